@@ -1,0 +1,187 @@
+#include "Services/FolderScanner.h"
+
+#include "Utilities/MimeTypes.h"
+#include "Utilities/NameOrder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace FolderScanner {
+
+namespace {
+
+QSet<QString> makeSet(std::initializer_list<const char*> names)
+{
+    QSet<QString> set;
+    for (const char* n : names)
+        set.insert(QString::fromLatin1(n));
+    return set;
+}
+
+double toSeconds(const struct statx_timestamp& ts)
+{
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+struct EntryAttributes {
+    bool isDirectory = false;
+    qint64 size = 0;
+    std::optional<double> created;
+    std::optional<double> modified;
+};
+
+std::optional<EntryAttributes> readAttributes(int dirfd, const char* name)
+{
+    struct statx sx {};
+    const unsigned mask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+    if (statx(dirfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &sx) != 0)
+        return std::nullopt;
+    EntryAttributes a;
+    if (sx.stx_mask & STATX_TYPE)
+        a.isDirectory = S_ISDIR(sx.stx_mode);
+    if (sx.stx_mask & STATX_SIZE)
+        a.size = qint64(sx.stx_size);
+    if (sx.stx_mask & STATX_BTIME)
+        a.created = toSeconds(sx.stx_btime);
+    if (sx.stx_mask & STATX_MTIME)
+        a.modified = toSeconds(sx.stx_mtime);
+    return a;
+}
+
+ImageRecord makeRecord(const QString& path, const QString& filename, const EntryAttributes& a, double now)
+{
+    ImageRecord r;
+    r.path = path;
+    r.filename = filename;
+    r.format = formatOf(filename);
+    r.fileSize = a.size;
+    r.createdAt = a.created;
+    r.modifiedAt = a.modified.value_or(now);
+    r.lastScannedAt = now;
+    return r;
+}
+
+QString cleanFolder(const QString& folder)
+{
+    return QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+QString childPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// Calls visit(name, attributes) for each non-hidden entry of `folder`.
+// Returns false when the folder cannot be listed.
+template <typename Visit>
+bool listFolder(const QString& folder, Visit visit)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (struct dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.')
+            continue; // hidden, and "." and ".."
+        std::optional<EntryAttributes> attributes = readAttributes(fd, name);
+        if (!attributes)
+            continue;
+        visit(QFile::decodeName(name), *attributes);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+} // namespace
+
+const QSet<QString>& supportedExtensions()
+{
+    static const QSet<QString> set = makeSet({"jpg", "jpeg", "png", "heic", "heif", "webp", "gif", "tiff", "tif",
+                                              "bmp", "raw", "cr2", "cr3", "nef", "arw", "dng", "orf", "rw2", "raf",
+                                              "srw", "pef"});
+    return set;
+}
+
+const QSet<QString>& videoExtensions()
+{
+    static const QSet<QString> set = makeSet({"mp4", "mov", "m4v", "3gp", "3g2", "mpg", "mpeg", "mts", "m2ts"});
+    return set;
+}
+
+bool isImageExtension(const QString& extension)
+{
+    if (extension.isEmpty())
+        return false;
+    if (supportedExtensions().contains(extension))
+        return true;
+    return MimeTypes::extensionIsImage(extension);
+}
+
+QString formatOf(const QString& filename)
+{
+    const qsizetype dot = filename.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == filename.size() - 1)
+        return QString();
+    return filename.mid(dot + 1).toLower();
+}
+
+double currentTime()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::vector<ImageRecord> scanFiles(const QString& folderPath)
+{
+    const QString folder = cleanFolder(folderPath);
+    const double now = currentTime();
+    std::vector<ImageRecord> records;
+    listFolder(folder, [&](const QString& name, const EntryAttributes& a) {
+        if (a.isDirectory)
+            return;
+        records.push_back(makeRecord(childPath(folder, name), name, a, now));
+    });
+    NameOrder::stableSortByName(records, [](const ImageRecord& r) -> const QString& { return r.filename; });
+    return records;
+}
+
+QStringList subfolders(const QString& folderPath)
+{
+    const QString folder = cleanFolder(folderPath);
+    std::vector<QString> names;
+    listFolder(folder, [&](const QString& name, const EntryAttributes& a) {
+        if (a.isDirectory)
+            names.push_back(name);
+    });
+    NameOrder::stableSortByName(names, [](const QString& n) -> const QString& { return n; });
+    QStringList result;
+    result.reserve(qsizetype(names.size()));
+    for (const QString& n : names)
+        result.append(childPath(folder, n));
+    return result;
+}
+
+std::optional<ImageRecord> recordFor(const QString& filePath)
+{
+    const QString path = QDir::cleanPath(QDir(filePath).absolutePath());
+    std::optional<EntryAttributes> a = readAttributes(AT_FDCWD, QFile::encodeName(path).constData());
+    if (!a)
+        return std::nullopt;
+    const QString name = path.section(QLatin1Char('/'), -1);
+    return makeRecord(path, name, *a, currentTime());
+}
+
+} // namespace FolderScanner

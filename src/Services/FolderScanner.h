@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Models/ImageRecord.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// Lists folders one level deep into file records and tells images and videos
+// apart by extension. Stateless; callable from any thread.
+namespace FolderScanner {
+
+const QSet<QString>& supportedExtensions();
+const QSet<QString>& videoExtensions();
+
+// The 21 image extensions, or any extension whose MIME type is an image type.
+bool isImageExtension(const QString& extension);
+inline bool isVideoExtension(const QString& extension) { return videoExtensions().contains(extension); }
+
+// Files of `folder`, one level deep, hidden entries skipped, sorted by name.
+// A folder that cannot be listed gives an empty list.
+std::vector<ImageRecord> scanFiles(const QString& folder);
+
+// Immediate subfolders of `folder` as absolute paths, sorted by name.
+QStringList subfolders(const QString& folder);
+
+// The record of one file; absent when its attributes cannot be read.
+std::optional<ImageRecord> recordFor(const QString& path);
+
+// Lower-cased extension of a file name, empty when there is none.
+QString formatOf(const QString& filename);
+
+// Seconds since 1970, with fraction.
+double currentTime();
+
+} // namespace FolderScanner

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what Lumvex needs, builds everything and runs all tests.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+"$here/scripts/install-deps.sh"
+"$here/scripts/build.sh"
+cd "$here/${BUILD_DIR:-build}"
+export QT_QPA_PLATFORM=offscreen
+ctest --output-on-failure -j "$(nproc)" "$@"

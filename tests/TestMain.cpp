@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include "Utilities/VipsRuntime.h"
+
+int main(int argc, char** argv)
+{
+    // Tests never need a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QGuiApplication app(argc, argv);
+    if (!VipsRuntime::ensureInitialized())
+        return 1;
+    return RUN_ALL_TESTS();
+}

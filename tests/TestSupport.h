@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QEventLoop>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <functional>
+
+namespace TestSupport {
+
+// Writes `bytes` to `path`, creating parent folders; fails the test on error.
+void writeFile(const QString& path, const QByteArray& bytes = QByteArray("x"));
+
+// Sets the modification time of `path` (seconds since 1970).
+void setModificationTime(const QString& path, double seconds);
+
+// Runs the Qt event loop until `done()` is true or `timeout` passes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+} // namespace TestSupport
