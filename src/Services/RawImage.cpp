@@ -1,0 +1,142 @@
+#include "Services/RawImage.h"
+
+#include "Utilities/VipsDecoder.h"
+
+#include <QFile>
+#include <QSet>
+#include <QTransform>
+
+#include <libraw/libraw.h>
+
+#include <memory>
+
+namespace RawImage {
+
+namespace {
+
+int orientationFromFlip(int flip)
+{
+    switch (flip) {
+    case 3: return 3;
+    case 5: return 8;
+    case 6: return 6;
+    default: return 1;
+    }
+}
+
+std::unique_ptr<LibRaw> openRaw(const QString& path)
+{
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+        return nullptr;
+    return raw;
+}
+
+struct ProcessedImageDeleter {
+    void operator()(libraw_processed_image_t* p) const { LibRaw::dcraw_clear_mem(p); }
+};
+using ProcessedImage = std::unique_ptr<libraw_processed_image_t, ProcessedImageDeleter>;
+
+std::optional<QImage> fromBitmap(const libraw_processed_image_t* p)
+{
+    if (p->type != LIBRAW_IMAGE_BITMAP || p->bits != 8 || (p->colors != 3 && p->colors != 1))
+        return std::nullopt;
+    const size_t rowBytes = size_t(p->width) * size_t(p->colors);
+    if (size_t(p->data_size) < rowBytes * p->height)
+        return std::nullopt;
+    QImage image(p->width, p->height, p->colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    if (image.isNull())
+        return std::nullopt;
+    for (int y = 0; y < p->height; ++y)
+        memcpy(image.scanLine(y), p->data + size_t(y) * rowBytes, rowBytes);
+    return image;
+}
+
+QImage boundedTo(const QImage& image, int maxPixelSize)
+{
+    if (image.width() <= maxPixelSize && image.height() <= maxPixelSize)
+        return image;
+    return image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+bool isRawFormat(const QString& format)
+{
+    static const QSet<QString> formats = {
+        QStringLiteral("raw"), QStringLiteral("cr2"), QStringLiteral("cr3"), QStringLiteral("nef"),
+        QStringLiteral("arw"), QStringLiteral("dng"), QStringLiteral("orf"), QStringLiteral("rw2"),
+        QStringLiteral("raf"), QStringLiteral("srw"), QStringLiteral("pef"),
+    };
+    return formats.contains(format);
+}
+
+std::optional<Info> info(const QString& path)
+{
+    auto raw = openRaw(path);
+    if (!raw)
+        return std::nullopt;
+    const auto& sizes = raw->imgdata.sizes;
+    if (sizes.width == 0 || sizes.height == 0)
+        return std::nullopt;
+    return Info{QSize(sizes.width, sizes.height), orientationFromFlip(sizes.flip)};
+}
+
+QImage applyOrientation(const QImage& image, int orientation)
+{
+    QTransform t;
+    switch (orientation) {
+    case 2: return image.mirrored(true, false);
+    case 3: t.rotate(180); break;
+    case 4: return image.mirrored(false, true);
+    case 5: return image.mirrored(true, false).transformed(QTransform().rotate(270));
+    case 6: t.rotate(90); break;
+    case 7: return image.mirrored(true, false).transformed(QTransform().rotate(90));
+    case 8: t.rotate(270); break;
+    default: return image;
+    }
+    return image.transformed(t);
+}
+
+std::optional<QImage> preview(const QString& path, int maxPixelSize)
+{
+    if (maxPixelSize < 1)
+        return std::nullopt;
+    auto raw = openRaw(path);
+    if (!raw)
+        return std::nullopt;
+    const int orientation = orientationFromFlip(raw->imgdata.sizes.flip);
+
+    std::optional<QImage> image;
+    if (raw->unpack_thumb() == LIBRAW_SUCCESS) {
+        int error = 0;
+        ProcessedImage thumb(raw->dcraw_make_mem_thumb(&error));
+        if (thumb && thumb->type == LIBRAW_IMAGE_JPEG) {
+            const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(thumb->data),
+                                                             qsizetype(thumb->data_size));
+            image = VipsDecoder::decodeBuffer(bytes, maxPixelSize, false);
+        } else if (thumb) {
+            if (auto bitmap = fromBitmap(thumb.get()))
+                image = boundedTo(*bitmap, maxPixelSize);
+        }
+    }
+    if (!image) {
+        // No embedded preview: develop the sensor data at half size.
+        raw->imgdata.params.half_size = 1;
+        raw->imgdata.params.use_camera_wb = 1;
+        raw->imgdata.params.user_flip = 0; // orientation is applied below
+        if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+            return std::nullopt;
+        int error = 0;
+        ProcessedImage developed(raw->dcraw_make_mem_image(&error));
+        if (!developed)
+            return std::nullopt;
+        auto bitmap = fromBitmap(developed.get());
+        if (!bitmap)
+            return std::nullopt;
+        image = boundedTo(*bitmap, maxPixelSize);
+    }
+    return applyOrientation(*image, orientation);
+}
+
+} // namespace RawImage

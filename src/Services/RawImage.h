@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// Camera RAW files through LibRaw. Thumbnails and the viewer use the preview
+// the camera embedded (fast, already developed); metadata reports the real
+// sensor image size. Callable from any thread.
+namespace RawImage {
+
+// The RAW extensions among the image extensions ("raw", "cr2", "cr3", ...).
+bool isRawFormat(const QString& format);
+
+struct Info {
+    QSize pixelSize;     // as stored, orientation not applied
+    int orientation = 1; // EXIF orientation 1...8
+};
+std::optional<Info> info(const QString& path);
+
+// The embedded preview, upright, longer side at most `maxPixelSize`. Files
+// without a usable preview are developed at half size instead.
+std::optional<QImage> preview(const QString& path, int maxPixelSize);
+
+// Applies an EXIF orientation (1...8) to an image.
+QImage applyOrientation(const QImage& image, int orientation);
+
+} // namespace RawImage
