@@ -101,9 +101,11 @@ QString FreedesktopTrash::homeTrashRoot() const
 
 std::optional<FreedesktopTrash::Location> FreedesktopTrash::homeLocation(int* error)
 {
-    const QString root = homeTrashRoot();
-    // The data folder itself may be missing on a fresh account.
-    QDir().mkpath(PosixFile::parentOf(root));
+    const QString configured = homeTrashRoot();
+    // The data folder itself may be missing on a fresh account, and may be a
+    // link to another disk.
+    QDir().mkpath(PosixFile::parentOf(configured));
+    const QString root = PosixFile::realItemPath(configured);
     if (int e = ensureTrashFolders(root)) {
         *error = e;
         return std::nullopt;
@@ -120,7 +122,7 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::locationFor(const QS
     }
     // The home trash serves its own file system; find the device it is on
     // (or would be on) from its nearest existing folder.
-    QString probe = homeTrashRoot();
+    QString probe = PosixFile::realItemPath(homeTrashRoot());
     std::optional<dev_t> homeDevice;
     while (!(homeDevice = VolumeInfo::deviceOf(probe)) && probe != QLatin1String("/"))
         probe = PosixFile::parentOf(probe);
