@@ -224,6 +224,7 @@ struct TransferProgress {
     int itemCount = 0;
     qint64 bytesCopied = 0; // by this run so far
 };
+// Called on the thread that runs the transfer, at each item and each written chunk.
 using TransferProgressCallback = std::function<void(const TransferProgress&)>;
 
 // Reads the file system only; never throws.
