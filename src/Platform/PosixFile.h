@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/stat.h>
+
+// Thin helpers over POSIX calls on absolute paths. Functions that can fail
+// return 0 on success and the errno value otherwise.
+namespace PosixFile {
+
+inline QByteArray encoded(const QString& path) { return path.toUtf8(); }
+
+// True when something (a symbolic link counts, dangling or not) is at `path`.
+bool exists(const QString& path);
+
+// lstat; 0 or errno.
+int lstatPath(const QString& path, struct stat* st);
+
+// Renames without ever replacing an existing target: renameat2 with
+// RENAME_NOREPLACE, or link + unlink where the file system refuses that flag.
+// EEXIST when the target is taken, EXDEV across file systems.
+int renameNoReplace(const QString& from, const QString& to);
+
+// Removes a file, link or folder tree without following symbolic links.
+// Stops at the first failure.
+int removeTree(const QString& path);
+
+// Flushes a file or folder tree (contents, then folder entries) to disk.
+int syncTree(const QString& path);
+
+// The system's text for an error number.
+QString errorText(int code);
+
+// The folder that holds `path` and its last component, on cleaned paths.
+QString parentOf(const QString& path);
+QString nameOf(const QString& path);
+
+// `path` with the folder part resolved through symbolic links; the last
+// component stays as it is, so a link stands for itself. Falls back to the
+// cleaned path where the folder cannot be resolved.
+QString realItemPath(const QString& path);
+
+} // namespace PosixFile

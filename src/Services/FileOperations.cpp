@@ -1,0 +1,280 @@
+#include "Services/FileOperations.h"
+
+#include "Platform/FreedesktopTrash.h"
+#include "Platform/PosixFile.h"
+#include "Platform/VolumeInfo.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace FileOperations {
+
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("”");
+}
+
+QString join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+// One path component, as typed by the user: nothing that would reach
+// another folder.
+bool isSingleComponent(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+QMutex g_trashMutex;
+std::shared_ptr<FreedesktopTrash> g_trash;
+
+} // namespace
+
+const char* FileError::what() const noexcept
+{
+    m_what = errorDescription().toUtf8();
+    return m_what.constData();
+}
+
+OperationError OperationError::destinationExists(const QString& name)
+{
+    OperationError e(Kind::DestinationExists);
+    e.m_name = name;
+    return e;
+}
+
+OperationError OperationError::missingInTrash(const QString& name)
+{
+    OperationError e(Kind::MissingInTrash);
+    e.m_name = name;
+    return e;
+}
+
+OperationError OperationError::intoItself(const QString& name)
+{
+    OperationError e(Kind::IntoItself);
+    e.m_name = name;
+    return e;
+}
+
+OperationError OperationError::replaceFailed(const QString& name)
+{
+    OperationError e(Kind::ReplaceFailed);
+    e.m_name = name;
+    return e;
+}
+
+OperationError OperationError::originalNotTrashed(const QString& name)
+{
+    OperationError e(Kind::OriginalNotTrashed);
+    e.m_name = name;
+    return e;
+}
+
+OperationError OperationError::copyFailed(const QString& reason)
+{
+    OperationError e(Kind::CopyFailed);
+    e.m_reason = reason;
+    return e;
+}
+
+OperationError OperationError::transferFailed(const QString& name, const QString& reason,
+                                              const std::optional<QString>& leftover, bool replacedInTrash)
+{
+    OperationError e(Kind::TransferFailed);
+    e.m_name = name;
+    e.m_reason = reason;
+    e.m_leftover = leftover;
+    e.m_replacedInTrash = replacedInTrash;
+    return e;
+}
+
+OperationError OperationError::verifyFailed(const QString& name)
+{
+    OperationError e(Kind::VerifyFailed);
+    e.m_name = name;
+    return e;
+}
+
+OperationError OperationError::originalNotRemoved(const QString& name, const QString& reason)
+{
+    OperationError e(Kind::OriginalNotRemoved);
+    e.m_name = name;
+    e.m_reason = reason;
+    return e;
+}
+
+QString OperationError::errorDescription() const
+{
+    switch (m_kind) {
+    case Kind::DestinationExists:
+        return QStringLiteral("已存在同名项目") + quoted(m_name);
+    case Kind::MissingInTrash:
+        return QStringLiteral("废纸篓里找不到") + quoted(m_name) + QStringLiteral("，可能已被清空或手动移走");
+    case Kind::IntoItself:
+        return QStringLiteral("不能把") + quoted(m_name) + QStringLiteral("放进它自己里面");
+    case Kind::ReplaceFailed:
+        return QStringLiteral("目标位置的") + quoted(m_name)
+            + QStringLiteral("没能移到废纸篓，所以没有替换（不会覆盖已有文件）");
+    case Kind::OriginalNotTrashed:
+        return QStringLiteral("已复制到目标位置，但原件") + quoted(m_name)
+            + QStringLiteral("没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样");
+    case Kind::CopyFailed:
+        return m_reason;
+    case Kind::TransferFailed: {
+        QStringList paragraphs;
+        paragraphs << m_reason + QStringLiteral("。原件") + quoted(m_name) + QStringLiteral("保持原样，没有被移动或删除");
+        if (m_leftover)
+            paragraphs << QStringLiteral("目标位置留下了不完整的") + quoted(PosixFile::nameOf(*m_leftover))
+                    + QStringLiteral("（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在访达里手动删除：")
+                    + PosixFile::parentOf(*m_leftover);
+        if (m_replacedInTrash)
+            paragraphs << QStringLiteral("选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回");
+        return paragraphs.join(QStringLiteral("。\n\n"));
+    }
+    case Kind::VerifyFailed:
+        return QStringLiteral("复制出的") + quoted(m_name) + QStringLiteral("和原件核对不一致（大小不同或缺少项目）");
+    case Kind::OriginalNotRemoved:
+        return QStringLiteral("已复制到目标位置，但原件") + quoted(m_name) + QStringLiteral("没有从原来的磁盘删除：")
+            + m_reason + QStringLiteral("。原件保持原样");
+    }
+    return QString();
+}
+
+QString SystemError::errorDescription() const
+{
+    if (m_noTrash)
+        return QStringLiteral("所在磁盘没有可用的废纸篓（") + PosixFile::errorText(m_code) + QStringLiteral("）");
+    return PosixFile::errorText(m_code);
+}
+
+QString errorDescription(const Error& error)
+{
+    return std::visit([](const auto& e) { return e.errorDescription(); }, error);
+}
+
+void setTrash(std::shared_ptr<FreedesktopTrash> trash)
+{
+    QMutexLocker lock(&g_trashMutex);
+    g_trash = std::move(trash);
+}
+
+std::shared_ptr<FreedesktopTrash> currentTrash()
+{
+    QMutexLocker lock(&g_trashMutex);
+    if (!g_trash)
+        g_trash = std::make_shared<FreedesktopTrash>();
+    return g_trash;
+}
+
+TrashResult trash(const QStringList& paths)
+{
+    TrashResult result;
+    const auto bin = currentTrash();
+    for (const QString& path : paths) {
+        const auto moved = bin->moveToTrash(path);
+        if (moved.ok())
+            result.trashed.push_back({path, moved.trashed.isEmpty() ? path : moved.trashed});
+        else
+            result.failed.push_back({path, SystemError(moved.error, moved.noTrashOnVolume)});
+    }
+    return result;
+}
+
+PutBackResult putBack(const std::vector<TrashedItem>& items)
+{
+    PutBackResult result;
+    const auto bin = currentTrash();
+    for (const TrashedItem& item : items) {
+        const QString name = PosixFile::nameOf(item.original);
+        if (QDir::cleanPath(item.trashed) == QDir::cleanPath(item.original) || !PosixFile::exists(item.trashed)) {
+            result.failed.push_back({item.original, OperationError::missingInTrash(name)});
+            continue;
+        }
+        if (PosixFile::exists(item.original)) {
+            result.failed.push_back({item.original, OperationError::destinationExists(name)});
+            continue;
+        }
+        const int e = PosixFile::renameNoReplace(item.trashed, item.original);
+        if (e == 0) {
+            bin->forgetTrashed(item.trashed);
+            result.restored << item.original;
+        } else if (e == EEXIST) {
+            result.failed.push_back({item.original, OperationError::destinationExists(name)});
+        } else {
+            result.failed.push_back({item.original, SystemError(e)});
+        }
+    }
+    return result;
+}
+
+QString rename(const QString& path, const QString& newName)
+{
+    if (!isSingleComponent(newName))
+        throw SystemError(EINVAL);
+    const QString target = join(PosixFile::parentOf(path), newName);
+    if (PosixFile::exists(target))
+        throw OperationError::destinationExists(newName);
+    const int e = PosixFile::renameNoReplace(path, target);
+    if (e == EEXIST)
+        throw OperationError::destinationExists(newName);
+    if (e != 0)
+        throw SystemError(e);
+    return target;
+}
+
+QString createFolder(const QString& parent, const QString& name)
+{
+    if (!isSingleComponent(name))
+        throw SystemError(EINVAL);
+    const QString target = join(QDir::cleanPath(parent), name);
+    if (PosixFile::exists(target))
+        throw OperationError::destinationExists(name);
+    if (::mkdir(PosixFile::encoded(target).constData(), 0777) != 0) {
+        if (errno == EEXIST)
+            throw OperationError::destinationExists(name);
+        throw SystemError(errno);
+    }
+    return target;
+}
+
+QString uniqueURL(const QString& folder, const QString& name, bool copySuffix, const QSet<QString>& reserved)
+{
+    // A leading dot starts a hidden name, not an extension.
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    const QString base = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot + 1) : QString();
+    const QString cleanFolder = QDir::cleanPath(folder);
+    auto candidate = [&](const QString& stem) {
+        return join(cleanFolder, extension.isEmpty() ? stem : stem + QLatin1Char('.') + extension);
+    };
+    auto isFree = [&](const QString& path) { return !PosixFile::exists(path) && !reserved.contains(path); };
+
+    const QString first = candidate(copySuffix ? base + QStringLiteral(" - 副本") : base);
+    if (isFree(first))
+        return first;
+    for (qint64 n = 2;; ++n) {
+        const QString number = QString::number(n);
+        const QString stem = copySuffix ? base + QStringLiteral(" - 副本 (") + number + QLatin1Char(')')
+                                        : base + QStringLiteral(" (") + number + QLatin1Char(')');
+        const QString path = candidate(stem);
+        if (isFree(path))
+            return path;
+    }
+}
+
+bool sameVolume(const QString& a, const QString& b)
+{
+    return VolumeInfo::sameDevice(a, b);
+}
+
+} // namespace FileOperations

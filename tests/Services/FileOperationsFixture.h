@@ -1,0 +1,90 @@
+#pragma once
+
+#include "Platform/FreedesktopTrash.h"
+#include "Services/FileOperations.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+// A small tmpfs mounted on a folder: a second volume for cross-volume moves,
+// full disks and volumes without a Trash. Needs root; `ok()` says whether it
+// is mounted, so a test can skip otherwise.
+class TmpfsMount {
+public:
+    explicit TmpfsMount(const QString& path, const char* options = "size=2m") : m_path(path)
+    {
+        QDir().mkpath(path);
+        m_ok = ::mount("tmpfs", path.toUtf8().constData(), "tmpfs", 0, options) == 0;
+    }
+    ~TmpfsMount()
+    {
+        if (m_ok)
+            ::umount2(m_path.toUtf8().constData(), MNT_DETACH);
+    }
+    bool ok() const { return m_ok; }
+    bool makeReadOnly()
+    {
+        return ::mount(nullptr, m_path.toUtf8().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+    // A file where the volume's trash folder would go: no Trash can be used.
+    void removeTrash() { TestSupport::writeFile(m_path + QStringLiteral("/.Trash-") + QString::number(::getuid()), "no"); }
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    bool m_ok = false;
+};
+
+#define REQUIRE_TMPFS(mount)                                                                        \
+    if (!(mount).ok())                                                                              \
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root); second-volume case not tested";
+
+// Points HOME, XDG_DATA_HOME and the Trash at a temporary folder.
+class FileOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_root = m_dir.path();
+        QDir().mkpath(m_root + QStringLiteral("/home"));
+        qputenv("HOME", (m_root + QStringLiteral("/home")).toUtf8());
+        qputenv("XDG_DATA_HOME", (m_root + QStringLiteral("/home/.local/share")).toUtf8());
+        FileOperations::setTrash(std::make_shared<FreedesktopTrash>());
+    }
+    void TearDown() override { FileOperations::setTrash(nullptr); }
+
+    QString path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
+    QString homeTrash() const { return m_root + QStringLiteral("/home/.local/share/Trash"); }
+    QString mkdir(const QString& relative) const
+    {
+        QDir().mkpath(path(relative));
+        return path(relative);
+    }
+    QString write(const QString& relative, const QByteArray& bytes = "x") const
+    {
+        TestSupport::writeFile(path(relative), bytes);
+        return path(relative);
+    }
+    static QByteArray read(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static bool exists(const QString& p)
+    {
+        struct stat st;
+        return ::lstat(p.toUtf8().constData(), &st) == 0;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_root;
+};
