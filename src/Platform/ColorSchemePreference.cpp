@@ -1,0 +1,44 @@
+#include "Platform/ColorSchemePreference.h"
+
+#include "Platform/DesktopSession.h"
+
+namespace {
+const QString kNamespace = QStringLiteral("org.freedesktop.appearance");
+const QString kKey = QStringLiteral("color-scheme");
+} // namespace
+
+ColorSchemePreference::ColorSchemePreference(QObject* parent)
+    : ColorSchemePreference(DesktopSession::sessionBus(), parent)
+{
+}
+
+ColorSchemePreference::ColorSchemePreference(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(bus)
+{
+    if (!m_bus.isConnected())
+        return;
+    m_bus.connect(DesktopSession::portalService, DesktopSession::portalPath,
+        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
+        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (const auto value = DesktopSession::readPortalSetting(m_bus, kNamespace, kKey))
+        m_prefersDark = isDarkValue(*value);
+}
+
+bool ColorSchemePreference::isDarkValue(const QVariant& value)
+{
+    bool ok = false;
+    const uint scheme = value.toUInt(&ok);
+    return ok && scheme == 1;
+}
+
+void ColorSchemePreference::onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)
+{
+    if (nameSpace != kNamespace || key != kKey)
+        return;
+    const bool dark = isDarkValue(value.variant());
+    if (dark == m_prefersDark)
+        return;
+    m_prefersDark = dark;
+    Q_EMIT prefersDarkChanged(dark);
+}
