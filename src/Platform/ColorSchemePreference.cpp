@@ -2,6 +2,9 @@
 
 #include "Platform/DesktopSession.h"
 
+#include <QDBusMessage>
+#include <QDBusVariant>
+
 namespace {
 const QString kNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString kKey = QStringLiteral("color-scheme");
@@ -20,7 +23,7 @@ ColorSchemePreference::ColorSchemePreference(const QDBusConnection& bus, QObject
         return;
     m_bus.connect(DesktopSession::portalService, DesktopSession::portalPath,
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
-        SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+        SLOT(onSettingChanged(QDBusMessage)));
     if (const auto value = DesktopSession::readPortalSetting(m_bus, kNamespace, kKey))
         m_prefersDark = isDarkValue(*value);
 }
@@ -32,11 +35,15 @@ bool ColorSchemePreference::isDarkValue(const QVariant& value)
     return ok && scheme == 1;
 }
 
-void ColorSchemePreference::onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)
+void ColorSchemePreference::onSettingChanged(const QDBusMessage& message)
 {
-    if (nameSpace != kNamespace || key != kKey)
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 3 || arguments[0].toString() != kNamespace || arguments[1].toString() != kKey)
         return;
-    const bool dark = isDarkValue(value.variant());
+    QVariant value = arguments[2];
+    while (value.userType() == qMetaTypeId<QDBusVariant>())
+        value = value.value<QDBusVariant>().variant();
+    const bool dark = isDarkValue(value);
     if (dark == m_prefersDark)
         return;
     m_prefersDark = dark;

@@ -23,9 +23,13 @@ public:
     QEventLoop loop;
 
 public Q_SLOTS:
-    void onResponse(uint response, const QVariantMap&)
+    // Response(u response, a{sv} results)
+    void onResponse(const QDBusMessage& message)
     {
-        code = response;
+        const QVariantList arguments = message.arguments();
+        bool ok = false;
+        const uint response = arguments.isEmpty() ? 2 : arguments.first().toUInt(&ok);
+        code = ok ? response : 2;
         loop.quit();
     }
 };
@@ -50,7 +54,7 @@ PortalResult setThroughPortal(const QUrl& uri)
     const QString handle = DesktopSession::portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     PortalResponse response;
     bus.connect(DesktopSession::portalService, handle, QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Response"), &response, SLOT(onResponse(uint, QVariantMap)));
+        QStringLiteral("Response"), &response, SLOT(onResponse(QDBusMessage)));
 
     QDBusMessage call = QDBusMessage::createMethodCall(DesktopSession::portalService, DesktopSession::portalPath,
         QStringLiteral("org.freedesktop.portal.Wallpaper"), QStringLiteral("SetWallpaperURI"));
@@ -64,7 +68,7 @@ PortalResult setThroughPortal(const QUrl& uri)
     if (reply.type() == QDBusMessage::ErrorMessage) {
         const QDBusError error(reply);
         bus.disconnect(DesktopSession::portalService, handle, QStringLiteral("org.freedesktop.portal.Request"),
-            QStringLiteral("Response"), &response, SLOT(onResponse(uint, QVariantMap)));
+            QStringLiteral("Response"), &response, SLOT(onResponse(QDBusMessage)));
         switch (error.type()) {
         case QDBusError::ServiceUnknown:
         case QDBusError::UnknownInterface:
@@ -82,7 +86,7 @@ PortalResult setThroughPortal(const QUrl& uri)
         response.loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     bus.disconnect(DesktopSession::portalService, handle, QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Response"), &response, SLOT(onResponse(uint, QVariantMap)));
+        QStringLiteral("Response"), &response, SLOT(onResponse(QDBusMessage)));
     if (!response.code)
         return { PortalOutcome::done, QStringLiteral("桌面没有回应设置桌面图片的请求。") };
     switch (*response.code) {
