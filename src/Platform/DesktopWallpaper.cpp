@@ -53,8 +53,9 @@ PortalResult setThroughPortal(const QUrl& uri)
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString handle = DesktopSession::portalPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
     PortalResponse response;
-    bus.connect(DesktopSession::portalService, handle, QStringLiteral("org.freedesktop.portal.Request"),
-        QStringLiteral("Response"), &response, SLOT(onResponse(QDBusMessage)));
+    if (!bus.connect(DesktopSession::portalService, handle, QStringLiteral("org.freedesktop.portal.Request"),
+            QStringLiteral("Response"), &response, SLOT(onResponse(QDBusMessage))))
+        return { PortalOutcome::unavailable, std::nullopt }; // could never learn the answer
 
     QDBusMessage call = QDBusMessage::createMethodCall(DesktopSession::portalService, DesktopSession::portalPath,
         QStringLiteral("org.freedesktop.portal.Wallpaper"), QStringLiteral("SetWallpaperURI"));
