@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QVariant>
+
+#include <optional>
+
+// The desktop's light/dark preference from the freedesktop settings portal
+// (org.freedesktop.appearance color-scheme). Without a session bus or a
+// portal, the desktop counts as light.
+class ColorSchemePreference : public QObject {
+    Q_OBJECT
+public:
+    // Watches the session bus (when there is one).
+    explicit ColorSchemePreference(QObject* parent = nullptr);
+    // Watches `bus`; tests hand in a private bus.
+    ColorSchemePreference(const QDBusConnection& bus, QObject* parent = nullptr);
+
+    bool prefersDark() const { return m_prefersDark; }
+
+    // The portal value: 1 prefers dark; 0 (no preference) and 2 prefer light.
+    static bool isDarkValue(const QVariant& value);
+
+Q_SIGNALS:
+    void prefersDarkChanged(bool dark);
+
+private Q_SLOTS:
+    void onSettingChanged(const QDBusMessage& message);
+
+private:
+    QDBusConnection m_bus;
+    bool m_prefersDark = false;
+};

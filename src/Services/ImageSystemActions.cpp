@@ -1,0 +1,60 @@
+#include "Services/ImageSystemActions.h"
+
+#include "Platform/DesktopWallpaper.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrlQuery>
+
+namespace {
+
+std::function<bool(const QUrl&)>& urlOpener()
+{
+    static std::function<bool(const QUrl&)> opener;
+    return opener;
+}
+
+// Always a point and six decimals, never the user's locale.
+QString sixDecimals(double value)
+{
+    return QString::asprintf("%.6f", value);
+}
+
+} // namespace
+
+namespace ImageSystemActions {
+
+std::optional<QString> setDesktopWallpaper(const QString& imagePath)
+{
+    return DesktopWallpaper::set(imagePath);
+}
+
+QUrl mapsURL(double latitude, double longitude)
+{
+    const QString point = sixDecimals(latitude) + QLatin1Char(',') + sixDecimals(longitude);
+    QUrl url;
+    url.setScheme(QStringLiteral("https"));
+    url.setHost(QStringLiteral("maps.google.com"));
+    url.setPath(QStringLiteral("/"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("ll"), point);
+    query.addQueryItem(QStringLiteral("q"), point);
+    url.setQuery(query);
+    return url;
+}
+
+std::optional<QString> openInMaps(double latitude, double longitude)
+{
+    const QUrl url = mapsURL(latitude, longitude);
+    const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
+    if (opened)
+        return std::nullopt;
+    return QCoreApplication::translate("Lumvex", "无法打开地图，请稍后重试。", "gps.openFailed");
+}
+
+void setUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    urlOpener() = std::move(opener);
+}
+
+} // namespace ImageSystemActions

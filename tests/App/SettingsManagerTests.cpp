@@ -1,0 +1,344 @@
+#include "App/AppNotifications.h"
+#include "App/SettingsManager.h"
+#include "Utilities/JsonSettingsFormat.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace TestSupport;
+
+namespace {
+
+QString optionalRaw(const auto& value)
+{
+    return value ? rawValue(*value) : QStringLiteral("none");
+}
+
+// Every property of the store as text, so tables can name expectations.
+QJsonObject describe(const SettingsManager& s)
+{
+    return QJsonObject {
+        { "slideshowInterval", s.slideshowInterval() },
+        { "confirmBeforeReplace", s.confirmBeforeReplace() },
+        { "editSaveBehavior", rawValue(s.editSaveBehavior()) },
+        { "rememberedRotationCanvasMode", optionalRaw(s.rememberedRotationCanvasMode()) },
+        { "folderColorStyle", rawValue(s.folderColorStyle()) },
+        { "bulkConfirmThreshold", s.bulkConfirmThreshold() },
+        { "ctrlActsAsCommand", s.ctrlActsAsCommand() },
+        { "noTrashMoveMode", optionalRaw(s.noTrashMoveMode()) },
+        { "appearanceMode", rawValue(s.appearanceMode()) },
+        { "themeKind", rawValue(s.themeKind()) },
+        { "clayFolderPreviewOnNetwork", s.clayFolderPreviewOnNetwork() },
+        { "appLanguage", rawValue(s.appLanguage()) },
+        { "launchLanguage", rawValue(s.launchLanguage()) },
+    };
+}
+
+QJsonObject readFileObject(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).object();
+}
+
+class SettingsStore : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("config/Lumvex/settings.json"));
+
+    void writeRaw(const QByteArray& json) { writeFile(path, json); }
+    QJsonObject stored() const { return readFileObject(path); }
+};
+
+} // namespace
+
+TEST_F(SettingsStore, MissingFileGivesDefaultsAndConstructionWritesNothing)
+{
+    SettingsManager s(path);
+    const QJsonObject expected {
+        { "slideshowInterval", 3 }, { "confirmBeforeReplace", true }, { "editSaveBehavior", "ask" },
+        { "rememberedRotationCanvasMode", "none" }, { "folderColorStyle", "windowsYellow" },
+        { "bulkConfirmThreshold", 50 }, { "ctrlActsAsCommand", false }, { "noTrashMoveMode", "none" },
+        { "appearanceMode", "system" }, { "themeKind", "aurora" }, { "clayFolderPreviewOnNetwork", false },
+        { "appLanguage", "system" }, { "launchLanguage", "system" },
+    };
+    EXPECT_EQ(describe(s), expected);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(SettingsStore, StoredValuesAreReadByTypeAndClamped)
+{
+    struct Row {
+        const char* json;
+        const char* property;
+        QJsonValue expected;
+    };
+    const Row rows[] = {
+        { R"({"slideshowInterval": 7})", "slideshowInterval", 7 },
+        { R"({"slideshowInterval": 100})", "slideshowInterval", 60 },
+        { R"({"slideshowInterval": 0})", "slideshowInterval", 1 },
+        { R"({"slideshowInterval": "5"})", "slideshowInterval", 3 },
+        { R"({"slideshowInterval": 3.5})", "slideshowInterval", 3 },
+        { R"({"slideshowInterval": true})", "slideshowInterval", 3 },
+        { R"({"bulkConfirmThreshold": 20000})", "bulkConfirmThreshold", 10000 },
+        { R"({"bulkConfirmThreshold": -4})", "bulkConfirmThreshold", 1 },
+        { R"({"bulkConfirmThreshold": "500"})", "bulkConfirmThreshold", 50 },
+        { R"({"batchConfirmBeforeReplace": "false"})", "confirmBeforeReplace", true },
+        { R"({"batchConfirmBeforeReplace": 0})", "confirmBeforeReplace", true },
+        { R"({"batchConfirmBeforeReplace": false})", "confirmBeforeReplace", false },
+        { R"({"ctrlActsAsCommand": "true"})", "ctrlActsAsCommand", false },
+        { R"({"ctrlActsAsCommand": 1})", "ctrlActsAsCommand", false },
+        { R"({"ctrlActsAsCommand": true})", "ctrlActsAsCommand", true },
+        // The lenient Boolean reading of the network-preview switch.
+        { R"({"clayFolderPreviewOnNetwork": "YES"})", "clayFolderPreviewOnNetwork", true },
+        { R"({"clayFolderPreviewOnNetwork": 1})", "clayFolderPreviewOnNetwork", true },
+        { R"({"clayFolderPreviewOnNetwork": "no"})", "clayFolderPreviewOnNetwork", false },
+        { R"({"clayFolderPreviewOnNetwork": 0})", "clayFolderPreviewOnNetwork", false },
+        { R"({"themeKind": "clay"})", "themeKind", "clay" },
+        { R"({"themeKind": "dark"})", "themeKind", "aurora" },
+        { R"({"themeKind": "Clay"})", "themeKind", "aurora" },
+        { R"({"appearanceMode": "dark"})", "appearanceMode", "dark" },
+        { R"({"appearanceMode": "Dark"})", "appearanceMode", "system" },
+        { R"({"editSaveBehavior": "overwrite"})", "editSaveBehavior", "overwrite" },
+        { R"({"editSaveBehavior": "Copy"})", "editSaveBehavior", "ask" },
+        { R"({"folderColorStyle": "systemBlue"})", "folderColorStyle", "systemBlue" },
+        { R"({"folderColorStyle": 1})", "folderColorStyle", "windowsYellow" },
+        { R"({"rotationCanvasMode": "cropToFill"})", "rememberedRotationCanvasMode", "cropToFill" },
+        { R"({"rotationCanvasMode": "crop"})", "rememberedRotationCanvasMode", "none" },
+        { R"({"noTrashMoveMode": "backupToLocalTrash"})", "noTrashMoveMode", "backupToLocalTrash" },
+        { R"({"noTrashMoveMode": ["deleteOriginal"]})", "noTrashMoveMode", "none" },
+        { R"({"AppleLanguages": ["zh-Hant-TW", "en"]})", "appLanguage", "zh-Hant" },
+        { R"({"AppleLanguages": ["zh-Hans-CN"]})", "appLanguage", "zh-Hans" },
+        { R"({"AppleLanguages": ["en-GB"]})", "appLanguage", "en" },
+        { R"({"AppleLanguages": ["zh-HK"]})", "appLanguage", "system" },
+        { R"({"AppleLanguages": []})", "appLanguage", "system" },
+        { R"({"AppleLanguages": "zh-Hans"})", "appLanguage", "system" },
+        { R"({"AppleLanguages": [5]})", "appLanguage", "system" },
+        { R"({"AppleLanguages": ["en"]})", "launchLanguage", "en" },
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const QString file = dir.filePath(QStringLiteral("table/%1.json").arg(n++));
+        writeFile(file, row.json);
+        SettingsManager s(file);
+        EXPECT_EQ(describe(s).value(QLatin1String(row.property)), row.expected) << row.json;
+        // Reading never rewrites what is stored.
+        EXPECT_EQ(readFileObject(file), QJsonDocument::fromJson(row.json).object()) << row.json;
+    }
+}
+
+TEST_F(SettingsStore, ClampedAssignmentShowsBothValuesAndWritesOnlyTheClampedOne)
+{
+    SettingsManager s(path);
+    std::vector<int> seen;
+    QObject::connect(&s, &SettingsManager::slideshowIntervalChanged, [&](int v) { seen.push_back(v); });
+    s.setSlideshowInterval(0);
+    EXPECT_EQ(seen, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ(s.slideshowInterval(), 1);
+    EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(1));
+
+    s.setSlideshowInterval(61);
+    EXPECT_EQ(s.slideshowInterval(), 60);
+    EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(60));
+
+    s.setBulkConfirmThreshold(20000);
+    EXPECT_EQ(s.bulkConfirmThreshold(), 10000);
+    EXPECT_EQ(stored().value("bulkConfirmThreshold"), QJsonValue(10000));
+}
+
+TEST_F(SettingsStore, EveryAssignmentIsWrittenAtOnceWithItsType)
+{
+    SettingsManager s(path);
+    struct Step {
+        std::function<void()> assign;
+        const char* key;
+        QJsonValue expected; // Undefined: the key is removed.
+    };
+    const Step steps[] = {
+        { [&] { s.setSlideshowInterval(12); }, "slideshowInterval", 12 },
+        { [&] { s.setConfirmBeforeReplace(false); }, "batchConfirmBeforeReplace", false },
+        { [&] { s.setEditSaveBehavior(SettingsManager::EditSaveBehavior::copy); }, "editSaveBehavior", "copy" },
+        { [&] { s.setRememberedRotationCanvasMode(RotationCanvasMode::fullCanvas); }, "rotationCanvasMode", "fullCanvas" },
+        { [&] { s.setRememberedRotationCanvasMode(std::nullopt); }, "rotationCanvasMode", QJsonValue::Undefined },
+        { [&] { s.setFolderColorStyle(SettingsManager::FolderColorStyle::systemBlue); }, "folderColorStyle", "systemBlue" },
+        { [&] { s.setBulkConfirmThreshold(200); }, "bulkConfirmThreshold", 200 },
+        { [&] { s.setCtrlActsAsCommand(true); }, "ctrlActsAsCommand", true },
+        { [&] { s.setNoTrashMoveMode(NoTrashMoveMode::deleteOriginal); }, "noTrashMoveMode", "deleteOriginal" },
+        { [&] { s.setNoTrashMoveMode(std::nullopt); }, "noTrashMoveMode", QJsonValue::Undefined },
+        { [&] { s.setAppearanceMode(AppearanceMode::dark); }, "appearanceMode", "dark" },
+        { [&] { s.setThemeKind(ThemeKind::pop); }, "themeKind", "pop" },
+        { [&] { s.setClayFolderPreviewOnNetwork(true); }, "clayFolderPreviewOnNetwork", true },
+        { [&] { s.setAppLanguage(SettingsManager::AppLanguage::zhHant); }, "AppleLanguages", QJsonArray { "zh-Hant" } },
+        { [&] { s.setAppLanguage(SettingsManager::AppLanguage::system); }, "AppleLanguages", QJsonValue::Undefined },
+    };
+    for (const Step& step : steps) {
+        step.assign();
+        EXPECT_EQ(stored().value(QLatin1String(step.key)), step.expected) << step.key;
+    }
+    // The next launch starts with what was written.
+    SettingsManager next(path);
+    EXPECT_EQ(describe(next), describe(s));
+    EXPECT_EQ(s.launchLanguage(), SettingsManager::AppLanguage::system);
+}
+
+TEST_F(SettingsStore, LaunchLanguageKeepsTheLanguageOfTheStart)
+{
+    writeRaw(R"({"AppleLanguages": ["en"]})");
+    SettingsManager s(path);
+    s.setAppLanguage(SettingsManager::AppLanguage::zhHans);
+    EXPECT_EQ(s.appLanguage(), SettingsManager::AppLanguage::zhHans);
+    EXPECT_EQ(s.launchLanguage(), SettingsManager::AppLanguage::en);
+}
+
+TEST_F(SettingsStore, NotificationsAndAppearanceFollowTheirAssignments)
+{
+    SettingsManager s(path);
+    auto& center = AppNotifications::instance();
+    int theme = 0, clay = 0, styleChanged = 0;
+    QObject::connect(&center, &AppNotifications::themeDidChange, &s, [&] { ++theme; });
+    QObject::connect(&center, &AppNotifications::clayFolderPreviewSettingDidChange, &s, [&] { ++clay; });
+    QObject::connect(&s, &SettingsManager::folderColorStyleChanged, [&] { ++styleChanged; });
+
+    // The same style again is written and posted again.
+    s.setFolderColorStyle(SettingsManager::FolderColorStyle::windowsYellow);
+    s.setFolderColorStyle(SettingsManager::FolderColorStyle::windowsYellow);
+    EXPECT_EQ(theme, 2);
+    EXPECT_EQ(styleChanged, 2);
+    EXPECT_EQ(stored().value("folderColorStyle"), QJsonValue("windowsYellow"));
+
+    s.setClayFolderPreviewOnNetwork(false);
+    EXPECT_EQ(clay, 1);
+
+    std::vector<std::pair<AppearanceMode, QJsonValue>> applied;
+    s.setAppearanceHandler([&](AppearanceMode mode) { applied.emplace_back(mode, stored().value("appearanceMode")); });
+    s.setAppearanceMode(AppearanceMode::light);
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0].first, AppearanceMode::light);
+    EXPECT_EQ(applied[0].second, QJsonValue("light")); // written before it is applied
+
+    // Unrelated assignments post nothing.
+    s.setThemeKind(ThemeKind::clay);
+    s.setSlideshowInterval(5);
+    EXPECT_EQ(theme, 2);
+    EXPECT_EQ(clay, 1);
+}
+
+TEST_F(SettingsStore, UnreadableFileIsKeptAsideBeforeItIsReplaced)
+{
+    writeRaw("{\"themeKind\": \"pop\", broken");
+    {
+        SettingsManager s(path);
+        EXPECT_EQ(s.themeKind(), ThemeKind::aurora);
+        s.setThemeKind(ThemeKind::clay);
+    }
+    QFile aside(path + QStringLiteral(".unreadable"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), QByteArray("{\"themeKind\": \"pop\", broken"));
+    EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
+}
+
+TEST_F(SettingsStore, SharedStoreLivesInTheConfigFolder)
+{
+    const QString config = dir.filePath(QStringLiteral("xdg"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    SettingsManager& s = SettingsManager::shared();
+    EXPECT_EQ(&s, &SettingsManager::shared());
+    EXPECT_EQ(s.filePath(), config + QStringLiteral("/Lumvex/settings.json"));
+    s.setThemeKind(ThemeKind::pop);
+    EXPECT_EQ(readFileObject(s.filePath()).value("themeKind"), QJsonValue("pop"));
+}
+
+TEST(JsonSettingsFormat, ValuesKeepTheirTypesInTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("s.json"));
+    {
+        auto settings = JsonSettingsFormat::open(path);
+        settings->setValue(QStringLiteral("flag"), true);
+        settings->setValue(QStringLiteral("count"), 5);
+        settings->setValue(QStringLiteral("ratio"), 2.5);
+        settings->setValue(QStringLiteral("name"), QStringLiteral("5"));
+        settings->setValue(QStringLiteral("one"), QStringList { QStringLiteral("en") });
+        settings->setValue(QStringLiteral("widths"), QVariantMap { { QStringLiteral("名称"), 180 } });
+        settings->setValue(QStringLiteral("bookmark"), QByteArray("\x00\x01\xff", 3));
+        settings->setValue(QStringLiteral("group/key"), QStringLiteral("nested"));
+    }
+    const QJsonObject object = readFileObject(path);
+    EXPECT_TRUE(object.value("flag").isBool());
+    EXPECT_EQ(object.value("count"), QJsonValue(5));
+    EXPECT_EQ(object.value("ratio"), QJsonValue(2.5));
+    EXPECT_EQ(object.value("name"), QJsonValue("5"));
+    EXPECT_EQ(object.value("one"), QJsonValue(QJsonArray { "en" }));
+    EXPECT_EQ(object.value("widths"), QJsonValue(QJsonObject { { "名称", 180 } }));
+    EXPECT_EQ(object.value("group/key"), QJsonValue("nested"));
+
+    // A copy of the file is read by a settings object that has never seen it.
+    const QString copy = dir.filePath(QStringLiteral("copy.json"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    auto settings = JsonSettingsFormat::open(copy);
+    EXPECT_EQ(settings->value("flag").typeId(), QMetaType::Bool);
+    EXPECT_EQ(settings->value("count").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(settings->value("ratio").typeId(), QMetaType::Double);
+    EXPECT_EQ(settings->value("name").typeId(), QMetaType::QString);
+    EXPECT_EQ(settings->value("one").toStringList(), QStringList { "en" });
+    EXPECT_EQ(settings->value("one").typeId(), QMetaType::QVariantList);
+    EXPECT_EQ(settings->value("widths").toMap().value(QStringLiteral("名称")).toInt(), 180);
+    EXPECT_EQ(settings->value("bookmark").toByteArray(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(settings->value("group/key").toString(), QStringLiteral("nested"));
+}
+
+// Runs only as the child of SettingsStore.TypesSurviveAProcessRestart.
+TEST(SettingsChildProcess, ReportsWhatAFreshProcessReads)
+{
+    const QString file = qEnvironmentVariable("LUMVEX_SETTINGS_CHILD_FILE");
+    const QString report = qEnvironmentVariable("LUMVEX_SETTINGS_CHILD_REPORT");
+    if (file.isEmpty() || report.isEmpty())
+        GTEST_SKIP() << "only run by the process-restart test";
+    SettingsManager s(file);
+    writeFile(report, QJsonDocument(describe(s)).toJson());
+}
+
+TEST_F(SettingsStore, TypesSurviveAProcessRestart)
+{
+    QJsonObject written;
+    {
+        SettingsManager s(path);
+        s.setSlideshowInterval(9);
+        s.setConfirmBeforeReplace(false);
+        s.setEditSaveBehavior(SettingsManager::EditSaveBehavior::overwrite);
+        s.setRememberedRotationCanvasMode(RotationCanvasMode::cropToFill);
+        s.setFolderColorStyle(SettingsManager::FolderColorStyle::systemBlue);
+        s.setBulkConfirmThreshold(77);
+        s.setCtrlActsAsCommand(true);
+        s.setNoTrashMoveMode(NoTrashMoveMode::backupToLocalTrash);
+        s.setAppearanceMode(AppearanceMode::dark);
+        s.setThemeKind(ThemeKind::classic);
+        s.setClayFolderPreviewOnNetwork(true);
+        s.setAppLanguage(SettingsManager::AppLanguage::zhHant);
+        written = describe(s);
+    }
+    // The new process starts in the language chosen here.
+    written.insert(QStringLiteral("launchLanguage"), QStringLiteral("zh-Hant"));
+
+    const QString report = dir.filePath(QStringLiteral("report.json"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMVEX_SETTINGS_CHILD_FILE"), path);
+    env.insert(QStringLiteral("LUMVEX_SETTINGS_CHILD_REPORT"), report);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=SettingsChildProcess.ReportsWhatAFreshProcessReads") });
+    ASSERT_TRUE(child.waitForFinished(30000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    EXPECT_EQ(readFileObject(report), written);
+}

@@ -1,0 +1,73 @@
+#include "Platform/ColorSchemePreference.h"
+#include "Platform/DesktopPreferences.h"
+#include "Platform/DesktopSession.h"
+#include "Platform/FakeGnomeSettings.h"
+#include "Utilities/JsonSettingsFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+using Action = DesktopPreferences::TitlebarDoubleClick;
+
+TEST(ColorSchemePreference, NoSessionBusMeansLight)
+{
+    QTemporaryDir runtime;
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(DesktopSession::hasSessionBus());
+    ColorSchemePreference preference;
+    EXPECT_FALSE(preference.prefersDark());
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+TEST(ColorSchemePreference, PortalValuesMapToDarkOnlyForPreferDark)
+{
+    EXPECT_TRUE(ColorSchemePreference::isDarkValue(QVariant(uint(1))));
+    EXPECT_FALSE(ColorSchemePreference::isDarkValue(QVariant(uint(0))));
+    EXPECT_FALSE(ColorSchemePreference::isDarkValue(QVariant(uint(2))));
+    EXPECT_FALSE(ColorSchemePreference::isDarkValue(QVariant()));
+}
+
+TEST(DesktopPreferences, OwnPreferenceDecidesTheDoubleClick)
+{
+    QTemporaryDir dir;
+    FakeGnomeSettings gnome; // no desktop answer behind it
+    auto defaults = JsonSettingsFormat::open(dir.filePath(QStringLiteral("s.json")));
+    const QString key = QStringLiteral("AppleActionOnDoubleClick");
+    const QList<QPair<QVariant, Action>> rows {
+        { QStringLiteral("Minimize"), Action::minimize },
+        { QStringLiteral("None"), Action::none },
+        { QStringLiteral("Maximize"), Action::zoom },
+        { QStringLiteral("minimize"), Action::zoom },
+    };
+    for (const auto& [value, expected] : rows) {
+        defaults->setValue(key, value);
+        EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(defaults.get()), expected) << value.toString().toStdString();
+    }
+    defaults->remove(key);
+    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(defaults.get()), Action::zoom);
+    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr), Action::zoom);
+}
+
+TEST(DesktopPreferences, FallsBackToGnomesTitlebarSetting)
+{
+    EXPECT_EQ(DesktopPreferences::fromGnomeAction(QStringLiteral("minimize")), Action::minimize);
+    EXPECT_EQ(DesktopPreferences::fromGnomeAction(QStringLiteral("none")), Action::none);
+    EXPECT_EQ(DesktopPreferences::fromGnomeAction(QStringLiteral("toggle-maximize")), Action::zoom);
+    EXPECT_EQ(DesktopPreferences::fromGnomeAction(QStringLiteral("lower")), Action::zoom);
+
+    if (!FakeGnomeSettings::toolsAvailable())
+        GTEST_SKIP() << "gsettings tools are not installed";
+    FakeGnomeSettings gnome;
+    const QString schema = QStringLiteral("org.gnome.desktop.wm.preferences");
+    const QString key = QStringLiteral("action-double-click-titlebar");
+    ASSERT_TRUE(gnome.addSchema(schema, { { key, QStringLiteral("toggle-maximize") } }));
+    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr), Action::zoom);
+    ASSERT_TRUE(FakeGnomeSettings::set(schema, key, QStringLiteral("'minimize'")));
+    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr), Action::minimize);
+    ASSERT_TRUE(FakeGnomeSettings::set(schema, key, QStringLiteral("'none'")));
+    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr), Action::none);
+}

@@ -1,0 +1,194 @@
+#include "Platform/ColorSchemePreference.h"
+#include "Services/ImageSystemActions.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QImage>
+#include <QUrl>
+#include <QDBusVariant>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace TestSupport;
+
+namespace {
+
+// A stand-in for the desktop's settings portal, answering like older portals
+// do (the value wrapped in one variant too many).
+class FakeSettingsPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    uint scheme = 1;
+
+public Q_SLOTS:
+    QDBusVariant Read(const QString& nameSpace, const QString& key)
+    {
+        if (nameSpace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
+        return QDBusVariant(QString());
+    }
+
+    void change(uint value)
+    {
+        scheme = value;
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(value));
+        QDBusConnection(QStringLiteral("fake-portal")).send(signal);
+    }
+};
+
+// A stand-in for the wallpaper portal: accepts the request and answers it
+// on the request object the caller subscribed to.
+class FakeWallpaperPortal : public QDBusVirtualObject {
+public:
+    uint answer = 0;
+    QString uri;
+    QVariantMap options;
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != QLatin1String("org.freedesktop.portal.Wallpaper")
+            || message.member() != QLatin1String("SetWallpaperURI") || message.arguments().size() != 3)
+            return false;
+        uri = message.arguments().at(1).toString();
+        options = qdbus_cast<QVariantMap>(message.arguments().at(2));
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/')
+            + options.value(QStringLiteral("handle_token")).toString();
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
+        QDBusMessage response = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
+            QStringLiteral("Response"));
+        response << answer << QVariantMap();
+        connection.send(response);
+        return true;
+    }
+
+    QString introspect(const QString&) const override { return {}; }
+};
+
+// A private message bus that lives as long as the test.
+class PrivateBus {
+public:
+    bool start()
+    {
+        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write("<busconfig><type>session</type><listen>unix:tmpdir=" + QFile::encodeName(m_dir.path())
+            + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+              "<allow own=\"*\"/></policy></busconfig>");
+        file.close();
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+            { QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address=1") });
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+            return false;
+        address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        return !address.isEmpty();
+    }
+
+    ~PrivateBus()
+    {
+        m_daemon.kill();
+        m_daemon.waitForFinished(2000);
+    }
+
+    QString address;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+};
+
+} // namespace
+
+TEST(PortalSettings, SystemAppearanceFollowsThePortalsColourScheme)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+
+    // The portal answers from its own thread while the client waits for it.
+    // (Registered first: registering creates helpers that must move along.)
+    QThread portalThread;
+    auto* portal = new FakeSettingsPortal;
+    QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-portal"));
+    ASSERT_TRUE(service.isConnected());
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
+        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    portal->moveToThread(&portalThread);
+    QObject::connect(&portalThread, &QThread::finished, portal, &QObject::deleteLater);
+    portalThread.start();
+
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("client"));
+        ColorSchemePreference preference(client);
+        EXPECT_TRUE(preference.prefersDark());
+
+        std::vector<bool> changes;
+        QObject::connect(&preference, &ColorSchemePreference::prefersDarkChanged, [&](bool dark) { changes.push_back(dark); });
+        QMetaObject::invokeMethod(portal, [portal] { portal->change(2); });
+        EXPECT_TRUE(waitUntil([&] { return !changes.empty(); }));
+        EXPECT_EQ(changes, std::vector<bool> { false });
+        EXPECT_FALSE(preference.prefersDark());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    portalThread.quit();
+    portalThread.wait();
+}
+
+TEST(PortalSettings, WallpaperGoesThroughThePortalAndItsAnswerIsReported)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("sea view.png"));
+    QImage pixels(4, 4, QImage::Format_RGB32);
+    pixels.fill(Qt::cyan);
+    ASSERT_TRUE(pixels.save(image, "PNG"));
+
+    QThread portalThread;
+    auto* portal = new FakeWallpaperPortal;
+    QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-portal"));
+    ASSERT_TRUE(service.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    portal->moveToThread(&portalThread);
+    portalThread.start();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
+
+    EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image), std::nullopt);
+    EXPECT_EQ(portal->uri, QUrl::fromLocalFile(image).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(portal->options.value(QStringLiteral("show-preview")), QVariant(false));
+    EXPECT_EQ(portal->options.value(QStringLiteral("set-on")), QVariant(QStringLiteral("background")));
+
+    portal->answer = 1;
+    EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image), std::optional<QString>(QStringLiteral("已取消设置桌面图片。")));
+    portal->answer = 2;
+    EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image), std::optional<QString>(QStringLiteral("桌面拒绝了设置桌面图片的请求。")));
+
+    service.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    portalThread.quit();
+    portalThread.wait();
+    delete portal;
+}
+
+#include "PortalSettingsTests.moc"
