@@ -1,3 +1,5 @@
+#include "App/SettingsManager.h"
+#include "Views/Appearance.h"
 #include "Views/MainWindow.h"
 
 #include <QApplication>
@@ -15,6 +17,8 @@ int main(int argc, char** argv)
 
     if (!VipsRuntime::ensureInitialized())
         return 1;
+
+    Appearance::install(SettingsManager::shared());
 
     MainWindow window;
     window.show();

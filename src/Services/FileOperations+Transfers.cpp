@@ -30,32 +30,6 @@ QString resolvedFolder(const QString& folder)
 
 } // namespace
 
-QString rawValue(NoTrashMoveMode mode)
-{
-    switch (mode) {
-    case NoTrashMoveMode::DeleteOriginal:
-        return QStringLiteral("deleteOriginal");
-    case NoTrashMoveMode::BackupToLocalTrash:
-        return QStringLiteral("backupToLocalTrash");
-    }
-    return QString();
-}
-
-std::optional<NoTrashMoveMode> noTrashMoveModeFromRaw(const QString& raw)
-{
-    for (NoTrashMoveMode mode : allNoTrashMoveModes())
-        if (rawValue(mode) == raw)
-            return mode;
-    return std::nullopt;
-}
-
-const std::vector<NoTrashMoveMode>& allNoTrashMoveModes()
-{
-    static const std::vector<NoTrashMoveMode> all{NoTrashMoveMode::DeleteOriginal,
-                                                  NoTrashMoveMode::BackupToLocalTrash};
-    return all;
-}
-
 TransferPlan planTransfer(const QStringList& sources, const QString& folder, bool move,
                           const ConflictResolver& resolve)
 {
@@ -205,7 +179,7 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
             } else if (trashed.noTrashOnVolume && noTrashMode) {
                 // Only a volume without a Trash lets the source go this way.
                 try {
-                    if (*noTrashMode == NoTrashMoveMode::DeleteOriginal) {
+                    if (*noTrashMode == NoTrashMoveMode::deleteOriginal) {
                         removeVerifiedOriginal(item.source, item.destination);
                         done.sourceDeleted = true;
                     } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/NoTrashMoveMode.h"
+
 #include "Utilities/Cancellation.h"
 
 #include <QSet>
@@ -182,11 +184,8 @@ void restoreDeletedOriginal(const QString& backup, const QString& place);
 enum class ConflictChoice { Replace, Skip, KeepBoth };
 
 // What a move does with a source on a volume without a Trash once its copy is
-// in place. Absent mode: such sources stay where they are.
-enum class NoTrashMoveMode { DeleteOriginal, BackupToLocalTrash };
-QString rawValue(NoTrashMoveMode mode);
-std::optional<NoTrashMoveMode> noTrashMoveModeFromRaw(const QString& raw);
-const std::vector<NoTrashMoveMode>& allNoTrashMoveModes();
+// in place (the stored setting). Absent mode: such sources stay where they are.
+using ::NoTrashMoveMode;
 
 struct TransferPlanItem {
     QString source;

@@ -203,7 +203,7 @@ TEST_F(FileOperationsTest, ReplaceThatCannotTrashTheExistingItemChangesNothing)
     ASSERT_TRUE(volume.makeReadOnly());
     const QString a = write(QStringLiteral("src/a.jpg"), "source");
     const TransferPlan plan = planTransfer({a}, volume.path(), true, always(ConflictChoice::Replace));
-    const TransferResult result = executeTransfer(plan.plan, true, NoTrashMoveMode::DeleteOriginal);
+    const TransferResult result = executeTransfer(plan.plan, true, NoTrashMoveMode::deleteOriginal);
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(result.failed[0].description(),
               QStringLiteral("目标位置的“a.jpg”没能移到废纸篓，所以没有替换（不会覆盖已有文件）"));
@@ -269,8 +269,8 @@ TEST_F(FileOperationsTest, MoveFromAVolumeWithoutTrashFollowsTheMode)
         std::optional<NoTrashMoveMode> mode;
         const char* name;
     };
-    const Case cases[] = {{std::nullopt, "none"}, {NoTrashMoveMode::DeleteOriginal, "delete"},
-                          {NoTrashMoveMode::BackupToLocalTrash, "backup"}};
+    const Case cases[] = {{std::nullopt, "none"}, {NoTrashMoveMode::deleteOriginal, "delete"},
+                          {NoTrashMoveMode::backupToLocalTrash, "backup"}};
     for (const auto& c : cases) {
         const QString folder = QStringLiteral("net/") + QLatin1String(c.name);
         const QString source = mkdir(folder);
@@ -287,7 +287,7 @@ TEST_F(FileOperationsTest, MoveFromAVolumeWithoutTrashFollowsTheMode)
             EXPECT_EQ(read(source + QStringLiteral("/sub/2.jpg")), "two");
             EXPECT_FALSE(item.sourceInTrash);
             EXPECT_FALSE(item.sourceDeleted);
-        } else if (*c.mode == NoTrashMoveMode::DeleteOriginal) {
+        } else if (*c.mode == NoTrashMoveMode::deleteOriginal) {
             EXPECT_TRUE(result.failed.empty());
             EXPECT_TRUE(item.sourceDeleted);
             EXPECT_FALSE(exists(source));
@@ -322,7 +322,7 @@ TEST_F(FileOperationsTest, FailedTrashOfASourceOnAVolumeWithATrashNeverDeletesIt
     const QString source = write(QStringLiteral("src/a.jpg"), "A");
     bin->refused = source;
     setTrash(bin);
-    for (auto mode : allNoTrashMoveModes()) {
+    for (auto mode : EnumCases<NoTrashMoveMode>::all) {
         QFile::remove(volume.path() + QStringLiteral("/a.jpg"));
         const TransferResult result = executeTransfer(planTransfer({source}, volume.path(), true, {}).plan, true, mode);
         ASSERT_EQ(result.failed.size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(FileOperationsTest, DiskFullKeepsSourceLeftoverAndTheReplacedItem)
     const QString source = write(QStringLiteral("src/big.bin"), big);
 
     const TransferPlan plan = planTransfer({source}, volume.path(), true, always(ConflictChoice::Replace));
-    const TransferResult result = executeTransfer(plan.plan, true, NoTrashMoveMode::DeleteOriginal);
+    const TransferResult result = executeTransfer(plan.plan, true, NoTrashMoveMode::deleteOriginal);
     EXPECT_TRUE(result.done.empty());
     ASSERT_EQ(result.failed.size(), 1u);
     const auto* error = std::get_if<OperationError>(&result.failed[0].error);
