@@ -1,7 +1,8 @@
 // Upserts image rows one call at a time through DatabaseManager, as the end of
 // a pixel-size pass does, and compares with a plain batched import of the same
 // rows through the sqlite3 C API (one transaction, one prepared statement).
-//   bench_database [count]     (default 100000 rows)
+//   bench_database [count] [sample]   (default 100000 rows; the one-call-per-row
+//   road, one commit per row, is timed on the first `sample` rows, default 2000)
 #include "Database/DatabaseManager.h"
 #include "Database/Migrations/AppMigrations.h"
 
@@ -11,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -71,12 +73,20 @@ double importPlain(const QString& file, const std::vector<ImageRecord>& records)
     return timer.nsecsElapsed() / 1e9;
 }
 
-double upsertAll(DatabaseManager& db, const std::vector<ImageRecord>& records)
+double upsertEach(DatabaseManager& db, const std::vector<ImageRecord>& records)
 {
     QElapsedTimer timer;
     timer.start();
     for (const ImageRecord& r : records)
         db.upsert(r);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double upsertList(DatabaseManager& db, const std::vector<ImageRecord>& records)
+{
+    QElapsedTimer timer;
+    timer.start();
+    db.upsert(records);
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -86,17 +96,29 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 100000;
+    // One transaction per call costs disk syncs each: measure it on a sample.
+    const int eachCount = argc > 2 ? atoi(argv[2]) : std::min(count, 2000);
     const std::vector<ImageRecord> records = makeRecords(count);
     QTemporaryDir dir;
 
     const double plain = importPlain(dir.filePath(QStringLiteral("plain.sqlite")), records);
-    DatabaseManager db(dir.filePath(QStringLiteral("lumvex.sqlite")));
-    const double inserts = upsertAll(db, records);
-    const double updates = upsertAll(db, records); // the next pass over the same folder
-
-    printf("rows: %d\n", count);
-    printf("plain batched import: %.3f s (%.0f rows/s)\n", plain, count / plain);
-    printf("upsert, new rows:     %.3f s (%.0f rows/s)  ratio %.1fx\n", inserts, count / inserts, inserts / plain);
-    printf("upsert, same rows:    %.3f s (%.0f rows/s)  ratio %.1fx\n", updates, count / updates, updates / plain);
+    auto report = [&](const char* what, int rows, double seconds) {
+        const double plainSeconds = plain * rows / count;
+        printf("%-34s %8.3f s  %9.0f rows/s  %7.1fx the plain import\n", what, seconds, rows / seconds,
+               seconds / plainSeconds);
+    };
+    printf("rows: %d (one-call-per-row sample: %d)\n", count, eachCount);
+    printf("%-34s %8.3f s  %9.0f rows/s\n", "plain batched sqlite3 import", plain, count / plain);
+    {
+        DatabaseManager db(dir.filePath(QStringLiteral("list.sqlite")));
+        report("upsert(list), new rows", count, upsertList(db, records));
+        report("upsert(list), same rows again", count, upsertList(db, records));
+    }
+    {
+        DatabaseManager db(dir.filePath(QStringLiteral("each.sqlite")));
+        const std::vector<ImageRecord> sample(records.begin(), records.begin() + eachCount);
+        report("upsert(record) per row, new rows", eachCount, upsertEach(db, sample));
+        report("upsert(record) per row, same rows", eachCount, upsertEach(db, sample));
+    }
     return 0;
 }

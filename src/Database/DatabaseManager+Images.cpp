@@ -39,23 +39,55 @@ QVariantList imageValues(const ImageRecord& record)
 
 } // namespace
 
+ImageRecord DatabaseManager::upsertRow(SqliteConnection& db, const ImageRecord& record)
+{
+    ImageRecord stored = record;
+    const auto existing = db.fetchValue(QStringLiteral("SELECT id FROM images WHERE path = ? LIMIT 1"), {record.path});
+    if (!existing) {
+        db.execute(insertImageSql(), imageValues(record));
+        stored.recordID = db.lastInsertRowId();
+    } else {
+        stored.recordID = existing->toLongLong();
+        QVariantList values = imageValues(stored).mid(1);
+        values << *stored.recordID;
+        db.execute(updateImageSql(), values);
+    }
+    return stored;
+}
+
 ImageRecord DatabaseManager::upsert(const ImageRecord& record)
 {
-    return write([&](SqliteConnection& db) {
-        ImageRecord stored = record;
-        const auto existing =
-            db.fetchValue(QStringLiteral("SELECT id FROM images WHERE path = ? LIMIT 1"), {record.path});
-        if (!existing) {
-            db.execute(insertImageSql(), imageValues(record));
-            stored.recordID = db.lastInsertRowId();
-        } else {
-            stored.recordID = existing->toLongLong();
-            QVariantList values = imageValues(stored).mid(1);
-            values << *stored.recordID;
-            db.execute(updateImageSql(), values);
+    return write([&](SqliteConnection& db) { return upsertRow(db, record); });
+}
+
+std::vector<ImageRecord> DatabaseManager::upsert(const std::vector<ImageRecord>& records)
+{
+    constexpr size_t kRowsPerCommit = 2000;
+    std::vector<ImageRecord> stored;
+    stored.reserve(records.size());
+    for (size_t start = 0; start < records.size(); start += kRowsPerCommit) {
+        const size_t end = std::min(records.size(), start + kRowsPerCommit);
+        const size_t storedBefore = stored.size();
+        try {
+            write([&](SqliteConnection& db) {
+                for (size_t i = start; i < end; ++i) {
+                    // A savepoint per row: a failing row is undone alone.
+                    db.execute(QStringLiteral("SAVEPOINT upsert_row"));
+                    try {
+                        stored.push_back(upsertRow(db, records[i]));
+                        db.execute(QStringLiteral("RELEASE upsert_row"));
+                    } catch (const DatabaseError&) {
+                        db.execute(QStringLiteral("ROLLBACK TO upsert_row"));
+                        db.execute(QStringLiteral("RELEASE upsert_row"));
+                    }
+                }
+            });
+        } catch (const DatabaseError&) {
+            // The transaction itself failed: none of these rows is stored.
+            stored.resize(storedBefore);
         }
-        return stored;
-    });
+    }
+    return stored;
 }
 
 void DatabaseManager::deleteRecords(const QStringList& paths)

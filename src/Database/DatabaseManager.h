@@ -49,6 +49,11 @@ public:
 
     // Image rows and the export log.
     ImageRecord upsert(const ImageRecord& record);
+    // Many records, each stored as `upsert` would, a record that fails being
+    // skipped. Commits every 2000 rows instead of once per row (one
+    // commit costs several disk syncs) and lets other callers in between.
+    // Returns the stored records, with their row ids, in input order.
+    std::vector<ImageRecord> upsert(const std::vector<ImageRecord>& records);
     void deleteRecords(const QStringList& paths);
     void insertExportRecords(const std::vector<ExportEntry>& entries, const QString& operation,
                              const QString& saveMode, const std::optional<QString>& parametersJSON);
@@ -81,6 +86,7 @@ public:
     }
 
 private:
+    static ImageRecord upsertRow(SqliteConnection& db, const ImageRecord& record);
     static void movePath(SqliteConnection& db, const QString& from, const QString& to);
 
     std::mutex m_mutex;

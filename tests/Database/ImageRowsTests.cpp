@@ -170,3 +170,31 @@ TEST(ImageRows, ExportLogRollsBackWholeOnAFailingRow)
                               QStringLiteral("copy"), std::nullopt);
     EXPECT_EQ(storedExports(t.path).size(), 1u);
 }
+
+TEST(ImageRows, ManyUpsertsSkipFailingRecordsOnly)
+{
+    TempDatabase t;
+    const qint64 existing = *t.db->upsert(makeRecord(QStringLiteral("/0.jpg"))).recordID;
+    std::vector<ImageRecord> records;
+    for (int i = 0; i < 4200; ++i)
+        records.push_back(makeRecord(QStringLiteral("/%1.jpg").arg(i)));
+    records[0].width = 10;
+    // Takes the id of /0.jpg under another path: this row alone fails.
+    records[2700].recordID = existing;
+
+    const std::vector<ImageRecord> stored = t.db->upsert(records);
+    ASSERT_EQ(stored.size(), 4199u);
+    EXPECT_EQ(stored[0].recordID, existing);
+    EXPECT_EQ(stored[0].width, 10);
+    EXPECT_EQ(stored[2699].path, QStringLiteral("/2699.jpg"));
+    EXPECT_EQ(stored[2700].path, QStringLiteral("/2701.jpg"));
+
+    const auto rows = storedImages(t.path);
+    ASSERT_EQ(rows.size(), 4199u);
+    QHash<QString, ImageRecord> byPath;
+    for (const ImageRecord& r : rows)
+        byPath.insert(r.path, r);
+    for (const ImageRecord& r : stored)
+        EXPECT_EQ(byPath.value(r.path), r);
+    EXPECT_TRUE(t.db->upsert(std::vector<ImageRecord>{}).empty());
+}
