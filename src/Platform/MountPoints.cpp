@@ -1,0 +1,51 @@
+#include "Platform/MountPoints.h"
+
+#include <QFile>
+
+namespace MountPoints {
+
+namespace {
+
+// The kernel writes space, tab, newline and backslash as \040, \011, \012, \134.
+QString decodeField(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field[i]);
+    }
+    return QString::fromUtf8(out);
+}
+
+} // namespace
+
+QStringList parse(const QByteArray& table)
+{
+    QStringList points;
+    for (const QByteArray& line : table.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() >= 2 && !fields[1].isEmpty())
+            points << decodeField(fields[1]);
+    }
+    return points;
+}
+
+QStringList current()
+{
+    QFile file(QStringLiteral("/proc/self/mounts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("/")};
+    // /proc files report no size; readAll reads until the end.
+    return parse(file.readAll());
+}
+
+} // namespace MountPoints
