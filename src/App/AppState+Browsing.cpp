@@ -9,7 +9,7 @@
 #include <QFuture>
 #include <QPointer>
 #include <QSettings>
-#include <QtConcurrent/QtConcurrent>
+#include "Utilities/Async.h"
 
 #include <vector>
 
@@ -43,14 +43,14 @@ void AppState::reload()
     cancelDimensionPass();
     setScanning(true);
 
-    QtConcurrent::run([folder] {
+    Async::run(this, [folder] {
         std::vector<ImageRecord> records = FolderScanner::scanFiles(folder);
         ScanResult result;
         result.records = QList<ImageRecord>(std::make_move_iterator(records.begin()),
                                             std::make_move_iterator(records.end()));
         result.folders = FolderScanner::subfolders(folder);
         return result;
-    }).then(this, [this, generation, folder](ScanResult result) {
+    }, [this, generation, folder](ScanResult result) {
         // A newer reload or another folder supersedes this result.
         if (generation != m_scanGeneration || m_currentFolder != folder)
             return;

@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrent>
+#include "Utilities/Async.h"
 
 // One pass over the pixel sizes still missing in the shown list.
 struct AppState::DimensionPass {
@@ -64,9 +64,9 @@ void AppState::startNextPixelRead(const std::shared_ptr<DimensionPass>& pass)
     const QString path = pass->paths[pass->next++];
     ++pass->running;
     PixelSizeReader reader = m_deps.pixelSizeReader;
-    QtConcurrent::run([reader, path]() -> std::optional<QSize> {
+    Async::run(this, [reader, path]() -> std::optional<QSize> {
         return reader ? reader(path) : std::nullopt;
-    }).then(this, [this, pass, path](std::optional<QSize> size) { pixelReadFinished(pass, path, size); });
+    }, [this, pass, path](std::optional<QSize> size) { pixelReadFinished(pass, path, size); });
 }
 
 void AppState::pixelReadFinished(const std::shared_ptr<DimensionPass>& pass, const QString& path,

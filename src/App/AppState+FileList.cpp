@@ -33,32 +33,26 @@ bool isVideo(const ImageRecord& r)
 
 } // namespace
 
-const QByteArray& AppState::nameKey(const QString& filename) const
-{
-    auto it = m_nameKeys.find(filename);
-    if (it == m_nameKeys.end())
-        it = m_nameKeys.insert(filename, NameOrder::sortKey(filename));
-    return *it;
-}
-
 void AppState::applyFilterAndSort()
 {
     const QString needle = trimmedSearch(m_searchText);
 
-    // Sort keys of names that left the list are dropped now and then.
-    if (m_nameKeys.size() > 2 * m_images.size() + 1024)
-        m_nameKeys.clear();
-
     struct Entry {
         const ImageRecord* record;
-        const QByteArray* name;
+        QByteArray name;
     };
     std::vector<Entry> entries;
     entries.reserve(size_t(m_images.size()));
+    std::vector<const QString*> names;
     for (const ImageRecord& r : m_images) {
-        if (needle.isEmpty() || r.filename.contains(needle, Qt::CaseInsensitive))
-            entries.push_back({&r, &nameKey(r.filename)});
+        if (needle.isEmpty() || r.filename.contains(needle, Qt::CaseInsensitive)) {
+            entries.push_back({&r, QByteArray()});
+            names.push_back(&r.filename);
+        }
     }
+    std::vector<QByteArray> keys = NameOrder::cachedSortKeys(names);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].name = std::move(keys[i]);
 
     const SortKey key = m_sortKey;
     auto increasing = [key](const Entry& a, const Entry& b) {
@@ -87,7 +81,7 @@ void AppState::applyFilterAndSort()
                 return x.format < y.format;
             break;
         }
-        return *a.name < *b.name;
+        return a.name < b.name;
     };
     if (m_sortAscending)
         std::stable_sort(entries.begin(), entries.end(), increasing);

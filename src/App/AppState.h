@@ -231,7 +231,6 @@ private:
     void setDisplayedImages(QList<ImageRecord> images);
     void setScanning(bool scanning);
     void updateHistoryFlags();
-    const QByteArray& nameKey(const QString& filename) const;
 
     Dependencies m_deps;
     QPointer<UndoManager> m_undoManager;
@@ -280,5 +279,4 @@ private:
     bool m_isTransferring = false;
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
-    mutable QHash<QString, QByteArray> m_nameKeys;
 };
