@@ -1,6 +1,8 @@
 #include "Utilities/NameOrder.h"
 
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
 
 #include <unicode/ucol.h>
 
@@ -68,6 +70,40 @@ int compare(const QString& a, const QString& b)
     const QByteArray ka = sortKey(a);
     const QByteArray kb = sortKey(b);
     return ka < kb ? -1 : (kb < ka ? 1 : 0);
+}
+
+} // namespace NameOrder
+
+namespace NameOrder {
+
+std::vector<QByteArray> cachedSortKeys(const std::vector<const QString*>& names)
+{
+    static QMutex mutex;
+    static QHash<QString, QByteArray> cache;
+    constexpr qsizetype maxEntries = 500000;
+
+    std::vector<QByteArray> keys(names.size());
+    std::vector<size_t> missing;
+    {
+        QMutexLocker lock(&mutex);
+        for (size_t i = 0; i < names.size(); ++i) {
+            auto it = cache.constFind(*names[i]);
+            if (it != cache.constEnd())
+                keys[i] = *it;
+            else
+                missing.push_back(i);
+        }
+    }
+    if (missing.empty())
+        return keys;
+    for (size_t i : missing)
+        keys[i] = sortKey(*names[i]);
+    QMutexLocker lock(&mutex);
+    if (cache.size() + qsizetype(missing.size()) > maxEntries)
+        cache.clear();
+    for (size_t i : missing)
+        cache.insert(*names[i], keys[i]);
+    return keys;
 }
 
 } // namespace NameOrder

@@ -18,16 +18,26 @@ inline bool lessThan(const QString& a, const QString& b) { return compare(a, b) 
 template <typename T, typename NameOf>
 void stableSortByName(std::vector<T>& items, NameOf nameOf);
 
-// Implementation detail: collation keys as comparable byte strings.
+// Collation keys as comparable byte strings.
 QByteArray sortKey(const QString& name);
+
+// Keys of many names at once, through a process-wide cache, so that a folder
+// listed on a worker thread and sorted again on the main thread computes each
+// key once.
+std::vector<QByteArray> cachedSortKeys(const std::vector<const QString*>& names);
 
 template <typename T, typename NameOf>
 void stableSortByName(std::vector<T>& items, NameOf nameOf)
 {
+    std::vector<const QString*> names;
+    names.reserve(items.size());
+    for (const T& item : items)
+        names.push_back(&nameOf(item));
+    std::vector<QByteArray> computed = cachedSortKeys(names);
     std::vector<std::pair<QByteArray, size_t>> keys;
     keys.reserve(items.size());
     for (size_t i = 0; i < items.size(); ++i)
-        keys.emplace_back(sortKey(nameOf(items[i])), i);
+        keys.emplace_back(std::move(computed[i]), i);
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<T> sorted;
     sorted.reserve(items.size());

@@ -1,0 +1,279 @@
+#include "App/AppState.h"
+
+#include "App/DesktopServices.h"
+#include "Services/FolderScanner.h"
+#include "Utilities/Localization.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QPointer>
+#include <QSettings>
+#include "Utilities/Async.h"
+
+#include <vector>
+
+namespace {
+
+QString cleaned(const QString& path)
+{
+    return QDir::cleanPath(path);
+}
+
+struct ScanResult {
+    QList<ImageRecord> records;
+    QStringList folders;
+};
+
+} // namespace
+
+void AppState::reload()
+{
+    if (!m_currentFolder)
+        return;
+    const QString folder = *m_currentFolder;
+
+    QPointer<AppState> self(this);
+    m_folderWatcher.watch(folder, [self] {
+        if (self)
+            self->scheduleAutoRefresh();
+    });
+
+    const quint64 generation = ++m_scanGeneration;
+    cancelDimensionPass();
+    setScanning(true);
+
+    Async::run(this, [folder] {
+        std::vector<ImageRecord> records = FolderScanner::scanFiles(folder);
+        ScanResult result;
+        result.records = QList<ImageRecord>(std::make_move_iterator(records.begin()),
+                                            std::make_move_iterator(records.end()));
+        result.folders = FolderScanner::subfolders(folder);
+        return result;
+    }, [this, generation, folder](ScanResult result) {
+        // A newer reload or another folder supersedes this result.
+        if (generation != m_scanGeneration || m_currentFolder != folder)
+            return;
+        applyScanResult(folder, std::move(result.records), std::move(result.folders));
+    });
+}
+
+void AppState::applyScanResult(const QString& folder, QList<ImageRecord> records, QStringList folders)
+{
+    setImages(keepingKnownSizes(records));
+    m_subfolders = std::move(folders);
+    Q_EMIT subfoldersChanged();
+    setScanning(false);
+    applyFilterAndSort();
+
+    QSet<QString> present;
+    for (const QString& f : std::as_const(m_subfolders))
+        present.insert(cleaned(f));
+    QSet<QString> kept;
+    for (const QString& f : std::as_const(m_selectedFolders)) {
+        if (present.contains(cleaned(f)))
+            kept.insert(f);
+    }
+    if (kept != m_selectedFolders)
+        setSelectedFolders(kept);
+
+    applyPendingSelection(m_subfolders);
+    fillDimensionsInBackground(BrowseSource{BrowseSource::Kind::Folder, folder, 0});
+    Q_EMIT scanApplied();
+}
+
+QList<ImageRecord> AppState::keepingKnownSizes(const QList<ImageRecord>& fresh) const
+{
+    QHash<QString, const ImageRecord*> known;
+    for (const ImageRecord& r : m_images) {
+        if (r.width)
+            known.insert(r.path, &r);
+    }
+    if (known.isEmpty())
+        return fresh;
+    QList<ImageRecord> out = fresh;
+    for (ImageRecord& r : out) {
+        auto it = known.constFind(r.path);
+        if (it != known.constEnd() && (*it)->modifiedAt == r.modifiedAt) {
+            r.width = (*it)->width;
+            r.height = (*it)->height;
+        }
+    }
+    return out;
+}
+
+void AppState::applyPendingSelection(const QStringList& folders)
+{
+    if (!m_pendingSelectionPaths.isEmpty()) {
+        const QSet<QString> wanted = std::exchange(m_pendingSelectionPaths, {});
+        QStringList records;
+        for (const ImageRecord& r : std::as_const(m_displayedImages)) {
+            if (wanted.contains(r.path))
+                records.append(r.path);
+        }
+        QSet<QString> matchedFolders;
+        for (const QString& f : folders) {
+            if (wanted.contains(f))
+                matchedFolders.insert(f);
+        }
+        if (!records.isEmpty() || !matchedFolders.isEmpty()) {
+            setSelection(QSet<QString>(records.cbegin(), records.cend()));
+            setSelectedFolders(matchedFolders);
+            setFocusedID(records.isEmpty() ? std::nullopt : std::optional<QString>(records.first()));
+        }
+    }
+    if (m_pendingViewerPath) {
+        const QString path = *std::exchange(m_pendingViewerPath, std::nullopt);
+        if (m_viewerImage) {
+            for (const ImageRecord& r : viewerItems()) {
+                if (r.path == path) {
+                    setViewerImage(r);
+                    focus(r.path);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void AppState::focus(const QString& id)
+{
+    setSelection({id});
+    setSelectedFolders({});
+    setFocusedID(id);
+}
+
+void AppState::scheduleAutoRefresh()
+{
+    m_autoRefreshTimer.start(autoRefreshMilliseconds);
+}
+
+// ---------------------------------------------------------------------------
+// Switching folders
+
+void AppState::setFolder(const QString& target)
+{
+    const QString folder = cleaned(target);
+    m_currentFolder = folder;
+    Q_EMIT currentFolderChanged();
+
+    setSelection({});
+    setSelectedFolders({});
+    setFocusedID(std::nullopt);
+    setViewerImage(std::nullopt);
+    m_searchText.clear();
+    Q_EMIT searchTextChanged();
+    applyFilterAndSort();
+
+    updateHistoryFlags();
+    m_deps.settings->setValue(QStringLiteral("lastFolderPath"), folder);
+    recordRecentFolder(folder);
+    reload();
+}
+
+void AppState::navigateTo(const QString& target)
+{
+    const QString folder = cleaned(target);
+    if (m_currentFolder == folder)
+        return;
+    if (m_currentFolder) {
+        m_backStack.append(*m_currentFolder);
+        m_forwardStack.clear();
+    }
+    setFolder(folder);
+}
+
+void AppState::goBack()
+{
+    if (m_backStack.isEmpty())
+        return;
+    const QString entry = m_backStack.takeLast();
+    if (m_currentFolder)
+        m_forwardStack.append(*m_currentFolder);
+    setFolder(entry);
+}
+
+void AppState::goForward()
+{
+    if (m_forwardStack.isEmpty())
+        return;
+    const QString entry = m_forwardStack.takeLast();
+    if (m_currentFolder)
+        m_backStack.append(*m_currentFolder);
+    setFolder(entry);
+}
+
+void AppState::goUp()
+{
+    if (!m_currentFolder)
+        return;
+    const QString current = cleaned(*m_currentFolder);
+    if (current == QLatin1String("/"))
+        return;
+    const QString parent = QFileInfo(current).path();
+    if (parent != current)
+        navigateTo(parent);
+}
+
+void AppState::openFolder()
+{
+    if (std::optional<QString> chosen = m_deps.desktop->chooseFolder(Localization::text("打开")))
+        navigateTo(*chosen);
+}
+
+bool AppState::navigateToTypedPath(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    QString path = trimmed;
+    if (path == QLatin1String("~"))
+        path = QDir::homePath();
+    else if (path.startsWith(QLatin1String("~/")))
+        path = QDir::homePath() + path.mid(1);
+    else if (!QDir::isAbsolutePath(path) && m_currentFolder)
+        path = *m_currentFolder + QLatin1Char('/') + path; // relative to what is shown
+    path = cleaned(QDir(path).absolutePath());
+
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        showStatus(Localization::text("找不到路径：") + trimmed);
+        return false;
+    }
+    if (info.isDir()) {
+        navigateTo(path);
+        return true;
+    }
+    const QString parent = info.path();
+    const bool alreadyShown = m_currentFolder == parent;
+    navigateTo(parent);
+    m_pendingSelectionPaths = {path};
+    if (alreadyShown)
+        reload();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Recent folders
+
+void AppState::recordRecentFolder(const QString& folder)
+{
+    m_recentFolders.removeAll(folder);
+    m_recentFolders.prepend(folder);
+    while (m_recentFolders.size() > 10)
+        m_recentFolders.removeLast();
+    Q_EMIT recentFoldersChanged();
+    m_deps.settings->setValue(QStringLiteral("recentFolders"), m_recentFolders);
+}
+
+void AppState::openRecentFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir()) {
+        navigateTo(folder);
+        return;
+    }
+    m_recentFolders.removeAll(folder);
+    Q_EMIT recentFoldersChanged();
+    m_deps.settings->setValue(QStringLiteral("recentFolders"), m_recentFolders);
+    showStatus(Localization::text("文件夹已不存在：") + QFileInfo(folder).fileName());
+}

@@ -1,0 +1,233 @@
+#include "App/AppState.h"
+
+#include "Services/FolderScanner.h"
+#include "Utilities/NameOrder.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Spaces and tabs only: a line break is text.
+QString trimmedSearch(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isImage(const ImageRecord& r)
+{
+    return !r.format.isEmpty() && FolderScanner::isImageExtension(r.format);
+}
+
+bool isVideo(const ImageRecord& r)
+{
+    return FolderScanner::isVideoExtension(r.format.toLower());
+}
+
+} // namespace
+
+void AppState::applyFilterAndSort()
+{
+    const QString needle = trimmedSearch(m_searchText);
+
+    struct Entry {
+        const ImageRecord* record;
+        QByteArray name;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(m_images.size()));
+    std::vector<const QString*> names;
+    for (const ImageRecord& r : m_images) {
+        if (needle.isEmpty() || r.filename.contains(needle, Qt::CaseInsensitive)) {
+            entries.push_back({&r, QByteArray()});
+            names.push_back(&r.filename);
+        }
+    }
+    std::vector<QByteArray> keys = NameOrder::cachedSortKeys(names);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].name = std::move(keys[i]);
+
+    const SortKey key = m_sortKey;
+    auto increasing = [key](const Entry& a, const Entry& b) {
+        const ImageRecord& x = *a.record;
+        const ImageRecord& y = *b.record;
+        switch (key) {
+        case SortKey::Filename:
+            break;
+        case SortKey::ModifiedAt:
+            if (x.modifiedAt != y.modifiedAt)
+                return x.modifiedAt < y.modifiedAt;
+            break;
+        case SortKey::CreatedAt: {
+            const double cx = x.createdAt.value_or(0);
+            const double cy = y.createdAt.value_or(0);
+            if (cx != cy)
+                return cx < cy;
+            break;
+        }
+        case SortKey::FileSize:
+            if (x.fileSize != y.fileSize)
+                return x.fileSize < y.fileSize;
+            break;
+        case SortKey::Format:
+            if (x.format != y.format)
+                return x.format < y.format;
+            break;
+        }
+        return a.name < b.name;
+    };
+    if (m_sortAscending)
+        std::stable_sort(entries.begin(), entries.end(), increasing);
+    else
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const Entry& a, const Entry& b) { return increasing(b, a); });
+
+    QList<ImageRecord> displayed;
+    displayed.reserve(qsizetype(entries.size()));
+    QSet<QString> shown;
+    shown.reserve(qsizetype(entries.size()));
+    for (const Entry& e : entries) {
+        displayed.append(*e.record);
+        shown.insert(e.record->path);
+    }
+    setDisplayedImages(std::move(displayed));
+
+    bool selectionPruned = false;
+    for (const QString& id : std::as_const(m_selection)) {
+        if (!shown.contains(id)) {
+            selectionPruned = true;
+            break;
+        }
+    }
+    if (selectionPruned)
+        setSelection(m_selection & shown);
+    if (m_focusedID && !shown.contains(*m_focusedID)) {
+        if (m_selection.isEmpty())
+            setFocusedID(std::nullopt);
+        else
+            setFocusedID(*m_selection.cbegin());
+    }
+    if (m_viewerImage && !shown.contains(m_viewerImage->path))
+        setViewerImage(std::nullopt);
+}
+
+bool AppState::isFiltering() const
+{
+    return !trimmedSearch(m_searchText).isEmpty();
+}
+
+QList<ImageRecord> AppState::viewableImages() const
+{
+    QList<ImageRecord> out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isImage(r))
+            out.append(r);
+    }
+    return out;
+}
+
+QList<ImageRecord> AppState::viewerItems() const
+{
+    QList<ImageRecord> out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isImage(r) || FolderScanner::isVideoExtension(r.format))
+            out.append(r);
+    }
+    return out;
+}
+
+std::optional<ImageRecord> AppState::focusedImage() const
+{
+    if (!m_focusedID)
+        return std::nullopt;
+    for (const ImageRecord& r : m_images) {
+        if (r.path == *m_focusedID)
+            return r;
+    }
+    return std::nullopt;
+}
+
+QList<ImageRecord> AppState::batchTargets() const
+{
+    QList<ImageRecord> out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isImage(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
+            out.append(r);
+    }
+    return out;
+}
+
+QList<ImageRecord> AppState::videoCompressTargets() const
+{
+    QList<ImageRecord> out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isVideo(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
+            out.append(r);
+    }
+    return out;
+}
+
+QStringList AppState::albumTargets() const
+{
+    if (m_compareImages)
+        return {};
+    if (m_viewerImage)
+        return {m_viewerImage->path};
+    QStringList out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (m_selection.contains(r.path))
+            out.append(r.path);
+    }
+    return out;
+}
+
+std::optional<ImageRecord> AppState::singleImageTarget() const
+{
+    if (m_compareImages)
+        return std::nullopt;
+    if (m_viewerImage)
+        return isImage(*m_viewerImage) ? m_viewerImage : std::nullopt;
+    if (m_selection.size() != 1)
+        return std::nullopt;
+    const QString& id = *m_selection.cbegin();
+    for (const ImageRecord& r : m_displayedImages) {
+        if (r.path == id)
+            return isImage(r) ? std::optional<ImageRecord>(r) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool AppState::canOpenBatchWatermark() const
+{
+    if (m_compareImages)
+        return false;
+    if (m_viewerImage)
+        return isImage(*m_viewerImage);
+    return !batchTargets().isEmpty();
+}
+
+bool AppState::canCompareSelection() const
+{
+    if (m_viewerImage || m_compareImages || m_selection.size() != 2)
+        return false;
+    int matches = 0;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (m_selection.contains(r.path) && isImage(r))
+            ++matches;
+    }
+    return matches == 2;
+}
+
+std::optional<AppState::BrowseSource> AppState::currentSource() const
+{
+    if (m_currentFolder)
+        return BrowseSource{BrowseSource::Kind::Folder, *m_currentFolder, 0};
+    return std::nullopt;
+}

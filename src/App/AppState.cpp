@@ -1,0 +1,335 @@
+#include "App/AppState.h"
+
+#include "App/DesktopServices.h"
+#include "Services/FolderScanner.h"
+#include "Utilities/Localization.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThreadPool>
+
+namespace {
+
+const QString kSortKey = QStringLiteral("sortKey");
+const QString kSortAscending = QStringLiteral("sortAscending");
+const QString kViewMode = QStringLiteral("viewMode");
+const QString kThumbnailItemWidth = QStringLiteral("thumbnailItemWidth");
+const QString kInfoPanelDefaultVisible = QStringLiteral("infoPanelDefaultVisible");
+const QString kRecentFolders = QStringLiteral("recentFolders");
+const QString kPinnedFolders = QStringLiteral("pinnedFolders");
+const QString kPinnedFolderBookmarks = QStringLiteral("pinnedFolderBookmarks");
+
+bool isBool(const QVariant& v)
+{
+    return v.typeId() == QMetaType::Bool;
+}
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList stringList(const QVariant& v)
+{
+    QStringList out;
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList();
+    if (v.typeId() != QMetaType::QVariantList)
+        return out;
+    for (const QVariant& item : v.toList()) {
+        if (item.typeId() == QMetaType::QString)
+            out.append(item.toString());
+    }
+    return out;
+}
+
+} // namespace
+
+AppState::AppState(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_databaseWriter(std::make_unique<QThreadPool>())
+{
+    Q_ASSERT(m_deps.settings && m_deps.desktop);
+    m_databaseWriter->setMaxThreadCount(1);
+
+    m_statusTimer.setSingleShot(true);
+    m_statusTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_statusTimer, &QTimer::timeout, this, [this] {
+        m_statusMessage.reset();
+        Q_EMIT statusMessageChanged();
+    });
+    m_autoRefreshTimer.setSingleShot(true);
+    m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::reload);
+
+    loadStoredPreferences();
+    if (m_deps.restoreLastFolder)
+        restoreLastFolder();
+}
+
+AppState::~AppState()
+{
+    cancelDimensionPass();
+    m_databaseWriter->waitForDone();
+}
+
+// ---------------------------------------------------------------------------
+// Raw values
+
+QString AppState::rawValue(SortKey key)
+{
+    switch (key) {
+    case SortKey::Filename: return QStringLiteral("filename");
+    case SortKey::ModifiedAt: return QStringLiteral("modifiedAt");
+    case SortKey::CreatedAt: return QStringLiteral("createdAt");
+    case SortKey::FileSize: return QStringLiteral("fileSize");
+    case SortKey::Format: return QStringLiteral("format");
+    }
+    return {};
+}
+
+std::optional<AppState::SortKey> AppState::sortKeyFromRawValue(const QString& raw)
+{
+    for (SortKey k : {SortKey::Filename, SortKey::ModifiedAt, SortKey::CreatedAt, SortKey::FileSize, SortKey::Format}) {
+        if (rawValue(k) == raw)
+            return k;
+    }
+    return std::nullopt;
+}
+
+QString AppState::title(SortKey key)
+{
+    switch (key) {
+    case SortKey::Filename: return Localization::text("文件名");
+    case SortKey::ModifiedAt: return Localization::text("修改日期");
+    case SortKey::CreatedAt: return Localization::text("创建日期");
+    case SortKey::FileSize: return Localization::text("文件大小");
+    case SortKey::Format: return Localization::text("格式");
+    }
+    return {};
+}
+
+QString AppState::rawValue(ViewMode mode)
+{
+    switch (mode) {
+    case ViewMode::Grid: return QStringLiteral("grid");
+    case ViewMode::List: return QStringLiteral("list");
+    case ViewMode::Details: return QStringLiteral("details");
+    }
+    return {};
+}
+
+std::optional<AppState::ViewMode> AppState::viewModeFromRawValue(const QString& raw)
+{
+    for (ViewMode m : {ViewMode::Grid, ViewMode::List, ViewMode::Details}) {
+        if (rawValue(m) == raw)
+            return m;
+    }
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+void AppState::loadStoredPreferences()
+{
+    QSettings& s = *m_deps.settings;
+
+    const QVariant infoPanel = s.value(kInfoPanelDefaultVisible);
+    m_infoPanelDefaultVisible = isBool(infoPanel) ? infoPanel.toBool() : true;
+    m_isInfoPanelVisible = m_infoPanelDefaultVisible;
+
+    const QVariant mode = s.value(kViewMode);
+    m_viewMode = mode.typeId() == QMetaType::QString ? viewModeFromRawValue(mode.toString()).value_or(ViewMode::Grid)
+                                                      : ViewMode::Grid;
+
+    const QVariant width = s.value(kThumbnailItemWidth);
+    const double w = isNumber(width) ? width.toDouble() : 0;
+    m_thumbnailItemWidth = (w >= 90 && w <= 240) ? w : 120;
+
+    const QVariant key = s.value(kSortKey);
+    m_sortKey = key.typeId() == QMetaType::QString ? sortKeyFromRawValue(key.toString()).value_or(SortKey::Filename)
+                                                    : SortKey::Filename;
+
+    const QVariant ascending = s.value(kSortAscending);
+    m_sortAscending = isBool(ascending) ? ascending.toBool() : true;
+
+    m_recentFolders = stringList(s.value(kRecentFolders));
+    m_pinnedFolders = stringList(s.value(kPinnedFolders));
+
+    const QVariant bookmarks = s.value(kPinnedFolderBookmarks);
+    if (bookmarks.typeId() == QMetaType::QVariantMap) {
+        const QVariantMap map = bookmarks.toMap();
+        bool allBytes = true;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            if (it->typeId() != QMetaType::QByteArray) {
+                allBytes = false;
+                break;
+            }
+        }
+        if (allBytes) {
+            for (auto it = map.cbegin(); it != map.cend(); ++it)
+                m_pinnedBookmarks.insert(it.key(), it->toByteArray());
+        }
+    }
+}
+
+void AppState::restoreLastFolder()
+{
+    const QString last = m_deps.settings->value(QStringLiteral("lastFolderPath")).toString();
+    QString folder;
+    if (!last.isEmpty() && QFileInfo(last).isDir()) {
+        folder = QDir::cleanPath(last);
+    } else {
+        const QString pictures = m_deps.picturesFolder
+            ? *m_deps.picturesFolder
+            : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+            folder = QDir::cleanPath(pictures);
+        else if (!m_deps.picturesFolder)
+            folder = QDir::homePath();
+    }
+    if (folder.isEmpty())
+        return;
+    m_currentFolder = folder;
+    Q_EMIT currentFolderChanged();
+    reload();
+}
+
+// ---------------------------------------------------------------------------
+// Setters
+
+void AppState::setSearchText(const QString& text)
+{
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+    applyFilterAndSort();
+}
+
+void AppState::setSortKey(SortKey key)
+{
+    m_sortKey = key;
+    m_deps.settings->setValue(kSortKey, rawValue(key));
+    Q_EMIT sortKeyChanged();
+    applyFilterAndSort();
+}
+
+void AppState::setSortAscending(bool ascending)
+{
+    m_sortAscending = ascending;
+    m_deps.settings->setValue(kSortAscending, ascending);
+    Q_EMIT sortAscendingChanged();
+    applyFilterAndSort();
+}
+
+void AppState::setViewMode(ViewMode mode)
+{
+    m_viewMode = mode;
+    m_deps.settings->setValue(kViewMode, rawValue(mode));
+    Q_EMIT viewModeChanged();
+}
+
+void AppState::setThumbnailItemWidth(double width)
+{
+    m_thumbnailItemWidth = width;
+    m_deps.settings->setValue(kThumbnailItemWidth, width);
+    Q_EMIT thumbnailItemWidthChanged();
+}
+
+void AppState::setInfoPanelVisible(bool visible)
+{
+    m_isInfoPanelVisible = visible;
+    Q_EMIT isInfoPanelVisibleChanged();
+}
+
+void AppState::setEditingImage(bool editing)
+{
+    m_isEditingImage = editing;
+    Q_EMIT isEditingImageChanged();
+}
+
+void AppState::setInfoPanelDefaultVisible(bool visible)
+{
+    m_infoPanelDefaultVisible = visible;
+    m_deps.settings->setValue(kInfoPanelDefaultVisible, visible);
+}
+
+void AppState::setSelection(const QSet<QString>& ids)
+{
+    m_selection = ids;
+    Q_EMIT selectionChanged();
+}
+
+void AppState::setSelectedFolders(const QSet<QString>& folders)
+{
+    m_selectedFolders = folders;
+    Q_EMIT selectedFoldersChanged();
+}
+
+void AppState::setFocusedID(const std::optional<QString>& id)
+{
+    m_focusedID = id;
+    Q_EMIT focusedIDChanged();
+}
+
+void AppState::setViewerImage(const std::optional<ImageRecord>& record)
+{
+    m_viewerImage = record;
+    Q_EMIT viewerImageChanged();
+}
+
+void AppState::setCompareImages(const std::optional<ComparePair>& pair)
+{
+    m_compareImages = pair;
+    Q_EMIT compareImagesChanged();
+}
+
+void AppState::setImages(QList<ImageRecord> images)
+{
+    m_images = std::move(images);
+    Q_EMIT imagesChanged();
+}
+
+void AppState::setDisplayedImages(QList<ImageRecord> images)
+{
+    m_displayedImages = std::move(images);
+    Q_EMIT displayedImagesChanged();
+}
+
+void AppState::setScanning(bool scanning)
+{
+    m_isScanning = scanning;
+    Q_EMIT isScanningChanged();
+}
+
+void AppState::updateHistoryFlags()
+{
+    m_canGoBack = !m_backStack.isEmpty();
+    m_canGoForward = !m_forwardStack.isEmpty();
+    Q_EMIT canGoBackChanged();
+    Q_EMIT canGoForwardChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Status line
+
+void AppState::showStatus(const QString& text)
+{
+    m_statusTimer.stop();
+    m_statusMessage = text;
+    Q_EMIT statusMessageChanged();
+    m_statusTimer.start(statusMilliseconds);
+}

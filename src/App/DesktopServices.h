@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What the state object asks of the desktop. The views implement it; tests
+// use a scripted fake.
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+
+    // An open panel for one folder; nothing when cancelled.
+    virtual std::optional<QString> chooseFolder(const QString& prompt) = 0;
+    virtual bool openInDefaultApplication(const QString& path) = 0;
+    virtual void revealInFileManager(const QStringList& paths) = 0;
+    virtual void beep() = 0;
+};

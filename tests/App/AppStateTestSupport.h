@@ -1,0 +1,97 @@
+#pragma once
+
+#include "App/AppState.h"
+#include "App/DesktopServices.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+
+// Scripted desktop: answers come from queues; every call is recorded.
+class FakeDesktop : public DesktopServices {
+public:
+    std::deque<std::optional<QString>> folderAnswers;
+    QStringList opened;
+    QStringList revealed;
+    int beeps = 0;
+    bool openSucceeds = true;
+
+    std::optional<QString> chooseFolder(const QString&) override
+    {
+        if (folderAnswers.empty()) {
+            ADD_FAILURE() << "unexpected open panel";
+            return std::nullopt;
+        }
+        std::optional<QString> answer = std::move(folderAnswers.front());
+        folderAnswers.pop_front();
+        return answer;
+    }
+    bool openInDefaultApplication(const QString& path) override
+    {
+        opened << path;
+        return openSucceeds;
+    }
+    void revealInFileManager(const QStringList& paths) override { revealed << paths; }
+    void beep() override { ++beeps; }
+};
+
+// A temporary home with a settings file and helpers to build the state object.
+class AppStateFixture : public ::testing::Test {
+protected:
+    QTemporaryDir root;
+    FakeDesktop desktop;
+    std::unique_ptr<QSettings> settings;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        settings = std::make_unique<QSettings>(root.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    }
+
+    QString path(const QString& relative) const { return root.filePath(relative); }
+
+    QString makeFolder(const QString& relative, const QStringList& files = {})
+    {
+        const QString folder = path(relative);
+        QDir().mkpath(folder);
+        for (const QString& f : files)
+            TestSupport::writeFile(folder + QLatin1Char('/') + f);
+        return folder;
+    }
+
+    AppState::Dependencies dependencies(bool restore = false)
+    {
+        AppState::Dependencies d;
+        d.settings = settings.get();
+        d.desktop = &desktop;
+        d.picturesFolder = path(QStringLiteral("NoPictures"));
+        d.restoreLastFolder = restore;
+        return d;
+    }
+
+    // Navigates and waits until that folder's scan is applied.
+    static void navigateAndWait(AppState& state, const QString& folder)
+    {
+        state.navigateTo(folder);
+        waitForScan(state);
+    }
+
+    static void waitForScan(AppState& state)
+    {
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !state.isScanning(); }));
+    }
+
+    static QStringList names(const QList<ImageRecord>& records)
+    {
+        QStringList out;
+        for (const auto& r : records)
+            out << r.filename;
+        return out;
+    }
+};
