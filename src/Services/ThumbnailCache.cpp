@@ -207,17 +207,20 @@ std::optional<QImage> themeIcon(const QString& path, int size)
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return std::nullopt;
     static QMutex mutex;
+    static QHash<QString, QImage> rendered; // by icon name and size; few distinct entries
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(path);
     QMutexLocker lock(&mutex);
     for (const QString& name : {mime.iconName(), mime.genericIconName()}) {
         if (name.isEmpty())
             continue;
-        const QIcon icon = QIcon::fromTheme(name);
-        if (icon.isNull())
-            continue;
-        const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
-        if (!image.isNull())
-            return image;
+        const QString key = name + QLatin1Char('@') + QString::number(size);
+        auto found = rendered.constFind(key);
+        if (found == rendered.constEnd()) {
+            const QIcon icon = QIcon::fromTheme(name);
+            found = rendered.insert(key, icon.isNull() ? QImage() : icon.pixmap(QSize(size, size), 1.0).toImage());
+        }
+        if (!found->isNull())
+            return *found;
     }
     return std::nullopt;
 }

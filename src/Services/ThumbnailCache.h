@@ -46,7 +46,9 @@ public:
     // token was cancelled by the time a slot was free.
     std::optional<QImage> thumbnailFor(const QString& path, std::optional<double> modifiedAt, int maxPixelSize,
                                        const CancellationToken& token = CancellationToken::never());
-    // Memory hits resolve at once; cancelling the future cancels the request.
+    // Memory hits resolve at once. Cancelling the future cancels the request
+    // (it still takes its turn in the limiter); a cancelled future may hold no
+    // result at all, so check resultCount().
     QFuture<std::optional<QImage>> thumbnailForAsync(const QString& path, std::optional<double> modifiedAt,
                                                      int maxPixelSize);
 
