@@ -61,9 +61,9 @@ int generate(const QString& folder, const QString& extension, int count, int w, 
                     VImage xy = VImage::xyz(w, h);
                     VImage x = xy[0] * (255.0 / w), y = xy[1] * (255.0 / h);
                     VImage scene = x.bandjoin(y).bandjoin((x + y) * 0.5 + (i % 7) * 10.0);
-                    VImage noise = VImage::gaussnoise(w, h, VImage::option()->set("sigma", 14.0))
-                                       .bandjoin(VImage::gaussnoise(w, h, VImage::option()->set("sigma", 14.0)))
-                                       .bandjoin(VImage::gaussnoise(w, h, VImage::option()->set("sigma", 14.0)));
+                    VImage noise = VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0))
+                                       .bandjoin(VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0)))
+                                       .bandjoin(VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0)));
                     VImage image = (scene + noise - 128.0).cast(VIPS_FORMAT_UCHAR);
                     image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
                     const QByteArray path
