@@ -21,6 +21,19 @@ vips::VOption* boundedOptions(int maxPixelSize, bool applyOrientation)
         ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
 }
 
+// thumbnail() converts only CMYK to sRGB; pixels of an image with an
+// embedded RGB or grey profile still need converting.
+vips::VImage withSrgbPixels(const vips::VImage& image)
+{
+    if (image.get_typeof(VIPS_META_ICC_NAME) == 0)
+        return image;
+    try {
+        return image.icc_transform("srgb", vips::VImage::option()->set("embedded", true));
+    } catch (const vips::VError&) {
+        return image; // a profile lcms cannot use: keep the pixels as stored
+    }
+}
+
 } // namespace
 
 std::optional<QImage> toQImage(const vips::VImage& input)
@@ -69,7 +82,7 @@ std::optional<QImage> decodeFile(const QString& path, int maxPixelSize)
         const QByteArray name = QFile::encodeName(path);
         vips::VImage image
             = vips::VImage::thumbnail(name.constData(), maxPixelSize, boundedOptions(maxPixelSize, true));
-        return toQImage(image);
+        return toQImage(withSrgbPixels(image));
     } catch (const vips::VError&) {
         return std::nullopt;
     }
@@ -86,7 +99,7 @@ std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bo
             [](VipsBlob* b) { vips_area_unref(VIPS_AREA(b)); });
         vips::VImage image = vips::VImage::thumbnail_buffer(blob.get(), maxPixelSize,
                                                             boundedOptions(maxPixelSize, applyOrientation));
-        return toQImage(image);
+        return toQImage(withSrgbPixels(image));
     } catch (const vips::VError&) {
         return std::nullopt;
     }

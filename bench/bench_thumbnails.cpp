@@ -1,0 +1,282 @@
+// Thumbnails of large images through ThumbnailCache (limit 6, fresh disk
+// cache, cold memory) against `vipsthumbnail -s 240` run 6-wide with xargs on
+// the same files in the same run.
+//   bench_thumbnails [fixture folder]
+// Fixtures (200 noisy 6000x4000 JPEGs, 24 HEICs of 4000x3000, 24 PNGs of
+// 6000x4000) are generated once into the folder (default: a folder in the
+// system temporary directory) by a child process, so they do not count
+// towards this process's peak memory. Set LUMVEX_BENCH_RAW_DIR to a folder of
+// camera RAW files to add a RAW figure.
+#include "Services/FolderScanner.h"
+#include "Services/RawImage.h"
+#include "Services/ThumbnailCache.h"
+#include "Utilities/VipsDecoder.h"
+#include "Utilities/VipsRuntime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFuture>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <vips/vips8>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 240;
+constexpr int kLimit = 6;
+
+double peakRssMiB()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// Child-process side: writes `count` images of w x h into `folder`.
+int generate(const QString& folder, const QString& extension, int count, int w, int h)
+{
+    if (!VipsRuntime::ensureInitialized())
+        return 1;
+    QDir().mkpath(folder);
+    std::atomic_int next{0};
+    std::atomic_bool failed{false};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t) {
+        workers.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) {
+                try {
+                    using vips::VImage;
+                    // A smooth scene plus sensor-like noise: sizes like a camera's.
+                    VImage xy = VImage::xyz(w, h);
+                    VImage x = xy[0] * (255.0 / w), y = xy[1] * (255.0 / h);
+                    VImage scene = x.bandjoin(y).bandjoin((x + y) * 0.5 + (i % 7) * 10.0);
+                    VImage noise = VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0))
+                                       .bandjoin(VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0)))
+                                       .bandjoin(VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0)));
+                    VImage image = (scene + noise - 128.0).cast(VIPS_FORMAT_UCHAR);
+                    image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+                    const QByteArray path
+                        = QFile::encodeName(QStringLiteral("%1/IMG_%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(extension));
+                    if (extension == QLatin1String("jpg"))
+                        image.jpegsave(path.constData(), VImage::option()->set("Q", 90));
+                    else if (extension == QLatin1String("heic"))
+                        image.heifsave(path.constData(), VImage::option()->set("Q", 60)->set("effort", 0));
+                    else
+                        image.pngsave(path.constData(), VImage::option()->set("compression", 3));
+                } catch (const vips::VError& e) {
+                    fprintf(stderr, "%s\n", e.what());
+                    failed = true;
+                }
+            }
+        });
+    }
+    for (auto& t : workers)
+        t.join();
+    return failed ? 1 : 0;
+}
+
+QStringList filesIn(const QString& folder, const QString& extension)
+{
+    QStringList out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.") + extension}, QDir::Files, QDir::Name))
+        out << dir.filePath(name);
+    return out;
+}
+
+QStringList ensureFixtures(const QString& folder, const QString& extension, int count, int w, int h)
+{
+    const QString marker = folder + QStringLiteral("/.complete");
+    if (!QFile::exists(marker) || filesIn(folder, extension).size() != count) {
+        QDir(folder).removeRecursively();
+        printf("generating %d %s files of %dx%d in %s ...\n", count, qPrintable(extension), w, h, qPrintable(folder));
+        fflush(stdout);
+        const int rc = QProcess::execute(QCoreApplication::applicationFilePath(),
+                                         {QStringLiteral("--generate"), folder, extension, QString::number(count),
+                                          QString::number(w), QString::number(h)});
+        if (rc != 0) {
+            fprintf(stderr, "fixture generation failed\n");
+            return {};
+        }
+        QFile(marker).open(QIODevice::WriteOnly);
+    }
+    return filesIn(folder, extension);
+}
+
+void warmPageCache(const QStringList& files)
+{
+    for (const QString& f : files) {
+        QFile file(f);
+        if (file.open(QIODevice::ReadOnly))
+            while (!file.read(1 << 20).isEmpty()) {
+            }
+    }
+}
+
+// vipsthumbnail over the files, 6 processes at a time, each taking an equal share.
+double timeVipsthumbnail(const QStringList& files)
+{
+    QTemporaryDir out;
+    const int perProcess = int((files.size() + kLimit - 1) / kLimit);
+    QElapsedTimer t;
+    t.start();
+    QProcess xargs;
+    xargs.start(QStringLiteral("xargs"),
+                {QStringLiteral("-0"), QStringLiteral("-P%1").arg(kLimit), QStringLiteral("-n%1").arg(perProcess),
+                 QStringLiteral("vipsthumbnail"), QStringLiteral("-s"), QString::number(kSize), QStringLiteral("-o"),
+                 out.path() + QStringLiteral("/%s.jpg")});
+    xargs.waitForStarted();
+    xargs.write(files.join(QChar(u'\0')).toUtf8());
+    xargs.closeWriteChannel();
+    xargs.waitForFinished(-1);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const int made = int(QDir(out.path()).entryList(QDir::Files).size());
+    if (xargs.exitCode() != 0 || made != files.size())
+        fprintf(stderr, "vipsthumbnail: exit %d, %d of %lld thumbnails\n", xargs.exitCode(), made,
+                qlonglong(files.size()));
+    return seconds;
+}
+
+struct OurRun {
+    double seconds = 0;
+    int made = 0;
+};
+
+OurRun timeThumbnailCache(ThumbnailCache& cache, const QStringList& files)
+{
+    std::vector<std::optional<double>> times;
+    for (const QString& f : files)
+        times.push_back(ThumbnailCache::modificationDate(f));
+    QElapsedTimer t;
+    t.start();
+    QList<QFuture<std::optional<QImage>>> futures;
+    for (qsizetype i = 0; i < files.size(); ++i)
+        futures << cache.thumbnailForAsync(files[i], times[size_t(i)], kSize);
+    OurRun run;
+    for (auto& f : futures) {
+        f.waitForFinished();
+        if (f.resultCount() == 1 && f.result())
+            ++run.made;
+    }
+    run.seconds = t.nsecsElapsed() / 1e9;
+    return run;
+}
+
+// Best of two alternating rounds each, fresh cache folder and memory every time.
+void compare(const char* label, const QStringList& files)
+{
+    if (files.isEmpty()) {
+        printf("%s: no fixtures\n", label);
+        return;
+    }
+    warmPageCache(files);
+    double bestVips = 1e9, bestOurs = 1e9;
+    int made = 0;
+    for (int round = 0; round < 2; ++round) {
+        bestVips = std::min(bestVips, timeVipsthumbnail(files));
+        QTemporaryDir cacheDir;
+        ThumbnailCache cache(cacheDir.path(), kLimit);
+        const OurRun ours = timeThumbnailCache(cache, files);
+        bestOurs = std::min(bestOurs, ours.seconds);
+        made = ours.made;
+    }
+    const double n = double(files.size());
+    printf("%-5s %3lld files: vipsthumbnail -P%d %.2f s (%.1f/s) | ThumbnailCache %.2f s (%.1f/s, %d made) | "
+           "throughput ratio %.2fx\n",
+           label, qlonglong(files.size()), kLimit, bestVips, n / bestVips, bestOurs, n / bestOurs, made,
+           bestVips / bestOurs);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 7 && QByteArray(argv[1]) == "--generate")
+        return generate(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), atoi(argv[4]), atoi(argv[5]),
+                        atoi(argv[6]));
+    if (!VipsRuntime::ensureInitialized())
+        return 1;
+
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                  : QDir::temp().filePath(QStringLiteral("lumvex-bench-thumbnails"));
+    const QStringList jpegs = ensureFixtures(root + QStringLiteral("/jpeg"), QStringLiteral("jpg"), 200, 6000, 4000);
+    const QStringList heics = ensureFixtures(root + QStringLiteral("/heic"), QStringLiteral("heic"), 24, 4000, 3000);
+    const QStringList pngs = ensureFixtures(root + QStringLiteral("/png"), QStringLiteral("png"), 24, 6000, 4000);
+    if (jpegs.isEmpty())
+        return 1;
+    qint64 bytes = 0;
+    for (const QString& f : jpegs)
+        bytes += QFileInfo(f).size();
+    printf("JPEG fixtures: %lld files, %.1f MB each on average; %u hardware threads\n", qlonglong(jpegs.size()),
+           bytes / 1e6 / jpegs.size(), std::thread::hardware_concurrency());
+
+    // Single-file decode latency of the two JPEG paths, to justify the choice.
+    {
+        const QStringList sample = jpegs.mid(0, 12);
+        warmPageCache(sample);
+        QElapsedTimer t;
+        t.start();
+        for (const QString& f : sample)
+            ThumbnailCache::generateThumbnail(f, kSize);
+        const double chosen = t.nsecsElapsed() / 1e6 / sample.size();
+        t.restart();
+        for (const QString& f : sample)
+            VipsDecoder::decodeFile(f, kSize);
+        const double vips = t.nsecsElapsed() / 1e6 / sample.size();
+        printf("JPEG decode, one at a time: chosen path (Qt scaled read) %.1f ms, libvips thumbnail %.1f ms\n", chosen,
+               vips);
+    }
+
+    compare("JPEG", jpegs);
+    printf("peak RSS after the JPEG runs: %.0f MiB\n", peakRssMiB());
+
+    // Latency of hits, one request at a time.
+    {
+        QTemporaryDir cacheDir;
+        ThumbnailCache cache(cacheDir.path(), kLimit);
+        timeThumbnailCache(cache, jpegs);
+        std::vector<std::optional<double>> times;
+        for (const QString& f : jpegs)
+            times.push_back(ThumbnailCache::modificationDate(f));
+        QElapsedTimer t;
+        t.start();
+        for (qsizetype i = 0; i < jpegs.size(); ++i)
+            cache.thumbnailFor(jpegs[i], times[size_t(i)], kSize);
+        const double memoryUs = t.nsecsElapsed() / 1e3 / jpegs.size();
+        ThumbnailCache cold(cacheDir.path(), kLimit);
+        t.restart();
+        int fromDisk = 0;
+        for (qsizetype i = 0; i < jpegs.size(); ++i)
+            fromDisk += cold.thumbnailFor(jpegs[i], times[size_t(i)], kSize) ? 1 : 0;
+        const double diskUs = t.nsecsElapsed() / 1e3 / jpegs.size();
+        printf("memory hit: %.1f us per thumbnail | disk hit: %.0f us per thumbnail (%d served)\n", memoryUs, diskUs,
+               fromDisk);
+    }
+
+    compare("HEIC", heics);
+    compare("PNG", pngs);
+    const QString rawDir = qEnvironmentVariable("LUMVEX_BENCH_RAW_DIR");
+    if (rawDir.isEmpty()) {
+        printf("RAW: no RAW fixture available (set LUMVEX_BENCH_RAW_DIR to a folder of camera RAW files)\n");
+    } else {
+        QStringList raws;
+        for (const QString& f : QDir(rawDir).entryList(QDir::Files, QDir::Name))
+            if (RawImage::isRawFormat(FolderScanner::formatOf(f)))
+                raws << QDir(rawDir).filePath(f);
+        compare("RAW", raws);
+    }
+    printf("peak RSS overall: %.0f MiB\n", peakRssMiB());
+    return 0;
+}

@@ -1,0 +1,460 @@
+#include "Services/ThumbnailCache.h"
+
+#include "Platform/SharedThumbnails.h"
+#include "Services/FolderScanner.h"
+#include "Services/RawImage.h"
+#include "Services/VideoFrameGrabber.h"
+#include "Utilities/VipsDecoder.h"
+
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrent>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kJpegQuality = 80;
+
+// Whole milliseconds, halves away from zero; nothing when the value does not
+// fit a signed 64-bit integer (the disk cache is then not read).
+std::optional<qint64> milliseconds(std::optional<double> seconds)
+{
+    if (!seconds)
+        return std::nullopt;
+    const double ms = *seconds * 1000.0;
+    if (!std::isfinite(ms) || std::fabs(ms) >= 9.2e18)
+        return std::nullopt;
+    return qint64(std::llround(ms));
+}
+
+QImage boundedTo(const QImage& image, int maxPixelSize)
+{
+    if (image.width() <= maxPixelSize && image.height() <= maxPixelSize)
+        return image;
+    return image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// What the JPEG header says before any pixel is decoded.
+struct JpegHeader {
+    int components = 0;
+    bool hasIccProfile = false;
+};
+
+// Walks the markers up to the first scan. Nothing when the file does not
+// start like a JPEG or its segments run off the end.
+std::optional<JpegHeader> readJpegHeader(QFile& file)
+{
+    auto readByte = [&file]() -> int {
+        char c = 0;
+        return file.getChar(&c) ? int(uchar(c)) : -1;
+    };
+    if (readByte() != 0xFF || readByte() != 0xD8)
+        return std::nullopt;
+    JpegHeader header;
+    for (;;) {
+        int b = readByte();
+        if (b != 0xFF)
+            return std::nullopt;
+        int marker = readByte();
+        while (marker == 0xFF)
+            marker = readByte();
+        if (marker < 0 || marker == 0xD9)
+            return std::nullopt;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no length field
+        const int hi = readByte();
+        const int lo = readByte();
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        const int length = (hi << 8) | lo;
+        if (length < 2)
+            return std::nullopt;
+        const qint64 segmentEnd = file.pos() + length - 2;
+        if (segmentEnd > file.size())
+            return std::nullopt;
+        const bool isFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (isFrame) {
+            const QByteArray frame = file.read(6);
+            if (frame.size() < 6)
+                return std::nullopt;
+            header.components = uchar(frame[5]);
+        } else if (marker == 0xE2) {
+            if (file.read(12) == QByteArrayLiteral("ICC_PROFILE\0"))
+                header.hasIccProfile = true;
+        } else if (marker == 0xDA) {
+            return header.components > 0 ? std::optional(header) : std::nullopt;
+        }
+        if (!file.seek(segmentEnd))
+            return std::nullopt;
+    }
+}
+
+bool endsWithEndOfImage(QFile& file)
+{
+    if (file.size() < 4 || !file.seek(file.size() - 2))
+        return false;
+    return file.read(2) == QByteArrayLiteral("\xFF\xD9");
+}
+
+bool endsWithEndOfImage(const QByteArray& bytes)
+{
+    return bytes.size() >= 4 && bytes.startsWith(QByteArrayLiteral("\xFF\xD8"))
+           && bytes.endsWith(QByteArrayLiteral("\xFF\xD9"));
+}
+
+// Longer side `maxPixelSize`, shorter side rounded like libvips does.
+QSize fittedSize(QSize size, int maxPixelSize)
+{
+    const bool wide = size.width() >= size.height();
+    const double longer = wide ? size.width() : size.height();
+    const double shorter = wide ? size.height() : size.width();
+    const int fitted = std::max(1, int(std::lround(shorter * maxPixelSize / longer)));
+    return wide ? QSize(maxPixelSize, fitted) : QSize(fitted, maxPixelSize);
+}
+
+// Qt's scaled JPEG read: libjpeg decodes at 1/2, 1/4 or 1/8 scale and Qt
+// finishes the reduction. Only taken for files it reproduces faithfully: whole
+// (ends with EOI), grey or YCbCr, and any colour profile one QColorSpace
+// understands. Everything else goes to libvips.
+std::optional<QImage> readScaledJpeg(const QString& path, int maxPixelSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto header = readJpegHeader(file);
+    if (!header || (header->components != 1 && header->components != 3) || !endsWithEndOfImage(file))
+        return std::nullopt;
+    if (!file.seek(0))
+        return std::nullopt;
+
+    QImageReader reader(&file, "jpeg");
+    reader.setAutoTransform(true);
+    reader.setQuality(75); // smooth final reduction
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
+        return std::nullopt;
+    // The target box is square, so fitting the stored size fits the upright one.
+    if (stored.width() > maxPixelSize || stored.height() > maxPixelSize)
+        reader.setScaledSize(fittedSize(stored, maxPixelSize));
+    QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    const QColorSpace space = image.colorSpace();
+    if (header->hasIccProfile && !space.isValid())
+        return std::nullopt;
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+        image.convertToColorSpace(QColorSpace::SRgb);
+        if (image.isNull())
+            return std::nullopt;
+    }
+    return boundedTo(image, maxPixelSize);
+}
+
+bool isJpegFormat(const QString& format)
+{
+    return format == QLatin1String("jpg") || format == QLatin1String("jpeg") || format == QLatin1String("jpe");
+}
+
+QImage drawnDocumentIcon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = size * 0.66, h = size * 0.86;
+    const QRectF page((size - w) / 2, (size - h) / 2, w, h);
+    const qreal fold = w * 0.3;
+    QPainterPath outline;
+    outline.moveTo(page.topLeft());
+    outline.lineTo(page.right() - fold, page.top());
+    outline.lineTo(page.right(), page.top() + fold);
+    outline.lineTo(page.bottomRight());
+    outline.lineTo(page.bottomLeft());
+    outline.closeSubpath();
+    const qreal pen = std::max<qreal>(1.0, size / 64.0);
+    p.setPen(QPen(QColor(150, 150, 150), pen));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawPath(outline);
+    QPainterPath corner;
+    corner.moveTo(page.right() - fold, page.top());
+    corner.lineTo(page.right() - fold, page.top() + fold);
+    corner.lineTo(page.right(), page.top() + fold);
+    p.setBrush(QColor(225, 225, 225));
+    p.drawPath(corner);
+    return image;
+}
+
+std::optional<QImage> themeIcon(const QString& path, int size)
+{
+    // QIcon and QPixmap need the GUI application; QIconLoader is not
+    // thread-safe, so icon lookups take turns.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return std::nullopt;
+    static QMutex mutex;
+    static QHash<QString, QImage> rendered; // by icon name and size; few distinct entries
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(path);
+    QMutexLocker lock(&mutex);
+    for (const QString& name : {mime.iconName(), mime.genericIconName()}) {
+        if (name.isEmpty())
+            continue;
+        const QString key = name + QLatin1Char('@') + QString::number(size);
+        auto found = rendered.constFind(key);
+        if (found == rendered.constEnd()) {
+            const QIcon icon = QIcon::fromTheme(name);
+            found = rendered.insert(key, icon.isNull() ? QImage() : icon.pixmap(QSize(size, size), 1.0).toImage());
+        }
+        if (!found->isNull())
+            return *found;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ThumbnailCache& ThumbnailCache::shared()
+{
+    // Lives as long as the process; never destroyed, so no worker outlives it.
+    static ThumbnailCache* cache = new ThumbnailCache(defaultCacheDirectory());
+    return *cache;
+}
+
+QString ThumbnailCache::defaultCacheDirectory()
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    return QDir(base).filePath(QStringLiteral("Lumvex/Thumbnails"));
+}
+
+ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit)
+    : m_cacheDirectory(QDir::cleanPath(cacheDirectory))
+    , m_limiter(limit)
+    , m_sharedThumbnailsRoot(SharedThumbnails::defaultRoot())
+{
+    // A failure here only makes later writes fail quietly.
+    QDir().mkpath(m_cacheDirectory);
+    m_memoryCache.setMaxCost(kMemoryCacheLimit);
+    m_imagePool.setMaxThreadCount(m_limiter.limit() + 10);
+    m_filePool.setMaxThreadCount(4);
+}
+
+ThumbnailCache::~ThumbnailCache()
+{
+    m_imagePool.waitForDone();
+    m_filePool.waitForDone();
+}
+
+QString ThumbnailCache::cacheKey(const QString& path, int maxPixelSize, std::optional<double> modifiedAt)
+{
+    QString key = QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex())
+                  + QLatin1Char('_') + QString::number(maxPixelSize);
+    if (const auto ms = milliseconds(modifiedAt))
+        key += QLatin1Char('_') + QString::number(*ms);
+    return key;
+}
+
+std::optional<double> ThumbnailCache::modificationDate(const QString& path)
+{
+    struct statx sx {};
+    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_MTIME, &sx) != 0
+        || !(sx.stx_mask & STATX_MTIME))
+        return std::nullopt;
+    return double(sx.stx_mtime.tv_sec) + double(sx.stx_mtime.tv_nsec) / 1e9;
+}
+
+std::optional<QImage> ThumbnailCache::generateThumbnail(const QString& path, int maxPixelSize)
+{
+    if (maxPixelSize < 1)
+        return std::nullopt;
+    const QString format = FolderScanner::formatOf(QFileInfo(path).fileName());
+    if (RawImage::isRawFormat(format))
+        return RawImage::preview(path, maxPixelSize);
+    if (isJpegFormat(format)) {
+        if (auto image = readScaledJpeg(path, maxPixelSize))
+            return image;
+    }
+    // libvips tells formats by content, so a misnamed file still decodes.
+    return VipsDecoder::decodeFile(path, maxPixelSize);
+}
+
+QString ThumbnailCache::diskFileFor(const QString& key) const
+{
+    return m_cacheDirectory + QLatin1Char('/') + key;
+}
+
+std::optional<QImage> ThumbnailCache::memoryImage(const QString& key) const
+{
+    QMutexLocker lock(&m_memoryMutex);
+    if (const QImage* image = m_memoryCache.object(key))
+        return *image;
+    return std::nullopt;
+}
+
+void ThumbnailCache::storeInMemory(const QString& key, const QImage& image)
+{
+    QMutexLocker lock(&m_memoryMutex);
+    m_memoryCache.insert(key, new QImage(image), 1);
+}
+
+void ThumbnailCache::clearMemoryCache()
+{
+    QMutexLocker lock(&m_memoryMutex);
+    m_memoryCache.clear();
+}
+
+int ThumbnailCache::memoryCacheCount() const
+{
+    QMutexLocker lock(&m_memoryMutex);
+    return int(m_memoryCache.count());
+}
+
+std::optional<QImage> ThumbnailCache::readDiskFile(const QString& file) const
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    // A file cut short (crash, full disk) must not be served forever.
+    if (!endsWithEndOfImage(bytes))
+        return std::nullopt;
+    QImage image = QImage::fromData(bytes, "JPEG");
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+void ThumbnailCache::saveJPEG(const QImage& image, const QString& file) const
+{
+    QImage opaque = image;
+    if (image.hasAlphaChannel()) {
+        // JPEG has no alpha; show transparent parts on white, not on whatever
+        // colour the transparent pixels happen to hold.
+        opaque = QImage(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter p(&opaque);
+        p.drawImage(0, 0, image);
+    }
+    // Written beside the target and renamed into place: readers never see a
+    // half-written file, and of two writers the last one wins whole.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    if (!opaque.save(&out, "JPEG", kJpegQuality)) {
+        out.cancelWriting();
+        return;
+    }
+    out.commit();
+}
+
+std::optional<QImage> ThumbnailCache::thumbnailFor(const QString& path, std::optional<double> modifiedAt,
+                                                   int maxPixelSize, const CancellationToken& token)
+{
+    return thumbnailImpl(path, modifiedAt, maxPixelSize, [&token] { return token.isCancelled(); });
+}
+
+std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::optional<double> modifiedAt,
+                                                    int maxPixelSize, const std::function<bool()>& isCancelled)
+{
+    if (maxPixelSize < 1)
+        return std::nullopt;
+    const std::optional<double> time = modifiedAt ? modifiedAt : modificationDate(path);
+    const QString key = cacheKey(path, maxPixelSize, time);
+    if (auto image = memoryImage(key))
+        return image;
+
+    ConcurrencyLimiter::Guard slot(m_limiter);
+    if (isCancelled())
+        return std::nullopt;
+    if (auto image = memoryImage(key))
+        return image;
+
+    const QString file = diskFileFor(key);
+    if (milliseconds(time)) {
+        if (auto image = readDiskFile(file)) {
+            storeInMemory(key, *image);
+            return image;
+        }
+    }
+    if (isCancelled())
+        return std::nullopt;
+    auto image = generateThumbnail(path, maxPixelSize);
+    if (!image || image->isNull())
+        return std::nullopt;
+    storeInMemory(key, *image);
+    saveJPEG(*image, file);
+    return image;
+}
+
+QFuture<std::optional<QImage>> ThumbnailCache::thumbnailForAsync(const QString& path,
+                                                                 std::optional<double> modifiedAt, int maxPixelSize)
+{
+    if (modifiedAt && maxPixelSize > 0) {
+        if (auto image = memoryImage(cacheKey(path, maxPixelSize, modifiedAt)))
+            return QtFuture::makeReadyFuture(std::move(image));
+    }
+    return QtConcurrent::run(&m_imagePool,
+                             [this, path, modifiedAt, maxPixelSize](QPromise<std::optional<QImage>>& promise) {
+                                 promise.addResult(thumbnailImpl(path, modifiedAt, maxPixelSize,
+                                                                 [&promise] { return promise.isCanceled(); }));
+                             });
+}
+
+void ThumbnailCache::setSharedThumbnailsRoot(const QString& root)
+{
+    QMutexLocker lock(&m_rootMutex);
+    m_sharedThumbnailsRoot = root;
+}
+
+QImage ThumbnailCache::makeFileThumbnail(const QString& path, int maxPixelSize) const
+{
+    QString root;
+    {
+        QMutexLocker lock(&m_rootMutex);
+        root = m_sharedThumbnailsRoot;
+    }
+    if (auto image = SharedThumbnails::lookup(path, maxPixelSize, root))
+        return *image;
+    if (FolderScanner::isVideoExtension(FolderScanner::formatOf(QFileInfo(path).fileName()))) {
+        if (auto frame = VideoFrameGrabber::posterFrame(path, maxPixelSize))
+            return *frame;
+    }
+    if (auto icon = themeIcon(path, maxPixelSize))
+        return *icon;
+    return drawnDocumentIcon(maxPixelSize);
+}
+
+QImage ThumbnailCache::fileThumbnailFor(const QString& path, int maxPixelSize)
+{
+    const int size = std::max(1, maxPixelSize);
+    const QString key = QStringLiteral("ql_") + cacheKey(path, size, std::nullopt);
+    if (auto image = memoryImage(key))
+        return *image;
+    // Whatever stands in is kept, so a failure is not retried until evicted.
+    QImage image = makeFileThumbnail(path, size);
+    storeInMemory(key, image);
+    return image;
+}
+
+QFuture<QImage> ThumbnailCache::fileThumbnailForAsync(const QString& path, int maxPixelSize)
+{
+    const int size = std::max(1, maxPixelSize);
+    if (auto image = memoryImage(QStringLiteral("ql_") + cacheKey(path, size, std::nullopt)))
+        return QtFuture::makeReadyFuture(std::move(*image));
+    return QtConcurrent::run(&m_filePool, [this, path, size] { return fileThumbnailFor(path, size); });
+}

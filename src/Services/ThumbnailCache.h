@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Services/ConcurrencyLimiter.h"
+#include "Utilities/Cancellation.h"
+
+#include <QCache>
+#include <QFuture>
+#include <QImage>
+#include <QMutex>
+#include <QString>
+#include <QThreadPool>
+
+#include <functional>
+#include <optional>
+
+// Thumbnails for grid cells, rows, panels and folder tiles.
+//
+// Image files: memory cache (1000 entries), then a JPEG per key in the disk
+// cache folder, then a bounded decode of the file written back to both.
+// Decoding and disk reads are admitted `limit` at a time, oldest request
+// first. Other files: the shared freedesktop thumbnail, a video frame or the
+// MIME type's icon, kept in memory only.
+//
+// The blocking calls are meant for background threads; the *Async wrappers
+// run them on the cache's own thread pool.
+class ThumbnailCache {
+public:
+    static constexpr int kMemoryCacheLimit = 1000;
+    static constexpr int kDefaultLimit = 6;
+
+    // The process-wide cache in the user's cache folder + "Lumvex/Thumbnails".
+    static ThumbnailCache& shared();
+    static QString defaultCacheDirectory();
+
+    explicit ThumbnailCache(const QString& cacheDirectory, int limit = kDefaultLimit);
+    ~ThumbnailCache();
+    ThumbnailCache(const ThumbnailCache&) = delete;
+    ThumbnailCache& operator=(const ThumbnailCache&) = delete;
+
+    QString cacheDirectory() const { return m_cacheDirectory; }
+    ConcurrencyLimiter& limiter() { return m_limiter; }
+
+    // `modifiedAt` in seconds since 1970; when absent the file's own
+    // modification time is used, and without one the disk cache is not read
+    // (but still written). Nothing when the file cannot be decoded or the
+    // token was cancelled by the time a slot was free.
+    std::optional<QImage> thumbnailFor(const QString& path, std::optional<double> modifiedAt, int maxPixelSize,
+                                       const CancellationToken& token = CancellationToken::never());
+    // Memory hits resolve at once. Cancelling the future cancels the request
+    // (it still takes its turn in the limiter); a cancelled future may hold no
+    // result at all, so check resultCount().
+    QFuture<std::optional<QImage>> thumbnailForAsync(const QString& path, std::optional<double> modifiedAt,
+                                                     int maxPixelSize);
+
+    // Never fails: a shared thumbnail, a video frame or an icon.
+    QImage fileThumbnailFor(const QString& path, int maxPixelSize);
+    QFuture<QImage> fileThumbnailForAsync(const QString& path, int maxPixelSize);
+
+    // Where other programs keep shared thumbnails (tests point it elsewhere).
+    void setSharedThumbnailsRoot(const QString& root);
+
+    static QString cacheKey(const QString& path, int maxPixelSize, std::optional<double> modifiedAt);
+    static std::optional<double> modificationDate(const QString& path);
+    // Decode of the file itself, longer side at most `maxPixelSize`.
+    static std::optional<QImage> generateThumbnail(const QString& path, int maxPixelSize);
+
+    QString diskFileFor(const QString& key) const;
+    // For tests and benchmarks: forget what is in memory.
+    void clearMemoryCache();
+    int memoryCacheCount() const;
+
+private:
+    std::optional<QImage> thumbnailImpl(const QString& path, std::optional<double> modifiedAt, int maxPixelSize,
+                                        const std::function<bool()>& isCancelled);
+    std::optional<QImage> memoryImage(const QString& key) const;
+    void storeInMemory(const QString& key, const QImage& image);
+    std::optional<QImage> readDiskFile(const QString& file) const;
+    void saveJPEG(const QImage& image, const QString& file) const;
+    QImage makeFileThumbnail(const QString& path, int maxPixelSize) const;
+
+    QString m_cacheDirectory;
+    mutable QMutex m_memoryMutex;
+    QCache<QString, QImage> m_memoryCache;
+    ConcurrencyLimiter m_limiter;
+    mutable QMutex m_rootMutex;
+    QString m_sharedThumbnailsRoot;
+    // Image requests may block in the limiter, so their pool has threads to
+    // spare; file thumbnails never queue behind them.
+    QThreadPool m_imagePool;
+    QThreadPool m_filePool;
+};

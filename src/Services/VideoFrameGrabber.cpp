@@ -1,0 +1,220 @@
+#include "Services/VideoFrameGrabber.h"
+
+#include <QFile>
+#include <QTransform>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace VideoFrameGrabber {
+
+namespace {
+
+// Broken or endless inputs must not hold a thumbnail worker for long.
+constexpr auto kDeadline = std::chrono::seconds(10);
+constexpr int kMaxPackets = 2000;
+
+struct FormatDeleter {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+struct CodecDeleter {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwsDeleter {
+    void operator()(SwsContext* c) const { sws_freeContext(c); }
+};
+
+int interruptAfterDeadline(void* opaque)
+{
+    const auto* deadline = static_cast<const std::chrono::steady_clock::time_point*>(opaque);
+    return std::chrono::steady_clock::now() > *deadline ? 1 : 0;
+}
+
+// Clockwise rotation in degrees (0, 90, 180, 270) the stream asks for.
+int streamRotation(const AVStream* stream)
+{
+    const uint8_t* matrix = nullptr;
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+    const AVPacketSideData* sd = av_packet_side_data_get(stream->codecpar->coded_side_data,
+                                                         stream->codecpar->nb_coded_side_data,
+                                                         AV_PKT_DATA_DISPLAYMATRIX);
+    if (sd && sd->size >= 9 * sizeof(int32_t))
+        matrix = sd->data;
+#else
+    size_t size = 0;
+    matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (size < 9 * sizeof(int32_t))
+        matrix = nullptr;
+#endif
+    if (!matrix)
+        return 0;
+    const double ccw = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (std::isnan(ccw))
+        return 0;
+    const int cw = int(std::lround(-ccw)) % 360;
+    const int normalized = cw < 0 ? cw + 360 : cw;
+    return normalized % 90 == 0 ? normalized : 0;
+}
+
+QSize boundedSize(QSize size, int maxPixelSize)
+{
+    if (size.width() <= maxPixelSize && size.height() <= maxPixelSize)
+        return size;
+    return size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+std::optional<QImage> toImage(const AVFrame* frame, AVRational sampleAspect, int rotation, int maxPixelSize)
+{
+    if (frame->width <= 0 || frame->height <= 0)
+        return std::nullopt;
+    QSize display(frame->width, frame->height);
+    if (sampleAspect.num > 0 && sampleAspect.den > 0 && sampleAspect.num != sampleAspect.den)
+        display.setWidth(std::max(1, int(std::lround(double(frame->width) * sampleAspect.num / sampleAspect.den))));
+    // Bound the upright size; the rotation below only swaps the sides.
+    QSize target = boundedSize(rotation % 180 ? display.transposed() : display, maxPixelSize);
+    if (rotation % 180)
+        target.transpose();
+
+    std::unique_ptr<SwsContext, SwsDeleter> sws(
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), target.width(), target.height(),
+                       AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr));
+    if (!sws)
+        return std::nullopt;
+    QImage image(target, QImage::Format_RGB888);
+    if (image.isNull())
+        return std::nullopt;
+    uint8_t* dst[4] = {image.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride) <= 0)
+        return std::nullopt;
+    if (rotation)
+        image = image.transformed(QTransform().rotate(rotation));
+    return image;
+}
+
+std::optional<QImage> grab(const QString& path, std::optional<double> seconds, int maxPixelSize)
+{
+    if (maxPixelSize < 1)
+        return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+
+    AVFormatContext* rawFormat = avformat_alloc_context();
+    if (!rawFormat)
+        return std::nullopt;
+    rawFormat->interrupt_callback.callback = interruptAfterDeadline;
+    rawFormat->interrupt_callback.opaque = const_cast<std::chrono::steady_clock::time_point*>(&deadline);
+    const QByteArray name = QFile::encodeName(path);
+    if (avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr) < 0)
+        return std::nullopt; // frees rawFormat on failure
+    std::unique_ptr<AVFormatContext, FormatDeleter> format(rawFormat);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return std::nullopt;
+
+    const AVCodec* codec = nullptr;
+    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (streamIndex < 0 || !codec)
+        return std::nullopt;
+    AVStream* stream = format->streams[streamIndex];
+
+    std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
+        return std::nullopt;
+    decoder->thread_count = 2;
+    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return std::nullopt;
+
+    double target = 0;
+    if (seconds) {
+        target = std::max(0.0, *seconds);
+    } else {
+        const double duration = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+        target = duration > 0 ? std::min(1.0, duration * 0.1) : 0;
+    }
+    if (format->duration > 0)
+        target = std::min(target, double(format->duration) / AV_TIME_BASE);
+    int64_t targetPts = AV_NOPTS_VALUE;
+    if (target > 0 && stream->time_base.num > 0) {
+        targetPts = int64_t(target / av_q2d(stream->time_base));
+        if (stream->start_time != AV_NOPTS_VALUE)
+            targetPts += stream->start_time;
+        if (av_seek_frame(format.get(), streamIndex, targetPts, AVSEEK_FLAG_BACKWARD) < 0) {
+            // Unseekable: decode from the start instead.
+            avformat_seek_file(format.get(), -1, INT64_MIN, 0, INT64_MAX, 0);
+        }
+        avcodec_flush_buffers(decoder.get());
+    }
+
+    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
+    std::unique_ptr<AVFrame, FrameDeleter> lastFrame(av_frame_alloc());
+    if (!packet || !frame || !lastFrame)
+        return std::nullopt;
+    bool haveLast = false;
+    const AVRational sar = av_guess_sample_aspect_ratio(format.get(), stream, nullptr);
+    const int rotation = streamRotation(stream);
+
+    auto accept = [&](AVFrame* f) -> bool {
+        const int64_t pts = f->best_effort_timestamp;
+        return targetPts == AV_NOPTS_VALUE || pts == AV_NOPTS_VALUE || pts >= targetPts;
+    };
+    auto receive = [&]() -> std::optional<QImage> {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            if (accept(frame.get()))
+                return toImage(frame.get(), sar, rotation, maxPixelSize);
+            av_frame_unref(lastFrame.get());
+            av_frame_move_ref(lastFrame.get(), frame.get());
+            haveLast = true;
+        }
+        return std::nullopt;
+    };
+
+    int packets = 0;
+    while (packets++ < kMaxPackets && av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == streamIndex) {
+            const int sent = avcodec_send_packet(decoder.get(), packet.get());
+            av_packet_unref(packet.get());
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                continue; // a damaged packet; later ones may still decode
+            if (auto image = receive())
+                return image;
+        } else {
+            av_packet_unref(packet.get());
+        }
+    }
+    // End of the stream before the target time: take the last frame decoded.
+    avcodec_send_packet(decoder.get(), nullptr);
+    if (auto image = receive())
+        return image;
+    if (haveLast)
+        return toImage(lastFrame.get(), sar, rotation, maxPixelSize);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QImage> frameAt(const QString& path, double seconds, int maxPixelSize)
+{
+    return grab(path, seconds, maxPixelSize);
+}
+
+std::optional<QImage> posterFrame(const QString& path, int maxPixelSize)
+{
+    return grab(path, std::nullopt, maxPixelSize);
+}
+
+} // namespace VideoFrameGrabber
