@@ -156,6 +156,12 @@ void AppState::setFolder(const QString& target)
     const QString folder = cleaned(target);
     m_currentFolder = folder;
     Q_EMIT currentFolderChanged();
+    m_currentAlbum.reset();
+    Q_EMIT currentAlbumChanged();
+    m_albumMissingItems.clear();
+    Q_EMIT albumMissingItemsChanged();
+    m_albumOfflineCount = 0;
+    Q_EMIT albumOfflineCountChanged();
 
     setSelection({});
     setSelectedFolders({});

@@ -227,6 +227,8 @@ bool AppState::canCompareSelection() const
 
 std::optional<AppState::BrowseSource> AppState::currentSource() const
 {
+    if (m_currentAlbum && m_currentAlbum->id)
+        return BrowseSource{BrowseSource::Kind::Album, QString(), *m_currentAlbum->id};
     if (m_currentFolder)
         return BrowseSource{BrowseSource::Kind::Folder, *m_currentFolder, 0};
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "App/AppState.h"
 
 #include "App/DesktopServices.h"
+#include "Database/DatabaseManager.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/Localization.h"
 
@@ -62,8 +63,18 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_deps(std::move(dependencies))
     , m_databaseWriter(std::make_unique<QThreadPool>())
 {
-    Q_ASSERT(m_deps.settings && m_deps.desktop);
+    Q_ASSERT(m_deps.settings && m_deps.settingsManager && m_deps.database && m_deps.desktop && m_deps.prompts);
     m_databaseWriter->setMaxThreadCount(1);
+    if (!m_deps.imageRowWriter) {
+        DatabaseManager* database = m_deps.database;
+        m_deps.imageRowWriter = [database](const QList<ImageRecord>& rows) {
+            // Best effort: a row that cannot be stored is skipped.
+            try {
+                database->upsert(std::vector<ImageRecord>(rows.cbegin(), rows.cend()));
+            } catch (const std::exception&) {
+            }
+        };
+    }
 
     m_statusTimer.setSingleShot(true);
     m_statusTimer.setTimerType(Qt::PreciseTimer);
@@ -76,6 +87,12 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::reload);
 
     loadStoredPreferences();
+    try {
+        const std::vector<Album> albums = m_deps.database->fetchAlbums();
+        m_albums = QList<Album>(albums.cbegin(), albums.cend());
+    } catch (const std::exception&) {
+        m_albums.clear();
+    }
     if (m_deps.restoreLastFolder)
         restoreLastFolder();
 }

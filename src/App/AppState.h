@@ -2,6 +2,8 @@
 
 #include "App/FolderWatcher.h"
 #include "App/UndoManager.h"
+#include "Models/Album.h"
+#include "Models/AlbumItem.h"
 #include "Models/ImageRecord.h"
 
 #include <QByteArray>
@@ -20,8 +22,11 @@
 #include <memory>
 #include <optional>
 
+class AppPrompts;
+class DatabaseManager;
 class DesktopServices;
 class QSettings;
+class SettingsManager;
 class QThreadPool;
 
 // The state of the main window: the folder shown, its files, the filtered and
@@ -61,11 +66,14 @@ public:
     using ImageRowWriter = std::function<void(const QList<ImageRecord>& records)>;
 
     struct Dependencies {
-        QSettings* settings = nullptr;        // the user defaults; required
-        DesktopServices* desktop = nullptr;   // required
-        PixelSizeReader pixelSizeReader;      // header reads; runs on worker threads
-        ImageRowWriter imageRowWriter;        // stores image rows; runs on a worker
-        std::optional<QString> picturesFolder; // default: the XDG Pictures folder
+        QSettings* settings = nullptr;          // the user defaults; required
+        SettingsManager* settingsManager = nullptr; // the settings store; required
+        DatabaseManager* database = nullptr;    // the library database; required
+        DesktopServices* desktop = nullptr;     // required
+        AppPrompts* prompts = nullptr;          // required
+        PixelSizeReader pixelSizeReader;        // header reads; runs on worker threads
+        ImageRowWriter imageRowWriter;          // default: the database's upsert
+        std::optional<QString> picturesFolder;  // default: the XDG Pictures folder
         bool restoreLastFolder = true;
     };
 
@@ -96,6 +104,10 @@ public:
     const QStringList& recentFolders() const { return m_recentFolders; }
     const QStringList& pinnedFolders() const { return m_pinnedFolders; }
     const QMap<QString, QByteArray>& pinnedBookmarks() const { return m_pinnedBookmarks; }
+    const QList<Album>& albums() const { return m_albums; }
+    const std::optional<Album>& currentAlbum() const { return m_currentAlbum; }
+    const QList<AlbumItem>& albumMissingItems() const { return m_albumMissingItems; }
+    int albumOfflineCount() const { return m_albumOfflineCount; }
     bool isBatchSheetPresented() const { return m_isBatchSheetPresented; }
     bool batchStartsWithWatermark() const { return m_batchStartsWithWatermark; }
     const std::optional<QString>& watermarkEditorRequest() const { return m_watermarkEditorRequest; }
@@ -157,6 +169,24 @@ public:
 
     // ---- recent and pinned folders ----
     void openRecentFolder(const QString& folder);
+    bool isPinned(const QString& folder) const;
+    void pinFolder(const QString& folder);
+    void unpinFolder(const QString& folder);
+    void movePinnedFolderBy(const QString& folder, int offset);
+    void movePinnedFolderOnto(const QString& source, const QString& target);
+    void openPinnedFolder(const QString& folder);
+
+    // ---- trash, rename and new folder ----
+
+    // ---- edit-save and batch-replace undo ----
+
+    // ---- clipboard, paste and drop ----
+
+    // ---- albums ----
+
+    // ---- viewer, compare, slideshow and sheets ----
+
+    // ---- files opened from outside ----
 
     // ---- selection and stepping ----
     void selectAll();
@@ -190,6 +220,10 @@ Q_SIGNALS:
     void sortAscendingChanged();
     void recentFoldersChanged();
     void pinnedFoldersChanged();
+    void albumsChanged();
+    void currentAlbumChanged();
+    void albumMissingItemsChanged();
+    void albumOfflineCountChanged();
     void isBatchSheetPresentedChanged();
     void batchStartsWithWatermarkChanged();
     void watermarkEditorRequestChanged();
@@ -227,6 +261,20 @@ private:
     void applyDimensions(const QHash<QString, QSize>& batch, const BrowseSource& source);
     void cancelDimensionPass();
 
+    void savePinnedFolders();
+
+    // ---- private: trash, rename and new folder ----
+
+    // ---- private: edit-save and batch-replace undo ----
+
+    // ---- private: clipboard, paste and drop ----
+
+    // ---- private: albums ----
+
+    // ---- private: viewer, compare, slideshow and sheets ----
+
+    // ---- private: files opened from outside ----
+
     void setImages(QList<ImageRecord> images);
     void setDisplayedImages(QList<ImageRecord> images);
     void setScanning(bool scanning);
@@ -252,6 +300,10 @@ private:
     QStringList m_recentFolders;
     QStringList m_pinnedFolders;
     QMap<QString, QByteArray> m_pinnedBookmarks;
+    QList<Album> m_albums;
+    std::optional<Album> m_currentAlbum;
+    QList<AlbumItem> m_albumMissingItems;
+    int m_albumOfflineCount = 0;
     bool m_isBatchSheetPresented = false;
     bool m_batchStartsWithWatermark = false;
     std::optional<QString> m_watermarkEditorRequest;
@@ -277,6 +329,12 @@ private:
     int m_viewerReloadToken = 0;
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;
+
+    // ---- fields: trash, rename and new folder ----
+
+    // ---- fields: clipboard, paste and drop ----
+
+    // ---- fields: albums, viewer and sheets ----
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
 };

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The texts of the state object's alerts, built without a display so that
+// they can be tested. Views show them as they are.
+namespace AlertTexts {
+
+struct Alert {
+    QString title;
+    QString informative;      // paragraphs joined by "\n\n"
+    QStringList buttons;      // in order; the first is the default
+    int destructiveButton = -1;
+    int escapeButton = -1;
+    QString checkbox;         // empty: none
+    bool hasTextField = false;
+    QString fieldText;
+};
+
+// The last path components of the first five paths, joined by "、".
+QString nameList(const QStringList& paths);
+QString fileName(const QString& path);
+
+} // namespace AlertTexts

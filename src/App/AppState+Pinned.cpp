@@ -1,0 +1,143 @@
+#include "App/AppState.h"
+
+#include "Utilities/FolderBookmark.h"
+#include "Utilities/Localization.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+QString standardized(const QString& path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
+
+qsizetype indexOfPinned(const QStringList& pinned, const QString& key)
+{
+    for (qsizetype i = 0; i < pinned.size(); ++i) {
+        if (standardized(pinned[i]) == key)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool AppState::isPinned(const QString& folder) const
+{
+    return indexOfPinned(m_pinnedFolders, standardized(folder)) >= 0;
+}
+
+void AppState::savePinnedFolders()
+{
+    m_deps.settings->setValue(QStringLiteral("pinnedFolders"), m_pinnedFolders);
+    QSet<QString> keys;
+    for (const QString& f : std::as_const(m_pinnedFolders))
+        keys.insert(standardized(f));
+    for (auto it = m_pinnedBookmarks.begin(); it != m_pinnedBookmarks.end();) {
+        if (keys.contains(it.key()))
+            ++it;
+        else
+            it = m_pinnedBookmarks.erase(it);
+    }
+    QVariantMap stored;
+    for (auto it = m_pinnedBookmarks.cbegin(); it != m_pinnedBookmarks.cend(); ++it)
+        stored.insert(it.key(), it.value());
+    m_deps.settings->setValue(QStringLiteral("pinnedFolderBookmarks"), stored);
+}
+
+void AppState::pinFolder(const QString& folder)
+{
+    if (isPinned(folder))
+        return;
+    const QString key = standardized(folder);
+    m_pinnedFolders.append(key);
+    Q_EMIT pinnedFoldersChanged();
+    if (std::optional<QByteArray> bookmark = FolderBookmark::create(key))
+        m_pinnedBookmarks.insert(key, *bookmark);
+    else
+        m_pinnedBookmarks.remove(key);
+    savePinnedFolders();
+    showStatus(Localization::text("已固定到快速访问：") + QFileInfo(key).fileName());
+}
+
+void AppState::unpinFolder(const QString& folder)
+{
+    const QString key = standardized(folder);
+    m_pinnedFolders.removeIf([&](const QString& f) { return standardized(f) == key; });
+    Q_EMIT pinnedFoldersChanged();
+    savePinnedFolders();
+}
+
+void AppState::movePinnedFolderBy(const QString& folder, int offset)
+{
+    const qsizetype index = indexOfPinned(m_pinnedFolders, standardized(folder));
+    if (index < 0)
+        return;
+    const qsizetype target = index + offset;
+    if (target < 0 || target >= m_pinnedFolders.size())
+        return;
+    m_pinnedFolders.swapItemsAt(index, target);
+    Q_EMIT pinnedFoldersChanged();
+    savePinnedFolders();
+}
+
+void AppState::movePinnedFolderOnto(const QString& source, const QString& target)
+{
+    const QString sourceKey = standardized(source);
+    const QString targetKey = standardized(target);
+    if (sourceKey == targetKey)
+        return;
+    const qsizetype from = indexOfPinned(m_pinnedFolders, sourceKey);
+    const qsizetype to = indexOfPinned(m_pinnedFolders, targetKey);
+    if (from < 0 || to < 0)
+        return;
+    const QString moved = m_pinnedFolders.takeAt(from);
+    if (to >= m_pinnedFolders.size())
+        m_pinnedFolders.append(moved);
+    else
+        m_pinnedFolders.insert(to, moved);
+    Q_EMIT pinnedFoldersChanged();
+    savePinnedFolders();
+}
+
+void AppState::openPinnedFolder(const QString& folder)
+{
+    const QString key = standardized(folder);
+    if (QFileInfo(folder).isDir()) {
+        if (!m_pinnedBookmarks.contains(key)) {
+            if (std::optional<QByteArray> bookmark = FolderBookmark::create(key)) {
+                m_pinnedBookmarks.insert(key, *bookmark);
+                savePinnedFolders();
+            }
+        }
+        navigateTo(folder);
+        return;
+    }
+
+    const qsizetype index = indexOfPinned(m_pinnedFolders, key);
+    const std::optional<QString> resolved = m_pinnedBookmarks.contains(key)
+        ? FolderBookmark::resolve(m_pinnedBookmarks.value(key))
+        : std::nullopt;
+    if (!resolved || index < 0) {
+        showStatus(Localization::text("找不到文件夹：") + folder
+                   + Localization::text("（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）"));
+        return;
+    }
+
+    const QString found = standardized(*resolved);
+    const QByteArray oldBookmark = m_pinnedBookmarks.value(key);
+    if (isPinned(found)) {
+        m_pinnedFolders.removeAt(index);
+    } else {
+        m_pinnedFolders[index] = found;
+        m_pinnedBookmarks.insert(found, FolderBookmark::create(found).value_or(oldBookmark));
+    }
+    Q_EMIT pinnedFoldersChanged();
+    savePinnedFolders();
+    navigateTo(found);
+    showStatus(Localization::text("“") + QFileInfo(key).fileName() + Localization::text("”已改名或移动到 ") + found
+               + Localization::text("，快速访问已更新"));
+}
