@@ -22,7 +22,9 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,19 +47,60 @@ void resetPeakRss()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+double currentRssMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return -1;
+}
+
 struct Run {
     double ms;
-    double peakMb;
+    double peakMb;  // peak resident memory during the run
+    double growthMb; // how far the peak rose above the memory at its start
 };
 
 template <typename F>
 Run measure(F&& work)
 {
     resetPeakRss();
+    const double before = currentRssMb();
     QElapsedTimer t;
     t.start();
     work();
-    return Run{t.nsecsElapsed() / 1e6, peakRssMb()};
+    const double ms = t.nsecsElapsed() / 1e6;
+    const double peak = peakRssMb();
+    return Run{ms, peak, peak - before};
+}
+
+// Runs a command and returns its peak resident memory in MB (-1 on failure).
+double runMeasured(const QStringList& command)
+{
+    std::vector<QByteArray> args;
+    for (const QString& a : command)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss / 1024.0;
 }
 
 } // namespace
@@ -76,13 +119,14 @@ int main(int argc, char** argv)
     };
     const Source sources[] = {{"src.jpg", 6000, 4000}, {"src.png", 3000, 2000}, {"src.webp", 3000, 2000},
                               {"src.heic", 3000, 2000}, {"src.tif", 3000, 2000}};
+    // Made by the vips command so that this process's memory starts small.
     for (const Source& s : sources) {
         const QString path = dir.filePath(QString::fromLatin1(s.name));
-        vips::VImage::gaussnoise(s.width, s.height)
-            .cast(VIPS_FORMAT_UCHAR)
-            .bandjoin({vips::VImage::black(s.width, s.height), vips::VImage::black(s.width, s.height)})
-            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-            .write_to_file(QFile::encodeName(path).constData());
+        const QString noise = dir.filePath(QStringLiteral("noise.v"));
+        QProcess::execute(QStringLiteral("vips"), {QStringLiteral("gaussnoise"), noise, QString::number(s.width),
+                                                   QString::number(s.height)});
+        QProcess::execute(QStringLiteral("vips"), {QStringLiteral("colourspace"), noise, path, QStringLiteral("srgb")});
+        QFile::remove(noise);
     }
     QStringList files;
     QHash<QString, QSize> expected;
@@ -122,14 +166,30 @@ int main(int argc, char** argv)
         pool.setMaxThreadCount(6);
         QtConcurrent::blockingMap(&pool, files, [](const QString& f) { (void)ImageMetadata::pixelSizeOf(f); });
     };
+    double vipsheaderPeakMb = 0;
     auto vipsheader = [&] {
         // One process per 500 files, as xargs would do.
         for (qsizetype i = 0; i < files.size(); i += 500) {
-            QProcess p;
-            p.setStandardOutputFile(QProcess::nullDevice());
-            p.start(QStringLiteral("vipsheader"), files.mid(i, 500));
-            p.waitForFinished(-1);
+            const double peak = runMeasured(QStringList{QStringLiteral("vipsheader")} + files.mid(i, 500));
+            if (peak < 0) {
+                fprintf(stderr, "vipsheader failed\n");
+                exit(1);
+            }
+            vipsheaderPeakMb = std::max(vipsheaderPeakMb, peak);
         }
+    };
+
+    auto perFormat = [&](const QString& suffix) {
+        QElapsedTimer t;
+        t.start();
+        int n = 0;
+        for (const QString& f : files) {
+            if (f.endsWith(suffix)) {
+                (void)ImageMetadata::pixelSizeOf(f);
+                ++n;
+            }
+        }
+        return t.nsecsElapsed() / 1e3 / std::max(n, 1);
     };
 
     // Warm the page cache and the loaders once.
@@ -138,31 +198,43 @@ int main(int argc, char** argv)
     vipsheader();
     wrong = 0;
 
-    Run bestStat{1e12, 0}, bestHeader{1e12, 0}, bestParallel{1e12, 0}, bestVips{1e12, 0};
-    for (int round = 0; round < 3; ++round) {
-        auto take = [](Run& best, Run r) {
+    // Single-threaded runs first: the 6-thread run leaves per-thread malloc
+    // arenas behind that would raise the memory the later runs start from.
+    auto best = [](auto&& work) {
+        Run best{1e12, 0, 0};
+        for (int round = 0; round < 3; ++round) {
+            const Run r = measure(work);
             best.ms = std::min(best.ms, r.ms);
             best.peakMb = std::max(best.peakMb, r.peakMb);
-        };
-        take(bestStat, measure(statLoop));
-        take(bestHeader, measure(headerLoop));
-        take(bestParallel, measure(headerParallel));
-        take(bestVips, measure(vipsheader));
-    }
-    rusage children{};
-    getrusage(RUSAGE_CHILDREN, &children);
+            best.growthMb = std::max(best.growthMb, r.growthMb);
+        }
+        return best;
+    };
+    const Run bestStat = best(statLoop);
+    const Run bestHeader = best(headerLoop);
+    const Run bestVips = best(vipsheader);
+    const Run bestParallel = best(headerParallel);
 
     // For scale: what one bounded decode of the large JPEG costs in memory.
     const Run decode = measure([&] { (void)VipsDecoder::decodeFile(dir.filePath(QStringLiteral("src.jpg")), 6000); });
 
-    printf("files: %d (hard links to 5 sources, %.1f MB on disk)\n", count, onDisk / 1e6);
-    printf("stat loop:                 %8.1f ms   peak RSS %6.1f MB\n", bestStat.ms, bestStat.peakMb);
-    printf("pixelSizeOf, 1 thread:     %8.1f ms   peak RSS %6.1f MB   (%.1f us/file, %d wrong)\n", bestHeader.ms,
-           bestHeader.peakMb, bestHeader.ms * 1000 / count, wrong);
-    printf("pixelSizeOf, 6 threads:    %8.1f ms   peak RSS %6.1f MB\n", bestParallel.ms, bestParallel.peakMb);
-    printf("vipsheader (500 per call): %8.1f ms   peak RSS of a child %.1f MB\n", bestVips.ms,
-           children.ru_maxrss / 1024.0);
-    printf("one full decode of the 6000x4000 JPEG: %.1f ms, peak RSS %.1f MB\n", decode.ms, decode.peakMb);
+    printf("files: %d (hard links to 5 sources of 6000x4000 and 3000x2000 pixels, %.1f MB on disk)\n", count,
+           onDisk / 1e6);
+    printf("stat loop:                 %8.1f ms\n", bestStat.ms);
+    printf("pixelSizeOf, 1 thread:     %8.1f ms   peak RSS %6.1f MB (+%.1f MB during the run), %.1f us/file, "
+           "%d wrong\n",
+           bestHeader.ms, bestHeader.peakMb, bestHeader.growthMb, bestHeader.ms * 1000 / count, wrong);
+    printf("pixelSizeOf, 6 threads:    %8.1f ms   peak RSS %6.1f MB (+%.1f MB during the run)\n", bestParallel.ms,
+           bestParallel.peakMb, bestParallel.growthMb);
+    printf("vipsheader (500 per call): %8.1f ms   peak RSS of one vipsheader %.1f MB\n", bestVips.ms,
+           vipsheaderPeakMb);
+    printf("for scale, one decode of the 6000x4000 JPEG: %.1f ms, +%.1f MB\n", decode.ms, decode.growthMb);
+    printf("per format, us/file:");
+    for (const Source& s : sources) {
+        const QString suffix = QLatin1Char('.') + QString::fromLatin1(s.name).section(QLatin1Char('.'), -1);
+        printf("  %s %.0f", qPrintable(suffix), perFormat(suffix));
+    }
+    printf("\n");
     printf("ratio pixelSizeOf/vipsheader: %.2f   pixelSizeOf/stat: %.1f   6 threads/vipsheader: %.2f\n",
            bestHeader.ms / bestVips.ms, bestHeader.ms / bestStat.ms, bestParallel.ms / bestVips.ms);
     return wrong ? 1 : 0;

@@ -28,46 +28,6 @@ struct Header {
     std::optional<int> orientation;
 };
 
-std::optional<Header> vipsHeader(const QString& path)
-{
-    if (!VipsRuntime::ensureInitialized())
-        return std::nullopt;
-    try {
-        // A source rather than a file name: the name is never parsed for
-        // "[option]" suffixes, and the loader is sniffed from the one open file.
-        // Loading is lazy, so this reads the header and no pixels.
-        const QByteArray name = QFile::encodeName(path);
-        vips::VSource source = vips::VSource::new_from_file(name.constData());
-        vips::VImage image;
-        if (vips_foreign_find_load_source(source.get_source())) {
-            image = vips::VImage::new_from_source(
-                source, "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        } else {
-            // BMP and a few others load only from a named file, through ImageMagick.
-            vips_error_clear();
-            image = vips::VImage::magickload(name.constData(),
-                                             vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        }
-        Header header{QSize(image.width(), image.height()), std::nullopt};
-        if (image.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT)
-            header.orientation = image.get_int(VIPS_META_ORIENTATION);
-        return header;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-}
-
-std::optional<Header> readHeader(const QString& path)
-{
-    if (RawImage::isRawFormat(QFileInfo(path).suffix().toLower())) {
-        if (auto raw = RawImage::info(path))
-            return Header{raw->pixelSize, raw->orientation};
-        // Not a camera RAW after all (a misnamed JPEG, say): try the others.
-    }
-    return vipsHeader(path);
-}
-
 void initializeExiv2()
 {
     static std::once_flag once;
@@ -80,6 +40,150 @@ void initializeExiv2()
         Exiv2::enableBMFF(true);
 #endif
     });
+}
+
+quint32 le32(const uchar* p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+
+quint32 le24(const uchar* p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16;
+}
+
+std::optional<int> exifOrientation(const QByteArray& block)
+{
+    initializeExiv2();
+    try {
+        QByteArray tiff = block;
+        if (tiff.startsWith(QByteArrayLiteral("Exif\0\0")))
+            tiff.remove(0, 6);
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte*>(tiff.constData()),
+                                  uint32_t(tiff.size()));
+        const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (it != exif.end() && it->count() > 0)
+            return int(it->toLong());
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// WebP from its chunk headers. libvips maps the whole file to read a WebP
+// header, which with several readers at once keeps hundreds of megabytes.
+std::optional<Header> webpHeader(QFile& file)
+{
+    uchar riff[12];
+    if (!file.seek(0) || file.read(reinterpret_cast<char*>(riff), 12) != 12)
+        return std::nullopt;
+    std::optional<Header> header;
+    bool hasExif = false;
+    qint64 offset = 12;
+    for (int chunks = 0; chunks < 100000; ++chunks) {
+        uchar head[18] = {};
+        const qint64 got = file.seek(offset) ? file.read(reinterpret_cast<char*>(head), 18) : -1;
+        if (got < 8)
+            break;
+        const quint32 size = le32(head + 4);
+        const uchar* data = head + 8;
+        if (!header) {
+            // The first chunk says what kind of WebP this is.
+            if (memcmp(head, "VP8 ", 4) == 0 && size >= 10 && got >= 18 && data[3] == 0x9d && data[4] == 0x01
+                && data[5] == 0x2a) {
+                header = Header{QSize((data[6] | data[7] << 8) & 0x3fff, (data[8] | data[9] << 8) & 0x3fff), {}};
+                break;
+            } else if (memcmp(head, "VP8L", 4) == 0 && size >= 5 && got >= 13 && data[0] == 0x2f) {
+                const quint32 bits = le32(data + 1);
+                header = Header{QSize(int(bits & 0x3fff) + 1, int((bits >> 14) & 0x3fff) + 1), {}};
+                break;
+            } else if (memcmp(head, "VP8X", 4) == 0 && size >= 10 && got >= 18) {
+                header = Header{QSize(int(le24(data + 4)) + 1, int(le24(data + 7)) + 1), {}};
+                hasExif = data[0] & 0x08;
+                if (!hasExif)
+                    break;
+            } else {
+                return std::nullopt;
+            }
+        } else if (memcmp(head, "EXIF", 4) == 0) {
+            if (size <= 4 * 1024 * 1024 && file.seek(offset + 8))
+                header->orientation = exifOrientation(file.read(size));
+            break;
+        }
+        offset += 8 + qint64(size) + (size & 1);
+    }
+    if (header && (header->size.width() < 1 || header->size.height() < 1))
+        return std::nullopt;
+    return header;
+}
+
+// Opens an image lazily: only its header is read. The common formats go
+// straight to their loader by signature; asking every libvips loader to sniff
+// the file costs twice as much as reading the header itself.
+vips::VImage loadHeader(vips::VSource& source, const QByteArray& name)
+{
+    vips::VOption* options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
+    const auto* b = vips_source_sniff(source.get_source(), 12);
+    if (b) {
+        if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
+            return vips::VImage::jpegload_source(source, options);
+        if (memcmp(b, "\x89PNG", 4) == 0)
+            return vips::VImage::pngload_source(source, options);
+        if (memcmp(b, "II*\0", 4) == 0 || memcmp(b, "MM\0*", 4) == 0)
+            return vips::VImage::tiffload_source(source, options);
+        if (memcmp(b + 4, "ftyp", 4) == 0)
+            return vips::VImage::heifload_source(source, options);
+    } else {
+        vips_error_clear();
+    }
+    if (vips_foreign_find_load_source(source.get_source()))
+        return vips::VImage::new_from_source(source, "", options);
+    // BMP and a few others load only from a named file, through ImageMagick.
+    vips_error_clear();
+    return vips::VImage::magickload(name.constData(), options);
+}
+
+std::optional<Header> vipsHeader(const QString& path)
+{
+    if (!VipsRuntime::ensureInitialized())
+        return std::nullopt;
+    try {
+        // A source rather than a file name: the name is never parsed for
+        // "[option]" suffixes, and the loader is sniffed from the one open file.
+        // Loading is lazy, so this reads the header and no pixels.
+        const QByteArray name = QFile::encodeName(path);
+        vips::VSource source = vips::VSource::new_from_file(name.constData());
+        vips::VImage image = loadHeader(source, name);
+        Header header{QSize(image.width(), image.height()), std::nullopt};
+        if (image.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT)
+            header.orientation = image.get_int(VIPS_META_ORIENTATION);
+        return header;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+bool isWebp(QFile& file)
+{
+    char b[12];
+    return file.read(b, 12) == 12 && memcmp(b, "RIFF", 4) == 0 && memcmp(b + 8, "WEBP", 4) == 0;
+}
+
+std::optional<Header> readHeader(const QString& path)
+{
+    if (RawImage::isRawFormat(QFileInfo(path).suffix().toLower())) {
+        if (auto raw = RawImage::info(path))
+            return Header{raw->pixelSize, raw->orientation};
+        // Not a camera RAW after all (a misnamed JPEG, say): try the others.
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (isWebp(file))
+        return webpHeader(file);
+    file.close();
+    return vipsHeader(path);
 }
 
 // Degrees from a degree/minute/second rational triple (fewer parts are

@@ -14,6 +14,7 @@
 #include <exiv2/exiv2.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -178,6 +179,13 @@ TEST(ImageMetadata, OrientationSwapsSidesOnlyForQuarterTurns)
         EXPECT_EQ(ImageMetadata::orientedPixelSizeOf(path), c.swapped ? QSizeF(30, 40) : QSizeF(40, 30))
             << c.orientation;
     }
+
+    // WebP keeps its orientation in an EXIF chunk after the image data.
+    const QString webp = dir.filePath(QStringLiteral("o6.webp"));
+    vips::VImage::new_from_file(QFile::encodeName(dir.filePath(QStringLiteral("o6.jpg"))).constData())
+        .write_to_file(QFile::encodeName(webp).constData());
+    EXPECT_EQ(ImageMetadata::pixelSizeOf(webp), QSize(40, 30));
+    EXPECT_EQ(ImageMetadata::orientedPixelSizeOf(webp), QSizeF(30, 40));
 }
 
 TEST(ImageMetadata, ReadsSizesOfEveryImageFormatFromTheHeader)
@@ -190,11 +198,11 @@ TEST(ImageMetadata, ReadsSizesOfEveryImageFormatFromTheHeader)
         ASSERT_TRUE(image.save(path, format)) << format;
         EXPECT_EQ(ImageMetadata::pixelSizeOf(path), QSize(37, 21)) << format;
     }
-    for (const char* format : {"heic", "gif"}) {
-        const QString path = dir.filePath(QStringLiteral("b.") + QLatin1String(format));
-        vips::VImage::black(37, 21, vips::VImage::option()->set("bands", 3))
+    for (const char* name : {"b.heic", "b.gif", "lossless.webp[lossless]", "alpha.webp"}) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        vips::VImage::black(37, 21, vips::VImage::option()->set("bands", strstr(name, "alpha") ? 4 : 3))
             .write_to_file(QFile::encodeName(path).constData());
-        EXPECT_EQ(ImageMetadata::pixelSizeOf(path), QSize(37, 21)) << format;
+        EXPECT_EQ(ImageMetadata::pixelSizeOf(path.section(QLatin1Char('['), 0, 0)), QSize(37, 21)) << name;
     }
 }
 
@@ -249,8 +257,11 @@ TEST(ImageMetadata, BadFilesGiveNothingAndTheNextFileStillReads)
     writeFile(text, "just some text\n");
     writeFile(heic, noise);
     writeFile(raw, noise);
+    const QString webp = dir.filePath(QStringLiteral("truncated.webp"));
+    QImage(30, 20, QImage::Format_RGB32).save(webp, "WEBP");
+    writeFile(webp, readAll(webp).left(24));
 
-    for (const QString& bad : {missing, empty, truncated, text, heic, raw}) {
+    for (const QString& bad : {missing, empty, truncated, text, heic, raw, webp}) {
         EXPECT_FALSE(ImageMetadata::pixelSizeOf(bad)) << bad.toStdString();
         EXPECT_FALSE(ImageMetadata::orientedPixelSizeOf(bad)) << bad.toStdString();
         EXPECT_FALSE(ImageMetadata::gpsCoordinateOf(bad)) << bad.toStdString();
