@@ -12,6 +12,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   shared-mime-info fonts-noto-cjk xdg-utils
   googletest libgtest-dev libgmock-dev
+  libtiff-dev
 )
 
 missing=()
