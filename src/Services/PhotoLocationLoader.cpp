@@ -59,7 +59,11 @@ QFuture<PhotoLocationLoader::Result> PhotoLocationLoader::coordinateFor(const Ke
         // A hit leaves the entry where it is: the cache ages by insertion.
         for (const Entry& entry : m_cache) {
             if (entry.key == key)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+                return QtFuture::makeReadyValueFuture(entry.coordinate);
+#else
                 return QtFuture::makeReadyFuture(entry.coordinate);
+#endif
         }
     }
     // Not merged with other requests for the same key: each miss reads.

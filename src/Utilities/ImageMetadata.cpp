@@ -284,8 +284,9 @@ QVariantMap gpsProperties(const QString& path)
         const std::string mime = image->mimeType();
         viaVips = mime == "image/heic" || mime == "image/heif" || mime == "image/avif";
     } catch (...) {
-        // Unreadable or not an image: no location.
-        return {};
+        // exiv2 cannot read it; libvips may still find EXIF in a HEIF-family
+        // container, and gives nothing for anything that is not an image.
+        viaVips = true;
     }
     if (viaVips)
         return gpsPropertiesOf(exifThroughVips(path));
