@@ -13,6 +13,7 @@ PACKAGES=(
   shared-mime-info fonts-noto-cjk xdg-utils
   googletest libgtest-dev libgmock-dev
   libglib2.0-bin dbus-daemon
+  libtiff-dev
 )
 
 missing=()

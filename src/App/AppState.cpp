@@ -3,6 +3,7 @@
 #include "App/DesktopServices.h"
 #include "Database/DatabaseManager.h"
 #include "Services/FolderScanner.h"
+#include "Utilities/ImageMetadata.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
@@ -65,6 +66,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 {
     Q_ASSERT(m_deps.settings && m_deps.settingsManager && m_deps.database && m_deps.desktop && m_deps.prompts);
     m_databaseWriter->setMaxThreadCount(1);
+    if (!m_deps.pixelSizeReader)
+        m_deps.pixelSizeReader = [](const QString& path) { return ImageMetadata::pixelSizeOf(path); };
     if (!m_deps.imageRowWriter) {
         DatabaseManager* database = m_deps.database;
         m_deps.imageRowWriter = [database](const QList<ImageRecord>& rows) {

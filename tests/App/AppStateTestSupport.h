@@ -2,7 +2,11 @@
 
 #include "App/AppState.h"
 #include "App/DesktopServices.h"
+#include "App/SettingsManager.h"
+#include "Database/DatabaseManager.h"
+#include "FakePrompts.h"
 #include "TestSupport.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +45,24 @@ public:
     void beep() override { ++beeps; }
 };
 
-// A temporary home with a settings file and helpers to build the state object.
+// A temporary home with a settings file, a database and scripted prompts,
+// and helpers to build the state object.
 class AppStateFixture : public ::testing::Test {
 protected:
     QTemporaryDir root;
     FakeDesktop desktop;
+    FakePrompts prompts;
     std::unique_ptr<QSettings> settings;
+    std::unique_ptr<SettingsManager> settingsManager;
+    std::unique_ptr<DatabaseManager> database;
 
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        settings = std::make_unique<QSettings>(root.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        const QString settingsFile = root.filePath(QStringLiteral("config/settings.json"));
+        settings = JsonSettingsFormat::open(settingsFile);
+        settingsManager = std::make_unique<SettingsManager>(settingsFile);
+        database = std::make_unique<DatabaseManager>(root.filePath(QStringLiteral("data/lumvex.sqlite")));
     }
 
     QString path(const QString& relative) const { return root.filePath(relative); }
@@ -69,7 +80,10 @@ protected:
     {
         AppState::Dependencies d;
         d.settings = settings.get();
+        d.settingsManager = settingsManager.get();
+        d.database = database.get();
         d.desktop = &desktop;
+        d.prompts = &prompts;
         d.picturesFolder = path(QStringLiteral("NoPictures"));
         d.restoreLastFolder = restore;
         return d;

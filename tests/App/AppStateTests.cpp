@@ -464,3 +464,53 @@ TEST_F(AppStateFixture, StatusMessageClearsThreeSecondsAfterTheNewest)
     ASSERT_TRUE(waitUntil([&] { return !state.statusMessage(); }, std::chrono::seconds(6)));
     EXPECT_GE(clock.elapsed(), 4900);
 }
+
+// ---------------------------------------------------------------------------
+// Pinned folders
+
+TEST_F(AppStateFixture, PinnedFoldersReorderAndFollowRenames)
+{
+    const QString a = makeFolder(QStringLiteral("A"));
+    const QString b = makeFolder(QStringLiteral("B"));
+    const QString c = makeFolder(QStringLiteral("C"));
+    AppState state(dependencies());
+    state.pinFolder(a);
+    state.pinFolder(b + QStringLiteral("/."));
+    state.pinFolder(b);
+    state.pinFolder(c);
+    EXPECT_EQ(state.pinnedFolders(), (QStringList{a, b, c}));
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已固定到快速访问：C"));
+
+    state.movePinnedFolderBy(a, -1);
+    EXPECT_EQ(state.pinnedFolders(), (QStringList{a, b, c}));
+    state.movePinnedFolderBy(a, 1);
+    EXPECT_EQ(state.pinnedFolders(), (QStringList{b, a, c}));
+    state.movePinnedFolderBy(a, -1);
+    state.movePinnedFolderOnto(a, c);
+    EXPECT_EQ(state.pinnedFolders(), (QStringList{b, c, a}));
+    state.movePinnedFolderOnto(a, b);
+    EXPECT_EQ(state.pinnedFolders(), (QStringList{a, b, c}));
+    state.movePinnedFolderOnto(a, a);
+    EXPECT_EQ(state.pinnedFolders(), (QStringList{a, b, c}));
+
+    // Renamed in place: the entry is replaced where it stands.
+    const QString renamed = path(QStringLiteral("B renamed"));
+    ASSERT_TRUE(QDir().rename(b, renamed));
+    state.openPinnedFolder(b);
+    EXPECT_EQ(state.pinnedFolders(), (QStringList{a, renamed, c}));
+    EXPECT_EQ(state.currentFolder(), renamed);
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("“B”已改名或移动到 ") + renamed + QStringLiteral("，快速访问已更新"));
+    waitForScan(state);
+
+    // Gone for good: reported, still pinned.
+    ASSERT_TRUE(QDir(c).removeRecursively());
+    state.openPinnedFolder(c);
+    EXPECT_TRUE(state.pinnedFolders().contains(c));
+    EXPECT_TRUE(state.statusMessage()->startsWith(QStringLiteral("找不到文件夹：") + c));
+
+    state.unpinFolder(a);
+    EXPECT_FALSE(settings->value(QStringLiteral("pinnedFolderBookmarks")).toMap().contains(a));
+    AppState again(dependencies());
+    EXPECT_EQ(again.pinnedFolders(), (QStringList{renamed, c}));
+    EXPECT_EQ(again.pinnedBookmarks().size(), 2);
+}

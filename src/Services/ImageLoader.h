@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// Bounded decoding of a whole image for the viewer and the editors.
+namespace ImageLoader {
+
+// The first image of the file, upright (EXIF orientation applied), longer
+// side at most `maxPixelSize` and never enlarged. Camera RAW files give their
+// embedded preview. Nothing for missing, truncated or non-image files.
+std::optional<QImage> loadFullImage(const QString& path, int maxPixelSize);
+
+} // namespace ImageLoader
