@@ -34,9 +34,44 @@ class QThreadPool;
 // viewer and sheet requests and the status line. Main thread only.
 class AppState : public QObject {
     Q_OBJECT
+    // Every published field, observable by the views.
+    Q_PROPERTY(std::optional<QString> currentFolder READ currentFolder NOTIFY currentFolderChanged)
+    Q_PROPERTY(QList<ImageRecord> images READ images NOTIFY imagesChanged)
+    Q_PROPERTY(QList<ImageRecord> displayedImages READ displayedImages NOTIFY displayedImagesChanged)
+    Q_PROPERTY(QStringList subfolders READ subfolders NOTIFY subfoldersChanged)
+    Q_PROPERTY(QSet<QString> selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(QSet<QString> selectedFolders READ selectedFolders WRITE setSelectedFolders NOTIFY selectedFoldersChanged)
+    Q_PROPERTY(std::optional<QString> focusedID READ focusedID WRITE setFocusedID NOTIFY focusedIDChanged)
+    Q_PROPERTY(std::optional<ImageRecord> viewerImage READ viewerImage WRITE setViewerImage NOTIFY viewerImageChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY isScanningChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(AppState::SortKey sortKey READ sortKey WRITE setSortKey NOTIFY sortKeyChanged)
+    Q_PROPERTY(bool sortAscending READ sortAscending WRITE setSortAscending NOTIFY sortAscendingChanged)
+    Q_PROPERTY(QStringList recentFolders READ recentFolders NOTIFY recentFoldersChanged)
+    Q_PROPERTY(QStringList pinnedFolders READ pinnedFolders NOTIFY pinnedFoldersChanged)
+    Q_PROPERTY(QList<Album> albums READ albums NOTIFY albumsChanged)
+    Q_PROPERTY(std::optional<Album> currentAlbum READ currentAlbum NOTIFY currentAlbumChanged)
+    Q_PROPERTY(QList<AlbumItem> albumMissingItems READ albumMissingItems NOTIFY albumMissingItemsChanged)
+    Q_PROPERTY(int albumOfflineCount READ albumOfflineCount NOTIFY albumOfflineCountChanged)
+    Q_PROPERTY(bool isBatchSheetPresented READ isBatchSheetPresented NOTIFY isBatchSheetPresentedChanged)
+    Q_PROPERTY(bool batchStartsWithWatermark READ batchStartsWithWatermark NOTIFY batchStartsWithWatermarkChanged)
+    Q_PROPERTY(std::optional<QString> watermarkEditorRequest READ watermarkEditorRequest NOTIFY watermarkEditorRequestChanged)
+    Q_PROPERTY(bool isVideoCompressSheetPresented READ isVideoCompressSheetPresented NOTIFY isVideoCompressSheetPresentedChanged)
+    Q_PROPERTY(std::optional<QString> statusMessage READ statusMessage NOTIFY statusMessageChanged)
+    Q_PROPERTY(AppState::ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
+    Q_PROPERTY(double thumbnailItemWidth READ thumbnailItemWidth WRITE setThumbnailItemWidth NOTIFY thumbnailItemWidthChanged)
+    Q_PROPERTY(bool isInfoPanelVisible READ isInfoPanelVisible WRITE setInfoPanelVisible NOTIFY isInfoPanelVisibleChanged)
+    Q_PROPERTY(bool isEditingImage READ isEditingImage WRITE setEditingImage NOTIFY isEditingImageChanged)
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY canGoBackChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
+    Q_PROPERTY(int viewerReloadToken READ viewerReloadToken NOTIFY viewerReloadTokenChanged)
+    Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY isTransferringChanged)
+
 public:
     enum class SortKey { Filename, ModifiedAt, CreatedAt, FileSize, Format };
+    Q_ENUM(SortKey)
     enum class ViewMode { Grid, List, Details };
+    Q_ENUM(ViewMode)
     enum class ViewerEntryAction { Markup, FlipHorizontal, FlipVertical };
 
     struct ComparePair {

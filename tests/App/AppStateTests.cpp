@@ -1,6 +1,7 @@
 #include "AppStateTestSupport.h"
 
 #include <QElapsedTimer>
+#include <QMetaProperty>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QThread>
@@ -23,6 +24,12 @@ TEST_F(AppStateFixture, DefaultsWithNothingStored)
     EXPECT_TRUE(state.recentFolders().isEmpty());
     EXPECT_TRUE(state.pinnedFolders().isEmpty());
     EXPECT_FALSE(state.currentFolder());
+
+    // Published fields are observable properties, each with its change signal.
+    EXPECT_EQ(state.property("thumbnailItemWidth").toDouble(), 120);
+    const QMetaObject* meta = state.metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        EXPECT_TRUE(meta->property(i).hasNotifySignal()) << meta->property(i).name();
 }
 
 TEST_F(AppStateFixture, StoredPreferencesOfTheWrongShapeFallBack)
