@@ -2,11 +2,18 @@
 // sizes, filter and sort) against the raw listing of FolderScanner, and one
 // search keystroke over the whole list.
 //   bench_state [count]     (default 100000)
+#include "App/AppPrompts.h"
 #include "App/AppState.h"
 #include "App/DesktopServices.h"
+#include "App/SettingsManager.h"
+#include "Database/DatabaseManager.h"
+#include "Utilities/JsonSettingsFormat.h"
 #include "Services/FolderScanner.h"
 
+#include "Utilities/ImageMetadata.h"
+
 #include <QCoreApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSettings>
@@ -15,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +33,31 @@ public:
     bool openInDefaultApplication(const QString&) override { return false; }
     void revealInFileManager(const QStringList&) override {}
     void beep() override {}
+};
+
+// The benchmark never asks anything.
+class NoPrompts : public AppPrompts {
+public:
+    AlbumDeleteChoice askAlbumDelete(const QStringList&, const Album&) override { return AlbumDeleteChoice::Cancel; }
+    bool confirmTrash(const QStringList&) override { return false; }
+    void reportTrashFailures(const QList<FileOperations::Failure>&) override {}
+    void reportPutBackFailures(const QList<FileOperations::Failure>&) override {}
+    void reportTransferFailures(const QList<FileOperations::Failure>&, bool) override {}
+    void reportEditUndoFailure(bool, const QString&, const QString&) override {}
+    void reportKeptCopies(const QStringList&, const QList<FileOperations::Failure>&) override {}
+    bool confirmBulkTransfer(int, bool, const QString&) override { return false; }
+    ConflictAnswer askConflict(const QString&, const QString&) override { return {}; }
+    std::optional<NoTrashMoveMode> askNoTrashMoveMode(const QString&) override { return std::nullopt; }
+    std::optional<QString> promptAlbumName(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> promptText(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    bool confirm(const QString&, const QString&, const QString&) override { return false; }
+    void showWarning(const QString&, const QString&) override {}
 };
 
 } // namespace
@@ -55,11 +88,21 @@ int main(int argc, char** argv)
         listing = std::min(listing, t.nsecsElapsed() / 1e6);
     }
 
-    QSettings settings(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    const QString settingsFile = dir.filePath(QStringLiteral("settings.json"));
+    std::unique_ptr<QSettings> settings = JsonSettingsFormat::open(settingsFile);
+    SettingsManager settingsManager(settingsFile);
+    DatabaseManager database(dir.filePath(QStringLiteral("lumvex.sqlite")));
     NoDesktop desktop;
+    NoPrompts prompts;
     AppState::Dependencies deps;
-    deps.settings = &settings;
+    deps.settings = settings.get();
+    deps.settingsManager = &settingsManager;
+    deps.database = &database;
     deps.desktop = &desktop;
+    deps.prompts = &prompts;
+    // Only the listing, filtering and sorting are measured here.
+    deps.pixelSizeReader = [](const QString&) { return std::optional<QSize>(); };
+    deps.imageRowWriter = [](const QList<ImageRecord>&) {};
     deps.restoreLastFolder = false;
     AppState state(deps);
 
@@ -93,10 +136,42 @@ int main(int argc, char** argv)
         fullSort = std::min(fullSort, t.nsecsElapsed() / 1e6);
     }
 
+    // The pixel-size pass over 10,000 JPEGs (hard links to one 4000x3000
+    // file, so the disk cache holds them): header reads only.
+    const QString jpegs = dir.filePath(QStringLiteral("jpegs"));
+    QDir().mkpath(jpegs);
+    QImage source(4000, 3000, QImage::Format_RGB888);
+    source.fill(Qt::darkCyan);
+    const QString original = dir.filePath(QStringLiteral("original.jpg"));
+    source.save(original, "JPEG", 85);
+    const int jpegCount = 10000;
+    for (int i = 0; i < jpegCount; ++i)
+        ::link(QFile::encodeName(original).constData(),
+               QFile::encodeName(jpegs + QStringLiteral("/P%1.jpg").arg(i)).constData());
+    AppState::Dependencies passDeps = deps;
+    passDeps.pixelSizeReader = [](const QString& path) { return ImageMetadata::pixelSizeOf(path); };
+    AppState passState(passDeps);
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    QEventLoop passLoop;
+    QObject::connect(&passState, &AppState::dimensionPassFinished, &passLoop, &QEventLoop::quit);
+    QElapsedTimer passTimer;
+    passTimer.start();
+    passState.navigateTo(jpegs);
+    passLoop.exec();
+    const double passMs = passTimer.nsecsElapsed() / 1e6;
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    int sized = 0;
+    for (const ImageRecord& r : passState.images())
+        sized += r.width ? 1 : 0;
+
     printf("files: %d\n", count);
     printf("scanFiles alone: %.1f ms\n", listing);
     printf("navigate to displayed list: %.1f ms (%.2fx the listing)\n", navigate, navigate / listing);
     printf("search keystroke (filter + sort): %.1f ms\n", keystroke);
     printf("clearing the search (all records sorted): %.1f ms\n", fullSort);
+    printf("pixel-size pass, %d JPEGs: %.0f ms (%.0f files/s, %d sized), peak RSS %.1f MB -> %.1f MB\n", jpegCount,
+           passMs, jpegCount / (passMs / 1000), sized, before.ru_maxrss / 1024.0, after.ru_maxrss / 1024.0);
     return 0;
 }
