@@ -1,6 +1,7 @@
 #include "App/AppState.h"
 
 #include "Services/FolderScanner.h"
+#include "Utilities/MimeTypes.h"
 #include "Utilities/NameOrder.h"
 
 #include <algorithm>
@@ -26,9 +27,12 @@ bool isImage(const ImageRecord& r)
     return !r.format.isEmpty() && FolderScanner::isImageExtension(r.format);
 }
 
+// Video compression targets: the known video extensions, or any extension
+// the MIME database calls a video.
 bool isVideo(const ImageRecord& r)
 {
-    return FolderScanner::isVideoExtension(r.format.toLower());
+    const QString format = r.format.toLower();
+    return FolderScanner::isVideoExtension(format) || MimeTypes::extensionIsVideo(format);
 }
 
 } // namespace

@@ -521,3 +521,43 @@ TEST_F(AppStateFixture, PinnedFoldersReorderAndFollowRenames)
     EXPECT_EQ(again.pinnedFolders(), (QStringList{renamed, c}));
     EXPECT_EQ(again.pinnedBookmarks().size(), 2);
 }
+
+TEST_F(AppStateFixture, ScansKeepWhatStillExists)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {QStringLiteral("cat.jpg"), QStringLiteral("dog.jpg"),
+                                                           QStringLiteral("clip.webm")});
+    makeFolder(QStringLiteral("A/Sub"));
+    makeFolder(QStringLiteral("A/Other"));
+    desktop.folderAnswers = {std::nullopt, folder};
+    AppState state(dependencies());
+    state.openFolder(); // cancelled
+    EXPECT_FALSE(state.currentFolder());
+    state.openFolder();
+    EXPECT_EQ(state.currentFolder(), folder);
+    waitForScan(state);
+    EXPECT_EQ(state.videoCompressTargets().size(), 1); // webm through the MIME database
+
+    // Navigating to the folder shown changes nothing.
+    state.focus(folder + QStringLiteral("/cat.jpg"));
+    state.navigateTo(folder);
+    EXPECT_FALSE(state.isScanning());
+    EXPECT_EQ(state.selection().size(), 1);
+    EXPECT_TRUE(state.backStack().isEmpty());
+
+    // A selected subfolder deleted on disk leaves the selection with the rescan.
+    state.setSelectedFolders({folder + QStringLiteral("/Sub"), folder + QStringLiteral("/Other")});
+    ASSERT_TRUE(QDir(folder + QStringLiteral("/Sub")).removeRecursively());
+    state.reload();
+    waitForScan(state);
+    EXPECT_EQ(state.selectedFolders(), QSet<QString>{folder + QStringLiteral("/Other")});
+
+    // A pending selection hidden by the search text is dropped, not kept.
+    state.setSearchText(QStringLiteral("dog"));
+    state.navigateToTypedPath(folder + QStringLiteral("/cat.jpg"));
+    waitForScan(state);
+    EXPECT_TRUE(state.selection().isEmpty() || !state.selection().contains(folder + QStringLiteral("/cat.jpg")));
+    state.setSearchText(QString());
+    state.reload();
+    waitForScan(state);
+    EXPECT_FALSE(state.selection().contains(folder + QStringLiteral("/cat.jpg")));
+}
