@@ -44,11 +44,12 @@ void AppState::reload()
     setScanning(true);
 
     Async::run(this, [folder] {
-        std::vector<ImageRecord> records = FolderScanner::scanFiles(folder);
+        // Files and subfolders come from one listing of the folder.
+        FolderScanner::FolderContents contents = FolderScanner::scanFolder(folder);
         ScanResult result;
-        result.records = QList<ImageRecord>(std::make_move_iterator(records.begin()),
-                                            std::make_move_iterator(records.end()));
-        result.folders = FolderScanner::subfolders(folder);
+        result.records = QList<ImageRecord>(std::make_move_iterator(contents.files.begin()),
+                                            std::make_move_iterator(contents.files.end()));
+        result.folders = std::move(contents.subfolders);
         return result;
     }, [this, generation, folder](ScanResult result) {
         // A newer reload or another folder supersedes this result.

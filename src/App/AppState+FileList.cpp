@@ -95,13 +95,18 @@ void AppState::applyFilterAndSort()
 
     QList<ImageRecord> displayed;
     displayed.reserve(qsizetype(entries.size()));
+    for (const Entry& e : entries)
+        displayed.append(*e.record);
+    setDisplayedImages(std::move(displayed));
+
+    // Prune what points at records no longer displayed; the set of shown
+    // paths is only built when something could point at one.
+    if (m_selection.isEmpty() && !m_focusedID && !m_viewerImage)
+        return;
     QSet<QString> shown;
     shown.reserve(qsizetype(entries.size()));
-    for (const Entry& e : entries) {
-        displayed.append(*e.record);
+    for (const Entry& e : entries)
         shown.insert(e.record->path);
-    }
-    setDisplayedImages(std::move(displayed));
 
     bool selectionPruned = false;
     for (const QString& id : std::as_const(m_selection)) {

@@ -144,34 +144,45 @@ double currentTime()
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-std::vector<ImageRecord> scanFiles(const QString& folderPath)
+namespace {
+
+FolderContents list(const QString& folderPath, bool wantFiles, bool wantFolders)
 {
     const QString folder = cleanFolder(folderPath);
     const double now = currentTime();
-    std::vector<ImageRecord> records;
+    FolderContents contents;
+    std::vector<QString> folderNames;
     listFolder(folder, [&](const QString& name, const EntryAttributes& a) {
-        if (a.isDirectory)
-            return;
-        records.push_back(makeRecord(childPath(folder, name), name, a, now));
+        if (!a.isDirectory) {
+            if (wantFiles)
+                contents.files.push_back(makeRecord(childPath(folder, name), name, a, now));
+        } else if (wantFolders) {
+            folderNames.push_back(name);
+        }
     });
-    NameOrder::stableSortByName(records, [](const ImageRecord& r) -> const QString& { return r.filename; });
-    return records;
+    NameOrder::stableSortByName(contents.files, [](const ImageRecord& r) -> const QString& { return r.filename; });
+    NameOrder::stableSortByName(folderNames, [](const QString& n) -> const QString& { return n; });
+    contents.subfolders.reserve(qsizetype(folderNames.size()));
+    for (const QString& n : folderNames)
+        contents.subfolders.append(childPath(folder, n));
+    return contents;
 }
 
-QStringList subfolders(const QString& folderPath)
+} // namespace
+
+std::vector<ImageRecord> scanFiles(const QString& folder)
 {
-    const QString folder = cleanFolder(folderPath);
-    std::vector<QString> names;
-    listFolder(folder, [&](const QString& name, const EntryAttributes& a) {
-        if (a.isDirectory)
-            names.push_back(name);
-    });
-    NameOrder::stableSortByName(names, [](const QString& n) -> const QString& { return n; });
-    QStringList result;
-    result.reserve(qsizetype(names.size()));
-    for (const QString& n : names)
-        result.append(childPath(folder, n));
-    return result;
+    return list(folder, true, false).files;
+}
+
+QStringList subfolders(const QString& folder)
+{
+    return list(folder, false, true).subfolders;
+}
+
+FolderContents scanFolder(const QString& folder)
+{
+    return list(folder, true, true);
 }
 
 std::optional<ImageRecord> recordFor(const QString& filePath)

@@ -27,6 +27,13 @@ std::vector<ImageRecord> scanFiles(const QString& folder);
 // Immediate subfolders of `folder` as absolute paths, sorted by name.
 QStringList subfolders(const QString& folder);
 
+// Both lists of a folder from a single listing.
+struct FolderContents {
+    std::vector<ImageRecord> files;
+    QStringList subfolders;
+};
+FolderContents scanFolder(const QString& folder);
+
 // The record of one file; absent when its attributes cannot be read.
 std::optional<ImageRecord> recordFor(const QString& path);
 

@@ -62,7 +62,9 @@ protected:
         const QString settingsFile = root.filePath(QStringLiteral("config/settings.json"));
         settings = JsonSettingsFormat::open(settingsFile);
         settingsManager = std::make_unique<SettingsManager>(settingsFile);
+        QDir().mkpath(root.filePath(QStringLiteral("data")));
         database = std::make_unique<DatabaseManager>(root.filePath(QStringLiteral("data/lumvex.sqlite")));
+        ASSERT_TRUE(database->isOnDisk());
     }
 
     QString path(const QString& relative) const { return root.filePath(relative); }

@@ -143,3 +143,16 @@ TEST(FolderChildrenCache, ReusesListingForFiveSecondsOfMonotonicTime)
 
     EXPECT_FALSE(cache.children(QStringLiteral("/nonexistent/folder")));
 }
+
+TEST(FolderScanner, OneListingGivesBothLists)
+{
+    QTemporaryDir dir;
+    writeFile(dir.path() + QStringLiteral("/b.jpg"));
+    writeFile(dir.path() + QStringLiteral("/a.jpg"));
+    QDir(dir.path()).mkdir(QStringLiteral("Z"));
+    QDir(dir.path()).mkdir(QStringLiteral("y"));
+    const auto contents = FolderScanner::scanFolder(dir.path());
+    EXPECT_EQ(names(contents.files), (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(contents.subfolders, FolderScanner::subfolders(dir.path()));
+    EXPECT_EQ(baseNames(contents.subfolders), (QStringList{"y", "Z"}));
+}
