@@ -414,6 +414,13 @@ void AppState::registerTransferUndo(UndoManager* manager, const std::shared_ptr<
 {
     if (!manager)
         return;
+    if (manager->isUndoing() || manager->isRedoing()) {
+        // The transfer ended inside another step's modal question: filed now,
+        // it would land on the wrong stack.
+        QPointer<UndoManager> later = manager;
+        QTimer::singleShot(0, this, [this, later, run] { registerTransferUndo(later, run); });
+        return;
+    }
     manager->registerUndo(this, [this, run] { undoTransfer(run); });
     manager->setActionName(actionName(run->move));
 }

@@ -464,6 +464,30 @@ TEST_F(TransferTest, PasteDropAndRedoWaitForTheRunningTransfer)
     EXPECT_EQ(QDir(src).entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(TransferTest, TransferEndingDuringAnUndoQuestionIsFiledAsAnUndo)
+{
+    const QString src = makeFiles(QStringLiteral("Src"), {QStringLiteral("a.jpg")});
+    const QString dst = makeFolder(QStringLiteral("Dst"));
+    auto state = makeState();
+    navigateAndWait(*state, dst);
+    bool undone = false;
+    undo.registerUndo(nullptr, [&] { undone = true; });
+    undo.setActionName(QStringLiteral("earlier"));
+
+    pasteboard.writeFiles({src + QStringLiteral("/a.jpg")}, false);
+    state->pasteIntoCurrentFolder();
+    ASSERT_TRUE(state->isTransferring());
+    // An undo whose modal question runs the event loop until the copy is done.
+    undo.registerUndo(nullptr, [&] { waitUntil([&] { return !state->isTransferring(); }); });
+    undo.undo();
+    settle(*state);
+    turn();
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("复制"));
+    EXPECT_FALSE(undo.canRedo());
+    EXPECT_FALSE(undone);
+    EXPECT_EQ(bytes(dst + QStringLiteral("/a.jpg")), bytes(src + QStringLiteral("/a.jpg")));
+}
+
 // ---------------------------------------------------------------------------
 // Drops
 
@@ -558,12 +582,51 @@ TEST_F(TransferTest, CrossVolumeMoveDeletingOriginalsAndItsUndo)
     EXPECT_TRUE(tree(dst).isEmpty());
     EXPECT_EQ(set(trashedNames()), set({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("Sub")}));
 
-    // Redo moves again without asking for the mode; drops use it too.
+    // Redo moves again without asking for the mode.
     undo.redo();
     settle(*state);
     EXPECT_EQ(prompts.count(QStringLiteral("askNoTrashMoveMode")), 2);
     EXPECT_EQ(tree(dst), before);
     EXPECT_TRUE(tree(src).isEmpty());
+
+    // A copy deleted meanwhile cannot give its original back: reported as
+    // kept with the copy error, the others are undone.
+    QFile::remove(dst + QStringLiteral("/b.jpg"));
+    prompts.calls.clear();
+    prompts.trashAnswers = {true};
+    undo.undo();
+    settle(*state);
+    ASSERT_EQ(prompts.kinds(), (QStringList{QStringLiteral("confirmTrash"), QStringLiteral("reportKeptCopies")}));
+    EXPECT_TRUE(prompts.calls[1].paths.isEmpty());
+    ASSERT_EQ(prompts.calls[1].failures.size(), 1);
+    EXPECT_EQ(prompts.calls[1].failures[0].path, dst + QStringLiteral("/b.jpg"));
+    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 2 项"));
+    auto withoutB = before;
+    withoutB.remove(QStringLiteral("b.jpg"));
+    EXPECT_EQ(tree(src), withoutB);
+    EXPECT_TRUE(tree(dst).isEmpty());
+
+    // Backed up into the user's Trash instead: undo copies the backups back
+    // and leaves them where they are.
+    writeFile(src + QStringLiteral("/b.jpg"), before.value(QStringLiteral("b.jpg")));
+    settingsManager->setNoTrashMoveMode(std::nullopt);
+    prompts.moveModeAnswers = {NoTrashMoveMode::backupToLocalTrash};
+    prompts.calls.clear();
+    navigateAndWait(*state, src);
+    state->cutToPasteboard({src + QStringLiteral("/a.jpg")}, {src + QStringLiteral("/Sub")});
+    navigateAndWait(*state, dst);
+    pasteAndWait(*state);
+    EXPECT_EQ(prompts.kinds(), QStringList{QStringLiteral("askNoTrashMoveMode")});
+    EXPECT_EQ(settingsManager->noTrashMoveMode(), NoTrashMoveMode::backupToLocalTrash);
+    EXPECT_EQ(status(*state), QStringLiteral("已移动 2 项，Ctrl+Z 撤销"));
+    EXPECT_EQ(tree(src), (QMap<QString, QByteArray>{{QStringLiteral("b.jpg"), before.value(QStringLiteral("b.jpg"))}}));
+    const QStringList trashedBefore = trashedNames();
+    prompts.trashAnswers = {true};
+    undo.undo();
+    settle(*state);
+    EXPECT_EQ(tree(src), before);
+    EXPECT_TRUE(tree(dst).isEmpty());
+    EXPECT_EQ(trashedNames().size(), trashedBefore.size() + 2);
 }
 
 TEST_F(TransferTest, CrossVolumeUndoKeepsCopiesWhoseSourcePlaceIsTaken)
