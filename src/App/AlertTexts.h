@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Services/FileOperations.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +24,15 @@ struct Alert {
 // The last path components of the first five paths, joined by "、".
 QString nameList(const QStringList& paths);
 QString fileName(const QString& path);
+
+// Transfers
+Alert confirmBulkTransfer(int count, bool move, const QString& folder);
+// Buttons: keep both, skip, replace, cancel; the checkbox applies the choice
+// to the rest of the same paste or drop.
+Alert askConflict(const QString& source, const QString& existing);
+// Buttons: delete original, back up to the local Trash, cancel.
+Alert askNoTrashMoveMode(const QString& source);
+Alert reportTransferFailures(const QList<FileOperations::Failure>& failures, bool move);
+Alert reportKeptCopies(const QStringList& conflicts, const QList<FileOperations::Failure>& others);
 
 } // namespace AlertTexts

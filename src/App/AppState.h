@@ -23,6 +23,8 @@
 #include <optional>
 
 class AppPrompts;
+class Pasteboard;
+class QUrl;
 class DatabaseManager;
 class DesktopServices;
 class QSettings;
@@ -110,6 +112,7 @@ public:
         ImageRowWriter imageRowWriter;          // default: the database's upsert
         std::optional<QString> picturesFolder;  // default: the XDG Pictures folder
         bool restoreLastFolder = true;
+        Pasteboard* pasteboard = nullptr;       // the clipboard of copy, cut and paste; none: they do nothing
     };
 
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
@@ -216,6 +219,16 @@ public:
     // ---- edit-save and batch-replace undo ----
 
     // ---- clipboard, paste and drop ----
+    void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
+    void copyToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
+    void revealInFinder(const QSet<QString>& ids, const QSet<QString>& folders);
+    bool sendImageToPasteboard(const ImageRecord& record);
+    void pasteIntoCurrentFolder();
+    void dropFiles(const QList<QUrl>& urls, const QString& folder, bool forceCopy);
+    // Whether an item's volume is local (absent: cannot be read). Tests stand
+    // in for a network share with it.
+    using VolumeLocality = std::function<std::optional<bool>(const QString& path)>;
+    void setVolumeLocality(VolumeLocality locality) { m_volumeLocality = std::move(locality); }
 
     // ---- albums ----
 
@@ -303,6 +316,15 @@ private:
     // ---- private: edit-save and batch-replace undo ----
 
     // ---- private: clipboard, paste and drop ----
+    struct TransferRun; // what one paste or drop was asked to do and what it did
+    int writeFilesToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders, bool cut);
+    void paste(const QStringList& sources, const QString& folder, bool move, std::function<void(bool)> completion);
+    void finishTransfer(const std::shared_ptr<const TransferRun>& run);
+    void undoTransfer(const std::shared_ptr<const TransferRun>& run);
+    void registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run);
+    void redoTransfer(const QStringList& sources, const QString& folder, bool move);
+    void reloadSelectingTransferred(const QStringList& paths);
+    void setTransferring(bool transferring);
 
     // ---- private: albums ----
 
@@ -368,6 +390,8 @@ private:
     // ---- fields: trash, rename and new folder ----
 
     // ---- fields: clipboard, paste and drop ----
+    VolumeLocality m_volumeLocality;
+    std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
 
     // ---- fields: albums, viewer and sheets ----
 

@@ -1,5 +1,7 @@
 #include "App/UndoManager.h"
 
+#include <utility>
+
 UndoManager::UndoManager(QObject* parent)
     : QObject(parent)
 {
@@ -62,9 +64,12 @@ void UndoManager::run(std::vector<Step>& from, State state)
     from.pop_back();
     m_lastRegistered = nullptr;
     m_state = state;
+    m_keepCurrent = false;
     if (!step.hadTarget || step.target)
         step.handler();
     m_state = State::Normal;
+    if (std::exchange(m_keepCurrent, false))
+        from.push_back(std::move(step));
     Q_EMIT changed();
 }
 

@@ -31,6 +31,9 @@ public:
     void undo();
     void redo();
     void removeAllActions();
+    // Called by a handler that refuses to run now: once it returns, its step
+    // goes back on the stack it came from, unchanged.
+    void keepCurrentStep() { m_keepCurrent = true; }
 
 Q_SIGNALS:
     void changed();
@@ -50,4 +53,5 @@ private:
     std::vector<Step> m_redo;
     std::vector<Step>* m_lastRegistered = nullptr;
     State m_state = State::Normal;
+    bool m_keepCurrent = false;
 };

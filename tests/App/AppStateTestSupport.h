@@ -2,6 +2,7 @@
 
 #include "App/AppState.h"
 #include "App/DesktopServices.h"
+#include "App/MemoryPasteboard.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "FakePrompts.h"
@@ -88,6 +89,7 @@ protected:
         d.prompts = &prompts;
         d.picturesFolder = path(QStringLiteral("NoPictures"));
         d.restoreLastFolder = restore;
+        d.pasteboard = &pasteboard;
         return d;
     }
 
@@ -110,4 +112,7 @@ protected:
             out << r.filename;
         return out;
     }
+
+    // The clipboard of copy, cut and paste.
+    MemoryPasteboard pasteboard;
 };

@@ -1,0 +1,570 @@
+#include "App/AppState.h"
+
+#include "App/AppPrompts.h"
+#include "App/DesktopServices.h"
+#include "App/Pasteboard.h"
+#include "App/SettingsManager.h"
+#include "Database/DatabaseManager.h"
+#include "Platform/VolumeInfo.h"
+#include "Services/FileOperations.h"
+#include "Services/ImageLoader.h"
+#include "Utilities/Async.h"
+#include "Utilities/Localization.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+using FileOperations::Failure;
+using FileOperations::TransferredItem;
+
+struct AppState::TransferRun {
+    QStringList sources; // all of them, as the transfer was started
+    QString folder;
+    bool move = false;
+    std::vector<TransferredItem> done;
+    QList<Failure> failures; // planning failures, then those of the execution
+};
+
+namespace {
+
+// Decoded pictures put on the clipboard keep their full size up to this side.
+constexpr int kLargestCopiedPicture = 16384;
+
+bool exists(const QString& path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+QString parentOf(const QString& path)
+{
+    return QFileInfo(path).path();
+}
+
+QString nameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+QString actionName(bool move)
+{
+    return move ? Localization::text("移动") : Localization::text("复制");
+}
+
+FileOperations::Error errorOf(const FileOperations::FileError& error, const QString& name)
+{
+    if (const auto* op = dynamic_cast<const FileOperations::OperationError*>(&error))
+        return *op;
+    if (const auto* sys = dynamic_cast<const FileOperations::SystemError*>(&error))
+        return *sys;
+    return FileOperations::OperationError::missingInTrash(name);
+}
+
+// Copies `from` back to the source place of a moved item and compares the
+// two; the copy it came from stays where it is.
+std::optional<FileOperations::Error> copyBack(const QString& from, const QString& source)
+{
+    const QString name = nameOf(source);
+    if (exists(source))
+        return FileOperations::OperationError::destinationExists(name);
+    try {
+        FileOperations::copyItemSkippingMACL(from, source);
+    } catch (const FileOperations::FileError& error) {
+        return errorOf(error, name);
+    }
+    if (!FileOperations::copyMatches(from, source))
+        return FileOperations::OperationError::verifyFailed(name);
+    return std::nullopt;
+}
+
+// Brings back the source of an item that was moved as a copy: from the
+// Trash, from its backup in the user's Trash, or by copying the destination.
+std::optional<FileOperations::Error> restoreMovedSource(const TransferredItem& item)
+{
+    const QString name = nameOf(item.source);
+    const auto missing = FileOperations::OperationError::missingInTrash(name);
+    if (item.sourceDeleted)
+        return copyBack(item.destination, item.source);
+
+    const std::optional<QString>& trashed = item.sourceInTrash;
+    if (!trashed || *trashed == item.source)
+        return missing;
+    if (FileOperations::sameVolume(*trashed, parentOf(item.source))) {
+        const FileOperations::PutBackResult result = FileOperations::putBack({{item.source, *trashed}});
+        if (!result.restored.isEmpty())
+            return std::nullopt;
+        if (!result.failed.empty())
+            return result.failed.front().error;
+        return missing;
+    }
+    // A backup in the user's Trash, on another volume.
+    if (!exists(*trashed))
+        return missing;
+    return copyBack(*trashed, item.source);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+int AppState::writeFilesToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders, bool cut)
+{
+    QStringList paths;
+    for (const QString& folder : std::as_const(m_subfolders)) {
+        if (folders.contains(folder))
+            paths << folder;
+    }
+    for (const ImageRecord& record : std::as_const(m_displayedImages)) {
+        if (ids.contains(record.id()))
+            paths << record.path;
+    }
+    if (paths.isEmpty() || !m_deps.pasteboard)
+        return 0;
+    m_deps.pasteboard->writeFiles(paths, cut);
+    return int(paths.size());
+}
+
+void AppState::cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders)
+{
+    const int count = writeFilesToPasteboard(ids, folders, true);
+    if (count < 1)
+        return;
+    m_cutChangeCount = m_deps.pasteboard->changeCount();
+    showStatus(Localization::format("已剪切 %lld 项，到目标文件夹按 Ctrl+V 移动过去", count));
+}
+
+void AppState::copyToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders)
+{
+    const int count = writeFilesToPasteboard(ids, folders, false);
+    if (count < 1)
+        return;
+    m_cutChangeCount.reset();
+    showStatus(Localization::format("已拷贝 %lld 项，到目标文件夹按 Ctrl+V 粘贴", count));
+}
+
+void AppState::revealInFinder(const QSet<QString>& ids, const QSet<QString>& folders)
+{
+    QStringList paths;
+    for (const QString& folder : std::as_const(m_subfolders)) {
+        if (folders.contains(folder))
+            paths << folder;
+    }
+    for (const ImageRecord& record : std::as_const(m_images)) {
+        if (ids.contains(record.id()))
+            paths << record.path;
+    }
+    if (!paths.isEmpty())
+        m_deps.desktop->revealInFileManager(paths);
+}
+
+bool AppState::sendImageToPasteboard(const ImageRecord& record)
+{
+    Pasteboard::Picture picture;
+    picture.path = record.path;
+    const QString extension = QFileInfo(record.path).suffix().toLower();
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        picture.mimeType = QStringLiteral("image/jpeg");
+    else if (extension == QLatin1String("png"))
+        picture.mimeType = QStringLiteral("image/png");
+    if (!picture.mimeType.isEmpty()) {
+        QFile file(record.path);
+        if (file.open(QIODevice::ReadOnly))
+            picture.data = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            picture.data.clear();
+    }
+    if (picture.data.isEmpty()) {
+        picture.mimeType.clear();
+        if (std::optional<QImage> image = ImageLoader::loadFullImage(record.path, kLargestCopiedPicture))
+            picture.image = *image;
+    }
+
+    const bool accepted = m_deps.pasteboard && m_deps.pasteboard->writePicture(picture);
+    if (accepted) {
+        m_cutChangeCount.reset();
+        showStatus(Localization::text("已复制图片，到聊天窗口按 Ctrl+V 粘贴"));
+    } else {
+        showStatus(Localization::text("复制失败"));
+    }
+    return accepted;
+}
+
+// ---------------------------------------------------------------------------
+// Paste and drop
+
+void AppState::pasteIntoCurrentFolder()
+{
+    if (!m_currentFolder)
+        return;
+    if (m_isTransferring) {
+        showStatus(Localization::text("上一次复制 / 移动还没完成"));
+        return;
+    }
+    const QStringList paths = m_deps.pasteboard ? m_deps.pasteboard->readFiles() : QStringList();
+    if (paths.isEmpty()) {
+        showStatus(Localization::text("剪贴板里没有文件"));
+        return;
+    }
+    const bool move = m_cutChangeCount && *m_cutChangeCount == m_deps.pasteboard->changeCount();
+    QPointer<AppState> self(this);
+    paste(paths, *m_currentFolder, move, [self, move](bool transferred) {
+        if (!transferred || !move || !self)
+            return;
+        // A cut moves once: afterwards the clipboard no longer offers the
+        // items, unless something else was written there meanwhile.
+        Pasteboard* pasteboard = self->m_deps.pasteboard;
+        if (self->m_cutChangeCount && *self->m_cutChangeCount == pasteboard->changeCount()) {
+            pasteboard->clear();
+            self->m_cutChangeCount.reset();
+        }
+    });
+}
+
+void AppState::dropFiles(const QList<QUrl>& urls, const QString& folder, bool forceCopy)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile()))
+            paths << QDir::cleanPath(url.toLocalFile());
+    }
+    if (paths.isEmpty())
+        return;
+    if (m_isTransferring) {
+        showStatus(Localization::text("上一次复制 / 移动还没完成"));
+        return;
+    }
+
+    bool move = false;
+    if (!forceCopy) {
+        const std::optional<dev_t> target = VolumeInfo::deviceOf(folder);
+        move = target.has_value();
+        for (const QString& path : std::as_const(paths)) {
+            if (VolumeInfo::deviceOf(path) != target) {
+                move = false;
+                break;
+            }
+        }
+    }
+    if (move) {
+        const QString cleanFolder = QDir::cleanPath(folder);
+        const bool allThere = std::all_of(paths.cbegin(), paths.cend(),
+                                          [&](const QString& p) { return parentOf(p) == cleanFolder; });
+        if (allThere)
+            return;
+    }
+    paste(paths, folder, move, {});
+}
+
+void AppState::paste(const QStringList& sources, const QString& folder, bool move,
+                     std::function<void(bool)> completion)
+{
+    AppPrompts* prompts = m_deps.prompts;
+    SettingsManager* settings = m_deps.settingsManager;
+
+    if (sources.size() > settings->bulkConfirmThreshold()
+        && !prompts->confirmBulkTransfer(int(sources.size()), move, folder))
+        return;
+
+    // "Apply to the rest" lasts for this planning only.
+    std::optional<FileOperations::ConflictChoice> remembered;
+    const FileOperations::TransferPlan plan = FileOperations::planTransfer(
+        sources, folder, move, [&](const QString& source, const QString& target) {
+            if (remembered)
+                return remembered;
+            const AppPrompts::ConflictAnswer answer = prompts->askConflict(source, target);
+            if (answer.choice && answer.applyToRest)
+                remembered = answer.choice;
+            return answer.choice;
+        });
+    if (plan.cancelled) {
+        showStatus(move ? Localization::text("已取消移动") : Localization::text("已取消复制"));
+        return;
+    }
+
+    auto run = std::make_shared<TransferRun>();
+    run->sources = sources;
+    run->folder = folder;
+    run->move = move;
+    run->failures = QList<Failure>(plan.failed.cbegin(), plan.failed.cend());
+
+    if (plan.plan.empty()) {
+        if (!run->failures.isEmpty())
+            prompts->reportTransferFailures(run->failures, move);
+        else
+            showStatus(move ? Localization::text("这些项目已经在当前文件夹里")
+                            : Localization::text("没有需要复制的项目"));
+        if (completion)
+            completion(false);
+        return;
+    }
+
+    if (move) {
+        // Sources on a volume without a Trash: asked once, then remembered.
+        const VolumeLocality isLocal = m_volumeLocality ? m_volumeLocality : VolumeLocality(VolumeInfo::isLocal);
+        for (const FileOperations::TransferPlanItem& item : plan.plan) {
+            const std::optional<bool> local = isLocal(item.source);
+            if (!local || *local || FileOperations::sameVolume(item.source, parentOf(item.destination)))
+                continue;
+            if (!settings->noTrashMoveMode()) {
+                const std::optional<NoTrashMoveMode> mode = prompts->askNoTrashMoveMode(item.source);
+                if (!mode) {
+                    showStatus(Localization::text("已取消移动"));
+                    if (completion)
+                        completion(false);
+                    return;
+                }
+                settings->setNoTrashMoveMode(mode);
+            }
+            break;
+        }
+    }
+    const std::optional<NoTrashMoveMode> mode = settings->noTrashMoveMode();
+
+    setTransferring(true);
+    showStatus(move ? Localization::format("正在移动 %lld 项…", plan.plan.size())
+                    : Localization::format("正在复制 %lld 项…", plan.plan.size()));
+    if (!m_transferPool) {
+        m_transferPool = std::make_unique<QThreadPool>();
+        m_transferPool->setMaxThreadCount(1);
+    }
+    Async::run(this, m_transferPool.get(),
+               [items = plan.plan, move, mode] { return FileOperations::executeTransfer(items, move, mode); },
+               [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
+                   setTransferring(false);
+                   run->done = result.done;
+                   run->failures.append(QList<Failure>(result.failed.cbegin(), result.failed.cend()));
+                   finishTransfer(run);
+                   if (completion)
+                       completion(!result.done.empty());
+               });
+}
+
+void AppState::setTransferring(bool transferring)
+{
+    if (m_isTransferring == transferring)
+        return;
+    m_isTransferring = transferring;
+    Q_EMIT isTransferringChanged();
+}
+
+void AppState::finishTransfer(const std::shared_ptr<const TransferRun>& run)
+{
+    const bool move = run->move;
+    if (!run->failures.isEmpty())
+        m_deps.prompts->reportTransferFailures(run->failures, move);
+    if (run->done.empty())
+        return;
+
+    registerTransferUndo(m_undoManager, run);
+
+    std::vector<DatabaseManager::PathMove> moves;
+    QStringList movedSources;
+    QStringList destinations;
+    qsizetype deleted = 0;
+    for (const TransferredItem& item : run->done) {
+        destinations << item.destination;
+        if (item.sourceDeleted)
+            ++deleted;
+        if (item.movedDirectly || item.sourceInTrash || item.sourceDeleted) {
+            moves.push_back({item.source, item.destination});
+            movedSources << item.source;
+        }
+    }
+    try {
+        m_deps.database->updateAlbumPaths(moves);
+    } catch (const std::exception&) {
+        // Album entries are best effort; the files have moved either way.
+    }
+    if (!movedSources.isEmpty()) {
+        DatabaseManager* database = m_deps.database;
+        m_databaseWriter->start([database, movedSources] {
+            try {
+                database->deleteRecords(movedSources);
+            } catch (const std::exception&) {
+            }
+        });
+    }
+
+    reloadSelectingTransferred(destinations);
+
+    const qsizetype done = qsizetype(run->done.size());
+    const qsizetype failed = run->failures.size();
+    QString status;
+    if (!move)
+        status = failed > 0 ? Localization::format("已复制 %lld 项，%lld 项失败，Ctrl+Z 撤销", done, failed)
+                            : Localization::format("已复制 %lld 项，Ctrl+Z 撤销", done);
+    else if (deleted > 0)
+        status = failed > 0
+            ? Localization::format("已移动 %lld 项（%lld 项已从原磁盘删除原件），%lld 项失败，Ctrl+Z 撤销", done,
+                                   deleted, failed)
+            : Localization::format("已移动 %lld 项（%lld 项已从原磁盘删除原件），Ctrl+Z 撤销", done, deleted);
+    else
+        status = failed > 0 ? Localization::format("已移动 %lld 项，%lld 项失败，Ctrl+Z 撤销", done, failed)
+                            : Localization::format("已移动 %lld 项，Ctrl+Z 撤销", done);
+    showStatus(status);
+}
+
+void AppState::registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run)
+{
+    if (!manager)
+        return;
+    if (manager->isUndoing() || manager->isRedoing()) {
+        // The transfer ended inside another step's modal question: filed now,
+        // it would land on the wrong stack.
+        QPointer<UndoManager> later = manager;
+        QTimer::singleShot(0, this, [this, later, run] { registerTransferUndo(later, run); });
+        return;
+    }
+    manager->registerUndo(this, [this, run] { undoTransfer(run); });
+    manager->setActionName(actionName(run->move));
+}
+
+void AppState::reloadSelectingTransferred(const QStringList& paths)
+{
+    if (m_currentAlbum) {
+        m_pendingSelectionPaths = QSet<QString>(paths.cbegin(), paths.cend());
+        reload();
+        return;
+    }
+    if (!m_currentFolder)
+        return;
+    const QString shown = QDir::cleanPath(*m_currentFolder);
+    QSet<QString> here;
+    for (const QString& path : paths) {
+        if (parentOf(QDir::cleanPath(path)) == shown)
+            here.insert(path);
+    }
+    if (!here.isEmpty())
+        m_pendingSelectionPaths = here;
+    reload();
+}
+
+// ---------------------------------------------------------------------------
+// Undo and redo
+
+void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
+{
+    const bool move = run->move;
+    const std::vector<TransferredItem>& done = run->done;
+
+    // Items whose source was removed after a copy across volumes; a source
+    // place taken again blocks its item: the copy stays, nothing is replaced.
+    QSet<QString> kept;
+    QStringList blocked;
+    for (const TransferredItem& item : done) {
+        if ((item.sourceInTrash || item.sourceDeleted) && exists(item.source)) {
+            blocked << item.destination;
+            kept.insert(item.destination);
+        }
+    }
+
+    QStringList copies;
+    for (const TransferredItem& item : done) {
+        if (!item.movedDirectly && !kept.contains(item.destination) && exists(item.destination))
+            copies << item.destination;
+    }
+    if (!copies.isEmpty() && !m_deps.prompts->confirmTrash(copies)) {
+        // Declined: the step goes back once this undo has ended.
+        QPointer<UndoManager> manager = m_undoManager;
+        QTimer::singleShot(0, this, [this, manager, run] { registerTransferUndo(manager, run); });
+        showStatus(move ? Localization::text("已取消撤销移动，可再按 Ctrl+Z 撤销")
+                        : Localization::text("已取消撤销复制，可再按 Ctrl+Z 撤销"));
+        return;
+    }
+
+    QSet<QString> restored;
+    QList<Failure> restoreFailures;
+    QList<Failure> putBackFailures;
+    for (const TransferredItem& item : done) {
+        if (!(item.sourceInTrash || item.sourceDeleted) || blocked.contains(item.destination))
+            continue;
+        if (const std::optional<FileOperations::Error> error = restoreMovedSource(item)) {
+            restoreFailures.append({item.destination, *error});
+            kept.insert(item.destination);
+        } else {
+            restored.insert(item.source);
+        }
+    }
+
+    qsizetype undone = 0;
+    std::vector<TransferredItem> direct;
+    std::copy_if(done.cbegin(), done.cend(), std::back_inserter(direct),
+                 [](const TransferredItem& item) { return item.movedDirectly; });
+    if (!direct.empty()) {
+        const FileOperations::PutBackResult back = FileOperations::moveBack(direct);
+        putBackFailures.append(QList<Failure>(back.failed.cbegin(), back.failed.cend()));
+        for (const QString& source : back.restored)
+            restored.insert(source);
+        undone += back.restored.size();
+    }
+
+    std::vector<DatabaseManager::PathMove> moves;
+    for (const TransferredItem& item : done) {
+        if (restored.contains(item.source))
+            moves.push_back({item.destination, item.source});
+    }
+    try {
+        m_deps.database->updateAlbumPaths(moves);
+    } catch (const std::exception&) {
+    }
+
+    QStringList toTrash;
+    for (const QString& copy : std::as_const(copies)) {
+        if (!kept.contains(copy))
+            toTrash << copy;
+    }
+    if (!toTrash.isEmpty()) {
+        const FileOperations::TrashResult trashed = FileOperations::trash(toTrash);
+        if (!trashed.failed.empty())
+            m_deps.prompts->reportTrashFailures(QList<Failure>(trashed.failed.cbegin(), trashed.failed.cend()));
+        undone += qsizetype(trashed.trashed.size());
+    }
+
+    std::vector<FileOperations::TrashedItem> replaced;
+    for (const TransferredItem& item : done) {
+        if (item.replaced && !kept.contains(item.destination) && item.replaced->trashed != item.replaced->original)
+            replaced.push_back(*item.replaced);
+    }
+    if (!replaced.empty()) {
+        const FileOperations::PutBackResult back = FileOperations::putBack(replaced);
+        putBackFailures.append(QList<Failure>(back.failed.cbegin(), back.failed.cend()));
+    }
+
+    if (!putBackFailures.isEmpty())
+        m_deps.prompts->reportPutBackFailures(putBackFailures);
+    if (!blocked.isEmpty() || !restoreFailures.isEmpty())
+        m_deps.prompts->reportKeptCopies(blocked, restoreFailures);
+
+    if (UndoManager* manager = m_undoManager) {
+        const QStringList sources = run->sources;
+        const QString folder = run->folder;
+        manager->registerUndo(this, [this, sources, folder, move] { redoTransfer(sources, folder, move); });
+        manager->setActionName(actionName(move));
+    }
+
+    reloadSelectingTransferred(move ? run->sources : QStringList());
+
+    if (undone < 1)
+        showStatus(move ? Localization::text("没有撤销移动") : Localization::text("没有撤销复制"));
+    else
+        showStatus(move ? Localization::format("已撤销移动 %lld 项", undone)
+                        : Localization::format("已撤销复制 %lld 项", undone));
+}
+
+void AppState::redoTransfer(const QStringList& sources, const QString& folder, bool move)
+{
+    // A second transfer must not run beside the first: the step stays for later.
+    if (m_isTransferring) {
+        showStatus(Localization::text("上一次复制 / 移动还没完成"));
+        if (m_undoManager)
+            m_undoManager->keepCurrentStep();
+        return;
+    }
+    paste(sources, folder, move, {});
+}
