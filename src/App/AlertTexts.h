@@ -22,4 +22,7 @@ struct Alert {
 QString nameList(const QStringList& paths);
 QString fileName(const QString& path);
 
+// Albums: deleting an album (its files stay).
+Alert albumDelete(const QString& albumName, qsizetype itemCount);
+
 } // namespace AlertTexts
