@@ -66,6 +66,12 @@ bool SingleInstance::listen()
 {
     if (m_server && m_server->isListening())
         return true;
+    // Someone answers: that is the running instance. Listening would take its
+    // name over, since the server sets the socket up aside and moves it into place.
+    QLocalSocket probe;
+    probe.connectToServer(m_serverName);
+    if (probe.waitForConnected(500))
+        return false;
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::accept);
@@ -73,11 +79,7 @@ bool SingleInstance::listen()
         return true;
     if (m_server->serverError() != QAbstractSocket::AddressInUseError)
         return false;
-    // Someone answers: that is the running instance. Nobody: a leftover socket.
-    QLocalSocket probe;
-    probe.connectToServer(m_serverName);
-    if (probe.waitForConnected(500))
-        return false;
+    // Nobody answered: a socket left behind by a process that ended.
     QLocalServer::removeServer(m_serverName);
     return m_server->listen(m_serverName);
 }
