@@ -35,4 +35,7 @@ Alert askNoTrashMoveMode(const QString& source);
 Alert reportTransferFailures(const QList<FileOperations::Failure>& failures, bool move);
 Alert reportKeptCopies(const QStringList& conflicts, const QList<FileOperations::Failure>& others);
 
+// Albums: deleting an album (its files stay).
+Alert albumDelete(const QString& albumName, qsizetype itemCount);
+
 } // namespace AlertTexts

@@ -29,6 +29,10 @@ struct ScanResult {
 
 void AppState::reload()
 {
+    if (m_currentAlbum) {
+        reloadAlbum(*m_currentAlbum);
+        return;
+    }
     if (!m_currentFolder)
         return;
     const QString folder = *m_currentFolder;
@@ -79,6 +83,7 @@ void AppState::applyScanResult(const QString& folder, QList<ImageRecord> records
         setSelectedFolders(kept);
 
     applyPendingSelection(m_subfolders);
+    consumePendingExternalOpen();
     fillDimensionsInBackground(BrowseSource{BrowseSource::Kind::Folder, folder, 0});
     Q_EMIT scanApplied();
 }

@@ -26,6 +26,7 @@ class AppPrompts;
 class Pasteboard;
 class QUrl;
 class DatabaseManager;
+class SlideshowLauncher;
 class DesktopServices;
 class QSettings;
 class SettingsManager;
@@ -113,6 +114,10 @@ public:
         std::optional<QString> picturesFolder;  // default: the XDG Pictures folder
         bool restoreLastFolder = true;
         Pasteboard* pasteboard = nullptr;       // the clipboard of copy, cut and paste; none: they do nothing
+        // Albums, viewer and sheets: the full-screen slideshow (none: slideshows
+        // do not start) and the desktop picture (empty: the desktop's own).
+        SlideshowLauncher* slideshowLauncher = nullptr;
+        std::function<std::optional<QString>(const QString& imagePath)> wallpaperSetter;
     };
 
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
@@ -231,10 +236,36 @@ public:
     void setVolumeLocality(VolumeLocality locality) { m_volumeLocality = std::move(locality); }
 
     // ---- albums ----
+    void openAlbum(const Album& album);
+    void promptNewAlbum(const QStringList& adding);
+    void promptRenameAlbum(const Album& album);
+    void confirmDeleteAlbum(const Album& album);
+    void addToAlbum(const Album& album, const QSet<QString>& ids);
+    void addToAlbum(const Album& album, const QStringList& paths);
+    void removeFromCurrentAlbum(const QSet<QString>& ids);
+    void cleanMissingInCurrentAlbum();
+    // Removing files while an album is shown: asks whether to take them out of
+    // the album or move them to the Trash.
+    void removeOrTrashInCurrentAlbum(const QSet<QString>& ids);
 
     // ---- viewer, compare, slideshow and sheets ----
+    void openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action = std::nullopt);
+    void openMarkup(const ImageRecord& record);
+    void openWatermarkEditor(const ImageRecord& record);
+    void openCompare(const QSet<QString>& ids);
+    bool canStartSlideshow() const;
+    void startSlideshow();
+    void setDesktopWallpaper(const ImageRecord& record);
+    void openBatchSheet(const QSet<QString>& ids, bool withWatermark);
+    void openBatchWatermark();
+    // The viewer took its entry action; the sheet or editor window is up or closed.
+    void clearPendingViewerAction();
+    void setBatchSheetPresented(bool presented);
+    void clearWatermarkEditorRequest();
 
     // ---- files opened from outside ----
+    void openExternally(const QStringList& paths);
+    const std::optional<QStringList>& pendingExternalOpen() const { return m_pendingExternalOpen; }
 
     // ---- selection and stepping ----
     void selectAll();
@@ -327,10 +358,19 @@ private:
     void setTransferring(bool transferring);
 
     // ---- private: albums ----
+    void reloadAlbum(const Album& album);
+    void reloadAlbums();
+    QString uniqueAlbumName(const QString& base) const;
+    bool isShownAlbum(qint64 albumID) const;
+    bool removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
+    void restoreAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
+    void dropFromList(const QSet<QString>& paths);
+    void trashFromAlbum(const QStringList& paths);
 
     // ---- private: viewer, compare, slideshow and sheets ----
 
     // ---- private: files opened from outside ----
+    void consumePendingExternalOpen();
 
     void setImages(QList<ImageRecord> images);
     void setDisplayedImages(QList<ImageRecord> images);

@@ -1,0 +1,56 @@
+#include "App/ExternalOpenRouter.h"
+
+#include "App/AppState.h"
+
+#include <QDir>
+#include <QUrl>
+#include <QtDebug>
+
+ExternalOpenRouter& ExternalOpenRouter::shared()
+{
+    static ExternalOpenRouter router;
+    return router;
+}
+
+QStringList ExternalOpenRouter::pathsFromArguments(const QStringList& arguments, const QString& workingDirectory)
+{
+    QStringList out;
+    for (const QString& argument : arguments) {
+        if (argument.isEmpty())
+            continue;
+        QString path;
+        if (argument.startsWith(QLatin1String("file:"))) {
+            const QUrl url(argument);
+            if (!url.isLocalFile())
+                continue;
+            path = url.toLocalFile();
+        } else if (argument.contains(QLatin1String("://"))) {
+            continue;
+        } else {
+            path = argument;
+        }
+        if (path.isEmpty())
+            continue;
+        out.append(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(path)));
+    }
+    return out;
+}
+
+void ExternalOpenRouter::open(const QStringList& paths)
+{
+    qInfo().noquote() << QStringLiteral("Lumvex 外部打开：%1").arg(paths.join(QStringLiteral(", ")));
+    if (m_appState)
+        m_appState->openExternally(paths);
+    else
+        m_pending.append(paths);
+}
+
+void ExternalOpenRouter::attach(AppState* state)
+{
+    m_appState = state;
+    if (!m_appState)
+        return;
+    const QList<QStringList> batches = std::exchange(m_pending, {});
+    for (const QStringList& batch : batches)
+        m_appState->openExternally(batch);
+}

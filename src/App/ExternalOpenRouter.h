@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+class AppState;
+
+// Carries files and folders opened from outside (the command line, a second
+// launch) to the state object. Batches that arrive before a state object is
+// attached wait, and are replayed in order on attach. Main thread only.
+class ExternalOpenRouter {
+public:
+    static ExternalOpenRouter& shared();
+
+    // Absolute, cleaned paths of command-line arguments (paths or file URLs),
+    // relative ones taken from `workingDirectory`; anything else is dropped.
+    static QStringList pathsFromArguments(const QStringList& arguments, const QString& workingDirectory);
+
+    // Logs the batch and hands it to the state object, or keeps it.
+    void open(const QStringList& paths);
+    // Called each time the main window shows the state object.
+    void attach(AppState* state);
+
+    const QList<QStringList>& pending() const { return m_pending; }
+
+private:
+    QPointer<AppState> m_appState;
+    QList<QStringList> m_pending;
+};
