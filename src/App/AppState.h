@@ -177,8 +177,19 @@ public:
     void openPinnedFolder(const QString& folder);
 
     // ---- trash, rename and new folder ----
+    // Moves the records of `images` with these ids to the Trash (in album
+    // mode after asking whether to remove them from the album instead).
+    void trash(const QSet<QString>& ids);
+    void trashActiveTarget();
+    void trashViewerImage();
+    void promptRename(const QString& id);
+    void promptNewFolder();
 
     // ---- edit-save and batch-replace undo ----
+    // True when an undo step was registered.
+    bool registerEditSaveUndo(const QString& output, const std::optional<QString>& trashedOriginal,
+                              const QString& actionName);
+    bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
 
     // ---- clipboard, paste and drop ----
 
@@ -264,8 +275,31 @@ private:
     void savePinnedFolders();
 
     // ---- private: trash, rename and new folder ----
+    void trash(const QStringList& paths, bool alreadyConfirmed);
+    // What the undo of a trash puts back: the files, their album rows and
+    // their image rows with the export log.
+    struct TrashUndo;
+    void undoTrash(const std::shared_ptr<const TrashUndo>& undo);
+    void removeFromList(const QSet<QString>& paths);
+    void mendAfterRemoval(int displayedIndex, bool viewerShowedRemoved, int viewerIndex);
+    void rename(const ImageRecord& record, const QString& name);
+    void performRename(const QString& path, const QString& name);
+    void performCreateFolder(const QString& folder, const QString& name);
+    void undoCreateFolder(const QString& folder);
+    // Runs database work on the row writer, after every write queued before.
+    void writeRows(std::function<void(DatabaseManager&)> work);
 
     // ---- private: edit-save and batch-replace undo ----
+    struct FileSwap {
+        QString remove;
+        QString restoreTo;
+        QString restoreFrom;
+    };
+    void reloadSelecting(const QStringList& paths);
+    void swapEditedFile(const QString& at, const QString& withTrashed, const QString& actionName, bool undoing);
+    void undoCopySave(const QString& copy, const QString& actionName);
+    void performBatchSwap(const QList<FileSwap>& swaps, bool undoing);
+    void bumpViewerReloadToken();
 
     // ---- private: clipboard, paste and drop ----
 
