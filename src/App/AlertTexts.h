@@ -38,4 +38,27 @@ Alert reportKeptCopies(const QStringList& conflicts, const QList<FileOperations:
 // Albums: deleting an album (its files stay).
 Alert albumDelete(const QString& albumName, qsizetype itemCount);
 
+// ---- trash, rename and new folder; edit-save and batch-replace undo ----
+
+Alert confirmTrash(const QStringList& paths);
+Alert askAlbumDelete(const QStringList& paths, const QString& albumName);
+Alert reportTrashFailures(const QList<FileOperations::Failure>& failures);
+Alert reportPutBackFailures(const QList<FileOperations::Failure>& failures);
+Alert reportEditUndoFailure(bool undoing, const QString& actionName, const QString& reason);
+Alert promptAlbumName(const QString& title, const QString& message, const QString& defaultName,
+                      const QString& confirmTitle);
+// A one-line text prompt (title, text, prefilled field, confirming button, "取消").
+Alert textPrompt(const QString& title, const QString& message, const QString& defaultText,
+                 const QString& confirmTitle);
+// A two-button question: the confirming button, then "取消".
+Alert confirmation(const QString& title, const QString& message, const QString& confirmTitle);
+// A warning with the single default button.
+Alert warning(const QString& title, const QString& message);
+Alert renamePrompt(const QString& fileName);
+Alert newFolderPrompt(const QString& folder, const QString& proposedName);
+Alert batchSwapQuestion(int count);
+// `lines` holds one line per failed exchange; `stranded` counts the files
+// that neither went back nor came back and now lie in the Trash.
+Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded);
+
 } // namespace AlertTexts

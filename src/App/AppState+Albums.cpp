@@ -395,7 +395,7 @@ bool AppState::removeAlbumRows(const QList<AlbumItem>& rows, const QString& acti
             if (row.albumID == *m_currentAlbum->id)
                 shown.insert(row.path);
         }
-        dropFromList(shown);
+        removeFromList(shown);
         // A redone clean-up must not leave the entries listed as missing.
         QList<AlbumItem> stillMissing;
         for (const AlbumItem& item : std::as_const(m_albumMissingItems)) {
@@ -441,96 +441,5 @@ void AppState::restoreAlbumRows(const QList<AlbumItem>& rows, const QString& act
 
 // Takes records out of the lists without touching files or rescanning, and
 // moves selection, focus and viewer to the record that took their place.
-void AppState::dropFromList(const QSet<QString>& paths)
-{
-    if (std::none_of(m_images.cbegin(), m_images.cend(),
-                     [&](const ImageRecord& r) { return paths.contains(r.path); }))
-        return;
-
-    auto firstIndex = [&](const QList<ImageRecord>& list) -> qsizetype {
-        for (qsizetype i = 0; i < list.size(); ++i) {
-            if (paths.contains(list[i].path))
-                return i;
-        }
-        return 0;
-    };
-    const qsizetype displayedIndex = firstIndex(m_displayedImages);
-    const bool viewerRemoved = m_viewerImage && paths.contains(m_viewerImage->path);
-    const qsizetype viewerIndex = firstIndex(viewerItems());
-
-    QList<ImageRecord> kept;
-    for (const ImageRecord& r : std::as_const(m_images)) {
-        if (!paths.contains(r.path))
-            kept.append(r);
-    }
-    setImages(std::move(kept));
-    applyFilterAndSort();
-
-    const QList<ImageRecord> items = viewerItems();
-    if (viewerRemoved && !items.isEmpty()) {
-        const ImageRecord& next = items[std::min(items.size() - 1, viewerIndex)];
-        setSelection({next.path});
-        setFocusedID(next.path);
-        setViewerImage(next);
-    } else if (!m_displayedImages.isEmpty()) {
-        const QString next = m_displayedImages[std::min(m_displayedImages.size() - 1, displayedIndex)].path;
-        setSelection({next});
-        setFocusedID(next);
-        if (viewerRemoved)
-            setViewerImage(std::nullopt);
-    } else {
-        setSelection({});
-        setFocusedID(std::nullopt);
-        if (viewerRemoved)
-            setViewerImage(std::nullopt);
-    }
-}
 
 // ---------------------------------------------------------------------------
-// Removing files while an album is shown
-
-void AppState::removeOrTrashInCurrentAlbum(const QSet<QString>& ids)
-{
-    if (!m_currentAlbum || !m_currentAlbum->id)
-        return;
-    QStringList paths;
-    for (const ImageRecord& r : std::as_const(m_images)) {
-        if (ids.contains(r.path))
-            paths.append(r.path);
-    }
-    if (paths.isEmpty())
-        return;
-    switch (m_deps.prompts->askAlbumDelete(paths, *m_currentAlbum)) {
-    case AppPrompts::AlbumDeleteChoice::RemoveFromAlbum:
-        removeFromCurrentAlbum(QSet<QString>(paths.cbegin(), paths.cend()));
-        break;
-    case AppPrompts::AlbumDeleteChoice::MoveToTrash:
-        trashFromAlbum(paths);
-        break;
-    case AppPrompts::AlbumDeleteChoice::Cancel:
-        break;
-    }
-}
-
-// The files were confirmed by the album question: no second confirmation.
-void AppState::trashFromAlbum(const QStringList& paths)
-{
-    const FileOperations::TrashResult result = FileOperations::trash(paths);
-    if (!result.failed.empty())
-        m_deps.prompts->reportTrashFailures(toList(result.failed));
-    if (result.trashed.empty())
-        return;
-    QStringList trashed;
-    for (const FileOperations::TrashedItem& item : result.trashed)
-        trashed.append(item.original);
-    try {
-        m_deps.database->removeFromAllAlbums(trashed);
-    } catch (const std::exception&) {
-        // The files are in the Trash either way; the loader reports them missing.
-    }
-    dropFromList(QSet<QString>(trashed.cbegin(), trashed.cend()));
-    showStatus(result.failed.empty()
-                   ? Localization::format("已移到废纸篓 %lld 项", trashed.size())
-                   : Localization::format("已移到废纸篓 %lld 项，%lld 项失败", trashed.size(),
-                                          qsizetype(result.failed.size())));
-}

@@ -391,7 +391,7 @@ void AppState::finishTransfer(const std::shared_ptr<const TransferRun>& run)
         });
     }
 
-    reloadSelectingTransferred(destinations);
+    reloadSelecting(destinations);
 
     const qsizetype done = qsizetype(run->done.size());
     const qsizetype failed = run->failures.size();
@@ -425,25 +425,6 @@ void AppState::registerTransferUndo(UndoManager* manager, const std::shared_ptr<
     manager->setActionName(actionName(run->move));
 }
 
-void AppState::reloadSelectingTransferred(const QStringList& paths)
-{
-    if (m_currentAlbum) {
-        m_pendingSelectionPaths = QSet<QString>(paths.cbegin(), paths.cend());
-        reload();
-        return;
-    }
-    if (!m_currentFolder)
-        return;
-    const QString shown = QDir::cleanPath(*m_currentFolder);
-    QSet<QString> here;
-    for (const QString& path : paths) {
-        if (parentOf(QDir::cleanPath(path)) == shown)
-            here.insert(path);
-    }
-    if (!here.isEmpty())
-        m_pendingSelectionPaths = here;
-    reload();
-}
 
 // ---------------------------------------------------------------------------
 // Undo and redo
@@ -548,7 +529,7 @@ void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
         manager->setActionName(actionName(move));
     }
 
-    reloadSelectingTransferred(move ? run->sources : QStringList());
+    reloadSelecting(move ? run->sources : QStringList());
 
     if (undone < 1)
         showStatus(move ? Localization::text("没有撤销移动") : Localization::text("没有撤销复制"));

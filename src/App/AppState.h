@@ -220,8 +220,19 @@ public:
     void openPinnedFolder(const QString& folder);
 
     // ---- trash, rename and new folder ----
+    // Moves the records of `images` with these ids to the Trash (in album
+    // mode after asking whether to remove them from the album instead).
+    void trash(const QSet<QString>& ids);
+    void trashActiveTarget();
+    void trashViewerImage();
+    void promptRename(const QString& id);
+    void promptNewFolder();
 
     // ---- edit-save and batch-replace undo ----
+    // True when an undo step was registered.
+    bool registerEditSaveUndo(const QString& output, const std::optional<QString>& trashedOriginal,
+                              const QString& actionName);
+    bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
 
     // ---- clipboard, paste and drop ----
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
@@ -244,9 +255,6 @@ public:
     void addToAlbum(const Album& album, const QStringList& paths);
     void removeFromCurrentAlbum(const QSet<QString>& ids);
     void cleanMissingInCurrentAlbum();
-    // Removing files while an album is shown: asks whether to take them out of
-    // the album or move them to the Trash.
-    void removeOrTrashInCurrentAlbum(const QSet<QString>& ids);
 
     // ---- viewer, compare, slideshow and sheets ----
     void openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action = std::nullopt);
@@ -343,8 +351,31 @@ private:
     void savePinnedFolders();
 
     // ---- private: trash, rename and new folder ----
+    void trash(const QStringList& paths, bool alreadyConfirmed);
+    // What the undo of a trash puts back: the files, their album rows and
+    // their image rows with the export log.
+    struct TrashUndo;
+    void undoTrash(const std::shared_ptr<const TrashUndo>& undo);
+    void removeFromList(const QSet<QString>& paths);
+    void mendAfterRemoval(int displayedIndex, bool viewerShowedRemoved, int viewerIndex);
+    void rename(const ImageRecord& record, const QString& name);
+    void performRename(const QString& path, const QString& name);
+    void performCreateFolder(const QString& folder, const QString& name);
+    void undoCreateFolder(const QString& folder);
+    // Runs database work on the row writer, after every write queued before.
+    void writeRows(std::function<void(DatabaseManager&)> work);
 
     // ---- private: edit-save and batch-replace undo ----
+    struct FileSwap {
+        QString remove;
+        QString restoreTo;
+        QString restoreFrom;
+    };
+    void reloadSelecting(const QStringList& paths);
+    void swapEditedFile(const QString& at, const QString& withTrashed, const QString& actionName, bool undoing);
+    void undoCopySave(const QString& copy, const QString& actionName);
+    void performBatchSwap(const QList<FileSwap>& swaps, bool undoing);
+    void bumpViewerReloadToken();
 
     // ---- private: clipboard, paste and drop ----
     struct TransferRun; // what one paste or drop was asked to do and what it did
@@ -354,7 +385,6 @@ private:
     void undoTransfer(const std::shared_ptr<const TransferRun>& run);
     void registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run);
     void redoTransfer(const QStringList& sources, const QString& folder, bool move);
-    void reloadSelectingTransferred(const QStringList& paths);
     void setTransferring(bool transferring);
 
     // ---- private: albums ----
@@ -364,8 +394,6 @@ private:
     bool isShownAlbum(qint64 albumID) const;
     bool removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
     void restoreAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
-    void dropFromList(const QSet<QString>& paths);
-    void trashFromAlbum(const QStringList& paths);
 
     // ---- private: viewer, compare, slideshow and sheets ----
 

@@ -3,6 +3,7 @@
 #include "Database/SqliteConnection.h"
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
+#include "Models/ExportRecord.h"
 #include "Models/ImageRecord.h"
 
 #include <QLoggingCategory>
@@ -84,6 +85,23 @@ public:
         std::lock_guard lock(m_mutex);
         return inTransaction(*m_db, [&] { return body(*m_db); });
     }
+
+    // Image rows follow files to a new path: path, file name and format change
+    // in place, so each row keeps its id and its export log. A stale row
+    // already at the target gives way. Moves without a row change nothing.
+    void moveImageRows(const std::vector<PathMove>& moves);
+
+    // The image rows of files sent to the Trash, with their export log, kept
+    // so that putting a file back restores both.
+    struct RemovedRows {
+        std::vector<ImageRecord> images;
+        std::vector<ExportRecord> exports;
+    };
+    // Deletes the rows of `paths` (as deleteRecords) and returns what went.
+    RemovedRows deleteRecordsKeeping(const QStringList& paths);
+    // Puts back the kept rows whose path is in `paths`. A row that exists
+    // again meanwhile is kept and receives the export records.
+    void restoreRecords(const RemovedRows& rows, const QStringList& paths);
 
 private:
     static ImageRecord upsertRow(SqliteConnection& db, const ImageRecord& record);

@@ -454,22 +454,22 @@ TEST_F(AlbumStateTest, RemovingWhileAnAlbumIsShownAsksRemoveOrTrash)
     openAndWait(state, album);
 
     prompts.albumDeleteAnswers.push_back(AppPrompts::AlbumDeleteChoice::Cancel);
-    state.removeOrTrashInCurrentAlbum({a});
+    state.trash({a});
     EXPECT_EQ(state.images().size(), 2);
 
     prompts.albumDeleteAnswers.push_back(AppPrompts::AlbumDeleteChoice::RemoveFromAlbum);
-    state.removeOrTrashInCurrentAlbum({a});
+    state.trash({a});
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_EQ(rowPaths(album), QStringList{b});
 
     prompts.albumDeleteAnswers.push_back(AppPrompts::AlbumDeleteChoice::MoveToTrash);
-    state.removeOrTrashInCurrentAlbum({b});
+    state.trash({b});
     EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 0); // the album question was the confirmation
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("home/.local/share/Trash/files/b.jpg"))));
     EXPECT_TRUE(rowPaths(album).isEmpty());
     EXPECT_TRUE(rowPaths(other).isEmpty());
     EXPECT_TRUE(state.images().isEmpty());
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已移到废纸篓 1 项"));
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已移到废纸篓 1 项，Ctrl+Z 撤销"));
     FileOperations::setTrash(nullptr);
 }
