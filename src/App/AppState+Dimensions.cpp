@@ -64,7 +64,7 @@ void AppState::startNextPixelRead(const std::shared_ptr<DimensionPass>& pass)
     const QString path = pass->paths[pass->next++];
     ++pass->running;
     PixelSizeReader reader = m_deps.pixelSizeReader;
-    Async::run(this, [reader, path]() -> std::optional<QSize> {
+    Async::run(this, m_pixelReaders.get(), [reader, path]() -> std::optional<QSize> {
         return reader ? reader(path) : std::nullopt;
     }, [this, pass, path](std::optional<QSize> size) { pixelReadFinished(pass, path, size); });
 }

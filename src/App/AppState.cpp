@@ -63,9 +63,11 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_databaseWriter(std::make_unique<QThreadPool>())
+    , m_pixelReaders(std::make_unique<QThreadPool>())
 {
     Q_ASSERT(m_deps.settings && m_deps.settingsManager && m_deps.database && m_deps.desktop && m_deps.prompts);
     m_databaseWriter->setMaxThreadCount(1);
+    m_pixelReaders->setMaxThreadCount(maxPixelSizeReaders);
     if (!m_deps.pixelSizeReader)
         m_deps.pixelSizeReader = [](const QString& path) { return ImageMetadata::pixelSizeOf(path); };
     if (!m_deps.imageRowWriter) {
@@ -103,6 +105,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 AppState::~AppState()
 {
     cancelDimensionPass();
+    m_pixelReaders->waitForDone();
     m_databaseWriter->waitForDone();
 }
 

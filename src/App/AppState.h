@@ -464,4 +464,7 @@ private:
     // ---- fields: albums, viewer and sheets ----
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
+    // Header reads wait on the disk more than on a processor: six threads
+    // whatever the number of cores.
+    std::unique_ptr<QThreadPool> m_pixelReaders;
 };
