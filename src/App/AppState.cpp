@@ -4,6 +4,7 @@
 #include "Database/DatabaseManager.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/ImageMetadata.h"
+#include "Utilities/VariantTypes.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
@@ -26,21 +27,6 @@ const QString kPinnedFolderBookmarks = QStringLiteral("pinnedFolderBookmarks");
 bool isBool(const QVariant& v)
 {
     return v.typeId() == QMetaType::Bool;
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QStringList stringList(const QVariant& v)
@@ -177,7 +163,7 @@ void AppState::loadStoredPreferences()
                                                       : ViewMode::Grid;
 
     const QVariant width = s.value(kThumbnailItemWidth);
-    const double w = isNumber(width) ? width.toDouble() : 0;
+    const double w = VariantTypes::isNumber(width) ? width.toDouble() : 0;
     m_thumbnailItemWidth = (w >= 90 && w <= 240) ? w : 120;
 
     const QVariant key = s.value(kSortKey);
