@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/TrashPaths.h"
 #include "Services/FileOperations.h"
 #include "TempHome.h"
 #include "TestSupport.h"
@@ -37,7 +38,7 @@ public:
         return ::mount(nullptr, m_path.toUtf8().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
     // A file where the volume's trash folder would go: no Trash can be used.
-    void removeTrash() { TestSupport::writeFile(m_path + QStringLiteral("/.Trash-") + QString::number(::getuid()), "no"); }
+    void removeTrash() { TestSupport::writeFile(TrashPaths::ownTrash(m_path, ::getuid()), "no"); }
     const QString& path() const { return m_path; }
 
 private:
