@@ -381,15 +381,8 @@ void AppState::finishTransfer(const std::shared_ptr<const TransferRun>& run)
     } catch (const std::exception&) {
         // Album entries are best effort; the files have moved either way.
     }
-    if (!movedSources.isEmpty()) {
-        DatabaseManager* database = m_deps.database;
-        m_databaseWriter->start([database, movedSources] {
-            try {
-                database->deleteRecords(movedSources);
-            } catch (const std::exception&) {
-            }
-        });
-    }
+    if (!movedSources.isEmpty())
+        writeRows([movedSources](DatabaseManager& db) { db.deleteRecords(movedSources); });
 
     reloadSelecting(destinations);
 

@@ -193,24 +193,27 @@ void AppState::loadStoredPreferences()
     }
 }
 
-void AppState::restoreLastFolder()
+std::optional<QString> AppState::lastOrPicturesFolder() const
 {
     const QString last = m_deps.settings->value(QStringLiteral("lastFolderPath")).toString();
-    QString folder;
-    if (!last.isEmpty() && QFileInfo(last).isDir()) {
-        folder = QDir::cleanPath(last);
-    } else {
-        const QString pictures = m_deps.picturesFolder
-            ? *m_deps.picturesFolder
-            : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
-            folder = QDir::cleanPath(pictures);
-        else if (!m_deps.picturesFolder)
-            folder = QDir::homePath();
-    }
-    if (folder.isEmpty())
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return QDir::cleanPath(last);
+    const QString pictures = m_deps.picturesFolder
+        ? *m_deps.picturesFolder
+        : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return QDir::cleanPath(pictures);
+    return std::nullopt;
+}
+
+void AppState::restoreLastFolder()
+{
+    std::optional<QString> folder = lastOrPicturesFolder();
+    if (!folder && !m_deps.picturesFolder)
+        folder = QDir::homePath();
+    if (!folder)
         return;
-    m_currentFolder = folder;
+    m_currentFolder = *folder;
     Q_EMIT currentFolderChanged();
     reload();
 }

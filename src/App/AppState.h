@@ -128,6 +128,9 @@ public:
     static QString title(SortKey key);
     static QString rawValue(ViewMode mode);
     static std::optional<ViewMode> viewModeFromRawValue(const QString& raw);
+    // What the viewer and editors show: images, and for the viewer also videos.
+    static bool isImage(const ImageRecord& record);
+    static bool isViewerItem(const ImageRecord& record);
 
     // ---- published state ----
     const std::optional<QString>& currentFolder() const { return m_currentFolder; }
@@ -333,7 +336,12 @@ private:
     struct DimensionPass;
 
     void loadStoredPreferences();
+    // The last folder shown, else the Pictures folder, when it is still there.
+    std::optional<QString> lastOrPicturesFolder() const;
     void restoreLastFolder();
+    // Clears what belonged to the folder or album shown before: album notes,
+    // selection, focus, viewer and search.
+    void resetBrowseState();
     void applyFilterAndSort();
     QList<ImageRecord> keepingKnownSizes(const QList<ImageRecord>& fresh) const;
     void applyScanResult(const QString& folder, QList<ImageRecord> records, QStringList folders);
@@ -356,7 +364,10 @@ private:
     // their image rows with the export log.
     struct TrashUndo;
     void undoTrash(const std::shared_ptr<const TrashUndo>& undo);
-    void removeFromList(const QSet<QString>& paths);
+    // Takes records out of the lists without touching files or rescanning,
+    // and moves selection, focus and viewer to the record that took the place
+    // of the first of `anchors` (absent: of `paths`).
+    void removeFromList(const QSet<QString>& paths, const std::optional<QSet<QString>>& anchors = std::nullopt);
     void mendAfterRemoval(int displayedIndex, bool viewerShowedRemoved, int viewerIndex);
     void rename(const ImageRecord& record, const QString& name);
     void performRename(const QString& path, const QString& name);
