@@ -95,8 +95,9 @@ AppState::~AppState()
 // ---------------------------------------------------------------------------
 // Raw values
 
-QString AppState::rawValue(SortKey key)
+QString rawValue(AppState::SortKey key)
 {
+    using SortKey = AppState::SortKey;
     switch (key) {
     case SortKey::Filename: return QStringLiteral("filename");
     case SortKey::ModifiedAt: return QStringLiteral("modifiedAt");
@@ -105,15 +106,6 @@ QString AppState::rawValue(SortKey key)
     case SortKey::Format: return QStringLiteral("format");
     }
     return {};
-}
-
-std::optional<AppState::SortKey> AppState::sortKeyFromRawValue(const QString& raw)
-{
-    for (SortKey k : {SortKey::Filename, SortKey::ModifiedAt, SortKey::CreatedAt, SortKey::FileSize, SortKey::Format}) {
-        if (rawValue(k) == raw)
-            return k;
-    }
-    return std::nullopt;
 }
 
 QString AppState::title(SortKey key)
@@ -128,23 +120,15 @@ QString AppState::title(SortKey key)
     return {};
 }
 
-QString AppState::rawValue(ViewMode mode)
+QString rawValue(AppState::ViewMode mode)
 {
+    using ViewMode = AppState::ViewMode;
     switch (mode) {
     case ViewMode::Grid: return QStringLiteral("grid");
     case ViewMode::List: return QStringLiteral("list");
     case ViewMode::Details: return QStringLiteral("details");
     }
     return {};
-}
-
-std::optional<AppState::ViewMode> AppState::viewModeFromRawValue(const QString& raw)
-{
-    for (ViewMode m : {ViewMode::Grid, ViewMode::List, ViewMode::Details}) {
-        if (rawValue(m) == raw)
-            return m;
-    }
-    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -159,7 +143,7 @@ void AppState::loadStoredPreferences()
     m_isInfoPanelVisible = m_infoPanelDefaultVisible;
 
     const QVariant mode = s.value(kViewMode);
-    m_viewMode = mode.typeId() == QMetaType::QString ? viewModeFromRawValue(mode.toString()).value_or(ViewMode::Grid)
+    m_viewMode = mode.typeId() == QMetaType::QString ? fromRawValue<ViewMode>(mode.toString()).value_or(ViewMode::Grid)
                                                       : ViewMode::Grid;
 
     const QVariant width = s.value(kThumbnailItemWidth);
@@ -167,7 +151,7 @@ void AppState::loadStoredPreferences()
     m_thumbnailItemWidth = (w >= 90 && w <= 240) ? w : 120;
 
     const QVariant key = s.value(kSortKey);
-    m_sortKey = key.typeId() == QMetaType::QString ? sortKeyFromRawValue(key.toString()).value_or(SortKey::Filename)
+    m_sortKey = key.typeId() == QMetaType::QString ? fromRawValue<SortKey>(key.toString()).value_or(SortKey::Filename)
                                                     : SortKey::Filename;
 
     const QVariant ascending = s.value(kSortAscending);

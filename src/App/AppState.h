@@ -5,6 +5,7 @@
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
 #include "Models/ImageRecord.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,11 +125,7 @@ public:
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
     ~AppState() override;
 
-    static QString rawValue(SortKey key);
-    static std::optional<SortKey> sortKeyFromRawValue(const QString& raw);
     static QString title(SortKey key);
-    static QString rawValue(ViewMode mode);
-    static std::optional<ViewMode> viewModeFromRawValue(const QString& raw);
     // What the viewer and editors show: images, and for the viewer also videos.
     static bool isImage(const ImageRecord& record);
     static bool isViewerItem(const ImageRecord& record);
@@ -475,4 +473,20 @@ private:
     // ---- fields: albums, viewer and sheets ----
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
+};
+
+// Stored in the settings by these raw values.
+QString rawValue(AppState::SortKey key);
+QString rawValue(AppState::ViewMode mode);
+
+template <>
+struct EnumCases<AppState::SortKey> {
+    using E = AppState::SortKey;
+    static constexpr std::array all { E::Filename, E::ModifiedAt, E::CreatedAt, E::FileSize, E::Format };
+};
+
+template <>
+struct EnumCases<AppState::ViewMode> {
+    using E = AppState::ViewMode;
+    static constexpr std::array all { E::Grid, E::List, E::Details };
 };
