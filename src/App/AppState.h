@@ -404,10 +404,11 @@ private:
     bool removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
     void restoreAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
 
-    // ---- private: viewer, compare, slideshow and sheets ----
-
     // ---- private: files opened from outside ----
     void consumePendingExternalOpen();
+
+    // ---- private: selection and stepping ----
+    void stepViewerBy(int offset);
 
     void setImages(QList<ImageRecord> images);
     void setDisplayedImages(QList<ImageRecord> images);
@@ -464,13 +465,9 @@ private:
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;
 
-    // ---- fields: trash, rename and new folder ----
-
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
     std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
-
-    // ---- fields: albums, viewer and sheets ----
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
 };
