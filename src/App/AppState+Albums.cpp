@@ -13,8 +13,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -76,10 +74,6 @@ void AppState::openAlbum(const Album& album)
     Q_EMIT currentFolderChanged();
     m_currentAlbum = album;
     Q_EMIT currentAlbumChanged();
-    m_albumMissingItems.clear();
-    Q_EMIT albumMissingItemsChanged();
-    m_albumOfflineCount = 0;
-    Q_EMIT albumOfflineCountChanged();
 
     // Albums are not watched.
     m_folderWatcher.stop();
@@ -88,13 +82,7 @@ void AppState::openAlbum(const Album& album)
     m_subfolders.clear();
     Q_EMIT subfoldersChanged();
     setImages({});
-    setSelection({});
-    setSelectedFolders({});
-    setFocusedID(std::nullopt);
-    setViewerImage(std::nullopt);
-    m_searchText.clear();
-    Q_EMIT searchTextChanged();
-    applyFilterAndSort();
+    resetBrowseState();
     updateHistoryFlags();
     reload();
 }
@@ -230,14 +218,8 @@ void AppState::confirmDeleteAlbum(const Album& album)
     const bool wasShown = isShownAlbum(*album.id);
     reloadAlbums();
     if (wasShown && !m_currentAlbum) {
-        const QString last = m_deps.settings->value(QStringLiteral("lastFolderPath")).toString();
-        const QString pictures = m_deps.picturesFolder
-            ? *m_deps.picturesFolder
-            : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        if (!last.isEmpty() && QFileInfo(last).isDir()) {
-            setFolder(last);
-        } else if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
-            setFolder(pictures);
+        if (const std::optional<QString> folder = lastOrPicturesFolder()) {
+            setFolder(*folder);
         } else {
             // Nowhere to go: show nothing rather than the deleted album's files.
             ++m_scanGeneration;
@@ -324,11 +306,8 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
             text += Localization::format("（文件夹不能加进相册，已跳过 %lld 项）", built.skipped);
         showStatus(text);
 
-        if (!inserted.isEmpty() && isShownAlbum(albumID)) {
-            const QStringList added = pathsOf(inserted);
-            m_pendingSelectionPaths = QSet<QString>(added.cbegin(), added.cend());
-            reload();
-        }
+        if (!inserted.isEmpty() && isShownAlbum(albumID))
+            reloadSelecting(pathsOf(inserted));
     });
 }
 
@@ -432,14 +411,6 @@ void AppState::restoreAlbumRows(const QList<AlbumItem>& rows, const QString& act
     const qint64 shown = *m_currentAlbum->id;
     const bool touchesShown = std::any_of(inserted.cbegin(), inserted.cend(),
                                           [shown](const AlbumItem& row) { return row.albumID == shown; });
-    if (touchesShown) {
-        const QStringList paths = pathsOf(inserted);
-        m_pendingSelectionPaths = QSet<QString>(paths.cbegin(), paths.cend());
-        reload();
-    }
+    if (touchesShown)
+        reloadSelecting(pathsOf(inserted));
 }
-
-// Takes records out of the lists without touching files or rescanning, and
-// moves selection, focus and viewer to the record that took their place.
-
-// ---------------------------------------------------------------------------

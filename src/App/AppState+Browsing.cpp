@@ -164,11 +164,19 @@ void AppState::setFolder(const QString& target)
     Q_EMIT currentFolderChanged();
     m_currentAlbum.reset();
     Q_EMIT currentAlbumChanged();
+    resetBrowseState();
+    updateHistoryFlags();
+    m_deps.settings->setValue(QStringLiteral("lastFolderPath"), folder);
+    recordRecentFolder(folder);
+    reload();
+}
+
+void AppState::resetBrowseState()
+{
     m_albumMissingItems.clear();
     Q_EMIT albumMissingItemsChanged();
     m_albumOfflineCount = 0;
     Q_EMIT albumOfflineCountChanged();
-
     setSelection({});
     setSelectedFolders({});
     setFocusedID(std::nullopt);
@@ -176,11 +184,6 @@ void AppState::setFolder(const QString& target)
     m_searchText.clear();
     Q_EMIT searchTextChanged();
     applyFilterAndSort();
-
-    updateHistoryFlags();
-    m_deps.settings->setValue(QStringLiteral("lastFolderPath"), folder);
-    recordRecentFolder(folder);
-    reload();
 }
 
 void AppState::navigateTo(const QString& target)

@@ -1,7 +1,5 @@
 #include "App/AppState.h"
 
-#include "Services/FolderScanner.h"
-
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <QTimer>
@@ -18,15 +16,6 @@ struct AppState::DimensionPass {
     bool cancelled = false;
 };
 
-namespace {
-
-bool isImageRecord(const ImageRecord& r)
-{
-    return !r.format.isEmpty() && FolderScanner::isImageExtension(r.format);
-}
-
-} // namespace
-
 void AppState::cancelDimensionPass()
 {
     if (m_dimensionPass) {
@@ -41,7 +30,7 @@ void AppState::fillDimensionsInBackground(const BrowseSource& source)
     auto pass = std::make_shared<DimensionPass>();
     pass->source = source;
     for (const ImageRecord& r : std::as_const(m_images)) {
-        if (!r.width && isImageRecord(r))
+        if (!r.width && isImage(r))
             pass->paths.append(r.path);
     }
     pass->sinceApplied.start();
@@ -99,7 +88,7 @@ void AppState::finishDimensionPass(const std::shared_ptr<DimensionPass>& pass)
     if (current && *current == pass->source && m_deps.imageRowWriter) {
         QList<ImageRecord> rows;
         for (const ImageRecord& r : std::as_const(m_images)) {
-            if (isImageRecord(r))
+            if (isImage(r))
                 rows.append(r);
         }
         ImageRowWriter writer = m_deps.imageRowWriter;

@@ -1,7 +1,5 @@
 #include "App/AppState.h"
 
-#include "Services/FolderScanner.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
@@ -19,12 +17,6 @@ QString resolved(const QString& path)
 QString resolvedParent(const QString& path)
 {
     return resolved(QFileInfo(QDir::cleanPath(path)).path());
-}
-
-bool isViewable(const ImageRecord& r)
-{
-    return (!r.format.isEmpty() && FolderScanner::isImageExtension(r.format))
-        || FolderScanner::isVideoExtension(r.format);
 }
 
 } // namespace
@@ -104,7 +96,7 @@ void AppState::consumePendingExternalOpen()
             ordered.append(*it);
         }
     }
-    auto viewable = std::find_if(ordered.cbegin(), ordered.cend(), isViewable);
+    auto viewable = std::find_if(ordered.cbegin(), ordered.cend(), isViewerItem);
     if (viewable != ordered.cend())
         openViewer(*viewable, std::nullopt);
     else

@@ -22,11 +22,6 @@ QString trimmedSearch(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-bool isImage(const ImageRecord& r)
-{
-    return !r.format.isEmpty() && FolderScanner::isImageExtension(r.format);
-}
-
 // Video compression targets: the known video extensions, or any extension
 // the MIME database calls a video.
 bool isVideo(const ImageRecord& r)
@@ -127,6 +122,16 @@ void AppState::applyFilterAndSort()
         setViewerImage(std::nullopt);
 }
 
+bool AppState::isImage(const ImageRecord& record)
+{
+    return FolderScanner::isImageExtension(record.format);
+}
+
+bool AppState::isViewerItem(const ImageRecord& record)
+{
+    return isImage(record) || FolderScanner::isVideoExtension(record.format);
+}
+
 bool AppState::isFiltering() const
 {
     return !trimmedSearch(m_searchText).isEmpty();
@@ -146,7 +151,7 @@ QList<ImageRecord> AppState::viewerItems() const
 {
     QList<ImageRecord> out;
     for (const ImageRecord& r : m_displayedImages) {
-        if (isImage(r) || FolderScanner::isVideoExtension(r.format))
+        if (isViewerItem(r))
             out.append(r);
     }
     return out;

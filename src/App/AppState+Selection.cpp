@@ -96,25 +96,22 @@ std::optional<QString> AppState::typeSelect(const QString& text, bool includeFol
 
 void AppState::showNextImage()
 {
-    if (!m_viewerImage)
-        return;
-    const QList<ImageRecord> items = viewerItems();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i].path == m_viewerImage->path) {
-            jumpTo(int(i + 1));
-            return;
-        }
-    }
+    stepViewerBy(1);
 }
 
 void AppState::showPreviousImage()
+{
+    stepViewerBy(-1);
+}
+
+void AppState::stepViewerBy(int offset)
 {
     if (!m_viewerImage)
         return;
     const QList<ImageRecord> items = viewerItems();
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (items[i].path == m_viewerImage->path) {
-            jumpTo(int(i - 1));
+            jumpTo(int(i) + offset);
             return;
         }
     }

@@ -5,6 +5,7 @@
 #include "App/Pasteboard.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
+#include "Platform/PosixFile.h"
 #include "Platform/VolumeInfo.h"
 #include "Services/FileOperations.h"
 #include "Services/ImageLoader.h"
@@ -17,7 +18,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <sys/stat.h>
 
 using FileOperations::Failure;
 using FileOperations::TransferredItem;
@@ -35,21 +35,9 @@ namespace {
 // Decoded pictures put on the clipboard keep their full size up to this side.
 constexpr int kLargestCopiedPicture = 16384;
 
-bool exists(const QString& path)
-{
-    struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-QString parentOf(const QString& path)
-{
-    return QFileInfo(path).path();
-}
-
-QString nameOf(const QString& path)
-{
-    return QFileInfo(path).fileName();
-}
+using PosixFile::exists;
+using PosixFile::nameOf;
+using PosixFile::parentOf;
 
 QString actionName(bool move)
 {
@@ -381,15 +369,8 @@ void AppState::finishTransfer(const std::shared_ptr<const TransferRun>& run)
     } catch (const std::exception&) {
         // Album entries are best effort; the files have moved either way.
     }
-    if (!movedSources.isEmpty()) {
-        DatabaseManager* database = m_deps.database;
-        m_databaseWriter->start([database, movedSources] {
-            try {
-                database->deleteRecords(movedSources);
-            } catch (const std::exception&) {
-            }
-        });
-    }
+    if (!movedSources.isEmpty())
+        writeRows([movedSources](DatabaseManager& db) { db.deleteRecords(movedSources); });
 
     reloadSelecting(destinations);
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QThreadPool>
 
+#include <algorithm>
+
 struct AppState::TrashUndo {
     std::vector<FileOperations::TrashedItem> items;
     QList<AlbumItem> albumRows;
@@ -94,11 +96,6 @@ void AppState::trash(const QStringList& paths, bool alreadyConfirmed)
     if (!alreadyConfirmed && !m_deps.prompts->confirmTrash(paths))
         return;
 
-    const QSet<QString> requested(paths.cbegin(), paths.cend());
-    const int displayedIndex = firstIndexIn(m_displayedImages, requested);
-    const bool viewerShowedRemoved = m_viewerImage && requested.contains(m_viewerImage->path);
-    const int viewerIndex = firstIndexIn(viewerItems(), requested);
-
     FileOperations::TrashResult result = FileOperations::trash(paths);
     if (!result.failed.empty())
         m_deps.prompts->reportTrashFailures(QList<FileOperations::Failure>(result.failed.cbegin(), result.failed.cend()));
@@ -132,23 +129,9 @@ void AppState::trash(const QStringList& paths, bool alreadyConfirmed)
         m_undoManager->setActionName(Localization::text("移到废纸篓"));
     }
 
-    bool listed = false;
-    for (const ImageRecord& r : std::as_const(m_images)) {
-        if (trashedSet.contains(r.path)) {
-            listed = true;
-            break;
-        }
-    }
-    if (listed) {
-        QList<ImageRecord> kept;
-        for (const ImageRecord& r : std::as_const(m_images)) {
-            if (!trashedSet.contains(r.path))
-                kept.append(r);
-        }
-        setImages(std::move(kept));
-        applyFilterAndSort();
-        mendAfterRemoval(displayedIndex, viewerShowedRemoved, viewerIndex);
-    }
+    // The selection moves on from the first requested record, also when
+    // that one could not be trashed.
+    removeFromList(trashedSet, QSet<QString>(paths.cbegin(), paths.cend()));
 
     const qsizetype moved = trashedSet.size();
     const qsizetype failed = qsizetype(result.failed.size());
@@ -162,20 +145,16 @@ void AppState::trash(const QStringList& paths, bool alreadyConfirmed)
     showStatus(status);
 }
 
-void AppState::removeFromList(const QSet<QString>& paths)
+void AppState::removeFromList(const QSet<QString>& paths, const std::optional<QSet<QString>>& anchors)
 {
-    bool any = false;
-    for (const ImageRecord& r : std::as_const(m_images)) {
-        if (paths.contains(r.path)) {
-            any = true;
-            break;
-        }
-    }
+    const bool any = std::any_of(m_images.cbegin(), m_images.cend(),
+                                 [&](const ImageRecord& r) { return paths.contains(r.path); });
     if (!any)
         return;
-    const int displayedIndex = firstIndexIn(m_displayedImages, paths);
-    const bool viewerShowedRemoved = m_viewerImage && paths.contains(m_viewerImage->path);
-    const int viewerIndex = firstIndexIn(viewerItems(), paths);
+    const QSet<QString>& from = anchors ? *anchors : paths;
+    const int displayedIndex = firstIndexIn(m_displayedImages, from);
+    const bool viewerShowedRemoved = m_viewerImage && from.contains(m_viewerImage->path);
+    const int viewerIndex = firstIndexIn(viewerItems(), from);
     QList<ImageRecord> kept;
     for (const ImageRecord& r : std::as_const(m_images)) {
         if (!paths.contains(r.path))

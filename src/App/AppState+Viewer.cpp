@@ -14,11 +14,6 @@
 
 namespace {
 
-bool isImage(const ImageRecord& r)
-{
-    return !r.format.isEmpty() && FolderScanner::isImageExtension(r.format);
-}
-
 bool isVideo(const ImageRecord& r)
 {
     return FolderScanner::isVideoExtension(r.format);
@@ -31,7 +26,7 @@ bool isEditable(const ImageRecord& r)
         QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
         QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
         QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp")};
-    return isImage(r) && extensions.contains(QFileInfo(r.path).suffix().toLower());
+    return AppState::isImage(r) && extensions.contains(QFileInfo(r.path).suffix().toLower());
 }
 
 } // namespace
@@ -39,7 +34,7 @@ bool isEditable(const ImageRecord& r)
 void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action)
 {
     focus(record.path);
-    if (!isImage(record) && !isVideo(record)) {
+    if (!isViewerItem(record)) {
         if (!m_deps.desktop->openInDefaultApplication(record.path))
             showStatus(Localization::text("无法打开：") + record.filename);
         return;

@@ -4,6 +4,7 @@
 #include "Database/DatabaseManager.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/ImageMetadata.h"
+#include "Utilities/VariantTypes.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
@@ -26,21 +27,6 @@ const QString kPinnedFolderBookmarks = QStringLiteral("pinnedFolderBookmarks");
 bool isBool(const QVariant& v)
 {
     return v.typeId() == QMetaType::Bool;
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QStringList stringList(const QVariant& v)
@@ -112,8 +98,9 @@ AppState::~AppState()
 // ---------------------------------------------------------------------------
 // Raw values
 
-QString AppState::rawValue(SortKey key)
+QString rawValue(AppState::SortKey key)
 {
+    using SortKey = AppState::SortKey;
     switch (key) {
     case SortKey::Filename: return QStringLiteral("filename");
     case SortKey::ModifiedAt: return QStringLiteral("modifiedAt");
@@ -122,15 +109,6 @@ QString AppState::rawValue(SortKey key)
     case SortKey::Format: return QStringLiteral("format");
     }
     return {};
-}
-
-std::optional<AppState::SortKey> AppState::sortKeyFromRawValue(const QString& raw)
-{
-    for (SortKey k : {SortKey::Filename, SortKey::ModifiedAt, SortKey::CreatedAt, SortKey::FileSize, SortKey::Format}) {
-        if (rawValue(k) == raw)
-            return k;
-    }
-    return std::nullopt;
 }
 
 QString AppState::title(SortKey key)
@@ -145,23 +123,15 @@ QString AppState::title(SortKey key)
     return {};
 }
 
-QString AppState::rawValue(ViewMode mode)
+QString rawValue(AppState::ViewMode mode)
 {
+    using ViewMode = AppState::ViewMode;
     switch (mode) {
     case ViewMode::Grid: return QStringLiteral("grid");
     case ViewMode::List: return QStringLiteral("list");
     case ViewMode::Details: return QStringLiteral("details");
     }
     return {};
-}
-
-std::optional<AppState::ViewMode> AppState::viewModeFromRawValue(const QString& raw)
-{
-    for (ViewMode m : {ViewMode::Grid, ViewMode::List, ViewMode::Details}) {
-        if (rawValue(m) == raw)
-            return m;
-    }
-    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -176,15 +146,15 @@ void AppState::loadStoredPreferences()
     m_isInfoPanelVisible = m_infoPanelDefaultVisible;
 
     const QVariant mode = s.value(kViewMode);
-    m_viewMode = mode.typeId() == QMetaType::QString ? viewModeFromRawValue(mode.toString()).value_or(ViewMode::Grid)
+    m_viewMode = mode.typeId() == QMetaType::QString ? fromRawValue<ViewMode>(mode.toString()).value_or(ViewMode::Grid)
                                                       : ViewMode::Grid;
 
     const QVariant width = s.value(kThumbnailItemWidth);
-    const double w = isNumber(width) ? width.toDouble() : 0;
+    const double w = VariantTypes::isNumber(width) ? width.toDouble() : 0;
     m_thumbnailItemWidth = (w >= 90 && w <= 240) ? w : 120;
 
     const QVariant key = s.value(kSortKey);
-    m_sortKey = key.typeId() == QMetaType::QString ? sortKeyFromRawValue(key.toString()).value_or(SortKey::Filename)
+    m_sortKey = key.typeId() == QMetaType::QString ? fromRawValue<SortKey>(key.toString()).value_or(SortKey::Filename)
                                                     : SortKey::Filename;
 
     const QVariant ascending = s.value(kSortAscending);
@@ -210,24 +180,27 @@ void AppState::loadStoredPreferences()
     }
 }
 
-void AppState::restoreLastFolder()
+std::optional<QString> AppState::lastOrPicturesFolder() const
 {
     const QString last = m_deps.settings->value(QStringLiteral("lastFolderPath")).toString();
-    QString folder;
-    if (!last.isEmpty() && QFileInfo(last).isDir()) {
-        folder = QDir::cleanPath(last);
-    } else {
-        const QString pictures = m_deps.picturesFolder
-            ? *m_deps.picturesFolder
-            : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
-            folder = QDir::cleanPath(pictures);
-        else if (!m_deps.picturesFolder)
-            folder = QDir::homePath();
-    }
-    if (folder.isEmpty())
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return QDir::cleanPath(last);
+    const QString pictures = m_deps.picturesFolder
+        ? *m_deps.picturesFolder
+        : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return QDir::cleanPath(pictures);
+    return std::nullopt;
+}
+
+void AppState::restoreLastFolder()
+{
+    std::optional<QString> folder = lastOrPicturesFolder();
+    if (!folder && !m_deps.picturesFolder)
+        folder = QDir::homePath();
+    if (!folder)
         return;
-    m_currentFolder = folder;
+    m_currentFolder = *folder;
     Q_EMIT currentFolderChanged();
     reload();
 }

@@ -5,6 +5,7 @@
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
 #include "Models/ImageRecord.h"
+#include "Utilities/RawValueEnum.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -18,6 +19,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,11 +125,10 @@ public:
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
     ~AppState() override;
 
-    static QString rawValue(SortKey key);
-    static std::optional<SortKey> sortKeyFromRawValue(const QString& raw);
     static QString title(SortKey key);
-    static QString rawValue(ViewMode mode);
-    static std::optional<ViewMode> viewModeFromRawValue(const QString& raw);
+    // What the viewer and editors show: images, and for the viewer also videos.
+    static bool isImage(const ImageRecord& record);
+    static bool isViewerItem(const ImageRecord& record);
 
     // ---- published state ----
     const std::optional<QString>& currentFolder() const { return m_currentFolder; }
@@ -333,7 +334,12 @@ private:
     struct DimensionPass;
 
     void loadStoredPreferences();
+    // The last folder shown, else the Pictures folder, when it is still there.
+    std::optional<QString> lastOrPicturesFolder() const;
     void restoreLastFolder();
+    // Clears what belonged to the folder or album shown before: album notes,
+    // selection, focus, viewer and search.
+    void resetBrowseState();
     void applyFilterAndSort();
     QList<ImageRecord> keepingKnownSizes(const QList<ImageRecord>& fresh) const;
     void applyScanResult(const QString& folder, QList<ImageRecord> records, QStringList folders);
@@ -356,7 +362,10 @@ private:
     // their image rows with the export log.
     struct TrashUndo;
     void undoTrash(const std::shared_ptr<const TrashUndo>& undo);
-    void removeFromList(const QSet<QString>& paths);
+    // Takes records out of the lists without touching files or rescanning,
+    // and moves selection, focus and viewer to the record that took the place
+    // of the first of `anchors` (absent: of `paths`).
+    void removeFromList(const QSet<QString>& paths, const std::optional<QSet<QString>>& anchors = std::nullopt);
     void mendAfterRemoval(int displayedIndex, bool viewerShowedRemoved, int viewerIndex);
     void rename(const ImageRecord& record, const QString& name);
     void performRename(const QString& path, const QString& name);
@@ -395,10 +404,11 @@ private:
     bool removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
     void restoreAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
 
-    // ---- private: viewer, compare, slideshow and sheets ----
-
     // ---- private: files opened from outside ----
     void consumePendingExternalOpen();
+
+    // ---- private: selection and stepping ----
+    void stepViewerBy(int offset);
 
     void setImages(QList<ImageRecord> images);
     void setDisplayedImages(QList<ImageRecord> images);
@@ -455,16 +465,28 @@ private:
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;
 
-    // ---- fields: trash, rename and new folder ----
-
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
     std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
-
-    // ---- fields: albums, viewer and sheets ----
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads
     // whatever the number of cores.
     std::unique_ptr<QThreadPool> m_pixelReaders;
+};
+
+// Stored in the settings by these raw values.
+QString rawValue(AppState::SortKey key);
+QString rawValue(AppState::ViewMode mode);
+
+template <>
+struct EnumCases<AppState::SortKey> {
+    using E = AppState::SortKey;
+    static constexpr std::array all { E::Filename, E::ModifiedAt, E::CreatedAt, E::FileSize, E::Format };
+};
+
+template <>
+struct EnumCases<AppState::ViewMode> {
+    using E = AppState::ViewMode;
+    static constexpr std::array all { E::Grid, E::List, E::Details };
 };

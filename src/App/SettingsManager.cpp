@@ -2,6 +2,7 @@
 
 #include "App/AppNotifications.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "Utilities/VariantTypes.h"
 
 #include <QCoreApplication>
 
@@ -30,26 +31,14 @@ constexpr int kBulkMin = 1, kBulkMax = 10000;
 std::optional<qint64> readInteger(const QSettings& s, const QString& key)
 {
     const QVariant v = s.value(key);
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
+    if (VariantTypes::isInteger(v))
         return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float: {
+    if (VariantTypes::isFloatingPoint(v)) {
         const double d = v.toDouble();
         if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9e15)
             return qint64(d);
-        return std::nullopt;
     }
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 std::optional<bool> readStrictBool(const QSettings& s, const QString& key)
@@ -65,16 +54,11 @@ std::optional<bool> readStrictBool(const QSettings& s, const QString& key)
 bool readLenientBool(const QSettings& s, const QString& key)
 {
     const QVariant v = s.value(key);
+    if (VariantTypes::isNumber(v))
+        return v.toDouble() != 0;
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble() != 0;
     case QMetaType::QString: {
         const QString text = v.toString().trimmed();
         if (text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0

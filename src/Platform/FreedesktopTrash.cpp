@@ -1,6 +1,7 @@
 #include "Platform/FreedesktopTrash.h"
 
 #include "Platform/PosixFile.h"
+#include "Platform/TrashPaths.h"
 #include "Platform/VolumeInfo.h"
 
 #include <QDateTime>
@@ -91,12 +92,7 @@ FreedesktopTrash::~FreedesktopTrash() = default;
 
 QString FreedesktopTrash::homeTrashRoot() const
 {
-    if (m_homeTrashRoot)
-        return QDir::cleanPath(*m_homeTrashRoot);
-    QString data = qEnvironmentVariable("XDG_DATA_HOME");
-    if (data.isEmpty() || !QDir::isAbsolutePath(data))
-        data = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(data + QStringLiteral("/Trash"));
+    return m_homeTrashRoot ? QDir::cleanPath(*m_homeTrashRoot) : TrashPaths::defaultHomeTrash();
 }
 
 std::optional<FreedesktopTrash::Location> FreedesktopTrash::homeLocation(int* error)
@@ -134,17 +130,17 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::locationFor(const QS
         *error = ENOENT;
         return std::nullopt;
     }
-    const QString uid = QString::number(::getuid());
+    const unsigned uid = ::getuid();
     // $topdir/.Trash shared by all users: only when it is a real folder with
     // the sticky bit, never a link.
-    const QString shared = join(*topdir, QStringLiteral(".Trash"));
     struct stat st;
-    if (PosixFile::lstatPath(shared, &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-        const QString root = join(shared, uid);
+    if (PosixFile::lstatPath(TrashPaths::sharedTrashParent(*topdir), &st) == 0 && S_ISDIR(st.st_mode)
+        && (st.st_mode & S_ISVTX)) {
+        const QString root = TrashPaths::sharedTrash(*topdir, uid);
         if (ensureTrashFolders(root) == 0 && VolumeInfo::deviceOf(root) == device)
             return Location{root, *topdir};
     }
-    const QString own = join(*topdir, QStringLiteral(".Trash-") + uid);
+    const QString own = TrashPaths::ownTrash(*topdir, uid);
     const int e = ensureTrashFolders(own);
     if (e == 0 && VolumeInfo::deviceOf(own) == device)
         return Location{own, *topdir};

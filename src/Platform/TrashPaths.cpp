@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QMutex>
-#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -32,6 +31,29 @@ QString joined(const QString& volume, const QString& name)
 
 } // namespace
 
+QString defaultHomeTrash()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || !QDir::isAbsolutePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(data + QStringLiteral("/Trash"));
+}
+
+QString sharedTrashParent(const QString& topdir)
+{
+    return joined(topdir, QStringLiteral(".Trash"));
+}
+
+QString sharedTrash(const QString& topdir, unsigned uid)
+{
+    return joined(sharedTrashParent(topdir), QString::number(uid));
+}
+
+QString ownTrash(const QString& topdir, unsigned uid)
+{
+    return joined(topdir, QStringLiteral(".Trash-") + QString::number(uid));
+}
+
 Roots current()
 {
     {
@@ -40,8 +62,7 @@ Roots current()
             return *overrideRoots;
     }
     Roots roots;
-    roots.homeTrash = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                                      + QStringLiteral("/Trash"));
+    roots.homeTrash = defaultHomeTrash();
     roots.volumes = MountPoints::current();
     roots.uid = ::getuid();
     return roots;
@@ -67,12 +88,9 @@ bool isInAnyTrash(const QString& path, const Roots& roots)
     const QString clean = QDir::cleanPath(path);
     if (isAtOrBelow(clean, QDir::cleanPath(roots.homeTrash)))
         return true;
-    const QString uid = QString::number(roots.uid);
     for (const QString& volume : roots.volumes) {
-        if (isAtOrBelow(clean, joined(volume, QStringLiteral(".Trash/") + uid))
-            || isAtOrBelow(clean, joined(volume, QStringLiteral(".Trash-") + uid))) {
+        if (isAtOrBelow(clean, sharedTrash(volume, roots.uid)) || isAtOrBelow(clean, ownTrash(volume, roots.uid)))
             return true;
-        }
     }
     return false;
 }

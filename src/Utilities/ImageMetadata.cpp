@@ -1,6 +1,7 @@
 #include "Utilities/ImageMetadata.h"
 
 #include "Services/RawImage.h"
+#include "Utilities/VariantTypes.h"
 #include "Utilities/VipsRuntime.h"
 
 #include <QFile>
@@ -296,21 +297,9 @@ QVariantMap gpsProperties(const QString& path)
 // A number that is not a Boolean, as a double.
 std::optional<double> numberOf(const QVariant& value)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toDouble();
-    default:
+    if (!VariantTypes::isNumber(value))
         return std::nullopt;
-    }
+    return value.toDouble();
 }
 
 std::optional<double> magnitudeOf(const QVariant& value)

@@ -1,8 +1,7 @@
 #include "AppStateTestSupport.h"
 
 #include "Database/SqliteConnection.h"
-#include "Platform/FreedesktopTrash.h"
-#include "Services/FileOperations.h"
+#include "TempHome.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -440,10 +439,7 @@ TEST_F(AlbumStateTest, AFailedUndoOfARemovalIsReported)
 
 TEST_F(AlbumStateTest, RemovingWhileAnAlbumIsShownAsksRemoveOrTrash)
 {
-    QDir().mkpath(path(QStringLiteral("home")));
-    qputenv("HOME", path(QStringLiteral("home")).toUtf8());
-    qputenv("XDG_DATA_HOME", path(QStringLiteral("home/.local/share")).toUtf8());
-    FileOperations::setTrash(std::make_shared<FreedesktopTrash>());
+    const TempHome home(path(QStringLiteral("home")));
 
     const QString folder = makeFolder(QStringLiteral("Photos"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     const QString a = folder + QStringLiteral("/a.jpg");
@@ -466,10 +462,9 @@ TEST_F(AlbumStateTest, RemovingWhileAnAlbumIsShownAsksRemoveOrTrash)
     state.trash({b});
     EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 0); // the album question was the confirmation
     EXPECT_FALSE(QFileInfo::exists(b));
-    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("home/.local/share/Trash/files/b.jpg"))));
+    EXPECT_TRUE(QFileInfo::exists(home.trashFiles() + QStringLiteral("/b.jpg")));
     EXPECT_TRUE(rowPaths(album).isEmpty());
     EXPECT_TRUE(rowPaths(other).isEmpty());
     EXPECT_TRUE(state.images().isEmpty());
     EXPECT_EQ(state.statusMessage(), QStringLiteral("已移到废纸篓 1 项，Ctrl+Z 撤销"));
-    FileOperations::setTrash(nullptr);
 }

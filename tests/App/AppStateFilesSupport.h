@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AppStateTestSupport.h"
+#include "TempHome.h"
 
 #include "App/UndoManager.h"
-#include "Platform/FreedesktopTrash.h"
 #include "Services/FileOperations.h"
 #include "Services/FolderScanner.h"
 
@@ -16,20 +16,18 @@
 class FilesFixture : public AppStateFixture {
 protected:
     UndoManager undo;
+    std::optional<TempHome> home;
 
     void SetUp() override
     {
         AppStateFixture::SetUp();
-        QDir().mkpath(path(QStringLiteral("home")));
-        qputenv("HOME", path(QStringLiteral("home")).toUtf8());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/.local/share")).toUtf8());
-        FileOperations::setTrash(std::make_shared<FreedesktopTrash>());
+        home.emplace(path(QStringLiteral("home")));
     }
-    void TearDown() override { FileOperations::setTrash(nullptr); }
+    void TearDown() override { home.reset(); }
 
-    QString trashFiles() const { return path(QStringLiteral("home/.local/share/Trash/files")); }
-    QString trashInfo() const { return path(QStringLiteral("home/.local/share/Trash/info")); }
-    QStringList trashed() const { return QDir(trashFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QString trashFiles() const { return home->trashFiles(); }
+    QString trashInfo() const { return home->trashInfo(); }
+    QStringList trashed() const { return home->trashedNames(); }
     void emptyTrash() const
     {
         QDir(trashFiles()).removeRecursively();

@@ -1,7 +1,7 @@
 #include "AppStateTestSupport.h"
 
-#include "Platform/FreedesktopTrash.h"
 #include "Services/FileOperationsFixture.h"
+#include "TempHome.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -50,16 +50,14 @@ QSet<QString> set(const QStringList& list)
 class TransferTest : public AppStateFixture {
 protected:
     UndoManager undo;
+    std::optional<TempHome> home;
 
     void SetUp() override
     {
         AppStateFixture::SetUp();
-        QDir().mkpath(path(QStringLiteral("home")));
-        qputenv("HOME", path(QStringLiteral("home")).toUtf8());
-        qputenv("XDG_DATA_HOME", path(QStringLiteral("home/.local/share")).toUtf8());
-        FileOperations::setTrash(std::make_shared<FreedesktopTrash>());
+        home.emplace(path(QStringLiteral("home")));
     }
-    void TearDown() override { FileOperations::setTrash(nullptr); }
+    void TearDown() override { home.reset(); }
 
     std::unique_ptr<AppState> makeState()
     {
@@ -78,10 +76,7 @@ protected:
         return folder;
     }
 
-    QStringList trashedNames() const
-    {
-        return QDir(path(QStringLiteral("home/.local/share/Trash/files"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    }
+    QStringList trashedNames() const { return home->trashedNames(); }
 
     // Waits until the transfer's result is handled and the reload it started
     // is applied.

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "Platform/FreedesktopTrash.h"
+#include "Platform/TrashPaths.h"
 #include "Services/FileOperations.h"
+#include "TempHome.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -36,7 +38,7 @@ public:
         return ::mount(nullptr, m_path.toUtf8().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
     // A file where the volume's trash folder would go: no Trash can be used.
-    void removeTrash() { TestSupport::writeFile(m_path + QStringLiteral("/.Trash-") + QString::number(::getuid()), "no"); }
+    void removeTrash() { TestSupport::writeFile(TrashPaths::ownTrash(m_path, ::getuid()), "no"); }
     const QString& path() const { return m_path; }
 
 private:
@@ -55,15 +57,12 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_root = m_dir.path();
-        QDir().mkpath(m_root + QStringLiteral("/home"));
-        qputenv("HOME", (m_root + QStringLiteral("/home")).toUtf8());
-        qputenv("XDG_DATA_HOME", (m_root + QStringLiteral("/home/.local/share")).toUtf8());
-        FileOperations::setTrash(std::make_shared<FreedesktopTrash>());
+        m_home.emplace(m_root + QStringLiteral("/home"));
     }
-    void TearDown() override { FileOperations::setTrash(nullptr); }
+    void TearDown() override { m_home.reset(); }
 
     QString path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
-    QString homeTrash() const { return m_root + QStringLiteral("/home/.local/share/Trash"); }
+    QString homeTrash() const { return m_home->trash(); }
     QString mkdir(const QString& relative) const
     {
         QDir().mkpath(path(relative));
@@ -87,4 +86,5 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_root;
+    std::optional<TempHome> m_home;
 };
