@@ -412,6 +412,14 @@ void AppState::registerTransferUndo(UndoManager* manager, const std::shared_ptr<
 
 void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
 {
+    // Undoing beside a running transfer could take items it is still
+    // writing: the step stays for later.
+    if (m_isTransferring) {
+        showStatus(Localization::text("上一次复制 / 移动还没完成"));
+        if (m_undoManager)
+            m_undoManager->keepCurrentStep();
+        return;
+    }
     const bool move = run->move;
     const std::vector<TransferredItem>& done = run->done;
 

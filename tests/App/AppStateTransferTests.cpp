@@ -459,6 +459,36 @@ TEST_F(TransferTest, PasteDropAndRedoWaitForTheRunningTransfer)
     EXPECT_EQ(QDir(src).entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(TransferTest, UndoWaitsForTheRunningTransfer)
+{
+    const QString src = makeFiles(QStringLiteral("Src"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const QString dst = makeFolder(QStringLiteral("Dst"));
+    auto state = makeState();
+    navigateAndWait(*state, dst);
+    pasteboard.writeFiles({src + QStringLiteral("/a.jpg")}, false);
+    pasteAndWait(*state);
+
+    pasteboard.writeFiles({src + QStringLiteral("/b.jpg")}, false);
+    state->pasteIntoCurrentFolder();
+    ASSERT_TRUE(state->isTransferring());
+    undo.undo(); // would move a.jpg's copy to the Trash: refused, kept
+    EXPECT_EQ(status(*state), QStringLiteral("上一次复制 / 移动还没完成"));
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("复制"));
+    EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 0);
+
+    settle(*state);
+    EXPECT_EQ(bytes(dst + QStringLiteral("/a.jpg")), bytes(src + QStringLiteral("/a.jpg")));
+    EXPECT_EQ(bytes(dst + QStringLiteral("/b.jpg")), bytes(src + QStringLiteral("/b.jpg")));
+    // Both steps are there: b's on top, a's below it.
+    prompts.trashAnswers = {true, true};
+    undo.undo();
+    settle(*state);
+    undo.undo();
+    settle(*state);
+    EXPECT_FALSE(QFile::exists(dst + QStringLiteral("/a.jpg")));
+    EXPECT_FALSE(QFile::exists(dst + QStringLiteral("/b.jpg")));
+}
+
 TEST_F(TransferTest, TransferEndingDuringAnUndoQuestionIsFiledAsAnUndo)
 {
     const QString src = makeFiles(QStringLiteral("Src"), {QStringLiteral("a.jpg")});
