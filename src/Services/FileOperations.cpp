@@ -46,52 +46,38 @@ const char* FileError::what() const noexcept
 
 OperationError OperationError::destinationExists(const QString& name)
 {
-    OperationError e(Kind::DestinationExists);
-    e.m_name = name;
-    return e;
+    return OperationError(Kind::DestinationExists, name);
 }
 
 OperationError OperationError::missingInTrash(const QString& name)
 {
-    OperationError e(Kind::MissingInTrash);
-    e.m_name = name;
-    return e;
+    return OperationError(Kind::MissingInTrash, name);
 }
 
 OperationError OperationError::intoItself(const QString& name)
 {
-    OperationError e(Kind::IntoItself);
-    e.m_name = name;
-    return e;
+    return OperationError(Kind::IntoItself, name);
 }
 
 OperationError OperationError::replaceFailed(const QString& name)
 {
-    OperationError e(Kind::ReplaceFailed);
-    e.m_name = name;
-    return e;
+    return OperationError(Kind::ReplaceFailed, name);
 }
 
 OperationError OperationError::originalNotTrashed(const QString& name)
 {
-    OperationError e(Kind::OriginalNotTrashed);
-    e.m_name = name;
-    return e;
+    return OperationError(Kind::OriginalNotTrashed, name);
 }
 
 OperationError OperationError::copyFailed(const QString& reason)
 {
-    OperationError e(Kind::CopyFailed);
-    e.m_reason = reason;
-    return e;
+    return OperationError(Kind::CopyFailed, QString(), reason);
 }
 
 OperationError OperationError::transferFailed(const QString& name, const QString& reason,
                                               const std::optional<QString>& leftover, bool replacedInTrash)
 {
-    OperationError e(Kind::TransferFailed);
-    e.m_name = name;
-    e.m_reason = reason;
+    OperationError e(Kind::TransferFailed, name, reason);
     e.m_leftover = leftover;
     e.m_replacedInTrash = replacedInTrash;
     return e;
@@ -99,17 +85,12 @@ OperationError OperationError::transferFailed(const QString& name, const QString
 
 OperationError OperationError::verifyFailed(const QString& name)
 {
-    OperationError e(Kind::VerifyFailed);
-    e.m_name = name;
-    return e;
+    return OperationError(Kind::VerifyFailed, name);
 }
 
 OperationError OperationError::originalNotRemoved(const QString& name, const QString& reason)
 {
-    OperationError e(Kind::OriginalNotRemoved);
-    e.m_name = name;
-    e.m_reason = reason;
-    return e;
+    return OperationError(Kind::OriginalNotRemoved, name, reason);
 }
 
 QString OperationError::errorDescription() const

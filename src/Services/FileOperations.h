@@ -69,7 +69,10 @@ public:
     QString errorDescription() const override;
 
 private:
-    explicit OperationError(Kind kind) : m_kind(kind) {}
+    OperationError(Kind kind, const QString& name, const QString& reason = {})
+        : m_kind(kind), m_name(name), m_reason(reason)
+    {
+    }
 
     Kind m_kind;
     QString m_name;
