@@ -14,6 +14,13 @@ namespace TestSupport {
 // Writes `bytes` to `path`, creating parent folders; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes = QByteArray("x"));
 
+// The bytes of `path`, or "<missing>" when it cannot be read, so that a
+// missing file never compares equal to an empty one.
+QByteArray readFile(const QString& path);
+
+// Whether an entry exists at `path`, a dangling symbolic link included.
+bool entryExists(const QString& path);
+
 // Sets the modification time of `path` (seconds since 1970).
 void setModificationTime(const QString& path, double seconds);
 

@@ -13,18 +13,8 @@
 
 // The state object over real files, with the real Trash under a temporary
 // XDG data home and an undo manager.
-class FilesFixture : public AppStateFixture {
+class FilesFixture : public TrashHomeFixture {
 protected:
-    UndoManager undo;
-    std::optional<TempHome> home;
-
-    void SetUp() override
-    {
-        AppStateFixture::SetUp();
-        home.emplace(path(QStringLiteral("home")));
-    }
-    void TearDown() override { home.reset(); }
-
     QString trashFiles() const { return home->trashFiles(); }
     QString trashInfo() const { return home->trashInfo(); }
     QStringList trashed() const { return home->trashedNames(); }
@@ -43,16 +33,8 @@ protected:
     }
 
     void write(const QString& file, const QByteArray& bytes) const { TestSupport::writeFile(file, bytes); }
-    static QByteArray read(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    static bool exists(const QString& p)
-    {
-        struct stat st;
-        return ::lstat(p.toUtf8().constData(), &st) == 0;
-    }
+    static QByteArray read(const QString& file) { return TestSupport::readFile(file); }
+    static bool exists(const QString& p) { return TestSupport::entryExists(p); }
 
     // Undo or redo whose result needs the folder scanned again.
     void undoAndWait(AppState& state)

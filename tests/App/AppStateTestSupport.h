@@ -6,6 +6,7 @@
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "FakePrompts.h"
+#include "TempHome.h"
 #include "TestSupport.h"
 #include "Utilities/JsonSettingsFormat.h"
 
@@ -115,4 +116,19 @@ protected:
 
     // The clipboard of copy, cut and paste.
     MemoryPasteboard pasteboard;
+};
+
+// The state object over real files with the real Trash under a temporary
+// home, and an undo manager for its steps.
+class TrashHomeFixture : public AppStateFixture {
+protected:
+    UndoManager undo;
+    std::optional<TempHome> home;
+
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        home.emplace(path(QStringLiteral("home")));
+    }
+    void TearDown() override { home.reset(); }
 };

@@ -35,8 +35,7 @@ QMap<QString, QByteArray> tree(const QString& folder)
 
 QByteArray bytes(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return TestSupport::readFile(path);
 }
 
 QSet<QString> set(const QStringList& list)
@@ -46,19 +45,8 @@ QSet<QString> set(const QStringList& list)
 
 } // namespace
 
-// A temporary home with its own Trash and an undo manager.
-class TransferTest : public AppStateFixture {
+class TransferTest : public TrashHomeFixture {
 protected:
-    UndoManager undo;
-    std::optional<TempHome> home;
-
-    void SetUp() override
-    {
-        AppStateFixture::SetUp();
-        home.emplace(path(QStringLiteral("home")));
-    }
-    void TearDown() override { home.reset(); }
-
     std::unique_ptr<AppState> makeState()
     {
         auto state = std::make_unique<AppState>(dependencies());

@@ -73,16 +73,8 @@ protected:
         TestSupport::writeFile(path(relative), bytes);
         return path(relative);
     }
-    static QByteArray read(const QString& file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    static bool exists(const QString& p)
-    {
-        struct stat st;
-        return ::lstat(p.toUtf8().constData(), &st) == 0;
-    }
+    static QByteArray read(const QString& file) { return TestSupport::readFile(file); }
+    static bool exists(const QString& p) { return TestSupport::entryExists(p); }
 
     QTemporaryDir m_dir;
     QString m_root;
