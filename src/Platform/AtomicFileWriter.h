@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <sys/types.h>
+
+// Every file the application writes goes through here: a hidden temporary
+// item beside the target (".lumvex-" + UUID + ".tmp"), every write and the
+// close checked, fsync, then a rename that never replaces anything into the
+// first free name, and an fsync of the folder. On any failure only our own
+// temporary item is removed, so a partial result never carries a real name.
+namespace AtomicFileWriter {
+
+// ".lumvex-<uuid>.tmp": one of ours, file or folder.
+bool isOwnTemporaryName(const QString& name);
+
+// A fresh hidden temporary path in the folder of `target` (nothing created).
+QString temporaryPathBeside(const QString& target);
+
+// How the final name is chosen when `target` is taken.
+enum class Naming {
+    exact,  // EEXIST when the target is taken
+    unique, // " (2)", " (3)"… until a free name takes the rename
+};
+
+struct Result {
+    int error = 0;     // errno of the first failure, 0 on success
+    QString finalPath; // where the item now lies, on success
+};
+
+// Fills the temporary file through `fill(fd)` (returns 0 or an errno; it must
+// check its own writes), then fsyncs and places it. `mode` gives the new
+// file's permission bits (callers pass the source's for derived files).
+Result write(const QString& target, const std::function<int(int fd)>& fill, mode_t mode = 0644,
+             Naming naming = Naming::exact);
+
+// Places an item that is already complete at `temporary` (a file or a folder
+// tree made beside the target): syncs it, renames it without overwriting and
+// syncs the folder. On failure the temporary item stays for the caller to
+// remove.
+Result place(const QString& temporary, const QString& target, Naming naming = Naming::exact);
+
+} // namespace AtomicFileWriter
