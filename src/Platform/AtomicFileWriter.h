@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
+#include <QUuid>
 
 #include <functional>
 #include <sys/types.h>
@@ -12,11 +15,27 @@
 // temporary item is removed, so a partial result never carries a real name.
 namespace AtomicFileWriter {
 
+inline constexpr char kTemporaryPrefix[] = ".lumvex-";
+inline constexpr char kTemporarySuffix[] = ".tmp";
+
 // ".lumvex-<uuid>.tmp": one of ours, file or folder.
-bool isOwnTemporaryName(const QString& name);
+inline bool isOwnTemporaryName(const QString& name)
+{
+    const qsizetype prefix = qsizetype(sizeof(kTemporaryPrefix) - 1);
+    const qsizetype suffix = qsizetype(sizeof(kTemporarySuffix) - 1);
+    if (name.size() != prefix + 36 + suffix || !name.startsWith(QLatin1String(kTemporaryPrefix))
+        || !name.endsWith(QLatin1String(kTemporarySuffix)))
+        return false;
+    return !QUuid::fromString(QStringView(name).mid(prefix, 36)).isNull();
+}
 
 // A fresh hidden temporary path in the folder of `target` (nothing created).
-QString temporaryPathBeside(const QString& target);
+inline QString temporaryPathBeside(const QString& target)
+{
+    const QString folder = QFileInfo(target).path();
+    return QDir(folder).filePath(QLatin1String(kTemporaryPrefix) + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                 + QLatin1String(kTemporarySuffix));
+}
 
 // How the final name is chosen when `target` is taken.
 enum class Naming {
