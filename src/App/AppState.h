@@ -5,6 +5,7 @@
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
 #include "Models/ImageRecord.h"
+#include "Utilities/Cancellation.h"
 #include "Utilities/RawValueEnum.h"
 
 #include <QByteArray>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +35,7 @@ class DesktopServices;
 class QSettings;
 class SettingsManager;
 class QThreadPool;
+class FileWork;
 
 // The state of the main window: the folder shown, its files, the filtered and
 // sorted list, selection and focus, history, recent and pinned folders, the
@@ -234,6 +237,8 @@ public:
     bool registerEditSaveUndo(const QString& output, const std::optional<QString>& trashedOriginal,
                               const QString& actionName);
     bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
+    // A batch undo or redo is running on the file worker.
+    bool isSwappingBatch() const { return bool(m_batchSwap); }
 
     // ---- clipboard, paste and drop ----
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
@@ -287,6 +292,7 @@ public:
     void showStatus(const QString& text);
 
     static constexpr int statusMilliseconds = 3000;
+    static constexpr int waitingStatusMilliseconds = 200;
     static constexpr int autoRefreshMilliseconds = 600;
     static constexpr int maxPixelSizeReaders = 6;
     static constexpr int dimensionPublishMilliseconds = 500;
@@ -384,6 +390,17 @@ private:
     void swapEditedFile(const QString& at, const QString& withTrashed, const QString& actionName, bool undoing);
     void undoCopySave(const QString& copy, const QString& actionName);
     void performBatchSwap(const QList<FileSwap>& swaps, bool undoing);
+    struct BatchSwapRun;
+    struct BatchSwapOutcome;
+    static BatchSwapOutcome swapBatch(const QList<FileSwap>& swaps, bool undoing, DatabaseManager* database,
+                                      const CancellationToken& cancel, std::atomic_int& progressed);
+    void finishBatchSwap(const std::shared_ptr<BatchSwapRun>& run, const BatchSwapOutcome& outcome);
+    // True, with a status and the current undo step kept for later, while
+    // a transfer or a batch undo changes files.
+    bool deferWhileFilesChange();
+    // Shows `text` when `*waiting` is still true after waitingStatusMilliseconds:
+    // the user sees that file work they started is under way.
+    void showStatusAfterDelay(const std::shared_ptr<bool>& waiting, const QString& text);
     void bumpViewerReloadToken();
 
     // ---- private: clipboard, paste and drop ----
@@ -467,7 +484,11 @@ private:
 
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
-    std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
+
+    // ---- fields: file work off the main thread ----
+    std::unique_ptr<FileWork> m_fileWork; // changes (transfers, batch undo, album additions), in order
+    CancellationToken m_quitting; // long file work stops between two items
+    std::shared_ptr<BatchSwapRun> m_batchSwap;
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads
