@@ -73,6 +73,7 @@ void AppState::openAlbum(const Album& album)
         reload();
         return;
     }
+    abandonProbes();
     if (m_currentFolder) {
         m_backStack.append(*m_currentFolder);
         m_forwardStack.clear();

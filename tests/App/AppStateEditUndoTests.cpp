@@ -237,7 +237,8 @@ TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThat
     const QString folder = makeFolder(QStringLiteral("A"), {});
     const QList<AppState::ReplacedFile> older = replacedBatch(folder, QStringLiteral("old"), 1);
     const QList<AppState::ReplacedFile> files = replacedBatch(folder, QStringLiteral("p"), 1000);
-    auto state = stateIn(folder);
+    // Another folder is shown: this is about the exchanges, not the listing.
+    auto state = stateIn(makeFolder(QStringLiteral("B"), {}));
     ASSERT_TRUE(state->registerBatchReplaceUndo(older));
     ASSERT_TRUE(state->registerBatchReplaceUndo(files));
     QFile::remove(files[500].trashedOriginal);
@@ -256,8 +257,9 @@ TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThat
     EXPECT_TRUE(exists(older[0].output));
     EXPECT_FALSE(undo.canRedo()); // registered when the work returns
 
-    waitForFileWork(*state);
+    ASSERT_TRUE(waitUntil([&] { return !state->isSwappingBatch(); }));
     EXPECT_LT(meter.worstMilliseconds(), 50);
+    waitForFileWork(*state);
     for (int i = 0; i < 1000; ++i) {
         if (i == 500)
             continue;
