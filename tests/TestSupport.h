@@ -24,6 +24,9 @@ bool entryExists(const QString& path);
 // Sets the modification time of `path` (seconds since 1970).
 void setModificationTime(const QString& path, double seconds);
 
+// A PNG chunk: length, type, data and CRC, for fixtures built byte by byte.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data);
+
 // Runs the Qt event loop until `done()` is true or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
