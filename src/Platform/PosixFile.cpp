@@ -16,6 +16,15 @@
 
 namespace PosixFile {
 
+std::optional<QString> exactText(const char* bytes)
+{
+    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(std::strlen(bytes)));
+    QString text = QString::fromUtf8(raw);
+    if (encoded(text) != raw)
+        return std::nullopt;
+    return text;
+}
+
 bool exists(const QString& path)
 {
     struct stat st;
