@@ -77,6 +77,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::reload);
 
+    connectShellSignals();
     loadStoredPreferences();
     try {
         const std::vector<Album> albums = m_deps.database->fetchAlbums();
