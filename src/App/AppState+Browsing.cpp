@@ -32,6 +32,8 @@ struct ScanResult {
 
 void AppState::reload()
 {
+    if (m_isShutDown)
+        return;
     if (m_currentAlbum) {
         reloadAlbum(*m_currentAlbum);
         return;

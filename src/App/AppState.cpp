@@ -80,6 +80,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // Notices posted from a worker arrive queued, on this thread.
     connect(&StartupNotices::shared(), &StartupNotices::changed, this, &AppState::startupNoticesChanged);
 
+    connectShellSignals();
     loadStoredPreferences();
     try {
         const std::vector<Album> albums = m_deps.database->fetchAlbums();

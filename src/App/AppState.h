@@ -124,6 +124,9 @@ public:
         // do not start) and the desktop picture (empty: the desktop's own).
         SlideshowLauncher* slideshowLauncher = nullptr;
         std::function<std::optional<QString>(const QString& imagePath)> wallpaperSetter;
+        // The print dialog for one image: an error text, absent once shown.
+        // None: printing is not offered.
+        std::function<std::optional<QString>(const QString& imagePath)> imagePrinter;
     };
 
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
@@ -299,6 +302,29 @@ public:
     QStringList startupNotices() const;
     void clearStartupNotices();
 
+    // ---- application shell ----
+    // An image is edited or the batch or video-compression sheet is open:
+    // the window must not swap its shell now.
+    bool blocksThemeSwitch() const;
+    void setVideoCompressSheetPresented(bool presented);
+    // Empties the recent folders and removes their stored key.
+    void clearRecentFolders();
+    bool canPrint() const { return bool(m_deps.imagePrinter); }
+    // Shows the print dialog for an image; a failure is reported in a warning.
+    void printImage(const ImageRecord& record);
+    // Whether the list would not be empty, found at the first match without
+    // copying the displayed list (the menus ask on every change).
+    bool hasBatchTargets() const;
+    bool hasVideoCompressTargets() const;
+    bool hasAlbumTargets() const;
+    bool hasViewableImages() const;
+    // An image in a format the editors (markup, crop, watermark) write back.
+    static bool isEditableImage(const ImageRecord& record);
+    // Stops the scan, the pixel-size pass, the auto-refresh and a running
+    // transfer and waits for the state's workers. Nothing new starts after.
+    void shutdown();
+    bool isShutDown() const { return m_isShutDown; }
+
     static constexpr int statusMilliseconds = 3000;
     static constexpr int autoRefreshMilliseconds = 600;
     static constexpr int maxPixelSizeReaders = 6;
@@ -344,6 +370,7 @@ Q_SIGNALS:
     void scanApplied();
     // A pixel-size pass ended without being cancelled.
     void dimensionPassFinished();
+    void blocksThemeSwitchChanged();
 
 private:
     struct DimensionPass;
@@ -430,6 +457,9 @@ private:
     // ---- private: selection and stepping ----
     void stepViewerBy(int offset);
 
+    // ---- private: application shell ----
+    void connectShellSignals();
+
     void setImages(QList<ImageRecord> images);
     void setDisplayedImages(QList<ImageRecord> images);
     void setScanning(bool scanning);
@@ -492,6 +522,11 @@ private:
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
     std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
+
+    // ---- fields: application shell ----
+    bool m_blocksThemeSwitch = false;
+    bool m_isShutDown = false;
+    CancellationToken m_shutdownToken; // cancelled by shutdown(): running transfers stop
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads
