@@ -1,17 +1,15 @@
 #include "Editing/FullSizeDecoder.h"
 
-#include "Utilities/InputLimits.h"
+#include "Utilities/ImageInput.h"
 #include "Utilities/Localization.h"
-#include "Utilities/VipsRuntime.h"
+#include "Utilities/VipsDecoder.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace FullSizeDecoder {
 
@@ -27,25 +25,6 @@ QString undecodable()
     return Localization::text("解码失败");
 }
 
-bool withinCeiling(qint64 width, qint64 height)
-{
-    return width > 0 && height > 0 && width <= InputLimits::kMaxSide && height <= InputLimits::kMaxSide
-        && width * height <= InputLimits::kMaxDecodePixels;
-}
-
-// The loaders edits accept; anything else (PDF, SVG, FITS…) is not a picture
-// the editors write back, whatever its name says.
-bool isEditableLoader(const char* name)
-{
-    static const char* const allowed[] = {"VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",
-                                          "VipsForeignLoadWebpSource", "VipsForeignLoadTiffSource",
-                                          "VipsForeignLoadHeifSource"};
-    for (const char* a : allowed)
-        if (name && std::strcmp(name, a) == 0)
-            return true;
-    return false;
-}
-
 QByteArray blob(const vips::VImage& image, const char* field)
 {
     if (image.get_typeof(field) == 0)
@@ -55,31 +34,17 @@ QByteArray blob(const vips::VImage& image, const char* field)
     return QByteArray(static_cast<const char*>(data), qsizetype(length));
 }
 
-struct KillOnCancel {
-    const CancellationToken* token;
-};
-
-void onEval(VipsImage* image, VipsProgress*, void* data)
-{
-    if (static_cast<KillOnCancel*>(data)->token->isCancelled())
-        vips_image_set_kill(image, TRUE);
-}
-
-// BMP has no libvips loader that reads a descriptor: Qt's reader does.
-std::variant<vips::VImage, QString> decodeBmp(int fd)
+// BMP pixels through Qt's reader on the opened file (its header size was
+// checked against the ceiling already).
+vips::VImage loadBmp(const ImageInput& input)
 {
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        return unreadable();
+    if (!file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw vips::VError("cannot read");
     QImageReader reader(&file, "bmp");
-    if (!reader.canRead())
-        return unreadable();
-    const QSize size = reader.size();
-    if (!withinCeiling(size.width(), size.height()))
-        return undecodable();
     QImage image = reader.read();
     if (image.isNull())
-        return undecodable();
+        throw vips::VError("cannot decode");
     image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     const int bands = image.hasAlphaChannel() ? 4 : 3;
     std::vector<uchar> packed(size_t(image.width()) * size_t(image.height()) * size_t(bands));
@@ -92,73 +57,61 @@ std::variant<vips::VImage, QString> decodeBmp(int fd)
         .copy_memory();
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
+// The formats edits write back. Unlike a viewer, an edit must not go on with
+// a file that ends early: the grey rest would be saved over the original.
+vips::VImage load(const ImageInput& input)
+{
+    vips::VSource source = vips::VSource::new_from_descriptor(input.descriptor());
+    auto options = [] {
+        return vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    };
+    switch (input.format()) {
+    case ImageFormat::Jpeg: return vips::VImage::jpegload_source(source, options());
+    case ImageFormat::Png: return vips::VImage::pngload_source(source, options());
+    case ImageFormat::WebP: return vips::VImage::webpload_source(source, options());
+    case ImageFormat::Tiff: return vips::VImage::tiffload_source(source, options());
+    case ImageFormat::Heif: return vips::VImage::heifload_source(source, options());
+    case ImageFormat::Bmp: return loadBmp(input);
+    default: break;
     }
-    int get() const { return m_fd; }
+    throw vips::VError("not an editable format");
+}
 
-private:
-    int m_fd;
-};
+bool isEditable(ImageFormat format)
+{
+    return format == ImageFormat::Jpeg || format == ImageFormat::Png || format == ImageFormat::WebP
+        || format == ImageFormat::Tiff || format == ImageFormat::Heif || format == ImageFormat::Bmp;
+}
 
 } // namespace
 
 std::variant<DecodedPicture, QString> decode(const QString& path, const CancellationToken& token)
 {
-    if (!VipsRuntime::ensureInitialized())
-        return undecodable();
-    // Non-blocking, so a FIFO named like a picture cannot hold the open.
-    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    // Opened by us, regular files only, told by content.
+    const std::optional<ImageInput> input = ImageInput::open(path);
+    if (!input || !isEditable(input->format()))
+        return unreadable();
+    if (!VipsDecoder::readHeader(*input, false))
+        return undecodable(); // over the ceiling, or a header that does not parse
     struct stat st {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(input->descriptor(), &st) != 0)
         return unreadable();
 
     DecodedPicture out;
     out.mode = st.st_mode & 07777;
-    vips::VImage image;
-    char magic[2] = {};
-    if (::pread(fd.get(), magic, 2, 0) == 2 && magic[0] == 'B' && magic[1] == 'M') {
-        auto bmp = decodeBmp(fd.get());
-        if (auto* error = std::get_if<QString>(&bmp))
-            return *error;
-        image = std::get<vips::VImage>(bmp);
-        out.metadata = EditMetadata::read(fd.get());
-    } else {
-        try {
-            vips::VSource source = vips::VSource::new_from_descriptor(fd.get());
-            if (!isEditableLoader(vips_foreign_find_load_source(source.get_source()))) {
-                vips_error_clear();
-                return unreadable();
-            }
-            image = vips::VImage::new_from_source(source, "",
-                                                  vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set(
-                                                      "fail_on", VIPS_FAIL_ON_TRUNCATED));
-        } catch (const vips::VError&) {
-            return unreadable();
-        }
-        if (!withinCeiling(image.width(), image.height()))
-            return undecodable();
-        out.metadata = EditMetadata::read(fd.get(), blob(image, VIPS_META_EXIF_NAME), blob(image, VIPS_META_XMP_NAME),
-                                          blob(image, VIPS_META_IPTC_NAME));
-    }
-
     try {
-        vips::VImage upright = image.autorot();
-        KillOnCancel kill{&token};
-        vips_image_set_progress(upright.get_image(), TRUE);
-        g_signal_connect(upright.get_image(), "eval", G_CALLBACK(onEval), &kill);
+        const vips::VImage image = load(*input);
+        out.metadata = EditMetadata::read(input->descriptor(), blob(image, VIPS_META_EXIF_NAME),
+                                          blob(image, VIPS_META_XMP_NAME), blob(image, VIPS_META_IPTC_NAME));
+        const vips::VImage upright = image.autorot();
+        VipsDecoder::stopWhenCancelled(upright, [token] { return token.isCancelled(); });
         out.image = upright.copy_memory();
-        g_signal_handlers_disconnect_by_data(upright.get_image(), &kill);
         // The HEIF loader's profile lives only as long as the loader: keep a copy.
         const QByteArray profile = blob(out.image, VIPS_META_ICC_NAME);
         if (!profile.isEmpty())
             vips_image_set_blob_copy(out.image.get_image(), VIPS_META_ICC_NAME, profile.constData(), size_t(profile.size()));
     } catch (const vips::VError&) {
+        vips_error_clear();
         return undecodable();
     }
     if (token.isCancelled())

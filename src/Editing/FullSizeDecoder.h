@@ -19,9 +19,9 @@ struct DecodedPicture {
 
 namespace FullSizeDecoder {
 
-// Opens the file through a descriptor (regular files only, never blocking
-// on a FIFO or device), sniffs its content, checks the header against the
-// pixel ceiling and decodes. Fails with "无法读取图片" when the file cannot
+// Opens the file through the shared image opener (regular files only, never
+// blocking on a FIFO or device, told by content), checks the header against
+// the pixel ceiling and decodes; a file that ends early fails. Fails with "无法读取图片" when the file cannot
 // be opened as an image, "解码失败" when no picture comes out (truncated,
 // over the ceiling, cancelled).
 std::variant<DecodedPicture, QString> decode(const QString& path,
