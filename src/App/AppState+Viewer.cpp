@@ -19,17 +19,16 @@ bool isVideo(const ImageRecord& r)
     return FolderScanner::isVideoExtension(r.format);
 }
 
-// The formats the editors (markup, crop, watermark) can write back.
-bool isEditable(const ImageRecord& r)
+} // namespace
+
+bool AppState::isEditableImage(const ImageRecord& r)
 {
     static const QSet<QString> extensions{
         QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
         QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
         QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp")};
-    return AppState::isImage(r) && extensions.contains(QFileInfo(r.path).suffix().toLower());
+    return isImage(r) && extensions.contains(QFileInfo(r.path).suffix().toLower());
 }
-
-} // namespace
 
 void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action)
 {
@@ -47,13 +46,13 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
 
 void AppState::openMarkup(const ImageRecord& record)
 {
-    if (isEditable(record))
+    if (isEditableImage(record))
         openViewer(record, ViewerEntryAction::Markup);
 }
 
 void AppState::openWatermarkEditor(const ImageRecord& record)
 {
-    if (!isEditable(record))
+    if (!isEditableImage(record))
         return;
     m_watermarkEditorRequest = record.path;
     Q_EMIT watermarkEditorRequestChanged();
