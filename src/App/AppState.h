@@ -212,7 +212,14 @@ public:
     void openFolder();
     void navigateTo(const QString& folder);
     void setFolder(const QString& folder);
-    bool navigateToTypedPath(const QString& text);
+    // What a typed address did: opened, or the message to show at the field
+    // (empty for a blank entry, which just stays editing).
+    struct TypedPathResult {
+        bool opened = false;
+        QString error;
+        explicit operator bool() const { return opened; }
+    };
+    TypedPathResult navigateToTypedPath(const QString& text);
     void goBack();
     void goForward();
     void goUp();
@@ -277,6 +284,7 @@ public:
     // The viewer took its entry action; the sheet or editor window is up or closed.
     void clearPendingViewerAction();
     void setBatchSheetPresented(bool presented);
+    void setBatchStartsWithWatermark(bool withWatermark);
     void clearWatermarkEditorRequest();
 
     // ---- files opened from outside ----
