@@ -19,8 +19,9 @@ bool isVideo(const ImageRecord& r)
     return FolderScanner::isVideoExtension(r.format);
 }
 
-// The formats the editors (markup, crop, watermark) can write back.
-bool isEditable(const ImageRecord& r)
+} // namespace
+
+bool AppState::isEditable(const ImageRecord& r)
 {
     static const QSet<QString> extensions{
         QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
@@ -28,8 +29,6 @@ bool isEditable(const ImageRecord& r)
         QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp")};
     return AppState::isImage(r) && extensions.contains(QFileInfo(r.path).suffix().toLower());
 }
-
-} // namespace
 
 void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action)
 {

@@ -129,6 +129,8 @@ public:
     // What the viewer and editors show: images, and for the viewer also videos.
     static bool isImage(const ImageRecord& record);
     static bool isViewerItem(const ImageRecord& record);
+    // Images the editors (markup, crop, watermark) can write back.
+    static bool isEditable(const ImageRecord& record);
 
     // ---- published state ----
     const std::optional<QString>& currentFolder() const { return m_currentFolder; }
