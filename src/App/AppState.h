@@ -194,6 +194,15 @@ public:
     QList<ImageRecord> viewerItems() const;
     bool isFiltering() const;
     std::optional<ImageRecord> focusedImage() const;
+    // The viewer's page among viewerItems() and their number, without copying
+    // them; the index is absent while the viewer is closed or its file is not
+    // a page.
+    struct ViewerPosition {
+        std::optional<qsizetype> index;
+        qsizetype total = 0;
+        bool operator==(const ViewerPosition&) const = default;
+    };
+    ViewerPosition viewerPosition() const;
     QList<ImageRecord> batchTargets() const;
     QList<ImageRecord> videoCompressTargets() const;
     QStringList albumTargets() const;
@@ -412,8 +421,10 @@ private:
     // ---- private: selection and stepping ----
     void stepViewerBy(int offset);
 
-    void setImages(QList<ImageRecord> images);
-    void setDisplayedImages(QList<ImageRecord> images);
+    // `samePaths`: the same paths in the same order (the pixel-size pass), so
+    // the lookup tables stay as they are.
+    void setImages(QList<ImageRecord> images, bool samePaths = false);
+    void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
 
@@ -470,6 +481,11 @@ private:
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
     std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
+
+    // ---- fields: lookups of the lists, rebuilt when their paths change ----
+    QHash<QString, qsizetype> m_imageRowOfPath;  // first row in m_images
+    QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
+    QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads
