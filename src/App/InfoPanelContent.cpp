@@ -1,6 +1,7 @@
 #include "App/InfoPanelContent.h"
 
 #include "Services/FolderScanner.h"
+#include "Utilities/DisplayName.h"
 #include "Utilities/InfoFormatters.h"
 #include "Utilities/Localization.h"
 
@@ -29,7 +30,7 @@ Content make(qsizetype selectionCount, const std::optional<ImageRecord>& focused
         return NoFile{};
     const ImageRecord& r = *focused;
     Details d;
-    d.title = r.filename;
+    d.title = DisplayName::oneLine(r.filename);
     d.rows << Row{Localization::text("格式"), r.format.isEmpty() ? Localization::text("文件") : r.format.toUpper()};
     if (r.width && r.height) {
         d.rows << Row{Localization::text("尺寸"),

@@ -30,7 +30,7 @@ struct Row {
 };
 
 struct Details {
-    QString title;    // the file name
+    QString title;    // the file name on one line
     QList<Row> rows;  // format, pixel size, size, modified, created
     bool showsLocation = false;
     QString path;     // the last row, after the location

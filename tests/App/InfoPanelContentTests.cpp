@@ -90,6 +90,12 @@ TEST(InfoPanelContent, RowsByWhatTheRecordKnows)
         EXPECT_EQ(details.showsLocation, c.location) << c.name;
     }
     EXPECT_EQ(std::get<Details>(make(1, empty)).rows[1].value, InfoFormatters::fileSize(0));
+
+    // A line break in a name never adds a line to the title; the path row
+    // keeps the path as stored, to be copied.
+    const Details broken = std::get<Details>(make(1, record(QStringLiteral("a\nb.jpg"), QStringLiteral("jpg"))));
+    EXPECT_EQ(broken.title, QStringLiteral("a\uFFFDb.jpg"));
+    EXPECT_EQ(broken.path, QStringLiteral("/photos/a\nb.jpg"));
 }
 
 TEST(InfoPanelContent, EqualRecordsGiveEqualContentSoNothingIsRebuilt)
