@@ -100,10 +100,7 @@ GridSelection::Change GridSelection::click(int index)
         return {};
     Words next(m_bits.size(), 0);
     set(next, index, true);
-    Change change = replace(std::move(next));
-    m_anchor = index;
-    m_anchorBase = m_bits;
-    return change;
+    return replaceAnchoredAt(std::move(next), index);
 }
 
 GridSelection::Change GridSelection::toggle(int index)
@@ -112,6 +109,11 @@ GridSelection::Change GridSelection::toggle(int index)
         return {};
     Words next = m_bits;
     set(next, index, !test(next, index));
+    return replaceAnchoredAt(std::move(next), index);
+}
+
+GridSelection::Change GridSelection::replaceAnchoredAt(Words next, int index)
+{
     Change change = replace(std::move(next));
     m_anchor = index;
     m_anchorBase = m_bits;

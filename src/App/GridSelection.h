@@ -56,6 +56,8 @@ private:
     static bool test(const Words& words, int index);
     // Makes `next` the selection and reports the difference.
     Change replace(Words next);
+    // ... and makes `index` the anchor of later ranges.
+    Change replaceAnchoredAt(Words next, int index);
 
     int m_count = 0;
     Words m_bits;

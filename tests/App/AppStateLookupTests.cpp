@@ -25,16 +25,6 @@ protected:
     }
 
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
-
-    static ImageRecord recordOf(const AppState& state, const QString& name)
-    {
-        for (const ImageRecord& r : state.displayedImages()) {
-            if (r.filename == name)
-                return r;
-        }
-        ADD_FAILURE() << "no record " << name.toStdString();
-        return {};
-    }
 };
 
 } // namespace
@@ -46,21 +36,21 @@ TEST_F(AppStateLookupTest, ViewerPositionCountsThePagesOfTheDisplayedList)
     using P = AppState::ViewerPosition;
 
     EXPECT_EQ(state.viewerPosition(), (P{std::nullopt, 13})); // viewer closed
-    state.setViewerImage(recordOf(state, QStringLiteral("p03.jpg")));
+    state.setViewerImage(displayedRecord(state, QStringLiteral("p03.jpg")));
     EXPECT_EQ(state.viewerPosition(), (P{3, 13}));
     EXPECT_EQ(StatusText::make(StatusInputs::from(state)), QStringLiteral("4 / 13 · p03.jpg"));
-    state.setViewerImage(recordOf(state, QStringLiteral("notes.txt"))); // no page
+    state.setViewerImage(displayedRecord(state, QStringLiteral("notes.txt"))); // no page
     EXPECT_EQ(state.viewerPosition(), (P{std::nullopt, 13}));
     EXPECT_EQ(StatusText::make(StatusInputs::from(state)), QStringLiteral("notes.txt"));
 
     // Another sort order and a search rebuild the pages.
     state.setSortAscending(false);
-    state.setViewerImage(recordOf(state, QStringLiteral("p03.jpg")));
+    state.setViewerImage(displayedRecord(state, QStringLiteral("p03.jpg")));
     EXPECT_EQ(state.viewerPosition(), (P{9, 13})); // p12 ... p01, then clip.mov
     state.setSearchText(QStringLiteral("p1"));
     EXPECT_EQ(state.viewerPosition().total, 3);
     EXPECT_EQ(state.viewerPosition().index, std::nullopt); // the search closed the viewer
-    state.setViewerImage(recordOf(state, QStringLiteral("p10.jpg")));
+    state.setViewerImage(displayedRecord(state, QStringLiteral("p10.jpg")));
     EXPECT_EQ(state.viewerPosition(), (P{2, 3}));
 
     // Stepping agrees with the position.
