@@ -6,6 +6,7 @@
 #include "Utilities/ImageMetadata.h"
 #include "Utilities/VariantTypes.h"
 #include "Utilities/Localization.h"
+#include "Utilities/StartupNotices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -76,6 +77,8 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_autoRefreshTimer.setSingleShot(true);
     m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::reload);
+    // Notices posted from a worker arrive queued, on this thread.
+    connect(&StartupNotices::shared(), &StartupNotices::changed, this, &AppState::startupNoticesChanged);
 
     loadStoredPreferences();
     try {
@@ -90,6 +93,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 
 AppState::~AppState()
 {
+    cancelFolderListing();
     cancelDimensionPass();
     m_pixelReaders->waitForDone();
     m_databaseWriter->waitForDone();
@@ -325,6 +329,9 @@ void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
 
 void AppState::setScanning(bool scanning)
 {
+    // A new scan or album load supersedes the listing in flight.
+    if (scanning)
+        cancelFolderListing();
     m_isScanning = scanning;
     Q_EMIT isScanningChanged();
 }
@@ -346,4 +353,33 @@ void AppState::showStatus(const QString& text)
     m_statusMessage = text;
     Q_EMIT statusMessageChanged();
     m_statusTimer.start(statusMilliseconds);
+}
+
+// ---------------------------------------------------------------------------
+// Unlisted names and start-up notices
+
+void AppState::setUnlistableItemCount(int count)
+{
+    if (count == m_unlistableItemCount)
+        return;
+    m_unlistableItemCount = count;
+    Q_EMIT unlistableItemCountChanged();
+    // Said once when it appears or changes, not at every refresh.
+    if (count > 0)
+        showStatus(Localization::format("有 %lld 个项目因名称无法识别而未显示", count));
+}
+
+void AppState::cancelFolderListing()
+{
+    m_listingToken.cancel();
+}
+
+QStringList AppState::startupNotices() const
+{
+    return StartupNotices::shared().notices();
+}
+
+void AppState::clearStartupNotices()
+{
+    StartupNotices::shared().clear();
 }

@@ -5,6 +5,7 @@
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
 #include "Models/ImageRecord.h"
+#include "Utilities/Cancellation.h"
 #include "Utilities/RawValueEnum.h"
 
 #include <QByteArray>
@@ -71,6 +72,9 @@ class AppState : public QObject {
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
     Q_PROPERTY(int viewerReloadToken READ viewerReloadToken NOTIFY viewerReloadTokenChanged)
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY isTransferringChanged)
+    // ---- unlisted names and start-up notices ----
+    Q_PROPERTY(int unlistableItemCount READ unlistableItemCount NOTIFY unlistableItemCountChanged)
+    Q_PROPERTY(QStringList startupNotices READ startupNotices NOTIFY startupNoticesChanged)
 
 public:
     enum class SortKey { Filename, ModifiedAt, CreatedAt, FileSize, Format };
@@ -297,6 +301,15 @@ public:
     // ---- status line ----
     void showStatus(const QString& text);
 
+    // ---- unlisted names and start-up notices ----
+    // Entries of the shown folder left out because their names are not valid
+    // text (0 for an album).
+    int unlistableItemCount() const { return m_unlistableItemCount; }
+    // What the user must be told once after start (a stored file set aside,
+    // settings that cannot be saved); the window shows them, then clears them.
+    QStringList startupNotices() const;
+    void clearStartupNotices();
+
     static constexpr int statusMilliseconds = 3000;
     static constexpr int autoRefreshMilliseconds = 600;
     static constexpr int maxPixelSizeReaders = 6;
@@ -336,6 +349,8 @@ Q_SIGNALS:
     void canGoForwardChanged();
     void viewerReloadTokenChanged();
     void isTransferringChanged();
+    void unlistableItemCountChanged();
+    void startupNoticesChanged();
     // A folder scan's result was applied (tests and benchmarks wait on it).
     void scanApplied();
     // A pixel-size pass ended without being cancelled.
@@ -366,6 +381,11 @@ private:
     void cancelDimensionPass();
 
     void savePinnedFolders();
+
+    // ---- private: unlisted names and folder listings ----
+    void setUnlistableItemCount(int count);
+    // Stops the folder listing in flight, whose result nobody will apply.
+    void cancelFolderListing();
 
     // ---- private: trash, rename and new folder ----
     void trash(const QStringList& paths, bool alreadyConfirmed);
@@ -477,6 +497,10 @@ private:
     int m_viewerReloadToken = 0;
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;
+
+    // ---- fields: unlisted names and folder listings ----
+    int m_unlistableItemCount = 0;
+    CancellationToken m_listingToken;
 
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
