@@ -1,8 +1,7 @@
 #include "App/AppState.h"
 
-#include "Editing/EditableFormats.h"
-
 #include "App/AppPrompts.h"
+#include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/Localization.h"
 

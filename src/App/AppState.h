@@ -199,6 +199,15 @@ public:
     QList<ImageRecord> viewerItems() const;
     bool isFiltering() const;
     std::optional<ImageRecord> focusedImage() const;
+    // The viewer's page among viewerItems() and their number, without copying
+    // them; the index is absent while the viewer is closed or its file is not
+    // a page.
+    struct ViewerPosition {
+        std::optional<qsizetype> index;
+        qsizetype total = 0;
+        bool operator==(const ViewerPosition&) const = default;
+    };
+    ViewerPosition viewerPosition() const;
     QList<ImageRecord> batchTargets() const;
     QList<ImageRecord> videoCompressTargets() const;
     QStringList albumTargets() const;
@@ -468,8 +477,10 @@ private:
     // ---- private: application shell ----
     void connectShellSignals();
 
-    void setImages(QList<ImageRecord> images);
-    void setDisplayedImages(QList<ImageRecord> images);
+    // `samePaths`: the same paths in the same order (the pixel-size pass), so
+    // the lookup tables stay as they are.
+    void setImages(QList<ImageRecord> images, bool samePaths = false);
+    void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
 
@@ -535,6 +546,11 @@ private:
     bool m_blocksThemeSwitch = false;
     bool m_isShutDown = false;
     CancellationToken m_shutdownToken; // cancelled by shutdown(): running transfers stop
+
+    // ---- fields: lookups of the lists, rebuilt when their paths change ----
+    QHash<QString, qsizetype> m_imageRowOfPath;  // first row in m_images
+    QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
+    QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads
