@@ -67,6 +67,7 @@ void AppState::shutdown()
     cancelDimensionPass();
     m_shutdownToken.cancel();
     m_pixelReaders->waitForDone();
+    m_albumReaders->waitForDone();
     if (m_transferPool)
         m_transferPool->waitForDone();
     m_databaseWriter->waitForDone();

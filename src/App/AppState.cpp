@@ -51,6 +51,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_deps(std::move(dependencies))
     , m_databaseWriter(std::make_unique<QThreadPool>())
     , m_pixelReaders(std::make_unique<QThreadPool>())
+    , m_albumReaders(std::make_unique<QThreadPool>())
 {
     Q_ASSERT(m_deps.settings && m_deps.settingsManager && m_deps.database && m_deps.desktop && m_deps.prompts);
     m_databaseWriter->setMaxThreadCount(1);
@@ -97,6 +98,7 @@ AppState::~AppState()
     cancelFolderListing();
     cancelDimensionPass();
     m_pixelReaders->waitForDone();
+    m_albumReaders->waitForDone();
     m_databaseWriter->waitForDone();
 }
 

@@ -556,6 +556,9 @@ private:
     // Header reads wait on the disk more than on a processor: six threads
     // whatever the number of cores.
     std::unique_ptr<QThreadPool> m_pixelReaders;
+    // Album loads read the database the state was given, so they must end
+    // before the state does: a pool of our own that is waited for.
+    std::unique_ptr<QThreadPool> m_albumReaders;
 };
 
 // Stored in the settings by these raw values.
