@@ -365,9 +365,13 @@ void ThumbnailCache::saveJPEG(const QImage& image, const QString& file) const
         return;
     // Readers never see a half-written file. A file already under the name is
     // one that could not be read (or another writer's equal one): the cache's
-    // own file, so it makes way for the new one.
+    // own file, so it makes way for the new one. Not flushed: a file a power
+    // loss cut short is refused by the reader and made again.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (AtomicFileWriter::write(file, bytes).error != EEXIST)
+        if (AtomicFileWriter::write(file, bytes, 0644, AtomicFileWriter::Naming::exact,
+                                    AtomicFileWriter::Flush::skipForCache)
+                .error
+            != EEXIST)
             return;
         ::unlink(QFile::encodeName(file).constData());
     }
