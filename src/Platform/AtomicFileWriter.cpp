@@ -102,7 +102,7 @@ Result write(const QString& target, const std::function<int(int fd)>& fill, mode
     Result result;
     const QString temporary = temporaryPathBeside(target);
     const QByteArray name = PosixFile::encoded(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
     if (fd < 0) {
         result.error = errno;
         return result;
@@ -120,10 +120,10 @@ Result write(const QString& target, const std::function<int(int fd)>& fill, mode
         }
     } cleanup{name, fd};
 
-    // Exactly the bits asked for, whatever the process's umask.
-    int error = ::fchmod(fd, mode & 0777) == 0 ? 0 : errno;
-    if (!error)
-        error = fill ? fill(fd) : 0;
+    // Exactly the bits asked for, whatever the process's umask, where the
+    // file system keeps them (FAT refuses; the data still counts).
+    ::fchmod(fd, mode & 0777);
+    int error = fill ? fill(fd) : 0;
     if (!error && flush == Flush::toDisk)
         error = flushFile(fd);
     cleanup.fd = -1;
