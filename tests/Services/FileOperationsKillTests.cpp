@@ -2,7 +2,9 @@
 
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Platform/StaleTemporaries.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QMap>
 #include <QProcess>
@@ -132,6 +134,15 @@ protected:
             EXPECT_FALSE(placed) << label;
             EXPECT_EQ(temporaries, 1) << label;
         }
+        // What a kill left is fresh, so a scan now keeps it (another copy may
+        // still be writing it); a day later the scan takes it, and only it.
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        EXPECT_EQ(StaleTemporaries::remove(folder, names, now), 0) << label;
+        EXPECT_EQ(StaleTemporaries::remove(folder, names, now + 2 * StaleTemporaries::kMaxAgeSeconds), temporaries)
+            << label;
+        if (placed)
+            EXPECT_TRUE(contents(final) == original) << label;
         if (!killed) {
             EXPECT_TRUE(placed) << label;
             EXPECT_EQ(temporaries, 0) << label;
@@ -167,6 +178,8 @@ protected:
                 for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
                     PosixFile::removeTree(folder + QLatin1Char('/') + entry);
                 item.make();
+                // Photos are old; their copies must not look like old temporaries.
+                TestSupport::setModificationTime(item.source, 1'500'000'000);
                 const auto original = contents(item.source);
                 const bool killed = runAndKill(move, item.source, folder, item.total, point);
                 checkAfterKill(move, item.source, folder, original, point, killed);

@@ -469,5 +469,6 @@ TEST_F(FileOperationsTest, CancelStopsAfterTheCurrentItem)
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(read(a).size(), 20 << 20);
     EXPECT_EQ(read(b), "b");
-    EXPECT_FALSE(exists(volume.path() + QStringLiteral("/b.bin")));
+    // The cancelled copy took its temporary with it.
+    EXPECT_TRUE(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
