@@ -1,6 +1,9 @@
 // Thumbnails of large images through ThumbnailCache (limit 6, fresh disk
 // cache, cold memory) against `vipsthumbnail -s 240` run 6-wide with xargs on
-// the same files in the same run.
+// the same files in the same run, and for JPEG also against the desktop's
+// `gdk-pixbuf-thumbnailer` (one process per file, 6 at a time) and the 6-slot
+// decode floor (6 / the time of one scaled decode, measured here too). Peak
+// memory is this process's (children excluded).
 //   bench_thumbnails [fixture folder]
 // Fixtures (200 noisy 6000x4000 JPEGs, 24 HEICs of 4000x3000, 24 PNGs of
 // 6000x4000) are generated once into the folder (default: a folder in the
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QFuture>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <vips/vips8>
@@ -148,6 +152,36 @@ double timeVipsthumbnail(const QStringList& files)
     return seconds;
 }
 
+// gdk-pixbuf-thumbnailer the way a file manager runs it: one process per
+// file, 6 at a time.
+double timeGdkThumbnailer(const QStringList& files)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gdk-pixbuf-thumbnailer"));
+    if (tool.isEmpty())
+        return 0;
+    QTemporaryDir out;
+    QByteArray pairs;
+    for (const QString& f : files)
+        pairs += QFile::encodeName(f) + '\0' + QFile::encodeName(out.path() + QLatin1Char('/') + QFileInfo(f).fileName()
+                                                                 + QStringLiteral(".png"))
+                 + '\0';
+    QElapsedTimer t;
+    t.start();
+    QProcess xargs;
+    xargs.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-P%1").arg(kLimit), QStringLiteral("-n2"),
+                                          tool, QStringLiteral("-s"), QString::number(kSize)});
+    xargs.waitForStarted();
+    xargs.write(pairs);
+    xargs.closeWriteChannel();
+    xargs.waitForFinished(-1);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const int made = int(QDir(out.path()).entryList(QDir::Files).size());
+    if (xargs.exitCode() != 0 || made != files.size())
+        fprintf(stderr, "gdk-pixbuf-thumbnailer: exit %d, %d of %lld thumbnails\n", xargs.exitCode(), made,
+                qlonglong(files.size()));
+    return seconds;
+}
+
 struct OurRun {
     double seconds = 0;
     int made = 0;
@@ -173,18 +207,25 @@ OurRun timeThumbnailCache(ThumbnailCache& cache, const QStringList& files)
     return run;
 }
 
-// Best of two alternating rounds each, fresh cache folder and memory every time.
-void compare(const char* label, const QStringList& files)
+// Best of two alternating rounds each, fresh cache folder and memory every
+// time; with `withGdk`, gdk-pixbuf-thumbnailer takes part too. Gives our
+// throughput in files per second.
+double compare(const char* label, const QStringList& files, bool withGdk = false)
 {
     if (files.isEmpty()) {
         printf("%s: no fixtures\n", label);
-        return;
+        return 0;
     }
     warmPageCache(files);
-    double bestVips = 1e9, bestOurs = 1e9;
+    double bestVips = 1e9, bestOurs = 1e9, bestGdk = 1e9;
     int made = 0;
     for (int round = 0; round < 2; ++round) {
         bestVips = std::min(bestVips, timeVipsthumbnail(files));
+        if (withGdk) {
+            const double gdk = timeGdkThumbnailer(files);
+            if (gdk > 0)
+                bestGdk = std::min(bestGdk, gdk);
+        }
         QTemporaryDir cacheDir;
         ThumbnailCache cache(cacheDir.path(), kLimit);
         const OurRun ours = timeThumbnailCache(cache, files);
@@ -196,6 +237,12 @@ void compare(const char* label, const QStringList& files)
            "throughput ratio %.2fx\n",
            label, qlonglong(files.size()), kLimit, bestVips, n / bestVips, bestOurs, n / bestOurs, made,
            bestVips / bestOurs);
+    if (withGdk && bestGdk < 1e9)
+        printf("%-5s gdk-pixbuf-thumbnailer -P%d %.2f s (%.1f/s) | throughput ratio %.2fx\n", label, kLimit, bestGdk,
+               n / bestGdk, bestGdk / bestOurs);
+    else if (withGdk)
+        printf("%-5s gdk-pixbuf-thumbnailer: not installed (package libgdk-pixbuf2.0-bin)\n", label);
+    return n / bestOurs;
 }
 
 } // namespace
@@ -211,7 +258,12 @@ int main(int argc, char** argv)
 
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::temp().filePath(QStringLiteral("lumvex-bench-thumbnails"));
-    const QStringList jpegs = ensureFixtures(root + QStringLiteral("/jpeg"), QStringLiteral("jpg"), 200, 6000, 4000);
+    // LUMVEX_BENCH_JPEG_COUNT runs a smaller JPEG set when time is short.
+    const int jpegCount = qEnvironmentVariableIntValue("LUMVEX_BENCH_JPEG_COUNT") > 0
+                              ? qEnvironmentVariableIntValue("LUMVEX_BENCH_JPEG_COUNT")
+                              : 200;
+    const QStringList jpegs = ensureFixtures(root + QStringLiteral("/jpeg-%1").arg(jpegCount), QStringLiteral("jpg"),
+                                             jpegCount, 6000, 4000);
     const QStringList heics = ensureFixtures(root + QStringLiteral("/heic"), QStringLiteral("heic"), 24, 4000, 3000);
     const QStringList pngs = ensureFixtures(root + QStringLiteral("/png"), QStringLiteral("png"), 24, 6000, 4000);
     if (jpegs.isEmpty())
@@ -222,7 +274,9 @@ int main(int argc, char** argv)
     printf("JPEG fixtures: %lld files, %.1f MB each on average; %u hardware threads\n", qlonglong(jpegs.size()),
            bytes / 1e6 / jpegs.size(), std::thread::hardware_concurrency());
 
-    // Single-file decode latency of the two JPEG paths, to justify the choice.
+    // Single-file decode latency of the two JPEG paths, to justify the choice;
+    // the chosen one sets the 6-slot floor.
+    double singleDecodeMs = 0;
     {
         const QStringList sample = jpegs.mid(0, 12);
         warmPageCache(sample);
@@ -231,6 +285,7 @@ int main(int argc, char** argv)
         for (const QString& f : sample)
             ThumbnailCache::generateThumbnail(f, kSize);
         const double chosen = t.nsecsElapsed() / 1e6 / sample.size();
+        singleDecodeMs = chosen;
         t.restart();
         for (const QString& f : sample)
             VipsDecoder::decodeFile(f, kSize);
@@ -239,7 +294,10 @@ int main(int argc, char** argv)
                vips);
     }
 
-    compare("JPEG", jpegs);
+    const double jpegRate = compare("JPEG", jpegs, true);
+    const double floor = kLimit * 1000.0 / singleDecodeMs;
+    printf("JPEG 6-slot decode floor (%d / %.1f ms): %.1f/s | ThumbnailCache %.2f of the floor\n", kLimit,
+           singleDecodeMs, floor, jpegRate / floor);
     printf("peak RSS after the JPEG runs: %.0f MiB\n", peakRssMiB());
 
     // Latency of hits, one request at a time.

@@ -268,6 +268,8 @@ std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const Ca
         } else {
             // SVG renders at the target size here, never at its canvas size.
             // thumbnail_source does not hand fail_on to the loader by itself.
+            // A HEIF file's embedded thumbnail image stands in for the picture
+            // when it is larger than asked for (libvips looks for one itself).
             image = vips::VImage::thumbnail_source(
                 sourceOf(input), maxPixelSize,
                 boundedOptions(maxPixelSize, true)->set("option_string", "fail_on=truncated"));
