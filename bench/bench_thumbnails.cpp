@@ -128,28 +128,35 @@ void warmPageCache(const QStringList& files)
     }
 }
 
+// Seconds `xargs ARGS` takes over NUL-separated `input`; warns unless it
+// succeeds and leaves `expected` files in `out`.
+double timeXargs(const char* label, const QStringList& args, const QByteArray& input, const QString& out,
+                 qsizetype expected)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess xargs;
+    xargs.start(QStringLiteral("xargs"), QStringList{QStringLiteral("-0"), QStringLiteral("-P%1").arg(kLimit)} + args);
+    xargs.waitForStarted();
+    xargs.write(input);
+    xargs.closeWriteChannel();
+    xargs.waitForFinished(-1);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const int made = int(QDir(out).entryList(QDir::Files).size());
+    if (xargs.exitCode() != 0 || made != expected)
+        fprintf(stderr, "%s: exit %d, %d of %lld thumbnails\n", label, xargs.exitCode(), made, qlonglong(expected));
+    return seconds;
+}
+
 // vipsthumbnail over the files, 6 processes at a time, each taking an equal share.
 double timeVipsthumbnail(const QStringList& files)
 {
     QTemporaryDir out;
     const int perProcess = int((files.size() + kLimit - 1) / kLimit);
-    QElapsedTimer t;
-    t.start();
-    QProcess xargs;
-    xargs.start(QStringLiteral("xargs"),
-                {QStringLiteral("-0"), QStringLiteral("-P%1").arg(kLimit), QStringLiteral("-n%1").arg(perProcess),
-                 QStringLiteral("vipsthumbnail"), QStringLiteral("-s"), QString::number(kSize), QStringLiteral("-o"),
-                 out.path() + QStringLiteral("/%s.jpg")});
-    xargs.waitForStarted();
-    xargs.write(files.join(QChar(u'\0')).toUtf8());
-    xargs.closeWriteChannel();
-    xargs.waitForFinished(-1);
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const int made = int(QDir(out.path()).entryList(QDir::Files).size());
-    if (xargs.exitCode() != 0 || made != files.size())
-        fprintf(stderr, "vipsthumbnail: exit %d, %d of %lld thumbnails\n", xargs.exitCode(), made,
-                qlonglong(files.size()));
-    return seconds;
+    return timeXargs("vipsthumbnail",
+                     {QStringLiteral("-n%1").arg(perProcess), QStringLiteral("vipsthumbnail"), QStringLiteral("-s"),
+                      QString::number(kSize), QStringLiteral("-o"), out.path() + QStringLiteral("/%s.jpg")},
+                     files.join(QChar(u'\0')).toUtf8(), out.path(), files.size());
 }
 
 // gdk-pixbuf-thumbnailer the way a file manager runs it: one process per
@@ -162,24 +169,11 @@ double timeGdkThumbnailer(const QStringList& files)
     QTemporaryDir out;
     QByteArray pairs;
     for (const QString& f : files)
-        pairs += QFile::encodeName(f) + '\0' + QFile::encodeName(out.path() + QLatin1Char('/') + QFileInfo(f).fileName()
-                                                                 + QStringLiteral(".png"))
+        pairs += QFile::encodeName(f) + '\0'
+                 + QFile::encodeName(out.path() + QLatin1Char('/') + QFileInfo(f).fileName() + QStringLiteral(".png"))
                  + '\0';
-    QElapsedTimer t;
-    t.start();
-    QProcess xargs;
-    xargs.start(QStringLiteral("xargs"), {QStringLiteral("-0"), QStringLiteral("-P%1").arg(kLimit), QStringLiteral("-n2"),
-                                          tool, QStringLiteral("-s"), QString::number(kSize)});
-    xargs.waitForStarted();
-    xargs.write(pairs);
-    xargs.closeWriteChannel();
-    xargs.waitForFinished(-1);
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const int made = int(QDir(out.path()).entryList(QDir::Files).size());
-    if (xargs.exitCode() != 0 || made != files.size())
-        fprintf(stderr, "gdk-pixbuf-thumbnailer: exit %d, %d of %lld thumbnails\n", xargs.exitCode(), made,
-                qlonglong(files.size()));
-    return seconds;
+    return timeXargs("gdk-pixbuf-thumbnailer", {QStringLiteral("-n2"), tool, QStringLiteral("-s"), QString::number(kSize)},
+                     pairs, out.path(), files.size());
 }
 
 struct OurRun {
