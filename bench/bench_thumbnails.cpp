@@ -5,8 +5,8 @@
 // decode floor (6 / the time of one scaled decode, measured here too). Peak
 // memory is this process's (children excluded).
 //   bench_thumbnails [fixture folder]
-// Fixtures (200 noisy 6000x4000 JPEGs, 24 HEICs of 4000x3000, 24 PNGs of
-// 6000x4000) are generated once into the folder (default: a folder in the
+// Fixtures (200 noisy 6000x4000 JPEGs, 24 HEICs of 4000x3000 without and 24
+// with an embedded thumbnail image as phones write them, 24 PNGs of 6000x4000) are generated once into the folder (default: a folder in the
 // system temporary directory) by a child process, so they do not count
 // towards this process's peak memory. Set LUMVEX_BENCH_RAW_DIR to a folder of
 // camera RAW files to add a RAW figure.
@@ -27,6 +27,8 @@
 
 #include <vips/vips8>
 
+#include <libheif/heif.h>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -45,6 +47,43 @@ double peakRssMiB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// A HEIC the way phones write them: the picture plus a 320-pixel thumbnail
+// image. libvips' own writer adds no thumbnail.
+bool saveHeicWithThumbnail(const vips::VImage& rgb, const QByteArray& path)
+{
+    const int w = rgb.width(), h = rgb.height();
+    size_t size = 0;
+    void* pixels = rgb.write_to_memory(&size);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_image_handle* handle = nullptr;
+    heif_image_handle* thumbnail = nullptr;
+    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok;
+    if (ok) {
+        heif_encoder_set_lossy_quality(encoder, 60);
+        heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, w, h, 8);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < h; ++y)
+            memcpy(plane + size_t(y) * size_t(stride), static_cast<uchar*>(pixels) + size_t(y) * size_t(w) * 3,
+                   size_t(w) * 3);
+        ok = heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok
+             && heif_context_encode_thumbnail(context, image, handle, encoder, nullptr, 320, &thumbnail).code
+                    == heif_error_Ok
+             && heif_context_write_to_file(context, path.constData()).code == heif_error_Ok;
+    }
+    heif_image_handle_release(thumbnail);
+    heif_image_handle_release(handle);
+    heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    g_free(pixels);
+    return ok;
 }
 
 // Child-process side: writes `count` images of w x h into `folder`.
@@ -74,6 +113,8 @@ int generate(const QString& folder, const QString& extension, int count, int w, 
                         = QFile::encodeName(QStringLiteral("%1/IMG_%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(extension));
                     if (extension == QLatin1String("jpg"))
                         image.jpegsave(path.constData(), VImage::option()->set("Q", 90));
+                    else if (extension == QLatin1String("heic") && folder.endsWith(QLatin1String("-phone")))
+                        failed = failed || !saveHeicWithThumbnail(image, path);
                     else if (extension == QLatin1String("heic"))
                         image.heifsave(path.constData(), VImage::option()->set("Q", 60)->set("effort", 0));
                     else
@@ -259,6 +300,8 @@ int main(int argc, char** argv)
     const QStringList jpegs = ensureFixtures(root + QStringLiteral("/jpeg-%1").arg(jpegCount), QStringLiteral("jpg"),
                                              jpegCount, 6000, 4000);
     const QStringList heics = ensureFixtures(root + QStringLiteral("/heic"), QStringLiteral("heic"), 24, 4000, 3000);
+    const QStringList phoneHeics
+        = ensureFixtures(root + QStringLiteral("/heic-phone"), QStringLiteral("heic"), 24, 4000, 3000);
     const QStringList pngs = ensureFixtures(root + QStringLiteral("/png"), QStringLiteral("png"), 24, 6000, 4000);
     if (jpegs.isEmpty())
         return 1;
@@ -318,6 +361,8 @@ int main(int argc, char** argv)
     }
 
     compare("HEIC", heics);
+    printf("peak RSS after the HEIC runs: %.0f MiB\n", peakRssMiB());
+    compare("HEIC+", phoneHeics); // with an embedded 320-pixel thumbnail image
     compare("PNG", pngs);
     const QString rawDir = qEnvironmentVariable("LUMVEX_BENCH_RAW_DIR");
     if (rawDir.isEmpty()) {

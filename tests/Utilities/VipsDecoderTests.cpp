@@ -345,6 +345,9 @@ TEST(Decoders, HeifThumbnailStandsInWhenLargeEnough)
     const auto input = ImageInput::open(path);
     ASSERT_TRUE(input);
     EXPECT_EQ(VipsDecoder::readHeader(*input, true)->size, QSize(640, 480));
+    // A decode the thumbnail serves reserves for the thumbnail's size only.
+    EXPECT_LT(VipsDecoder::estimatedDecodeBytes(*input, QSize(640, 480), 240),
+              VipsDecoder::estimatedDecodeBytes(*input, QSize(640, 480), 6000));
 
     const struct {
         int maxPixelSize;
