@@ -1,11 +1,13 @@
 #include "Services/ThumbnailCache.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/SharedThumbnails.h"
 #include "Services/FolderScanner.h"
 #include "Services/VideoFrameGrabber.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/VipsDecoder.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -18,10 +20,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrent>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -357,16 +359,18 @@ void ThumbnailCache::saveJPEG(const QImage& image, const QString& file) const
         QPainter p(&opaque);
         p.drawImage(0, 0, image);
     }
-    // Written beside the target and renamed into place: readers never see a
-    // half-written file, and of two writers the last one wins whole.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !opaque.save(&buffer, "JPEG", kJpegQuality))
         return;
-    if (!opaque.save(&out, "JPEG", kJpegQuality)) {
-        out.cancelWriting();
-        return;
+    // Readers never see a half-written file. A file already under the name is
+    // one that could not be read (or another writer's equal one): the cache's
+    // own file, so it makes way for the new one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (AtomicFileWriter::write(file, bytes).error != EEXIST)
+            return;
+        ::unlink(QFile::encodeName(file).constData());
     }
-    out.commit();
 }
 
 std::optional<QImage> ThumbnailCache::thumbnailFor(const QString& path, std::optional<double> modifiedAt,
