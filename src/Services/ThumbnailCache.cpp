@@ -419,7 +419,7 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
     std::optional<QImage> image;
     {
         DecodeMemoryBudget::Reservation room(
-            m_decodeBudget, VipsDecoder::estimatedDecodeBytes(input->format(), header->size, maxPixelSize));
+            m_decodeBudget, VipsDecoder::estimatedDecodeBytes(*input, header->size, maxPixelSize));
         if (isCancelled())
             return std::nullopt;
         image = decodeThumbnail(*input, maxPixelSize, isCancelled);
