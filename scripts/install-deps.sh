@@ -14,6 +14,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev
   libglib2.0-bin dbus-daemon
   libtiff-dev
+  libgdk-pixbuf2.0-bin
 )
 
 missing=()

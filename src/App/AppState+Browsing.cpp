@@ -32,6 +32,8 @@ struct ScanResult {
 
 void AppState::reload()
 {
+    if (m_isShutDown)
+        return;
     if (m_currentAlbum) {
         reloadAlbum(*m_currentAlbum);
         return;
@@ -248,38 +250,6 @@ void AppState::openFolder()
 {
     if (std::optional<QString> chosen = m_deps.desktop->chooseFolder(Localization::text("打开")))
         navigateTo(*chosen);
-}
-
-bool AppState::navigateToTypedPath(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    QString path = trimmed;
-    if (path == QLatin1String("~"))
-        path = QDir::homePath();
-    else if (path.startsWith(QLatin1String("~/")))
-        path = QDir::homePath() + path.mid(1);
-    else if (!QDir::isAbsolutePath(path) && m_currentFolder)
-        path = *m_currentFolder + QLatin1Char('/') + path; // relative to what is shown
-    path = cleaned(QDir(path).absolutePath());
-
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        showStatus(Localization::text("找不到路径：") + trimmed);
-        return false;
-    }
-    if (info.isDir()) {
-        navigateTo(path);
-        return true;
-    }
-    const QString parent = info.path();
-    const bool alreadyShown = m_currentFolder == parent;
-    navigateTo(parent);
-    m_pendingSelectionPaths = {path};
-    if (alreadyShown)
-        reload();
-    return true;
 }
 
 // ---------------------------------------------------------------------------

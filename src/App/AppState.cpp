@@ -80,6 +80,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     // Notices posted from a worker arrive queued, on this thread.
     connect(&StartupNotices::shared(), &StartupNotices::changed, this, &AppState::startupNoticesChanged);
 
+    connectShellSignals();
     loadStoredPreferences();
     try {
         const std::vector<Album> albums = m_deps.database->fetchAlbums();
@@ -297,15 +298,33 @@ void AppState::setCompareImages(const std::optional<ComparePair>& pair)
     Q_EMIT compareImagesChanged();
 }
 
-void AppState::setImages(QList<ImageRecord> images)
+void AppState::setImages(QList<ImageRecord> images, bool samePaths)
 {
     m_images = std::move(images);
+    if (!samePaths) {
+        m_imageRowOfPath.clear();
+        m_imageRowOfPath.reserve(m_images.size());
+        // Backwards, so the first of repeated paths wins.
+        for (qsizetype i = m_images.size() - 1; i >= 0; --i)
+            m_imageRowOfPath.insert(m_images[i].path, i);
+    }
     Q_EMIT imagesChanged();
 }
 
-void AppState::setDisplayedImages(QList<ImageRecord> images)
+void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
 {
     m_displayedImages = std::move(images);
+    if (!samePaths) {
+        m_viewerRows.clear();
+        for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
+            if (isViewerItem(m_displayedImages[i]))
+                m_viewerRows.append(i);
+        }
+        m_viewerPageOfPath.clear();
+        m_viewerPageOfPath.reserve(m_viewerRows.size());
+        for (qsizetype page = m_viewerRows.size() - 1; page >= 0; --page)
+            m_viewerPageOfPath.insert(m_displayedImages[m_viewerRows[page]].path, page);
+    }
     Q_EMIT displayedImagesChanged();
 }
 

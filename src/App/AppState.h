@@ -124,6 +124,9 @@ public:
         // do not start) and the desktop picture (empty: the desktop's own).
         SlideshowLauncher* slideshowLauncher = nullptr;
         std::function<std::optional<QString>(const QString& imagePath)> wallpaperSetter;
+        // The print dialog for one image: an error text, absent once shown.
+        // None: printing is not offered.
+        std::function<std::optional<QString>(const QString& imagePath)> imagePrinter;
     };
 
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
@@ -196,6 +199,15 @@ public:
     QList<ImageRecord> viewerItems() const;
     bool isFiltering() const;
     std::optional<ImageRecord> focusedImage() const;
+    // The viewer's page among viewerItems() and their number, without copying
+    // them; the index is absent while the viewer is closed or its file is not
+    // a page.
+    struct ViewerPosition {
+        std::optional<qsizetype> index;
+        qsizetype total = 0;
+        bool operator==(const ViewerPosition&) const = default;
+    };
+    ViewerPosition viewerPosition() const;
     QList<ImageRecord> batchTargets() const;
     QList<ImageRecord> videoCompressTargets() const;
     QStringList albumTargets() const;
@@ -209,7 +221,14 @@ public:
     void openFolder();
     void navigateTo(const QString& folder);
     void setFolder(const QString& folder);
-    bool navigateToTypedPath(const QString& text);
+    // What a typed address did: opened, or the message to show at the field
+    // (empty for a blank entry, which just stays editing).
+    struct TypedPathResult {
+        bool opened = false;
+        QString error;
+        explicit operator bool() const { return opened; }
+    };
+    TypedPathResult navigateToTypedPath(const QString& text);
     void goBack();
     void goForward();
     void goUp();
@@ -274,6 +293,7 @@ public:
     // The viewer took its entry action; the sheet or editor window is up or closed.
     void clearPendingViewerAction();
     void setBatchSheetPresented(bool presented);
+    void setBatchStartsWithWatermark(bool withWatermark);
     void clearWatermarkEditorRequest();
 
     // ---- files opened from outside ----
@@ -298,6 +318,29 @@ public:
     // settings that cannot be saved); the window shows them, then clears them.
     QStringList startupNotices() const;
     void clearStartupNotices();
+
+    // ---- application shell ----
+    // An image is edited or the batch or video-compression sheet is open:
+    // the window must not swap its shell now.
+    bool blocksThemeSwitch() const;
+    void setVideoCompressSheetPresented(bool presented);
+    // Empties the recent folders and removes their stored key.
+    void clearRecentFolders();
+    bool canPrint() const { return bool(m_deps.imagePrinter); }
+    // Shows the print dialog for an image; a failure is reported in a warning.
+    void printImage(const ImageRecord& record);
+    // Whether the list would not be empty, found at the first match without
+    // copying the displayed list (the menus ask on every change).
+    bool hasBatchTargets() const;
+    bool hasVideoCompressTargets() const;
+    bool hasAlbumTargets() const;
+    bool hasViewableImages() const;
+    // An image in a format the editors (markup, crop, watermark) write back.
+    static bool isEditableImage(const ImageRecord& record);
+    // Stops the scan, the pixel-size pass, the auto-refresh and a running
+    // transfer and waits for the state's workers. Nothing new starts after.
+    void shutdown();
+    bool isShutDown() const { return m_isShutDown; }
 
     static constexpr int statusMilliseconds = 3000;
     static constexpr int autoRefreshMilliseconds = 600;
@@ -344,6 +387,7 @@ Q_SIGNALS:
     void scanApplied();
     // A pixel-size pass ended without being cancelled.
     void dimensionPassFinished();
+    void blocksThemeSwitchChanged();
 
 private:
     struct DimensionPass;
@@ -430,8 +474,13 @@ private:
     // ---- private: selection and stepping ----
     void stepViewerBy(int offset);
 
-    void setImages(QList<ImageRecord> images);
-    void setDisplayedImages(QList<ImageRecord> images);
+    // ---- private: application shell ----
+    void connectShellSignals();
+
+    // `samePaths`: the same paths in the same order (the pixel-size pass), so
+    // the lookup tables stay as they are.
+    void setImages(QList<ImageRecord> images, bool samePaths = false);
+    void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
 
@@ -492,6 +541,16 @@ private:
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
     std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
+
+    // ---- fields: application shell ----
+    bool m_blocksThemeSwitch = false;
+    bool m_isShutDown = false;
+    CancellationToken m_shutdownToken; // cancelled by shutdown(): running transfers stop
+
+    // ---- fields: lookups of the lists, rebuilt when their paths change ----
+    QHash<QString, qsizetype> m_imageRowOfPath;  // first row in m_images
+    QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
+    QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -53,6 +54,13 @@ struct Result {
 // file's permission bits (callers pass the source's for derived files).
 Result write(const QString& target, const std::function<int(int fd)>& fill, mode_t mode = 0644,
              Naming naming = Naming::exact);
+
+// The same for bytes already in memory.
+Result write(const QString& target, const QByteArray& bytes, mode_t mode = 0644, Naming naming = Naming::exact);
+
+// Writes all of `size` bytes at the descriptor's position, going on after
+// short writes and interruptions. 0 or errno (EFBIG or ENOSPC on a full disk).
+int writeAll(int fd, const char* data, qint64 size);
 
 // Places an item that is already complete at `temporary` (a file or a folder
 // tree made beside the target): syncs it, renames it without overwriting and

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -23,7 +24,7 @@ struct Job {
     dev_t targetDevice = 0;
     ino_t targetInode = 0;
     bool targetKnown = false;
-    bool createdTarget = false;
+    bool createdTarget = false; // the temporary item exists
 };
 
 constexpr size_t kRangeChunk = size_t(16) << 20;
@@ -55,6 +56,18 @@ void copyAttributes(int in, int out)
     }
 }
 
+// The copy is flushed before it is placed; starting the disk writes of a
+// large file while its later chunks are still being copied keeps that flush
+// short. Small files are left to the one flush of the volume at the end,
+// which costs far less than a write started per file.
+constexpr off_t kWritebackFrom = off_t(4) << 20;
+
+void startWriteback(int fd, off_t offset, off_t length)
+{
+    if (length >= kWritebackFrom || offset > 0)
+        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 int copyData(Job& job, int in, int out, off_t size)
 {
     off_t inOffset = 0, outOffset = 0;
@@ -66,6 +79,7 @@ int copyData(Job& job, int in, int out, off_t size)
         if (useRange) {
             const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, kRangeChunk, 0);
             if (n > 0) {
+                startWriteback(out, outOffset - n, n);
                 if (job.progress)
                     job.progress(n);
                 continue;
@@ -102,6 +116,7 @@ int copyData(Job& job, int in, int out, off_t size)
             written += w;
             outOffset += w;
         }
+        startWriteback(out, outOffset - got, got);
         if (job.progress)
             job.progress(got);
     }
@@ -249,18 +264,46 @@ int copyItem(Job& job, const QByteArray& source, const QByteArray& target, bool 
     return ENOTSUP;
 }
 
+int makeWritable(const char* path, const struct stat* st, int type, struct FTW*)
+{
+    if (type == FTW_D || type == FTW_DNR)
+        ::chmod(path, (st->st_mode & 07777) | S_IRWXU);
+    return 0;
+}
+
+// Our temporary copy may hold read-only folders copied from the source,
+// whose entries we could not remove as they are.
+int removeTemporary(const QString& temporary)
+{
+    int e = PosixFile::removeTree(temporary);
+    if (e == EACCES || e == EPERM) {
+        ::nftw(PosixFile::encoded(temporary).constData(), makeWritable, 32, FTW_PHYS);
+        e = PosixFile::removeTree(temporary);
+    }
+    return e;
+}
+
 } // namespace
 
-Result copy(const QString& source, const QString& target, const CancellationToken& token, const Progress& progress)
+Result copy(const QString& source, const QString& target, const CancellationToken& token, const Progress& progress,
+            AtomicFileWriter::Naming naming)
 {
     Result result;
     if (PosixFile::exists(target)) {
         result.error = EEXIST;
         return result;
     }
+    const QString temporary = AtomicFileWriter::temporaryPathBeside(target);
     Job job{token, progress};
-    result.error = copyItem(job, PosixFile::encoded(source), PosixFile::encoded(target), true);
-    result.createdTarget = job.createdTarget;
+    result.error = copyItem(job, PosixFile::encoded(source), PosixFile::encoded(temporary), true);
+    if (result.error == 0) {
+        const AtomicFileWriter::Result placed = AtomicFileWriter::place(temporary, target, naming);
+        result.error = placed.error;
+        result.finalPath = placed.finalPath;
+    }
+    // Only our own temporary item goes; nothing of it ever had a real name.
+    if (result.error != 0 && job.createdTarget && removeTemporary(temporary) != 0)
+        result.leftover = temporary;
     return result;
 }
 

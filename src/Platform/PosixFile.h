@@ -26,6 +26,19 @@ bool exists(const QString& path);
 // lstat; 0 or errno.
 int lstatPath(const QString& path, struct stat* st);
 
+// stat, following symbolic links; 0 or errno.
+int statPath(const QString& path, struct stat* st);
+
+// True when `path` leads, through symbolic links, to a folder.
+bool isDirectory(const QString& path);
+
+// Runs before every stat of these helpers and of VolumeInfo, on the thread
+// that makes it: tests stand in for a slow or hung mount with a hook that
+// sleeps. None in the application.
+using ProbeHook = void (*)(const QString& path);
+void setProbeHook(ProbeHook hook);
+void probe(const QString& path);
+
 // Renames without ever replacing an existing target: renameat2 with
 // RENAME_NOREPLACE, or link + unlink where the file system refuses that flag.
 // EEXIST when the target is taken, EXDEV across file systems.

@@ -1,5 +1,8 @@
 #include "Services/RawImage.h"
 
+#include "Platform/MappedFile.h"
+#include "Utilities/ImageInput.h"
+#include "Utilities/InputLimits.h"
 #include "Utilities/VipsDecoder.h"
 
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <libraw/libraw.h>
 
 #include <memory>
+
 
 namespace RawImage {
 
@@ -24,12 +28,21 @@ int orientationFromFlip(int flip)
     }
 }
 
-std::unique_ptr<LibRaw> openRaw(const QString& path)
+// LibRaw over the mapping; the mapping must outlive it.
+std::unique_ptr<LibRaw> openRaw(const MappedFile& file)
 {
+    if (!file.data())
+        return nullptr;
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+    if (raw->open_buffer(const_cast<unsigned char*>(file.data()), file.size()) != LIBRAW_SUCCESS)
         return nullptr;
     return raw;
+}
+
+bool withinDecodeCeiling(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= InputLimits::kMaxSide && height <= InputLimits::kMaxSide
+           && width * height <= InputLimits::kMaxDecodePixels;
 }
 
 struct ProcessedImageDeleter {
@@ -73,7 +86,16 @@ bool isRawFormat(const QString& format)
 
 std::optional<Info> info(const QString& path)
 {
-    auto raw = openRaw(path);
+    const auto input = ImageInput::open(path);
+    if (!input || input->format() != ImageFormat::Raw)
+        return std::nullopt;
+    return info(*input);
+}
+
+std::optional<Info> info(const ImageInput& input)
+{
+    const MappedFile file(input.file());
+    auto raw = openRaw(file);
     if (!raw)
         return std::nullopt;
     const auto& sizes = raw->imgdata.sizes;
@@ -98,11 +120,12 @@ QImage applyOrientation(const QImage& image, int orientation)
     return image.transformed(t);
 }
 
-std::optional<QImage> preview(const QString& path, int maxPixelSize)
+std::optional<QImage> preview(const ImageInput& input, int maxPixelSize)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
-    auto raw = openRaw(path);
+    const MappedFile file(input.file());
+    auto raw = openRaw(file);
     if (!raw)
         return std::nullopt;
     const int orientation = orientationFromFlip(raw->imgdata.sizes.flip);
@@ -115,13 +138,16 @@ std::optional<QImage> preview(const QString& path, int maxPixelSize)
             const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(thumb->data),
                                                              qsizetype(thumb->data_size));
             image = VipsDecoder::decodeBuffer(bytes, maxPixelSize, false);
-        } else if (thumb) {
+        } else if (thumb && withinDecodeCeiling(thumb->width, thumb->height)) {
             if (auto bitmap = fromBitmap(thumb.get()))
                 image = boundedTo(*bitmap, maxPixelSize);
         }
     }
     if (!image) {
         // No embedded preview: develop the sensor data at half size.
+        const auto& sizes = raw->imgdata.sizes;
+        if (!withinDecodeCeiling(sizes.raw_width, sizes.raw_height))
+            return std::nullopt;
         raw->imgdata.params.half_size = 1;
         raw->imgdata.params.use_camera_wb = 1;
         raw->imgdata.params.user_flip = 0; // orientation is applied below

@@ -50,10 +50,11 @@ TEST_F(CopyEngineTest, RefusesAnExistingTargetBeforeWriting)
     for (const QString& target : {write(QStringLiteral("b"), "old"), mkdir(QStringLiteral("folder"))}) {
         const auto result = CopyEngine::copy(src, target);
         EXPECT_EQ(result.error, EEXIST);
-        EXPECT_FALSE(result.createdTarget);
+        EXPECT_TRUE(result.finalPath.isEmpty());
     }
     EXPECT_EQ(read(path(QStringLiteral("b"))), "old");
     EXPECT_TRUE(QDir(path(QStringLiteral("folder"))).isEmpty());
+    EXPECT_EQ(QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4); // a, b, folder, home
 }
 
 TEST_F(CopyEngineTest, FolderCopiedIntoItsOwnSubfolderDoesNotCopyItself)
@@ -67,7 +68,7 @@ TEST_F(CopyEngineTest, FolderCopiedIntoItsOwnSubfolderDoesNotCopyItself)
     EXPECT_TRUE(QDir(target + QStringLiteral("/inside")).isEmpty());
 }
 
-TEST_F(CopyEngineTest, FullDiskAndCancellationStopWithWhatWasWritten)
+TEST_F(CopyEngineTest, FullDiskAndCancellationLeaveNothingBehind)
 {
     TmpfsMount volume(path(QStringLiteral("small")), "size=1m");
     REQUIRE_TMPFS(volume);
@@ -75,12 +76,17 @@ TEST_F(CopyEngineTest, FullDiskAndCancellationStopWithWhatWasWritten)
     write(QStringLiteral("src/2.bin"), QByteArray(600 << 10, '2'));
     auto result = CopyEngine::copy(path(QStringLiteral("src")), volume.path() + QStringLiteral("/src"));
     EXPECT_EQ(result.error, ENOSPC);
-    EXPECT_TRUE(result.createdTarget);
+    EXPECT_TRUE(result.leftover.isEmpty());
+    EXPECT_TRUE(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
+    // Cancelled part-way through a folder: the finished files go with the rest.
     CancellationToken token;
-    token.cancel();
-    result = CopyEngine::copy(path(QStringLiteral("src/1.bin")), path(QStringLiteral("c.bin")), token);
+    mkdir(QStringLiteral("out"));
+    result = CopyEngine::copy(path(QStringLiteral("src")), path(QStringLiteral("out/src")), token,
+                              [&](qint64) { token.cancel(); });
     EXPECT_EQ(result.error, ECANCELED);
+    EXPECT_TRUE(QDir(path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(read(path(QStringLiteral("src/2.bin"))).size(), 600 << 10);
 }
 
 TEST_F(CopyEngineTest, VolumeFacts)
