@@ -11,6 +11,8 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +45,37 @@ void writeFileNamed(const QString& folder, const QByteArray& name, const QByteAr
 TreeRemover::~TreeRemover()
 {
     PosixFile::removeTree(path);
+}
+
+namespace {
+
+bool setOverrideCapabilities(bool effective)
+{
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        const quint32 bit = 1u << (cap % 32);
+        if (effective)
+            data[cap / 32].effective |= data[cap / 32].permitted & bit;
+        else
+            data[cap / 32].effective &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+PermissionsEnforced::PermissionsEnforced()
+{
+    m_dropped = ::geteuid() == 0 && setOverrideCapabilities(false);
+}
+
+PermissionsEnforced::~PermissionsEnforced()
+{
+    if (m_dropped)
+        setOverrideCapabilities(true);
 }
 
 bool entryExists(const QString& path)
