@@ -124,4 +124,19 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
     return be32(quint32(data.size())) + body + be32(crc);
 }
 
+StallMeter::StallMeter()
+    : m_timer(std::make_unique<QTimer>())
+{
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_clock.start();
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+        const qint64 now = m_clock.elapsed();
+        m_worst = std::max(m_worst, now - m_last - 1);
+        m_last = now;
+    });
+    m_timer->start(1);
+}
+
+StallMeter::~StallMeter() = default;
+
 } // namespace TestSupport

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace TestSupport {
 
@@ -54,5 +57,20 @@ private:
 
 // Runs the Qt event loop until `done()` is true or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// How long the event loop is kept from turning: the worst lateness of a
+// 1 ms timer, from construction on, while the test lets the loop run.
+class StallMeter {
+public:
+    StallMeter();
+    ~StallMeter();
+    qint64 worstMilliseconds() const { return m_worst; }
+
+private:
+    std::unique_ptr<QTimer> m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
 
 } // namespace TestSupport

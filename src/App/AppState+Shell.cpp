@@ -3,6 +3,7 @@
 #include "App/AppPrompts.h"
 #include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
 #include <QFileInfo>
@@ -65,10 +66,12 @@ void AppState::shutdown()
     // A scan still running finds its result dropped as stale.
     ++m_scanGeneration;
     cancelDimensionPass();
-    m_shutdownToken.cancel();
+    cancelFolderListing();
+    // Running transfers and batch steps stop between two items; the queue
+    // is replaced so the job under way is waited for and nothing queued runs.
+    m_quitting.cancel();
+    m_fileWork = std::make_unique<FileWork>();
     m_pixelReaders->waitForDone();
     m_albumReaders->waitForDone();
-    if (m_transferPool)
-        m_transferPool->waitForDone();
     m_databaseWriter->waitForDone();
 }

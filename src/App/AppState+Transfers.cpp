@@ -9,7 +9,7 @@
 #include "Platform/VolumeInfo.h"
 #include "Services/FileOperations.h"
 #include "Services/ImageLoader.h"
-#include "Utilities/Async.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
@@ -317,22 +317,18 @@ void AppState::paste(const QStringList& sources, const QString& folder, bool mov
     setTransferring(true);
     showStatus(move ? Localization::format("正在移动 %lld 项…", plan.plan.size())
                     : Localization::format("正在复制 %lld 项…", plan.plan.size()));
-    if (!m_transferPool) {
-        m_transferPool = std::make_unique<QThreadPool>();
-        m_transferPool->setMaxThreadCount(1);
-    }
-    Async::run(this, m_transferPool.get(),
-               [items = plan.plan, move, mode, token = m_shutdownToken] {
-                   return FileOperations::executeTransfer(items, move, mode, token);
-               },
-               [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
-                   setTransferring(false);
-                   run->done = result.done;
-                   run->failures.append(QList<Failure>(result.failed.cbegin(), result.failed.cend()));
-                   finishTransfer(run);
-                   if (completion)
-                       completion(!result.done.empty());
-               });
+    m_fileWork->run(this,
+                    [items = plan.plan, move, mode, token = m_quitting] {
+                        return FileOperations::executeTransfer(items, move, mode, token);
+                    },
+                    [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
+                        setTransferring(false);
+                        run->done = result.done;
+                        run->failures.append(QList<Failure>(result.failed.cbegin(), result.failed.cend()));
+                        finishTransfer(run);
+                        if (completion)
+                            completion(!result.done.empty());
+                    });
 }
 
 void AppState::setTransferring(bool transferring)
@@ -416,12 +412,8 @@ void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
 {
     // Undoing beside a running transfer could take items it is still
     // writing: the step stays for later.
-    if (m_isTransferring) {
-        showStatus(Localization::text("上一次复制 / 移动还没完成"));
-        if (m_undoManager)
-            m_undoManager->keepCurrentStep();
+    if (deferWhileFilesChange())
         return;
-    }
     const bool move = run->move;
     const std::vector<TransferredItem>& done = run->done;
 
@@ -532,11 +524,7 @@ void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
 void AppState::redoTransfer(const QStringList& sources, const QString& folder, bool move)
 {
     // A second transfer must not run beside the first: the step stays for later.
-    if (m_isTransferring) {
-        showStatus(Localization::text("上一次复制 / 移动还没完成"));
-        if (m_undoManager)
-            m_undoManager->keepCurrentStep();
+    if (deferWhileFilesChange())
         return;
-    }
     paste(sources, folder, move, {});
 }

@@ -3,6 +3,7 @@
 #include "App/DesktopServices.h"
 #include "Database/DatabaseManager.h"
 #include "Services/FolderScanner.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/ImageMetadata.h"
 #include "Utilities/VariantTypes.h"
 #include "Utilities/Localization.h"
@@ -49,6 +50,7 @@ QStringList stringList(const QVariant& v)
 AppState::AppState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
+    , m_fileWork(std::make_unique<FileWork>())
     , m_databaseWriter(std::make_unique<QThreadPool>())
     , m_pixelReaders(std::make_unique<QThreadPool>())
     , m_albumReaders(std::make_unique<QThreadPool>())
@@ -96,6 +98,9 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 AppState::~AppState()
 {
     cancelFolderListing();
+    // A batch step stops between two exchanges; quitting waits for that one.
+    m_quitting.cancel();
+    m_fileWork.reset();
     cancelDimensionPass();
     m_pixelReaders->waitForDone();
     m_albumReaders->waitForDone();
@@ -349,6 +354,14 @@ void AppState::updateHistoryFlags()
 
 // ---------------------------------------------------------------------------
 // Status line
+
+void AppState::showStatusAfterDelay(const std::shared_ptr<bool>& waiting, const QString& text)
+{
+    QTimer::singleShot(waitingStatusMilliseconds, this, [this, waiting, text] {
+        if (*waiting)
+            showStatus(text);
+    });
+}
 
 void AppState::showStatus(const QString& text)
 {

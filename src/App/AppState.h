@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ class DesktopServices;
 class QSettings;
 class SettingsManager;
 class QThreadPool;
+class FileWork;
 
 // The state of the main window: the folder shown, its files, the filtered and
 // sorted list, selection and focus, history, recent and pinned folders, the
@@ -257,6 +259,8 @@ public:
     bool registerEditSaveUndo(const QString& output, const std::optional<QString>& trashedOriginal,
                               const QString& actionName);
     bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
+    // A batch undo or redo is running on the file worker.
+    bool isSwappingBatch() const { return bool(m_batchSwap); }
 
     // ---- clipboard, paste and drop ----
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
@@ -343,6 +347,7 @@ public:
     bool isShutDown() const { return m_isShutDown; }
 
     static constexpr int statusMilliseconds = 3000;
+    static constexpr int waitingStatusMilliseconds = 200;
     static constexpr int autoRefreshMilliseconds = 600;
     static constexpr int maxPixelSizeReaders = 6;
     static constexpr int dimensionPublishMilliseconds = 500;
@@ -448,6 +453,17 @@ private:
     void swapEditedFile(const QString& at, const QString& withTrashed, const QString& actionName, bool undoing);
     void undoCopySave(const QString& copy, const QString& actionName);
     void performBatchSwap(const QList<FileSwap>& swaps, bool undoing);
+    struct BatchSwapRun;
+    struct BatchSwapOutcome;
+    static BatchSwapOutcome swapBatch(const QList<FileSwap>& swaps, bool undoing, DatabaseManager* database,
+                                      const CancellationToken& cancel, std::atomic_int& progressed);
+    void finishBatchSwap(const std::shared_ptr<BatchSwapRun>& run, const BatchSwapOutcome& outcome);
+    // True, with a status and the current undo step kept for later, while
+    // a transfer or a batch undo changes files.
+    bool deferWhileFilesChange();
+    // Shows `text` when `*waiting` is still true after waitingStatusMilliseconds:
+    // the user sees that file work they started is under way.
+    void showStatusAfterDelay(const std::shared_ptr<bool>& waiting, const QString& text);
     void bumpViewerReloadToken();
 
     // ---- private: clipboard, paste and drop ----
@@ -540,12 +556,15 @@ private:
 
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
-    std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
+
+    // ---- fields: file work off the main thread ----
+    std::unique_ptr<FileWork> m_fileWork; // changes (transfers, batch undo, album additions), in order
+    CancellationToken m_quitting; // long file work stops between two items
+    std::shared_ptr<BatchSwapRun> m_batchSwap;
 
     // ---- fields: application shell ----
     bool m_blocksThemeSwitch = false;
     bool m_isShutDown = false;
-    CancellationToken m_shutdownToken; // cancelled by shutdown(): running transfers stop
 
     // ---- fields: lookups of the lists, rebuilt when their paths change ----
     QHash<QString, qsizetype> m_imageRowOfPath;  // first row in m_images
