@@ -57,6 +57,13 @@ bool AppState::isEditableImage(const ImageRecord& record)
     return isImage(record) && extensions.contains(QFileInfo(record.path).suffix().toLower());
 }
 
+void AppState::reopenLastFolder()
+{
+    if (m_isShutDown || m_currentFolder || m_currentAlbum)
+        return;
+    restoreLastFolder();
+}
+
 void AppState::shutdown()
 {
     if (m_isShutDown)

@@ -161,7 +161,8 @@ AppState& LumvexApp::ensureState()
     deps.pasteboard = m_pasteboard;
     deps.slideshowLauncher = m_options.slideshowLauncher;
     deps.picturesFolder = m_options.picturesFolder;
-    deps.restoreLastFolder = m_options.restoreLastFolder;
+    // The last folder is listed after the first paint (see showMainWindow).
+    deps.restoreLastFolder = false;
     deps.imagePrinter = [this](const QString& path) {
         return ImageSystemActions::printImage(path, mainWindow());
     };
@@ -199,6 +200,11 @@ MainWindow* LumvexApp::showMainWindow()
             // is shown, then are replayed into the state.
             ExternalOpenRouter::shared().attach(m_state.get());
             showStartupNotices();
+        });
+        connect(window, &MainWindow::firstPainted, this, [this] {
+            // Files opened from outside have chosen the folder by now.
+            if (m_state && m_options.restoreLastFolder)
+                m_state->reopenLastFolder();
         });
         return window;
     });

@@ -177,3 +177,20 @@ TEST_F(ShellStateTest, WindowTitleNamesTheAlbumOrTheFolder)
     AppState empty(dependencies());
     EXPECT_EQ(mainWindowTitle(empty), QStringLiteral("Lumvex"));
 }
+
+// The window lists the last folder after its first paint, unless files
+// opened from outside chose a folder first.
+TEST_F(ShellStateTest, ReopenLastFolderOnlyWhenNothingIsShown)
+{
+    const QString other = makeFolder(QStringLiteral("Other"), {QStringLiteral("x.jpg")});
+    AppState later(dependencies());
+    EXPECT_FALSE(later.currentFolder());
+    later.reopenLastFolder();
+    EXPECT_EQ(later.currentFolder(), folder); // stored by the fixture's navigation
+    waitForScan(later);
+
+    AppState chosen(dependencies());
+    navigateAndWait(chosen, other);
+    chosen.reopenLastFolder();
+    EXPECT_EQ(chosen.currentFolder(), other);
+}
