@@ -32,15 +32,7 @@ protected:
         ASSERT_EQ(state->displayedImages().size(), 4);
     }
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
-    ImageRecord record(const QString& name) const
-    {
-        for (const ImageRecord& r : state->displayedImages()) {
-            if (r.filename == name)
-                return r;
-        }
-        ADD_FAILURE() << "no record " << name.toStdString();
-        return {};
-    }
+    ImageRecord record(const QString& name) const { return displayedRecord(*state, name); }
 };
 
 } // namespace
