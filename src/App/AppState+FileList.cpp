@@ -161,11 +161,22 @@ std::optional<ImageRecord> AppState::focusedImage() const
 {
     if (!m_focusedID)
         return std::nullopt;
-    for (const ImageRecord& r : m_images) {
-        if (r.path == *m_focusedID)
-            return r;
+    const auto row = m_imageRowOfPath.constFind(*m_focusedID);
+    if (row == m_imageRowOfPath.constEnd())
+        return std::nullopt;
+    return m_images[*row];
+}
+
+AppState::ViewerPosition AppState::viewerPosition() const
+{
+    ViewerPosition position;
+    position.total = m_viewerRows.size();
+    if (m_viewerImage) {
+        const auto page = m_viewerPageOfPath.constFind(m_viewerImage->path);
+        if (page != m_viewerPageOfPath.constEnd())
+            position.index = *page;
     }
-    return std::nullopt;
+    return position;
 }
 
 QList<ImageRecord> AppState::batchTargets() const

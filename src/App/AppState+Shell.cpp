@@ -1,6 +1,7 @@
 #include "App/AppState.h"
 
 #include "App/AppPrompts.h"
+#include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/Localization.h"
 
@@ -50,11 +51,7 @@ void AppState::printImage(const ImageRecord& record)
 
 bool AppState::isEditableImage(const ImageRecord& record)
 {
-    static const QSet<QString> extensions{
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp")};
-    return isImage(record) && extensions.contains(QFileInfo(record.path).suffix().toLower());
+    return isImage(record) && EditableFormats::supports(record.path);
 }
 
 void AppState::reopenLastFolder()
