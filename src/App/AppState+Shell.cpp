@@ -69,8 +69,9 @@ void AppState::shutdown()
     m_autoRefreshTimer.stop();
     m_statusTimer.stop();
     m_folderWatcher.stop();
-    // A scan still running finds its result dropped as stale.
+    // A listing still running stops at its next check; its result is dropped.
     ++m_scanGeneration;
+    cancelFolderListing();
     cancelDimensionPass();
     m_shutdownToken.cancel();
     m_pixelReaders->waitForDone();

@@ -106,17 +106,6 @@ protected:
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !state.isScanning(); }));
     }
 
-    // The displayed record named `name`; a test failure when there is none.
-    static ImageRecord displayedRecord(const AppState& state, const QString& name)
-    {
-        for (const ImageRecord& r : state.displayedImages()) {
-            if (r.filename == name)
-                return r;
-        }
-        ADD_FAILURE() << "no record " << name.toStdString();
-        return {};
-    }
-
     static QStringList names(const QList<ImageRecord>& records)
     {
         QStringList out;
