@@ -55,6 +55,13 @@ bool AppState::isEditableImage(const ImageRecord& record)
     return isImage(record) && EditableFormats::supports(record.path);
 }
 
+void AppState::reopenLastFolder()
+{
+    if (m_isShutDown || m_currentFolder || m_currentAlbum)
+        return;
+    restoreLastFolder();
+}
+
 void AppState::shutdown()
 {
     if (m_isShutDown)
@@ -63,8 +70,9 @@ void AppState::shutdown()
     m_autoRefreshTimer.stop();
     m_statusTimer.stop();
     m_folderWatcher.stop();
-    // A scan still running finds its result dropped as stale.
+    // A listing still running stops at its next check; its result is dropped.
     ++m_scanGeneration;
+    cancelFolderListing();
     cancelDimensionPass();
     cancelFolderListing();
     // Running transfers and batch steps stop between two items; the queue

@@ -345,6 +345,9 @@ public:
     // transfer and waits for the state's workers. Nothing new starts after.
     void shutdown();
     bool isShutDown() const { return m_isShutDown; }
+    // Shows the last folder (else Pictures) unless a folder or album is
+    // shown already; for a window that restores after its first paint.
+    void reopenLastFolder();
 
     static constexpr int statusMilliseconds = 3000;
     static constexpr int waitingStatusMilliseconds = 200;
