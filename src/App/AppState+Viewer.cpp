@@ -5,6 +5,7 @@
 #include "App/DesktopServices.h"
 #include "App/SettingsManager.h"
 #include "App/SlideshowLauncher.h"
+#include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
 #include "Services/ImageSystemActions.h"
 #include "Utilities/Localization.h"
@@ -22,11 +23,7 @@ bool isVideo(const ImageRecord& r)
 // The formats the editors (markup, crop, watermark) can write back.
 bool isEditable(const ImageRecord& r)
 {
-    static const QSet<QString> extensions{
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp")};
-    return AppState::isImage(r) && extensions.contains(QFileInfo(r.path).suffix().toLower());
+    return AppState::isImage(r) && EditableFormats::supports(r.path);
 }
 
 } // namespace
