@@ -5,7 +5,6 @@
 #include "App/DesktopServices.h"
 #include "App/SettingsManager.h"
 #include "App/SlideshowLauncher.h"
-#include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
 #include "Services/ImageSystemActions.h"
 #include "Utilities/Localization.h"
@@ -18,12 +17,6 @@ namespace {
 bool isVideo(const ImageRecord& r)
 {
     return FolderScanner::isVideoExtension(r.format);
-}
-
-// The formats the editors (markup, crop, watermark) can write back.
-bool isEditable(const ImageRecord& r)
-{
-    return AppState::isImage(r) && EditableFormats::supports(r.path);
 }
 
 } // namespace
@@ -44,13 +37,13 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
 
 void AppState::openMarkup(const ImageRecord& record)
 {
-    if (isEditable(record))
+    if (isEditableImage(record))
         openViewer(record, ViewerEntryAction::Markup);
 }
 
 void AppState::openWatermarkEditor(const ImageRecord& record)
 {
-    if (!isEditable(record))
+    if (!isEditableImage(record))
         return;
     m_watermarkEditorRequest = record.path;
     Q_EMIT watermarkEditorRequestChanged();
@@ -141,7 +134,7 @@ void AppState::setDesktopWallpaper(const ImageRecord& record)
 
 bool AppState::canStartSlideshow() const
 {
-    return !m_compareImages && !m_isEditingImage && !viewableImages().isEmpty();
+    return !m_compareImages && !m_isEditingImage && hasViewableImages();
 }
 
 void AppState::startSlideshow()
