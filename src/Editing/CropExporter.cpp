@@ -1,12 +1,9 @@
 #include "Editing/CropExporter.h"
 
 #include "Editing/EditExport.h"
-#include "Editing/EditPathLock.h"
-#include "Editing/FullSizeDecoder.h"
 #include "Utilities/Localization.h"
 
 #include <cmath>
-#include <optional>
 
 namespace CropExporter {
 
@@ -37,28 +34,22 @@ EditSaveResult exportImage(const QString& source, const QRectF& cropRectInDispla
         || !std::isfinite(displaySize.height()))
         return EditSaveResult::failure(Localization::text("无效的显示尺寸"));
 
-    std::optional<EditPathLock> lock;
-    if (mode == SaveMode::overwrite)
-        lock.emplace(source);
-    auto decoded = FullSizeDecoder::decode(source, token);
-    if (const auto* error = std::get_if<QString>(&decoded))
-        return EditSaveResult::failure(*error);
-    const DecodedPicture& picture = std::get<DecodedPicture>(decoded);
-
-    const QRect rect = pixelRect(cropRectInDisplay, displaySize, QSize(picture.image.width(), picture.image.height()));
-    if (rect.isEmpty())
-        return EditSaveResult::failure(Localization::text("裁剪范围太小"));
-    vips::VImage cut;
-    try {
-        cut = picture.image.crop(rect.x(), rect.y(), rect.width(), rect.height());
-    } catch (const vips::VError&) {
-        return EditSaveResult::failure(Localization::text("裁剪失败"));
-    }
-
-    EditSaveResult result = EditExport::save(source, picture, cut, mode, Localization::text("-裁剪"), token);
-    if (result.outputPath)
-        log.record(source, *result.outputPath, QStringLiteral("crop"), mode, ExportLog::cropParameters(rect));
-    return result;
+    return EditExport::run(
+        source, mode, Localization::text("-裁剪"), QStringLiteral("crop"),
+        [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
+            const QRect rect
+                = pixelRect(cropRectInDisplay, displaySize, QSize(picture.image.width(), picture.image.height()));
+            if (rect.isEmpty())
+                return Localization::text("裁剪范围太小");
+            try {
+                return EditExport::Rendered{picture.image.crop(rect.x(), rect.y(), rect.width(), rect.height()),
+                                            ExportLog::cropParameters(rect)};
+            } catch (const vips::VError&) {
+                vips_error_clear();
+                return Localization::text("裁剪失败");
+            }
+        },
+        token, log);
 }
 
 } // namespace CropExporter

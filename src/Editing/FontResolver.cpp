@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <mutex>
+#include <utility>
 
 namespace FontResolver {
 
@@ -17,20 +18,13 @@ QFont fallback()
 
 QFont::Weight qtWeight(int fcWeight)
 {
-    if (fcWeight >= FC_WEIGHT_BLACK)
-        return QFont::Black;
-    if (fcWeight >= FC_WEIGHT_EXTRABOLD)
-        return QFont::ExtraBold;
-    if (fcWeight >= FC_WEIGHT_BOLD)
-        return QFont::Bold;
-    if (fcWeight >= FC_WEIGHT_DEMIBOLD)
-        return QFont::DemiBold;
-    if (fcWeight >= FC_WEIGHT_MEDIUM)
-        return QFont::Medium;
-    if (fcWeight >= FC_WEIGHT_REGULAR)
-        return QFont::Normal;
-    if (fcWeight >= FC_WEIGHT_LIGHT)
-        return QFont::Light;
+    static const std::pair<int, QFont::Weight> steps[] = {
+        {FC_WEIGHT_BLACK, QFont::Black},   {FC_WEIGHT_EXTRABOLD, QFont::ExtraBold}, {FC_WEIGHT_BOLD, QFont::Bold},
+        {FC_WEIGHT_DEMIBOLD, QFont::DemiBold}, {FC_WEIGHT_MEDIUM, QFont::Medium},   {FC_WEIGHT_REGULAR, QFont::Normal},
+        {FC_WEIGHT_LIGHT, QFont::Light}};
+    for (const auto& [at, weight] : steps)
+        if (fcWeight >= at)
+            return weight;
     return QFont::Thin;
 }
 

@@ -1,7 +1,6 @@
 #include "Editing/MarkupExporter.h"
 
 #include "Editing/EditExport.h"
-#include "Editing/EditPathLock.h"
 #include "Editing/FullSizeDecoder.h"
 #include "Editing/MarkupAnnotation.h"
 #include "Editing/TextGlyphs.h"
@@ -161,40 +160,33 @@ EditSaveResult exportImage(const QString& source, const QList<PixelAnnotation>& 
     if (annotations.isEmpty())
         return EditSaveResult::failure(Localization::text("没有标注内容"));
 
-    std::optional<EditPathLock> lock;
-    if (mode == SaveMode::overwrite)
-        lock.emplace(source);
-    auto decoded = FullSizeDecoder::decode(source, token);
-    if (const auto* error = std::get_if<QString>(&decoded))
-        return EditSaveResult::failure(*error);
-    const DecodedPicture& picture = std::get<DecodedPicture>(decoded);
-
-    vips::VImage canvas;
-    bool addedAlpha = false;
-    try {
-        canvas = FullSizeDecoder::toRgb(picture.image);
-        // Qt paints 16-bit pixels only with four channels.
-        if (canvas.format() == VIPS_FORMAT_USHORT && canvas.bands() == 3) {
-            canvas = canvas.bandjoin_const({65535});
-            addedAlpha = true;
-        }
-        canvas = canvas.copy_memory();
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return EditSaveResult::failure(Localization::text("渲染失败"));
-    }
-    std::optional<QImage> surface = wrap(canvas);
-    if (!surface)
-        return EditSaveResult::failure(Localization::text("渲染失败"));
-    render(*surface, annotations);
-    surface.reset();
-
-    vips::VImage drawn = addedAlpha ? canvas.extract_band(0, vips::VImage::option()->set("n", 3)) : canvas;
-    EditSaveResult result = EditExport::save(source, picture, drawn, mode, Localization::text("-标注"), token);
-    if (result.outputPath)
-        log.record(source, *result.outputPath, QStringLiteral("markup"), mode,
-                   ExportLog::markupParameters(int(annotations.size())));
-    return result;
+    return EditExport::run(
+        source, mode, Localization::text("-标注"), QStringLiteral("markup"),
+        [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
+            vips::VImage canvas;
+            bool addedAlpha = false;
+            try {
+                canvas = FullSizeDecoder::toRgb(picture.image);
+                // Qt paints 16-bit pixels only with four channels.
+                if (canvas.format() == VIPS_FORMAT_USHORT && canvas.bands() == 3) {
+                    canvas = canvas.bandjoin_const({65535});
+                    addedAlpha = true;
+                }
+                canvas = canvas.copy_memory();
+            } catch (const vips::VError&) {
+                vips_error_clear();
+                return Localization::text("渲染失败");
+            }
+            std::optional<QImage> surface = wrap(canvas);
+            if (!surface)
+                return Localization::text("渲染失败");
+            render(*surface, annotations);
+            surface.reset();
+            return EditExport::Rendered{
+                addedAlpha ? canvas.extract_band(0, vips::VImage::option()->set("n", 3)) : canvas,
+                ExportLog::markupParameters(int(annotations.size()))};
+        },
+        token, log);
 }
 
 } // namespace MarkupExporter

@@ -1,11 +1,12 @@
 #include "Editing/OriginalSaver.h"
 
+#include "ExporterFixture.h"
+
 #include "Editing/EditPathLock.h"
 #include "Editing/EditedFileWriter.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Services/FileOperationsFixture.h"
-#include "TempHome.h"
 #include "TestSupport.h"
 
 #include <QTemporaryDir>
@@ -33,25 +34,12 @@ EditedFileWriter::Encode writing(const QByteArray& bytes)
     };
 }
 
-class OriginalSaverTest : public ::testing::Test {
+class OriginalSaverTest : public ExporterFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        home.emplace(root.filePath(QStringLiteral("home")));
-        folder = root.filePath(QStringLiteral("photos"));
-        QDir().mkpath(folder);
-    }
-
-    QString at(const QString& name) const { return folder + QLatin1Char('/') + name; }
     QStringList entries(const QString& dir) const
     {
         return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
-
-    QTemporaryDir root;
-    std::optional<TempHome> home;
-    QString folder;
 };
 
 TEST_F(OriginalSaverTest, ReplacesTheOriginalAndSendsItToTheTrash)
