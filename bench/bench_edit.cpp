@@ -151,6 +151,7 @@ bool saveJpeg(const vips::VImage& image, const QString& path, int quality)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
     if (args.size() == 5 && args[1] == QLatin1String("--generate"))
         return generate(args[2], args[3].toInt(), args[4].toInt());

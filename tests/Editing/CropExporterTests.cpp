@@ -96,3 +96,28 @@ TEST_F(CropExporterTest, FailuresChangeNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CropExporterTest, MultiPageSourceKeepsItsFirstPageAndTheOriginalGoesToTheTrash)
+{
+    const QString photo = at(QStringLiteral("pages.tif"));
+    // Two 40 × 30 pages: the first marked, the second plain.
+    vips::VImage pages = markedPicture(40, 30).join(markedPicture(40, 30).flip(VIPS_DIRECTION_HORIZONTAL), VIPS_DIRECTION_VERTICAL);
+    pages = pages.copy();
+    pages.set("page-height", 30);
+    save(pages, photo);
+    const QByteArray before = TestSupport::readFile(photo);
+    const EditSaveResult r = CropExporter::exportImage(photo, QRectF(0, 0, 20, 15), QSizeF(40, 30),
+                                                       EditSaveMode::overwrite, CancellationToken::never(), *log);
+    ASSERT_TRUE(r.succeeded()) << r.errorMessage->toStdString();
+    const vips::VImage out = load(photo);
+    EXPECT_EQ(out.width(), 20);
+    EXPECT_EQ(out.height(), 15);
+    EXPECT_TRUE(isRed(out, 1, 1));
+    EXPECT_EQ(vips_image_get_n_pages(out.get_image()), 1);
+    ASSERT_TRUE(r.trashedOriginalPath);
+    EXPECT_EQ(TestSupport::readFile(*r.trashedOriginalPath), before);
+}
+
+} // namespace

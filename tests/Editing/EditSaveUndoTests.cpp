@@ -14,8 +14,9 @@ TEST_F(EditSaveUndoTest, InPlaceCropUndoesAndRedoesByteForByte)
     EditFixtures::writeTurnedGeotaggedJpeg(photo, 120, 80);
     const QByteArray original = read(photo);
 
+    ExportLog log([this]() -> DatabaseManager& { return *database; });
     const EditSaveResult saved = CropExporter::exportImage(photo, QRectF(0, 0, 40, 60), QSizeF(80, 120),
-                                                           EditSaveMode::overwrite);
+                                                           EditSaveMode::overwrite, CancellationToken::never(), log);
     ASSERT_TRUE(saved.succeeded()) << saved.errorMessage->toStdString();
     ASSERT_TRUE(saved.trashedOriginalPath);
     const QByteArray cropped = read(photo);
