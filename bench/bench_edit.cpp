@@ -9,7 +9,7 @@
 //  - crop: a central two-thirds copy save through the crop exporter, against
 //    `vips crop` + `vips jpegsave`;
 //  - the time of a HEIC save of the decoded picture;
-//  - peak memory: ru_maxrss of this process, RUSAGE_CHILDREN for the commands.
+//  - peak memory: ru_maxrss of this process, and of each command (wait4).
 #include "Editing/AdjustmentExporter.h"
 #include "Editing/AdjustmentPlan.h"
 #include "Editing/CropExporter.h"
@@ -22,12 +22,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <vips/vips8>
 
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -81,18 +82,40 @@ double bestOf(const std::function<bool()>& run)
     return best;
 }
 
+// Peak resident memory of the largest `vips` command so far, in KiB.
+long commandPeakKiB = 0;
+
+// One `vips` command at one libvips thread. Spawned directly and waited for
+// with its own usage, so its peak is its own. (A child's peak starts at its
+// parent's at the exec, which is why the commands run before our own work.)
 bool vipsCommand(const QStringList& arguments)
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral("vips"), arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        fprintf(stderr, "vips %s failed: %s\n", qPrintable(arguments.join(QLatin1Char(' '))),
-                process.readAllStandardError().constData());
+    std::vector<QByteArray> storage{QByteArrayLiteral("vips")};
+    for (const QString& a : arguments)
+        storage.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& b : storage)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> envStorage{QByteArrayLiteral("VIPS_CONCURRENCY=1")};
+    for (char** e = environ; *e; ++e)
+        if (!QByteArray(*e).startsWith("VIPS_CONCURRENCY="))
+            envStorage.emplace_back(*e);
+    std::vector<char*> envp;
+    for (QByteArray& b : envStorage)
+        envp.push_back(b.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "vips", nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "vips %s failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
         return false;
     }
+    commandPeakKiB = std::max(commandPeakKiB, usage.ru_maxrss);
     return true;
 }
 
@@ -174,6 +197,16 @@ int main(int argc, char** argv)
     QDir().mkpath(work);
     const ImageAdjustments adjustments = benchAdjustments();
 
+    // The same plan as commands.
+    const AdjustmentPlan plan(adjustments, {width, height, false, false}, true);
+    std::vector<QStringList> commands;
+    const auto result = plan.writeCommands(source, work, &commands);
+    if (!result)
+        return 1;
+    commands.push_back({QStringLiteral("jpegsave"), *result, work + QStringLiteral("/reference.jpg"), QStringLiteral("--Q=90")});
+    // The commands first, while this process is small (see vipsCommand).
+    const double reference = bestOf([&] { return runCommands(commands, work); });
+    const double commandsPeak = commandPeakKiB / 1024.0;
     // Adjust in process: decode, chain, JPEG q 90.
     const double ours = bestOf([&] {
         auto decoded = FullSizeDecoder::decode(source);
@@ -185,15 +218,6 @@ int main(int argc, char** argv)
     });
     const double oursPeak = peakMiB(RUSAGE_SELF);
 
-    // The same plan as commands.
-    const AdjustmentPlan plan(adjustments, {width, height, false, false}, true);
-    std::vector<QStringList> commands;
-    const auto result = plan.writeCommands(source, work, &commands);
-    if (!result)
-        return 1;
-    commands.push_back({QStringLiteral("jpegsave"), *result, work + QStringLiteral("/reference.jpg"), QStringLiteral("--Q=90")});
-    const double reference = bestOf([&] { return runCommands(commands, work); });
-    const double commandsPeak = peakMiB(RUSAGE_CHILDREN);
     // Both sides did the same work: their pictures agree.
     double difference = -1;
     try {
@@ -253,7 +277,7 @@ int main(int argc, char** argv)
     printf("crop %d x %d copy: ours %.2f s, vips crop + jpegsave %.2f s, ratio %.2f\n", pixels.width(), pixels.height(),
            crop, cropReference, crop / cropReference);
     printf("HEIC save of the picture: %.2f s%s\n", heicSeconds, heicError ? " (failed)" : "");
-    printf("peak memory: ours %.0f MiB after the adjust runs (%.0f MiB at the end), commands %.0f MiB\n", oursPeak,
+    printf("peak memory: ours %.0f MiB after the adjust runs (%.0f MiB at the end), largest vips command %.0f MiB\n", oursPeak,
            peakMiB(RUSAGE_SELF), commandsPeak);
     return 0;
 }
