@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Services/FolderScanner.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -54,6 +56,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         QThread::msleep(1);
     }
     return true;
+}
+
+ImageRecord recordAt(const QString& path)
+{
+    ImageRecord r;
+    r.path = path;
+    r.filename = path.section(QLatin1Char('/'), -1);
+    r.format = FolderScanner::formatOf(r.filename);
+    return r;
 }
 
 } // namespace TestSupport

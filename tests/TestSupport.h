@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ImageRecord.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QEventLoop>
@@ -23,6 +25,10 @@ bool entryExists(const QString& path);
 
 // Sets the modification time of `path` (seconds since 1970).
 void setModificationTime(const QString& path, double seconds);
+
+// A record for `path` with its file name and lower-cased extension as format;
+// nothing read from disk.
+ImageRecord recordAt(const QString& path);
 
 // Runs the Qt event loop until `done()` is true or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
