@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "Platform/PosixFile.h"
 #include "Services/FolderScanner.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -27,6 +29,21 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFileNamed(const QString& folder, const QByteArray& name, const QByteArray& bytes)
+{
+    const QByteArray path = folder.toUtf8() + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+    ASSERT_EQ(written, ssize_t(bytes.size()));
+}
+
+TreeRemover::~TreeRemover()
+{
+    PosixFile::removeTree(path);
 }
 
 bool entryExists(const QString& path)
@@ -65,6 +82,23 @@ ImageRecord recordAt(const QString& path)
     r.filename = path.section(QLatin1Char('/'), -1);
     r.format = FolderScanner::formatOf(r.filename);
     return r;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray body = type + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : body) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    return be32(quint32(data.size())) + body + be32(crc);
 }
 
 } // namespace TestSupport

@@ -30,6 +30,20 @@ void setModificationTime(const QString& path, double seconds);
 // nothing read from disk.
 ImageRecord recordAt(const QString& path);
 
+// A PNG chunk: length, type, data and CRC, for fixtures built byte by byte.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data);
+
+// Writes `bytes` to the entry `name` of `folder`, taken as raw bytes, so a
+// name need not be valid text.
+void writeFileNamed(const QString& folder, const QByteArray& name, const QByteArray& bytes = QByteArray("x"));
+
+// Removes a folder tree when it goes out of scope, also the names that are
+// not valid text, which QTemporaryDir cannot reach.
+struct TreeRemover {
+    QString path;
+    ~TreeRemover();
+};
+
 // Runs the Qt event loop until `done()` is true or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

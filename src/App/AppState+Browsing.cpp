@@ -1,6 +1,7 @@
 #include "App/AppState.h"
 
 #include "App/DesktopServices.h"
+#include "Platform/StaleTemporaries.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/Localization.h"
 
@@ -23,12 +24,16 @@ QString cleaned(const QString& path)
 struct ScanResult {
     QList<ImageRecord> records;
     QStringList folders;
+    int unlistable = 0;
+    bool cancelled = false;
 };
 
 } // namespace
 
 void AppState::reload()
 {
+    if (m_isShutDown)
+        return;
     if (m_currentAlbum) {
         reloadAlbum(*m_currentAlbum);
         return;
@@ -46,19 +51,29 @@ void AppState::reload()
     const quint64 generation = ++m_scanGeneration;
     cancelDimensionPass();
     setScanning(true);
+    const CancellationToken token;
+    m_listingToken = token;
 
-    Async::run(this, [folder] {
+    Async::run(this, [folder, token] {
         // Files and subfolders come from one listing of the folder.
-        FolderScanner::FolderContents contents = FolderScanner::scanFolder(folder);
+        FolderScanner::FolderContents contents = FolderScanner::scanFolder(folder, token);
         ScanResult result;
+        result.cancelled = contents.cancelled;
+        if (result.cancelled)
+            return result;
+        // What a killed write left behind is cleared once it is old.
+        if (!contents.ownTemporaries.isEmpty())
+            StaleTemporaries::remove(folder, contents.ownTemporaries, FolderScanner::currentTime());
         result.records = QList<ImageRecord>(std::make_move_iterator(contents.files.begin()),
                                             std::make_move_iterator(contents.files.end()));
         result.folders = std::move(contents.subfolders);
+        result.unlistable = contents.unlistableCount;
         return result;
     }, [this, generation, folder](ScanResult result) {
         // A newer reload or another folder supersedes this result.
-        if (generation != m_scanGeneration || m_currentFolder != folder)
+        if (result.cancelled || generation != m_scanGeneration || m_currentFolder != folder)
             return;
+        setUnlistableItemCount(result.unlistable);
         applyScanResult(folder, std::move(result.records), std::move(result.folders));
     });
 }
@@ -173,6 +188,7 @@ void AppState::setFolder(const QString& target)
 
 void AppState::resetBrowseState()
 {
+    setUnlistableItemCount(0);
     m_albumMissingItems.clear();
     Q_EMIT albumMissingItemsChanged();
     m_albumOfflineCount = 0;

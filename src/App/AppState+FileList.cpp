@@ -161,11 +161,22 @@ std::optional<ImageRecord> AppState::focusedImage() const
 {
     if (!m_focusedID)
         return std::nullopt;
-    for (const ImageRecord& r : m_images) {
-        if (r.path == *m_focusedID)
-            return r;
+    const auto row = m_imageRowOfPath.constFind(*m_focusedID);
+    if (row == m_imageRowOfPath.constEnd())
+        return std::nullopt;
+    return m_images[*row];
+}
+
+AppState::ViewerPosition AppState::viewerPosition() const
+{
+    ViewerPosition position;
+    position.total = m_viewerRows.size();
+    if (m_viewerImage) {
+        const auto page = m_viewerPageOfPath.constFind(m_viewerImage->path);
+        if (page != m_viewerPageOfPath.constEnd())
+            position.index = *page;
     }
-    return std::nullopt;
+    return position;
 }
 
 QList<ImageRecord> AppState::batchTargets() const
@@ -202,6 +213,41 @@ QStringList AppState::albumTargets() const
     return out;
 }
 
+bool AppState::hasBatchTargets() const
+{
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isImage(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
+            return true;
+    }
+    return false;
+}
+
+bool AppState::hasVideoCompressTargets() const
+{
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isVideo(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
+            return true;
+    }
+    return false;
+}
+
+bool AppState::hasAlbumTargets() const
+{
+    if (m_compareImages)
+        return false;
+    if (m_viewerImage)
+        return true;
+    if (m_selection.isEmpty())
+        return false;
+    return std::any_of(m_displayedImages.cbegin(), m_displayedImages.cend(),
+                       [&](const ImageRecord& r) { return m_selection.contains(r.path); });
+}
+
+bool AppState::hasViewableImages() const
+{
+    return std::any_of(m_displayedImages.cbegin(), m_displayedImages.cend(), &AppState::isImage);
+}
+
 std::optional<ImageRecord> AppState::singleImageTarget() const
 {
     if (m_compareImages)
@@ -224,7 +270,7 @@ bool AppState::canOpenBatchWatermark() const
         return false;
     if (m_viewerImage)
         return isImage(*m_viewerImage);
-    return !batchTargets().isEmpty();
+    return hasBatchTargets();
 }
 
 bool AppState::canCompareSelection() const

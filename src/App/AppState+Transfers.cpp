@@ -322,7 +322,9 @@ void AppState::paste(const QStringList& sources, const QString& folder, bool mov
         m_transferPool->setMaxThreadCount(1);
     }
     Async::run(this, m_transferPool.get(),
-               [items = plan.plan, move, mode] { return FileOperations::executeTransfer(items, move, mode); },
+               [items = plan.plan, move, mode, token = m_shutdownToken] {
+                   return FileOperations::executeTransfer(items, move, mode, token);
+               },
                [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
                    setTransferring(false);
                    run->done = result.done;

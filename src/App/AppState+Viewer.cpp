@@ -21,15 +21,6 @@ bool isVideo(const ImageRecord& r)
 
 } // namespace
 
-bool AppState::isEditableImage(const ImageRecord& r)
-{
-    static const QSet<QString> extensions{
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp")};
-    return isImage(r) && extensions.contains(QFileInfo(r.path).suffix().toLower());
-}
-
 void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action)
 {
     focus(record.path);
@@ -143,7 +134,7 @@ void AppState::setDesktopWallpaper(const ImageRecord& record)
 
 bool AppState::canStartSlideshow() const
 {
-    return !m_compareImages && !m_isEditingImage && !viewableImages().isEmpty();
+    return !m_compareImages && !m_isEditingImage && hasViewableImages();
 }
 
 void AppState::startSlideshow()

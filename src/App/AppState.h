@@ -5,6 +5,7 @@
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
 #include "Models/ImageRecord.h"
+#include "Utilities/Cancellation.h"
 #include "Utilities/RawValueEnum.h"
 
 #include <QByteArray>
@@ -71,6 +72,9 @@ class AppState : public QObject {
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
     Q_PROPERTY(int viewerReloadToken READ viewerReloadToken NOTIFY viewerReloadTokenChanged)
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY isTransferringChanged)
+    // ---- unlisted names and start-up notices ----
+    Q_PROPERTY(int unlistableItemCount READ unlistableItemCount NOTIFY unlistableItemCountChanged)
+    Q_PROPERTY(QStringList startupNotices READ startupNotices NOTIFY startupNoticesChanged)
 
 public:
     enum class SortKey { Filename, ModifiedAt, CreatedAt, FileSize, Format };
@@ -120,6 +124,9 @@ public:
         // do not start) and the desktop picture (empty: the desktop's own).
         SlideshowLauncher* slideshowLauncher = nullptr;
         std::function<std::optional<QString>(const QString& imagePath)> wallpaperSetter;
+        // The print dialog for one image: an error text, absent once shown.
+        // None: printing is not offered.
+        std::function<std::optional<QString>(const QString& imagePath)> imagePrinter;
     };
 
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
@@ -129,8 +136,6 @@ public:
     // What the viewer and editors show: images, and for the viewer also videos.
     static bool isImage(const ImageRecord& record);
     static bool isViewerItem(const ImageRecord& record);
-    // Images the editors (markup, crop, watermark) can write back.
-    static bool isEditableImage(const ImageRecord& record);
 
     // ---- published state ----
     const std::optional<QString>& currentFolder() const { return m_currentFolder; }
@@ -194,6 +199,15 @@ public:
     QList<ImageRecord> viewerItems() const;
     bool isFiltering() const;
     std::optional<ImageRecord> focusedImage() const;
+    // The viewer's page among viewerItems() and their number, without copying
+    // them; the index is absent while the viewer is closed or its file is not
+    // a page.
+    struct ViewerPosition {
+        std::optional<qsizetype> index;
+        qsizetype total = 0;
+        bool operator==(const ViewerPosition&) const = default;
+    };
+    ViewerPosition viewerPosition() const;
     QList<ImageRecord> batchTargets() const;
     QList<ImageRecord> videoCompressTargets() const;
     QStringList albumTargets() const;
@@ -296,6 +310,38 @@ public:
     // ---- status line ----
     void showStatus(const QString& text);
 
+    // ---- unlisted names and start-up notices ----
+    // Entries of the shown folder left out because their names are not valid
+    // text (0 for an album).
+    int unlistableItemCount() const { return m_unlistableItemCount; }
+    // What the user must be told once after start (a stored file set aside,
+    // settings that cannot be saved); the window shows them, then clears them.
+    QStringList startupNotices() const;
+    void clearStartupNotices();
+
+    // ---- application shell ----
+    // An image is edited or the batch or video-compression sheet is open:
+    // the window must not swap its shell now.
+    bool blocksThemeSwitch() const;
+    void setVideoCompressSheetPresented(bool presented);
+    // Empties the recent folders and removes their stored key.
+    void clearRecentFolders();
+    bool canPrint() const { return bool(m_deps.imagePrinter); }
+    // Shows the print dialog for an image; a failure is reported in a warning.
+    void printImage(const ImageRecord& record);
+    // Whether the list would not be empty, found at the first match without
+    // copying the displayed list (the menus ask on every change).
+    bool hasBatchTargets() const;
+    bool hasVideoCompressTargets() const;
+    bool hasAlbumTargets() const;
+    bool hasViewableImages() const;
+    // An image in a format the editors (markup, crop, watermark) write back.
+    static bool isEditableImage(const ImageRecord& record);
+    // Stops the scan, the pixel-size pass, the auto-refresh and a running
+    // transfer and waits for the state's workers. Nothing new starts after.
+    void shutdown();
+    bool isShutDown() const { return m_isShutDown; }
+
     static constexpr int statusMilliseconds = 3000;
     static constexpr int autoRefreshMilliseconds = 600;
     static constexpr int maxPixelSizeReaders = 6;
@@ -335,10 +381,13 @@ Q_SIGNALS:
     void canGoForwardChanged();
     void viewerReloadTokenChanged();
     void isTransferringChanged();
+    void unlistableItemCountChanged();
+    void startupNoticesChanged();
     // A folder scan's result was applied (tests and benchmarks wait on it).
     void scanApplied();
     // A pixel-size pass ended without being cancelled.
     void dimensionPassFinished();
+    void blocksThemeSwitchChanged();
 
 private:
     struct DimensionPass;
@@ -365,6 +414,11 @@ private:
     void cancelDimensionPass();
 
     void savePinnedFolders();
+
+    // ---- private: unlisted names and folder listings ----
+    void setUnlistableItemCount(int count);
+    // Stops the folder listing in flight, whose result nobody will apply.
+    void cancelFolderListing();
 
     // ---- private: trash, rename and new folder ----
     void trash(const QStringList& paths, bool alreadyConfirmed);
@@ -420,8 +474,13 @@ private:
     // ---- private: selection and stepping ----
     void stepViewerBy(int offset);
 
-    void setImages(QList<ImageRecord> images);
-    void setDisplayedImages(QList<ImageRecord> images);
+    // ---- private: application shell ----
+    void connectShellSignals();
+
+    // `samePaths`: the same paths in the same order (the pixel-size pass), so
+    // the lookup tables stay as they are.
+    void setImages(QList<ImageRecord> images, bool samePaths = false);
+    void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
 
@@ -475,9 +534,23 @@ private:
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;
 
+    // ---- fields: unlisted names and folder listings ----
+    int m_unlistableItemCount = 0;
+    CancellationToken m_listingToken;
+
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
     std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
+
+    // ---- fields: application shell ----
+    bool m_blocksThemeSwitch = false;
+    bool m_isShutDown = false;
+    CancellationToken m_shutdownToken; // cancelled by shutdown(): running transfers stop
+
+    // ---- fields: lookups of the lists, rebuilt when their paths change ----
+    QHash<QString, qsizetype> m_imageRowOfPath;  // first row in m_images
+    QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
+    QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads

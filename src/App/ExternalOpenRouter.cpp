@@ -29,8 +29,11 @@ QStringList ExternalOpenRouter::pathsFromArguments(const QStringList& arguments,
         } else {
             path = argument;
         }
-        if (path.isEmpty())
+        if (path.isEmpty() || path.contains(QChar::ReplacementCharacter)) {
+            if (!path.isEmpty())
+                qWarning().noquote() << "Lumvex: not opened, the name is not valid text:" << path;
             continue;
+        }
         out.append(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(path)));
     }
     return out;

@@ -56,6 +56,18 @@ void copyAttributes(int in, int out)
     }
 }
 
+// The copy is flushed before it is placed; starting the disk writes of a
+// large file while its later chunks are still being copied keeps that flush
+// short. Small files are left to the one flush of the volume at the end,
+// which costs far less than a write started per file.
+constexpr off_t kWritebackFrom = off_t(4) << 20;
+
+void startWriteback(int fd, off_t offset, off_t length)
+{
+    if (length >= kWritebackFrom || offset > 0)
+        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 int copyData(Job& job, int in, int out, off_t size)
 {
     off_t inOffset = 0, outOffset = 0;
@@ -67,6 +79,7 @@ int copyData(Job& job, int in, int out, off_t size)
         if (useRange) {
             const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, kRangeChunk, 0);
             if (n > 0) {
+                startWriteback(out, outOffset - n, n);
                 if (job.progress)
                     job.progress(n);
                 continue;
@@ -103,6 +116,7 @@ int copyData(Job& job, int in, int out, off_t size)
             written += w;
             outOffset += w;
         }
+        startWriteback(out, outOffset - got, got);
         if (job.progress)
             job.progress(got);
     }

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <sys/sysmacros.h>
+
 namespace MountPoints {
 
 namespace {
@@ -46,6 +48,30 @@ QStringList current()
         return {QStringLiteral("/")};
     // /proc files report no size; readAll reads until the end.
     return parse(file.readAll());
+}
+
+std::optional<QString> typeIn(const QByteArray& mountinfo, dev_t device)
+{
+    // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the
+    // third field is the device, the type follows the " - " separator.
+    const QByteArray wanted = QByteArray::number(major(device)) + ':' + QByteArray::number(minor(device));
+    for (const QByteArray& line : mountinfo.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields[2] != wanted)
+            continue;
+        const qsizetype dash = fields.indexOf(QByteArray("-"), 6);
+        if (dash > 0 && dash + 1 < fields.size())
+            return decodeField(fields[dash + 1]);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> typeOf(dev_t device)
+{
+    QFile file(QStringLiteral("/proc/self/mountinfo"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return typeIn(file.readAll(), device);
 }
 
 } // namespace MountPoints

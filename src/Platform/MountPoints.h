@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <sys/types.h>
+
 namespace MountPoints {
 
 // Mount points of the running system, from /proc/self/mounts (escapes decoded).
@@ -10,5 +13,12 @@ QStringList current();
 
 // Parses the text of a mounts table ("device mountpoint type options …" lines).
 QStringList parse(const QByteArray& table);
+
+// The file system type of the mount with this device ("ext4", "fuseblk",
+// "fuse.sshfs"), from /proc/self/mountinfo; absent when no mount has it.
+std::optional<QString> typeOf(dev_t device);
+
+// The same from the text of a mountinfo table.
+std::optional<QString> typeIn(const QByteArray& mountinfo, dev_t device);
 
 } // namespace MountPoints

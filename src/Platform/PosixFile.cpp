@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -16,15 +17,55 @@
 
 namespace PosixFile {
 
+std::optional<QString> exactText(const char* bytes)
+{
+    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(std::strlen(bytes)));
+    QString text = QString::fromUtf8(raw);
+    if (encoded(text) != raw)
+        return std::nullopt;
+    return text;
+}
+
+namespace {
+
+std::atomic<ProbeHook> probeHook {nullptr};
+
+} // namespace
+
+void setProbeHook(ProbeHook hook)
+{
+    probeHook.store(hook);
+}
+
+void probe(const QString& path)
+{
+    if (const ProbeHook hook = probeHook.load())
+        hook(path);
+}
+
 bool exists(const QString& path)
 {
+    probe(path);
     struct stat st;
     return ::lstat(encoded(path).constData(), &st) == 0;
 }
 
 int lstatPath(const QString& path, struct stat* st)
 {
+    probe(path);
     return ::lstat(encoded(path).constData(), st) == 0 ? 0 : errno;
+}
+
+int statPath(const QString& path, struct stat* st)
+{
+    probe(path);
+    return ::stat(encoded(path).constData(), st) == 0 ? 0 : errno;
+}
+
+bool isDirectory(const QString& path)
+{
+    struct stat st;
+    return statPath(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int renameNoReplace(const QString& from, const QString& to)

@@ -1,5 +1,6 @@
 #include "Platform/VolumeInfo.h"
 
+#include "Platform/MountPoints.h"
 #include "Platform/PosixFile.h"
 
 #include <QStorageInfo>
@@ -41,17 +42,13 @@ std::optional<QString> mountPointOf(const QString& path)
     return current;
 }
 
-std::optional<bool> isLocal(const QString& path)
+bool isLocalFileSystem(unsigned long magic, const QString& mountType)
 {
-    struct statfs fs;
-    if (::statfs(PosixFile::encoded(path).constData(), &fs) != 0)
-        return std::nullopt;
-    switch (static_cast<unsigned long>(fs.f_type)) {
+    switch (magic) {
     case 0x6969UL: // NFS
     case 0x517BUL: // SMB
     case 0xFF534D42UL: // CIFS
     case 0xFE534D42UL: // SMB2
-    case 0x65735546UL: // FUSE
     case 0x73757245UL: // Coda
     case 0x5346414FUL: // AFS
     case 0x6B414653UL: // kAFS
@@ -61,9 +58,36 @@ std::optional<bool> isLocal(const QString& path)
     case 0x47504653UL: // GPFS
     case 0x0BD00BD0UL: // Lustre
         return false;
+    case kFuseMagic: {
+        // A FUSE driver over a block device is a disk (NTFS and exFAT sticks
+        // mount this way); the rest are network or virtual file systems,
+        // except the disk drivers that mount without the block-device mode.
+        if (mountType == QLatin1String("fuseblk"))
+            return true;
+        static const QStringList localDrivers {QStringLiteral("fuse.ntfs-3g"), QStringLiteral("fuse.lowntfs-3g"),
+                                               QStringLiteral("fuse.ntfs"), QStringLiteral("fuse.exfat"),
+                                               QStringLiteral("fuse.exfat-fuse")};
+        return localDrivers.contains(mountType);
+    }
     default:
         return true;
     }
+}
+
+std::optional<bool> isLocal(const QString& path)
+{
+    PosixFile::probe(path);
+    struct statfs fs;
+    if (::statfs(PosixFile::encoded(path).constData(), &fs) != 0)
+        return std::nullopt;
+    const unsigned long magic = static_cast<unsigned long>(fs.f_type);
+    QString type;
+    if (magic == kFuseMagic) {
+        struct stat st;
+        if (::stat(PosixFile::encoded(path).constData(), &st) == 0)
+            type = MountPoints::typeOf(st.st_dev).value_or(QString());
+    }
+    return isLocalFileSystem(magic, type);
 }
 
 std::optional<QString> displayName(const QString& path)

@@ -20,9 +20,16 @@ bool sameDevice(const QString& a, const QString& b);
 // the device stays the same); absent when `path` cannot be read.
 std::optional<QString> mountPointOf(const QString& path);
 
-// False for network and FUSE file systems (NFS, SMB/CIFS, AFS, Coda, 9P,
-// Ceph, …); absent when the volume cannot be read.
+// False for network file systems (NFS, SMB/CIFS, AFS, Coda, 9P, Ceph, …) and
+// for FUSE mounts other than local disks (sshfs, rclone, gvfsd-fuse, …);
+// absent when the volume cannot be read.
 std::optional<bool> isLocal(const QString& path);
+
+// The decision of isLocal from the statfs magic and, for FUSE, the type the
+// mount table gives ("fuseblk", "fuse.sshfs"; empty when unknown).
+bool isLocalFileSystem(unsigned long magic, const QString& mountType);
+
+constexpr unsigned long kFuseMagic = 0x65735546UL;
 
 // A name for the volume the user can recognise: its label, else the last
 // component of its mount point; absent when neither can be read.

@@ -1,5 +1,6 @@
 #include "Utilities/FolderBookmark.h"
 
+#include "Platform/PosixFile.h"
 #include "Platform/TrashPaths.h"
 
 #include <QDir>
@@ -103,7 +104,9 @@ std::optional<QString> findInFolder(const QString& folder, const Identity& wante
             continue;
         const auto id = identityAt(::dirfd(dir), name);
         if (id && id->sameItem(wanted)) {
-            found = QDir::cleanPath(folder + QLatin1Char('/') + QFile::decodeName(name));
+            // A name that is not valid text cannot be reached by path.
+            if (const std::optional<QString> text = PosixFile::exactText(name.constData()))
+                found = QDir::cleanPath(folder + QLatin1Char('/') + *text);
             break;
         }
     }

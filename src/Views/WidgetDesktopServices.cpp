@@ -3,14 +3,29 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSet>
+#include <QTimer>
 #include <QUrl>
 
+namespace {
+
+constexpr int kRevealTimeoutMs = 3000;
+
+} // namespace
+
 WidgetDesktopServices::WidgetDesktopServices(QWidget* window)
+    : WidgetDesktopServices(window, QDBusConnection::sessionBus(),
+                            [](const QUrl& folder) { QDesktopServices::openUrl(folder); })
+{
+}
+
+WidgetDesktopServices::WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, FolderOpener opener)
     : m_window(window)
+    , m_bus(bus)
+    , m_openFolder(std::move(opener))
 {
 }
 
@@ -42,15 +57,30 @@ void WidgetDesktopServices::revealInFileManager(const QStringList& paths)
                                                        QStringLiteral("org.freedesktop.FileManager1"),
                                                        QStringLiteral("ShowItems"));
     call << uris << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
-    if (reply.type() != QDBusMessage::ErrorMessage)
-        return;
     // No file manager service: open the folders that hold the items.
-    QSet<QString> folders;
-    for (const QString& p : paths)
-        folders.insert(QFileInfo(p).absolutePath());
-    for (const QString& folder : folders)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    auto openFolders = [opener = m_openFolder, paths] {
+        QStringList folders;
+        for (const QString& p : paths) {
+            const QString folder = QFileInfo(p).absolutePath();
+            if (!folders.contains(folder))
+                folders << folder;
+        }
+        for (const QString& folder : std::as_const(folders))
+            opener(QUrl::fromLocalFile(folder));
+    };
+    if (!m_bus.isConnected()) {
+        QTimer::singleShot(0, &m_replies, openFolders);
+        return;
+    }
+    // A file manager that hangs must not hang the window: the answer comes
+    // back through the event loop.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kRevealTimeoutMs), &m_replies);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_replies,
+                     [openFolders](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         if (finished->isError())
+                             openFolders();
+                     });
 }
 
 void WidgetDesktopServices::beep()

@@ -2,21 +2,36 @@
 
 #include "App/DesktopServices.h"
 
+#include <QDBusConnection>
+#include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
+
+#include <functional>
 
 // The desktop as the state object sees it in the running application: the
 // folder dialog, the default applications (freedesktop MIME associations via
 // QDesktopServices) and the file manager (org.freedesktop.FileManager1).
 class WidgetDesktopServices : public DesktopServices {
 public:
+    // Opens a folder in the file manager when it cannot show the items.
+    using FolderOpener = std::function<void(const QUrl& folder)>;
+
     explicit WidgetDesktopServices(QWidget* window = nullptr);
+    // Tests: another bus and a recorded fallback.
+    WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, FolderOpener opener);
 
     std::optional<QString> chooseFolder(const QString& prompt) override;
     bool openInDefaultApplication(const QString& path) override;
+    // Returns at once; when the file manager cannot be asked or refuses, the
+    // folders that hold the items are opened instead.
     void revealInFileManager(const QStringList& paths) override;
     void beep() override;
 
 private:
     QPointer<QWidget> m_window;
+    QDBusConnection m_bus;
+    FolderOpener m_openFolder;
+    QObject m_replies; // parent of the pending calls' watchers
 };
