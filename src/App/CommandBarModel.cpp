@@ -53,7 +53,7 @@ bool CommandBarModel::isEnabled(const QString& id) const
     if (id == QLatin1String("open")) {
         const std::optional<ImageRecord> focused = s.focusedImage();
         // Files the viewer does not show open in their default application.
-        return focused && (m_panes.viewer || !AppState::isViewerItem(*focused));
+        return focused && (m_menus.features().viewer || !AppState::isViewerItem(*focused));
     }
     if (id == QLatin1String("cut") || id == QLatin1String("copy"))
         return anySelected;
@@ -66,9 +66,9 @@ bool CommandBarModel::isEnabled(const QString& id) const
     if (id == QLatin1String("trash"))
         return !s.selection().isEmpty();
     if (id == QLatin1String("batch"))
-        return m_panes.batchSheet && s.hasBatchTargets();
+        return m_menus.features().batchSheet && s.hasBatchTargets();
     if (id == QLatin1String("videoCompress"))
-        return m_panes.videoCompressSheet && s.hasVideoCompressTargets();
+        return m_menus.features().videoCompressSheet && s.hasVideoCompressTargets();
     if (id == QLatin1String("info"))
         return m_panes.infoPanel;
     return id == QLatin1String("sort") || id == QLatin1String("view") || id == QLatin1String("displaySettings");

@@ -28,11 +28,9 @@ struct CommandBarItem {
 // no-op.
 class CommandBarModel {
 public:
-    // The views and sheets this build has.
+    // The panes this build has beyond the menus' features (viewer and sheets
+    // come from MenuCommands::features()).
     struct Panes {
-        bool viewer = false;
-        bool batchSheet = false;
-        bool videoCompressSheet = false;
         bool infoPanel = false;
         bool grid = false;
         bool list = false;

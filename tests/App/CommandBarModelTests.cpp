@@ -14,7 +14,8 @@ protected:
     std::unique_ptr<AppState> state;
     std::unique_ptr<MainWindowLayout> layout;
     std::unique_ptr<MenuCommands> menus;
-    CommandBarModel::Panes allPanes{true, true, true, true, true, true, true};
+    std::unique_ptr<MenuCommands> bareMenus; // no viewer, no sheets
+    CommandBarModel::Panes allPanes{true, true, true, true};
 
     void SetUp() override
     {
@@ -24,12 +25,16 @@ protected:
         makeFolder(QStringLiteral("Photos/Sub"));
         state = std::make_unique<AppState>(dependencies());
         layout = std::make_unique<MainWindowLayout>(settings.get());
-        menus = std::make_unique<MenuCommands>(*state, *layout, MenuCommands::Features{}, MenuCommands::Hooks{});
+        MenuCommands::Features features;
+        features.viewer = features.batchSheet = features.videoCompressSheet = true;
+        menus = std::make_unique<MenuCommands>(*state, *layout, features, MenuCommands::Hooks{});
+        bareMenus = std::make_unique<MenuCommands>(*state, *layout, MenuCommands::Features{}, MenuCommands::Hooks{});
         navigateAndWait(*state, folder);
         ASSERT_EQ(state->displayedImages().size(), 4);
     }
 
     CommandBarModel bar(CommandBarModel::Panes panes) const { return CommandBarModel(*state, *menus, panes); }
+    CommandBarModel bareBar() const { return CommandBarModel(*state, *bareMenus, {}); }
     CommandBarModel bar() const { return bar(allPanes); }
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
 
@@ -128,7 +133,7 @@ TEST_F(CommandBarTest, EnablingAndTooltipsFollowTheSelection)
 TEST_F(CommandBarTest, WhatIsNotBuiltYetIsDisabled)
 {
     state->focus(file("a.jpg"));
-    const CommandBarModel none = bar({});
+    const CommandBarModel none = bareBar();
     EXPECT_EQ(enabledButtons(none).join(QLatin1Char(' ')),
               QStringLiteral("cut copy paste newFolder rename trash displaySettings"));
     EXPECT_FALSE(none.trigger(QStringLiteral("open")));
@@ -136,7 +141,7 @@ TEST_F(CommandBarTest, WhatIsNotBuiltYetIsDisabled)
 
     // A file the viewer does not show still opens in its default application.
     state->focus(file("notes.txt"));
-    EXPECT_TRUE(bar({}).trigger(QStringLiteral("open")));
+    EXPECT_TRUE(bareBar().trigger(QStringLiteral("open")));
     EXPECT_EQ(desktop.opened, QStringList{file("notes.txt")});
 
     for (const MenuEntry& e : item(none.items(), QStringLiteral("view")).menu) {
