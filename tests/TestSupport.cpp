@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "Platform/PosixFile.h"
+#include "Services/FolderScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         QThread::msleep(1);
     }
     return true;
+}
+
+ImageRecord recordAt(const QString& path)
+{
+    ImageRecord r;
+    r.path = path;
+    r.filename = path.section(QLatin1Char('/'), -1);
+    r.format = FolderScanner::formatOf(r.filename);
+    return r;
 }
 
 QByteArray pngChunk(const QByteArray& type, const QByteArray& data)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ImageRecord.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +28,10 @@ bool entryExists(const QString& path);
 
 // Sets the modification time of `path` (seconds since 1970).
 void setModificationTime(const QString& path, double seconds);
+
+// A record for `path` with its file name and lower-cased extension as format;
+// nothing read from disk.
+ImageRecord recordAt(const QString& path);
 
 // A PNG chunk: length, type, data and CRC, for fixtures built byte by byte.
 QByteArray pngChunk(const QByteArray& type, const QByteArray& data);
