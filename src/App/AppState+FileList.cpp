@@ -159,14 +159,16 @@ std::optional<ImageRecord> AppState::focusedImage() const
 {
     if (!m_focusedID)
         return std::nullopt;
-    const auto row = m_imageRowOfPath.constFind(*m_focusedID);
-    if (row == m_imageRowOfPath.constEnd())
+    const QHash<QString, qsizetype>& rows = imageRowOfPath();
+    const auto row = rows.constFind(*m_focusedID);
+    if (row == rows.constEnd())
         return std::nullopt;
     return m_images[*row];
 }
 
 AppState::ViewerPosition AppState::viewerPosition() const
 {
+    buildViewerPages();
     ViewerPosition position;
     position.total = m_viewerRows.size();
     if (m_viewerImage) {

@@ -308,31 +308,46 @@ void AppState::setCompareImages(const std::optional<ComparePair>& pair)
 void AppState::setImages(QList<ImageRecord> images, bool samePaths)
 {
     m_images = std::move(images);
-    if (!samePaths) {
-        m_imageRowOfPath.clear();
-        m_imageRowOfPath.reserve(m_images.size());
-        // Backwards, so the first of repeated paths wins.
-        for (qsizetype i = m_images.size() - 1; i >= 0; --i)
-            m_imageRowOfPath.insert(m_images[i].path, i);
-    }
+    if (!samePaths)
+        m_imageRowOfPath.reset();
     Q_EMIT imagesChanged();
 }
 
 void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
 {
     m_displayedImages = std::move(images);
-    if (!samePaths) {
-        m_viewerRows.clear();
-        for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
-            if (isViewerItem(m_displayedImages[i]))
-                m_viewerRows.append(i);
-        }
-        m_viewerPageOfPath.clear();
-        m_viewerPageOfPath.reserve(m_viewerRows.size());
-        for (qsizetype page = m_viewerRows.size() - 1; page >= 0; --page)
-            m_viewerPageOfPath.insert(m_displayedImages[m_viewerRows[page]].path, page);
-    }
+    if (!samePaths)
+        m_viewerPagesBuilt = false;
     Q_EMIT displayedImagesChanged();
+}
+
+const QHash<QString, qsizetype>& AppState::imageRowOfPath() const
+{
+    if (!m_imageRowOfPath) {
+        QHash<QString, qsizetype> rows;
+        rows.reserve(m_images.size());
+        // Backwards, so the first of repeated paths wins.
+        for (qsizetype i = m_images.size() - 1; i >= 0; --i)
+            rows.insert(m_images[i].path, i);
+        m_imageRowOfPath = std::move(rows);
+    }
+    return *m_imageRowOfPath;
+}
+
+void AppState::buildViewerPages() const
+{
+    if (m_viewerPagesBuilt)
+        return;
+    m_viewerRows.clear();
+    for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
+        if (isViewerItem(m_displayedImages[i]))
+            m_viewerRows.append(i);
+    }
+    m_viewerPageOfPath.clear();
+    m_viewerPageOfPath.reserve(m_viewerRows.size());
+    for (qsizetype page = m_viewerRows.size() - 1; page >= 0; --page)
+        m_viewerPageOfPath.insert(m_displayedImages[m_viewerRows[page]].path, page);
+    m_viewerPagesBuilt = true;
 }
 
 void AppState::setScanning(bool scanning)

@@ -497,7 +497,7 @@ private:
     void connectShellSignals();
 
     // `samePaths`: the same paths in the same order (the pixel-size pass), so
-    // the lookup tables stay as they are.
+    // the lookup tables stay valid.
     void setImages(QList<ImageRecord> images, bool samePaths = false);
     void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
@@ -569,10 +569,15 @@ private:
     bool m_blocksThemeSwitch = false;
     bool m_isShutDown = false;
 
-    // ---- fields: lookups of the lists, rebuilt when their paths change ----
-    QHash<QString, qsizetype> m_imageRowOfPath;  // first row in m_images
-    QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
-    QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
+    // ---- fields: lookups of the lists, built on first use after their paths change ----
+    // (100,000 paths take tens of milliseconds: no search keystroke pays
+    // for a table nobody reads.)
+    const QHash<QString, qsizetype>& imageRowOfPath() const;
+    void buildViewerPages() const;
+    mutable std::optional<QHash<QString, qsizetype>> m_imageRowOfPath; // first row in m_images
+    mutable bool m_viewerPagesBuilt = false;
+    mutable QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
+    mutable QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads
