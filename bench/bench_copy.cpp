@@ -1,6 +1,8 @@
 // Copies one large file and a folder of many small files with the verified
 // copy of FileOperations and compares the time with `cp -a` on the same data,
-// in the same run and on the same file system.
+// in the same run and on the same file system. Our copy is on disk when it
+// returns (flushed before it takes its name), `cp -a` is not: the second
+// reference, `cp -a` followed by `sync -f`, is the same guarantee.
 //   bench_copy [megabytes] [small files] [folder]
 //   (defaults: 1024 MB, 10000 files, a temporary folder under /tmp)
 #include "Platform/PosixFile.h"
@@ -21,17 +23,21 @@
 
 namespace {
 
-double timeCp(const QString& source, const QString& target)
+double timeCp(const QString& source, const QString& target, bool flush)
 {
     QElapsedTimer t;
     t.start();
     QProcess cp;
     cp.start(QStringLiteral("cp"), {QStringLiteral("-a"), source, target});
     cp.waitForFinished(-1);
-    const double ms = t.nsecsElapsed() / 1e6;
     if (cp.exitCode() != 0)
         fprintf(stderr, "cp failed: %s\n", cp.readAllStandardError().constData());
-    return ms;
+    if (flush) {
+        QProcess sync;
+        sync.start(QStringLiteral("sync"), {QStringLiteral("-f"), target});
+        sync.waitForFinished(-1);
+    }
+    return t.nsecsElapsed() / 1e6;
 }
 
 double timeCopy(const QString& source, const QString& target)
@@ -53,19 +59,24 @@ void compare(const char* label, const QString& source, const QString& scratch)
 {
     const QString cpTarget = scratch + QStringLiteral("/cp");
     const QString ourTarget = scratch + QStringLiteral("/ours");
-    double bestCp = 1e12, bestOurs = 1e12;
+    double bestCp = 1e12, bestCpSync = 1e12, bestOurs = 1e12;
     for (int round = 0; round < 3; ++round) {
         PosixFile::removeTree(cpTarget);
-        PosixFile::removeTree(ourTarget);
         ::sync();
-        bestCp = std::min(bestCp, timeCp(source, cpTarget));
+        bestCp = std::min(bestCp, timeCp(source, cpTarget, false));
+        PosixFile::removeTree(cpTarget);
+        ::sync();
+        bestCpSync = std::min(bestCpSync, timeCp(source, cpTarget, true));
+        PosixFile::removeTree(cpTarget);
+        PosixFile::removeTree(ourTarget);
         ::sync();
         bestOurs = std::min(bestOurs, timeCopy(source, ourTarget));
     }
     PosixFile::removeTree(cpTarget);
     PosixFile::removeTree(ourTarget);
-    printf("%s\n  cp -a: %.1f ms\n  copyItemSkippingMACL: %.1f ms\n  ratio ours/cp: %.2f\n", label, bestCp, bestOurs,
-           bestOurs / bestCp);
+    printf("%s\n  cp -a: %.1f ms\n  cp -a; sync -f: %.1f ms\n  copyItemSkippingMACL: %.1f ms\n"
+           "  ratio ours/cp: %.2f\n  ratio ours/(cp; sync): %.2f\n",
+           label, bestCp, bestCpSync, bestOurs, bestOurs / bestCp, bestOurs / bestCpSync);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "Platform/PosixFile.h"
+#include "Services/FolderScanner.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,7 +12,10 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace TestSupport {
 
@@ -25,6 +31,52 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFileNamed(const QString& folder, const QByteArray& name, const QByteArray& bytes)
+{
+    const QByteArray path = folder.toUtf8() + '/' + name;
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path.toStdString();
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+    ASSERT_EQ(written, ssize_t(bytes.size()));
+}
+
+TreeRemover::~TreeRemover()
+{
+    PosixFile::removeTree(path);
+}
+
+namespace {
+
+bool setOverrideCapabilities(bool effective)
+{
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        const quint32 bit = 1u << (cap % 32);
+        if (effective)
+            data[cap / 32].effective |= data[cap / 32].permitted & bit;
+        else
+            data[cap / 32].effective &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+PermissionsEnforced::PermissionsEnforced()
+{
+    m_dropped = ::geteuid() == 0 && setOverrideCapabilities(false);
+}
+
+PermissionsEnforced::~PermissionsEnforced()
+{
+    if (m_dropped)
+        setOverrideCapabilities(true);
 }
 
 bool entryExists(const QString& path)
@@ -54,6 +106,32 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         QThread::msleep(1);
     }
     return true;
+}
+
+ImageRecord recordAt(const QString& path)
+{
+    ImageRecord r;
+    r.path = path;
+    r.filename = path.section(QLatin1Char('/'), -1);
+    r.format = FolderScanner::formatOf(r.filename);
+    return r;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray body = type + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : body) {
+        crc ^= uchar(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    return be32(quint32(data.size())) + body + be32(crc);
 }
 
 StallMeter::StallMeter()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/ImageRecord.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,6 +28,38 @@ bool entryExists(const QString& path);
 
 // Sets the modification time of `path` (seconds since 1970).
 void setModificationTime(const QString& path, double seconds);
+
+// A record for `path` with its file name and lower-cased extension as format;
+// nothing read from disk.
+ImageRecord recordAt(const QString& path);
+
+// A PNG chunk: length, type, data and CRC, for fixtures built byte by byte.
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data);
+
+// Writes `bytes` to the entry `name` of `folder`, taken as raw bytes, so a
+// name need not be valid text.
+void writeFileNamed(const QString& folder, const QByteArray& name, const QByteArray& bytes = QByteArray("x"));
+
+// Removes a folder tree when it goes out of scope, also the names that are
+// not valid text, which QTemporaryDir cannot reach.
+struct TreeRemover {
+    QString path;
+    ~TreeRemover();
+};
+
+// While it lives, permission bits bind the calling thread even when it runs
+// as root: the capabilities that override them are dropped from its
+// effective set, and raised again at the end.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced();
+    ~PermissionsEnforced();
+    PermissionsEnforced(const PermissionsEnforced&) = delete;
+    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
+
+private:
+    bool m_dropped = false;
+};
 
 // Runs the Qt event loop until `done()` is true or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -98,7 +98,7 @@ Alert reportTrashFailures(const QList<FileOperations::Failure>& failures)
     return failureReport(failures, Localization::format("“%@”没有移到废纸篓", name),
                          Localization::format("有 %lld 个项目没有移到废纸篓", failures.size()),
                          Localization::text("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），"
-                                            "Lumvex 不会永久删除文件；如确实要删除，请在访达中处理。"));
+                                            "Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。"));
 }
 
 Alert reportPutBackFailures(const QList<FileOperations::Failure>& failures)
@@ -106,7 +106,7 @@ Alert reportPutBackFailures(const QList<FileOperations::Failure>& failures)
     const QString name = failures.isEmpty() ? QString() : fileName(failures.first().path);
     return failureReport(failures, Localization::format("“%@”没有放回原处", name),
                          Localization::format("有 %lld 个项目没有放回原处", failures.size()),
-                         Localization::text("Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在访达中处理。"));
+                         Localization::text("Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在文件管理器中处理。"));
 }
 
 Alert reportEditUndoFailure(bool undoing, const QString& actionName, const QString& reason)

@@ -77,8 +77,8 @@ Alert askNoTrashMoveMode(const QString& source)
     Alert alert;
     alert.title = Localization::format("%@是网络磁盘，没有废纸篓。移动后，那里的原件怎么处理？", disk);
     alert.informative = Localization::format(
-        "直接删除：文件复制到目标位置、核对大小一致后，从%@删除原件（和访达、资源管理器的移动一致）。\n\n"
-        "备份到本机废纸篓：先把原件复制一份到这台 Mac 的废纸篓，再从%@删除。多一份可找回的备份，但大文件要多传一遍、占用本机空间。\n\n"
+        "直接删除：文件复制到目标位置、核对大小一致后，从%@删除原件（和文件管理器的移动一致）。\n\n"
+        "备份到本机废纸篓：先把原件复制一份到这台电脑的废纸篓，再从%@删除。多一份可找回的备份，但大文件要多传一遍、占用本机空间。\n\n"
         "两种方式都可以按 Ctrl+Z 撤销。这个选择会记住，可以在“设置 › 文件操作”里修改。",
         disk, disk);
     alert.buttons = {Localization::text("移动，并删除原件"), Localization::text("移动，原件备份到本机废纸篓"),

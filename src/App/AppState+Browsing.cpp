@@ -1,6 +1,7 @@
 #include "App/AppState.h"
 
 #include "App/DesktopServices.h"
+#include "Platform/StaleTemporaries.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/Localization.h"
 
@@ -23,12 +24,16 @@ QString cleaned(const QString& path)
 struct ScanResult {
     QList<ImageRecord> records;
     QStringList folders;
+    int unlistable = 0;
+    bool cancelled = false;
 };
 
 } // namespace
 
 void AppState::reload()
 {
+    if (m_isShutDown)
+        return;
     if (m_currentAlbum) {
         reloadAlbum(*m_currentAlbum);
         return;
@@ -46,19 +51,29 @@ void AppState::reload()
     const quint64 generation = ++m_scanGeneration;
     cancelDimensionPass();
     setScanning(true);
+    const CancellationToken token;
+    m_listingToken = token;
 
-    Async::run(this, [folder] {
+    Async::run(this, [folder, token] {
         // Files and subfolders come from one listing of the folder.
-        FolderScanner::FolderContents contents = FolderScanner::scanFolder(folder);
+        FolderScanner::FolderContents contents = FolderScanner::scanFolder(folder, token);
         ScanResult result;
+        result.cancelled = contents.cancelled;
+        if (result.cancelled)
+            return result;
+        // What a killed write left behind is cleared once it is old.
+        if (!contents.ownTemporaries.isEmpty())
+            StaleTemporaries::remove(folder, contents.ownTemporaries, FolderScanner::currentTime());
         result.records = QList<ImageRecord>(std::make_move_iterator(contents.files.begin()),
                                             std::make_move_iterator(contents.files.end()));
         result.folders = std::move(contents.subfolders);
+        result.unlistable = contents.unlistableCount;
         return result;
     }, [this, generation, folder](ScanResult result) {
         // A newer reload or another folder supersedes this result.
-        if (generation != m_scanGeneration || m_currentFolder != folder)
+        if (result.cancelled || generation != m_scanGeneration || m_currentFolder != folder)
             return;
+        setUnlistableItemCount(result.unlistable);
         applyScanResult(folder, std::move(result.records), std::move(result.folders));
     });
 }
@@ -174,6 +189,7 @@ void AppState::setFolder(const QString& target)
 
 void AppState::resetBrowseState()
 {
+    setUnlistableItemCount(0);
     m_albumMissingItems.clear();
     Q_EMIT albumMissingItemsChanged();
     m_albumOfflineCount = 0;
@@ -235,38 +251,6 @@ void AppState::openFolder()
 {
     if (std::optional<QString> chosen = m_deps.desktop->chooseFolder(Localization::text("打开")))
         navigateTo(*chosen);
-}
-
-bool AppState::navigateToTypedPath(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    QString path = trimmed;
-    if (path == QLatin1String("~"))
-        path = QDir::homePath();
-    else if (path.startsWith(QLatin1String("~/")))
-        path = QDir::homePath() + path.mid(1);
-    else if (!QDir::isAbsolutePath(path) && m_currentFolder)
-        path = *m_currentFolder + QLatin1Char('/') + path; // relative to what is shown
-    path = cleaned(QDir(path).absolutePath());
-
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        showStatus(Localization::text("找不到路径：") + trimmed);
-        return false;
-    }
-    if (info.isDir()) {
-        navigateTo(path);
-        return true;
-    }
-    const QString parent = info.path();
-    const bool alreadyShown = m_currentFolder == parent;
-    navigateTo(parent);
-    m_pendingSelectionPaths = {path};
-    if (alreadyShown)
-        reload();
-    return true;
 }
 
 // ---------------------------------------------------------------------------

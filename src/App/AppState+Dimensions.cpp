@@ -114,6 +114,6 @@ void AppState::applyDimensions(const QHash<QString, QSize>& batch, const BrowseS
         }
         return list;
     };
-    setImages(fold(m_images));
-    setDisplayedImages(fold(m_displayedImages));
+    setImages(fold(m_images), true);
+    setDisplayedImages(fold(m_displayedImages), true);
 }

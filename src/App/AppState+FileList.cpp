@@ -1,5 +1,6 @@
 #include "App/AppState.h"
 
+#include "App/SelectionRules.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/MimeTypes.h"
 #include "Utilities/NameOrder.h"
@@ -112,12 +113,9 @@ void AppState::applyFilterAndSort()
     }
     if (selectionPruned)
         setSelection(m_selection & shown);
-    if (m_focusedID && !shown.contains(*m_focusedID)) {
-        if (m_selection.isEmpty())
-            setFocusedID(std::nullopt);
-        else
-            setFocusedID(*m_selection.cbegin());
-    }
+    // The first selected file in display order, never a hash set's first.
+    if (m_focusedID && !shown.contains(*m_focusedID))
+        setFocusedID(SelectionRules::focusAfterSelection(m_selection, m_focusedID, m_displayedImages));
     if (m_viewerImage && !shown.contains(m_viewerImage->path))
         setViewerImage(std::nullopt);
 }
@@ -161,11 +159,24 @@ std::optional<ImageRecord> AppState::focusedImage() const
 {
     if (!m_focusedID)
         return std::nullopt;
-    for (const ImageRecord& r : m_images) {
-        if (r.path == *m_focusedID)
-            return r;
+    const QHash<QString, qsizetype>& rows = imageRowOfPath();
+    const auto row = rows.constFind(*m_focusedID);
+    if (row == rows.constEnd())
+        return std::nullopt;
+    return m_images[*row];
+}
+
+AppState::ViewerPosition AppState::viewerPosition() const
+{
+    buildViewerPages();
+    ViewerPosition position;
+    position.total = m_viewerRows.size();
+    if (m_viewerImage) {
+        const auto page = m_viewerPageOfPath.constFind(m_viewerImage->path);
+        if (page != m_viewerPageOfPath.constEnd())
+            position.index = *page;
     }
-    return std::nullopt;
+    return position;
 }
 
 QList<ImageRecord> AppState::batchTargets() const
@@ -202,6 +213,41 @@ QStringList AppState::albumTargets() const
     return out;
 }
 
+bool AppState::hasBatchTargets() const
+{
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isImage(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
+            return true;
+    }
+    return false;
+}
+
+bool AppState::hasVideoCompressTargets() const
+{
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isVideo(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
+            return true;
+    }
+    return false;
+}
+
+bool AppState::hasAlbumTargets() const
+{
+    if (m_compareImages)
+        return false;
+    if (m_viewerImage)
+        return true;
+    if (m_selection.isEmpty())
+        return false;
+    return std::any_of(m_displayedImages.cbegin(), m_displayedImages.cend(),
+                       [&](const ImageRecord& r) { return m_selection.contains(r.path); });
+}
+
+bool AppState::hasViewableImages() const
+{
+    return std::any_of(m_displayedImages.cbegin(), m_displayedImages.cend(), &AppState::isImage);
+}
+
 std::optional<ImageRecord> AppState::singleImageTarget() const
 {
     if (m_compareImages)
@@ -224,7 +270,7 @@ bool AppState::canOpenBatchWatermark() const
         return false;
     if (m_viewerImage)
         return isImage(*m_viewerImage);
-    return !batchTargets().isEmpty();
+    return hasBatchTargets();
 }
 
 bool AppState::canCompareSelection() const

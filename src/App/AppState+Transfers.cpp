@@ -328,7 +328,9 @@ void AppState::paste(const QStringList& sources, const QString& folder, bool mov
     showStatus(move ? Localization::format("正在移动 %lld 项…", plan.plan.size())
                     : Localization::format("正在复制 %lld 项…", plan.plan.size()));
     m_fileWork->run(this,
-                    [items = plan.plan, move, mode] { return FileOperations::executeTransfer(items, move, mode); },
+                    [items = plan.plan, move, mode, token = m_quitting] {
+                        return FileOperations::executeTransfer(items, move, mode, token);
+                    },
                     [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
                         setTransferring(false);
                         run->done = result.done;

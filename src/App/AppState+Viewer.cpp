@@ -19,16 +19,6 @@ bool isVideo(const ImageRecord& r)
     return FolderScanner::isVideoExtension(r.format);
 }
 
-// The formats the editors (markup, crop, watermark) can write back.
-bool isEditable(const ImageRecord& r)
-{
-    static const QSet<QString> extensions{
-        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("webp"),
-        QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("bmp")};
-    return AppState::isImage(r) && extensions.contains(QFileInfo(r.path).suffix().toLower());
-}
-
 } // namespace
 
 void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action)
@@ -47,13 +37,13 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
 
 void AppState::openMarkup(const ImageRecord& record)
 {
-    if (isEditable(record))
+    if (isEditableImage(record))
         openViewer(record, ViewerEntryAction::Markup);
 }
 
 void AppState::openWatermarkEditor(const ImageRecord& record)
 {
-    if (!isEditable(record))
+    if (!isEditableImage(record))
         return;
     m_watermarkEditorRequest = record.path;
     Q_EMIT watermarkEditorRequestChanged();
@@ -144,7 +134,7 @@ void AppState::setDesktopWallpaper(const ImageRecord& record)
 
 bool AppState::canStartSlideshow() const
 {
-    return !m_compareImages && !m_isEditingImage && !viewableImages().isEmpty();
+    return !m_compareImages && !m_isEditingImage && hasViewableImages();
 }
 
 void AppState::startSlideshow()

@@ -7,6 +7,7 @@
 #include "Utilities/ImageMetadata.h"
 #include "Utilities/VariantTypes.h"
 #include "Utilities/Localization.h"
+#include "Utilities/StartupNotices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_probes(std::make_unique<FileWork>())
     , m_databaseWriter(std::make_unique<QThreadPool>())
     , m_pixelReaders(std::make_unique<QThreadPool>())
+    , m_albumReaders(std::make_unique<QThreadPool>())
 {
     Q_ASSERT(m_deps.settings && m_deps.settingsManager && m_deps.database && m_deps.desktop && m_deps.prompts);
     m_databaseWriter->setMaxThreadCount(1);
@@ -79,7 +81,10 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     m_autoRefreshTimer.setSingleShot(true);
     m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::reload);
+    // Notices posted from a worker arrive queued, on this thread.
+    connect(&StartupNotices::shared(), &StartupNotices::changed, this, &AppState::startupNoticesChanged);
 
+    connectShellSignals();
     loadStoredPreferences();
     try {
         const std::vector<Album> albums = m_deps.database->fetchAlbums();
@@ -93,6 +98,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 
 AppState::~AppState()
 {
+    cancelFolderListing();
     // A batch step stops between two exchanges; quitting waits for that one.
     m_quitting.cancel();
     m_fileWork.reset();
@@ -100,6 +106,7 @@ AppState::~AppState()
     m_probes.reset();
     cancelDimensionPass();
     m_pixelReaders->waitForDone();
+    m_albumReaders->waitForDone();
     m_databaseWriter->waitForDone();
 }
 
@@ -301,20 +308,56 @@ void AppState::setCompareImages(const std::optional<ComparePair>& pair)
     Q_EMIT compareImagesChanged();
 }
 
-void AppState::setImages(QList<ImageRecord> images)
+void AppState::setImages(QList<ImageRecord> images, bool samePaths)
 {
     m_images = std::move(images);
+    if (!samePaths)
+        m_imageRowOfPath.reset();
     Q_EMIT imagesChanged();
 }
 
-void AppState::setDisplayedImages(QList<ImageRecord> images)
+void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
 {
     m_displayedImages = std::move(images);
+    if (!samePaths)
+        m_viewerPagesBuilt = false;
     Q_EMIT displayedImagesChanged();
+}
+
+const QHash<QString, qsizetype>& AppState::imageRowOfPath() const
+{
+    if (!m_imageRowOfPath) {
+        QHash<QString, qsizetype> rows;
+        rows.reserve(m_images.size());
+        // Backwards, so the first of repeated paths wins.
+        for (qsizetype i = m_images.size() - 1; i >= 0; --i)
+            rows.insert(m_images[i].path, i);
+        m_imageRowOfPath = std::move(rows);
+    }
+    return *m_imageRowOfPath;
+}
+
+void AppState::buildViewerPages() const
+{
+    if (m_viewerPagesBuilt)
+        return;
+    m_viewerRows.clear();
+    for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
+        if (isViewerItem(m_displayedImages[i]))
+            m_viewerRows.append(i);
+    }
+    m_viewerPageOfPath.clear();
+    m_viewerPageOfPath.reserve(m_viewerRows.size());
+    for (qsizetype page = m_viewerRows.size() - 1; page >= 0; --page)
+        m_viewerPageOfPath.insert(m_displayedImages[m_viewerRows[page]].path, page);
+    m_viewerPagesBuilt = true;
 }
 
 void AppState::setScanning(bool scanning)
 {
+    // A new scan or album load supersedes the listing in flight.
+    if (scanning)
+        cancelFolderListing();
     m_isScanning = scanning;
     Q_EMIT isScanningChanged();
 }
@@ -351,4 +394,33 @@ void AppState::showStatus(const QString& text)
     m_statusMessage = text;
     Q_EMIT statusMessageChanged();
     m_statusTimer.start(statusMilliseconds);
+}
+
+// ---------------------------------------------------------------------------
+// Unlisted names and start-up notices
+
+void AppState::setUnlistableItemCount(int count)
+{
+    if (count == m_unlistableItemCount)
+        return;
+    m_unlistableItemCount = count;
+    Q_EMIT unlistableItemCountChanged();
+    // Said once when it appears or changes, not at every refresh.
+    if (count > 0)
+        showStatus(Localization::format("有 %lld 个项目因名称无法识别而未显示", count));
+}
+
+void AppState::cancelFolderListing()
+{
+    m_listingToken.cancel();
+}
+
+QStringList AppState::startupNotices() const
+{
+    return StartupNotices::shared().notices();
+}
+
+void AppState::clearStartupNotices()
+{
+    StartupNotices::shared().clear();
 }

@@ -74,6 +74,9 @@ class AppState : public QObject {
     Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY canGoForwardChanged)
     Q_PROPERTY(int viewerReloadToken READ viewerReloadToken NOTIFY viewerReloadTokenChanged)
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY isTransferringChanged)
+    // ---- unlisted names and start-up notices ----
+    Q_PROPERTY(int unlistableItemCount READ unlistableItemCount NOTIFY unlistableItemCountChanged)
+    Q_PROPERTY(QStringList startupNotices READ startupNotices NOTIFY startupNoticesChanged)
 
 public:
     enum class SortKey { Filename, ModifiedAt, CreatedAt, FileSize, Format };
@@ -123,6 +126,9 @@ public:
         // do not start) and the desktop picture (empty: the desktop's own).
         SlideshowLauncher* slideshowLauncher = nullptr;
         std::function<std::optional<QString>(const QString& imagePath)> wallpaperSetter;
+        // The print dialog for one image: an error text, absent once shown.
+        // None: printing is not offered.
+        std::function<std::optional<QString>(const QString& imagePath)> imagePrinter;
     };
 
     explicit AppState(Dependencies dependencies, QObject* parent = nullptr);
@@ -195,6 +201,15 @@ public:
     QList<ImageRecord> viewerItems() const;
     bool isFiltering() const;
     std::optional<ImageRecord> focusedImage() const;
+    // The viewer's page among viewerItems() and their number, without copying
+    // them; the index is absent while the viewer is closed or its file is not
+    // a page.
+    struct ViewerPosition {
+        std::optional<qsizetype> index;
+        qsizetype total = 0;
+        bool operator==(const ViewerPosition&) const = default;
+    };
+    ViewerPosition viewerPosition() const;
     QList<ImageRecord> batchTargets() const;
     QList<ImageRecord> videoCompressTargets() const;
     QStringList albumTargets() const;
@@ -208,7 +223,14 @@ public:
     void openFolder();
     void navigateTo(const QString& folder);
     void setFolder(const QString& folder);
-    bool navigateToTypedPath(const QString& text);
+    // What a typed address did: opened, or the message to show at the field
+    // (empty for a blank entry, which just stays editing).
+    struct TypedPathResult {
+        bool opened = false;
+        QString error;
+        explicit operator bool() const { return opened; }
+    };
+    TypedPathResult navigateToTypedPath(const QString& text);
     void goBack();
     void goForward();
     void goUp();
@@ -277,6 +299,7 @@ public:
     // The viewer took its entry action; the sheet or editor window is up or closed.
     void clearPendingViewerAction();
     void setBatchSheetPresented(bool presented);
+    void setBatchStartsWithWatermark(bool withWatermark);
     void clearWatermarkEditorRequest();
 
     // ---- files opened from outside ----
@@ -292,6 +315,41 @@ public:
 
     // ---- status line ----
     void showStatus(const QString& text);
+
+    // ---- unlisted names and start-up notices ----
+    // Entries of the shown folder left out because their names are not valid
+    // text (0 for an album).
+    int unlistableItemCount() const { return m_unlistableItemCount; }
+    // What the user must be told once after start (a stored file set aside,
+    // settings that cannot be saved); the window shows them, then clears them.
+    QStringList startupNotices() const;
+    void clearStartupNotices();
+
+    // ---- application shell ----
+    // An image is edited or the batch or video-compression sheet is open:
+    // the window must not swap its shell now.
+    bool blocksThemeSwitch() const;
+    void setVideoCompressSheetPresented(bool presented);
+    // Empties the recent folders and removes their stored key.
+    void clearRecentFolders();
+    bool canPrint() const { return bool(m_deps.imagePrinter); }
+    // Shows the print dialog for an image; a failure is reported in a warning.
+    void printImage(const ImageRecord& record);
+    // Whether the list would not be empty, found at the first match without
+    // copying the displayed list (the menus ask on every change).
+    bool hasBatchTargets() const;
+    bool hasVideoCompressTargets() const;
+    bool hasAlbumTargets() const;
+    bool hasViewableImages() const;
+    // An image in a format the editors (markup, crop, watermark) write back.
+    static bool isEditableImage(const ImageRecord& record);
+    // Stops the scan, the pixel-size pass, the auto-refresh and a running
+    // transfer and waits for the state's workers. Nothing new starts after.
+    void shutdown();
+    bool isShutDown() const { return m_isShutDown; }
+    // Shows the last folder (else Pictures) unless a folder or album is
+    // shown already; for a window that restores after its first paint.
+    void reopenLastFolder();
 
     static constexpr int statusMilliseconds = 3000;
     static constexpr int waitingStatusMilliseconds = 200;
@@ -333,10 +391,13 @@ Q_SIGNALS:
     void canGoForwardChanged();
     void viewerReloadTokenChanged();
     void isTransferringChanged();
+    void unlistableItemCountChanged();
+    void startupNoticesChanged();
     // A folder scan's result was applied (tests and benchmarks wait on it).
     void scanApplied();
     // A pixel-size pass ended without being cancelled.
     void dimensionPassFinished();
+    void blocksThemeSwitchChanged();
 
 private:
     struct DimensionPass;
@@ -366,6 +427,11 @@ private:
     void applyPinnedProbe(const QString& folder, const QString& key, bool isFolder,
                           const std::optional<QByteArray>& bookmark, const std::optional<QString>& resolved,
                           const std::optional<QByteArray>& resolvedBookmark);
+
+    // ---- private: unlisted names and folder listings ----
+    void setUnlistableItemCount(int count);
+    // Stops the folder listing in flight, whose result nobody will apply.
+    void cancelFolderListing();
 
     // ---- private: trash, rename and new folder ----
     void trash(const QStringList& paths, bool alreadyConfirmed);
@@ -437,8 +503,13 @@ private:
     // ---- private: selection and stepping ----
     void stepViewerBy(int offset);
 
-    void setImages(QList<ImageRecord> images);
-    void setDisplayedImages(QList<ImageRecord> images);
+    // ---- private: application shell ----
+    void connectShellSignals();
+
+    // `samePaths`: the same paths in the same order (the pixel-size pass), so
+    // the lookup tables stay valid.
+    void setImages(QList<ImageRecord> images, bool samePaths = false);
+    void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
 
@@ -492,6 +563,10 @@ private:
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;
 
+    // ---- fields: unlisted names and folder listings ----
+    int m_unlistableItemCount = 0;
+    CancellationToken m_listingToken;
+
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
 
@@ -504,10 +579,27 @@ private:
     std::shared_ptr<bool> m_probeWaiting;
     std::shared_ptr<BatchSwapRun> m_batchSwap;
 
+    // ---- fields: application shell ----
+    bool m_blocksThemeSwitch = false;
+    bool m_isShutDown = false;
+
+    // ---- fields: lookups of the lists, built on first use after their paths change ----
+    // (100,000 paths take tens of milliseconds: no search keystroke pays
+    // for a table nobody reads.)
+    const QHash<QString, qsizetype>& imageRowOfPath() const;
+    void buildViewerPages() const;
+    mutable std::optional<QHash<QString, qsizetype>> m_imageRowOfPath; // first row in m_images
+    mutable bool m_viewerPagesBuilt = false;
+    mutable QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
+    mutable QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
+
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads
     // whatever the number of cores.
     std::unique_ptr<QThreadPool> m_pixelReaders;
+    // Album loads read the database the state was given, so they must end
+    // before the state does: a pool of our own that is waited for.
+    std::unique_ptr<QThreadPool> m_albumReaders;
 };
 
 // Stored in the settings by these raw values.

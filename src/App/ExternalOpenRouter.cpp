@@ -1,6 +1,7 @@
 #include "App/ExternalOpenRouter.h"
 
 #include "App/AppState.h"
+#include "Utilities/FileUrl.h"
 
 #include <QDir>
 #include <QUrl>
@@ -20,17 +21,17 @@ QStringList ExternalOpenRouter::pathsFromArguments(const QStringList& arguments,
             continue;
         QString path;
         if (argument.startsWith(QLatin1String("file:"))) {
-            const QUrl url(argument);
-            if (!url.isLocalFile())
-                continue;
-            path = url.toLocalFile();
+            path = FileUrl::localPath(QUrl(argument)).value_or(QString());
         } else if (argument.contains(QLatin1String("://"))) {
             continue;
         } else {
             path = argument;
         }
-        if (path.isEmpty())
+        if (path.isEmpty() || path.contains(QChar::ReplacementCharacter)) {
+            if (!path.isEmpty())
+                qWarning().noquote() << "Lumvex: not opened, the name is not valid text:" << path;
             continue;
+        }
         out.append(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(path)));
     }
     return out;

@@ -14,7 +14,9 @@ public:
     static ExternalOpenRouter& shared();
 
     // Absolute, cleaned paths of command-line arguments (paths or file URLs),
-    // relative ones taken from `workingDirectory`; anything else is dropped.
+    // relative ones taken from `workingDirectory`; anything else is dropped,
+    // and so is a path holding U+FFFD: that is how a name that is not valid
+    // text arrives, and it could equal another file's name.
     static QStringList pathsFromArguments(const QStringList& arguments, const QString& workingDirectory);
 
     // Logs the batch and hands it to the state object, or keeps it.

@@ -24,8 +24,21 @@ ColorSchemePreference::ColorSchemePreference(const QDBusConnection& bus, QObject
     m_bus.connect(DesktopSession::portalService, DesktopSession::portalPath,
         QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
         SLOT(onSettingChanged(QDBusMessage)));
-    if (const auto value = DesktopSession::readPortalSetting(m_bus, kNamespace, kKey))
+    if (const auto value = DesktopSession::readPortalSetting(m_bus, kNamespace, kKey)) {
         m_prefersDark = isDarkValue(*value);
+        m_statedDark = statedDarkValue(*value);
+    }
+}
+
+std::optional<bool> ColorSchemePreference::statedDarkValue(const QVariant& value)
+{
+    bool ok = false;
+    const uint scheme = value.toUInt(&ok);
+    if (ok && scheme == 1)
+        return true;
+    if (ok && scheme == 2)
+        return false;
+    return std::nullopt;
 }
 
 bool ColorSchemePreference::isDarkValue(const QVariant& value)
@@ -43,6 +56,11 @@ void ColorSchemePreference::onSettingChanged(const QDBusMessage& message)
     QVariant value = arguments[2];
     while (value.userType() == qMetaTypeId<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
+    const std::optional<bool> stated = statedDarkValue(value);
+    if (stated != m_statedDark) {
+        m_statedDark = stated;
+        Q_EMIT statedDarkChanged();
+    }
     const bool dark = isDarkValue(value);
     if (dark == m_prefersDark)
         return;

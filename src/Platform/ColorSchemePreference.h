@@ -19,12 +19,16 @@ public:
     ColorSchemePreference(const QDBusConnection& bus, QObject* parent = nullptr);
 
     bool prefersDark() const { return m_prefersDark; }
+    // What the desktop states: dark (1), light (2), or nothing (0, no portal).
+    const std::optional<bool>& statedDark() const { return m_statedDark; }
+    static std::optional<bool> statedDarkValue(const QVariant& value);
 
     // The portal value: 1 prefers dark; 0 (no preference) and 2 prefer light.
     static bool isDarkValue(const QVariant& value);
 
 Q_SIGNALS:
     void prefersDarkChanged(bool dark);
+    void statedDarkChanged();
 
 private Q_SLOTS:
     void onSettingChanged(const QDBusMessage& message);
@@ -32,4 +36,5 @@ private Q_SLOTS:
 private:
     QDBusConnection m_bus;
     bool m_prefersDark = false;
+    std::optional<bool> m_statedDark;
 };

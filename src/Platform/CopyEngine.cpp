@@ -6,6 +6,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -23,7 +24,8 @@ struct Job {
     dev_t targetDevice = 0;
     ino_t targetInode = 0;
     bool targetKnown = false;
-    bool createdTarget = false;
+    bool createdTarget = false; // the temporary item exists
+    struct timespec topTimes[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}}; // the source's, as it was read
 };
 
 constexpr size_t kRangeChunk = size_t(16) << 20;
@@ -55,6 +57,18 @@ void copyAttributes(int in, int out)
     }
 }
 
+// The copy is flushed before it is placed; starting the disk writes of a
+// large file while its later chunks are still being copied keeps that flush
+// short. Small files are left to the one flush of the volume at the end,
+// which costs far less than a write started per file.
+constexpr off_t kWritebackFrom = off_t(4) << 20;
+
+void startWriteback(int fd, off_t offset, off_t length)
+{
+    if (length >= kWritebackFrom || offset > 0)
+        ::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+}
+
 int copyData(Job& job, int in, int out, off_t size)
 {
     off_t inOffset = 0, outOffset = 0;
@@ -66,6 +80,7 @@ int copyData(Job& job, int in, int out, off_t size)
         if (useRange) {
             const ssize_t n = ::copy_file_range(in, &inOffset, out, &outOffset, kRangeChunk, 0);
             if (n > 0) {
+                startWriteback(out, outOffset - n, n);
                 if (job.progress)
                     job.progress(n);
                 continue;
@@ -102,16 +117,21 @@ int copyData(Job& job, int in, int out, off_t size)
             written += w;
             outOffset += w;
         }
+        startWriteback(out, outOffset - got, got);
         if (job.progress)
             job.progress(got);
     }
 }
 
-void applyMetadata(int fd, const struct stat& st)
+// Mode and times are kept where the target can hold them; a file system
+// that cannot (FAT, some network shares) still gets the data. The top item
+// gets its times only once it is placed: until then our temporary must look
+// fresh, or a scan of its folder would take it for one a killed copy left.
+void applyMetadata(int fd, const struct stat& st, bool top)
 {
-    // Mode and times are kept where the target can hold them; a file system
-    // that cannot (FAT, some network shares) still gets the data.
     ::fchmod(fd, st.st_mode & 07777);
+    if (top)
+        return;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(fd, times);
 }
@@ -134,7 +154,7 @@ int copyFile(Job& job, const QByteArray& source, const QByteArray& target, const
     int result = copyData(job, in, out, st.st_size);
     if (result == 0) {
         copyAttributes(in, out);
-        applyMetadata(out, st);
+        applyMetadata(out, st, top);
     }
     // Delayed write errors (quota, network file systems) show up at close.
     if (::close(out) != 0 && result == 0)
@@ -158,8 +178,10 @@ int copyLink(Job& job, const QByteArray& source, const QByteArray& target, const
     }
     if (::symlink(link.data(), target.constData()) != 0)
         return errno;
-    if (top)
+    if (top) {
         job.createdTarget = true;
+        return 0;
+    }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW);
     return 0;
@@ -216,7 +238,7 @@ int copyFolder(Job& job, const QByteArray& source, const QByteArray& target, con
     const int out = ::open(target.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (in >= 0 && out >= 0) {
         copyAttributes(in, out);
-        applyMetadata(out, st);
+        applyMetadata(out, st, top);
     }
     if (in >= 0)
         ::close(in);
@@ -232,6 +254,10 @@ int copyItem(Job& job, const QByteArray& source, const QByteArray& target, bool 
     struct stat st;
     if (::lstat(source.constData(), &st) != 0)
         return errno;
+    if (top) {
+        job.topTimes[0] = st.st_atim;
+        job.topTimes[1] = st.st_mtim;
+    }
     if (S_ISREG(st.st_mode))
         return copyFile(job, source, target, st, top);
     if (S_ISLNK(st.st_mode))
@@ -249,18 +275,48 @@ int copyItem(Job& job, const QByteArray& source, const QByteArray& target, bool 
     return ENOTSUP;
 }
 
+int makeWritable(const char* path, const struct stat* st, int type, struct FTW*)
+{
+    if (type == FTW_D || type == FTW_DNR)
+        ::chmod(path, (st->st_mode & 07777) | S_IRWXU);
+    return 0;
+}
+
+// Our temporary copy may hold read-only folders copied from the source,
+// whose entries we could not remove as they are.
+int removeTemporary(const QString& temporary)
+{
+    int e = PosixFile::removeTree(temporary);
+    if (e == EACCES || e == EPERM) {
+        ::nftw(PosixFile::encoded(temporary).constData(), makeWritable, 32, FTW_PHYS);
+        e = PosixFile::removeTree(temporary);
+    }
+    return e;
+}
+
 } // namespace
 
-Result copy(const QString& source, const QString& target, const CancellationToken& token, const Progress& progress)
+Result copy(const QString& source, const QString& target, const CancellationToken& token, const Progress& progress,
+            AtomicFileWriter::Naming naming)
 {
     Result result;
     if (PosixFile::exists(target)) {
         result.error = EEXIST;
         return result;
     }
+    const QString temporary = AtomicFileWriter::temporaryPathBeside(target);
     Job job{token, progress};
-    result.error = copyItem(job, PosixFile::encoded(source), PosixFile::encoded(target), true);
-    result.createdTarget = job.createdTarget;
+    result.error = copyItem(job, PosixFile::encoded(source), PosixFile::encoded(temporary), true);
+    if (result.error == 0) {
+        const AtomicFileWriter::Result placed = AtomicFileWriter::place(temporary, target, naming);
+        result.error = placed.error;
+        result.finalPath = placed.finalPath;
+    }
+    if (result.error == 0)
+        ::utimensat(AT_FDCWD, PosixFile::encoded(result.finalPath).constData(), job.topTimes, AT_SYMLINK_NOFOLLOW);
+    // Only our own temporary item goes; nothing of it ever had a real name.
+    if (result.error != 0 && job.createdTarget && removeTemporary(temporary) != 0)
+        result.leftover = temporary;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AtomicFileWriter.h"
 #include "Utilities/Cancellation.h"
 
 #include <QString>
@@ -12,8 +13,9 @@
 namespace CopyEngine {
 
 struct Result {
-    int error = 0; // errno of the first failure, 0 on success
-    bool createdTarget = false; // something now lies at the target because of this copy
+    int error = 0;     // errno of the first failure, 0 on success
+    QString finalPath; // where the copy lies, on success
+    QString leftover;  // our hidden temporary item, when a failed copy could not remove it
 };
 
 // Called with the number of bytes just written.
@@ -23,10 +25,16 @@ using Progress = std::function<void(qint64)>;
 // available), then their extended attributes (one by one; one that fails is
 // left out), mode and times. Symbolic links are copied as links. Folders are
 // copied recursively; a folder that holds the copy's own target is not
-// descended into. Stops at the first error and leaves what it wrote.
-// EEXIST when the target exists, before anything is written; ECANCELED when
+// descended into.
+// The copy is made as a hidden temporary item beside the target and placed
+// whole by AtomicFileWriter::place, so a killed or failed copy never leaves a
+// partial item under a real name. On failure or cancel it stops at once and
+// removes only its temporary item.
+// EEXIST when the target exists, before anything is written (and, with
+// `Naming::exact`, when the name is taken while copying); ECANCELED when
 // `token` is cancelled.
 Result copy(const QString& source, const QString& target,
-            const CancellationToken& token = CancellationToken::never(), const Progress& progress = {});
+            const CancellationToken& token = CancellationToken::never(), const Progress& progress = {},
+            AtomicFileWriter::Naming naming = AtomicFileWriter::Naming::exact);
 
 } // namespace CopyEngine

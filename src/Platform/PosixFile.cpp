@@ -17,6 +17,21 @@
 
 namespace PosixFile {
 
+std::optional<QString> exactText(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return std::nullopt; // no name or path holds one
+    QString text = QString::fromUtf8(bytes);
+    if (encoded(text) != bytes)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<QString> exactText(const char* bytes)
+{
+    return exactText(QByteArray::fromRawData(bytes, qsizetype(std::strlen(bytes))));
+}
+
 namespace {
 
 std::atomic<ProbeHook> probeHook {nullptr};

@@ -5,11 +5,20 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
 // Thin helpers over POSIX calls on absolute paths. Functions that can fail
 // return 0 on success and the errno value otherwise.
 namespace PosixFile {
 
 inline QByteArray encoded(const QString& path) { return path.toUtf8(); }
+
+// A name or path from the system as text, only when that text encodes back
+// to exactly the same bytes. Linux names are bytes: a lossy decode (U+FFFD
+// for each invalid sequence) can equal another entry's name, and an action
+// on it would reach the wrong file.
+std::optional<QString> exactText(const QByteArray& bytes);
+std::optional<QString> exactText(const char* bytes);
 
 // True when something (a symbolic link counts, dangling or not) is at `path`.
 bool exists(const QString& path);

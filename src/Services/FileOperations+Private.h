@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/AtomicFileWriter.h"
 #include "Services/FileOperations.h"
 
 // Shared between the FileOperations source files only.
@@ -9,12 +10,15 @@ QString copyFailureReason(int code);
 
 struct CopyOutcome {
     std::optional<Error> error;
-    bool createdTarget = false; // a failed copy left something at the target
+    QString finalPath;               // where the copy lies, on success
+    std::optional<QString> leftover; // a failed copy's temporary item that could not be removed
 };
 
-// copyItemSkippingMACL, also telling whether a failed copy wrote anything.
+// copyItemSkippingMACL with the naming of the final rename, telling where the
+// copy went and what a failed one left behind.
 CopyOutcome copyItem(const QString& source, const QString& target, const CancellationToken& token,
-                     const std::function<void(qint64)>& progress);
+                     const std::function<void(qint64)>& progress,
+                     AtomicFileWriter::Naming naming = AtomicFileWriter::Naming::exact);
 
 // The reason a failure gives inside a longer text: a copy failure's own
 // reason, otherwise the error's description.

@@ -136,6 +136,7 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
 
         std::optional<Error> failure;
         std::optional<QString> leftover;
+        QString destination = item.destination;
         if (direct) {
             const int e = PosixFile::renameNoReplace(item.source, item.destination);
             if (e == 0) {
@@ -150,11 +151,15 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
             direct = false;
         }
         if (!failure) {
-            auto outcome = detail::copyItem(item.source, item.destination, token, bytesWritten);
+            // A name taken while the copy was written costs it only its name:
+            // it goes in under the next free one.
+            auto outcome = detail::copyItem(item.source, item.destination, token, bytesWritten,
+                                            AtomicFileWriter::Naming::unique);
             if (outcome.error) {
                 failure = outcome.error;
-                if (outcome.createdTarget)
-                    leftover = item.destination;
+                leftover = outcome.leftover;
+            } else {
+                destination = outcome.finalPath;
             }
         }
 
@@ -171,7 +176,8 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
             continue;
         }
 
-        TransferredItem done{item.source, item.destination, false, std::nullopt, replaced, false};
+        // The source goes only now that its copy lies whole under its name.
+        TransferredItem done{item.source, destination, false, std::nullopt, replaced, false};
         if (move) {
             const auto trashed = bin->moveToTrash(item.source);
             if (trashed.ok()) {
@@ -180,10 +186,10 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
                 // Only a volume without a Trash lets the source go this way.
                 try {
                     if (*noTrashMode == NoTrashMoveMode::deleteOriginal) {
-                        removeVerifiedOriginal(item.source, item.destination);
+                        removeVerifiedOriginal(item.source, destination);
                         done.sourceDeleted = true;
                     } else {
-                        done.sourceInTrash = backupToLocalTrashThenRemove(item.source, item.destination);
+                        done.sourceInTrash = backupToLocalTrashThenRemove(item.source, destination);
                     }
                 } catch (const OperationError& e) {
                     result.failed.push_back({item.source, OperationError::originalNotRemoved(

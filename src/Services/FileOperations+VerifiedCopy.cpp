@@ -35,15 +35,17 @@ QString copyFailureReason(int code)
 }
 
 CopyOutcome copyItem(const QString& source, const QString& target, const CancellationToken& token,
-                     const std::function<void(qint64)>& progress)
+                     const std::function<void(qint64)>& progress, AtomicFileWriter::Naming naming)
 {
     CopyOutcome outcome;
     if (PosixFile::exists(target)) {
         outcome.error = OperationError::destinationExists(PosixFile::nameOf(target));
         return outcome;
     }
-    const CopyEngine::Result result = CopyEngine::copy(source, target, token, progress);
-    outcome.createdTarget = result.createdTarget;
+    const CopyEngine::Result result = CopyEngine::copy(source, target, token, progress, naming);
+    outcome.finalPath = result.finalPath;
+    if (!result.leftover.isEmpty())
+        outcome.leftover = result.leftover;
     if (result.error != 0)
         outcome.error = OperationError::copyFailed(copyFailureReason(result.error));
     return outcome;
@@ -153,9 +155,8 @@ QString backupToLocalTrashThenRemove(const QString& item, const QString& verifie
     const QString backup = reserved.trashed;
     const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
     if (outcome.error) {
-        // A partial backup keeps its record so it can be found in the Trash.
-        if (!outcome.createdTarget)
-            bin->forgetTrashed(backup);
+        // Nothing partial carries the backup's name, so its record goes too.
+        bin->forgetTrashed(backup);
         detail::rethrow(*outcome.error);
     }
     removeVerifiedOriginal(item, backup);

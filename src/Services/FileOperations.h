@@ -154,8 +154,10 @@ bool sameVolume(const QString& a, const QString& b);
 // --- Verified copies and the local-Trash fallback ------------------------
 
 // Copies an item to a target that must not exist (destinationExists, before
-// anything is written); throws copyFailed with a reason by error number. What
-// a failed copy wrote stays at the target.
+// anything is written); throws copyFailed with a reason by error number. The
+// copy is written as a hidden temporary item beside the target and takes the
+// target's name only whole and flushed; a failed copy removes its temporary
+// item and leaves nothing at the target.
 void copyItemSkippingMACL(const QString& source, const QString& target,
                           const CancellationToken& token = CancellationToken::never(),
                           const std::function<void(qint64)>& progress = {});
@@ -234,7 +236,9 @@ TransferPlan planTransfer(const QStringList& sources, const QString& folder, boo
                           const ConflictResolver& resolve);
 
 // Carries out a plan item by item; an item that fails never stops the others.
-// Never throws.
+// Copies are placed whole (a name taken while copying moves the copy to the
+// next free name, which `TransferredItem::destination` then holds); a moved
+// source goes only after its copy is in place. Never throws.
 TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool move,
                                std::optional<NoTrashMoveMode> noTrashMode,
                                const CancellationToken& token = CancellationToken::never(),

@@ -1,5 +1,7 @@
 #include "Services/FolderScanner.h"
 
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
 #include "Utilities/MimeTypes.h"
 #include "Utilities/NameOrder.h"
 
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 
 namespace FolderScanner {
 
@@ -78,12 +81,18 @@ QString childPath(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-// Calls visit(name, attributes) for each non-hidden entry of `folder`.
-// Returns false when the folder cannot be listed.
-template <typename Visit>
-bool listFolder(const QString& folder, Visit visit)
+bool mayBeOwnTemporary(const char* name)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    return std::strncmp(name, AtomicFileWriter::kTemporaryPrefix, sizeof(AtomicFileWriter::kTemporaryPrefix) - 1) == 0;
+}
+
+// Calls visit(name, attributes) for each non-hidden entry of `folder` whose
+// name is valid text, and fills the other fields of `contents`. Returns false
+// when the folder cannot be listed.
+template <typename Visit>
+bool listFolder(const QString& folder, const CancellationToken& token, FolderContents& contents, Visit visit)
+{
+    const QByteArray encoded = PosixFile::encoded(folder);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -92,14 +101,34 @@ bool listFolder(const QString& folder, Visit visit)
         ::close(fd);
         return false;
     }
+    int sinceCheck = 0;
     while (struct dirent* entry = ::readdir(dir)) {
+        if (++sinceCheck == kEntriesPerCancellationCheck) {
+            sinceCheck = 0;
+            if (token.isCancelled()) {
+                contents.cancelled = true;
+                break;
+            }
+        }
         const char* name = entry->d_name;
-        if (name[0] == '.')
-            continue; // hidden, and "." and ".."
+        if (name[0] == '.') {
+            // Hidden, and "." and "..".
+            if (mayBeOwnTemporary(name)) {
+                if (std::optional<QString> text = PosixFile::exactText(name);
+                    text && AtomicFileWriter::isOwnTemporaryName(*text))
+                    contents.ownTemporaries.append(*text);
+            }
+            continue;
+        }
+        std::optional<QString> text = PosixFile::exactText(name);
+        if (!text) {
+            ++contents.unlistableCount;
+            continue;
+        }
         std::optional<EntryAttributes> attributes = readAttributes(fd, name);
         if (!attributes)
             continue;
-        visit(QFile::decodeName(name), *attributes);
+        visit(*text, *attributes);
     }
     ::closedir(dir);
     return true;
@@ -146,13 +175,14 @@ double currentTime()
 
 namespace {
 
-FolderContents list(const QString& folderPath, bool wantFiles, bool wantFolders)
+FolderContents list(const QString& folderPath, bool wantFiles, bool wantFolders,
+                    const CancellationToken& token = CancellationToken::never())
 {
     const QString folder = cleanFolder(folderPath);
     const double now = currentTime();
     FolderContents contents;
     std::vector<QString> folderNames;
-    listFolder(folder, [&](const QString& name, const EntryAttributes& a) {
+    listFolder(folder, token, contents, [&](const QString& name, const EntryAttributes& a) {
         if (!a.isDirectory) {
             if (wantFiles)
                 contents.files.push_back(makeRecord(childPath(folder, name), name, a, now));
@@ -160,6 +190,8 @@ FolderContents list(const QString& folderPath, bool wantFiles, bool wantFolders)
             folderNames.push_back(name);
         }
     });
+    if (contents.cancelled)
+        return contents;
     NameOrder::stableSortByName(contents.files, [](const ImageRecord& r) -> const QString& { return r.filename; });
     NameOrder::stableSortByName(folderNames, [](const QString& n) -> const QString& { return n; });
     contents.subfolders.reserve(qsizetype(folderNames.size()));
@@ -180,15 +212,15 @@ QStringList subfolders(const QString& folder)
     return list(folder, false, true).subfolders;
 }
 
-FolderContents scanFolder(const QString& folder)
+FolderContents scanFolder(const QString& folder, const CancellationToken& token)
 {
-    return list(folder, true, true);
+    return list(folder, true, true, token);
 }
 
 std::optional<ImageRecord> recordFor(const QString& filePath)
 {
     const QString path = QDir::cleanPath(QDir(filePath).absolutePath());
-    std::optional<EntryAttributes> a = readAttributes(AT_FDCWD, QFile::encodeName(path).constData());
+    std::optional<EntryAttributes> a = readAttributes(AT_FDCWD, PosixFile::encoded(path).constData());
     if (!a)
         return std::nullopt;
     const QString name = path.section(QLatin1Char('/'), -1);

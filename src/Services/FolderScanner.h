@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ImageRecord.h"
+#include "Utilities/Cancellation.h"
 
 #include <QSet>
 #include <QString>
@@ -31,8 +32,19 @@ QStringList subfolders(const QString& folder);
 struct FolderContents {
     std::vector<ImageRecord> files;
     QStringList subfolders;
+    // Entries left out because their names are not valid text: no action may
+    // reach them through a decoded name that could belong to another entry.
+    int unlistableCount = 0;
+    // Names of the atomic writer's hidden temporaries found in the folder.
+    QStringList ownTemporaries;
+    // The token was cancelled: the lists are incomplete.
+    bool cancelled = false;
 };
-FolderContents scanFolder(const QString& folder);
+
+// How many entries a listing reads between looks at its cancellation token.
+inline constexpr int kEntriesPerCancellationCheck = 1024;
+
+FolderContents scanFolder(const QString& folder, const CancellationToken& token = CancellationToken::never());
 
 // The record of one file; absent when its attributes cannot be read.
 std::optional<ImageRecord> recordFor(const QString& path);

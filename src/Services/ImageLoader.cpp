@@ -1,21 +1,13 @@
 #include "Services/ImageLoader.h"
 
-#include "Services/RawImage.h"
 #include "Utilities/VipsDecoder.h"
-
-#include <QFileInfo>
 
 namespace ImageLoader {
 
 std::optional<QImage> loadFullImage(const QString& path, int maxPixelSize)
 {
-    if (maxPixelSize < 1)
-        return std::nullopt;
-    if (RawImage::isRawFormat(QFileInfo(path).suffix().toLower())) {
-        if (auto image = RawImage::preview(path, maxPixelSize))
-            return image;
-        // Not a camera RAW after all (a misnamed JPEG, say): libvips sniffs it.
-    }
+    // The decoder tells the format by content: camera RAW files give their
+    // embedded preview, a JPEG named like a RAW file decodes as a JPEG.
     return VipsDecoder::decodeFile(path, maxPixelSize);
 }
 

@@ -10,7 +10,8 @@ namespace ImageLoader {
 
 // The first image of the file, upright (EXIF orientation applied), longer
 // side at most `maxPixelSize` and never enlarged. Camera RAW files give their
-// embedded preview. Nothing for missing, truncated or non-image files.
+// embedded preview. Nothing for missing, truncated, non-image or refused
+// files (above the pixel ceiling, frames outside their canvas).
 std::optional<QImage> loadFullImage(const QString& path, int maxPixelSize);
 
 } // namespace ImageLoader

@@ -1,6 +1,7 @@
 #include "Services/ImageSystemActions.h"
 
 #include "Platform/DesktopWallpaper.h"
+#include "Utilities/CoordinateText.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -14,12 +15,6 @@ std::function<bool(const QUrl&)>& urlOpener()
     return opener;
 }
 
-// Always a point and six decimals, never the user's locale.
-QString sixDecimals(double value)
-{
-    return QString::asprintf("%.6f", value);
-}
-
 } // namespace
 
 namespace ImageSystemActions {
@@ -31,7 +26,8 @@ std::optional<QString> setDesktopWallpaper(const QString& imagePath)
 
 QUrl mapsURL(double latitude, double longitude)
 {
-    const QString point = sixDecimals(latitude) + QLatin1Char(',') + sixDecimals(longitude);
+    const QString point =
+        CoordinateText::sixDecimals(latitude) + QLatin1Char(',') + CoordinateText::sixDecimals(longitude);
     QUrl url;
     url.setScheme(QStringLiteral("https"));
     url.setHost(QStringLiteral("maps.google.com"));

@@ -1,5 +1,7 @@
 #include "Services/RawImage.h"
 
+#include "Utilities/ImageInput.h"
+#include "Utilities/InputLimits.h"
 #include "Utilities/VipsDecoder.h"
 
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <libraw/libraw.h>
 
 #include <memory>
+
 
 namespace RawImage {
 
@@ -24,12 +27,19 @@ int orientationFromFlip(int flip)
     }
 }
 
-std::unique_ptr<LibRaw> openRaw(const QString& path)
+// LibRaw reads our own open file, never the user's name for it.
+std::unique_ptr<LibRaw> openRaw(const ImageInput& input)
 {
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS)
+    if (raw->open_file(input.file().descriptorPath().constData()) != LIBRAW_SUCCESS)
         return nullptr;
     return raw;
+}
+
+bool withinDecodeCeiling(qint64 width, qint64 height)
+{
+    return width > 0 && height > 0 && width <= InputLimits::kMaxSide && height <= InputLimits::kMaxSide
+           && width * height <= InputLimits::kMaxDecodePixels;
 }
 
 struct ProcessedImageDeleter {
@@ -73,7 +83,15 @@ bool isRawFormat(const QString& format)
 
 std::optional<Info> info(const QString& path)
 {
-    auto raw = openRaw(path);
+    const auto input = ImageInput::open(path);
+    if (!input || input->format() != ImageFormat::Raw)
+        return std::nullopt;
+    return info(*input);
+}
+
+std::optional<Info> info(const ImageInput& input)
+{
+    auto raw = openRaw(input);
     if (!raw)
         return std::nullopt;
     const auto& sizes = raw->imgdata.sizes;
@@ -98,11 +116,11 @@ QImage applyOrientation(const QImage& image, int orientation)
     return image.transformed(t);
 }
 
-std::optional<QImage> preview(const QString& path, int maxPixelSize)
+std::optional<QImage> preview(const ImageInput& input, int maxPixelSize)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
-    auto raw = openRaw(path);
+    auto raw = openRaw(input);
     if (!raw)
         return std::nullopt;
     const int orientation = orientationFromFlip(raw->imgdata.sizes.flip);
@@ -115,13 +133,16 @@ std::optional<QImage> preview(const QString& path, int maxPixelSize)
             const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(thumb->data),
                                                              qsizetype(thumb->data_size));
             image = VipsDecoder::decodeBuffer(bytes, maxPixelSize, false);
-        } else if (thumb) {
+        } else if (thumb && withinDecodeCeiling(thumb->width, thumb->height)) {
             if (auto bitmap = fromBitmap(thumb.get()))
                 image = boundedTo(*bitmap, maxPixelSize);
         }
     }
     if (!image) {
         // No embedded preview: develop the sensor data at half size.
+        const auto& sizes = raw->imgdata.sizes;
+        if (!withinDecodeCeiling(sizes.raw_width, sizes.raw_height))
+            return std::nullopt;
         raw->imgdata.params.half_size = 1;
         raw->imgdata.params.use_camera_wb = 1;
         raw->imgdata.params.user_flip = 0; // orientation is applied below

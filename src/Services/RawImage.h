@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class ImageInput;
+
 // Camera RAW files through LibRaw. Thumbnails and the viewer use the preview
 // the camera embedded (fast, already developed); metadata reports the real
 // sensor image size. Callable from any thread.
@@ -18,11 +20,13 @@ struct Info {
     QSize pixelSize;     // as stored, orientation not applied
     int orientation = 1; // EXIF orientation 1...8
 };
+std::optional<Info> info(const ImageInput& input);
 std::optional<Info> info(const QString& path);
 
 // The embedded preview, upright, longer side at most `maxPixelSize`. Files
-// without a usable preview are developed at half size instead.
-std::optional<QImage> preview(const QString& path, int maxPixelSize);
+// without a usable preview are developed at half size instead, when the
+// sensor image is within the pixel ceiling.
+std::optional<QImage> preview(const ImageInput& input, int maxPixelSize);
 
 // Applies an EXIF orientation (1...8) to an image.
 QImage applyOrientation(const QImage& image, int orientation);

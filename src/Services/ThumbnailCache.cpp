@@ -1,11 +1,14 @@
 #include "Services/ThumbnailCache.h"
 
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
 #include "Platform/SharedThumbnails.h"
 #include "Services/FolderScanner.h"
-#include "Services/RawImage.h"
 #include "Services/VideoFrameGrabber.h"
+#include "Utilities/ImageInput.h"
 #include "Utilities/VipsDecoder.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -18,12 +21,13 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrent>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 
@@ -132,10 +136,13 @@ QSize fittedSize(QSize size, int maxPixelSize)
 // finishes the reduction. Only taken for files it reproduces faithfully: whole
 // (ends with EOI), grey or YCbCr, and any colour profile one QColorSpace
 // understands. Everything else goes to libvips.
-std::optional<QImage> readScaledJpeg(const QString& path, int maxPixelSize)
+std::optional<QImage> readScaledJpeg(const ImageInput& input, int maxPixelSize)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Our own descriptor, read from its start whatever read it before.
+    if (::lseek(input.descriptor(), 0, SEEK_SET) != 0)
+        return std::nullopt;
+    QFile file;
+    if (!file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return std::nullopt;
     const auto header = readJpegHeader(file);
     if (!header || (header->components != 1 && header->components != 3) || !endsWithEndOfImage(file))
@@ -166,9 +173,15 @@ std::optional<QImage> readScaledJpeg(const QString& path, int maxPixelSize)
     return boundedTo(image, maxPixelSize);
 }
 
-bool isJpegFormat(const QString& format)
+// The header was checked against the pixel ceiling before.
+std::optional<QImage> decodeThumbnail(const ImageInput& input, int maxPixelSize,
+                                      const std::function<bool()>& isCancelled)
 {
-    return format == QLatin1String("jpg") || format == QLatin1String("jpeg") || format == QLatin1String("jpe");
+    if (input.format() == ImageFormat::Jpeg) {
+        if (auto image = readScaledJpeg(input, maxPixelSize))
+            return image;
+    }
+    return VipsDecoder::decode(input, maxPixelSize, isCancelled);
 }
 
 QImage drawnDocumentIcon(int size)
@@ -242,9 +255,10 @@ QString ThumbnailCache::defaultCacheDirectory()
     return QDir(base).filePath(QStringLiteral("Lumvex/Thumbnails"));
 }
 
-ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit)
+ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 decodeBudgetBytes)
     : m_cacheDirectory(QDir::cleanPath(cacheDirectory))
     , m_limiter(limit)
+    , m_decodeBudget(decodeBudgetBytes)
     , m_sharedThumbnailsRoot(SharedThumbnails::defaultRoot())
 {
     // A failure here only makes later writes fail quietly.
@@ -278,19 +292,15 @@ std::optional<double> ThumbnailCache::modificationDate(const QString& path)
     return double(sx.stx_mtime.tv_sec) + double(sx.stx_mtime.tv_nsec) / 1e9;
 }
 
-std::optional<QImage> ThumbnailCache::generateThumbnail(const QString& path, int maxPixelSize)
+std::optional<QImage> ThumbnailCache::generateThumbnail(const QString& path, int maxPixelSize,
+                                                       const std::function<bool()>& isCancelled)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
-    const QString format = FolderScanner::formatOf(QFileInfo(path).fileName());
-    if (RawImage::isRawFormat(format))
-        return RawImage::preview(path, maxPixelSize);
-    if (isJpegFormat(format)) {
-        if (auto image = readScaledJpeg(path, maxPixelSize))
-            return image;
-    }
-    // libvips tells formats by content, so a misnamed file still decodes.
-    return VipsDecoder::decodeFile(path, maxPixelSize);
+    const auto input = ImageInput::open(path);
+    if (!input || !VipsDecoder::readHeader(*input, true))
+        return std::nullopt;
+    return decodeThumbnail(*input, maxPixelSize, isCancelled);
 }
 
 QString ThumbnailCache::diskFileFor(const QString& key) const
@@ -350,16 +360,21 @@ void ThumbnailCache::saveJPEG(const QImage& image, const QString& file) const
         QPainter p(&opaque);
         p.drawImage(0, 0, image);
     }
-    // Written beside the target and renamed into place: readers never see a
-    // half-written file, and of two writers the last one wins whole.
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !opaque.save(&buffer, "JPEG", kJpegQuality))
         return;
-    if (!opaque.save(&out, "JPEG", kJpegQuality)) {
-        out.cancelWriting();
-        return;
+    // Readers never see a half-written file. A file already under the name is
+    // one that could not be read (or another writer's equal one): the cache's
+    // own file, so it makes way for the new one. Not flushed: a file a power
+    // loss cut short is refused by the reader and made again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto written = AtomicFileWriter::write(file, bytes, 0644, AtomicFileWriter::Naming::exact,
+                                                     AtomicFileWriter::Flush::skipForCache);
+        if (written.error != EEXIST)
+            return;
+        ::unlink(PosixFile::encoded(file).constData());
     }
-    out.commit();
 }
 
 std::optional<QImage> ThumbnailCache::thumbnailFor(const QString& path, std::optional<double> modifiedAt,
@@ -393,7 +408,22 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
     }
     if (isCancelled())
         return std::nullopt;
-    auto image = generateThumbnail(path, maxPixelSize);
+    // Told by content and checked against the ceiling from the header alone;
+    // a refused file gives its slot back at once.
+    const auto input = ImageInput::open(path);
+    if (!input)
+        return std::nullopt;
+    const auto header = VipsDecoder::readHeader(*input, true);
+    if (!header)
+        return std::nullopt;
+    std::optional<QImage> image;
+    {
+        DecodeMemoryBudget::Reservation room(
+            m_decodeBudget, VipsDecoder::estimatedDecodeBytes(*input, header->size, maxPixelSize));
+        if (isCancelled())
+            return std::nullopt;
+        image = decodeThumbnail(*input, maxPixelSize, isCancelled);
+    }
     if (!image || image->isNull())
         return std::nullopt;
     storeInMemory(key, *image);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/ConcurrencyLimiter.h"
+#include "Services/DecodeMemoryBudget.h"
 #include "Utilities/Cancellation.h"
 
 #include <QCache>
@@ -18,7 +19,9 @@
 // Image files: memory cache (1000 entries), then a JPEG per key in the disk
 // cache folder, then a bounded decode of the file written back to both.
 // Decoding and disk reads are admitted `limit` at a time, oldest request
-// first. Other files: the shared freedesktop thumbnail, a video frame or the
+// first, and decodes also share a memory budget: one that would not fit
+// beside the running ones waits for room. Files are told by content, and a
+// file above the pixel ceiling or no image at all gets no thumbnail. Other files: the shared freedesktop thumbnail, a video frame or the
 // MIME type's icon, kept in memory only.
 //
 // The blocking calls are meant for background threads; the *Async wrappers
@@ -27,18 +30,23 @@ class ThumbnailCache {
 public:
     static constexpr int kMemoryCacheLimit = 1000;
     static constexpr int kDefaultLimit = 6;
+    // Peak bytes the decodes in flight may hold together (as estimated from
+    // their headers).
+    static constexpr qint64 kDecodeBudgetBytes = 256LL * 1024 * 1024;
 
     // The process-wide cache in the user's cache folder + "Lumvex/Thumbnails".
     static ThumbnailCache& shared();
     static QString defaultCacheDirectory();
 
-    explicit ThumbnailCache(const QString& cacheDirectory, int limit = kDefaultLimit);
+    explicit ThumbnailCache(const QString& cacheDirectory, int limit = kDefaultLimit,
+                            qint64 decodeBudgetBytes = kDecodeBudgetBytes);
     ~ThumbnailCache();
     ThumbnailCache(const ThumbnailCache&) = delete;
     ThumbnailCache& operator=(const ThumbnailCache&) = delete;
 
     QString cacheDirectory() const { return m_cacheDirectory; }
     ConcurrencyLimiter& limiter() { return m_limiter; }
+    DecodeMemoryBudget& decodeBudget() { return m_decodeBudget; }
 
     // `modifiedAt` in seconds since 1970; when absent the file's own
     // modification time is used, and without one the disk cache is not read
@@ -61,8 +69,10 @@ public:
 
     static QString cacheKey(const QString& path, int maxPixelSize, std::optional<double> modifiedAt);
     static std::optional<double> modificationDate(const QString& path);
-    // Decode of the file itself, longer side at most `maxPixelSize`.
-    static std::optional<QImage> generateThumbnail(const QString& path, int maxPixelSize);
+    // Decode of the file itself, longer side at most `maxPixelSize`; stops
+    // early once `isCancelled` answers true.
+    static std::optional<QImage> generateThumbnail(const QString& path, int maxPixelSize,
+                                                   const std::function<bool()>& isCancelled = {});
 
     QString diskFileFor(const QString& key) const;
     // For tests and benchmarks: forget what is in memory.
@@ -82,6 +92,7 @@ private:
     mutable QMutex m_memoryMutex;
     QCache<QString, QImage> m_memoryCache;
     ConcurrencyLimiter m_limiter;
+    DecodeMemoryBudget m_decodeBudget;
     mutable QMutex m_rootMutex;
     QString m_sharedThumbnailsRoot;
     // Image requests may block in the limiter, so their pool has threads to

@@ -1,6 +1,8 @@
 #include "Services/VideoFrameGrabber.h"
 
-#include <QFile>
+#include "Platform/ReadOnlyFile.h"
+#include "Utilities/InputLimits.h"
+
 #include <QTransform>
 
 extern "C" {
@@ -13,7 +15,10 @@ extern "C" {
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace VideoFrameGrabber {
 
@@ -22,6 +27,12 @@ namespace {
 // Broken or endless inputs must not hold a thumbnail worker for long.
 constexpr auto kDeadline = std::chrono::seconds(10);
 constexpr int kMaxPackets = 2000;
+constexpr int kIoBufferBytes = 64 * 1024;
+
+// Containers of the video formats we list. Playlists, concat scripts and
+// image sequences are not among them: they would open other files or the
+// network on the file's say-so.
+constexpr const char* kContainerAllowList = "mov,mp4,m4a,3gp,3g2,mj2,mpegts,mpeg,mpegvideo,matroska,webm,avi";
 
 struct FormatDeleter {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
@@ -38,6 +49,60 @@ struct PacketDeleter {
 struct SwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
 };
+
+// Reads of our own descriptor: FFmpeg never sees the file's name.
+struct DescriptorReader {
+    const ReadOnlyFile* file = nullptr;
+    int64_t position = 0;
+};
+
+int readPacket(void* opaque, uint8_t* buffer, int size)
+{
+    auto* reader = static_cast<DescriptorReader*>(opaque);
+    ssize_t got = -1;
+    do {
+        got = ::pread(reader->file->descriptor(), buffer, size_t(size), off_t(reader->position));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return AVERROR(errno);
+    if (got == 0)
+        return AVERROR_EOF;
+    reader->position += got;
+    return int(got);
+}
+
+int64_t seekTo(void* opaque, int64_t offset, int whence)
+{
+    auto* reader = static_cast<DescriptorReader*>(opaque);
+    const int64_t size = reader->file->size();
+    int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return size;
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = reader->position + offset; break;
+    case SEEK_END: target = size + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (target < 0)
+        return AVERROR(EINVAL);
+    reader->position = target;
+    return target;
+}
+
+struct IoDeleter {
+    void operator()(AVIOContext* io) const
+    {
+        if (io)
+            av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+// Nested inputs (a playlist's entries, a concat script's files) are refused.
+int refuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**)
+{
+    return AVERROR(EPERM);
+}
 
 int interruptAfterDeadline(void* opaque)
 {
@@ -107,34 +172,85 @@ std::optional<QImage> toImage(const AVFrame* frame, AVRational sampleAspect, int
     return image;
 }
 
+// The video stream to take frames from: never an attached picture (cover
+// art), which a container may list as a video stream of its own.
+int videoStreamOf(AVFormatContext* format)
+{
+    const int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (best >= 0 && !(format->streams[best]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        return best;
+    int chosen = -1;
+    int64_t largest = -1;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* s = format->streams[i];
+        if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        const int64_t area = int64_t(s->codecpar->width) * s->codecpar->height;
+        if (area > largest) {
+            largest = area;
+            chosen = int(i);
+        }
+    }
+    return chosen;
+}
+
 std::optional<QImage> grab(const QString& path, std::optional<double> seconds, int maxPixelSize)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
 
+    const ReadOnlyFile file = ReadOnlyFile::open(path);
+    if (!file.isOpen())
+        return std::nullopt;
+    DescriptorReader reader{&file, 0};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    if (!buffer)
+        return std::nullopt;
+    std::unique_ptr<AVIOContext, IoDeleter> io(
+        avio_alloc_context(buffer, kIoBufferBytes, 0, &reader, readPacket, nullptr, seekTo));
+    if (!io) {
+        av_free(buffer);
+        return std::nullopt;
+    }
+
     AVFormatContext* rawFormat = avformat_alloc_context();
     if (!rawFormat)
         return std::nullopt;
+    rawFormat->pb = io.get();
+    rawFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+    rawFormat->io_open = refuseNestedOpen;
     rawFormat->interrupt_callback.callback = interruptAfterDeadline;
     rawFormat->interrupt_callback.opaque = const_cast<std::chrono::steady_clock::time_point*>(&deadline);
-    const QByteArray name = QFile::encodeName(path);
-    if (avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr) < 0)
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kContainerAllowList, 0);
+    const int opened = avformat_open_input(&rawFormat, "", nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0)
         return std::nullopt; // frees rawFormat on failure
+    // Declared after `io`, so closed before the context it reads through.
     std::unique_ptr<AVFormatContext, FormatDeleter> format(rawFormat);
     if (avformat_find_stream_info(format.get(), nullptr) < 0)
         return std::nullopt;
 
-    const AVCodec* codec = nullptr;
-    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (streamIndex < 0 || !codec)
+    const int streamIndex = videoStreamOf(format.get());
+    if (streamIndex < 0)
         return std::nullopt;
     AVStream* stream = format->streams[streamIndex];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return std::nullopt;
+    // The same ceiling as pictures, from the stream header before decoding.
+    const int64_t width = stream->codecpar->width, height = stream->codecpar->height;
+    if (width > InputLimits::kMaxSide || height > InputLimits::kMaxSide
+        || width * height > InputLimits::kMaxDecodePixels)
+        return std::nullopt;
 
     std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
         return std::nullopt;
-    decoder->thread_count = 2;
+    decoder->thread_count = 0; // as many as the codec likes
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return std::nullopt;
 
@@ -152,11 +268,6 @@ std::optional<QImage> grab(const QString& path, std::optional<double> seconds, i
         targetPts = int64_t(target / av_q2d(stream->time_base));
         if (stream->start_time != AV_NOPTS_VALUE)
             targetPts += stream->start_time;
-        if (av_seek_frame(format.get(), streamIndex, targetPts, AVSEEK_FLAG_BACKWARD) < 0) {
-            // Unseekable: decode from the start instead.
-            avformat_seek_file(format.get(), -1, INT64_MIN, 0, INT64_MAX, 0);
-        }
-        avcodec_flush_buffers(decoder.get());
     }
 
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
@@ -182,27 +293,50 @@ std::optional<QImage> grab(const QString& path, std::optional<double> seconds, i
         }
         return std::nullopt;
     };
-
-    int packets = 0;
-    while (packets++ < kMaxPackets && av_read_frame(format.get(), packet.get()) >= 0) {
-        if (packet->stream_index == streamIndex) {
-            const int sent = avcodec_send_packet(decoder.get(), packet.get());
-            av_packet_unref(packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN))
-                continue; // a damaged packet; later ones may still decode
-            if (auto image = receive())
-                return image;
-        } else {
-            av_packet_unref(packet.get());
+    // Decodes from where the demuxer stands to the first frame at or after
+    // the target; at the end of the stream, the last frame decoded.
+    auto decodeForward = [&]() -> std::optional<QImage> {
+        avcodec_flush_buffers(decoder.get());
+        haveLast = false;
+        int packets = 0;
+        while (packets++ < kMaxPackets && av_read_frame(format.get(), packet.get()) >= 0) {
+            if (packet->stream_index == streamIndex) {
+                const int sent = avcodec_send_packet(decoder.get(), packet.get());
+                av_packet_unref(packet.get());
+                if (sent < 0 && sent != AVERROR(EAGAIN))
+                    continue; // a damaged packet; later ones may still decode
+                if (auto image = receive())
+                    return image;
+            } else {
+                av_packet_unref(packet.get());
+            }
         }
+        avcodec_send_packet(decoder.get(), nullptr);
+        if (auto image = receive())
+            return image;
+        if (haveLast)
+            return toImage(lastFrame.get(), sar, rotation, maxPixelSize);
+        return std::nullopt;
+    };
+
+    if (targetPts == AV_NOPTS_VALUE)
+        return decodeForward();
+    // The nearest keyframe at or before the target, then forward to it.
+    if (av_seek_frame(format.get(), streamIndex, targetPts, AVSEEK_FLAG_BACKWARD) >= 0) {
+        if (auto image = decodeForward())
+            return image;
     }
-    // End of the stream before the target time: take the last frame decoded.
-    avcodec_send_packet(decoder.get(), nullptr);
-    if (auto image = receive())
-        return image;
-    if (haveLast)
-        return toImage(lastFrame.get(), sar, rotation, maxPixelSize);
-    return std::nullopt;
+    // The seek landed past the only keyframes (a stream with one keyframe,
+    // say) or the container cannot seek: from the start instead.
+    const bool rewound = !(format->iformat->flags & AVFMT_NO_BYTE_SEEK)
+                             ? av_seek_frame(format.get(), -1, 0, AVSEEK_FLAG_BYTE) >= 0
+                             : av_seek_frame(format.get(), streamIndex,
+                                             stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0,
+                                             AVSEEK_FLAG_BACKWARD)
+                                   >= 0;
+    if (!rewound)
+        return std::nullopt;
+    return decodeForward();
 }
 
 } // namespace

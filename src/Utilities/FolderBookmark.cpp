@@ -1,6 +1,8 @@
 #include "Utilities/FolderBookmark.h"
 
+#include "Platform/PosixFile.h"
 #include "Platform/TrashPaths.h"
+#include "Utilities/StoredFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +62,10 @@ std::optional<Identity> identityAt(const QString& path)
 
 std::optional<Record> decode(const QByteArray& data)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<QJsonDocument> doc = StoredFile::parseJson(data);
+    if (!doc || !doc->isObject())
         return std::nullopt;
-    const QJsonObject o = doc.object();
+    const QJsonObject o = doc->object();
     if (o.value(QStringLiteral("v")).toInt() != kVersion)
         return std::nullopt;
     Record r;
@@ -103,7 +104,9 @@ std::optional<QString> findInFolder(const QString& folder, const Identity& wante
             continue;
         const auto id = identityAt(::dirfd(dir), name);
         if (id && id->sameItem(wanted)) {
-            found = QDir::cleanPath(folder + QLatin1Char('/') + QFile::decodeName(name));
+            // A name that is not valid text cannot be reached by path.
+            if (const std::optional<QString> text = PosixFile::exactText(name.constData()))
+                found = QDir::cleanPath(folder + QLatin1Char('/') + *text);
             break;
         }
     }

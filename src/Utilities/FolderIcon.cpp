@@ -1,5 +1,7 @@
 #include "Utilities/FolderIcon.h"
 
+#include "App/LumvexTheme.h"
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
@@ -115,7 +117,7 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {
         // Resolved at every draw, so one icon follows the appearance.
-        FolderIcon::draw(*painter, rect, m_style, FolderIcon::isDark(QGuiApplication::palette()));
+        FolderIcon::draw(*painter, rect, m_style, LumvexTheme::isDark(QGuiApplication::palette()));
     }
 
     QIconEngine* clone() const override { return new FolderIconEngine(m_style); }
@@ -210,11 +212,6 @@ QImage render(qreal size, Style style, bool dark, qreal scale)
     QPainter painter(&image);
     draw(painter, QRectF(0, 0, size, size), style, dark);
     return image;
-}
-
-bool isDark(const QPalette& palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
 }
 
 } // namespace FolderIcon

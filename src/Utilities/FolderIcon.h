@@ -25,7 +25,4 @@ void draw(QPainter& painter, const QRectF& rect, Style style, bool dark);
 // A bitmap of the icon, size × size points at `scale` device pixels per point.
 QImage render(qreal size, Style style, bool dark, qreal scale = 1.0);
 
-// Whether a palette is a dark one (its window colour is dark).
-bool isDark(const QPalette& palette);
-
 } // namespace FolderIcon

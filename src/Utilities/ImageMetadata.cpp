@@ -1,11 +1,10 @@
 #include "Utilities/ImageMetadata.h"
 
-#include "Services/RawImage.h"
+#include "Utilities/ImageInput.h"
 #include "Utilities/VariantTypes.h"
+#include "Utilities/VipsDecoder.h"
 #include "Utilities/VipsRuntime.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QMetaType>
 
 #include <vips/vips8>
@@ -73,17 +72,16 @@ std::optional<int> exifOrientation(const QByteArray& block)
 
 // WebP from its chunk headers. libvips maps the whole file to read a WebP
 // header, which with several readers at once keeps hundreds of megabytes.
-std::optional<Header> webpHeader(QFile& file)
+std::optional<Header> webpHeader(const ReadOnlyFile& file)
 {
-    uchar riff[12];
-    if (!file.seek(0) || file.read(reinterpret_cast<char*>(riff), 12) != 12)
-        return std::nullopt;
     std::optional<Header> header;
     bool hasExif = false;
     qint64 offset = 12;
     for (int chunks = 0; chunks < 100000; ++chunks) {
         uchar head[18] = {};
-        const qint64 got = file.seek(offset) ? file.read(reinterpret_cast<char*>(head), 18) : -1;
+        const QByteArray chunk = file.readAt(offset, 18);
+        const qint64 got = chunk.size();
+        memcpy(head, chunk.constData(), size_t(got));
         if (got < 8)
             break;
         const quint32 size = le32(head + 4);
@@ -107,8 +105,8 @@ std::optional<Header> webpHeader(QFile& file)
                 return std::nullopt;
             }
         } else if (memcmp(head, "EXIF", 4) == 0) {
-            if (size <= 4 * 1024 * 1024 && file.seek(offset + 8))
-                header->orientation = exifOrientation(file.read(size));
+            if (size <= 4 * 1024 * 1024)
+                header->orientation = exifOrientation(file.readAt(offset + 8, size));
             break;
         }
         offset += 8 + qint64(size) + (size & 1);
@@ -118,73 +116,23 @@ std::optional<Header> webpHeader(QFile& file)
     return header;
 }
 
-// Opens an image lazily: only its header is read. The common formats go
-// straight to their loader by signature; asking every libvips loader to sniff
-// the file costs twice as much as reading the header itself.
-vips::VImage loadHeader(vips::VSource& source, const QByteArray& name)
-{
-    vips::VOption* options = vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL);
-    const auto* b = vips_source_sniff(source.get_source(), 12);
-    if (b) {
-        if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF)
-            return vips::VImage::jpegload_source(source, options);
-        if (memcmp(b, "\x89PNG", 4) == 0)
-            return vips::VImage::pngload_source(source, options);
-        if (memcmp(b, "II*\0", 4) == 0 || memcmp(b, "MM\0*", 4) == 0)
-            return vips::VImage::tiffload_source(source, options);
-        if (memcmp(b + 4, "ftyp", 4) == 0)
-            return vips::VImage::heifload_source(source, options);
-    } else {
-        vips_error_clear();
-    }
-    if (vips_foreign_find_load_source(source.get_source()))
-        return vips::VImage::new_from_source(source, "", options);
-    // BMP and a few others load only from a named file, through ImageMagick.
-    vips_error_clear();
-    return vips::VImage::magickload(name.constData(), options);
-}
-
-std::optional<Header> vipsHeader(const QString& path)
-{
-    if (!VipsRuntime::ensureInitialized())
-        return std::nullopt;
-    try {
-        // A source rather than a file name: the name is never parsed for
-        // "[option]" suffixes, and the loader is sniffed from the one open file.
-        // Loading is lazy, so this reads the header and no pixels.
-        const QByteArray name = QFile::encodeName(path);
-        vips::VSource source = vips::VSource::new_from_file(name.constData());
-        vips::VImage image = loadHeader(source, name);
-        Header header{QSize(image.width(), image.height()), std::nullopt};
-        if (image.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT)
-            header.orientation = image.get_int(VIPS_META_ORIENTATION);
-        return header;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-}
-
-bool isWebp(QFile& file)
-{
-    char b[12];
-    return file.read(b, 12) == 12 && memcmp(b, "RIFF", 4) == 0 && memcmp(b + 8, "WEBP", 4) == 0;
-}
-
 std::optional<Header> readHeader(const QString& path)
 {
-    if (RawImage::isRawFormat(QFileInfo(path).suffix().toLower())) {
-        if (auto raw = RawImage::info(path))
-            return Header{raw->pixelSize, raw->orientation};
-        // Not a camera RAW after all (a misnamed JPEG, say): try the others.
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto input = ImageInput::open(path);
+    if (!input)
         return std::nullopt;
-    if (isWebp(file))
-        return webpHeader(file);
-    file.close();
-    return vipsHeader(path);
+    if (input->format() == ImageFormat::WebP) {
+        auto header = webpHeader(input->file());
+        if (!header || !ImageSniffer::withinCeiling(header->size, ImageFormat::WebP, true))
+            return std::nullopt;
+        return header;
+    }
+    // The ceiling of a reduced decode: a file gets a size when it can get a
+    // thumbnail.
+    const auto header = VipsDecoder::readHeader(*input, true);
+    if (!header)
+        return std::nullopt;
+    return Header{header->size, header->orientation};
 }
 
 // Degrees from a degree/minute/second rational triple (fewer parts are
@@ -245,17 +193,11 @@ Exiv2::ExifData exifThroughVips(const QString& path)
     if (!VipsRuntime::ensureInitialized())
         return exif;
     try {
-        vips::VSource source = vips::VSource::new_from_file(QFile::encodeName(path).constData());
-        if (!vips_foreign_find_load_source(source.get_source())) {
-            vips_error_clear();
-            return exif;
-        }
-        vips::VImage image = vips::VImage::new_from_source(
-            source, "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
-        if (image.get_typeof(VIPS_META_EXIF_NAME) != VIPS_TYPE_BLOB)
+        const auto image = VipsDecoder::openImage(path);
+        if (!image || image->get_typeof(VIPS_META_EXIF_NAME) != VIPS_TYPE_BLOB)
             return exif;
         size_t size = 0;
-        const auto* data = static_cast<const Exiv2::byte*>(image.get_blob(VIPS_META_EXIF_NAME, &size));
+        const auto* data = static_cast<const Exiv2::byte*>(image->get_blob(VIPS_META_EXIF_NAME, &size));
         // The block may start with the "Exif\0\0" marker of JPEG APP1.
         if (size >= 6 && memcmp(data, "Exif\0\0", 6) == 0) {
             data += 6;
@@ -272,9 +214,14 @@ Exiv2::ExifData exifThroughVips(const QString& path)
 QVariantMap gpsProperties(const QString& path)
 {
     initializeExiv2();
+    // Only images of ours, and exiv2 reads our own open file: the user's name
+    // is never handed over for it to parse (as a URL or "-", say).
+    const auto input = ImageInput::open(path);
+    if (!input)
+        return {};
     bool viaVips = false;
     try {
-        auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
+        auto image = Exiv2::ImageFactory::open(input->file().descriptorPath().toStdString());
         if (!image.get())
             return {};
         image->readMetadata();

@@ -1,24 +1,85 @@
 #include "Utilities/VipsDecoder.h"
 
+#include "Services/RawImage.h"
+#include "Utilities/Cancellation.h"
+#include "Utilities/GifStructure.h"
+#include "Utilities/InputLimits.h"
 #include "Utilities/VipsRuntime.h"
-
-#include <QFile>
 
 #include <vips/vips8>
 
+#include <cstring>
 #include <memory>
 
 namespace VipsDecoder {
 
 namespace {
 
-vips::VOption* boundedOptions(int maxPixelSize, bool applyOrientation)
+// ImageMagick reads BMP only from memory or a name; the bytes it may hold.
+constexpr qint64 kMaxBmpBytes = InputLimits::kMaxDecodePixels * 4 + 1024 * 1024;
+
+using BlobPtr = std::unique_ptr<VipsBlob, void (*)(VipsBlob*)>;
+
+BlobPtr blobOf(const QByteArray& bytes)
 {
-    return vips::VImage::option()
-        ->set("height", maxPixelSize)
-        ->set("size", VIPS_SIZE_DOWN)
-        ->set("no_rotate", !applyOrientation)
-        ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    // The data is copied and owned by the blob, so images made from it may
+    // outlive `bytes`.
+    return BlobPtr(vips_blob_copy(bytes.constData(), size_t(bytes.size())),
+                   [](VipsBlob* b) { vips_area_unref(VIPS_AREA(b)); });
+}
+
+vips::VSource sourceOf(const ImageInput& input)
+{
+    // libvips keeps its own duplicate of the descriptor for as long as the
+    // image needs it.
+    return vips::VSource::new_from_descriptor(input.descriptor());
+}
+
+qint32 le32(const QByteArray& b, int at)
+{
+    return qint32(quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
+                  | quint32(uchar(b[at + 3])) << 24);
+}
+
+// BMP sizes from the info header; the height is negative for top-down rows.
+std::optional<QSize> bmpSize(const ReadOnlyFile& file)
+{
+    const QByteArray b = file.readAt(0, 26);
+    if (b.size() < 26)
+        return std::nullopt;
+    const qint32 infoSize = le32(b, 14);
+    if (infoSize == 12)
+        return QSize(uchar(b[18]) | uchar(b[19]) << 8, uchar(b[20]) | uchar(b[21]) << 8);
+    const qint64 w = le32(b, 18), h = le32(b, 22);
+    if (w <= 0 || h == 0 || h == INT32_MIN || w > InputLimits::kMaxSide || std::abs(h) > InputLimits::kMaxSide)
+        return std::nullopt;
+    return QSize(int(w), int(std::abs(h)));
+}
+
+// The format's own loader on the opened file; lazy, so only the header is
+// read until pixels are asked for. Throws vips::VError on failure.
+vips::VImage load(const ImageInput& input, ImageFormat format, vips::VOption* options)
+{
+    switch (format) {
+    case ImageFormat::Jpeg: return vips::VImage::jpegload_source(sourceOf(input), options);
+    case ImageFormat::Png: return vips::VImage::pngload_source(sourceOf(input), options);
+    case ImageFormat::Gif: return vips::VImage::gifload_source(sourceOf(input), options);
+    case ImageFormat::WebP: return vips::VImage::webpload_source(sourceOf(input), options);
+    case ImageFormat::Tiff: return vips::VImage::tiffload_source(sourceOf(input), options);
+    case ImageFormat::Heif: return vips::VImage::heifload_source(sourceOf(input), options);
+    case ImageFormat::Svg: return vips::VImage::svgload_source(sourceOf(input), options);
+    case ImageFormat::Jxl: return vips::VImage::jxlload_source(sourceOf(input), options);
+    case ImageFormat::Bmp: {
+        const auto bytes = input.readAll(kMaxBmpBytes);
+        if (!bytes)
+            break;
+        return vips::VImage::magickload_buffer(blobOf(*bytes).get(), options);
+    }
+    case ImageFormat::Raw:
+    case ImageFormat::Unknown: break;
+    }
+    delete options;
+    throw vips::VError("no loader for this file");
 }
 
 // thumbnail() converts only CMYK to sRGB; pixels of an image with an
@@ -34,9 +95,44 @@ vips::VImage withSrgbPixels(const vips::VImage& image)
     }
 }
 
+vips::VOption* boundedOptions(int maxPixelSize, bool applyOrientation)
+{
+    return vips::VImage::option()
+        ->set("height", maxPixelSize)
+        ->set("size", VIPS_SIZE_DOWN)
+        ->set("no_rotate", !applyOrientation)
+        ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+}
+
+struct CancelData {
+    CancelCheck isCancelled;
+};
+
+void onEval(VipsImage* image, VipsProgress*, gpointer data)
+{
+    if (static_cast<CancelData*>(data)->isCancelled())
+        vips_image_set_kill(image, TRUE);
+}
+
+bool longerThan(QSize size, int maxPixelSize)
+{
+    return size.width() > maxPixelSize || size.height() > maxPixelSize;
+}
+
 } // namespace
 
-std::optional<QImage> toQImage(const vips::VImage& input)
+void stopWhenCancelled(const vips::VImage& image, const CancelCheck& isCancelled)
+{
+    if (!isCancelled)
+        return;
+    VipsImage* im = image.get_image();
+    vips_image_set_progress(im, TRUE);
+    g_signal_connect_data(
+        im, "eval", G_CALLBACK(onEval), new CancelData{isCancelled},
+        [](gpointer data, GClosure*) { delete static_cast<CancelData*>(data); }, GConnectFlags(0));
+}
+
+std::optional<QImage> toQImage(const vips::VImage& input, const CancelCheck& isCancelled)
 {
     try {
         vips::VImage image = input;
@@ -51,6 +147,9 @@ std::optional<QImage> toQImage(const vips::VImage& input)
         const int bands = image.bands();
         if (bands != 3 && bands != 4)
             return std::nullopt;
+        if (isCancelled && isCancelled())
+            return std::nullopt;
+        stopWhenCancelled(image, isCancelled);
 
         size_t size = 0;
         void* data = image.write_to_memory(&size);
@@ -70,39 +169,212 @@ std::optional<QImage> toQImage(const vips::VImage& input)
         g_free(data);
         return out;
     } catch (const vips::VError&) {
+        vips_error_clear();
         return std::nullopt;
     }
 }
 
-std::optional<QImage> decodeFile(const QString& path, int maxPixelSize)
+// What `input` is read as when it is not the camera RAW it looked like.
+ImageFormat fallbackFormat(const ImageInput& input)
+{
+    return input.format() == ImageFormat::Raw && input.isTiffStructured() ? ImageFormat::Tiff : ImageFormat::Unknown;
+}
+
+std::optional<Header> headerAs(const ImageInput& input, ImageFormat format, bool reduced)
+{
+    if (format == ImageFormat::Gif && !GifStructure::canvasIfFramesFit(input.file()))
+        return std::nullopt;
+    if (format == ImageFormat::Bmp) {
+        const auto size = bmpSize(input.file());
+        if (!size || !ImageSniffer::withinCeiling(*size, format, reduced))
+            return std::nullopt;
+    }
+    if (!VipsRuntime::ensureInitialized())
+        return std::nullopt;
+    try {
+        const vips::VImage image
+            = load(input, format, vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        Header header{QSize(image.width(), image.height()), std::nullopt};
+        if (!ImageSniffer::withinCeiling(header.size, format, reduced))
+            return std::nullopt;
+        if (image.get_typeof(VIPS_META_ORIENTATION) == G_TYPE_INT)
+            header.orientation = image.get_int(VIPS_META_ORIENTATION);
+        return header;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+std::optional<Header> readHeader(const ImageInput& input, bool reduced)
+{
+    if (input.format() != ImageFormat::Raw)
+        return headerAs(input, input.format(), reduced);
+    if (const auto raw = RawImage::info(input)) {
+        if (!ImageSniffer::withinCeiling(raw->pixelSize, ImageFormat::Raw, reduced))
+            return std::nullopt;
+        return Header{raw->pixelSize, raw->orientation};
+    }
+    // Not a camera RAW after all (a TIFF named .dng, say).
+    return headerAs(input, fallbackFormat(input), reduced);
+}
+
+std::optional<vips::VImage> openImage(const QString& path, const CancelCheck& isCancelled)
+{
+    const auto input = ImageInput::open(path);
+    if (!input)
+        return std::nullopt;
+    const ImageFormat format = input->format() == ImageFormat::Raw ? fallbackFormat(*input) : input->format();
+    if (!headerAs(*input, format, false))
+        return std::nullopt;
+    try {
+        vips::VImage image = load(*input, format, vips::VImage::option());
+        stopWhenCancelled(image, isCancelled);
+        return image;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+std::optional<vips::VImage> openImage(const QString& path, const CancellationToken& token)
+{
+    return openImage(path, [token] { return token.isCancelled(); });
+}
+
+std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const CancelCheck& isCancelled)
+{
+    if (maxPixelSize < 1)
+        return std::nullopt;
+    ImageFormat format = input.format();
+    if (format == ImageFormat::Raw) {
+        if (auto image = RawImage::preview(input, maxPixelSize))
+            return image;
+        format = fallbackFormat(input);
+    }
+    const auto header = headerAs(input, format, true);
+    if (!header || !ImageSniffer::withinCeiling(header->size, format, longerThan(header->size, maxPixelSize)))
+        return std::nullopt;
+    if (isCancelled && isCancelled())
+        return std::nullopt;
+    try {
+        vips::VImage image;
+        if (format == ImageFormat::Bmp) {
+            const auto bytes = input.readAll(kMaxBmpBytes);
+            if (!bytes)
+                return std::nullopt;
+            image = vips::VImage::thumbnail_buffer(blobOf(*bytes).get(), maxPixelSize,
+                                                   boundedOptions(maxPixelSize, true));
+        } else {
+            // SVG renders at the target size here, never at its canvas size.
+            // thumbnail_source does not hand fail_on to the loader by itself.
+            // A HEIF file's embedded thumbnail image stands in for the picture
+            // when it is larger than asked for (libvips looks for one itself).
+            image = vips::VImage::thumbnail_source(
+                sourceOf(input), maxPixelSize,
+                boundedOptions(maxPixelSize, true)->set("option_string", "fail_on=truncated"));
+        }
+        return toQImage(withSrgbPixels(image), isCancelled);
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+std::optional<QImage> decodeFile(const QString& path, int maxPixelSize, const CancelCheck& isCancelled)
 {
     if (maxPixelSize < 1 || !VipsRuntime::ensureInitialized())
         return std::nullopt;
-    try {
-        const QByteArray name = QFile::encodeName(path);
-        vips::VImage image
-            = vips::VImage::thumbnail(name.constData(), maxPixelSize, boundedOptions(maxPixelSize, true));
-        return toQImage(withSrgbPixels(image));
-    } catch (const vips::VError&) {
+    const auto input = ImageInput::open(path);
+    if (!input)
         return std::nullopt;
-    }
+    return decode(*input, maxPixelSize, isCancelled);
 }
 
 std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bool applyOrientation)
 {
     if (maxPixelSize < 1 || bytes.isEmpty() || !VipsRuntime::ensureInitialized())
         return std::nullopt;
+    const ImageFormat format = ImageSniffer::sniff(bytes.left(ImageSniffer::kHeadBytes), QString());
+    if (format != ImageFormat::Jpeg && format != ImageFormat::Png && format != ImageFormat::Tiff
+        && format != ImageFormat::WebP)
+        return std::nullopt;
     try {
-        // The blob does not copy: `bytes` outlives the image within this scope.
-        std::unique_ptr<VipsBlob, void (*)(VipsBlob*)> blob(
-            vips_blob_new(nullptr, bytes.constData(), size_t(bytes.size())),
-            [](VipsBlob* b) { vips_area_unref(VIPS_AREA(b)); });
-        vips::VImage image = vips::VImage::thumbnail_buffer(blob.get(), maxPixelSize,
-                                                            boundedOptions(maxPixelSize, applyOrientation));
+        const BlobPtr blob = blobOf(bytes);
+        const vips::VImage header = vips::VImage::new_from_buffer(
+            bytes.constData(), size_t(bytes.size()), "", vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const QSize size(header.width(), header.height());
+        if (!ImageSniffer::withinCeiling(size, format, longerThan(size, maxPixelSize)))
+            return std::nullopt;
+        vips::VImage image
+            = vips::VImage::thumbnail_buffer(blob.get(), maxPixelSize, boundedOptions(maxPixelSize, applyOrientation));
         return toQImage(withSrgbPixels(image));
     } catch (const vips::VError&) {
+        vips_error_clear();
         return std::nullopt;
     }
+}
+
+namespace {
+
+// The size of a HEIF file's embedded thumbnail image when libvips will
+// decode that instead of the picture (larger than asked for).
+std::optional<QSize> servingHeifThumbnail(const ImageInput& input, QSize picture, int maxPixelSize)
+{
+    try {
+        const vips::VImage thumbnail = vips::VImage::heifload_source(
+            sourceOf(input), vips::VImage::option()->set("thumbnail", true)->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const QSize size(thumbnail.width(), thumbnail.height());
+        if (size == picture || std::max(size.width(), size.height()) <= maxPixelSize)
+            return std::nullopt;
+        return size;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+qint64 estimatedDecodeBytes(const ImageInput& input, QSize size, int maxPixelSize)
+{
+    const ImageFormat format = input.format();
+    if (format == ImageFormat::Heif) {
+        if (const auto thumbnail = servingHeifThumbnail(input, size, maxPixelSize))
+            size = *thumbnail;
+    }
+    const qint64 w = std::max(1, size.width()), h = std::max(1, size.height());
+    const qint64 longest = std::max(w, h);
+    const qint64 target = std::min<qint64>(longest, std::max(1, maxPixelSize));
+    const qint64 out = (w * target / longest + 1) * (h * target / longest + 1) * 4;
+    constexpr qint64 kOverhead = 4 * 1024 * 1024;
+    switch (format) {
+    case ImageFormat::Jpeg: {
+        // libjpeg scales by 1/2, 1/4 or 1/8 while decoding.
+        qint64 shrink = 1;
+        while (shrink < 8 && longest / (shrink * 2) >= target)
+            shrink *= 2;
+        return (w / shrink + 1) * (h / shrink + 1) * 3 + out + kOverhead;
+    }
+    case ImageFormat::WebP:
+    case ImageFormat::Svg: return out * 2 + kOverhead;
+    case ImageFormat::Raw: return 48 * 1024 * 1024; // the embedded preview, whatever the sensor size
+    case ImageFormat::Png:
+        // Rows stream through the shrink (measured: 18 MB for 24 MP).
+        return w * h * 3 / 4 + out + kOverhead;
+    case ImageFormat::Heif:
+        // libheif decodes the whole picture: the decoder's planes and
+        // pictures plus interleaved RGB (measured: 115 MB for 12 MP).
+        return w * h * 10 + out + kOverhead;
+    case ImageFormat::Gif:
+        // The canvas, and the frame composed onto it.
+        return w * h * 8 + out + kOverhead;
+    case ImageFormat::Tiff:
+    case ImageFormat::Bmp:
+    case ImageFormat::Jxl:
+    case ImageFormat::Unknown: break;
+    }
+    return w * h * 4 + out + kOverhead;
 }
 
 } // namespace VipsDecoder

@@ -15,6 +15,15 @@ bool ensureInitialized()
         if (ok) {
             vips_cache_set_max(0);
             vips_concurrency_set(1);
+            // Loaders of things that are no images of ours (text, matrices,
+            // raw pixel dumps, science and document formats) are never chosen,
+            // whatever a file holds or is called.
+            for (const char* loader :
+                 {"VipsForeignLoadCsv", "VipsForeignLoadMatrix", "VipsForeignLoadRaw", "VipsForeignLoadFits",
+                  "VipsForeignLoadVips", "VipsForeignLoadAnalyze", "VipsForeignLoadPpm", "VipsForeignLoadRad",
+                  "VipsForeignLoadMat", "VipsForeignLoadOpenexr", "VipsForeignLoadPdf", "VipsForeignLoadOpenslide",
+                  "VipsForeignLoadJp2k"})
+                vips_operation_block_set(loader, TRUE);
         }
     });
     return ok;

@@ -16,6 +16,8 @@ class QMessageBox;
 class AlertPresenter : public AppPrompts {
 public:
     explicit AlertPresenter(QWidget* parent = nullptr);
+    // The window the boxes are centred on (the main window, made after the state).
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
 
     // The box for `alert`, not yet shown: buttons in order, the first the
     // default; the checkbox and text field when the alert has them.

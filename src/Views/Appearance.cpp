@@ -1,6 +1,7 @@
 #include "Views/Appearance.h"
 
 #include "App/SettingsManager.h"
+#include "App/LumvexTheme.h"
 #include "Platform/ColorSchemePreference.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ namespace {
 struct State {
     AppearanceMode mode = AppearanceMode::system;
     QPointer<ColorSchemePreference> desktop;
+    std::optional<QPalette> platform;
 };
 
 State& state()
@@ -21,27 +23,59 @@ State& state()
     return s;
 }
 
+const QPalette& platformPalette()
+{
+    State& s = state();
+    if (!s.platform)
+        s.platform = QApplication::palette();
+    return *s.platform;
+}
+
 void setPalette(bool dark)
 {
-    QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
+    QApplication::setPalette(Appearance::paletteFor(dark, platformPalette()));
 }
+
+bool systemDark();
 
 ColorSchemePreference* desktopPreference()
 {
     State& s = state();
     if (!s.desktop) {
         s.desktop = new ColorSchemePreference(qApp);
-        QObject::connect(s.desktop, &ColorSchemePreference::prefersDarkChanged, qApp, [](bool dark) {
+        QObject::connect(s.desktop, &ColorSchemePreference::statedDarkChanged, qApp, [] {
             if (state().mode == AppearanceMode::system)
-                setPalette(dark);
+                setPalette(systemDark());
         });
     }
     return s.desktop;
 }
 
+bool systemDark()
+{
+    return Appearance::systemIsDark(desktopPreference()->statedDark(), platformPalette());
+}
+
 } // namespace
 
 namespace Appearance {
+
+bool systemIsDark(std::optional<bool> desktopStated, const QPalette& platform)
+{
+    return desktopStated ? *desktopStated : LumvexTheme::isDark(platform);
+}
+
+QPalette paletteFor(bool dark, const QPalette& platform)
+{
+    if (LumvexTheme::isDark(platform) == dark)
+        return platform;
+    QPalette p = dark ? darkPalette() : lightPalette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, platform.color(group, QPalette::Highlight));
+        p.setColor(group, QPalette::HighlightedText, platform.color(group, QPalette::HighlightedText));
+    }
+    return p;
+}
 
 QPalette lightPalette()
 {
@@ -85,11 +119,11 @@ void apply(AppearanceMode mode)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    platformPalette(); // before the first palette of ours
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     state().mode = mode;
-    const bool desktopDark = mode == AppearanceMode::system && desktopPreference()->prefersDark();
-    setPalette(isDark(mode, desktopDark));
+    setPalette(mode == AppearanceMode::system ? systemDark() : mode == AppearanceMode::dark);
 }
 
 void install(SettingsManager& settings)

@@ -70,8 +70,8 @@ TEST(AlertTextsFiles, FailureReports)
 {
     const QString reason = QStringLiteral("原因：") + FileOperations::SystemError(EACCES).errorDescription();
     const QString trashClosing =
-        QStringLiteral("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在访达中处理。");
-    const QString putBackClosing = QStringLiteral("Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在访达中处理。");
+        QStringLiteral("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。");
+    const QString putBackClosing = QStringLiteral("Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在文件管理器中处理。");
 
     Alert alert = reportTrashFailures(failures(1));
     EXPECT_EQ(alert.title, QStringLiteral("“f1.jpg”没有移到废纸篓"));

@@ -75,7 +75,8 @@ TEST(AlertTextsTransfers, NoTrashMoveModeQuestion)
     const auto alert = AlertTexts::askNoTrashMoveMode(dir.filePath(QStringLiteral("missing/a.jpg")));
     EXPECT_EQ(alert.title, QStringLiteral("这个磁盘是网络磁盘，没有废纸篓。移动后，那里的原件怎么处理？"));
     EXPECT_TRUE(alert.informative.startsWith(QStringLiteral("直接删除：文件复制到目标位置、核对大小一致后，从这个磁盘删除原件")));
-    EXPECT_TRUE(alert.informative.contains(QStringLiteral("再从这个磁盘删除。")));
+    EXPECT_TRUE(alert.informative.contains(QStringLiteral("（和文件管理器的移动一致）")));
+    EXPECT_TRUE(alert.informative.contains(QStringLiteral("先把原件复制一份到这台电脑的废纸篓，再从这个磁盘删除。")));
     EXPECT_TRUE(alert.informative.endsWith(QStringLiteral("两种方式都可以按 Ctrl+Z 撤销。这个选择会记住，可以在“设置 › 文件操作”里修改。")));
     EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("移动，并删除原件"), QStringLiteral("移动，原件备份到本机废纸篓"),
                                           QStringLiteral("取消")}));

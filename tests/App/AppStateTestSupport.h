@@ -114,6 +114,17 @@ protected:
         return out;
     }
 
+    // The displayed record with this file name; fails the test when none.
+    static ImageRecord displayedRecord(const AppState& state, const QString& filename)
+    {
+        for (const ImageRecord& r : state.displayedImages()) {
+            if (r.filename == filename)
+                return r;
+        }
+        ADD_FAILURE() << "no record " << filename.toStdString();
+        return {};
+    }
+
     // The clipboard of copy, cut and paste.
     MemoryPasteboard pasteboard;
 };

@@ -5,8 +5,15 @@
 #include <QMutex>
 #include <QSignalSpy>
 #include <QThread>
+#include <QUuid>
+
+#include "Services/FolderScanner.h"
+#include "Utilities/StartupNotices.h"
+
+#include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace TestSupport;
 
@@ -562,4 +569,140 @@ TEST_F(AppStateFixture, ScansKeepWhatStillExists)
     state.reload();
     waitForScan(state);
     EXPECT_FALSE(state.selection().contains(folder + QStringLiteral("/cat.jpg")));
+}
+
+// ---------------------------------------------------------------------------
+// Names that are not text, and what killed writes left behind
+
+TEST_F(AppStateFixture, NamesThatAreNotTextAreLeftOutAndSaidOnce)
+{
+    const QString folder = makeFolder(QStringLiteral("Odd"), {QStringLiteral("ok.jpg")});
+    const TreeRemover remover{folder};
+    writeFileNamed(folder, "x\xe9.jpg");
+    writeFileNamed(folder, "x\xff.jpg");
+    AppState state(dependencies());
+    navigateAndWait(state, folder);
+    EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("ok.jpg")});
+    EXPECT_EQ(state.unlistableItemCount(), 2);
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("有 2 个项目因名称无法识别而未显示"));
+
+    // A refresh that finds the same says nothing again; a new one is told.
+    state.showStatus(QStringLiteral("别的消息"));
+    state.reload();
+    waitForScan(state);
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("别的消息"));
+    writeFileNamed(folder, "y\xe9.jpg");
+    state.reload();
+    waitForScan(state);
+    EXPECT_EQ(state.unlistableItemCount(), 3);
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("有 3 个项目因名称无法识别而未显示"));
+
+    navigateAndWait(state, makeFolder(QStringLiteral("Plain"), {QStringLiteral("a.jpg")}));
+    EXPECT_EQ(state.unlistableItemCount(), 0);
+}
+
+TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
+{
+    const QString folder = makeFolder(QStringLiteral("Work"), {QStringLiteral("a.jpg")});
+    const QString outside = path(QStringLiteral("outside.jpg"));
+    writeFile(outside, "keep");
+    const double now = FolderScanner::currentTime();
+    const double twoDaysAgo = now - 2 * 24 * 3600;
+    auto own = [] { return QStringLiteral(".lumvex-%1.tmp").arg(QUuid::createUuid().toString(QUuid::WithoutBraces)); };
+
+    enum class Kind { File, Folder, Link };
+    struct Case {
+        QString name;
+        Kind kind;
+        double modified;
+        bool removed;
+        bool otherOwner = false;
+    };
+    QList<Case> cases = {
+        {own(), Kind::File, twoDaysAgo, true},
+        {own(), Kind::Folder, twoDaysAgo, true},
+        {own(), Kind::File, now - 3600, false},               // a writer may still be at work
+        {own(), Kind::Link, twoDaysAgo, false},               // a link is not ours, nor what it names
+        {QStringLiteral(".lumvex-notauuid.tmp"), Kind::File, twoDaysAgo, false},
+        {QStringLiteral(".other-") + own().mid(8), Kind::File, twoDaysAgo, false},
+    };
+    if (geteuid() == 0)
+        cases.append({own(), Kind::File, twoDaysAgo, false, true}); // another user's
+    for (const Case& c : cases) {
+        const QString item = folder + QLatin1Char('/') + c.name;
+        switch (c.kind) {
+        case Kind::File: writeFile(item, "partial"); break;
+        case Kind::Folder: writeFile(item + QStringLiteral("/inner/b.jpg"), "partial"); break;
+        case Kind::Link: ASSERT_TRUE(QFile::link(outside, item)); break;
+        }
+        if (c.otherOwner)
+            ASSERT_EQ(lchown(QFile::encodeName(item).constData(), 65534, 65534), 0);
+        setModificationTime(item, c.modified);
+        if (c.kind == Kind::Link)
+            setModificationTime(outside, twoDaysAgo);
+    }
+
+    AppState state(dependencies());
+    navigateAndWait(state, folder);
+    EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("a.jpg")});
+    for (const Case& c : cases)
+        EXPECT_EQ(entryExists(folder + QLatin1Char('/') + c.name), !c.removed) << c.name.toStdString();
+    EXPECT_EQ(readFile(outside), QByteArray("keep"));
+}
+
+// ---------------------------------------------------------------------------
+// Start-up notices
+
+TEST_F(AppStateFixture, UnreadableSettingsStartWithDefaultsAndANotice)
+{
+    const QString file = path(QStringLiteral("other-config/settings.json"));
+    writeFile(file, R"({"sortKey": "fileSize", "viewMode": "list", "deep": {"@lumvex:variant": ")"
+                        + QByteArray(200'000, 'A') + "\"}}");
+    StartupNotices::shared().clear();
+    settings = JsonSettingsFormat::open(file);
+    settingsManager = std::make_unique<SettingsManager>(file);
+    AppState state(dependencies());
+    QSignalSpy changes(&state, &AppState::startupNoticesChanged);
+    EXPECT_EQ(state.sortKey(), AppState::SortKey::Filename);
+    EXPECT_EQ(state.viewMode(), AppState::ViewMode::Grid);
+    EXPECT_EQ(state.startupNotices(),
+              QStringList{QStringLiteral("“%1”无法读取，已改用默认设置；原文件已改名保留为“%1.unreadable”。").arg(file)});
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".unreadable")));
+
+    state.clearStartupNotices();
+    EXPECT_TRUE(state.startupNotices().isEmpty());
+    EXPECT_EQ(changes.count(), 1);
+
+    // A notice posted on a worker reaches the state object on its own thread.
+    std::thread([] { StartupNotices::shared().post(QStringLiteral("稍后的通知")); }).join();
+    EXPECT_TRUE(waitUntil([&] { return changes.count() == 2; }));
+    EXPECT_EQ(state.startupNotices(), QStringList{QStringLiteral("稍后的通知")});
+    state.clearStartupNotices();
+}
+
+TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRun)
+{
+    StartupNotices::shared().clear();
+    AppState state(dependencies());
+    const QString folder = path(QStringLiteral("config"));
+    const QString expected = QStringLiteral("无法保存设置：没有写入“%1”的权限").arg(folder);
+    {
+        const PermissionsEnforced enforced;
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        // The state object's own keys are saved by Qt in a later turn; that save is checked too.
+        state.setSortKey(AppState::SortKey::FileSize);
+        state.setViewMode(AppState::ViewMode::List);
+        EXPECT_TRUE(waitUntil([&] { return !state.startupNotices().isEmpty(); }, std::chrono::seconds(3)));
+        settingsManager->setThemeKind(ThemeKind::pop);
+        state.setThumbnailItemWidth(200);
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(state.startupNotices(), QStringList{expected});
+        EXPECT_EQ(state.sortKey(), AppState::SortKey::FileSize);
+        EXPECT_EQ(settings->value(QStringLiteral("viewMode")).toString(), QStringLiteral("list"));
+        EXPECT_EQ(settingsManager->themeKind(), ThemeKind::pop);
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    settingsManager->setThemeKind(ThemeKind::clay);
+    EXPECT_TRUE(state.startupNotices().isEmpty());
+    EXPECT_EQ(settings->value(QStringLiteral("sortKey")).toString(), QStringLiteral("fileSize"));
 }

@@ -43,15 +43,7 @@ protected:
     }
 
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
-    ImageRecord record(const QString& name) const
-    {
-        for (const ImageRecord& r : state->displayedImages()) {
-            if (r.filename == name)
-                return r;
-        }
-        ADD_FAILURE() << "no record " << name.toStdString();
-        return {};
-    }
+    ImageRecord record(const QString& name) const { return displayedRecord(*state, name); }
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Platform/CopyEngine.h"
+#include "Platform/PosixFile.h"
 #include "Platform/VolumeInfo.h"
 #include "Services/FileOperationsFixture.h"
 
@@ -44,16 +45,31 @@ TEST_F(CopyEngineTest, CopiesATreeWithModesTimesAttributesAndLinks)
     EXPECT_EQ(read(file).size(), (5 << 20) + 3);
 }
 
+TEST_F(CopyEngineTest, TopItemTakesTheSourceTimesOnceInPlace)
+{
+    const QString file = write(QStringLiteral("old.jpg"), "o");
+    write(QStringLiteral("trip/1.jpg"), "1");
+    const QString folder = path(QStringLiteral("trip"));
+    for (const QString& source : {file, folder}) {
+        TestSupport::setModificationTime(source, 1'400'000'000);
+        const QString target = path(QStringLiteral("out/")) + PosixFile::nameOf(source);
+        mkdir(QStringLiteral("out"));
+        ASSERT_EQ(CopyEngine::copy(source, target).error, 0);
+        EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(), 1'400'000'000) << target.toStdString();
+    }
+}
+
 TEST_F(CopyEngineTest, RefusesAnExistingTargetBeforeWriting)
 {
     const QString src = write(QStringLiteral("a"), "new");
     for (const QString& target : {write(QStringLiteral("b"), "old"), mkdir(QStringLiteral("folder"))}) {
         const auto result = CopyEngine::copy(src, target);
         EXPECT_EQ(result.error, EEXIST);
-        EXPECT_FALSE(result.createdTarget);
+        EXPECT_TRUE(result.finalPath.isEmpty());
     }
     EXPECT_EQ(read(path(QStringLiteral("b"))), "old");
     EXPECT_TRUE(QDir(path(QStringLiteral("folder"))).isEmpty());
+    EXPECT_EQ(QDir(m_root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4); // a, b, folder, home
 }
 
 TEST_F(CopyEngineTest, FolderCopiedIntoItsOwnSubfolderDoesNotCopyItself)
@@ -67,7 +83,7 @@ TEST_F(CopyEngineTest, FolderCopiedIntoItsOwnSubfolderDoesNotCopyItself)
     EXPECT_TRUE(QDir(target + QStringLiteral("/inside")).isEmpty());
 }
 
-TEST_F(CopyEngineTest, FullDiskAndCancellationStopWithWhatWasWritten)
+TEST_F(CopyEngineTest, FullDiskAndCancellationLeaveNothingBehind)
 {
     TmpfsMount volume(path(QStringLiteral("small")), "size=1m");
     REQUIRE_TMPFS(volume);
@@ -75,12 +91,17 @@ TEST_F(CopyEngineTest, FullDiskAndCancellationStopWithWhatWasWritten)
     write(QStringLiteral("src/2.bin"), QByteArray(600 << 10, '2'));
     auto result = CopyEngine::copy(path(QStringLiteral("src")), volume.path() + QStringLiteral("/src"));
     EXPECT_EQ(result.error, ENOSPC);
-    EXPECT_TRUE(result.createdTarget);
+    EXPECT_TRUE(result.leftover.isEmpty());
+    EXPECT_TRUE(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
+    // Cancelled part-way through a folder: the finished files go with the rest.
     CancellationToken token;
-    token.cancel();
-    result = CopyEngine::copy(path(QStringLiteral("src/1.bin")), path(QStringLiteral("c.bin")), token);
+    mkdir(QStringLiteral("out"));
+    result = CopyEngine::copy(path(QStringLiteral("src")), path(QStringLiteral("out/src")), token,
+                              [&](qint64) { token.cancel(); });
     EXPECT_EQ(result.error, ECANCELED);
+    EXPECT_TRUE(QDir(path(QStringLiteral("out"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(read(path(QStringLiteral("src/2.bin"))).size(), 600 << 10);
 }
 
 TEST_F(CopyEngineTest, VolumeFacts)

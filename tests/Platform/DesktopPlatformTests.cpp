@@ -29,6 +29,12 @@ TEST(ColorSchemePreference, PortalValuesMapToDarkOnlyForPreferDark)
     EXPECT_FALSE(ColorSchemePreference::isDarkValue(QVariant(uint(0))));
     EXPECT_FALSE(ColorSchemePreference::isDarkValue(QVariant(uint(2))));
     EXPECT_FALSE(ColorSchemePreference::isDarkValue(QVariant()));
+    // Only 1 and 2 state a look; 0 and anything else leave it to the platform.
+    EXPECT_EQ(ColorSchemePreference::statedDarkValue(QVariant(uint(1))), true);
+    EXPECT_EQ(ColorSchemePreference::statedDarkValue(QVariant(uint(2))), false);
+    EXPECT_EQ(ColorSchemePreference::statedDarkValue(QVariant(uint(0))), std::nullopt);
+    EXPECT_EQ(ColorSchemePreference::statedDarkValue(QVariant(uint(7))), std::nullopt);
+    EXPECT_EQ(ColorSchemePreference::statedDarkValue(QVariant()), std::nullopt);
 }
 
 TEST(DesktopPreferences, OwnPreferenceDecidesTheDoubleClick)

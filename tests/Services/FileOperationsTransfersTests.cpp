@@ -1,5 +1,7 @@
 #include "FileOperationsFixture.h"
 
+#include "Platform/PosixFile.h"
+
 #include <QSet>
 
 #include <unistd.h>
@@ -195,6 +197,48 @@ TEST_F(FileOperationsTest, NameTakenBetweenPlanningAndExecution)
     }
 }
 
+TEST_F(FileOperationsTest, NameTakenWhileCopyingGoesInUnderTheNextFreeName)
+{
+    TmpfsMount volume(path(QStringLiteral("usb")), "size=8m");
+    const QString file = write(QStringLiteral("src/a.jpg"), QByteArray(1 << 20, 'a'));
+    write(QStringLiteral("src/trip/1.jpg"), "1");
+    mkdir(QStringLiteral("dst"));
+    struct Case {
+        const char* what;
+        QString source;
+        QString folder;
+        bool move;
+    };
+    std::vector<Case> cases{{"file copy", file, path(QStringLiteral("dst")), false},
+                            {"folder copy", path(QStringLiteral("src/trip")), path(QStringLiteral("dst")), false}};
+    if (volume.ok())
+        cases.push_back({"move across volumes", file, volume.path(), true});
+    for (const Case& c : cases) {
+        const QString before = read(c.source + (c.source == file ? QString() : QStringLiteral("/1.jpg")));
+        const TransferPlan plan = planTransfer({c.source}, c.folder, c.move, {});
+        ASSERT_EQ(plan.plan.size(), 1u) << c.what;
+        const QString planned = plan.plan[0].destination;
+        bool taken = false;
+        const TransferResult result = executeTransfer(plan.plan, c.move, std::nullopt, CancellationToken::never(),
+                                                      [&](const TransferProgress& p) {
+                                                          if (p.bytesCopied > 0 && !taken) {
+                                                              taken = true;
+                                                              write(planned.mid(m_root.size() + 1), "theirs");
+                                                          }
+                                                      });
+        ASSERT_TRUE(result.failed.empty()) << c.what;
+        ASSERT_EQ(result.done.size(), 1u) << c.what;
+        const QString numbered = PosixFile::parentOf(planned) + QLatin1Char('/')
+            + (c.source == file ? QStringLiteral("a (2).jpg") : QStringLiteral("trip (2)"));
+        EXPECT_EQ(result.done[0].destination, numbered) << c.what;
+        EXPECT_EQ(read(planned), "theirs") << c.what;
+        EXPECT_EQ(read(numbered + (c.source == file ? QString() : QStringLiteral("/1.jpg"))), before) << c.what;
+        EXPECT_EQ(exists(c.source), !c.move) << c.what;
+        PosixFile::removeTree(planned);
+        PosixFile::removeTree(numbered);
+    }
+}
+
 TEST_F(FileOperationsTest, ReplaceThatCannotTrashTheExistingItemChangesNothing)
 {
     TmpfsMount volume(path(QStringLiteral("ro")));
@@ -332,7 +376,7 @@ TEST_F(FileOperationsTest, FailedTrashOfASourceOnAVolumeWithATrashNeverDeletesIt
     }
 }
 
-TEST_F(FileOperationsTest, DiskFullKeepsSourceLeftoverAndTheReplacedItem)
+TEST_F(FileOperationsTest, DiskFullKeepsSourceAndPutsTheReplacedItemBack)
 {
     TmpfsMount volume(path(QStringLiteral("small")), "size=2m");
     REQUIRE_TMPFS(volume);
@@ -348,15 +392,17 @@ TEST_F(FileOperationsTest, DiskFullKeepsSourceLeftoverAndTheReplacedItem)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), OperationError::Kind::TransferFailed);
     EXPECT_EQ(error->reason(), QStringLiteral("目标磁盘空间不足"));
-    ASSERT_TRUE(error->leftover());
-    EXPECT_EQ(*error->leftover(), existing);
-    // The leftover holds the name, so the replaced item stays in the Trash.
-    EXPECT_TRUE(error->replacedInTrash());
-    EXPECT_EQ(error->errorDescription().count(QStringLiteral("\n\n")), 2);
+    // The partial copy was only ever our temporary, so the name is free again
+    // and the replaced item goes back to it.
+    EXPECT_FALSE(error->leftover());
+    EXPECT_FALSE(error->replacedInTrash());
+    EXPECT_EQ(error->errorDescription().count(QStringLiteral("\n\n")), 0);
     EXPECT_EQ(read(source), big);
-    EXPECT_TRUE(exists(existing));
-    const QString trashed = volume.path() + QStringLiteral("/.Trash-") + QString::number(::getuid()) + QStringLiteral("/files/big.bin");
-    EXPECT_EQ(read(trashed), "the old one");
+    EXPECT_EQ(read(existing), "the old one");
+    const QString trash = volume.path() + QStringLiteral("/.Trash-") + QString::number(::getuid());
+    EXPECT_EQ(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral(".Trash-") + QString::number(::getuid()), QStringLiteral("big.bin")}));
+    EXPECT_TRUE(QDir(trash + QStringLiteral("/files")).isEmpty());
 }
 
 TEST_F(FileOperationsTest, FailedCopyPutsTheReplacedItemBack)
@@ -397,11 +443,13 @@ TEST_F(FileOperationsTest, SourceVanishingMidTransferIsReportedAndOthersGoOn)
                                                   });
     ASSERT_EQ(result.failed.size(), 1u);
     const auto* error = std::get_if<OperationError>(&result.failed[0].error);
-    ASSERT_TRUE(error && error->leftover());
-    EXPECT_EQ(*error->leftover(), dst + QStringLiteral("/shoot"));
-    EXPECT_TRUE(exists(dst + QStringLiteral("/shoot")));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->leftover());
     ASSERT_EQ(result.done.size(), 1u);
     EXPECT_EQ(read(dst + QStringLiteral("/z.jpg")), "Z");
+    // No half folder under the real name, and our temporary is gone.
+    EXPECT_EQ(QDir(dst).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("z.jpg")});
 }
 
 TEST_F(FileOperationsTest, CancelStopsAfterTheCurrentItem)
@@ -421,5 +469,6 @@ TEST_F(FileOperationsTest, CancelStopsAfterTheCurrentItem)
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(read(a).size(), 20 << 20);
     EXPECT_EQ(read(b), "b");
-    EXPECT_FALSE(exists(volume.path() + QStringLiteral("/b.bin")));
+    // The cancelled copy took its temporary with it.
+    EXPECT_TRUE(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }

@@ -61,7 +61,8 @@ TEST_F(FileOperationsTest, VerifiedCopyRefusesTakenNamesAndReportsFullDisks)
         EXPECT_EQ(e.kind(), OperationError::Kind::CopyFailed);
         EXPECT_EQ(e.errorDescription(), QStringLiteral("目标磁盘空间不足"));
     }
-    EXPECT_TRUE(exists(target)); // what was written stays for the caller to report
+    // Nothing partial under the name, and no temporary either.
+    EXPECT_TRUE(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(read(bigSource), big);
 }
 

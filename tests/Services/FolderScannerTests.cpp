@@ -156,3 +156,52 @@ TEST(FolderScanner, OneListingGivesBothLists)
     EXPECT_EQ(contents.subfolders, FolderScanner::subfolders(dir.path()));
     EXPECT_EQ(baseNames(contents.subfolders), (QStringList{"y", "Z"}));
 }
+
+TEST(FolderScanner, NamesThatAreNotTextAreCountedNotListed)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    const TreeRemover remover{root};
+    // Each file holds its own name, so a record that reaches another file shows.
+    const QList<QByteArray> text = {"x\xef\xbf\xbd.png", "caf\xc3\xa9.png", "a.png[0]", "-rf.png", "100%.png", "b:c?.png"};
+    const QList<QByteArray> notText = {
+        "caf\xe9.png",                          // Latin-1
+        "x\xe9.png", "x\xe8.png", "x\xff.png", // all decode to the first name above
+        "\xc0\xaf.png",                         // overlong "/"
+        "\xed\xa0\x80.png",                     // a surrogate
+    };
+    for (const QByteArray& name : text + notText)
+        writeFileNamed(root, name, name);
+    QDir(root).mkdir(QStringLiteral("dir"));
+    ASSERT_EQ(mkdir((root.toUtf8() + "/d\xe9").constData(), 0755), 0);
+
+    const auto contents = FolderScanner::scanFolder(root);
+    EXPECT_EQ(contents.unlistableCount, notText.size() + 1);
+    EXPECT_EQ(baseNames(contents.subfolders), QStringList{"dir"});
+    ASSERT_EQ(contents.files.size(), size_t(text.size()));
+    QSet<QByteArray> opened;
+    for (const ImageRecord& r : contents.files) {
+        const QByteArray bytes = readFile(r.path);
+        EXPECT_EQ(bytes, r.filename.toUtf8()) << r.path.toStdString();
+        opened.insert(bytes);
+    }
+    EXPECT_EQ(opened, QSet<QByteArray>(text.cbegin(), text.cend()));
+}
+
+TEST(FolderScanner, CancelledListingStopsWithinTheCheckInterval)
+{
+    QTemporaryDir dir;
+    const int count = FolderScanner::kEntriesPerCancellationCheck * 3;
+    for (int i = 0; i < count; ++i)
+        writeFileNamed(dir.path(), QByteArray::number(i) + ".jpg");
+
+    const auto whole = FolderScanner::scanFolder(dir.path());
+    EXPECT_FALSE(whole.cancelled);
+    EXPECT_EQ(whole.files.size(), size_t(count));
+
+    CancellationToken token;
+    token.cancel();
+    const auto stopped = FolderScanner::scanFolder(dir.path(), token);
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_LT(stopped.files.size(), size_t(FolderScanner::kEntriesPerCancellationCheck));
+}

@@ -90,24 +90,9 @@ QByteArray withTextChunks(const QImage& image, const std::vector<std::pair<QByte
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    auto crc32 = [](const QByteArray& bytes) {
-        quint32 crc = 0xFFFFFFFFu;
-        for (char c : bytes) {
-            crc ^= uchar(c);
-            for (int k = 0; k < 8; ++k)
-                crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-        return ~crc;
-    };
-    auto be32 = [](quint32 v) {
-        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-        return QByteArray(bytes, 4);
-    };
     QByteArray chunks;
-    for (const auto& [key, value] : texts) {
-        const QByteArray body = QByteArray("tEXt") + key + '\0' + value;
-        chunks += be32(quint32(body.size() - 4)) + body + be32(crc32(body));
-    }
+    for (const auto& [key, value] : texts)
+        chunks += pngChunk("tEXt", key + '\0' + value);
     const qsizetype afterHeader = 8 + 25; // signature, IHDR
     return png.left(afterHeader) + chunks + png.mid(afterHeader);
 }

@@ -1,5 +1,5 @@
 #include "App/SettingsManager.h"
-#include "Utilities/FolderIcon.h"
+#include "App/LumvexTheme.h"
 #include "Views/Appearance.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +16,16 @@ TEST(Appearance, ModesSetFusionAndTheirPalette)
 
     Appearance::apply(AppearanceMode::dark);
     EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
-    EXPECT_TRUE(FolderIcon::isDark(QApplication::palette()));
+    EXPECT_TRUE(LumvexTheme::isDark(QApplication::palette()));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Appearance::darkPalette().color(QPalette::Window));
 
     Appearance::apply(AppearanceMode::light);
-    EXPECT_FALSE(FolderIcon::isDark(QApplication::palette()));
+    EXPECT_FALSE(LumvexTheme::isDark(QApplication::palette()));
 
     // No desktop to ask: "system" is light.
     Appearance::apply(AppearanceMode::dark);
     Appearance::apply(AppearanceMode::system);
-    EXPECT_FALSE(FolderIcon::isDark(QApplication::palette()));
+    EXPECT_FALSE(LumvexTheme::isDark(QApplication::palette()));
 }
 
 TEST(Appearance, FollowsTheSettingsStore)
@@ -34,14 +34,14 @@ TEST(Appearance, FollowsTheSettingsStore)
     SettingsManager settings(dir.filePath(QStringLiteral("settings.json")));
     settings.setAppearanceMode(AppearanceMode::dark); // before install: stored only
     Appearance::apply(AppearanceMode::light);
-    EXPECT_FALSE(FolderIcon::isDark(QApplication::palette()));
+    EXPECT_FALSE(LumvexTheme::isDark(QApplication::palette()));
 
     Appearance::install(settings); // applies the stored mode
-    EXPECT_TRUE(FolderIcon::isDark(QApplication::palette()));
+    EXPECT_TRUE(LumvexTheme::isDark(QApplication::palette()));
     settings.setAppearanceMode(AppearanceMode::light);
-    EXPECT_FALSE(FolderIcon::isDark(QApplication::palette()));
+    EXPECT_FALSE(LumvexTheme::isDark(QApplication::palette()));
     settings.setAppearanceMode(AppearanceMode::dark);
-    EXPECT_TRUE(FolderIcon::isDark(QApplication::palette()));
+    EXPECT_TRUE(LumvexTheme::isDark(QApplication::palette()));
     settings.setAppearanceHandler({});
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <Qt>
+
+#include <optional>
+#include <sys/types.h>
+
+class QUrl;
+
+// Whether a drop of files into a folder is taken, and as copy or move. One
+// rule set for the list, the grid and the sidebar. What the file system says
+// about a drag is read once, off the main thread (readDrag, readFolder); the
+// decisions themselves are pure and cheap enough for every pointer move.
+namespace DropRules {
+
+// The local paths of dragged URLs, cleaned, in drag order. Other schemes and
+// file URLs of another host are left out.
+QStringList localPaths(const QList<QUrl>& urls);
+
+// Ctrl or Alt held: the drop copies whatever else holds.
+bool forcesCopy(Qt::KeyboardModifiers modifiers);
+
+// One item or folder as the rules see it: its cleaned path, the same with the
+// folder part resolved through symbolic links, and its device (absent when
+// it cannot be read).
+struct Place {
+    QString path;
+    QString real;
+    std::optional<dev_t> device;
+};
+// File system reads: call on a worker.
+QList<Place> readDrag(const QStringList& paths);
+Place readFolder(const QString& path);
+
+// A folder may not receive items when it is one of them or lies inside one,
+// by cleaned or by resolved path: the transfer would go into itself.
+bool canReceive(const Place& folder, const QList<Place>& dragged);
+
+// Where a drop lands: the folder under the pointer (a folder row or tile),
+// lit, when it may receive the items; else the shown folder, unlit, when that
+// may; else nowhere.
+struct Target {
+    Place folder;
+    bool lit = false;
+};
+std::optional<Target> target(const std::optional<Place>& underPointer, const std::optional<Place>& shown,
+                             const QList<Place>& dragged);
+
+// The operation of a drop on `target`, absent when it is refused. Copy when
+// forced; move when the source allows it and every item lies on the folder's
+// device (one unreadable device makes it a copy); a move of items that all
+// lie in the folder already is refused. The result must be among
+// `sourceActions` (our own views allow copy and move).
+enum class Operation { Copy, Move };
+std::optional<Operation> operation(const QList<Place>& dragged, const Place& target, bool forceCopy,
+                                   Qt::DropActions sourceActions);
+
+} // namespace DropRules

@@ -1,0 +1,322 @@
+#include "App/LumvexApp.h"
+
+#include "App/AppState.h"
+#include "App/ExternalOpenRouter.h"
+#include "App/MainWindowLayout.h"
+#include "App/SettingsManager.h"
+#include "App/UndoManager.h"
+#include "Database/DatabaseManager.h"
+#include "Platform/QuitSignals.h"
+#include "Platform/SingleInstance.h"
+#include "Services/ImageSystemActions.h"
+#include "Utilities/JsonSettingsFormat.h"
+#include "Utilities/Localization.h"
+#include "Utilities/VipsRuntime.h"
+#include "Views/AlertPresenter.h"
+#include "Views/Appearance.h"
+#include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/TextFieldKeyGuard.h"
+#include "Views/SystemPasteboard.h"
+#include "Views/WidgetDesktopServices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFont>
+#include <QMessageBox>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <cstdio>
+#include <ctime>
+
+#include <vips/vips.h>
+
+namespace {
+
+constexpr int kRetryMilliseconds = 50;
+const QString kMainKey = QStringLiteral("main");
+
+// Nanoseconds of CLOCK_MONOTONIC, comparable across processes.
+long long monotonicNanoseconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+} // namespace
+
+LumvexApp::LumvexApp(Options options, QObject* parent)
+    : QObject(parent)
+    , m_options(std::move(options))
+{
+    if (m_options.defaults) {
+        m_defaults = m_options.defaults;
+    } else {
+        m_ownDefaults = JsonSettingsFormat::open();
+        m_defaults = m_ownDefaults.get();
+    }
+    m_settings = m_options.settings ? m_options.settings : &SettingsManager::shared();
+    m_database = m_options.database ? m_options.database : &DatabaseManager::shared();
+    m_layout = m_options.layout ? m_options.layout : &MainWindowLayout::shared();
+    m_undo = new UndoManager(this);
+    if (m_options.handleSignals) {
+        m_signals = new QuitSignals(this);
+        connect(m_signals, &QuitSignals::received, this, [this] { quit(0); });
+    }
+    m_keyGuard = new TextFieldKeyGuard(this);
+    qApp->installEventFilter(m_keyGuard);
+}
+
+LumvexApp::~LumvexApp()
+{
+    if (!m_quitDone) {
+        // Never inside a nested loop here: finish the quit at once.
+        m_quitRequested = true;
+        m_quitDone = true;
+        m_windows.closeAll();
+        if (m_state)
+            m_state->shutdown();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    ExternalOpenRouter::shared().attach(nullptr);
+    m_state.reset();
+}
+
+int LumvexApp::run(const QStringList& arguments)
+{
+    QApplication::setApplicationName(QStringLiteral("Lumvex"));
+    QApplication::setOrganizationName(QStringLiteral("Lumvex"));
+
+    Options options;
+    // Files and folders given on the command line (a desktop entry's %F).
+    options.paths = ExternalOpenRouter::pathsFromArguments(arguments.mid(1), QDir::currentPath());
+    options.handleSignals = true;
+    options.instanceName = SingleInstance::defaultServerName();
+
+    int status = 0;
+    {
+        LumvexApp app(std::move(options));
+        if (!app.claimInstance())
+            return 0;
+        if (!VipsRuntime::ensureInitialized())
+            return 1;
+        Appearance::install(*app.m_settings);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+
+        MainWindow* window = app.showMainWindow();
+        if (qEnvironmentVariableIntValue("LUMVEX_REPORT_FIRST_PAINT") == 1) {
+            QObject::connect(window, &MainWindow::firstPainted, &app, [&app] {
+                std::printf("first-paint %lld\n", monotonicNanoseconds());
+                std::fflush(stdout);
+                // After the last folder's listing has started: the quit
+                // measured is one that interrupts it.
+                QTimer::singleShot(0, &app, [&app] { app.quit(0); });
+            });
+        }
+        connect(&app, &LumvexApp::quitFinished, &app, [&status](int code) { status = code; });
+        const int loop = QApplication::exec();
+        if (!app.hasQuit())
+            app.quit(loop);
+    }
+    // Every worker has been joined: the libraries may go.
+    vips_shutdown();
+    return status;
+}
+
+bool LumvexApp::claimInstance()
+{
+    if (m_options.instanceName.isEmpty())
+        return true;
+    m_instance = std::make_unique<SingleInstance>(m_options.instanceName);
+    if (!m_instance->listen() && SingleInstance::sendToRunning(m_instance->serverName(), m_options.paths))
+        return false;
+    connect(m_instance.get(), &SingleInstance::pathsReceived, this, &LumvexApp::openPaths);
+    return true;
+}
+
+AppState& LumvexApp::ensureState()
+{
+    if (m_state)
+        return *m_state;
+    AppState::Dependencies deps;
+    deps.settings = m_defaults;
+    deps.settingsManager = m_settings;
+    deps.database = m_database;
+    if (m_options.desktop) {
+        deps.desktop = m_options.desktop;
+    } else {
+        m_ownDesktop = std::make_unique<WidgetDesktopServices>();
+        deps.desktop = m_ownDesktop.get();
+    }
+    if (m_options.prompts) {
+        deps.prompts = m_options.prompts;
+    } else {
+        m_ownPrompts = std::make_unique<AlertPresenter>();
+        deps.prompts = m_ownPrompts.get();
+    }
+    m_pasteboard = m_options.pasteboard ? m_options.pasteboard : new SystemPasteboard(this);
+    deps.pasteboard = m_pasteboard;
+    deps.slideshowLauncher = m_options.slideshowLauncher;
+    deps.picturesFolder = m_options.picturesFolder;
+    // The last folder is listed after the first paint (see showMainWindow).
+    deps.restoreLastFolder = false;
+    deps.imagePrinter = [this](const QString& path) {
+        return ImageSystemActions::printImage(path, mainWindow());
+    };
+    m_state = std::make_unique<AppState>(deps);
+    m_state->setUndoManager(m_undo);
+    return *m_state;
+}
+
+MainWindow* LumvexApp::mainWindow() const
+{
+    return qobject_cast<MainWindow*>(m_windows.window(kMainKey));
+}
+
+MainWindow* LumvexApp::showMainWindow()
+{
+    QWidget* made = m_windows.open(kMainKey, [this]() -> QWidget* {
+        AppState& state = ensureState();
+        ContentView::Environment content{state, *m_layout, *m_settings, m_options.panes, m_options.shells,
+                                         [this](const QString& path) { openWatermarkEditor(path); },
+                                         m_options.beep};
+        MenuCommands::Features features = m_options.panes.features();
+        features.slideshow = m_options.slideshowLauncher != nullptr;
+        MenuCommands::Hooks hooks;
+        hooks.quit = [this] { quit(0); };
+        if (m_options.panes.settingsWindow)
+            hooks.openSettings = [this] { openSettingsWindow(); };
+        hooks.showAbout = [this] { showAbout(); };
+        hooks.textFieldCanEdit = &TextFieldKeyGuard::canEdit;
+        hooks.textFieldEdit = &TextFieldKeyGuard::edit;
+        auto* window = new MainWindow(MainWindow::Environment{content, features, hooks, [this] { quit(0); }});
+        if (m_ownPrompts)
+            m_ownPrompts->setParentWindow(window);
+        connect(window, &MainWindow::firstShown, this, [this] {
+            // Files opened from outside wait in the router until the window
+            // is shown, then are replayed into the state.
+            ExternalOpenRouter::shared().attach(m_state.get());
+            showStartupNotices();
+        });
+        connect(window, &MainWindow::firstPainted, this, [this] {
+            // Files opened from outside have chosen the folder by now.
+            QTimer::singleShot(0, this, [this] {
+                if (m_state && m_options.restoreLastFolder && !m_quitRequested)
+                    m_state->reopenLastFolder();
+            });
+        });
+        return window;
+    });
+    if (!m_options.paths.isEmpty()) {
+        ExternalOpenRouter::shared().open(m_options.paths);
+        m_options.paths.clear();
+    }
+    return qobject_cast<MainWindow*>(made);
+}
+
+void LumvexApp::openPaths(const QStringList& paths)
+{
+    if (m_quitRequested)
+        return;
+    // A question is open: the paths wait until it is answered.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(kRetryMilliseconds * 2, this, [this, paths] { openPaths(paths); });
+        return;
+    }
+    if (MainWindow* window = mainWindow()) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+    if (!paths.isEmpty())
+        ExternalOpenRouter::shared().open(paths);
+}
+
+void LumvexApp::showStartupNotices()
+{
+    if (m_noticesShown || !m_state || m_quitRequested)
+        return;
+    m_noticesShown = true;
+    QStringList notices = m_state->startupNotices();
+    if (!m_database->isOnDisk())
+        notices << Localization::format("无法打开资料库 %@。这次新建的相册和加入相册的照片只保存在内存里，退出 Lumvex 后会丢失。",
+                                        DatabaseManager::defaultPath());
+    if (notices.isEmpty())
+        return;
+    m_state->clearStartupNotices();
+    // After the window's first turn, so the warning opens over a drawn window.
+    QTimer::singleShot(0, this, [this, notices] {
+        if (!m_state || m_quitRequested)
+            return;
+        AppPrompts* prompts = m_options.prompts ? m_options.prompts : m_ownPrompts.get();
+        prompts->showWarning(Localization::text("Lumvex 启动时发现问题"), notices.join(QStringLiteral("\n\n")));
+    });
+}
+
+QWidget* LumvexApp::openWatermarkEditor(const QString& imagePath)
+{
+    if (!m_options.panes.watermarkEditor || !m_state)
+        return nullptr;
+    return m_windows.open(WindowRegistry::watermarkEditorKey(imagePath), [this, imagePath]() -> QWidget* {
+        QWidget* window = m_options.panes.watermarkEditor(PaneContext{*m_state, *m_layout, nullptr}, imagePath);
+        if (window)
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
+
+QWidget* LumvexApp::openSettingsWindow()
+{
+    if (!m_options.panes.settingsWindow)
+        return nullptr;
+    AppState& state = ensureState();
+    return m_windows.open(QStringLiteral("settings"), [this, &state]() -> QWidget* {
+        QWidget* window = m_options.panes.settingsWindow(PaneContext{state, *m_layout, nullptr});
+        if (window)
+            window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+}
+
+void LumvexApp::showAbout()
+{
+    QMessageBox::about(mainWindow(), Localization::text("关于 Lumvex"),
+                       QStringLiteral("Lumvex %1").arg(QApplication::applicationVersion()));
+}
+
+void LumvexApp::quit(int exitCode)
+{
+    if (m_quitDone)
+        return;
+    m_quitRequested = true;
+    // An open question is answered as cancel; the rest of the quit waits
+    // until its nested event loop has returned to the main one.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTimer::singleShot(kRetryMilliseconds, this, [this, exitCode] { quit(exitCode); });
+        return;
+    }
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(kRetryMilliseconds, this, [this, exitCode] { quit(exitCode); });
+        return;
+    }
+    m_quitDone = true;
+    // Views go before the state they show.
+    ExternalOpenRouter::shared().attach(nullptr);
+    m_windows.closeAll();
+    if (m_state)
+        m_state->shutdown();
+    // The folder scan runs on the shared pool.
+    QThreadPool::globalInstance()->waitForDone();
+    m_instance.reset();
+    QCoreApplication::exit(exitCode);
+    Q_EMIT quitFinished(exitCode);
+}

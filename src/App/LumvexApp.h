@@ -1,0 +1,115 @@
+#pragma once
+
+#include "App/ThemeKind.h"
+#include "App/WindowRegistry.h"
+#include "Views/MainWindow/ContentView.h"
+#include "Views/MainWindow/ShellPanes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class AlertPresenter;
+class AppPrompts;
+class AppState;
+class DatabaseManager;
+class DesktopServices;
+class MainWindow;
+class MainWindowLayout;
+class Pasteboard;
+class QSettings;
+class QuitSignals;
+class SettingsManager;
+class SingleInstance;
+class SlideshowLauncher;
+class TextFieldKeyGuard;
+class UndoManager;
+
+// The application: owns the state object, the window layout, the one undo
+// manager and the registry of windows, starts in order and quits in order.
+// Quitting (Ctrl+Q, closing the main window, SIGTERM, SIGINT, SIGHUP)
+// answers an open question as cancel, closes the windows, stops and joins
+// the state's work and only then lets the libraries shut down.
+class LumvexApp : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList paths;                     // files and folders to open (absolute)
+        // Each absent one is the user's: the settings file, the settings
+        // store, the library database, the shared window layout.
+        QSettings* defaults = nullptr;
+        SettingsManager* settings = nullptr;
+        DatabaseManager* database = nullptr;
+        MainWindowLayout* layout = nullptr;
+        // Tests hand in fakes; absent: the desktop's dialogs and clipboard.
+        DesktopServices* desktop = nullptr;
+        AppPrompts* prompts = nullptr;
+        Pasteboard* pasteboard = nullptr;
+        SlideshowLauncher* slideshowLauncher = nullptr;
+        ShellPanes panes;
+        std::map<ThemeKind, ContentView::ShellMaker> shells;
+        std::optional<QString> picturesFolder;
+        bool restoreLastFolder = true;
+        bool handleSignals = false;            // install the quit-signal handlers
+        QString instanceName;                  // the single-instance socket; empty: none
+        std::function<void()> beep;
+    };
+
+    explicit LumvexApp(Options options, QObject* parent = nullptr);
+    ~LumvexApp() override;
+
+    // The running process: single instance, libraries, settings, appearance
+    // and font, then the main window; runs the event loop and returns the
+    // exit status after the orderly quit.
+    static int run(const QStringList& arguments);
+
+    // Listens for later launches; false when a running Lumvex took the paths.
+    bool claimInstance();
+    // Makes (once) and shows the main window, which makes the state object.
+    MainWindow* showMainWindow();
+    void quit(int exitCode = 0);
+    bool isQuitting() const { return m_quitRequested; }
+    bool hasQuit() const { return m_quitDone; }
+
+    AppState* state() const { return m_state.get(); }
+    MainWindowLayout& layout() const { return *m_layout; }
+    UndoManager& undoManager() const { return *m_undo; }
+    WindowRegistry& windows() { return m_windows; }
+    MainWindow* mainWindow() const;
+    const Options& options() const { return m_options; }
+
+Q_SIGNALS:
+    void quitFinished(int exitCode);
+
+private:
+    AppState& ensureState();
+    void openPaths(const QStringList& paths);
+    void showStartupNotices();
+    QWidget* openWatermarkEditor(const QString& imagePath);
+    QWidget* openSettingsWindow();
+    void showAbout();
+
+    Options m_options;
+    std::unique_ptr<QSettings> m_ownDefaults;
+    QSettings* m_defaults = nullptr;
+    SettingsManager* m_settings = nullptr;
+    DatabaseManager* m_database = nullptr;
+    MainWindowLayout* m_layout = nullptr;
+    UndoManager* m_undo = nullptr;
+    std::unique_ptr<DesktopServices> m_ownDesktop;
+    std::unique_ptr<AlertPresenter> m_ownPrompts;
+    Pasteboard* m_pasteboard = nullptr;
+    std::unique_ptr<AppState> m_state;
+    WindowRegistry m_windows;
+    std::unique_ptr<SingleInstance> m_instance;
+    QuitSignals* m_signals = nullptr;
+    TextFieldKeyGuard* m_keyGuard = nullptr;
+    bool m_quitRequested = false;
+    bool m_quitDone = false;
+    bool m_noticesShown = false;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// The application's windows by key: "main", "settings" and
+// "watermarkEditor:" + image path. Opening a key whose window is open raises
+// that window instead of making a second one.
+class WindowRegistry : public QObject {
+    Q_OBJECT
+public:
+    static QString watermarkEditorKey(const QString& imagePath)
+    {
+        return QStringLiteral("watermarkEditor:") + imagePath;
+    }
+
+    using QObject::QObject;
+    ~WindowRegistry() override;
+
+    // The open window of `key`, raised and activated; else a new one from
+    // `factory`, shown. Null when the factory gives none.
+    QWidget* open(const QString& key, const std::function<QWidget*()>& factory);
+    QWidget* window(const QString& key) const;
+    QStringList keys() const;
+
+    // Closes and deletes every window; `main` last.
+    void closeAll();
+
+private:
+    QHash<QString, QPointer<QWidget>> m_windows;
+};

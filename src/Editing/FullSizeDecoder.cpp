@@ -1,0 +1,144 @@
+#include "Editing/FullSizeDecoder.h"
+
+#include "Utilities/ImageInput.h"
+#include "Utilities/Localization.h"
+#include "Utilities/VipsDecoder.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <cstring>
+#include <sys/stat.h>
+
+namespace FullSizeDecoder {
+
+namespace {
+
+QString unreadable()
+{
+    return Localization::text("无法读取图片");
+}
+
+QString undecodable()
+{
+    return Localization::text("解码失败");
+}
+
+QByteArray blob(const vips::VImage& image, const char* field)
+{
+    if (image.get_typeof(field) == 0)
+        return {};
+    size_t length = 0;
+    const void* data = image.get_blob(field, &length);
+    return QByteArray(static_cast<const char*>(data), qsizetype(length));
+}
+
+// BMP pixels through Qt's reader on the opened file (its header size was
+// checked against the ceiling already).
+vips::VImage loadBmp(const ImageInput& input)
+{
+    QFile file;
+    if (!file.open(input.descriptor(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw vips::VError("cannot read");
+    QImageReader reader(&file, "bmp");
+    QImage image = reader.read();
+    if (image.isNull())
+        throw vips::VError("cannot decode");
+    image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int bands = image.hasAlphaChannel() ? 4 : 3;
+    std::vector<uchar> packed(size_t(image.width()) * size_t(image.height()) * size_t(bands));
+    const size_t row = size_t(image.width()) * size_t(bands);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(packed.data() + size_t(y) * row, image.constScanLine(y), row);
+    return vips::VImage::new_from_memory(packed.data(), packed.size(), image.width(), image.height(), bands,
+                                         VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+        .copy_memory();
+}
+
+// The formats edits write back. Unlike a viewer, an edit must not go on with
+// a file that ends early: the grey rest would be saved over the original.
+vips::VImage load(const ImageInput& input)
+{
+    vips::VSource source = vips::VSource::new_from_descriptor(input.descriptor());
+    auto options = [] {
+        return vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    };
+    switch (input.format()) {
+    case ImageFormat::Jpeg: return vips::VImage::jpegload_source(source, options());
+    case ImageFormat::Png: return vips::VImage::pngload_source(source, options());
+    case ImageFormat::WebP: return vips::VImage::webpload_source(source, options());
+    case ImageFormat::Tiff: return vips::VImage::tiffload_source(source, options());
+    case ImageFormat::Heif: return vips::VImage::heifload_source(source, options());
+    case ImageFormat::Bmp: return loadBmp(input);
+    default: break;
+    }
+    throw vips::VError("not an editable format");
+}
+
+bool isEditable(ImageFormat format)
+{
+    return format == ImageFormat::Jpeg || format == ImageFormat::Png || format == ImageFormat::WebP
+        || format == ImageFormat::Tiff || format == ImageFormat::Heif || format == ImageFormat::Bmp;
+}
+
+} // namespace
+
+std::variant<DecodedPicture, QString> decode(const QString& path, const CancellationToken& token)
+{
+    // Opened by us, regular files only, told by content.
+    const std::optional<ImageInput> input = ImageInput::open(path);
+    if (!input || !isEditable(input->format()))
+        return unreadable();
+    if (!VipsDecoder::readHeader(*input, false))
+        return undecodable(); // over the ceiling, or a header that does not parse
+    struct stat st {};
+    if (::fstat(input->descriptor(), &st) != 0)
+        return unreadable();
+
+    DecodedPicture out;
+    out.mode = st.st_mode & 07777;
+    try {
+        const vips::VImage image = load(*input);
+        out.metadata = EditMetadata::read(input->descriptor(), blob(image, VIPS_META_EXIF_NAME),
+                                          blob(image, VIPS_META_XMP_NAME), blob(image, VIPS_META_IPTC_NAME));
+        const vips::VImage upright = image.autorot();
+        VipsDecoder::stopWhenCancelled(upright, [token] { return token.isCancelled(); });
+        out.image = upright.copy_memory();
+        // The HEIF loader's profile lives only as long as the loader: keep a copy.
+        const QByteArray profile = blob(out.image, VIPS_META_ICC_NAME);
+        if (!profile.isEmpty())
+            vips_image_set_blob_copy(out.image.get_image(), VIPS_META_ICC_NAME, profile.constData(), size_t(profile.size()));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return undecodable();
+    }
+    if (token.isCancelled())
+        return undecodable();
+    return out;
+}
+
+vips::VImage toRgb(const vips::VImage& input)
+{
+    vips::VImage image = input;
+    const VipsInterpretation kind = image.interpretation();
+    const bool sixteen = image.format() == VIPS_FORMAT_USHORT;
+    if (kind == VIPS_INTERPRETATION_CMYK && image.get_typeof(VIPS_META_ICC_NAME) != 0) {
+        image = image.icc_transform("srgb", vips::VImage::option()->set("embedded", true)->set(
+                                                "depth", sixteen ? 16 : 8));
+    } else if (kind == VIPS_INTERPRETATION_CMYK) {
+        image = image.icc_transform("srgb", vips::VImage::option()->set("input_profile", "cmyk"));
+    } else if (!((kind == VIPS_INTERPRETATION_sRGB || kind == VIPS_INTERPRETATION_RGB16) && image.bands() >= 3)) {
+        image = image.colourspace(sixteen ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB);
+        // A grey profile no longer describes these pixels.
+        image.remove(VIPS_META_ICC_NAME);
+    }
+    if (image.format() != VIPS_FORMAT_UCHAR && image.format() != VIPS_FORMAT_USHORT)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    if (image.bands() > 4)
+        image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+    return image;
+}
+
+} // namespace FullSizeDecoder

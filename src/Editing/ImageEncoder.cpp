@@ -1,0 +1,218 @@
+#include "Editing/ImageEncoder.h"
+
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
+#include "Utilities/Localization.h"
+#include "Utilities/VipsDecoder.h"
+
+#include <QFile>
+#include <QImageWriter>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace ImageEncoder {
+
+namespace {
+
+constexpr int kLossyQuality = 92;
+
+QString writeFailed(const QString& reason)
+{
+    return Localization::format("写入文件失败：%@", reason);
+}
+
+// A libvips target over our own descriptor that remembers the first system
+// error, so the user hears "No space left on device" rather than a generic
+// failure, and that stops writing once the save is cancelled.
+struct DescriptorTarget {
+    int fd;
+    const CancellationToken* token;
+    int error = 0;
+    bool cancelled = false;
+
+    static gint64 write(VipsTargetCustom*, const void* data, gint64 length, DescriptorTarget* self)
+    {
+        if (self->token->isCancelled()) {
+            self->cancelled = true;
+            return -1;
+        }
+        if (const int e = AtomicFileWriter::writeAll(self->fd, static_cast<const char*>(data), length)) {
+            if (!self->error)
+                self->error = e;
+            return -1;
+        }
+        return length;
+    }
+
+    static gint64 read(VipsTargetCustom*, void* data, gint64 length, DescriptorTarget* self)
+    {
+        for (;;) {
+            const ssize_t n = ::read(self->fd, data, size_t(length));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && !self->error)
+                self->error = errno;
+            return n;
+        }
+    }
+
+    static gint64 seek(VipsTargetCustom*, gint64 offset, int whence, DescriptorTarget* self)
+    {
+        const off_t at = ::lseek(self->fd, off_t(offset), whence);
+        if (at < 0 && !self->error)
+            self->error = errno;
+        return at;
+    }
+
+    static int end(VipsTargetCustom*, DescriptorTarget*) { return 0; }
+
+    vips::VTarget make()
+    {
+        VipsTargetCustom* custom = vips_target_custom_new();
+        g_signal_connect(custom, "write", G_CALLBACK(&DescriptorTarget::write), this);
+        g_signal_connect(custom, "read", G_CALLBACK(&DescriptorTarget::read), this);
+        g_signal_connect(custom, "seek", G_CALLBACK(&DescriptorTarget::seek), this);
+        g_signal_connect(custom, "end", G_CALLBACK(&DescriptorTarget::end), this);
+        return vips::VTarget(VIPS_TARGET(custom));
+    }
+};
+
+// Pixels and colour profile only: the metadata block is written separately.
+vips::VImage withoutMetadata(const vips::VImage& picture)
+{
+    vips::VImage image = picture.copy();
+    char** fields = vips_image_get_fields(image.get_image());
+    for (char** f = fields; *f; ++f) {
+        const QByteArray name(*f);
+        const bool header = name == "width" || name == "height" || name == "bands" || name == "format"
+            || name == "coding" || name == "interpretation" || name == "xoffset" || name == "yoffset"
+            || name == "xres" || name == "yres" || name == "filename";
+        if (!header && name != VIPS_META_ICC_NAME)
+            vips_image_remove(image.get_image(), *f);
+    }
+    g_strfreev(fields);
+    return image;
+}
+
+bool hasAlpha(const vips::VImage& image)
+{
+    return image.bands() == 2 || image.bands() == 4;
+}
+
+vips::VImage onWhite(const vips::VImage& image)
+{
+    if (!hasAlpha(image))
+        return image;
+    const double max = image.format() == VIPS_FORMAT_USHORT ? 65535 : 255;
+    return image.flatten(vips::VImage::option()->set("background", std::vector<double>(image.bands() - 1, max)));
+}
+
+const char* saverName(Type type)
+{
+    switch (type) {
+    case Type::jpeg: return "jpegsave_target";
+    case Type::png: return "pngsave_target";
+    case Type::heic:
+    case Type::avif: return "heifsave_target";
+    case Type::webp: return "webpsave_target";
+    case Type::tiff: return "tiffsave_target";
+    case Type::bmp: return nullptr;
+    }
+    return nullptr;
+}
+
+std::optional<QString> writeBmp(const vips::VImage& picture, int fd)
+{
+    const std::optional<QImage> image = VipsDecoder::toQImage(onWhite(picture));
+    if (!image)
+        return writeFailed(Localization::text("渲染失败"));
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        return writeFailed(file.errorString());
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(*image) || !file.flush())
+        return writeFailed(file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString());
+    return std::nullopt;
+}
+
+} // namespace
+
+Type typeForExtension(const QString& extension)
+{
+    if (extension == QLatin1String("png"))
+        return Type::png;
+    if (extension == QLatin1String("heic") || extension == QLatin1String("heif"))
+        return Type::heic;
+    if (extension == QLatin1String("webp"))
+        return Type::webp;
+    if (extension == QLatin1String("tiff") || extension == QLatin1String("tif"))
+        return Type::tiff;
+    if (extension == QLatin1String("bmp"))
+        return Type::bmp;
+    if (extension == QLatin1String("avif"))
+        return Type::avif;
+    return Type::jpeg;
+}
+
+bool canWrite(Type type)
+{
+    const char* saver = saverName(type);
+    return !saver || vips_type_find("VipsOperation", saver) != 0;
+}
+
+std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& metadata, Type type, int fd,
+                              const QString& path, const CancellationToken& token)
+{
+    if (!canWrite(type))
+        return Localization::text("当前系统不支持输出此格式");
+    const int width = picture.width();
+    const int height = picture.height();
+    if (type == Type::bmp)
+        return writeBmp(picture, fd);
+
+    DescriptorTarget sink{fd, &token};
+    try {
+        vips::VImage image = withoutMetadata(picture);
+        vips::VTarget target = sink.make();
+        switch (type) {
+        case Type::jpeg:
+            onWhite(image).jpegsave_target(target, vips::VImage::option()->set("Q", kLossyQuality));
+            break;
+        case Type::png: image.pngsave_target(target); break;
+        case Type::webp: image.webpsave_target(target, vips::VImage::option()->set("Q", kLossyQuality)); break;
+        case Type::tiff:
+            image.tiffsave_target(target, vips::VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE));
+            break;
+        case Type::heic:
+        case Type::avif: {
+            // The HEIF saver takes EXIF as data; nothing can edit the file afterwards.
+            const QByteArray exif = metadata.exifBlock(width, height);
+            if (!exif.isEmpty()) {
+                image.set(VIPS_META_EXIF_NAME, nullptr, const_cast<char*>(exif.constData()), size_t(exif.size()));
+                // The saver rewrites the orientation tag from this field.
+                image.set(VIPS_META_ORIENTATION, 1);
+            }
+            image.heifsave_target(target, vips::VImage::option()
+                                              ->set("Q", kLossyQuality)
+                                              ->set("compression", type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
+                                                                                      : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
+            return std::nullopt;
+        }
+        case Type::bmp: break;
+        }
+    } catch (const vips::VError& e) {
+        if (sink.error)
+            return writeFailed(PosixFile::errorText(sink.error));
+        if (sink.cancelled || token.isCancelled())
+            return writeFailed(PosixFile::errorText(ECANCELED));
+        return writeFailed(QString::fromUtf8(e.what()).trimmed());
+    }
+    if (sink.error)
+        return writeFailed(PosixFile::errorText(sink.error));
+    if (const auto error = metadata.writeInto(path, width, height))
+        return writeFailed(*error);
+    return std::nullopt;
+}
+
+} // namespace ImageEncoder

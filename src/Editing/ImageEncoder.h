@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Editing/EditMetadata.h"
+#include "Utilities/Cancellation.h"
+
+#include <QString>
+
+#include <optional>
+#include <vips/vips8>
+
+// Writes an edited picture in its source's format with its source's metadata.
+namespace ImageEncoder {
+
+enum class Type { jpeg, png, heic, webp, tiff, bmp, avif };
+
+// The output type for a lower-cased source extension; JPEG for anything
+// unknown.
+Type typeForExtension(const QString& extension);
+
+// Whether this system can write the type.
+bool canWrite(Type type);
+
+// Encodes `picture` into the new, empty file open at `fd` (a temporary the
+// caller made, at `path`), then writes the metadata block for its size into
+// it. Nothing is closed or removed here. Returns the user-facing error:
+// "当前系统不支持输出此格式", or "写入文件失败：" and the reason.
+std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& metadata, Type type, int fd,
+                              const QString& path, const CancellationToken& token = CancellationToken::never());
+
+} // namespace ImageEncoder

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// Sizes and times as every information panel shows them.
+namespace InfoFormatters {
+
+// Decimal units with one decimal (1 kB = 1000 bytes), in the locale's
+// words and separator.
+QString fileSize(qint64 bytes);
+QString fileSize(qint64 bytes, const QLocale& locale);
+
+// A medium date and a short time for seconds since 1970, in the user's
+// locale and time zone. The formatter is made once; main thread only.
+QString dateTime(double seconds);
+// The same in a named locale ("de_DE") and zone ("Asia/Shanghai"), made
+// afresh for each call.
+QString dateTime(double seconds, const QString& localeName, const QString& zoneID);
+
+} // namespace InfoFormatters

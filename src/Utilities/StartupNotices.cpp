@@ -1,0 +1,60 @@
+#include "Utilities/StartupNotices.h"
+
+#include <QtDebug>
+
+StartupNotices& StartupNotices::shared()
+{
+    static StartupNotices* const instance = new StartupNotices;
+    return *instance;
+}
+
+QStringList StartupNotices::notices() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList out;
+    for (const Notice& n : m_notices)
+        out.append(n.text);
+    return out;
+}
+
+void StartupNotices::post(const QString& text, const QString& key)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!key.isEmpty()) {
+            for (const Notice& n : std::as_const(m_notices)) {
+                if (n.key == key)
+                    return;
+            }
+        }
+        m_notices.append({text, key});
+    }
+    // Until a window shows it, the log is where the user can find it.
+    qWarning().noquote() << "Lumvex:" << text;
+    Q_EMIT changed();
+}
+
+bool StartupNotices::withdraw(const QString& key)
+{
+    if (key.isEmpty())
+        return false;
+    {
+        QMutexLocker lock(&m_mutex);
+        const qsizetype removed = m_notices.removeIf([&](const Notice& n) { return n.key == key; });
+        if (removed == 0)
+            return false;
+    }
+    Q_EMIT changed();
+    return true;
+}
+
+void StartupNotices::clear()
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_notices.isEmpty())
+            return;
+        m_notices.clear();
+    }
+    Q_EMIT changed();
+}

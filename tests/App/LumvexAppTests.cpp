@@ -1,0 +1,107 @@
+#include "Views/MainWindow/ShellTestSupport.h"
+
+#include "App/WindowRegistry.h"
+#include "Utilities/StartupNotices.h"
+
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace TestSupport;
+
+TEST(WindowRegistry, OpensOncePerKeyAndClosesMainLast)
+{
+    WindowRegistry registry;
+    int made = 0;
+    auto factory = [&made] {
+        ++made;
+        return new QWidget;
+    };
+    QWidget* first = registry.open(QStringLiteral("settings"), factory);
+    EXPECT_EQ(registry.open(QStringLiteral("settings"), factory), first);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(registry.open(QStringLiteral("none"), [] { return static_cast<QWidget*>(nullptr); }), nullptr);
+
+    QStringList destroyed;
+    QWidget* main = registry.open(QStringLiteral("main"), factory);
+    QWidget* editor = registry.open(WindowRegistry::watermarkEditorKey(QStringLiteral("/p/a.jpg")), factory);
+    QObject::connect(main, &QObject::destroyed, [&] { destroyed << QStringLiteral("main"); });
+    QObject::connect(editor, &QObject::destroyed, [&] { destroyed << QStringLiteral("editor"); });
+    EXPECT_EQ(registry.keys(), (QStringList{"main", "settings", "watermarkEditor:/p/a.jpg"}));
+    registry.closeAll();
+    EXPECT_EQ(destroyed.last(), QStringLiteral("main"));
+    EXPECT_TRUE(registry.keys().isEmpty());
+
+    // A window closed by the user is gone from the registry; a new one is made.
+    QWidget* again = registry.open(QStringLiteral("settings"), factory);
+    delete again;
+    registry.open(QStringLiteral("settings"), factory);
+    EXPECT_EQ(made, 5);
+}
+
+// Closing the main window quits: windows go, the state stops its work.
+TEST_F(ShellFixture, ClosingTheMainWindowQuits)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics"), {QStringLiteral("a.jpg")});
+    MainWindow* window = start(options());
+    app->state()->navigateTo(folder);
+    QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
+    QPointer<MainWindow> watched = window;
+    window->close();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(app->state()->isShutDown());
+    EXPECT_TRUE(app->windows().keys().isEmpty());
+    app->quit(); // a second request does nothing
+    EXPECT_EQ(finished.count(), 1);
+}
+
+// A quit while a question is open answers it as cancel: nothing changes,
+// then the quit completes.
+TEST_F(ShellFixture, QuitDuringAQuestionAnswersCancel)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics"), {QStringLiteral("a.jpg")});
+    start(options());
+    AppState& s = *app->state();
+    s.navigateTo(folder);
+    ASSERT_TRUE(waitUntil([&] { return s.displayedImages().size() == 1; }));
+    QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
+
+    bool answered = true;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { app->quit(0); });
+        QMessageBox box(QMessageBox::Question, QStringLiteral("移到废纸篓？"), QStringLiteral("a.jpg"),
+                        QMessageBox::Ok | QMessageBox::Cancel);
+        box.setWindowModality(Qt::ApplicationModal);
+        answered = box.exec() == QMessageBox::Ok;
+        // The question returns before the state goes.
+        EXPECT_FALSE(app->hasQuit());
+    });
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_FALSE(answered);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/a.jpg")));
+}
+
+// What start-up found (a stored file set aside, a database held in memory)
+// is told once, after the window shows.
+TEST_F(ShellFixture, StartupNoticesAndAnInMemoryDatabaseAreToldOnce)
+{
+    StartupNotices::shared().clear();
+    StartupNotices::shared().post(QStringLiteral("设置文件无法读取，已另存为 settings.json.unreadable"));
+    const QString blocked = root.filePath(QStringLiteral("blocked"));
+    QDir().mkpath(blocked + QStringLiteral("/lumvex.sqlite")); // a folder where the file should be
+    database = std::make_unique<DatabaseManager>(blocked + QStringLiteral("/lumvex.sqlite"));
+    ASSERT_FALSE(database->isOnDisk());
+
+    MainWindow* window = start(options());
+    ASSERT_TRUE(waitUntil([&] { return prompts.count(QStringLiteral("showWarning")) == 1; }));
+    const QString told = prompts.calls.last().paths.value(1);
+    EXPECT_TRUE(told.contains(QStringLiteral("settings.json.unreadable")));
+    EXPECT_TRUE(told.contains(QStringLiteral("只保存在内存里")));
+    EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
+
+    window->hide();
+    window->show();
+    settle();
+    EXPECT_EQ(prompts.count(QStringLiteral("showWarning")), 1);
+}

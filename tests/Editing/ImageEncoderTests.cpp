@@ -1,0 +1,131 @@
+#include "Editing/ImageEncoder.h"
+
+#include "Editing/FullSizeDecoder.h"
+#include "EditFixtures.h"
+#include "Platform/PosixFile.h"
+#include "Services/FileOperationsFixture.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace EditFixtures;
+
+class ImageEncoderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    std::optional<QString> encodeTo(const DecodedPicture& picture, ImageEncoder::Type type, const QString& target)
+    {
+        const int fd = ::open(target.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        auto error = ImageEncoder::encode(picture.image, picture.metadata, type, fd, target);
+        EXPECT_EQ(::close(fd), 0);
+        return error;
+    }
+};
+
+std::string magicOf(const QString& path)
+{
+    const QByteArray head = TestSupport::readFile(path).left(12);
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (head.startsWith("\x89PNG"))
+        return "png";
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP")
+        return "webp";
+    if (head.startsWith("II*") || head.startsWith("MM\0*"))
+        return "tiff";
+    if (head.startsWith("BM"))
+        return "bmp";
+    if (head.mid(4, 4) == "ftyp")
+        return head.mid(8, 4).toStdString();
+    return "?";
+}
+
+TEST_F(ImageEncoderTest, EveryTypeIsWrittenUprightWithTheSourcesMetadata)
+{
+    writeTurnedGeotaggedJpeg(path(QStringLiteral("src.jpg")), 120, 60);
+    auto decoded = FullSizeDecoder::decode(path(QStringLiteral("src.jpg")));
+    ASSERT_TRUE(std::holds_alternative<DecodedPicture>(decoded));
+    const DecodedPicture& picture = std::get<DecodedPicture>(decoded);
+    const QByteArray profile = srgbProfile();
+
+    struct Case {
+        const char* extension;
+        const char* magic;
+        bool metadata;
+    };
+    for (const Case& c : {Case{"jpg", "jpeg", true}, Case{"jpeg", "jpeg", true}, Case{"png", "png", true},
+                          Case{"heic", "heic", true}, Case{"heif", "heic", true}, Case{"webp", "webp", true},
+                          Case{"tiff", "tiff", true}, Case{"tif", "tiff", true}, Case{"bmp", "bmp", false},
+                          Case{"avif", "avif", true}, Case{"gif", "jpeg", true}}) {
+        const QString ext = QString::fromLatin1(c.extension);
+        const ImageEncoder::Type type = ImageEncoder::typeForExtension(ext);
+        if (!ImageEncoder::canWrite(type)) {
+            ADD_FAILURE() << "cannot write " << c.extension;
+            continue;
+        }
+        const QString out = path(QStringLiteral("out.") + ext);
+        const auto error = encodeTo(picture, type, out);
+        ASSERT_FALSE(error) << c.extension << ": " << error->toStdString();
+        EXPECT_EQ(magicOf(out), c.magic) << c.extension;
+
+        // Written files are sources of later edits too.
+        auto again = FullSizeDecoder::decode(out);
+        ASSERT_TRUE(std::holds_alternative<DecodedPicture>(again)) << c.extension;
+        const vips::VImage written = std::get<DecodedPicture>(again).image;
+        EXPECT_EQ(written.width(), 60) << c.extension;
+        EXPECT_EQ(written.height(), 120) << c.extension;
+        EXPECT_TRUE(isRed(written, 57, 3)) << c.extension << ": not upright";
+        if (!c.metadata)
+            continue;
+        // The profile travels with the pixels.
+        ASSERT_NE(written.get_typeof(VIPS_META_ICC_NAME), 0u) << c.extension;
+        size_t length = 0;
+        const void* icc = written.get_blob(VIPS_META_ICC_NAME, &length);
+        EXPECT_EQ(QByteArray(static_cast<const char*>(icc), qsizetype(length)), profile) << c.extension;
+
+        const auto m = metadataOf(out);
+        EXPECT_EQ(m.at("Exif.Image.Orientation"), "1") << c.extension;
+        EXPECT_EQ(m.at("Exif.Photo.DateTimeOriginal"), "2024:05:01 09:30:15") << c.extension;
+        EXPECT_EQ(m.at("Exif.Image.Make"), "LumvexCam") << c.extension;
+        EXPECT_EQ(m.at("Exif.GPSInfo.GPSLatitude"), "31/1 14/1 0/1") << c.extension;
+        EXPECT_EQ(m.at("Exif.GPSInfo.GPSLongitudeRef"), "E") << c.extension;
+        EXPECT_EQ(m.at("Exif.Photo.PixelXDimension"), "60") << c.extension;
+        EXPECT_EQ(m.at("Exif.Photo.PixelYDimension"), "120") << c.extension;
+        EXPECT_FALSE(hasExifThumbnail(out)) << c.extension;
+        if (type != ImageEncoder::Type::heic && type != ImageEncoder::Type::avif) {
+            EXPECT_EQ(m.at("Xmp.tiff.Orientation"), "1") << c.extension;
+            EXPECT_EQ(m.at("Xmp.xmp.CreateDate"), "2024-05-01T09:30:15") << c.extension;
+        }
+    }
+}
+
+TEST_F(ImageEncoderTest, FullDiskGivesTheSystemReason)
+{
+    TmpfsMount mount(path(QStringLiteral("small")), "size=64k");
+    REQUIRE_TMPFS(mount);
+    // Noise does not compress: the PNG needs more room than the volume has.
+    auto noise = [](int seed) {
+        return vips::VImage::gaussnoise(300, 300, vips::VImage::option()->set("sigma", 90.0)->set("seed", seed))
+            .cast(VIPS_FORMAT_UCHAR);
+    };
+    save(noise(1).bandjoin(noise(2)).bandjoin(noise(3)).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
+         path(QStringLiteral("noise.png")));
+    auto decoded = FullSizeDecoder::decode(path(QStringLiteral("noise.png")));
+    ASSERT_TRUE(std::holds_alternative<DecodedPicture>(decoded));
+    const auto error = encodeTo(std::get<DecodedPicture>(decoded), ImageEncoder::Type::png,
+                                mount.path() + QStringLiteral("/out.png"));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->startsWith(QStringLiteral("写入文件失败："))) << error->toStdString();
+    EXPECT_TRUE(error->contains(PosixFile::errorText(ENOSPC))) << error->toStdString();
+}
+
+} // namespace

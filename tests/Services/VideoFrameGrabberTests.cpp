@@ -1,0 +1,146 @@
+#include "Services/VideoFrameGrabber.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace TestSupport;
+
+namespace {
+
+class VideoFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+        if (ffmpeg.isEmpty())
+            GTEST_SKIP() << "ffmpeg not installed";
+    }
+
+    QString file(const QString& name) const { return dir.filePath(name); }
+
+    void run(const QStringList& args)
+    {
+        QProcess p;
+        p.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+    // The colourful test pattern, `seconds` long, encoded with `codec`.
+    QString makeVideo(const QString& name, double seconds, const QStringList& codec)
+    {
+        run(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(seconds)}
+            + codec + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file(name)});
+        return file(name);
+    }
+
+    QTemporaryDir dir;
+    QString ffmpeg;
+};
+
+// A test pattern has many colours; a cover image or an icon has few.
+int distinctColours(const QImage& image)
+{
+    QSet<QRgb> colours;
+    const QImage small = image.convertToFormat(QImage::Format_RGB32).scaled(32, 24);
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x)
+            colours.insert(small.pixel(x, y) & 0xF0F0F0);
+    return int(colours.size());
+}
+
+} // namespace
+
+TEST_F(VideoFixture, PosterOfAStreamWithASingleKeyframe)
+{
+    const struct {
+        const char* name;
+        QStringList codec;
+    } cases[] = {
+        {"one-key.ts", {QStringLiteral("-c:v"), QStringLiteral("mpeg2video"), QStringLiteral("-g"),
+                        QStringLiteral("1000"), QStringLiteral("-f"), QStringLiteral("mpegts")}},
+        {"one-key.mp4", {QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-g"), QStringLiteral("1000")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeVideo(QString::fromLatin1(c.name), 2, c.codec);
+        const auto poster = VideoFrameGrabber::posterFrame(path, 240);
+        ASSERT_TRUE(poster);
+        EXPECT_EQ(poster->size(), QSize(240, 180));
+        EXPECT_GT(distinctColours(*poster), 8);
+        const auto late = VideoFrameGrabber::frameAt(path, 1.5, 240);
+        ASSERT_TRUE(late);
+        EXPECT_NE(late->copy(0, 0, 240, 180), poster->copy(0, 0, 240, 180)); // the pattern moves
+    }
+}
+
+TEST_F(VideoFixture, CoverArtIsNeverThePoster)
+{
+    const QString plain = makeVideo(QStringLiteral("plain.mp4"), 1, {});
+    QImage cover(640, 480, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    ASSERT_TRUE(cover.save(file(QStringLiteral("cover.png"))));
+    const QString withCover = file(QStringLiteral("with-cover.mp4"));
+    run({QStringLiteral("-i"), plain, QStringLiteral("-i"), file(QStringLiteral("cover.png")), QStringLiteral("-map"),
+         QStringLiteral("1"), QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c"), QStringLiteral("copy"),
+         QStringLiteral("-disposition:v:0"), QStringLiteral("attached_pic"), withCover});
+    const auto poster = VideoFrameGrabber::posterFrame(withCover, 240);
+    ASSERT_TRUE(poster);
+    EXPECT_EQ(poster->size(), QSize(240, 180));
+    EXPECT_GT(distinctColours(*poster), 8);
+}
+
+// Playlists and concat scripts name other files; named like a video they
+// must not make the decoder open them.
+TEST_F(VideoFixture, InputsThatPointElsewhereAreNotFollowed)
+{
+    const QString plain = makeVideo(QStringLiteral("plain.mp4"), 1, {});
+    ASSERT_TRUE(VideoFrameGrabber::posterFrame(plain, 240));
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"playlist.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + QFile::encodeName(plain)
+                             + "\n#EXT-X-ENDLIST\n"},
+        {"relative-playlist.mov", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nplain.mp4\n#EXT-X-ENDLIST\n"},
+        {"concat.mp4", "ffconcat version 1.0\nfile '" + QFile::encodeName(plain) + "'\n"},
+        {"relative-concat.mp4", "ffconcat version 1.0\nfile 'plain.mp4'\n"},
+        {"network.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n"},
+        {"image-sequence.mp4", "plain.mp4"},
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name));
+        writeFile(path, c.text);
+        EXPECT_FALSE(VideoFrameGrabber::posterFrame(path, 240));
+    }
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
+TEST_F(VideoFixture, EveryNameOpensItsOwnBytes)
+{
+    const QString plain = makeVideo(QStringLiteral("plain.mp4"), 1, {});
+    const QByteArray bytes = readFile(plain);
+    for (const char* name : {"clip.mp4[0]", "-i.mp4", "100%d.mp4", "file:x.mp4", "a:b.mp4", "what?.mp4",
+                             "http:%2F%2Fx.mp4", "concat:plain.mp4"}) {
+        SCOPED_TRACE(name);
+        const QString path = file(QString::fromUtf8(name));
+        writeFile(path, bytes);
+        const auto poster = VideoFrameGrabber::posterFrame(path, 160);
+        ASSERT_TRUE(poster);
+        EXPECT_EQ(poster->size(), QSize(160, 120));
+    }
+    // Not a video at all, whatever its name.
+    writeFile(file(QStringLiteral("notes.mp4")), "just some text\n");
+    EXPECT_FALSE(VideoFrameGrabber::posterFrame(file(QStringLiteral("notes.mp4")), 160));
+}

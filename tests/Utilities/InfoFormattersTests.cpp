@@ -1,0 +1,55 @@
+#include "Utilities/InfoFormatters.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(InfoFormatters, FileSizesInDecimalUnitsWithTheLocalesWordsAndSeparator)
+{
+    struct Case {
+        const char* locale;
+        qint64 bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"zh_CN", 0, QStringLiteral("0 字节")},
+        {"zh_CN", 999, QStringLiteral("999 字节")},
+        {"zh_CN", 1000, QStringLiteral("1.0 kB")},
+        {"zh_CN", 1500000, QStringLiteral("1.5 MB")},
+        {"zh_CN", 1000000000000, QStringLiteral("1.0 TB")},
+        {"en_US", 0, QStringLiteral("0 bytes")},
+        {"en_US", 999, QStringLiteral("999 bytes")},
+        {"en_US", 1000, QStringLiteral("1.0 kB")},
+        {"en_US", 1500000, QStringLiteral("1.5 MB")},
+        {"de_DE", 999, QStringLiteral("999 Bytes")},
+        {"de_DE", 1000, QStringLiteral("1,0 kB")},
+        {"de_DE", 1500000, QStringLiteral("1,5 MB")},
+        {"de_DE", 1000000000000, QStringLiteral("1,0 TB")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InfoFormatters::fileSize(c.bytes, QLocale(QString::fromLatin1(c.locale))), c.text)
+            << c.locale << " " << c.bytes;
+}
+
+TEST(InfoFormatters, DatesWithMediumDateAndShortTimeInTheGivenLocaleAndZone)
+{
+    const QString shanghai = QStringLiteral("Asia/Shanghai");
+    // 2023-11-14 22:13:20 UTC is the 15th at 06:13 in Shanghai.
+    const double stamp = 1700000000;
+    EXPECT_EQ(InfoFormatters::dateTime(stamp, QStringLiteral("zh_CN"), shanghai), QStringLiteral("2023年11月15日 06:13"));
+    EXPECT_EQ(InfoFormatters::dateTime(stamp, QStringLiteral("en_US"), shanghai),
+              QStringLiteral("Nov 15, 2023, 6:13\u202FAM"));
+    EXPECT_EQ(InfoFormatters::dateTime(stamp, QStringLiteral("de_DE"), shanghai), QStringLiteral("15.11.2023, 06:13"));
+    EXPECT_EQ(InfoFormatters::dateTime(stamp, QStringLiteral("zh_CN"), QStringLiteral("UTC")),
+              QStringLiteral("2023年11月14日 22:13"));
+
+    // Times at the edges are shown as they are; NaN is no time at all.
+    EXPECT_EQ(InfoFormatters::dateTime(0, QStringLiteral("de_DE"), shanghai), QStringLiteral("01.01.1970, 08:00"));
+    EXPECT_EQ(InfoFormatters::dateTime(1e12, QStringLiteral("de_DE"), shanghai), QStringLiteral("27.09.33658, 09:46"));
+    EXPECT_EQ(InfoFormatters::dateTime(std::numeric_limits<double>::quiet_NaN(), QStringLiteral("de_DE"), shanghai),
+              QString());
+
+    // The shared formatter answers alike for every call.
+    EXPECT_FALSE(InfoFormatters::dateTime(stamp).isEmpty());
+    EXPECT_EQ(InfoFormatters::dateTime(stamp), InfoFormatters::dateTime(stamp));
+}
