@@ -104,6 +104,19 @@ Measured runUntil(const std::function<void()>& start, const std::function<bool()
     return {clock.nsecsElapsed() / 1e6, worst};
 }
 
+// Runs both, the reference first in even rounds, so neither always gets the
+// colder caches.
+void inOrderOf(int round, const std::function<void()>& reference, const std::function<void()>& measured)
+{
+    if (round % 2 == 0) {
+        reference();
+        measured();
+    } else {
+        measured();
+        reference();
+    }
+}
+
 // `count` small JPEGs in `folder`, each replaced by a batch output whose
 // original went to the Trash.
 QList<AppState::ReplacedFile> replacedBatch(const QString& folder, const QByteArray& jpeg, int count)
@@ -284,13 +297,7 @@ int main(int argc, char** argv)
             for (const AppState::ReplacedFile& f : undone)
                 back += QFileInfo::exists(f.original) ? 1 : 0;
         };
-        if (round == 0) {
-            reference();
-            measured();
-        } else {
-            measured();
-            reference();
-        }
+        inOrderOf(round, reference, measured);
     }
 
     // Album additions: the checks, bookmarks and one insert in a plain loop,
@@ -329,13 +336,7 @@ int main(int argc, char** argv)
             });
             albumAdd = {std::min(albumAdd.total, m.total), std::max(albumAdd.worstStall, m.worstStall)};
         };
-        if (round == 0) {
-            reference();
-            measured();
-        } else {
-            measured();
-            reference();
-        }
+        inOrderOf(round, reference, measured);
     }
 
     printf("files: %d\n", count);
