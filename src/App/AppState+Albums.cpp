@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -45,6 +46,11 @@ QStringList pathsOf(const QList<AlbumItem>& rows)
     for (const AlbumItem& row : rows)
         out.append(row.path);
     return out;
+}
+
+bool listsAlbum(const QList<Album>& albums, qint64 id)
+{
+    return std::any_of(albums.cbegin(), albums.cend(), [&](const Album& a) { return a.id == id; });
 }
 
 // What one addition did on the file worker.
@@ -292,7 +298,7 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
     }, [this, albumID, albumName, waiting](const AlbumAddition& added) {
         *waiting = false;
         // Deleted meanwhile: its rows went with it, and there is nothing to tell.
-        if (std::none_of(m_albums.cbegin(), m_albums.cend(), [&](const Album& a) { return a.id == albumID; }))
+        if (!listsAlbum(m_albums, albumID))
             return;
         if (added.error) {
             // Nothing was added: say so, and leave nothing to undo.
@@ -327,7 +333,11 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
         if (!inserted.isEmpty() && isShownAlbum(albumID))
             reloadSelecting(pathsOf(inserted));
     });
-    showStatusAfterDelay(waiting, Localization::format("正在添加 %lld 项到“%@”…", files.size(), albumName));
+    const QString pending = Localization::format("正在添加 %lld 项到“%@”…", files.size(), albumName);
+    QTimer::singleShot(waitingStatusMilliseconds, this, [this, waiting, albumID, pending] {
+        if (*waiting && listsAlbum(m_albums, albumID))
+            showStatus(pending);
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -145,3 +145,23 @@ TEST_F(SlowDiskTest, AHungPinnedFolderIsAbandonedWhenTheUserMovesOn)
     state.reset();
     EXPECT_LT(clock.elapsed(), 500);
 }
+
+TEST_F(SlowDiskTest, AnAdditionToAnAlbumDeletedMeanwhileIsDropped)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/in"), {QStringLiteral("a.jpg")});
+    const Album album = database->createAlbum(QStringLiteral("旅行"));
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    state.addToAlbum(album, QStringList{share + QStringLiteral("/a.jpg")});
+    prompts.confirmAnswers = {true};
+    state.confirmDeleteAlbum(album); // while the share is still being asked
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“旅行”，里面的照片没有删除"));
+
+    waitUntil([] { return false; }, 600ms);
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“旅行”，里面的照片没有删除"));
+    EXPECT_FALSE(undo.canUndo());
+    const int rows = database->read([](SqliteConnection& db) {
+        return db.fetchValue(QStringLiteral("SELECT COUNT(*) FROM album_items"), {})->toInt();
+    });
+    EXPECT_EQ(rows, 0);
+}
