@@ -317,3 +317,23 @@ TEST_F(EditUndoTest, BatchStopsAtAFileItCouldNotPutBackAndOffersBothWaysOn)
     EXPECT_EQ(read(files[2].original), "source 2");
     EXPECT_FALSE(exists(files[2].output));
 }
+
+TEST_F(EditUndoTest, QuittingDuringABatchUndoStopsBetweenTwoExchanges)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {});
+    const QList<AppState::ReplacedFile> files = replacedBatch(folder, QStringLiteral("p"), 400);
+    auto state = stateIn(makeFolder(QStringLiteral("B"), {}));
+    ASSERT_TRUE(state->registerBatchReplaceUndo(files));
+    prompts.confirmAnswers = {true};
+    undo.undo();
+    waitUntil([] { return false; }, std::chrono::milliseconds(5));
+    state.reset();
+
+    // Every file is one version or the other, never neither or both.
+    int swapped = 0;
+    for (const AppState::ReplacedFile& f : files) {
+        ASSERT_NE(exists(f.original), exists(f.output)) << f.original.toStdString();
+        swapped += exists(f.original) ? 1 : 0;
+    }
+    EXPECT_LT(swapped, 400);
+}
