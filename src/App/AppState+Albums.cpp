@@ -276,10 +276,12 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
     auto waiting = std::make_shared<bool>(true);
     // The checks, bookmarks and the one insert run on the file worker, after
     // any file work queued before.
-    m_fileWork->run(this, [files, albumID, database = m_deps.database] {
+    m_fileWork->run(this, [files, albumID, database = m_deps.database, quitting = m_quitting] {
         AlbumAddition added;
         const double now = FolderScanner::currentTime();
         for (const QString& path : files) {
+            if (quitting.isCancelled())
+                return AlbumAddition(); // nothing added: the addition never happened
             struct stat st;
             if (PosixFile::statPath(path, &st) != 0 || S_ISDIR(st.st_mode)) {
                 ++added.skipped;
