@@ -1,7 +1,9 @@
 #include "App/AppState.h"
 
 #include "App/DesktopServices.h"
+#include "Platform/PosixFile.h"
 #include "Platform/StaleTemporaries.h"
+#include "Utilities/FileWork.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/Localization.h"
 
@@ -26,6 +28,7 @@ struct ScanResult {
     QStringList folders;
     int unlistable = 0;
     bool cancelled = false;
+    std::shared_ptr<FolderWatcher::Handle> watch;
 };
 
 } // namespace
@@ -42,11 +45,9 @@ void AppState::reload()
         return;
     const QString folder = *m_currentFolder;
 
-    QPointer<AppState> self(this);
-    m_folderWatcher.watch(folder, [self] {
-        if (self)
-            self->scheduleAutoRefresh();
-    });
+    // Another folder's changes no longer concern the view; this one's watch
+    // is added by the listing, which can hang on a dead mount.
+    m_folderWatcher.stop();
 
     const quint64 generation = ++m_scanGeneration;
     cancelDimensionPass();
@@ -55,9 +56,11 @@ void AppState::reload()
     m_listingToken = token;
 
     Async::run(this, [folder, token] {
+        ScanResult result;
+        // Watched before it is listed, so no change falls between the two.
+        result.watch = FolderWatcher::open(folder);
         // Files and subfolders come from one listing of the folder.
         FolderScanner::FolderContents contents = FolderScanner::scanFolder(folder, token);
-        ScanResult result;
         result.cancelled = contents.cancelled;
         if (result.cancelled)
             return result;
@@ -73,6 +76,11 @@ void AppState::reload()
         // A newer reload or another folder supersedes this result.
         if (result.cancelled || generation != m_scanGeneration || m_currentFolder != folder)
             return;
+        QPointer<AppState> self(this);
+        m_folderWatcher.adopt(std::move(result.watch), [self] {
+            if (self)
+                self->scheduleAutoRefresh();
+        });
         setUnlistableItemCount(result.unlistable);
         applyScanResult(folder, std::move(result.records), std::move(result.folders));
     });
@@ -268,12 +276,21 @@ void AppState::recordRecentFolder(const QString& folder)
 
 void AppState::openRecentFolder(const QString& folder)
 {
-    if (QFileInfo(folder).isDir()) {
-        navigateTo(folder);
-        return;
-    }
-    m_recentFolders.removeAll(folder);
-    Q_EMIT recentFoldersChanged();
-    m_deps.settings->setValue(QStringLiteral("recentFolders"), m_recentFolders);
-    showStatus(Localization::text("文件夹已不存在：") + QFileInfo(folder).fileName());
+    // The folder may lie on a mount that no longer answers: it is checked on
+    // the probe worker, and the user's next move abandons the check.
+    abandonProbes();
+    auto waiting = std::make_shared<bool>(true);
+    m_probeWaiting = waiting;
+    m_probes->run(this, [folder] { return PosixFile::isDirectory(folder); }, [this, folder, waiting](bool isFolder) {
+        *waiting = false;
+        if (isFolder) {
+            navigateTo(folder);
+            return;
+        }
+        m_recentFolders.removeAll(folder);
+        Q_EMIT recentFoldersChanged();
+        m_deps.settings->setValue(QStringLiteral("recentFolders"), m_recentFolders);
+        showStatus(Localization::text("文件夹已不存在：") + PosixFile::nameOf(folder));
+    });
+    showStatusAfterDelay(waiting, Localization::format("正在打开“%@”…", PosixFile::nameOf(folder)));
 }

@@ -1,6 +1,7 @@
 #include "App/FolderWatcher.h"
 
-#include <QFile>
+#include "Platform/PosixFile.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -17,32 +18,40 @@ FolderWatcher::~FolderWatcher()
     stop();
 }
 
+FolderWatcher::Handle::~Handle()
+{
+    if (fd >= 0)
+        ::close(fd); // also drops the watch
+}
+
+std::shared_ptr<FolderWatcher::Handle> FolderWatcher::open(const QString& folder)
+{
+    auto handle = std::make_shared<Handle>();
+    handle->fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (handle->fd < 0)
+        return nullptr;
+    PosixFile::probe(folder);
+    const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+    if (inotify_add_watch(handle->fd, PosixFile::encoded(folder).constData(), mask) < 0)
+        return nullptr;
+    return handle;
+}
+
 void FolderWatcher::stop()
 {
     m_notifier.reset();
-    if (m_fd >= 0)
-        ::close(m_fd); // also drops the watch
-    m_fd = -1;
-    m_watch = -1;
+    m_handle.reset();
     m_onChange = nullptr;
 }
 
-void FolderWatcher::watch(const QString& folder, std::function<void()> onChange)
+void FolderWatcher::adopt(std::shared_ptr<Handle> handle, std::function<void()> onChange)
 {
     stop();
-    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd < 0)
+    if (!handle)
         return;
-    const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
-    const int wd = inotify_add_watch(fd, QFile::encodeName(folder).constData(), mask);
-    if (wd < 0) {
-        ::close(fd);
-        return;
-    }
-    m_fd = fd;
-    m_watch = wd;
+    m_handle = std::move(handle);
     m_onChange = std::move(onChange);
-    m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    m_notifier = std::make_unique<QSocketNotifier>(m_handle->fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &FolderWatcher::readEvents);
 }
 
@@ -51,7 +60,7 @@ void FolderWatcher::readEvents()
     alignas(struct inotify_event) char buffer[16 * 1024];
     bool changed = false;
     for (;;) {
-        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(m_handle->fd, buffer, sizeof buffer);
         if (n <= 0)
             break;
         for (char* p = buffer; p < buffer + n;) {

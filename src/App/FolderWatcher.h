@@ -9,26 +9,39 @@
 class QSocketNotifier;
 
 // Watches one folder for entries created, removed or renamed (not for changes
-// inside existing files), through inotify on the main thread.
+// inside existing files), through inotify; events are read on the main thread.
 class FolderWatcher : public QObject {
     Q_OBJECT
 public:
+    // An inotify watch on one folder, closed when the last owner lets go.
+    struct Handle {
+        Handle() = default;
+        Handle(const Handle&) = delete;
+        Handle& operator=(const Handle&) = delete;
+        ~Handle();
+        int fd = -1;
+    };
+
     explicit FolderWatcher(QObject* parent = nullptr);
     ~FolderWatcher() override;
 
-    // Stops any current watching and watches `folder` instead. `onChange`
-    // runs on the main thread, in a later turn of the event loop, after each
-    // reported change. A folder that cannot be watched stays unwatched.
-    void watch(const QString& folder, std::function<void()> onChange);
+    // Adds a watch on `folder`, on any thread: the path lookup can block for
+    // minutes on a hung network mount, so the main thread never makes it.
+    // Nothing when the folder cannot be watched.
+    static std::shared_ptr<Handle> open(const QString& folder);
+
+    // Stops any current watching and reads `handle` instead. `onChange` runs
+    // on the main thread, in a later turn of the event loop, after each
+    // reported change. A null handle leaves the watcher stopped.
+    void adopt(std::shared_ptr<Handle> handle, std::function<void()> onChange);
     void stop();
 
-    bool isWatching() const { return m_watch >= 0; }
+    bool isWatching() const { return bool(m_handle); }
 
 private:
     void readEvents();
 
-    int m_fd = -1;
-    int m_watch = -1;
+    std::shared_ptr<Handle> m_handle;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_onChange;
 };

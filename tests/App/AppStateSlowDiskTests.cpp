@@ -70,6 +70,7 @@ TEST_F(SlowDiskTest, TheWindowKeepsTurningWhileAShareAnswersSlowly)
 {
     const QString share = makeFolder(QStringLiteral("slow-share/in"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     const QString pinned = makeFolder(QStringLiteral("slow-share/pinned"));
+    const QString recent = makeFolder(QStringLiteral("slow-share/recent"));
     const QString dst = makeFolder(QStringLiteral("dst"));
     const Album album = database->createAlbum(QStringLiteral("旅行"));
     AppState state(dependencies());
@@ -88,6 +89,8 @@ TEST_F(SlowDiskTest, TheWindowKeepsTurningWhileAShareAnswersSlowly)
          QStringLiteral("正在查看拖入的 1 项…")},
         {"pinned folder", [&] { state.openPinnedFolder(pinned); }, [&] { return state.currentFolder() == pinned; },
          QStringLiteral("正在打开“pinned”…")},
+        {"recent folder", [&] { state.openRecentFolder(recent); },
+         [&] { return state.currentFolder() == recent && !state.isScanning(); }, QStringLiteral("正在打开“recent”…")},
         {"album", [&] { state.addToAlbum(album, QStringList{share + QStringLiteral("/b.jpg")}); },
          [&] { return state.statusMessage() == QStringLiteral("已添加 1 项到“旅行”，Ctrl+Z 撤销"); },
          QStringLiteral("正在添加 1 项到“旅行”…")},
@@ -102,6 +105,13 @@ TEST_F(SlowDiskTest, TheWindowKeepsTurningWhileAShareAnswersSlowly)
         EXPECT_TRUE(statuses.contains(c.waiting)) << c.action << ": " << statuses.join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && !state.isScanning(); }));
     }
+
+    // The folder reached last was watched off the main thread, and watches:
+    // a file appearing there shows up by itself.
+    onMainThread = 0;
+    writeFile(recent + QStringLiteral("/new.jpg"));
+    EXPECT_TRUE(waitUntil([&] { return state.images().size() == 1 && !state.isScanning(); }, 5s));
+    EXPECT_EQ(onMainThread.load(), 0);
 }
 
 TEST_F(SlowDiskTest, AHungPinnedFolderIsAbandonedWhenTheUserMovesOn)

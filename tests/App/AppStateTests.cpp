@@ -199,6 +199,7 @@ TEST_F(AppStateFixture, StartFolderIsNotRecordedAndMissingRecentFolderIsDropped)
     EXPECT_EQ(state.recentFolders().size(), 2);
 
     state.openRecentFolder(path(QStringLiteral("Gone")));
+    ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles(); }));
     EXPECT_EQ(state.currentFolder(), a);
     EXPECT_EQ(state.recentFolders(), QStringList{a});
     EXPECT_EQ(state.statusMessage(), QStringLiteral("文件夹已不存在：Gone"));

@@ -138,6 +138,7 @@ TEST_F(MenuCommandsTest, RecentFoldersShowReadableNamesAndClear)
     EXPECT_EQ(recent.children[1].toolTip, broken);
 
     EXPECT_TRUE(m.trigger(QStringLiteral("recent:") + amp));
+    ASSERT_TRUE(waitUntil([&] { return !state->isCheckingFiles(); }));
     EXPECT_EQ(state->currentFolder(), amp);
     waitForScan(*state);
 
