@@ -262,34 +262,111 @@ void AppState::dropFiles(const QList<QUrl>& urls, const QString& folder, bool fo
     showStatusAfterDelay(waiting, Localization::format("正在查看拖入的 %lld 项…", paths.size()));
 }
 
+struct AppState::PastePlanning {
+    QStringList sources;
+    QString folder;
+    bool move = false;
+    std::function<void(bool)> completion;
+    bool onFolderVolume = false;
+    QHash<QPair<QString, QString>, FileOperations::ConflictChoice> answers; // by source and target
+    std::optional<FileOperations::ConflictChoice> remembered;               // "apply to the rest"
+    std::shared_ptr<bool> waiting;
+};
+
+struct AppState::PasteProbe {
+    FileOperations::TransferPlan plan;
+    std::optional<QPair<QString, QString>> question; // the first conflict nobody answered yet
+    std::optional<QString> offTrashSource;           // a moved source on a volume without a Trash
+};
+
 void AppState::paste(const QStringList& sources, const QString& folder, bool move,
                      std::function<void(bool)> completion, bool onFolderVolume)
 {
-    AppPrompts* prompts = m_deps.prompts;
-    SettingsManager* settings = m_deps.settingsManager;
-
-    if (sources.size() > settings->bulkConfirmThreshold()
-        && !prompts->confirmBulkTransfer(int(sources.size()), move, folder))
+    if (sources.size() > m_deps.settingsManager->bulkConfirmThreshold()
+        && !m_deps.prompts->confirmBulkTransfer(int(sources.size()), move, folder))
         return;
 
-    // "Apply to the rest" lasts for this planning only.
-    std::optional<FileOperations::ConflictChoice> remembered;
-    const FileOperations::TransferPlan plan = FileOperations::planTransfer(
-        sources, folder, move, [&](const QString& source, const QString& target) {
-            if (remembered)
-                return remembered;
-            const AppPrompts::ConflictAnswer answer = prompts->askConflict(source, target);
-            if (answer.choice && answer.applyToRest)
-                remembered = answer.choice;
-            return answer.choice;
-        });
-    if (plan.cancelled) {
-        showStatus(move ? Localization::text("已取消移动") : Localization::text("已取消复制"));
+    auto planning = std::make_shared<PastePlanning>();
+    planning->sources = sources;
+    planning->folder = folder;
+    planning->move = move;
+    planning->completion = std::move(completion);
+    planning->onFolderVolume = onFolderVolume;
+    // Resolving real paths and looking for names taken can hang on a dead
+    // mount: the planning runs on the probe worker, and the user's next
+    // move abandons it.
+    abandonProbes();
+    planning->waiting = std::make_shared<bool>(true);
+    m_probeWaiting = planning->waiting;
+    planPaste(planning);
+    showStatusAfterDelay(planning->waiting, move ? Localization::format("正在准备移动 %lld 项…", sources.size())
+                                                 : Localization::format("正在准备复制 %lld 项…", sources.size()));
+}
+
+void AppState::planPaste(const std::shared_ptr<PastePlanning>& planning)
+{
+    const VolumeLocality isLocal = m_volumeLocality ? m_volumeLocality : VolumeLocality(VolumeInfo::isLocal);
+    m_probes->run(this, [sources = planning->sources, folder = planning->folder, move = planning->move,
+                         checkTrash = planning->move && !planning->onFolderVolume, answers = planning->answers,
+                         remembered = planning->remembered, isLocal] {
+        PasteProbe probe;
+        probe.plan = FileOperations::planTransfer(
+            sources, folder, move, [&](const QString& source, const QString& target) {
+                const auto answer = answers.constFind({source, target});
+                if (answer != answers.cend())
+                    return std::optional<FileOperations::ConflictChoice>(*answer);
+                if (remembered)
+                    return remembered;
+                probe.question = {source, target};
+                return std::optional<FileOperations::ConflictChoice>();
+            });
+        if (probe.question || !checkTrash)
+            return probe;
+        for (const FileOperations::TransferPlanItem& item : probe.plan.plan) {
+            const std::optional<bool> local = isLocal(item.source);
+            if (local && !*local && !FileOperations::sameVolume(item.source, parentOf(item.destination))) {
+                probe.offTrashSource = item.source;
+                break;
+            }
+        }
+        return probe;
+    }, [this, planning](const PasteProbe& probe) {
+        if (probe.question) {
+            const AppPrompts::ConflictAnswer answer = m_deps.prompts->askConflict(probe.question->first,
+                                                                                 probe.question->second);
+            if (answer.choice && *planning->waiting) {
+                planning->answers.insert(*probe.question, *answer.choice);
+                if (answer.applyToRest)
+                    planning->remembered = answer.choice;
+                planPaste(planning);
+                return;
+            }
+            if (!*planning->waiting)
+                return; // the user moved on while asked
+            *planning->waiting = false;
+            showStatus(planning->move ? Localization::text("已取消移动") : Localization::text("已取消复制"));
+            return;
+        }
+        *planning->waiting = false;
+        startPlannedTransfer(planning, probe);
+    });
+}
+
+void AppState::startPlannedTransfer(const std::shared_ptr<PastePlanning>& planning, const PasteProbe& probe)
+{
+    AppPrompts* prompts = m_deps.prompts;
+    SettingsManager* settings = m_deps.settingsManager;
+    const FileOperations::TransferPlan& plan = probe.plan;
+    const bool move = planning->move;
+    const QString& folder = planning->folder;
+    std::function<void(bool)> completion = planning->completion;
+    if (m_isTransferring) {
+        showStatus(Localization::text("上一次复制 / 移动还没完成"));
         return;
     }
 
     auto run = std::make_shared<TransferRun>();
-    run->sources = sources;
+    run->sources = planning->sources;
     run->folder = folder;
     run->move = move;
     run->failures = QList<Failure>(plan.failed.cbegin(), plan.failed.cend());
@@ -305,25 +382,16 @@ void AppState::paste(const QStringList& sources, const QString& folder, bool mov
         return;
     }
 
-    if (move && !onFolderVolume) {
-        // Sources on a volume without a Trash: asked once, then remembered.
-        const VolumeLocality isLocal = m_volumeLocality ? m_volumeLocality : VolumeLocality(VolumeInfo::isLocal);
-        for (const FileOperations::TransferPlanItem& item : plan.plan) {
-            const std::optional<bool> local = isLocal(item.source);
-            if (!local || *local || FileOperations::sameVolume(item.source, parentOf(item.destination)))
-                continue;
-            if (!settings->noTrashMoveMode()) {
-                const std::optional<NoTrashMoveMode> mode = prompts->askNoTrashMoveMode(item.source);
-                if (!mode) {
-                    showStatus(Localization::text("已取消移动"));
-                    if (completion)
-                        completion(false);
-                    return;
-                }
-                settings->setNoTrashMoveMode(mode);
-            }
-            break;
+    // Sources on a volume without a Trash: asked once, then remembered.
+    if (probe.offTrashSource && !settings->noTrashMoveMode()) {
+        const std::optional<NoTrashMoveMode> mode = prompts->askNoTrashMoveMode(*probe.offTrashSource);
+        if (!mode) {
+            showStatus(Localization::text("已取消移动"));
+            if (completion)
+                completion(false);
+            return;
         }
+        settings->setNoTrashMoveMode(mode);
     }
     const std::optional<NoTrashMoveMode> mode = settings->noTrashMoveMode();
 

@@ -483,6 +483,12 @@ private:
     // (a drop checked that off the main thread).
     void paste(const QStringList& sources, const QString& folder, bool move, std::function<void(bool)> completion,
                bool onFolderVolume = false);
+    struct PastePlanning; // a paste or drop being planned: the answers given so far
+    struct PasteProbe;    // what one planning pass found on disk
+    // Plans on the probe worker; each conflict is asked on the main thread and
+    // the planning runs again with the answers so far.
+    void planPaste(const std::shared_ptr<PastePlanning>& planning);
+    void startPlannedTransfer(const std::shared_ptr<PastePlanning>& planning, const PasteProbe& probe);
     void finishTransfer(const std::shared_ptr<const TransferRun>& run);
     void undoTransfer(const std::shared_ptr<const TransferRun>& run);
     void registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run);

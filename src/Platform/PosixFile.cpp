@@ -212,6 +212,7 @@ QString nameOf(const QString& path)
 QString realItemPath(const QString& path)
 {
     const QString clean = QDir::cleanPath(path);
+    probe(parentOf(clean));
     const QString folder = QFileInfo(parentOf(clean)).canonicalFilePath();
     if (folder.isEmpty())
         return clean;

@@ -24,6 +24,7 @@ bool isWithin(const QString& path, const QString& folder)
 
 QString resolvedFolder(const QString& folder)
 {
+    PosixFile::probe(folder);
     const QString real = QFileInfo(folder).canonicalFilePath();
     return real.isEmpty() ? QDir::cleanPath(folder) : real;
 }

@@ -175,3 +175,35 @@ TEST_F(SlowDiskTest, AnAdditionToAnAlbumDeletedMeanwhileIsDropped)
     });
     EXPECT_EQ(rows, 0);
 }
+
+TEST_F(SlowDiskTest, APasteFromAHungShareIsAbandonedWhenTheUserMovesOn)
+{
+    const QString dead = makeFolder(QStringLiteral("slow-share/dead"), {QStringLiteral("a.jpg")});
+    const QString dst = makeFolder(QStringLiteral("dst"));
+    const QString other = makeFolder(QStringLiteral("other"));
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    navigateAndWait(state, dst);
+    recordStatuses(state);
+    pasteboard.writeFiles({dead + QStringLiteral("/a.jpg")}, false);
+
+    hung = true;
+    {
+        StallMeter meter;
+        state.pasteIntoCurrentFolder();
+        waitUntil([] { return false; }, 300ms);
+        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
+    }
+    EXPECT_TRUE(state.isCheckingFiles());
+    EXPECT_EQ(statuses.value(0), QStringLiteral("正在准备复制 1 项…"));
+
+    // The user goes elsewhere; when the share answers, nothing is copied.
+    state.navigateTo(other);
+    hung = false;
+    waitUntil([] { return false; }, 600ms);
+    EXPECT_FALSE(state.isCheckingFiles());
+    EXPECT_FALSE(state.isTransferring());
+    EXPECT_TRUE(QDir(dst).isEmpty());
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(onMainThread.load(), 0);
+}

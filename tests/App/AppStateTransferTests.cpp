@@ -73,6 +73,21 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && !state.isTransferring() && !state.isScanning(); }));
     }
 
+    // Pastes and returns once the planned transfer has started, before its
+    // result (which always arrives in a later turn) is handled.
+    static void startPaste(AppState& state)
+    {
+        state.pasteIntoCurrentFolder();
+        QEventLoop loop;
+        QObject::connect(&state, &AppState::isTransferringChanged, &loop, [&] {
+            if (state.isTransferring())
+                loop.quit();
+        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!state.isTransferring())
+            loop.exec();
+    }
+
     static void pasteAndWait(AppState& state)
     {
         state.pasteIntoCurrentFolder();
@@ -106,7 +121,7 @@ TEST_F(TransferTest, CopyPasteUndoDeclinedThenConfirmedAndRedo)
     EXPECT_EQ(status(*state), QStringLiteral("已拷贝 3 项，到目标文件夹按 Ctrl+V 粘贴"));
 
     navigateAndWait(*state, dst);
-    state->pasteIntoCurrentFolder();
+    startPaste(*state);
     EXPECT_TRUE(state->isTransferring());
     EXPECT_EQ(status(*state), QStringLiteral("正在复制 3 项…"));
     settle(*state);
@@ -182,7 +197,7 @@ TEST_F(TransferTest, CutPasteMovesOnceThenUndoMovesBack)
     EXPECT_EQ(tree(src), before);
 
     navigateAndWait(*state, first);
-    state->pasteIntoCurrentFolder();
+    startPaste(*state);
     EXPECT_EQ(status(*state), QStringLiteral("正在移动 2 项…"));
     settle(*state);
     EXPECT_EQ(status(*state), QStringLiteral("已移动 2 项，Ctrl+Z 撤销"));
@@ -426,7 +441,7 @@ TEST_F(TransferTest, PasteDropAndRedoWaitForTheRunningTransfer)
     // The result of a transfer always arrives in a later turn, so it is still
     // running right after it started.
     pasteboard.writeFiles({src + QStringLiteral("/b.jpg")}, false);
-    state->pasteIntoCurrentFolder();
+    startPaste(*state);
     ASSERT_TRUE(state->isTransferring());
 
     state->pasteIntoCurrentFolder();
@@ -457,7 +472,7 @@ TEST_F(TransferTest, UndoWaitsForTheRunningTransfer)
     pasteAndWait(*state);
 
     pasteboard.writeFiles({src + QStringLiteral("/b.jpg")}, false);
-    state->pasteIntoCurrentFolder();
+    startPaste(*state);
     ASSERT_TRUE(state->isTransferring());
     undo.undo(); // would move a.jpg's copy to the Trash: refused, kept
     EXPECT_EQ(status(*state), QStringLiteral("上一次复制 / 移动还没完成"));
@@ -488,7 +503,7 @@ TEST_F(TransferTest, TransferEndingDuringAnUndoQuestionIsFiledAsAnUndo)
     undo.setActionName(QStringLiteral("earlier"));
 
     pasteboard.writeFiles({src + QStringLiteral("/a.jpg")}, false);
-    state->pasteIntoCurrentFolder();
+    startPaste(*state);
     ASSERT_TRUE(state->isTransferring());
     // An undo whose modal question runs the event loop until the copy is done.
     undo.registerUndo(nullptr, [&] { waitUntil([&] { return !state->isTransferring(); }); });
