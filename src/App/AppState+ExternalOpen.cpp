@@ -1,5 +1,9 @@
 #include "App/AppState.h"
 
+#include "Platform/PosixFile.h"
+#include "Utilities/FileWork.h"
+#include "Utilities/Localization.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QtDebug>
@@ -21,41 +25,84 @@ QString resolvedParent(const QString& path)
 
 } // namespace
 
-void AppState::openExternally(const QStringList& paths)
+namespace {
+
+// What opening items from outside needs from the disk.
+struct ExternalProbe {
+    QStringList kept;   // the items that exist
+    QString target;     // the folder to show
+    std::optional<QStringList> pending; // the items to select there
+    bool targetShown = false; // the folder shown when asked is the target
+};
+
+ExternalProbe probeExternalOpen(const QStringList& paths, const std::optional<QString>& shown)
 {
-    QStringList kept;
+    ExternalProbe probe;
     for (const QString& p : paths) {
-        if (!p.isEmpty() && QDir::isAbsolutePath(p) && QFileInfo::exists(p))
-            kept.append(p);
+        struct stat st;
+        if (!p.isEmpty() && QDir::isAbsolutePath(p) && PosixFile::statPath(p, &st) == 0)
+            probe.kept.append(p);
     }
-    if (kept.isEmpty())
-        return;
-
-    setCompareImages(std::nullopt);
-
-    const QString first = kept.first();
-    QString target;
-    if (QFileInfo(first).isDir()) {
+    if (probe.kept.isEmpty())
+        return probe;
+    const QString first = probe.kept.first();
+    if (PosixFile::isDirectory(first)) {
         // A folder opens as it is; the other items of the batch are ignored.
-        target = QDir::cleanPath(first);
-        m_pendingExternalOpen.reset();
+        probe.target = QDir::cleanPath(first);
     } else {
-        target = resolvedParent(first);
+        probe.target = resolvedParent(first);
         QStringList pending;
-        for (const QString& p : std::as_const(kept)) {
-            if (resolvedParent(p) == target)
+        for (const QString& p : std::as_const(probe.kept)) {
+            if (resolvedParent(p) == probe.target)
                 pending.append(resolved(p));
         }
-        m_pendingExternalOpen = pending;
+        probe.pending = pending;
     }
+    probe.targetShown = shown && resolved(*shown) == resolved(probe.target);
+    return probe;
+}
+
+} // namespace
+
+void AppState::openExternally(const QStringList& paths)
+{
+    // The items may lie on a mount that no longer answers: they are checked
+    // on the probe worker, and the user's next move abandons the check.
+    abandonProbes();
+    auto waiting = std::make_shared<bool>(true);
+    m_probeWaiting = waiting;
+    m_externalOpenWaiting = waiting;
+    const std::optional<QString> shown = m_currentFolder;
+    m_probes->run(this, [paths, shown] { return probeExternalOpen(paths, shown); },
+                  [this, waiting, shown](const ExternalProbe& probe) {
+                      *waiting = false;
+                      applyExternalOpen(probe.kept.isEmpty() ? std::nullopt : std::optional<QString>(probe.target),
+                                        probe.pending, probe.targetShown && m_currentFolder == shown);
+                  });
+    if (!paths.isEmpty())
+        showStatusAfterDelay(waiting, Localization::format("正在打开“%@”…", PosixFile::nameOf(paths.first())));
+}
+
+void AppState::applyExternalOpen(const std::optional<QString>& target, const std::optional<QStringList>& pending,
+                                 bool targetShown)
+{
+    if (!target) {
+        // Nothing to open: the start-up folder comes back if it waited for this.
+        if (std::exchange(m_reopenAfterExternalOpen, false))
+            reopenLastFolder();
+        return;
+    }
+    m_reopenAfterExternalOpen = false;
+    setCompareImages(std::nullopt);
+    m_pendingExternalOpen = pending;
     qInfo().noquote() << QStringLiteral("Lumvex 外部打开：进入文件夹 %1，待选中 %2 项")
-                             .arg(target)
+                             .arg(*target)
                              .arg(m_pendingExternalOpen ? m_pendingExternalOpen->size() : 0);
 
-    if (!m_currentFolder || resolved(*m_currentFolder) != resolved(target)) {
-        navigateTo(target);
+    if (!m_currentFolder || !targetShown) {
+        navigateTo(*target);
     } else if (m_currentAlbum) {
-        setFolder(target);
+        setFolder(*target);
     } else {
         setSearchText(QString());
         setViewerImage(std::nullopt);

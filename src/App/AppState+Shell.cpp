@@ -59,6 +59,11 @@ void AppState::reopenLastFolder()
 {
     if (m_isShutDown || m_currentFolder || m_currentAlbum)
         return;
+    // Files opened from outside still being checked choose the folder.
+    if (m_externalOpenWaiting && *m_externalOpenWaiting) {
+        m_reopenAfterExternalOpen = true;
+        return;
+    }
     restoreLastFolder();
 }
 

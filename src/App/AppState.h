@@ -505,6 +505,8 @@ private:
 
     // ---- private: files opened from outside ----
     void consumePendingExternalOpen();
+    void applyExternalOpen(const std::optional<QString>& target, const std::optional<QStringList>& pending,
+                           bool targetShown);
 
     // ---- private: selection and stepping ----
     void stepViewerBy(int offset);
@@ -565,6 +567,8 @@ private:
     QSet<QString> m_pendingSelectionPaths;
     std::optional<QString> m_pendingViewerPath;
     std::optional<QStringList> m_pendingExternalOpen;
+    std::shared_ptr<bool> m_externalOpenWaiting; // items opened from outside being checked
+    bool m_reopenAfterExternalOpen = false;      // the start-up folder waits for that check
     int m_viewerReloadToken = 0;
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;

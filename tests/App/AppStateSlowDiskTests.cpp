@@ -91,6 +91,9 @@ TEST_F(SlowDiskTest, TheWindowKeepsTurningWhileAShareAnswersSlowly)
          QStringLiteral("正在打开“pinned”…")},
         {"recent folder", [&] { state.openRecentFolder(recent); },
          [&] { return state.currentFolder() == recent && !state.isScanning(); }, QStringLiteral("正在打开“recent”…")},
+        {"opened from outside", [&] { state.openExternally({share + QStringLiteral("/b.jpg")}); },
+         [&] { return state.selection().contains(share + QStringLiteral("/b.jpg")); },
+         QStringLiteral("正在打开“b.jpg”…")},
         {"album", [&] { state.addToAlbum(album, QStringList{share + QStringLiteral("/b.jpg")}); },
          [&] { return state.statusMessage() == QStringLiteral("已添加 1 项到“旅行”，Ctrl+Z 撤销"); },
          QStringLiteral("正在添加 1 项到“旅行”…")},
@@ -206,4 +209,28 @@ TEST_F(SlowDiskTest, APasteFromAHungShareIsAbandonedWhenTheUserMovesOn)
     EXPECT_TRUE(QDir(dst).isEmpty());
     EXPECT_FALSE(undo.canUndo());
     EXPECT_EQ(onMainThread.load(), 0);
+}
+
+TEST_F(SlowDiskTest, TheStartFolderWaitsForItemsOpenedFromOutside)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/in"), {QStringLiteral("a.jpg")});
+    const QString last = makeFolder(QStringLiteral("last"));
+    const struct {
+        const char* what;
+        QString opened;
+        QString shown;
+    } cases[] = {
+        {"an item that exists", share + QStringLiteral("/a.jpg"), share},
+        {"nothing that exists", share + QStringLiteral("/gone.jpg"), last},
+    };
+    for (const auto& c : cases) {
+        settings->setValue(QStringLiteral("lastFolderPath"), last);
+        AppState state(dependencies());
+        state.openExternally({c.opened});
+        state.reopenLastFolder(); // the window's first paint, before the share answers
+        EXPECT_FALSE(state.currentFolder()) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && state.currentFolder(); })) << c.what;
+        EXPECT_EQ(state.currentFolder(), c.shown) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return !state.isScanning(); }));
+    }
 }
