@@ -14,7 +14,9 @@
 #include "Utilities/VipsRuntime.h"
 #include "Views/AlertPresenter.h"
 #include "Views/Appearance.h"
+#include "Views/MainWindow/InfoPanelView.h"
 #include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/StatusBarView.h"
 #include "Views/MainWindow/TextFieldKeyGuard.h"
 #include "Views/SystemPasteboard.h"
 #include "Views/WidgetDesktopServices.h"
@@ -95,6 +97,8 @@ int LumvexApp::run(const QStringList& arguments)
     options.paths = ExternalOpenRouter::pathsFromArguments(arguments.mid(1), QDir::currentPath());
     options.handleSignals = true;
     options.instanceName = SingleInstance::defaultServerName();
+    options.panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
+    options.panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
 
     int status = 0;
     {
