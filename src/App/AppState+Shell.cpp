@@ -3,6 +3,7 @@
 #include "App/AppPrompts.h"
 #include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
 #include <QFileInfo>
@@ -54,6 +55,13 @@ bool AppState::isEditableImage(const ImageRecord& record)
     return isImage(record) && EditableFormats::supports(record.path);
 }
 
+void AppState::reopenLastFolder()
+{
+    if (m_isShutDown || m_currentFolder || m_currentAlbum)
+        return;
+    restoreLastFolder();
+}
+
 void AppState::shutdown()
 {
     if (m_isShutDown)
@@ -62,12 +70,17 @@ void AppState::shutdown()
     m_autoRefreshTimer.stop();
     m_statusTimer.stop();
     m_folderWatcher.stop();
-    // A scan still running finds its result dropped as stale.
+    // A listing still running stops at its next check; its result is dropped.
     ++m_scanGeneration;
+    cancelFolderListing();
     cancelDimensionPass();
-    m_shutdownToken.cancel();
+    cancelFolderListing();
+    // Running transfers and batch steps stop between two items; the queue
+    // is replaced so the job under way is waited for and nothing queued runs.
+    m_quitting.cancel();
+    m_fileWork = std::make_unique<FileWork>();
+    abandonProbes(); // a check on a hung mount is never waited for
     m_pixelReaders->waitForDone();
-    if (m_transferPool)
-        m_transferPool->waitForDone();
+    m_albumReaders->waitForDone();
     m_databaseWriter->waitForDone();
 }

@@ -113,7 +113,9 @@ int LumvexApp::run(const QStringList& arguments)
             QObject::connect(window, &MainWindow::firstPainted, &app, [&app] {
                 std::printf("first-paint %lld\n", monotonicNanoseconds());
                 std::fflush(stdout);
-                app.quit(0);
+                // After the last folder's listing has started: the quit
+                // measured is one that interrupts it.
+                QTimer::singleShot(0, &app, [&app] { app.quit(0); });
             });
         }
         connect(&app, &LumvexApp::quitFinished, &app, [&status](int code) { status = code; });
@@ -161,7 +163,8 @@ AppState& LumvexApp::ensureState()
     deps.pasteboard = m_pasteboard;
     deps.slideshowLauncher = m_options.slideshowLauncher;
     deps.picturesFolder = m_options.picturesFolder;
-    deps.restoreLastFolder = m_options.restoreLastFolder;
+    // The last folder is listed after the first paint (see showMainWindow).
+    deps.restoreLastFolder = false;
     deps.imagePrinter = [this](const QString& path) {
         return ImageSystemActions::printImage(path, mainWindow());
     };
@@ -200,6 +203,13 @@ MainWindow* LumvexApp::showMainWindow()
             ExternalOpenRouter::shared().attach(m_state.get());
             showStartupNotices();
         });
+        connect(window, &MainWindow::firstPainted, this, [this] {
+            // Files opened from outside have chosen the folder by now.
+            QTimer::singleShot(0, this, [this] {
+                if (m_state && m_options.restoreLastFolder && !m_quitRequested)
+                    m_state->reopenLastFolder();
+            });
+        });
         return window;
     });
     if (!m_options.paths.isEmpty()) {
@@ -232,18 +242,20 @@ void LumvexApp::showStartupNotices()
     if (m_noticesShown || !m_state || m_quitRequested)
         return;
     m_noticesShown = true;
-    if (!m_database->isOnDisk()) {
-        m_state->showStatus(Localization::text("资料库无法打开，相册只保存在内存里"));
-        QTimer::singleShot(0, this, [this] {
-            if (!m_state || m_quitRequested)
-                return;
-            ensureState();
-            AppPrompts* prompts = m_options.prompts ? m_options.prompts : m_ownPrompts.get();
-            prompts->showWarning(Localization::text("无法打开资料库"),
-                                 Localization::format("无法打开 %@。这次新建的相册和加入相册的照片只保存在内存里，退出 Lumvex 后会丢失。",
-                                                      DatabaseManager::defaultPath()));
-        });
-    }
+    QStringList notices = m_state->startupNotices();
+    if (!m_database->isOnDisk())
+        notices << Localization::format("无法打开资料库 %@。这次新建的相册和加入相册的照片只保存在内存里，退出 Lumvex 后会丢失。",
+                                        DatabaseManager::defaultPath());
+    if (notices.isEmpty())
+        return;
+    m_state->clearStartupNotices();
+    // After the window's first turn, so the warning opens over a drawn window.
+    QTimer::singleShot(0, this, [this, notices] {
+        if (!m_state || m_quitRequested)
+            return;
+        AppPrompts* prompts = m_options.prompts ? m_options.prompts : m_ownPrompts.get();
+        prompts->showWarning(Localization::text("Lumvex 启动时发现问题"), notices.join(QStringLiteral("\n\n")));
+    });
 }
 
 QWidget* LumvexApp::openWatermarkEditor(const QString& imagePath)

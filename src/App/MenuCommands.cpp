@@ -264,6 +264,7 @@ MenuEntry MenuCommands::viewMenu() const
         keysMenu << e;
     }
     c << submenu(QStringLiteral("view.sortKey"), Localization::text("排序方式"), keysMenu);
+    c.last().exclusive = true;
 
     MenuEntry ascending = item(QStringLiteral("sort.ascending"), Localization::text("升序"), {}, true,
                                [&s] { s.setSortAscending(true); });
@@ -272,6 +273,7 @@ MenuEntry MenuCommands::viewMenu() const
                                 [&s] { s.setSortAscending(false); });
     descending.checked = !s.sortAscending();
     c << submenu(QStringLiteral("view.sortOrder"), Localization::text("排序顺序"), {ascending, descending});
+    c.last().exclusive = true;
     c << separator();
     c << item(QStringLiteral("view.refresh"), Localization::text("刷新文件夹"), {keys(Qt::CTRL | Qt::Key_R)}, true,
               [&s] { s.reload(); });

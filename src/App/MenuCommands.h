@@ -20,6 +20,7 @@ struct MenuEntry {
     QList<QKeySequence> shortcuts;    // the first is shown in the menu
     bool enabled = true;
     std::optional<bool> checked;      // absent: not checkable
+    bool exclusive = false;           // a submenu whose ticked children are one choice
     bool autoRepeat = true;           // false: a held key fires once
     QString toolTip;                  // the full path of a shortened name
     QList<MenuEntry> children;        // of a submenu or a top-level menu

@@ -32,15 +32,7 @@ protected:
         ASSERT_EQ(state->displayedImages().size(), 4);
     }
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
-    ImageRecord record(const QString& name) const
-    {
-        for (const ImageRecord& r : state->displayedImages()) {
-            if (r.filename == name)
-                return r;
-        }
-        ADD_FAILURE() << "no record " << name.toStdString();
-        return {};
-    }
+    ImageRecord record(const QString& name) const { return displayedRecord(*state, name); }
 };
 
 } // namespace
@@ -176,4 +168,21 @@ TEST_F(ShellStateTest, WindowTitleNamesTheAlbumOrTheFolder)
 
     AppState empty(dependencies());
     EXPECT_EQ(mainWindowTitle(empty), QStringLiteral("Lumvex"));
+}
+
+// The window lists the last folder after its first paint, unless files
+// opened from outside chose a folder first.
+TEST_F(ShellStateTest, ReopenLastFolderOnlyWhenNothingIsShown)
+{
+    const QString other = makeFolder(QStringLiteral("Other"), {QStringLiteral("x.jpg")});
+    AppState later(dependencies());
+    EXPECT_FALSE(later.currentFolder());
+    later.reopenLastFolder();
+    EXPECT_EQ(later.currentFolder(), folder); // stored by the fixture's navigation
+    waitForScan(later);
+
+    AppState chosen(dependencies());
+    navigateAndWait(chosen, other);
+    chosen.reopenLastFolder();
+    EXPECT_EQ(chosen.currentFolder(), other);
 }

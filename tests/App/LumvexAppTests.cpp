@@ -1,6 +1,7 @@
 #include "Views/MainWindow/ShellTestSupport.h"
 
 #include "App/WindowRegistry.h"
+#include "Utilities/StartupNotices.h"
 
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -79,4 +80,28 @@ TEST_F(ShellFixture, QuitDuringAQuestionAnswersCancel)
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
     EXPECT_FALSE(answered);
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/a.jpg")));
+}
+
+// What start-up found (a stored file set aside, a database held in memory)
+// is told once, after the window shows.
+TEST_F(ShellFixture, StartupNoticesAndAnInMemoryDatabaseAreToldOnce)
+{
+    StartupNotices::shared().clear();
+    StartupNotices::shared().post(QStringLiteral("设置文件无法读取，已另存为 settings.json.unreadable"));
+    const QString blocked = root.filePath(QStringLiteral("blocked"));
+    QDir().mkpath(blocked + QStringLiteral("/lumvex.sqlite")); // a folder where the file should be
+    database = std::make_unique<DatabaseManager>(blocked + QStringLiteral("/lumvex.sqlite"));
+    ASSERT_FALSE(database->isOnDisk());
+
+    MainWindow* window = start(options());
+    ASSERT_TRUE(waitUntil([&] { return prompts.count(QStringLiteral("showWarning")) == 1; }));
+    const QString told = prompts.calls.last().paths.value(1);
+    EXPECT_TRUE(told.contains(QStringLiteral("settings.json.unreadable")));
+    EXPECT_TRUE(told.contains(QStringLiteral("只保存在内存里")));
+    EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
+
+    window->hide();
+    window->show();
+    settle();
+    EXPECT_EQ(prompts.count(QStringLiteral("showWarning")), 1);
 }

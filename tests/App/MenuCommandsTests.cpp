@@ -37,15 +37,7 @@ protected:
         return MenuCommands(*state, *layout, allFeatures, std::move(hooks));
     }
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
-    ImageRecord record(const QString& name) const
-    {
-        for (const ImageRecord& r : state->displayedImages()) {
-            if (r.filename == name)
-                return r;
-        }
-        ADD_FAILURE() << "no record " << name.toStdString();
-        return {};
-    }
+    ImageRecord record(const QString& name) const { return displayedRecord(*state, name); }
     static QStringList titles(const QList<MenuEntry>& entries)
     {
         QStringList out;

@@ -6,6 +6,7 @@
 #include "App/UndoManager.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
@@ -140,6 +141,12 @@ void MainWindow::syncMenu(QMenu* menu, const QList<MenuEntry>& entries)
             QAction* action = nullptr;
             if (e.kind == MenuEntry::Kind::Submenu) {
                 QMenu* sub = new QMenu(e.title, menu);
+                if (e.exclusive) {
+                    // Radio marks; the choice itself is the command's.
+                    auto* group = new QActionGroup(sub);
+                    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+                    sub->setProperty("lumvexGroup", QVariant::fromValue(static_cast<QObject*>(group)));
+                }
                 action = sub->menuAction();
                 menu->addAction(action);
             } else {
@@ -147,6 +154,8 @@ void MainWindow::syncMenu(QMenu* menu, const QList<MenuEntry>& entries)
                 const QString id = e.id;
                 connect(action, &QAction::triggered, this, [this, id] { trigger(id); });
                 action->setShortcutContext(Qt::ApplicationShortcut);
+                if (auto* group = qobject_cast<QActionGroup*>(menu->property("lumvexGroup").value<QObject*>()))
+                    group->addAction(action);
                 menu->addAction(action);
                 // On the window too, so the keys work while the bar is hidden.
                 addAction(action);

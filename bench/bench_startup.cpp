@@ -1,0 +1,141 @@
+// Start-up and quit of the built program: spawn → first paint, and first
+// paint → exit, on a home whose last folder holds many files against one
+// with no folder at all, run alternately so both see the same machine.
+//   bench_startup LUMVEX_BINARY [count] [runs]   (defaults 100000, 7)
+#include "Utilities/JsonSettingsFormat.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+long long now()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Home {
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+
+    explicit Home(const QString& lastFolder)
+    {
+        const QString runtime = dir.filePath(QStringLiteral("run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!lastFolder.isEmpty()) {
+            QDir().mkpath(dir.filePath(QStringLiteral("config/Lumvex")));
+            auto settings = JsonSettingsFormat::open(dir.filePath(QStringLiteral("config/Lumvex/settings.json")));
+            settings->setValue(QStringLiteral("lastFolderPath"), lastFolder);
+            settings->sync();
+        }
+    }
+};
+
+struct Run {
+    double firstPaintMs = -1;
+    double quitMs = -1;
+};
+
+Run runOnce(const QString& binary, const Home& home)
+{
+    QProcess app;
+    app.setProcessEnvironment(home.env);
+    const long long start = now();
+    app.start(binary, {});
+    Run run;
+    if (!app.waitForStarted(10000))
+        return run;
+    long long painted = 0;
+    QByteArray out;
+    while (app.state() == QProcess::Running && !painted) {
+        app.waitForReadyRead(100);
+        out += app.readAllStandardOutput();
+        const int at = out.indexOf("first-paint ");
+        if (at >= 0 && out.indexOf('\n', at) > at)
+            painted = out.mid(at + 12, out.indexOf('\n', at) - at - 12).toLongLong();
+    }
+    app.waitForFinished(30000);
+    const long long exited = now();
+    if (painted) {
+        run.firstPaintMs = (painted - start) / 1e6;
+        run.quitMs = (exited - painted) / 1e6;
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_startup LUMVEX_BINARY [count] [runs]\n");
+        return 2;
+    }
+    const QString binary = QString::fromLocal8Bit(argv[1]);
+    const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
+
+    QTemporaryDir corpus;
+    const QString folder = corpus.filePath(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')));
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    Home empty{QString()};
+    Home full{folder};
+    // Warm the page cache and the font cache.
+    runOnce(binary, empty);
+    runOnce(binary, full);
+
+    std::vector<double> paintEmpty, paintFull, quitEmpty, quitFull;
+    for (int i = 0; i < runs; ++i) {
+        const Run e = runOnce(binary, empty);
+        const Run f = runOnce(binary, full);
+        if (e.firstPaintMs < 0 || f.firstPaintMs < 0) {
+            std::fprintf(stderr, "a run reported no first paint\n");
+            return 1;
+        }
+        paintEmpty.push_back(e.firstPaintMs);
+        paintFull.push_back(f.firstPaintMs);
+        quitEmpty.push_back(e.quitMs);
+        quitFull.push_back(f.quitMs);
+    }
+    const double pe = median(paintEmpty), pf = median(paintFull);
+    const double qe = median(quitEmpty), qf = median(quitFull);
+    std::printf("spawn -> first paint: empty %.1f ms, %d files %.1f ms, ratio %.3f (aim <= 1.1)\n", pe, count, pf,
+                pf / pe);
+    std::printf("first paint -> exit:  empty %.1f ms, %d files %.1f ms, ratio %.3f\n", qe, count, qf, qf / qe);
+    return 0;
+}

@@ -1,0 +1,118 @@
+// Main-thread time of a shell rebuild: from the request to the next painted
+// frame of the window, with a folder of many files shown against an empty
+// folder, in the same process (offscreen).
+//   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
+#include "App/AppPrompts.h"
+#include "App/AppState.h"
+#include "App/DesktopServices.h"
+#include "App/LumvexApp.h"
+#include "App/MainWindowLayout.h"
+#include "App/SettingsManager.h"
+#include "Database/DatabaseManager.h"
+#include "Utilities/JsonSettingsFormat.h"
+#include "Views/MainWindow/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Rebuilds of the shown theme, each timed to the end of the next paint.
+std::vector<double> measure(MainWindow* window, int runs)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        window->content()->rebuild(window->content()->shownTheme());
+        QApplication::processEvents();
+        window->repaint();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+
+    QTemporaryDir root;
+    const QString many = root.filePath(QStringLiteral("many"));
+    const QString none = root.filePath(QStringLiteral("none"));
+    QDir().mkpath(many);
+    QDir().mkpath(none);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray path = QFile::encodeName(many + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')));
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    const QString settingsFile = root.filePath(QStringLiteral("settings.json"));
+    auto defaults = JsonSettingsFormat::open(settingsFile);
+    SettingsManager settings(settingsFile);
+    settings.setThemeKind(ThemeKind::classic);
+    DatabaseManager database(root.filePath(QStringLiteral("lumvex.sqlite")));
+    MainWindowLayout layout(defaults.get());
+
+    LumvexApp::Options options;
+    options.defaults = defaults.get();
+    options.settings = &settings;
+    options.database = &database;
+    options.layout = &layout;
+    options.restoreLastFolder = false;
+    options.picturesFolder = none;
+    auto standIn = [](const PaneContext&) -> QWidget* { return new QLabel(QStringLiteral("pane")); };
+    options.panes.sidebar = standIn;
+    options.panes.browser = standIn;
+    options.panes.infoPanel = standIn;
+    LumvexApp lumvex(options);
+    MainWindow* window = lumvex.showMainWindow();
+    AppState& state = *lumvex.state();
+
+    auto show = [&](const QString& folder, int expected) {
+        state.navigateTo(folder);
+        if (!waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == expected; }))
+            std::fprintf(stderr, "the folder did not load\n");
+    };
+    show(none, 0);
+    measure(window, 3);
+    const double empty = median(measure(window, runs));
+    show(many, count);
+    measure(window, 3);
+    const double full = median(measure(window, runs));
+    show(none, 0);
+    const double emptyAgain = median(measure(window, runs));
+    std::printf("rebuild to next paint: empty %.2f ms (again %.2f), %d files %.2f ms, ratio %.3f (aim: under 100 ms)\n",
+                empty, emptyAgain, count, full, full / std::min(empty, emptyAgain));
+    return 0;
+}

@@ -1,0 +1,114 @@
+#include "Database/DatabaseManager.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+
+// One folder of 100,000 empty files for the whole program.
+class LumvexBinary : public ::testing::Test {
+protected:
+    static inline QTemporaryDir* s_corpus = nullptr;
+    QTemporaryDir home;
+
+    static void SetUpTestSuite()
+    {
+        // Memory-backed when there is such a folder: making 100,000 files on
+        // disk costs seconds.
+        s_corpus = QDir(QStringLiteral("/dev/shm")).exists()
+                       ? new QTemporaryDir(QStringLiteral("/dev/shm/lumvex-test-XXXXXX"))
+                       : new QTemporaryDir;
+        const QByteArray folder = QFile::encodeName(s_corpus->filePath(QStringLiteral("big")));
+        QDir().mkpath(s_corpus->filePath(QStringLiteral("big")));
+        char name[32];
+        for (int i = 0; i < 100000; ++i) {
+            std::snprintf(name, sizeof name, "/IMG_%06d.jpg", i);
+            const int fd = ::open((folder + name).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_corpus;
+        s_corpus = nullptr;
+    }
+
+    static QString bigFolder() { return s_corpus->filePath(QStringLiteral("big")); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString runtime = home.filePath(QStringLiteral("run"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        return env;
+    }
+
+    static QStringList leftovers(const QString& folder)
+    {
+        QStringList out;
+        QDirIterator it(folder, {QStringLiteral(".lumvex-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+        while (it.hasNext())
+            out << it.next();
+        return out;
+    }
+};
+
+} // namespace
+
+// SIGTERM, SIGINT and SIGHUP while a 100,000-file folder is being listed:
+// the orderly quit ends the process with status 0 within 5 s, leaving no
+// temporary item and a database that opens.
+TEST_F(LumvexBinary, EachQuitSignalDuringALargeScanExitsCleanly)
+{
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        QProcess app;
+        app.setProcessEnvironment(environment());
+        app.setProcessChannelMode(QProcess::SeparateChannels);
+        app.start(QStringLiteral(LUMVEX_BINARY), {bigFolder()});
+        ASSERT_TRUE(app.waitForStarted(5000));
+        // The router announces the folder once the window is shown: the
+        // listing starts right then.
+        QByteArray errors;
+        ASSERT_TRUE(waitUntil([&] {
+            errors += app.readAllStandardError();
+            return errors.contains("进入文件夹") || app.state() == QProcess::NotRunning;
+        }));
+        ASSERT_EQ(app.state(), QProcess::Running) << errors.constData();
+        ::kill(pid_t(app.processId()), sig);
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(app.waitForFinished(5000)) << "still running 5 s after the signal";
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_TRUE(leftovers(bigFolder()).isEmpty());
+        EXPECT_TRUE(leftovers(home.path()).isEmpty());
+
+        DatabaseManager database(home.filePath(QStringLiteral("data/Lumvex/lumvex.sqlite")));
+        EXPECT_TRUE(database.isOnDisk());
+        EXPECT_NO_THROW(database.fetchAlbums());
+    }
+}

@@ -1,0 +1,222 @@
+// Renders the main window offscreen for the README: a generated folder with
+// Chinese names, light and dark, an empty folder, 10,000 files, long names
+// in the recent-folders menu, album mode and a 960 × 540 screen.
+//   render_screenshots [out-folder]   (default docs/screenshots)
+// Everything it touches lives in a temporary home.
+#include "App/AppState.h"
+#include "App/LumvexApp.h"
+#include "App/MainWindowLayout.h"
+#include "App/SettingsManager.h"
+#include "Database/DatabaseManager.h"
+#include "Utilities/JsonSettingsFormat.h"
+#include "Views/Appearance.h"
+#include "Views/MainWindow/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void touch(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void settle(int milliseconds = 150)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool waitScan(AppState& state)
+{
+    QElapsedTimer t;
+    t.start();
+    while ((state.isScanning() || t.elapsed() < 50) && t.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !state.isScanning();
+}
+
+QAction* actionTitled(const QList<QAction*>& actions, const QString& title)
+{
+    for (QAction* a : actions) {
+        if (a->text() == title)
+            return a;
+    }
+    return nullptr;
+}
+
+// The window with the given menus drawn where they pop up.
+QImage compose(MainWindow* window, const QList<QMenu*>& menus)
+{
+    QImage image = window->grab().toImage();
+    QPainter p(&image);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    for (QMenu* m : menus)
+        p.drawPixmap(m->pos() - origin, m->grab());
+    return image;
+}
+
+// Opens top-level menu `title` and then, when given, its submenu `sub`.
+QList<QMenu*> openMenus(MainWindow* window, const QString& title, const QString& sub)
+{
+    QMenuBar* bar = window->menuBar();
+    QAction* top = actionTitled(bar->actions(), title);
+    if (!top || !top->menu())
+        return {};
+    QMenu* menu = top->menu();
+    menu->popup(bar->mapToGlobal(bar->actionGeometry(top).bottomLeft()));
+    settle();
+    QList<QMenu*> open{menu};
+    if (QAction* item = actionTitled(menu->actions(), sub); item && item->menu()) {
+        menu->setActiveAction(item);
+        item->menu()->popup(menu->mapToGlobal(menu->actionGeometry(item).topRight()));
+        settle();
+        open << item->menu();
+    }
+    return open;
+}
+
+void closeMenus(const QList<QMenu*>& menus)
+{
+    for (QMenu* m : menus)
+        m->hide();
+    settle(50);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    // A 1600 × 1000 screen, so that menus open where a desktop shows them.
+    const QString screens = home.filePath(QStringLiteral("screens.json"));
+    QFile screenFile(screens);
+    if (screenFile.open(QIODevice::WriteOnly))
+        screenFile.write(R"({"screens":[{"name":"shot","x":0,"y":0,"width":1600,"height":1000,)"
+                         R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    screenFile.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(out);
+
+    // The generated library.
+    const QString pictures = home.filePath(QStringLiteral("图片"));
+    const QString trip = pictures + QStringLiteral("/2024 春节 北京旅行");
+    const QString design = pictures + QStringLiteral("/R&D 设计稿");
+    const QString longName = pictures + QStringLiteral("/") +
+                             QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城和玉龙雪山附近走走停停时随手记录的风景人物与美食合集");
+    const QString empty = pictures + QStringLiteral("/空文件夹");
+    const QString many = pictures + QStringLiteral("/一万个文件");
+    for (const QString& f : {trip, design, longName, empty, many})
+        QDir().mkpath(f);
+    for (const char* name : {"长城日出.jpg", "故宫角楼.jpg", "胡同里的猫.png", "烤鸭.heic", "冰糖葫芦.mp4"})
+        touch(trip + QLatin1Char('/') + QString::fromUtf8(name));
+    for (int i = 0; i < 10000; ++i)
+        touch(many + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+
+    QDir().mkpath(home.filePath(QStringLiteral("config/Lumvex")));
+    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
+    auto defaults = JsonSettingsFormat::open(settingsFile);
+    SettingsManager settings(settingsFile);
+    settings.setThemeKind(ThemeKind::classic);
+    QDir().mkpath(home.filePath(QStringLiteral("data")));
+    DatabaseManager database(home.filePath(QStringLiteral("data/lumvex.sqlite")));
+    MainWindowLayout layout(defaults.get());
+    const Album album = database.createAlbum(QStringLiteral("春节 & 家人"));
+    database.createAlbum(QStringLiteral("猫"));
+
+    Appearance::install(settings);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+
+    LumvexApp::Options options;
+    options.defaults = defaults.get();
+    options.settings = &settings;
+    options.database = &database;
+    options.layout = &layout;
+    options.restoreLastFolder = false;
+    options.picturesFolder = pictures;
+    LumvexApp lumvex(options);
+    MainWindow* window = lumvex.showMainWindow();
+    window->resize(1200, 760);
+    AppState& state = *lumvex.state();
+    auto show = [&](const QString& folder) {
+        state.navigateTo(folder);
+        waitScan(state);
+        settle();
+    };
+    auto save = [&](const QImage& image, const char* name) {
+        const QString path = out + QLatin1Char('/') + QLatin1String(name);
+        if (!image.save(path))
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        else
+            std::printf("%s\n", qPrintable(path));
+    };
+
+    for (const QString& f : {many, longName, design, trip, empty})
+        show(f);
+    settings.setAppearanceMode(AppearanceMode::light);
+    save(compose(window, {}), "empty-folder.png");
+    show(trip);
+
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings.setAppearanceMode(mode);
+        settle();
+        state.pinFolder(trip); // a real status message
+        settle();
+        const QList<QMenu*> menus = openMenus(window, QStringLiteral("文件"), QStringLiteral("最近打开的文件夹"));
+        save(compose(window, menus), mode == AppearanceMode::light ? "main-light.png" : "main-dark.png");
+        closeMenus(menus);
+        state.unpinFolder(trip);
+    }
+
+    settings.setAppearanceMode(AppearanceMode::dark);
+    show(many);
+    state.setSelection({many + QStringLiteral("/IMG_00042.jpg")});
+    settle();
+    save(compose(window, openMenus(window, QStringLiteral("图片"), QString())), "ten-thousand-files.png");
+    closeMenus(window->findChildren<QMenu*>());
+
+    settings.setAppearanceMode(AppearanceMode::light);
+    show(trip);
+    state.setSelection({trip + QStringLiteral("/长城日出.jpg")});
+    settle();
+    save(compose(window, openMenus(window, QStringLiteral("图片"), QStringLiteral("添加到相册"))), "image-menu.png");
+    closeMenus(window->findChildren<QMenu*>());
+
+    state.openAlbum(album);
+    settle();
+    save(compose(window, openMenus(window, QStringLiteral("文件"), QString())), "album-mode.png");
+    closeMenus(window->findChildren<QMenu*>());
+
+    window->setMinimumSize(MainWindow::minimumFor(QSize(960, 540)));
+    window->resize(960, 540);
+    settle();
+    save(compose(window, openMenus(window, QStringLiteral("显示"), QStringLiteral("排序方式"))), "small-screen-960x540.png");
+    closeMenus(window->findChildren<QMenu*>());
+
+    lumvex.quit();
+    return 0;
+}
