@@ -13,6 +13,7 @@
 #include "Utilities/Localization.h"
 #include "Utilities/VipsRuntime.h"
 #include "Views/AlertPresenter.h"
+#include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/Appearance.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/TextFieldKeyGuard.h"
@@ -94,6 +95,7 @@ int LumvexApp::run(const QStringList& arguments)
     // Files and folders given on the command line (a desktop entry's %F).
     options.paths = ExternalOpenRouter::pathsFromArguments(arguments.mid(1), QDir::currentPath());
     options.handleSignals = true;
+    options.panes.header = BrowserHeaderView::paneFactory();
     options.instanceName = SingleInstance::defaultServerName();
 
     int status = 0;
