@@ -3,6 +3,7 @@
 #include "App/AlbumMenus.h"
 #include "App/AppState.h"
 #include "App/BrowserKeyCommands.h"
+#include "App/SettingsManager.h"
 #include "Models/ImageRecord.h"
 
 #include <QList>
@@ -33,6 +34,7 @@ struct BrowserInputs {
     std::optional<QString> currentFolder;     // absent while an album is shown
     qreal bottomInset = 0;                    // room kept free under the last row
     bool ctrlActsAsCommand = false;           // Meta acts as Ctrl for the key maps
+    SettingsManager::FolderColorStyle folderStyle = SettingsManager::FolderColorStyle::windowsYellow;
 };
 
 // What the grid and the list may ask of the browser. Every entry is one
