@@ -8,6 +8,7 @@
 #include "Database/DatabaseManager.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
+#include "Views/MainWindow/BrowserCoreView.h"
 #include "Services/ImageSystemActions.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
@@ -97,6 +98,9 @@ int LumvexApp::run(const QStringList& arguments)
     options.handleSignals = true;
     options.panes.header = BrowserHeaderView::paneFactory();
     options.instanceName = SingleInstance::defaultServerName();
+    options.panes.browser = [](const PaneContext& c) -> QWidget* {
+        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
 
     int status = 0;
     {
