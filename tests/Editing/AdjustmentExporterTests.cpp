@@ -27,6 +27,7 @@ TEST_F(AdjustmentExporterTest, FreeTurnKeepsTransparencyOnlyWhereTheFormatDoes)
     save(markedPicture(60, 40), at(QStringLiteral("a.png")));
     save(markedPicture(60, 40), at(QStringLiteral("a.jpg")));
     save(markedPicture(60, 40), at(QStringLiteral("a.webp")));
+    save(markedPicture(60, 40, 4), at(QStringLiteral("alpha.heic")));
     ImageAdjustments turn;
     turn.rotationDegrees = 10;
     struct Case {
@@ -34,7 +35,8 @@ TEST_F(AdjustmentExporterTest, FreeTurnKeepsTransparencyOnlyWhereTheFormatDoes)
         int bands;
         double corner; // alpha for PNG, red for the others
     };
-    for (const Case& c : {Case{"a.png", 4, 0}, Case{"a.jpg", 3, 255}, Case{"a.webp", 3, 255}}) {
+    for (const Case& c :
+         {Case{"a.png", 4, 0}, Case{"a.jpg", 3, 255}, Case{"a.webp", 3, 255}, Case{"alpha.heic", 3, 255}}) {
         const EditSaveResult r = AdjustmentExporter::exportImage(at(QString::fromUtf8(c.name)), turn, EditSaveMode::copy,
                                                                  CancellationToken::never(), *log);
         ASSERT_TRUE(r.succeeded()) << c.name << ": " << r.errorMessage->toStdString();
