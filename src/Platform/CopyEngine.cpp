@@ -297,16 +297,18 @@ int removeTemporary(const QString& temporary)
 } // namespace
 
 Result copy(const QString& source, const QString& target, const CancellationToken& token, const Progress& progress,
-            AtomicFileWriter::Naming naming)
+            AtomicFileWriter::Naming naming, const std::function<int()>& beforePlacing)
 {
     Result result;
-    if (PosixFile::exists(target)) {
+    if (!beforePlacing && PosixFile::exists(target)) {
         result.error = EEXIST;
         return result;
     }
     const QString temporary = AtomicFileWriter::temporaryPathBeside(target);
     Job job{token, progress};
     result.error = copyItem(job, PosixFile::encoded(source), PosixFile::encoded(temporary), true);
+    if (result.error == 0 && beforePlacing)
+        result.error = beforePlacing();
     if (result.error == 0) {
         const AtomicFileWriter::Result placed = AtomicFileWriter::place(temporary, target, naming);
         result.error = placed.error;
