@@ -15,6 +15,7 @@
 #include "Views/AlertPresenter.h"
 #include "Views/Appearance.h"
 #include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/SidebarView.h"
 #include "Views/MainWindow/TextFieldKeyGuard.h"
 #include "Views/SystemPasteboard.h"
 #include "Views/WidgetDesktopServices.h"
@@ -95,6 +96,9 @@ int LumvexApp::run(const QStringList& arguments)
     options.paths = ExternalOpenRouter::pathsFromArguments(arguments.mid(1), QDir::currentPath());
     options.handleSignals = true;
     options.instanceName = SingleInstance::defaultServerName();
+    options.panes.sidebar = [](const PaneContext& context) -> QWidget* {
+        return new SidebarView(context.state, SidebarStyle::classic, SettingsManager::shared());
+    };
 
     int status = 0;
     {
