@@ -104,6 +104,19 @@ Measured runUntil(const std::function<void()>& start, const std::function<bool()
     return {clock.nsecsElapsed() / 1e6, worst};
 }
 
+// Runs both, the reference first in even rounds, so neither always gets the
+// colder caches.
+void inOrderOf(int round, const std::function<void()>& reference, const std::function<void()>& measured)
+{
+    if (round % 2 == 0) {
+        reference();
+        measured();
+    } else {
+        measured();
+        reference();
+    }
+}
+
 // `count` small JPEGs in `folder`, each replaced by a batch output whose
 // original went to the Trash.
 QList<AppState::ReplacedFile> replacedBatch(const QString& folder, const QByteArray& jpeg, int count)
@@ -247,28 +260,45 @@ int main(int argc, char** argv)
         small.fill(Qt::darkYellow);
         small.save(&buffer, "JPEG", 85);
     }
-    const QList<AppState::ReplacedFile> plain = replacedBatch(dir.filePath(QStringLiteral("plain")), jpeg, batchCount);
-    const QList<AppState::ReplacedFile> undone = replacedBatch(dir.filePath(QStringLiteral("undone")), jpeg, batchCount);
-    QElapsedTimer loopTimer;
-    loopTimer.start();
-    std::vector<DatabaseManager::PathMove> moves;
-    for (const AppState::ReplacedFile& f : plain) {
-        FileOperations::trashOrBackupToLocalTrash(f.output);
-        FileOperations::restoreFromTrash(f.trashedOriginal, f.original);
-        moves.push_back({f.output, f.original});
-    }
-    database.updateAlbumPaths(moves);
-    const double loopSwaps = loopTimer.nsecsElapsed() / 1e6;
-
-    UndoManager undo;
-    AppState batchState(deps);
-    batchState.setUndoManager(&undo);
-    batchState.registerBatchReplaceUndo(undone);
-    settingsManager.setBulkConfirmThreshold(batchCount); // no question in the measured run
-    const Measured batchUndo = runUntil([&] { undo.undo(); }, [&] { return !batchState.isSwappingBatch(); });
+    // Two rounds in alternating order; the best time and the worst stall.
+    double loopSwaps = 1e9;
+    Measured batchUndo {1e9, 0};
     int back = 0;
-    for (const AppState::ReplacedFile& f : undone)
-        back += QFileInfo::exists(f.original) ? 1 : 0;
+    settingsManager.setBulkConfirmThreshold(batchCount); // no question in the measured run
+    for (int round = 0; round < 2; ++round) {
+        const QString suffix = QString::number(round);
+        const QList<AppState::ReplacedFile> plain =
+            replacedBatch(dir.filePath(QStringLiteral("plain") + suffix), jpeg, batchCount);
+        const QList<AppState::ReplacedFile> undone =
+            replacedBatch(dir.filePath(QStringLiteral("undone") + suffix), jpeg, batchCount);
+        auto reference = [&] {
+            QElapsedTimer loopTimer;
+            loopTimer.start();
+            std::vector<DatabaseManager::PathMove> moves;
+            for (const AppState::ReplacedFile& f : plain) {
+                // The same checks and exchanges, one after another.
+                if (!QFileInfo::exists(f.trashedOriginal) || !QFileInfo::exists(f.output))
+                    continue;
+                FileOperations::trashOrBackupToLocalTrash(f.output);
+                FileOperations::restoreFromTrash(f.trashedOriginal, f.original);
+                moves.push_back({f.output, f.original});
+            }
+            database.updateAlbumPaths(moves);
+            loopSwaps = std::min(loopSwaps, loopTimer.nsecsElapsed() / 1e6);
+        };
+        auto measured = [&] {
+            UndoManager undo;
+            AppState batchState(deps);
+            batchState.setUndoManager(&undo);
+            batchState.registerBatchReplaceUndo(undone);
+            const Measured m = runUntil([&] { undo.undo(); }, [&] { return !batchState.isSwappingBatch(); });
+            batchUndo = {std::min(batchUndo.total, m.total), std::max(batchUndo.worstStall, m.worstStall)};
+            back = 0;
+            for (const AppState::ReplacedFile& f : undone)
+                back += QFileInfo::exists(f.original) ? 1 : 0;
+        };
+        inOrderOf(round, reference, measured);
+    }
 
     // Album additions: the checks, bookmarks and one insert in a plain loop,
     // against addToAlbum until its status says it is done.
@@ -281,23 +311,33 @@ int main(int argc, char** argv)
         f.open(QIODevice::WriteOnly);
         f.write(jpeg);
     }
-    const Album plainAlbum = database.createAlbum(QStringLiteral("plain"));
-    const Album stateAlbum = database.createAlbum(QStringLiteral("state"));
-    QElapsedTimer albumTimer;
-    albumTimer.start();
-    std::vector<AlbumItem> items;
-    const double now = FolderScanner::currentTime();
-    for (const QString& path : std::as_const(albumFiles)) {
-        const QFileInfo info(path);
-        if (info.exists() && !info.isDir())
-            items.push_back(AlbumItem{*plainAlbum.id, path, FolderBookmark::create(path), now});
+    double loopAlbum = 1e9;
+    Measured albumAdd {1e9, 0};
+    for (int round = 0; round < 2; ++round) {
+        const Album plainAlbum = database.createAlbum(QStringLiteral("plain %1").arg(round));
+        const Album stateAlbum = database.createAlbum(QStringLiteral("state %1").arg(round));
+        auto reference = [&] {
+            QElapsedTimer albumTimer;
+            albumTimer.start();
+            std::vector<AlbumItem> items;
+            const double now = FolderScanner::currentTime();
+            for (const QString& path : std::as_const(albumFiles)) {
+                const QFileInfo info(path);
+                if (info.exists() && !info.isDir())
+                    items.push_back(AlbumItem{*plainAlbum.id, path, FolderBookmark::create(path), now});
+            }
+            database.insertAlbumItems(items);
+            loopAlbum = std::min(loopAlbum, albumTimer.nsecsElapsed() / 1e6);
+        };
+        auto measured = [&] {
+            AppState albumState(deps);
+            const Measured m = runUntil([&] { albumState.addToAlbum(stateAlbum, albumFiles); }, [&] {
+                return albumState.statusMessage() && albumState.statusMessage()->startsWith(QStringLiteral("已添加"));
+            });
+            albumAdd = {std::min(albumAdd.total, m.total), std::max(albumAdd.worstStall, m.worstStall)};
+        };
+        inOrderOf(round, reference, measured);
     }
-    database.insertAlbumItems(items);
-    const double loopAlbum = albumTimer.nsecsElapsed() / 1e6;
-    AppState albumState(deps);
-    const Measured albumAdd = runUntil([&] { albumState.addToAlbum(stateAlbum, albumFiles); }, [&] {
-        return albumState.statusMessage() && albumState.statusMessage()->startsWith(QStringLiteral("已添加"));
-    });
 
     printf("files: %d\n", count);
     printf("scanFiles alone: %.1f ms\n", listing);

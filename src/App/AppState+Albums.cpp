@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -47,6 +48,11 @@ QStringList pathsOf(const QList<AlbumItem>& rows)
     return out;
 }
 
+bool listsAlbum(const QList<Album>& albums, qint64 id)
+{
+    return std::any_of(albums.cbegin(), albums.cend(), [&](const Album& a) { return a.id == id; });
+}
+
 // What one addition did on the file worker.
 struct AlbumAddition {
     QList<AlbumItem> built;
@@ -73,6 +79,7 @@ void AppState::openAlbum(const Album& album)
         reload();
         return;
     }
+    abandonProbes();
     if (m_currentFolder) {
         m_backStack.append(*m_currentFolder);
         m_forwardStack.clear();
@@ -269,10 +276,12 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
     auto waiting = std::make_shared<bool>(true);
     // The checks, bookmarks and the one insert run on the file worker, after
     // any file work queued before.
-    m_fileWork->run(this, [files, albumID, database = m_deps.database] {
+    m_fileWork->run(this, [files, albumID, database = m_deps.database, quitting = m_quitting] {
         AlbumAddition added;
         const double now = FolderScanner::currentTime();
         for (const QString& path : files) {
+            if (quitting.isCancelled())
+                return AlbumAddition(); // nothing added: the addition never happened
             struct stat st;
             if (PosixFile::statPath(path, &st) != 0 || S_ISDIR(st.st_mode)) {
                 ++added.skipped;
@@ -291,7 +300,7 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
     }, [this, albumID, albumName, waiting](const AlbumAddition& added) {
         *waiting = false;
         // Deleted meanwhile: its rows went with it, and there is nothing to tell.
-        if (std::none_of(m_albums.cbegin(), m_albums.cend(), [&](const Album& a) { return a.id == albumID; }))
+        if (!listsAlbum(m_albums, albumID))
             return;
         if (added.error) {
             // Nothing was added: say so, and leave nothing to undo.
@@ -326,7 +335,11 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
         if (!inserted.isEmpty() && isShownAlbum(albumID))
             reloadSelecting(pathsOf(inserted));
     });
-    showStatusAfterDelay(waiting, Localization::format("正在添加 %lld 项到“%@”…", files.size(), albumName));
+    const QString pending = Localization::format("正在添加 %lld 项到“%@”…", files.size(), albumName);
+    QTimer::singleShot(waitingStatusMilliseconds, this, [this, waiting, albumID, pending] {
+        if (*waiting && listsAlbum(m_albums, albumID))
+            showStatus(pending);
+    });
 }
 
 // ---------------------------------------------------------------------------

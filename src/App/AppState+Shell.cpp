@@ -79,6 +79,7 @@ void AppState::shutdown()
     // is replaced so the job under way is waited for and nothing queued runs.
     m_quitting.cancel();
     m_fileWork = std::make_unique<FileWork>();
+    abandonProbes(); // a check on a hung mount is never waited for
     m_pixelReaders->waitForDone();
     m_albumReaders->waitForDone();
     m_databaseWriter->waitForDone();

@@ -228,29 +228,39 @@ void AppState::dropFiles(const QList<QUrl>& urls, const QString& folder, bool fo
         return;
     }
 
-    bool move = false;
-    if (!forceCopy) {
+    if (forceCopy) {
+        paste(paths, folder, false, {});
+        return;
+    }
+    // A move when every item lies on the folder's volume. Asking the volumes
+    // can hang on a dead mount: the answer comes from the probe worker.
+    abandonProbes();
+    auto waiting = std::make_shared<bool>(true);
+    m_probeWaiting = waiting;
+    m_probes->run(this, [paths, folder] {
         const std::optional<dev_t> target = VolumeInfo::deviceOf(folder);
-        move = target.has_value();
-        for (const QString& path : std::as_const(paths)) {
-            if (VolumeInfo::deviceOf(path) != target) {
-                move = false;
-                break;
-            }
-        }
-    }
-    if (move) {
-        const QString cleanFolder = QDir::cleanPath(folder);
-        const bool allThere = std::all_of(paths.cbegin(), paths.cend(),
-                                          [&](const QString& p) { return parentOf(p) == cleanFolder; });
-        if (allThere)
+        return target && std::all_of(paths.cbegin(), paths.cend(),
+                                     [&](const QString& p) { return VolumeInfo::deviceOf(p) == target; });
+    }, [this, paths, folder, waiting](bool move) {
+        *waiting = false;
+        if (m_isTransferring) {
+            showStatus(Localization::text("上一次复制 / 移动还没完成"));
             return;
-    }
-    paste(paths, folder, move, {});
+        }
+        if (move) {
+            const QString cleanFolder = QDir::cleanPath(folder);
+            const bool allThere = std::all_of(paths.cbegin(), paths.cend(),
+                                              [&](const QString& p) { return parentOf(p) == cleanFolder; });
+            if (allThere)
+                return;
+        }
+        paste(paths, folder, move, {}, move);
+    });
+    showStatusAfterDelay(waiting, Localization::format("正在查看拖入的 %lld 项…", paths.size()));
 }
 
 void AppState::paste(const QStringList& sources, const QString& folder, bool move,
-                     std::function<void(bool)> completion)
+                     std::function<void(bool)> completion, bool onFolderVolume)
 {
     AppPrompts* prompts = m_deps.prompts;
     SettingsManager* settings = m_deps.settingsManager;
@@ -292,7 +302,7 @@ void AppState::paste(const QStringList& sources, const QString& folder, bool mov
         return;
     }
 
-    if (move) {
+    if (move && !onFolderVolume) {
         // Sources on a volume without a Trash: asked once, then remembered.
         const VolumeLocality isLocal = m_volumeLocality ? m_volumeLocality : VolumeLocality(VolumeInfo::isLocal);
         for (const FileOperations::TransferPlanItem& item : plan.plan) {

@@ -51,6 +51,7 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_fileWork(std::make_unique<FileWork>())
+    , m_probes(std::make_unique<FileWork>())
     , m_databaseWriter(std::make_unique<QThreadPool>())
     , m_pixelReaders(std::make_unique<QThreadPool>())
     , m_albumReaders(std::make_unique<QThreadPool>())
@@ -101,6 +102,8 @@ AppState::~AppState()
     // A batch step stops between two exchanges; quitting waits for that one.
     m_quitting.cancel();
     m_fileWork.reset();
+    abandonProbes(); // quitting never waits on a hung mount
+    m_probes.reset();
     cancelDimensionPass();
     m_pixelReaders->waitForDone();
     m_albumReaders->waitForDone();
@@ -369,6 +372,13 @@ void AppState::updateHistoryFlags()
 
 // ---------------------------------------------------------------------------
 // Status line
+
+void AppState::abandonProbes()
+{
+    m_probes->abandonAll();
+    if (m_probeWaiting)
+        *std::exchange(m_probeWaiting, nullptr) = false;
+}
 
 void AppState::showStatusAfterDelay(const std::shared_ptr<bool>& waiting, const QString& text)
 {

@@ -261,6 +261,8 @@ public:
     bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
     // A batch undo or redo is running on the file worker.
     bool isSwappingBatch() const { return bool(m_batchSwap); }
+    // A drop or the opening of a pinned folder waits for its file checks.
+    bool isCheckingFiles() const { return m_probeWaiting && *m_probeWaiting; }
 
     // ---- clipboard, paste and drop ----
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
@@ -422,6 +424,9 @@ private:
     void cancelDimensionPass();
 
     void savePinnedFolders();
+    void applyPinnedProbe(const QString& folder, const QString& key, bool isFolder,
+                          const std::optional<QByteArray>& bookmark, const std::optional<QString>& resolved,
+                          const std::optional<QByteArray>& resolvedBookmark);
 
     // ---- private: unlisted names and folder listings ----
     void setUnlistableItemCount(int count);
@@ -464,6 +469,8 @@ private:
     // True, with a status and the current undo step kept for later, while
     // a transfer or a batch undo changes files.
     bool deferWhileFilesChange();
+    // Drops what a pending drop or pinned-folder check would report.
+    void abandonProbes();
     // Shows `text` when `*waiting` is still true after waitingStatusMilliseconds:
     // the user sees that file work they started is under way.
     void showStatusAfterDelay(const std::shared_ptr<bool>& waiting, const QString& text);
@@ -472,7 +479,10 @@ private:
     // ---- private: clipboard, paste and drop ----
     struct TransferRun; // what one paste or drop was asked to do and what it did
     int writeFilesToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders, bool cut);
-    void paste(const QStringList& sources, const QString& folder, bool move, std::function<void(bool)> completion);
+    // `onFolderVolume`: every source is known to lie on the folder's volume
+    // (a drop checked that off the main thread).
+    void paste(const QStringList& sources, const QString& folder, bool move, std::function<void(bool)> completion,
+               bool onFolderVolume = false);
     void finishTransfer(const std::shared_ptr<const TransferRun>& run);
     void undoTransfer(const std::shared_ptr<const TransferRun>& run);
     void registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run);
@@ -563,6 +573,10 @@ private:
     // ---- fields: file work off the main thread ----
     std::unique_ptr<FileWork> m_fileWork; // changes (transfers, batch undo, album additions), in order
     CancellationToken m_quitting; // long file work stops between two items
+    // Quick reads that decide a drop or the opening of a pinned folder; on a
+    // hung mount they never return, so the user's next move abandons them.
+    std::unique_ptr<FileWork> m_probes;
+    std::shared_ptr<bool> m_probeWaiting;
     std::shared_ptr<BatchSwapRun> m_batchSwap;
 
     // ---- fields: application shell ----

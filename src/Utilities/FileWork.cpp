@@ -82,6 +82,20 @@ void FileWork::enqueue(const std::shared_ptr<Job::State>& job)
     m_shared->wake.notify_all();
 }
 
+void FileWork::abandonAll()
+{
+    std::unique_lock lock(m_shared->mutex);
+    for (const auto& job : m_shared->queue) {
+        job->abandoned.store(true);
+        job->body = {};
+    }
+    m_shared->queue.clear();
+    const std::shared_ptr<Job::State> running = m_shared->running;
+    lock.unlock();
+    if (running)
+        abandon(Job(running));
+}
+
 void FileWork::abandon(const Job& job)
 {
     if (!job.m_state)

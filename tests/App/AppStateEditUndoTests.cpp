@@ -237,7 +237,8 @@ TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThat
     const QString folder = makeFolder(QStringLiteral("A"), {});
     const QList<AppState::ReplacedFile> older = replacedBatch(folder, QStringLiteral("old"), 1);
     const QList<AppState::ReplacedFile> files = replacedBatch(folder, QStringLiteral("p"), 1000);
-    auto state = stateIn(folder);
+    // Another folder is shown: this is about the exchanges, not the listing.
+    auto state = stateIn(makeFolder(QStringLiteral("B"), {}));
     ASSERT_TRUE(state->registerBatchReplaceUndo(older));
     ASSERT_TRUE(state->registerBatchReplaceUndo(files));
     QFile::remove(files[500].trashedOriginal);
@@ -256,8 +257,9 @@ TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThat
     EXPECT_TRUE(exists(older[0].output));
     EXPECT_FALSE(undo.canRedo()); // registered when the work returns
 
-    waitForFileWork(*state);
+    ASSERT_TRUE(waitUntil([&] { return !state->isSwappingBatch(); }));
     EXPECT_LT(meter.worstMilliseconds(), 50);
+    waitForFileWork(*state);
     for (int i = 0; i < 1000; ++i) {
         if (i == 500)
             continue;
@@ -314,4 +316,24 @@ TEST_F(EditUndoTest, BatchStopsAtAFileItCouldNotPutBackAndOffersBothWaysOn)
     EXPECT_EQ(read(files[0].original), "source 0");
     EXPECT_EQ(read(files[2].original), "source 2");
     EXPECT_FALSE(exists(files[2].output));
+}
+
+TEST_F(EditUndoTest, QuittingDuringABatchUndoStopsBetweenTwoExchanges)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {});
+    const QList<AppState::ReplacedFile> files = replacedBatch(folder, QStringLiteral("p"), 400);
+    auto state = stateIn(makeFolder(QStringLiteral("B"), {}));
+    ASSERT_TRUE(state->registerBatchReplaceUndo(files));
+    prompts.confirmAnswers = {true};
+    undo.undo();
+    waitUntil([] { return false; }, std::chrono::milliseconds(5));
+    state.reset();
+
+    // Every file is one version or the other, never neither or both.
+    int swapped = 0;
+    for (const AppState::ReplacedFile& f : files) {
+        ASSERT_NE(exists(f.original), exists(f.output)) << f.original.toStdString();
+        swapped += exists(f.original) ? 1 : 0;
+    }
+    EXPECT_LT(swapped, 400);
 }

@@ -511,6 +511,7 @@ TEST_F(AppStateFixture, PinnedFoldersReorderAndFollowRenames)
     const QString renamed = path(QStringLiteral("B renamed"));
     ASSERT_TRUE(QDir().rename(b, renamed));
     state.openPinnedFolder(b);
+    ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles(); }));
     EXPECT_EQ(state.pinnedFolders(), (QStringList{a, renamed, c}));
     EXPECT_EQ(state.currentFolder(), renamed);
     EXPECT_EQ(state.statusMessage(), QStringLiteral("“B”已改名或移动到 ") + renamed + QStringLiteral("，快速访问已更新"));
@@ -519,6 +520,7 @@ TEST_F(AppStateFixture, PinnedFoldersReorderAndFollowRenames)
     // Gone for good: reported, still pinned.
     ASSERT_TRUE(QDir(c).removeRecursively());
     state.openPinnedFolder(c);
+    ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles(); }));
     EXPECT_TRUE(state.pinnedFolders().contains(c));
     EXPECT_TRUE(state.statusMessage()->startsWith(QStringLiteral("找不到文件夹：") + c));
 
