@@ -17,6 +17,7 @@
 #include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/Appearance.h"
 #include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/SidebarView.h"
 #include "Views/MainWindow/TextFieldKeyGuard.h"
 #include "Views/SystemPasteboard.h"
 #include "Views/WidgetDesktopServices.h"
@@ -100,6 +101,9 @@ int LumvexApp::run(const QStringList& arguments)
     options.instanceName = SingleInstance::defaultServerName();
     options.panes.browser = [](const PaneContext& c) -> QWidget* {
         return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
+    options.panes.sidebar = [](const PaneContext& context) -> QWidget* {
+        return new SidebarView(context.state, SidebarStyle::classic, SettingsManager::shared());
     };
 
     int status = 0;
