@@ -14,10 +14,12 @@
 #include "Utilities/Localization.h"
 #include "Utilities/VipsRuntime.h"
 #include "Views/AlertPresenter.h"
-#include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/Appearance.h"
+#include "Views/MainWindow/BrowserHeaderView.h"
+#include "Views/MainWindow/InfoPanelView.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/SidebarView.h"
+#include "Views/MainWindow/StatusBarView.h"
 #include "Views/MainWindow/TextFieldKeyGuard.h"
 #include "Views/SystemPasteboard.h"
 #include "Views/WidgetDesktopServices.h"
@@ -105,6 +107,8 @@ int LumvexApp::run(const QStringList& arguments)
     options.panes.sidebar = [](const PaneContext& context) -> QWidget* {
         return new SidebarView(context.state, SidebarStyle::classic, SettingsManager::shared());
     };
+    options.panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
+    options.panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
 
     int status = 0;
     {
