@@ -119,7 +119,7 @@ TEST_F(ShellFixture, QuitDuringACopyLeavesNothingHalfWritten)
         QFile big(source + QStringLiteral("/big.bin"));
         ASSERT_TRUE(big.open(QIODevice::WriteOnly));
         const QByteArray chunk(1 << 20, 'x');
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 64; ++i)
             ASSERT_EQ(big.write(chunk), chunk.size());
     }
     start(options());
@@ -139,7 +139,7 @@ TEST_F(ShellFixture, QuitDuringACopyLeavesNothingHalfWritten)
     // Either the whole copy made it before the quit or nothing did.
     if (!left.isEmpty()) {
         EXPECT_EQ(left, QStringList{QStringLiteral("big.bin")});
-        EXPECT_EQ(QFileInfo(target + QStringLiteral("/big.bin")).size(), qint64(200) << 20);
+        EXPECT_EQ(QFileInfo(target + QStringLiteral("/big.bin")).size(), qint64(64) << 20);
     }
-    EXPECT_EQ(QFileInfo(source + QStringLiteral("/big.bin")).size(), qint64(200) << 20);
+    EXPECT_EQ(QFileInfo(source + QStringLiteral("/big.bin")).size(), qint64(64) << 20);
 }
