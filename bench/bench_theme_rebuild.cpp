@@ -1,5 +1,5 @@
 // Main-thread time of a shell rebuild: from the request to the next painted
-// frame of the window, with a folder of many files shown against an empty
+// frame of the window, and one refresh of the menu bar, with a folder of many files shown against an empty
 // folder, in the same process (offscreen).
 //   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
 #include "App/AppPrompts.h"
@@ -95,6 +95,12 @@ int main(int argc, char** argv)
     options.panes.sidebar = standIn;
     options.panes.browser = standIn;
     options.panes.infoPanel = standIn;
+    options.panes.viewer = standIn;
+    options.panes.compare = standIn;
+    // Never opened here; present so the menu rules run in full.
+    options.panes.batchSheet = [](const PaneContext&) -> QDialog* { return nullptr; };
+    options.panes.videoCompressSheet = [](const PaneContext&) -> QDialog* { return nullptr; };
+    options.panes.watermarkEditor = [](const PaneContext&, const QString&) -> QWidget* { return nullptr; };
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     AppState& state = *lumvex.state();
@@ -110,8 +116,24 @@ int main(int argc, char** argv)
     show(many, count);
     measure(window, 3);
     const double full = median(measure(window, runs));
+    std::vector<double> menusFull;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        window->refreshMenus();
+        menusFull.push_back(t.nsecsElapsed() / 1e6);
+    }
     show(none, 0);
     const double emptyAgain = median(measure(window, runs));
+    std::vector<double> menusEmpty;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        window->refreshMenus();
+        menusEmpty.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("menu refresh: empty %.3f ms, %d files %.3f ms, ratio %.2f\n", median(menusEmpty), count,
+                median(menusFull), median(menusFull) / median(menusEmpty));
     std::printf("rebuild to next paint: empty %.2f ms (again %.2f), %d files %.2f ms, ratio %.3f (aim: under 100 ms)\n",
                 empty, emptyAgain, count, full, full / std::min(empty, emptyAgain));
     return 0;

@@ -98,7 +98,7 @@ void AppState::reloadAlbum(const Album& album)
     setScanning(true);
 
     DatabaseManager* database = m_deps.database;
-    Async::run(this, [albumID, database] {
+    Async::run(this, m_albumLoads.get(), [albumID, database] {
         return AlbumLoader::load(albumID, *database);
     }, [this, generation, albumID](AlbumLoader::Result result) {
         if (generation != m_scanGeneration || !isShownAlbum(albumID))

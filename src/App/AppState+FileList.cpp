@@ -224,11 +224,33 @@ bool AppState::hasBatchTargets() const
 
 bool AppState::hasVideoCompressTargets() const
 {
+    // Without a selection the answer depends on the displayed list only:
+    // kept until the list changes (the menus ask on every change).
+    if (m_selection.isEmpty() && m_displayedHasVideo)
+        return *m_displayedHasVideo;
+    // One type lookup per run of equal formats, not per record.
+    QHash<QString, bool> videoFormats;
+    const QString* lastFormat = nullptr;
+    bool lastIsVideo = false;
+    bool found = false;
     for (const ImageRecord& r : m_displayedImages) {
-        if (isVideo(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
-            return true;
+        if (!m_selection.isEmpty() && !m_selection.contains(r.path))
+            continue;
+        if (!lastFormat || r.format != *lastFormat) {
+            auto known = videoFormats.constFind(r.format);
+            if (known == videoFormats.constEnd())
+                known = videoFormats.insert(r.format, isVideo(r));
+            lastIsVideo = *known;
+            lastFormat = &r.format;
+        }
+        if (lastIsVideo) {
+            found = true;
+            break;
+        }
     }
-    return false;
+    if (m_selection.isEmpty())
+        m_displayedHasVideo = found;
+    return found;
 }
 
 bool AppState::hasAlbumTargets() const

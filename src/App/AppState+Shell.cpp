@@ -11,6 +11,8 @@
 
 void AppState::connectShellSignals()
 {
+    m_albumLoads = std::make_unique<QThreadPool>();
+    m_albumLoads->setMaxThreadCount(1);
     auto update = [this] {
         const bool blocks = m_isEditingImage || m_isBatchSheetPresented || m_isVideoCompressSheetPresented;
         if (blocks == m_blocksThemeSwitch)
@@ -21,6 +23,7 @@ void AppState::connectShellSignals()
     connect(this, &AppState::isEditingImageChanged, this, update);
     connect(this, &AppState::isBatchSheetPresentedChanged, this, update);
     connect(this, &AppState::isVideoCompressSheetPresentedChanged, this, update);
+    connect(this, &AppState::displayedImagesChanged, this, [this] { m_displayedHasVideo.reset(); });
 }
 
 bool AppState::blocksThemeSwitch() const
@@ -75,6 +78,7 @@ void AppState::shutdown()
     cancelDimensionPass();
     m_shutdownToken.cancel();
     m_pixelReaders->waitForDone();
+    m_albumLoads->waitForDone();
     if (m_transferPool)
         m_transferPool->waitForDone();
     m_databaseWriter->waitForDone();

@@ -97,6 +97,7 @@ AppState::~AppState()
     cancelFolderListing();
     cancelDimensionPass();
     m_pixelReaders->waitForDone();
+    m_albumLoads->waitForDone();
     m_databaseWriter->waitForDone();
 }
 

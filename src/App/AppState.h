@@ -548,6 +548,10 @@ private:
     // ---- fields: application shell ----
     bool m_blocksThemeSwitch = false;
     bool m_isShutDown = false;
+    mutable std::optional<bool> m_displayedHasVideo; // reset when displayedImages changes
+    // Album loads read the database: joined before the state (and the
+    // database after it) goes.
+    std::unique_ptr<QThreadPool> m_albumLoads;
     CancellationToken m_shutdownToken; // cancelled by shutdown(): running transfers stop
 
     // ---- fields: lookups of the lists, rebuilt when their paths change ----
