@@ -1,6 +1,9 @@
 // The state object on a folder of many files: navigating to it (scan, known
 // sizes, filter and sort) against the raw listing of FolderScanner, and one
-// search keystroke over the whole list.
+// search keystroke over the whole list. Then the undo of a 10,000-file batch
+// replacement and adding 10,000 files to an album, each against the same
+// work in a plain loop, with the longest stall of the main thread meanwhile
+// (the worst lateness of a 1 ms timer).
 //   bench_state [count]     (default 100000)
 #include "App/AppPrompts.h"
 #include "App/AppState.h"
@@ -10,7 +13,15 @@
 #include "Utilities/JsonSettingsFormat.h"
 #include "Services/FolderScanner.h"
 
+#include "App/UndoManager.h"
+#include "Platform/FreedesktopTrash.h"
+#include "Services/FileOperations.h"
+#include "Services/FolderScanner.h"
+#include "Utilities/FolderBookmark.h"
 #include "Utilities/ImageMetadata.h"
+
+#include <QBuffer>
+#include <QTimer>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -59,6 +70,74 @@ public:
     bool confirm(const QString&, const QString&, const QString&) override { return false; }
     void showWarning(const QString&, const QString&) override {}
 };
+
+// Runs the event loop until `done()`, with a 1 ms timer; returns the
+// elapsed and the worst lateness of the timer, in milliseconds.
+struct Measured {
+    double total = 0;
+    double worstStall = 0;
+};
+Measured runUntil(const std::function<void()>& start, const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    double last = 0, worst = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = clock.nsecsElapsed() / 1e6;
+        worst = std::max(worst, now - last - 1);
+        last = now;
+    });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    clock.start();
+    tick.start(1);
+    poll.start(1);
+    start();
+    worst = std::max(worst, clock.nsecsElapsed() / 1e6 - 1); // the call itself stalls too
+    last = clock.nsecsElapsed() / 1e6;
+    loop.exec();
+    return {clock.nsecsElapsed() / 1e6, worst};
+}
+
+// Runs both, the reference first in even rounds, so neither always gets the
+// colder caches.
+void inOrderOf(int round, const std::function<void()>& reference, const std::function<void()>& measured)
+{
+    if (round % 2 == 0) {
+        reference();
+        measured();
+    } else {
+        measured();
+        reference();
+    }
+}
+
+// `count` small JPEGs in `folder`, each replaced by a batch output whose
+// original went to the Trash.
+QList<AppState::ReplacedFile> replacedBatch(const QString& folder, const QByteArray& jpeg, int count)
+{
+    QDir().mkpath(folder);
+    QList<AppState::ReplacedFile> files;
+    for (int i = 0; i < count; ++i) {
+        const QString stem = folder + QStringLiteral("/IMG_%1").arg(i);
+        QFile original(stem + QStringLiteral(".jpg"));
+        original.open(QIODevice::WriteOnly);
+        original.write(jpeg);
+        original.close();
+        const QString trashed = FileOperations::trashOrBackupToLocalTrash(original.fileName());
+        QFile output(stem + QStringLiteral("-out.jpg"));
+        output.open(QIODevice::WriteOnly);
+        output.write(jpeg);
+        output.close();
+        files.append({original.fileName(), output.fileName(), trashed});
+    }
+    return files;
+}
 
 } // namespace
 
@@ -166,6 +245,100 @@ int main(int argc, char** argv)
     for (const ImageRecord& r : passState.images())
         sized += r.width ? 1 : 0;
 
+    // Batch undo and album additions over 10,000 small JPEGs, with the real
+    // Trash of a temporary home.
+    const int batchCount = 10000;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/.local/share")).toUtf8());
+    FileOperations::setTrash(std::make_shared<FreedesktopTrash>());
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImage small(64, 48, QImage::Format_RGB888);
+        small.fill(Qt::darkYellow);
+        small.save(&buffer, "JPEG", 85);
+    }
+    // Two rounds in alternating order; the best time and the worst stall.
+    double loopSwaps = 1e9;
+    Measured batchUndo {1e9, 0};
+    int back = 0;
+    settingsManager.setBulkConfirmThreshold(batchCount); // no question in the measured run
+    for (int round = 0; round < 2; ++round) {
+        const QString suffix = QString::number(round);
+        const QList<AppState::ReplacedFile> plain =
+            replacedBatch(dir.filePath(QStringLiteral("plain") + suffix), jpeg, batchCount);
+        const QList<AppState::ReplacedFile> undone =
+            replacedBatch(dir.filePath(QStringLiteral("undone") + suffix), jpeg, batchCount);
+        auto reference = [&] {
+            QElapsedTimer loopTimer;
+            loopTimer.start();
+            std::vector<DatabaseManager::PathMove> moves;
+            for (const AppState::ReplacedFile& f : plain) {
+                // The same checks and exchanges, one after another.
+                if (!QFileInfo::exists(f.trashedOriginal) || !QFileInfo::exists(f.output))
+                    continue;
+                FileOperations::trashOrBackupToLocalTrash(f.output);
+                FileOperations::restoreFromTrash(f.trashedOriginal, f.original);
+                moves.push_back({f.output, f.original});
+            }
+            database.updateAlbumPaths(moves);
+            loopSwaps = std::min(loopSwaps, loopTimer.nsecsElapsed() / 1e6);
+        };
+        auto measured = [&] {
+            UndoManager undo;
+            AppState batchState(deps);
+            batchState.setUndoManager(&undo);
+            batchState.registerBatchReplaceUndo(undone);
+            const Measured m = runUntil([&] { undo.undo(); }, [&] { return !batchState.isSwappingBatch(); });
+            batchUndo = {std::min(batchUndo.total, m.total), std::max(batchUndo.worstStall, m.worstStall)};
+            back = 0;
+            for (const AppState::ReplacedFile& f : undone)
+                back += QFileInfo::exists(f.original) ? 1 : 0;
+        };
+        inOrderOf(round, reference, measured);
+    }
+
+    // Album additions: the checks, bookmarks and one insert in a plain loop,
+    // against addToAlbum until its status says it is done.
+    const QString albumFolder = dir.filePath(QStringLiteral("album"));
+    QDir().mkpath(albumFolder);
+    QStringList albumFiles;
+    for (int i = 0; i < batchCount; ++i) {
+        albumFiles << albumFolder + QStringLiteral("/IMG_%1.jpg").arg(i);
+        QFile f(albumFiles.last());
+        f.open(QIODevice::WriteOnly);
+        f.write(jpeg);
+    }
+    double loopAlbum = 1e9;
+    Measured albumAdd {1e9, 0};
+    for (int round = 0; round < 2; ++round) {
+        const Album plainAlbum = database.createAlbum(QStringLiteral("plain %1").arg(round));
+        const Album stateAlbum = database.createAlbum(QStringLiteral("state %1").arg(round));
+        auto reference = [&] {
+            QElapsedTimer albumTimer;
+            albumTimer.start();
+            std::vector<AlbumItem> items;
+            const double now = FolderScanner::currentTime();
+            for (const QString& path : std::as_const(albumFiles)) {
+                const QFileInfo info(path);
+                if (info.exists() && !info.isDir())
+                    items.push_back(AlbumItem{*plainAlbum.id, path, FolderBookmark::create(path), now});
+            }
+            database.insertAlbumItems(items);
+            loopAlbum = std::min(loopAlbum, albumTimer.nsecsElapsed() / 1e6);
+        };
+        auto measured = [&] {
+            AppState albumState(deps);
+            const Measured m = runUntil([&] { albumState.addToAlbum(stateAlbum, albumFiles); }, [&] {
+                return albumState.statusMessage() && albumState.statusMessage()->startsWith(QStringLiteral("已添加"));
+            });
+            albumAdd = {std::min(albumAdd.total, m.total), std::max(albumAdd.worstStall, m.worstStall)};
+        };
+        inOrderOf(round, reference, measured);
+    }
+
     printf("files: %d\n", count);
     printf("scanFiles alone: %.1f ms\n", listing);
     printf("navigate to displayed list: %.1f ms (%.2fx the listing)\n", navigate, navigate / listing);
@@ -173,5 +346,11 @@ int main(int argc, char** argv)
     printf("clearing the search (all records sorted): %.1f ms\n", fullSort);
     printf("pixel-size pass, %d JPEGs: %.0f ms (%.0f files/s, %d sized), peak RSS %.1f MB -> %.1f MB\n", jpegCount,
            passMs, jpegCount / (passMs / 1000), sized, before.ru_maxrss / 1024.0, after.ru_maxrss / 1024.0);
+    printf("undo of a %d-file batch replacement: %.0f ms against %.0f ms in a plain loop (%.2fx), %d put back; "
+           "longest main-thread stall %.1f ms\n",
+           batchCount, batchUndo.total, loopSwaps, batchUndo.total / loopSwaps, back, batchUndo.worstStall);
+    printf("adding %d files to an album: %.0f ms against %.0f ms in a plain loop (%.2fx); longest main-thread stall "
+           "%.1f ms\n",
+           batchCount, albumAdd.total, loopAlbum, albumAdd.total / loopAlbum, albumAdd.worstStall);
     return 0;
 }

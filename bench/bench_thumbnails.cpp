@@ -1,9 +1,12 @@
 // Thumbnails of large images through ThumbnailCache (limit 6, fresh disk
 // cache, cold memory) against `vipsthumbnail -s 240` run 6-wide with xargs on
-// the same files in the same run.
+// the same files in the same run, and for JPEG also against the desktop's
+// `gdk-pixbuf-thumbnailer` (one process per file, 6 at a time) and the 6-slot
+// decode floor (6 / the time of one scaled decode, measured here too). Peak
+// memory is this process's (children excluded).
 //   bench_thumbnails [fixture folder]
-// Fixtures (200 noisy 6000x4000 JPEGs, 24 HEICs of 4000x3000, 24 PNGs of
-// 6000x4000) are generated once into the folder (default: a folder in the
+// Fixtures (200 noisy 6000x4000 JPEGs, 24 HEICs of 4000x3000 without and 24
+// with an embedded thumbnail image as phones write them, 24 PNGs of 6000x4000) are generated once into the folder (default: a folder in the
 // system temporary directory) by a child process, so they do not count
 // towards this process's peak memory. Set LUMVEX_BENCH_RAW_DIR to a folder of
 // camera RAW files to add a RAW figure.
@@ -19,9 +22,12 @@
 #include <QFile>
 #include <QFuture>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <vips/vips8>
+
+#include <libheif/heif.h>
 
 #include <sys/resource.h>
 
@@ -41,6 +47,43 @@ double peakRssMiB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// A HEIC the way phones write them: the picture plus a 320-pixel thumbnail
+// image. libvips' own writer adds no thumbnail.
+bool saveHeicWithThumbnail(const vips::VImage& rgb, const QByteArray& path)
+{
+    const int w = rgb.width(), h = rgb.height();
+    size_t size = 0;
+    void* pixels = rgb.write_to_memory(&size);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    heif_image_handle* handle = nullptr;
+    heif_image_handle* thumbnail = nullptr;
+    bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok;
+    if (ok) {
+        heif_encoder_set_lossy_quality(encoder, 60);
+        heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, w, h, 8);
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < h; ++y)
+            memcpy(plane + size_t(y) * size_t(stride), static_cast<uchar*>(pixels) + size_t(y) * size_t(w) * 3,
+                   size_t(w) * 3);
+        ok = heif_context_encode_image(context, image, encoder, nullptr, &handle).code == heif_error_Ok
+             && heif_context_encode_thumbnail(context, image, handle, encoder, nullptr, 320, &thumbnail).code
+                    == heif_error_Ok
+             && heif_context_write_to_file(context, path.constData()).code == heif_error_Ok;
+    }
+    heif_image_handle_release(thumbnail);
+    heif_image_handle_release(handle);
+    heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(context);
+    g_free(pixels);
+    return ok;
 }
 
 // Child-process side: writes `count` images of w x h into `folder`.
@@ -70,6 +113,8 @@ int generate(const QString& folder, const QString& extension, int count, int w, 
                         = QFile::encodeName(QStringLiteral("%1/IMG_%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(extension));
                     if (extension == QLatin1String("jpg"))
                         image.jpegsave(path.constData(), VImage::option()->set("Q", 90));
+                    else if (extension == QLatin1String("heic") && folder.endsWith(QLatin1String("-phone")))
+                        failed = failed || !saveHeicWithThumbnail(image, path);
                     else if (extension == QLatin1String("heic"))
                         image.heifsave(path.constData(), VImage::option()->set("Q", 60)->set("effort", 0));
                     else
@@ -124,28 +169,52 @@ void warmPageCache(const QStringList& files)
     }
 }
 
+// Seconds `xargs ARGS` takes over NUL-separated `input`; warns unless it
+// succeeds and leaves `expected` files in `out`.
+double timeXargs(const char* label, const QStringList& args, const QByteArray& input, const QString& out,
+                 qsizetype expected)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess xargs;
+    xargs.start(QStringLiteral("xargs"), QStringList{QStringLiteral("-0"), QStringLiteral("-P%1").arg(kLimit)} + args);
+    xargs.waitForStarted();
+    xargs.write(input);
+    xargs.closeWriteChannel();
+    xargs.waitForFinished(-1);
+    const double seconds = t.nsecsElapsed() / 1e9;
+    const int made = int(QDir(out).entryList(QDir::Files).size());
+    if (xargs.exitCode() != 0 || made != expected)
+        fprintf(stderr, "%s: exit %d, %d of %lld thumbnails\n", label, xargs.exitCode(), made, qlonglong(expected));
+    return seconds;
+}
+
 // vipsthumbnail over the files, 6 processes at a time, each taking an equal share.
 double timeVipsthumbnail(const QStringList& files)
 {
     QTemporaryDir out;
     const int perProcess = int((files.size() + kLimit - 1) / kLimit);
-    QElapsedTimer t;
-    t.start();
-    QProcess xargs;
-    xargs.start(QStringLiteral("xargs"),
-                {QStringLiteral("-0"), QStringLiteral("-P%1").arg(kLimit), QStringLiteral("-n%1").arg(perProcess),
-                 QStringLiteral("vipsthumbnail"), QStringLiteral("-s"), QString::number(kSize), QStringLiteral("-o"),
-                 out.path() + QStringLiteral("/%s.jpg")});
-    xargs.waitForStarted();
-    xargs.write(files.join(QChar(u'\0')).toUtf8());
-    xargs.closeWriteChannel();
-    xargs.waitForFinished(-1);
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const int made = int(QDir(out.path()).entryList(QDir::Files).size());
-    if (xargs.exitCode() != 0 || made != files.size())
-        fprintf(stderr, "vipsthumbnail: exit %d, %d of %lld thumbnails\n", xargs.exitCode(), made,
-                qlonglong(files.size()));
-    return seconds;
+    return timeXargs("vipsthumbnail",
+                     {QStringLiteral("-n%1").arg(perProcess), QStringLiteral("vipsthumbnail"), QStringLiteral("-s"),
+                      QString::number(kSize), QStringLiteral("-o"), out.path() + QStringLiteral("/%s.jpg")},
+                     files.join(QChar(u'\0')).toUtf8(), out.path(), files.size());
+}
+
+// gdk-pixbuf-thumbnailer the way a file manager runs it: one process per
+// file, 6 at a time.
+double timeGdkThumbnailer(const QStringList& files)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("gdk-pixbuf-thumbnailer"));
+    if (tool.isEmpty())
+        return 0;
+    QTemporaryDir out;
+    QByteArray pairs;
+    for (const QString& f : files)
+        pairs += QFile::encodeName(f) + '\0'
+                 + QFile::encodeName(out.path() + QLatin1Char('/') + QFileInfo(f).fileName() + QStringLiteral(".png"))
+                 + '\0';
+    return timeXargs("gdk-pixbuf-thumbnailer", {QStringLiteral("-n2"), tool, QStringLiteral("-s"), QString::number(kSize)},
+                     pairs, out.path(), files.size());
 }
 
 struct OurRun {
@@ -173,18 +242,25 @@ OurRun timeThumbnailCache(ThumbnailCache& cache, const QStringList& files)
     return run;
 }
 
-// Best of two alternating rounds each, fresh cache folder and memory every time.
-void compare(const char* label, const QStringList& files)
+// Best of two alternating rounds each, fresh cache folder and memory every
+// time; with `withGdk`, gdk-pixbuf-thumbnailer takes part too. Gives our
+// throughput in files per second.
+double compare(const char* label, const QStringList& files, bool withGdk = false)
 {
     if (files.isEmpty()) {
         printf("%s: no fixtures\n", label);
-        return;
+        return 0;
     }
     warmPageCache(files);
-    double bestVips = 1e9, bestOurs = 1e9;
+    double bestVips = 1e9, bestOurs = 1e9, bestGdk = 1e9;
     int made = 0;
     for (int round = 0; round < 2; ++round) {
         bestVips = std::min(bestVips, timeVipsthumbnail(files));
+        if (withGdk) {
+            const double gdk = timeGdkThumbnailer(files);
+            if (gdk > 0)
+                bestGdk = std::min(bestGdk, gdk);
+        }
         QTemporaryDir cacheDir;
         ThumbnailCache cache(cacheDir.path(), kLimit);
         const OurRun ours = timeThumbnailCache(cache, files);
@@ -196,6 +272,12 @@ void compare(const char* label, const QStringList& files)
            "throughput ratio %.2fx\n",
            label, qlonglong(files.size()), kLimit, bestVips, n / bestVips, bestOurs, n / bestOurs, made,
            bestVips / bestOurs);
+    if (withGdk && bestGdk < 1e9)
+        printf("%-5s gdk-pixbuf-thumbnailer -P%d %.2f s (%.1f/s) | throughput ratio %.2fx\n", label, kLimit, bestGdk,
+               n / bestGdk, bestGdk / bestOurs);
+    else if (withGdk)
+        printf("%-5s gdk-pixbuf-thumbnailer: not installed (package libgdk-pixbuf2.0-bin)\n", label);
+    return n / bestOurs;
 }
 
 } // namespace
@@ -211,8 +293,15 @@ int main(int argc, char** argv)
 
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::temp().filePath(QStringLiteral("lumvex-bench-thumbnails"));
-    const QStringList jpegs = ensureFixtures(root + QStringLiteral("/jpeg"), QStringLiteral("jpg"), 200, 6000, 4000);
+    // LUMVEX_BENCH_JPEG_COUNT runs a smaller JPEG set when time is short.
+    const int jpegCount = qEnvironmentVariableIntValue("LUMVEX_BENCH_JPEG_COUNT") > 0
+                              ? qEnvironmentVariableIntValue("LUMVEX_BENCH_JPEG_COUNT")
+                              : 200;
+    const QStringList jpegs = ensureFixtures(root + QStringLiteral("/jpeg-%1").arg(jpegCount), QStringLiteral("jpg"),
+                                             jpegCount, 6000, 4000);
     const QStringList heics = ensureFixtures(root + QStringLiteral("/heic"), QStringLiteral("heic"), 24, 4000, 3000);
+    const QStringList phoneHeics
+        = ensureFixtures(root + QStringLiteral("/heic-phone"), QStringLiteral("heic"), 24, 4000, 3000);
     const QStringList pngs = ensureFixtures(root + QStringLiteral("/png"), QStringLiteral("png"), 24, 6000, 4000);
     if (jpegs.isEmpty())
         return 1;
@@ -222,7 +311,9 @@ int main(int argc, char** argv)
     printf("JPEG fixtures: %lld files, %.1f MB each on average; %u hardware threads\n", qlonglong(jpegs.size()),
            bytes / 1e6 / jpegs.size(), std::thread::hardware_concurrency());
 
-    // Single-file decode latency of the two JPEG paths, to justify the choice.
+    // Single-file decode latency of the two JPEG paths, to justify the choice;
+    // the chosen one sets the 6-slot floor.
+    double singleDecodeMs = 0;
     {
         const QStringList sample = jpegs.mid(0, 12);
         warmPageCache(sample);
@@ -231,6 +322,7 @@ int main(int argc, char** argv)
         for (const QString& f : sample)
             ThumbnailCache::generateThumbnail(f, kSize);
         const double chosen = t.nsecsElapsed() / 1e6 / sample.size();
+        singleDecodeMs = chosen;
         t.restart();
         for (const QString& f : sample)
             VipsDecoder::decodeFile(f, kSize);
@@ -239,7 +331,10 @@ int main(int argc, char** argv)
                vips);
     }
 
-    compare("JPEG", jpegs);
+    const double jpegRate = compare("JPEG", jpegs, true);
+    const double floor = kLimit * 1000.0 / singleDecodeMs;
+    printf("JPEG 6-slot decode floor (%d / %.1f ms): %.1f/s | ThumbnailCache %.2f of the floor\n", kLimit,
+           singleDecodeMs, floor, jpegRate / floor);
     printf("peak RSS after the JPEG runs: %.0f MiB\n", peakRssMiB());
 
     // Latency of hits, one request at a time.
@@ -266,6 +361,8 @@ int main(int argc, char** argv)
     }
 
     compare("HEIC", heics);
+    printf("peak RSS after the HEIC runs: %.0f MiB\n", peakRssMiB());
+    compare("HEIC+", phoneHeics); // with an embedded 320-pixel thumbnail image
     compare("PNG", pngs);
     const QString rawDir = qEnvironmentVariable("LUMVEX_BENCH_RAW_DIR");
     if (rawDir.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "Platform/PosixFile.h"
+#include "Services/FolderScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +48,37 @@ TreeRemover::~TreeRemover()
     PosixFile::removeTree(path);
 }
 
+namespace {
+
+bool setOverrideCapabilities(bool effective)
+{
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+        const quint32 bit = 1u << (cap % 32);
+        if (effective)
+            data[cap / 32].effective |= data[cap / 32].permitted & bit;
+        else
+            data[cap / 32].effective &= ~bit;
+    }
+    return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+} // namespace
+
+PermissionsEnforced::PermissionsEnforced()
+{
+    m_dropped = ::geteuid() == 0 && setOverrideCapabilities(false);
+}
+
+PermissionsEnforced::~PermissionsEnforced()
+{
+    if (m_dropped)
+        setOverrideCapabilities(true);
+}
+
 bool entryExists(const QString& path)
 {
     struct stat st;
@@ -74,6 +108,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
+ImageRecord recordAt(const QString& path)
+{
+    ImageRecord r;
+    r.path = path;
+    r.filename = path.section(QLatin1Char('/'), -1);
+    r.format = FolderScanner::formatOf(r.filename);
+    return r;
+}
+
 QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
 {
     const QByteArray body = type + data;
@@ -90,5 +133,20 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
     };
     return be32(quint32(data.size())) + body + be32(crc);
 }
+
+StallMeter::StallMeter()
+    : m_timer(std::make_unique<QTimer>())
+{
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_clock.start();
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
+        const qint64 now = m_clock.elapsed();
+        m_worst = std::max(m_worst, now - m_last - 1);
+        m_last = now;
+    });
+    m_timer->start(1);
+}
+
+StallMeter::~StallMeter() = default;
 
 } // namespace TestSupport

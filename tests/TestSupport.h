@@ -1,13 +1,18 @@
 #pragma once
 
+#include "Models/ImageRecord.h"
+
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 namespace TestSupport {
 
@@ -24,6 +29,10 @@ bool entryExists(const QString& path);
 // Sets the modification time of `path` (seconds since 1970).
 void setModificationTime(const QString& path, double seconds);
 
+// A record for `path` with its file name and lower-cased extension as format;
+// nothing read from disk.
+ImageRecord recordAt(const QString& path);
+
 // A PNG chunk: length, type, data and CRC, for fixtures built byte by byte.
 QByteArray pngChunk(const QByteArray& type, const QByteArray& data);
 
@@ -38,7 +47,36 @@ struct TreeRemover {
     ~TreeRemover();
 };
 
+// While it lives, permission bits bind the calling thread even when it runs
+// as root: the capabilities that override them are dropped from its
+// effective set, and raised again at the end.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced();
+    ~PermissionsEnforced();
+    PermissionsEnforced(const PermissionsEnforced&) = delete;
+    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
+
+private:
+    bool m_dropped = false;
+};
+
 // Runs the Qt event loop until `done()` is true or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// How long the event loop is kept from turning: the worst lateness of a
+// 1 ms timer, from construction on, while the test lets the loop run.
+class StallMeter {
+public:
+    StallMeter();
+    ~StallMeter();
+    qint64 worstMilliseconds() const { return m_worst; }
+
+private:
+    std::unique_ptr<QTimer> m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_worst = 0;
+};
 
 } // namespace TestSupport

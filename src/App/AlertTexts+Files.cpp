@@ -170,7 +170,7 @@ Alert batchSwapQuestion(int count)
                         Localization::text("撤销"));
 }
 
-Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded)
+Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded, int untouched)
 {
     const qsizetype count = lines.size();
     Alert alert;
@@ -185,6 +185,10 @@ Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded)
                                stranded)
         : Localization::text("这些文件保持不动。");
     alert.informative = text + QStringLiteral("\n\n") + closing;
+    if (untouched > 0)
+        alert.informative += QStringLiteral("\n\n")
+            + (undoing ? Localization::format("为了不再出错，其后的 %lld 张没有动；按 Ctrl+Z 可继续撤销。", untouched)
+                       : Localization::format("为了不再出错，其后的 %lld 张没有动；按 Ctrl+Shift+Z 可继续重做。", untouched));
     return alert;
 }
 

@@ -59,6 +59,8 @@ Alert newFolderPrompt(const QString& folder, const QString& proposedName);
 Alert batchSwapQuestion(int count);
 // `lines` holds one line per failed exchange; `stranded` counts the files
 // that neither went back nor came back and now lie in the Trash.
-Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded);
+// `untouched`: exchanges not tried because the run stopped early; a step
+// that finishes them is on the stack the run came from.
+Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded, int untouched = 0);
 
 } // namespace AlertTexts

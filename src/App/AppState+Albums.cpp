@@ -6,15 +6,20 @@
 #include "Services/AlbumLoader.h"
 #include "Services/FileOperations.h"
 #include "Services/FolderScanner.h"
+#include "Platform/PosixFile.h"
 #include "Utilities/Async.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/FolderBookmark.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,9 +48,17 @@ QStringList pathsOf(const QList<AlbumItem>& rows)
     return out;
 }
 
-struct BuiltEntries {
-    QList<AlbumItem> items;
+bool listsAlbum(const QList<Album>& albums, qint64 id)
+{
+    return std::any_of(albums.cbegin(), albums.cend(), [&](const Album& a) { return a.id == id; });
+}
+
+// What one addition did on the file worker.
+struct AlbumAddition {
+    QList<AlbumItem> built;
+    QList<AlbumItem> inserted;
     int skipped = 0;
+    std::optional<QString> error;
 };
 
 } // namespace
@@ -66,6 +79,7 @@ void AppState::openAlbum(const Album& album)
         reload();
         return;
     }
+    abandonProbes();
     if (m_currentFolder) {
         m_backStack.append(*m_currentFolder);
         m_forwardStack.clear();
@@ -98,7 +112,7 @@ void AppState::reloadAlbum(const Album& album)
     setScanning(true);
 
     DatabaseManager* database = m_deps.database;
-    Async::run(this, m_albumLoads.get(), [albumID, database] {
+    Async::run(this, m_albumReaders.get(), [albumID, database] {
         return AlbumLoader::load(albumID, *database);
     }, [this, generation, albumID](AlbumLoader::Result result) {
         if (generation != m_scanGeneration || !isShownAlbum(albumID))
@@ -259,29 +273,41 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
 
     const qint64 albumID = *album.id;
     const QString albumName = album.name;
-    Async::run(this, [files, albumID] {
-        BuiltEntries built;
+    auto waiting = std::make_shared<bool>(true);
+    // The checks, bookmarks and the one insert run on the file worker, after
+    // any file work queued before.
+    m_fileWork->run(this, [files, albumID, database = m_deps.database, quitting = m_quitting] {
+        AlbumAddition added;
         const double now = FolderScanner::currentTime();
         for (const QString& path : files) {
-            const QFileInfo info(path);
-            if (!info.exists() || info.isDir()) {
-                ++built.skipped;
+            if (quitting.isCancelled())
+                return AlbumAddition(); // nothing added: the addition never happened
+            struct stat st;
+            if (PosixFile::statPath(path, &st) != 0 || S_ISDIR(st.st_mode)) {
+                ++added.skipped;
                 continue;
             }
-            built.items.append(AlbumItem{albumID, path, FolderBookmark::create(path), now});
+            added.built.append(AlbumItem{albumID, path, FolderBookmark::create(path), now});
         }
-        return built;
-    }, [this, albumID, albumName](BuiltEntries built) {
-        QList<AlbumItem> inserted;
-        if (!built.items.isEmpty()) {
+        if (!added.built.isEmpty()) {
             try {
-                inserted = toList(m_deps.database->insertAlbumItems(toVector(built.items)));
+                added.inserted = toList(database->insertAlbumItems(toVector(added.built)));
             } catch (const std::exception& error) {
-                // Nothing was added: say so, and leave nothing to undo.
-                showStatus(Localization::text("添加到相册失败：") + describe(error));
-                return;
+                added.error = describe(error);
             }
         }
+        return added;
+    }, [this, albumID, albumName, waiting](const AlbumAddition& added) {
+        *waiting = false;
+        // Deleted meanwhile: its rows went with it, and there is nothing to tell.
+        if (!listsAlbum(m_albums, albumID))
+            return;
+        if (added.error) {
+            // Nothing was added: say so, and leave nothing to undo.
+            showStatus(Localization::text("添加到相册失败：") + *added.error);
+            return;
+        }
+        const QList<AlbumItem>& inserted = added.inserted;
 
         QString text;
         if (!inserted.isEmpty()) {
@@ -292,22 +318,27 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
                 });
                 m_undoManager->setActionName(Localization::text("添加到相册"));
             }
-            const qsizetype already = built.items.size() - inserted.size();
+            const qsizetype already = added.built.size() - inserted.size();
             text = already == 0
                 ? Localization::format("已添加 %lld 项到“%@”，Ctrl+Z 撤销", inserted.size(), albumName)
                 : Localization::format("已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销", inserted.size(),
                                        albumName, already);
-        } else if (!built.items.isEmpty()) {
+        } else if (!added.built.isEmpty()) {
             text = Localization::format("这些项目已经在“%@”里了", albumName);
         } else {
             text = Localization::text("没有可以加进相册的文件");
         }
-        if (built.skipped > 0)
-            text += Localization::format("（文件夹不能加进相册，已跳过 %lld 项）", built.skipped);
+        if (added.skipped > 0)
+            text += Localization::format("（文件夹不能加进相册，已跳过 %lld 项）", added.skipped);
         showStatus(text);
 
         if (!inserted.isEmpty() && isShownAlbum(albumID))
             reloadSelecting(pathsOf(inserted));
+    });
+    const QString pending = Localization::format("正在添加 %lld 项到“%@”…", files.size(), albumName);
+    QTimer::singleShot(waitingStatusMilliseconds, this, [this, waiting, albumID, pending] {
+        if (*waiting && listsAlbum(m_albums, albumID))
+            showStatus(pending);
     });
 }
 

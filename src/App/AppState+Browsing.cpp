@@ -174,6 +174,7 @@ void AppState::scheduleAutoRefresh()
 
 void AppState::setFolder(const QString& target)
 {
+    abandonProbes();
     const QString folder = cleaned(target);
     m_currentFolder = folder;
     Q_EMIT currentFolderChanged();

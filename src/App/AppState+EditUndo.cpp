@@ -6,9 +6,14 @@
 #include "Database/DatabaseManager.h"
 #include "Platform/PosixFile.h"
 #include "Services/FileOperations.h"
+#include "Utilities/Cancellation.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
+#include <QLocale>
+
+#include <atomic>
 
 namespace {
 
@@ -67,6 +72,8 @@ bool AppState::registerEditSaveUndo(const QString& output, const std::optional<Q
 
 void AppState::swapEditedFile(const QString& at, const QString& withTrashed, const QString& actionName, bool undoing)
 {
+    if (deferWhileFilesChange())
+        return;
     const QString name = PosixFile::nameOf(at);
     auto fail = [&](const char* undoText, const char* redoText) {
         m_deps.prompts->reportEditUndoFailure(undoing, actionName,
@@ -140,15 +147,50 @@ void AppState::undoCopySave(const QString& copy, const QString& actionName)
     showStatus(Localization::format("已取消撤销%@，可再按 Ctrl+Z 撤销", actionName));
 }
 
+struct AppState::BatchSwapRun {
+    bool undoing = true;
+    UndoManager::Stack origin = UndoManager::Stack::Undo; // where the step came from
+    int total = 0;
+    std::shared_ptr<std::atomic_int> progressed = std::make_shared<std::atomic_int>(0);
+    std::unique_ptr<QTimer> progressTimer;
+};
+
+struct AppState::BatchSwapOutcome {
+    QList<FileSwap> done; // the inverse of each exchange made
+    QStringList failures;
+    int stranded = 0;
+    QList<FileSwap> untouched; // not tried: the run stopped early
+};
+
+namespace {
+
+using PathMoves = std::vector<DatabaseManager::PathMove>;
+
+void repointAlbums(DatabaseManager* database, const PathMoves& moves)
+{
+    try {
+        database->updateAlbumPaths(moves);
+    } catch (const std::exception&) {
+        // Album entries are best effort; the files are in place either way.
+    }
+}
+
+QString grouped(qint64 n)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(n);
+}
+
+} // namespace
+
 bool AppState::registerBatchReplaceUndo(const QList<ReplacedFile>& files)
 {
-    std::vector<DatabaseManager::PathMove> moves;
+    PathMoves moves;
     for (const ReplacedFile& f : files)
         moves.push_back({f.original, f.output});
-    try {
-        m_deps.database->updateAlbumPaths(moves);
-    } catch (const std::exception&) {
-    }
+    // Queued before any undo of this batch, so it is written first.
+    m_fileWork->run(this, [database = m_deps.database, moves] { repointAlbums(database, moves); }, [] {});
     if (!m_undoManager)
         return false;
     QList<FileSwap> swaps;
@@ -163,8 +205,80 @@ bool AppState::registerBatchReplaceUndo(const QList<ReplacedFile>& files)
     return true;
 }
 
+bool AppState::deferWhileFilesChange()
+{
+    if (!m_isTransferring && !m_batchSwap)
+        return false;
+    showStatus(m_isTransferring ? Localization::text("上一次复制 / 移动还没完成")
+                                : Localization::text("批量处理的撤销 / 重做还没完成"));
+    if (m_undoManager)
+        m_undoManager->keepCurrentStep();
+    return true;
+}
+
+// The exchanges of one batch step, on the file worker. A failed exchange
+// leaves its files as they were and the run goes on; one that leaves a file
+// out of place stops it, so that whatever went wrong cannot spread.
+AppState::BatchSwapOutcome AppState::swapBatch(const QList<FileSwap>& swaps, bool undoing, DatabaseManager* database,
+                                               const CancellationToken& cancel, std::atomic_int& progressed)
+{
+    BatchSwapOutcome out;
+    for (qsizetype i = 0; i < swaps.size(); ++i) {
+        if (cancel.isCancelled() || out.stranded > 0) {
+            out.untouched = swaps.mid(i);
+            break;
+        }
+        progressed.store(int(i));
+        const FileSwap& swap = swaps[i];
+        const QString name = PosixFile::nameOf(swap.restoreTo);
+        const QString removedName = PosixFile::nameOf(swap.remove);
+        if (!PosixFile::exists(swap.restoreFrom)) {
+            out.failures << (undoing ? Localization::format("“%@”：废纸篓里找不到原图，可能已被清空或手动移走", name)
+                                     : Localization::format("“%@”：废纸篓里找不到处理结果，可能已被清空或手动移走", name));
+            continue;
+        }
+        if (!PosixFile::exists(swap.remove)) {
+            out.failures << Localization::format("“%@”已不在原来的位置", removedName);
+            continue;
+        }
+        QString moved;
+        if (const auto error = attempt([&] { moved = FileOperations::trashOrBackupToLocalTrash(swap.remove); })) {
+            out.failures << Localization::format("“%@”无法移到废纸篓（%@）", removedName,
+                                                 FileOperations::errorDescription(*error));
+            continue;
+        }
+        if (samePath(moved, swap.remove)) {
+            out.failures << Localization::format("“%@”无法移到废纸篓", removedName);
+            ++out.stranded;
+            continue;
+        }
+        if (const auto error = attempt([&] { FileOperations::restoreFromTrash(swap.restoreFrom, swap.restoreTo); })) {
+            const auto rollback = attempt([&] { FileOperations::restoreFromTrash(moved, swap.remove); });
+            QString line = Localization::format("“%@”放不回原处（%@）", name, FileOperations::errorDescription(*error));
+            if (rollback) {
+                line += Localization::format("；“%@”也没能放回原处（%@），仍在废纸篓中", removedName,
+                                             FileOperations::errorDescription(*rollback));
+                ++out.stranded;
+            }
+            out.failures << line;
+            continue;
+        }
+        out.done.append({swap.restoreTo, swap.remove, moved});
+    }
+    progressed.store(int(swaps.size() - out.untouched.size()));
+
+    PathMoves moves;
+    for (const FileSwap& d : std::as_const(out.done))
+        moves.push_back({d.restoreTo, d.remove});
+    if (!moves.empty())
+        repointAlbums(database, moves);
+    return out;
+}
+
 void AppState::performBatchSwap(const QList<FileSwap>& swaps, bool undoing)
 {
+    if (deferWhileFilesChange())
+        return;
     if (undoing && swaps.size() > m_deps.settingsManager->bulkConfirmThreshold()) {
         const AlertTexts::Alert question = AlertTexts::batchSwapQuestion(int(swaps.size()));
         if (!m_deps.prompts->confirm(question.title, question.informative, question.buttons.value(0))) {
@@ -178,59 +292,45 @@ void AppState::performBatchSwap(const QList<FileSwap>& swaps, bool undoing)
         }
     }
 
-    QStringList failures;
-    int stranded = 0; // both versions now lie in the Trash
-    QList<FileSwap> done;
-    for (const FileSwap& swap : swaps) {
-        const QString name = PosixFile::nameOf(swap.restoreTo);
-        const QString removedName = PosixFile::nameOf(swap.remove);
-        if (!PosixFile::exists(swap.restoreFrom)) {
-            failures << (undoing ? Localization::format("“%@”：废纸篓里找不到原图，可能已被清空或手动移走", name)
-                                 : Localization::format("“%@”：废纸篓里找不到处理结果，可能已被清空或手动移走", name));
-            continue;
-        }
-        if (!PosixFile::exists(swap.remove)) {
-            failures << Localization::format("“%@”已不在原来的位置", removedName);
-            continue;
-        }
-        QString moved;
-        if (const auto error = attempt([&] { moved = FileOperations::trashOrBackupToLocalTrash(swap.remove); })) {
-            failures << Localization::format("“%@”无法移到废纸篓（%@）", removedName,
-                                             FileOperations::errorDescription(*error));
-            continue;
-        }
-        if (samePath(moved, swap.remove)) {
-            failures << Localization::format("“%@”无法移到废纸篓", removedName);
-            ++stranded;
-            continue;
-        }
-        if (const auto error = attempt([&] { FileOperations::restoreFromTrash(swap.restoreFrom, swap.restoreTo); })) {
-            const auto rollback = attempt([&] { FileOperations::restoreFromTrash(moved, swap.remove); });
-            QString line = Localization::format("“%@”放不回原处（%@）", name, FileOperations::errorDescription(*error));
-            if (rollback) {
-                line += Localization::format("；“%@”也没能放回原处（%@），仍在废纸篓中", removedName,
-                                             FileOperations::errorDescription(*rollback));
-                ++stranded;
-            }
-            failures << line;
-            continue;
-        }
-        done.append({swap.restoreTo, swap.remove, moved});
-    }
+    auto run = std::make_shared<BatchSwapRun>();
+    run->undoing = undoing;
+    run->total = int(swaps.size());
+    // The inverse lands where a registration made now would.
+    if (m_undoManager && m_undoManager->stackForRegistration() == UndoManager::Stack::Undo)
+        run->origin = UndoManager::Stack::Redo;
+    m_batchSwap = run;
 
+    auto showProgress = [this, run] {
+        const QString done = grouped(run->progressed->load()), total = grouped(run->total);
+        showStatus(run->undoing ? Localization::format("正在撤销批处理… %@ / %@", done, total)
+                                : Localization::format("正在重做批处理… %@ / %@", done, total));
+    };
+    showProgress();
+    run->progressTimer = std::make_unique<QTimer>();
+    connect(run->progressTimer.get(), &QTimer::timeout, this, showProgress);
+    run->progressTimer->start(100);
+
+    m_fileWork->run(this, [swaps, undoing, database = m_deps.database, cancel = m_quitting,
+                           progressed = run->progressed] {
+        return swapBatch(swaps, undoing, database, cancel, *progressed);
+    }, [this, run](const BatchSwapOutcome& outcome) { finishBatchSwap(run, outcome); });
+}
+
+void AppState::finishBatchSwap(const std::shared_ptr<BatchSwapRun>& run, const BatchSwapOutcome& outcome)
+{
+    run->progressTimer.reset();
+    if (m_batchSwap == run)
+        m_batchSwap.reset();
+    const bool undoing = run->undoing;
+    const QList<FileSwap>& done = outcome.done;
+    const UndoManager::Stack inverse = run->origin == UndoManager::Stack::Undo ? UndoManager::Stack::Redo
+                                                                              : UndoManager::Stack::Undo;
     if (!done.isEmpty()) {
-        std::vector<DatabaseManager::PathMove> moves;
         QStringList inPlace;
-        for (const FileSwap& d : std::as_const(done)) {
-            moves.push_back({d.restoreTo, d.remove});
+        for (const FileSwap& d : done)
             inPlace << d.remove;
-        }
-        try {
-            m_deps.database->updateAlbumPaths(moves);
-        } catch (const std::exception&) {
-        }
         if (m_undoManager) {
-            m_undoManager->registerUndo(this, [this, done, undoing] { performBatchSwap(done, !undoing); });
+            m_undoManager->registerUndo(this, [this, done, undoing] { performBatchSwap(done, !undoing); }, inverse);
             m_undoManager->setActionName(batchActionName());
         }
         reloadSelecting(inPlace);
@@ -240,10 +340,22 @@ void AppState::performBatchSwap(const QList<FileSwap>& swaps, bool undoing)
                        ? Localization::format("已撤销批量处理：%lld 张原图已放回（处理结果在废纸篓中），Ctrl+Shift+Z 重做",
                                               done.size())
                        : Localization::format("已重做批量处理：%lld 张（原图在废纸篓中），Ctrl+Z 撤销", done.size()));
+    } else if (m_statusMessage && m_statusMessage->startsWith(Localization::text(undoing ? "正在撤销批处理…" : "正在重做批处理…"))) {
+        m_statusTimer.stop();
+        m_statusMessage.reset();
+        Q_EMIT statusMessageChanged();
+    }
+    // What was not tried can still be finished from where the step came.
+    const QList<FileSwap>& untouched = outcome.untouched;
+    if (!untouched.isEmpty() && m_undoManager) {
+        m_undoManager->registerUndo(this, [this, untouched, undoing] { performBatchSwap(untouched, undoing); },
+                                    run->origin);
+        m_undoManager->setActionName(batchActionName());
     }
 
-    if (!failures.isEmpty()) {
-        const AlertTexts::Alert report = AlertTexts::batchSwapFailures(undoing, failures, stranded);
+    if (!outcome.failures.isEmpty()) {
+        const AlertTexts::Alert report = AlertTexts::batchSwapFailures(undoing, outcome.failures, outcome.stranded,
+                                                                       int(untouched.size()));
         m_deps.prompts->showWarning(report.title, report.informative);
     }
 }

@@ -1,5 +1,6 @@
 #include "App/AppState.h"
 
+#include "App/SelectionRules.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/MimeTypes.h"
 #include "Utilities/NameOrder.h"
@@ -112,12 +113,9 @@ void AppState::applyFilterAndSort()
     }
     if (selectionPruned)
         setSelection(m_selection & shown);
-    if (m_focusedID && !shown.contains(*m_focusedID)) {
-        if (m_selection.isEmpty())
-            setFocusedID(std::nullopt);
-        else
-            setFocusedID(*m_selection.cbegin());
-    }
+    // The first selected file in display order, never a hash set's first.
+    if (m_focusedID && !shown.contains(*m_focusedID))
+        setFocusedID(SelectionRules::focusAfterSelection(m_selection, m_focusedID, m_displayedImages));
     if (m_viewerImage && !shown.contains(m_viewerImage->path))
         setViewerImage(std::nullopt);
 }
@@ -161,14 +159,16 @@ std::optional<ImageRecord> AppState::focusedImage() const
 {
     if (!m_focusedID)
         return std::nullopt;
-    const auto row = m_imageRowOfPath.constFind(*m_focusedID);
-    if (row == m_imageRowOfPath.constEnd())
+    const QHash<QString, qsizetype>& rows = imageRowOfPath();
+    const auto row = rows.constFind(*m_focusedID);
+    if (row == rows.constEnd())
         return std::nullopt;
     return m_images[*row];
 }
 
 AppState::ViewerPosition AppState::viewerPosition() const
 {
+    buildViewerPages();
     ViewerPosition position;
     position.total = m_viewerRows.size();
     if (m_viewerImage) {

@@ -1,5 +1,7 @@
 #include "App/AppState.h"
 
+#include "Platform/PosixFile.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/FolderBookmark.h"
 #include "Utilities/Localization.h"
 
@@ -103,25 +105,63 @@ void AppState::movePinnedFolderOnto(const QString& source, const QString& target
     savePinnedFolders();
 }
 
+namespace {
+
+// What opening a pinned folder needs from the disk.
+struct PinnedProbe {
+    bool isFolder = false;
+    std::optional<QByteArray> bookmark;  // of the folder, made when none was stored
+    std::optional<QString> resolved;     // where a stored bookmark leads now
+    std::optional<QByteArray> resolvedBookmark;
+};
+
+} // namespace
+
 void AppState::openPinnedFolder(const QString& folder)
 {
     const QString key = standardized(folder);
-    if (QFileInfo(folder).isDir()) {
-        if (!m_pinnedBookmarks.contains(key)) {
-            if (std::optional<QByteArray> bookmark = FolderBookmark::create(key)) {
-                m_pinnedBookmarks.insert(key, *bookmark);
-                savePinnedFolders();
-            }
+    const std::optional<QByteArray> stored = m_pinnedBookmarks.contains(key)
+        ? std::optional<QByteArray>(m_pinnedBookmarks.value(key))
+        : std::nullopt;
+    // The folder may lie on a mount that no longer answers: the checks run on
+    // the probe worker, and navigating elsewhere abandons them.
+    abandonProbes();
+    auto waiting = std::make_shared<bool>(true);
+    m_probeWaiting = waiting;
+    m_probes->run(this, [folder, key, stored] {
+        PinnedProbe probe;
+        probe.isFolder = PosixFile::isDirectory(folder);
+        if (probe.isFolder) {
+            if (!stored)
+                probe.bookmark = FolderBookmark::create(key);
+        } else if (stored) {
+            probe.resolved = FolderBookmark::resolve(*stored);
+            if (probe.resolved)
+                probe.resolvedBookmark = FolderBookmark::create(standardized(*probe.resolved));
+        }
+        return probe;
+    }, [this, folder, key, waiting](const PinnedProbe& probe) {
+        *waiting = false;
+        applyPinnedProbe(folder, key, probe.isFolder, probe.bookmark, probe.resolved, probe.resolvedBookmark);
+    });
+    showStatusAfterDelay(waiting, Localization::format("正在打开“%@”…", PosixFile::nameOf(key)));
+}
+
+void AppState::applyPinnedProbe(const QString& folder, const QString& key, bool isFolder,
+                                const std::optional<QByteArray>& bookmark, const std::optional<QString>& resolved,
+                                const std::optional<QByteArray>& resolvedBookmark)
+{
+    if (isFolder) {
+        if (!m_pinnedBookmarks.contains(key) && bookmark && indexOfPinned(m_pinnedFolders, key) >= 0) {
+            m_pinnedBookmarks.insert(key, *bookmark);
+            savePinnedFolders();
         }
         navigateTo(folder);
         return;
     }
 
     const qsizetype index = indexOfPinned(m_pinnedFolders, key);
-    const std::optional<QString> resolved = m_pinnedBookmarks.contains(key)
-        ? FolderBookmark::resolve(m_pinnedBookmarks.value(key))
-        : std::nullopt;
-    if (!resolved || index < 0) {
+    if (!resolved || index < 0 || !m_pinnedBookmarks.contains(key)) {
         showStatus(Localization::text("找不到文件夹：") + folder
                    + Localization::text("（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）"));
         return;
@@ -133,7 +173,7 @@ void AppState::openPinnedFolder(const QString& folder)
         m_pinnedFolders.removeAt(index);
     } else {
         m_pinnedFolders[index] = found;
-        m_pinnedBookmarks.insert(found, FolderBookmark::create(found).value_or(oldBookmark));
+        m_pinnedBookmarks.insert(found, resolvedBookmark.value_or(oldBookmark));
     }
     Q_EMIT pinnedFoldersChanged();
     savePinnedFolders();

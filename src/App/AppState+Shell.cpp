@@ -3,6 +3,7 @@
 #include "App/AppPrompts.h"
 #include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
 #include <QFileInfo>
@@ -11,8 +12,6 @@
 
 void AppState::connectShellSignals()
 {
-    m_albumLoads = std::make_unique<QThreadPool>();
-    m_albumLoads->setMaxThreadCount(1);
     auto update = [this] {
         const bool blocks = m_isEditingImage || m_isBatchSheetPresented || m_isVideoCompressSheetPresented;
         if (blocks == m_blocksThemeSwitch)
@@ -76,10 +75,12 @@ void AppState::shutdown()
     ++m_scanGeneration;
     cancelFolderListing();
     cancelDimensionPass();
-    m_shutdownToken.cancel();
+    // Running transfers and batch steps stop between two items; the queue
+    // is replaced so the job under way is waited for and nothing queued runs.
+    m_quitting.cancel();
+    m_fileWork = std::make_unique<FileWork>();
+    abandonProbes(); // a check on a hung mount is never waited for
     m_pixelReaders->waitForDone();
-    m_albumLoads->waitForDone();
-    if (m_transferPool)
-        m_transferPool->waitForDone();
+    m_albumReaders->waitForDone();
     m_databaseWriter->waitForDone();
 }

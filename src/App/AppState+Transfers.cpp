@@ -9,7 +9,7 @@
 #include "Platform/VolumeInfo.h"
 #include "Services/FileOperations.h"
 #include "Services/ImageLoader.h"
-#include "Utilities/Async.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
@@ -228,29 +228,39 @@ void AppState::dropFiles(const QList<QUrl>& urls, const QString& folder, bool fo
         return;
     }
 
-    bool move = false;
-    if (!forceCopy) {
+    if (forceCopy) {
+        paste(paths, folder, false, {});
+        return;
+    }
+    // A move when every item lies on the folder's volume. Asking the volumes
+    // can hang on a dead mount: the answer comes from the probe worker.
+    abandonProbes();
+    auto waiting = std::make_shared<bool>(true);
+    m_probeWaiting = waiting;
+    m_probes->run(this, [paths, folder] {
         const std::optional<dev_t> target = VolumeInfo::deviceOf(folder);
-        move = target.has_value();
-        for (const QString& path : std::as_const(paths)) {
-            if (VolumeInfo::deviceOf(path) != target) {
-                move = false;
-                break;
-            }
-        }
-    }
-    if (move) {
-        const QString cleanFolder = QDir::cleanPath(folder);
-        const bool allThere = std::all_of(paths.cbegin(), paths.cend(),
-                                          [&](const QString& p) { return parentOf(p) == cleanFolder; });
-        if (allThere)
+        return target && std::all_of(paths.cbegin(), paths.cend(),
+                                     [&](const QString& p) { return VolumeInfo::deviceOf(p) == target; });
+    }, [this, paths, folder, waiting](bool move) {
+        *waiting = false;
+        if (m_isTransferring) {
+            showStatus(Localization::text("上一次复制 / 移动还没完成"));
             return;
-    }
-    paste(paths, folder, move, {});
+        }
+        if (move) {
+            const QString cleanFolder = QDir::cleanPath(folder);
+            const bool allThere = std::all_of(paths.cbegin(), paths.cend(),
+                                              [&](const QString& p) { return parentOf(p) == cleanFolder; });
+            if (allThere)
+                return;
+        }
+        paste(paths, folder, move, {}, move);
+    });
+    showStatusAfterDelay(waiting, Localization::format("正在查看拖入的 %lld 项…", paths.size()));
 }
 
 void AppState::paste(const QStringList& sources, const QString& folder, bool move,
-                     std::function<void(bool)> completion)
+                     std::function<void(bool)> completion, bool onFolderVolume)
 {
     AppPrompts* prompts = m_deps.prompts;
     SettingsManager* settings = m_deps.settingsManager;
@@ -292,7 +302,7 @@ void AppState::paste(const QStringList& sources, const QString& folder, bool mov
         return;
     }
 
-    if (move) {
+    if (move && !onFolderVolume) {
         // Sources on a volume without a Trash: asked once, then remembered.
         const VolumeLocality isLocal = m_volumeLocality ? m_volumeLocality : VolumeLocality(VolumeInfo::isLocal);
         for (const FileOperations::TransferPlanItem& item : plan.plan) {
@@ -317,22 +327,18 @@ void AppState::paste(const QStringList& sources, const QString& folder, bool mov
     setTransferring(true);
     showStatus(move ? Localization::format("正在移动 %lld 项…", plan.plan.size())
                     : Localization::format("正在复制 %lld 项…", plan.plan.size()));
-    if (!m_transferPool) {
-        m_transferPool = std::make_unique<QThreadPool>();
-        m_transferPool->setMaxThreadCount(1);
-    }
-    Async::run(this, m_transferPool.get(),
-               [items = plan.plan, move, mode, token = m_shutdownToken] {
-                   return FileOperations::executeTransfer(items, move, mode, token);
-               },
-               [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
-                   setTransferring(false);
-                   run->done = result.done;
-                   run->failures.append(QList<Failure>(result.failed.cbegin(), result.failed.cend()));
-                   finishTransfer(run);
-                   if (completion)
-                       completion(!result.done.empty());
-               });
+    m_fileWork->run(this,
+                    [items = plan.plan, move, mode, token = m_quitting] {
+                        return FileOperations::executeTransfer(items, move, mode, token);
+                    },
+                    [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
+                        setTransferring(false);
+                        run->done = result.done;
+                        run->failures.append(QList<Failure>(result.failed.cbegin(), result.failed.cend()));
+                        finishTransfer(run);
+                        if (completion)
+                            completion(!result.done.empty());
+                    });
 }
 
 void AppState::setTransferring(bool transferring)
@@ -416,12 +422,8 @@ void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
 {
     // Undoing beside a running transfer could take items it is still
     // writing: the step stays for later.
-    if (m_isTransferring) {
-        showStatus(Localization::text("上一次复制 / 移动还没完成"));
-        if (m_undoManager)
-            m_undoManager->keepCurrentStep();
+    if (deferWhileFilesChange())
         return;
-    }
     const bool move = run->move;
     const std::vector<TransferredItem>& done = run->done;
 
@@ -532,11 +534,7 @@ void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
 void AppState::redoTransfer(const QStringList& sources, const QString& folder, bool move)
 {
     // A second transfer must not run beside the first: the step stays for later.
-    if (m_isTransferring) {
-        showStatus(Localization::text("上一次复制 / 移动还没完成"));
-        if (m_undoManager)
-            m_undoManager->keepCurrentStep();
+    if (deferWhileFilesChange())
         return;
-    }
     paste(sources, folder, move, {});
 }

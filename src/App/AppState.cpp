@@ -3,6 +3,7 @@
 #include "App/DesktopServices.h"
 #include "Database/DatabaseManager.h"
 #include "Services/FolderScanner.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/ImageMetadata.h"
 #include "Utilities/VariantTypes.h"
 #include "Utilities/Localization.h"
@@ -49,8 +50,11 @@ QStringList stringList(const QVariant& v)
 AppState::AppState(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_deps(std::move(dependencies))
+    , m_fileWork(std::make_unique<FileWork>())
+    , m_probes(std::make_unique<FileWork>())
     , m_databaseWriter(std::make_unique<QThreadPool>())
     , m_pixelReaders(std::make_unique<QThreadPool>())
+    , m_albumReaders(std::make_unique<QThreadPool>())
 {
     Q_ASSERT(m_deps.settings && m_deps.settingsManager && m_deps.database && m_deps.desktop && m_deps.prompts);
     m_databaseWriter->setMaxThreadCount(1);
@@ -95,9 +99,14 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
 AppState::~AppState()
 {
     cancelFolderListing();
+    // A batch step stops between two exchanges; quitting waits for that one.
+    m_quitting.cancel();
+    m_fileWork.reset();
+    abandonProbes(); // quitting never waits on a hung mount
+    m_probes.reset();
     cancelDimensionPass();
     m_pixelReaders->waitForDone();
-    m_albumLoads->waitForDone();
+    m_albumReaders->waitForDone();
     m_databaseWriter->waitForDone();
 }
 
@@ -302,31 +311,46 @@ void AppState::setCompareImages(const std::optional<ComparePair>& pair)
 void AppState::setImages(QList<ImageRecord> images, bool samePaths)
 {
     m_images = std::move(images);
-    if (!samePaths) {
-        m_imageRowOfPath.clear();
-        m_imageRowOfPath.reserve(m_images.size());
-        // Backwards, so the first of repeated paths wins.
-        for (qsizetype i = m_images.size() - 1; i >= 0; --i)
-            m_imageRowOfPath.insert(m_images[i].path, i);
-    }
+    if (!samePaths)
+        m_imageRowOfPath.reset();
     Q_EMIT imagesChanged();
 }
 
 void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
 {
     m_displayedImages = std::move(images);
-    if (!samePaths) {
-        m_viewerRows.clear();
-        for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
-            if (isViewerItem(m_displayedImages[i]))
-                m_viewerRows.append(i);
-        }
-        m_viewerPageOfPath.clear();
-        m_viewerPageOfPath.reserve(m_viewerRows.size());
-        for (qsizetype page = m_viewerRows.size() - 1; page >= 0; --page)
-            m_viewerPageOfPath.insert(m_displayedImages[m_viewerRows[page]].path, page);
-    }
+    if (!samePaths)
+        m_viewerPagesBuilt = false;
     Q_EMIT displayedImagesChanged();
+}
+
+const QHash<QString, qsizetype>& AppState::imageRowOfPath() const
+{
+    if (!m_imageRowOfPath) {
+        QHash<QString, qsizetype> rows;
+        rows.reserve(m_images.size());
+        // Backwards, so the first of repeated paths wins.
+        for (qsizetype i = m_images.size() - 1; i >= 0; --i)
+            rows.insert(m_images[i].path, i);
+        m_imageRowOfPath = std::move(rows);
+    }
+    return *m_imageRowOfPath;
+}
+
+void AppState::buildViewerPages() const
+{
+    if (m_viewerPagesBuilt)
+        return;
+    m_viewerRows.clear();
+    for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
+        if (isViewerItem(m_displayedImages[i]))
+            m_viewerRows.append(i);
+    }
+    m_viewerPageOfPath.clear();
+    m_viewerPageOfPath.reserve(m_viewerRows.size());
+    for (qsizetype page = m_viewerRows.size() - 1; page >= 0; --page)
+        m_viewerPageOfPath.insert(m_displayedImages[m_viewerRows[page]].path, page);
+    m_viewerPagesBuilt = true;
 }
 
 void AppState::setScanning(bool scanning)
@@ -348,6 +372,21 @@ void AppState::updateHistoryFlags()
 
 // ---------------------------------------------------------------------------
 // Status line
+
+void AppState::abandonProbes()
+{
+    m_probes->abandonAll();
+    if (m_probeWaiting)
+        *std::exchange(m_probeWaiting, nullptr) = false;
+}
+
+void AppState::showStatusAfterDelay(const std::shared_ptr<bool>& waiting, const QString& text)
+{
+    QTimer::singleShot(waitingStatusMilliseconds, this, [this, waiting, text] {
+        if (*waiting)
+            showStatus(text);
+    });
+}
 
 void AppState::showStatus(const QString& text)
 {

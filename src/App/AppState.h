@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ class DesktopServices;
 class QSettings;
 class SettingsManager;
 class QThreadPool;
+class FileWork;
 
 // The state of the main window: the folder shown, its files, the filtered and
 // sorted list, selection and focus, history, recent and pinned folders, the
@@ -257,6 +259,10 @@ public:
     bool registerEditSaveUndo(const QString& output, const std::optional<QString>& trashedOriginal,
                               const QString& actionName);
     bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
+    // A batch undo or redo is running on the file worker.
+    bool isSwappingBatch() const { return bool(m_batchSwap); }
+    // A drop or the opening of a pinned folder waits for its file checks.
+    bool isCheckingFiles() const { return m_probeWaiting && *m_probeWaiting; }
 
     // ---- clipboard, paste and drop ----
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
@@ -346,6 +352,7 @@ public:
     void reopenLastFolder();
 
     static constexpr int statusMilliseconds = 3000;
+    static constexpr int waitingStatusMilliseconds = 200;
     static constexpr int autoRefreshMilliseconds = 600;
     static constexpr int maxPixelSizeReaders = 6;
     static constexpr int dimensionPublishMilliseconds = 500;
@@ -417,6 +424,9 @@ private:
     void cancelDimensionPass();
 
     void savePinnedFolders();
+    void applyPinnedProbe(const QString& folder, const QString& key, bool isFolder,
+                          const std::optional<QByteArray>& bookmark, const std::optional<QString>& resolved,
+                          const std::optional<QByteArray>& resolvedBookmark);
 
     // ---- private: unlisted names and folder listings ----
     void setUnlistableItemCount(int count);
@@ -451,12 +461,28 @@ private:
     void swapEditedFile(const QString& at, const QString& withTrashed, const QString& actionName, bool undoing);
     void undoCopySave(const QString& copy, const QString& actionName);
     void performBatchSwap(const QList<FileSwap>& swaps, bool undoing);
+    struct BatchSwapRun;
+    struct BatchSwapOutcome;
+    static BatchSwapOutcome swapBatch(const QList<FileSwap>& swaps, bool undoing, DatabaseManager* database,
+                                      const CancellationToken& cancel, std::atomic_int& progressed);
+    void finishBatchSwap(const std::shared_ptr<BatchSwapRun>& run, const BatchSwapOutcome& outcome);
+    // True, with a status and the current undo step kept for later, while
+    // a transfer or a batch undo changes files.
+    bool deferWhileFilesChange();
+    // Drops what a pending drop or pinned-folder check would report.
+    void abandonProbes();
+    // Shows `text` when `*waiting` is still true after waitingStatusMilliseconds:
+    // the user sees that file work they started is under way.
+    void showStatusAfterDelay(const std::shared_ptr<bool>& waiting, const QString& text);
     void bumpViewerReloadToken();
 
     // ---- private: clipboard, paste and drop ----
     struct TransferRun; // what one paste or drop was asked to do and what it did
     int writeFilesToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders, bool cut);
-    void paste(const QStringList& sources, const QString& folder, bool move, std::function<void(bool)> completion);
+    // `onFolderVolume`: every source is known to lie on the folder's volume
+    // (a drop checked that off the main thread).
+    void paste(const QStringList& sources, const QString& folder, bool move, std::function<void(bool)> completion,
+               bool onFolderVolume = false);
     void finishTransfer(const std::shared_ptr<const TransferRun>& run);
     void undoTransfer(const std::shared_ptr<const TransferRun>& run);
     void registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run);
@@ -481,7 +507,7 @@ private:
     void connectShellSignals();
 
     // `samePaths`: the same paths in the same order (the pixel-size pass), so
-    // the lookup tables stay as they are.
+    // the lookup tables stay valid.
     void setImages(QList<ImageRecord> images, bool samePaths = false);
     void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
@@ -543,26 +569,38 @@ private:
 
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
-    std::unique_ptr<QThreadPool> m_transferPool; // one transfer at a time; waited for on destruction
+
+    // ---- fields: file work off the main thread ----
+    std::unique_ptr<FileWork> m_fileWork; // changes (transfers, batch undo, album additions), in order
+    CancellationToken m_quitting; // long file work stops between two items
+    // Quick reads that decide a drop or the opening of a pinned folder; on a
+    // hung mount they never return, so the user's next move abandons them.
+    std::unique_ptr<FileWork> m_probes;
+    std::shared_ptr<bool> m_probeWaiting;
+    std::shared_ptr<BatchSwapRun> m_batchSwap;
 
     // ---- fields: application shell ----
     bool m_blocksThemeSwitch = false;
     bool m_isShutDown = false;
     mutable std::optional<bool> m_displayedHasVideo; // reset when displayedImages changes
-    // Album loads read the database: joined before the state (and the
-    // database after it) goes.
-    std::unique_ptr<QThreadPool> m_albumLoads;
-    CancellationToken m_shutdownToken; // cancelled by shutdown(): running transfers stop
 
-    // ---- fields: lookups of the lists, rebuilt when their paths change ----
-    QHash<QString, qsizetype> m_imageRowOfPath;  // first row in m_images
-    QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
-    QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
+    // ---- fields: lookups of the lists, built on first use after their paths change ----
+    // (100,000 paths take tens of milliseconds: no search keystroke pays
+    // for a table nobody reads.)
+    const QHash<QString, qsizetype>& imageRowOfPath() const;
+    void buildViewerPages() const;
+    mutable std::optional<QHash<QString, qsizetype>> m_imageRowOfPath; // first row in m_images
+    mutable bool m_viewerPagesBuilt = false;
+    mutable QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
+    mutable QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
 
     std::unique_ptr<QThreadPool> m_databaseWriter; // one worker: rows are written in order
     // Header reads wait on the disk more than on a processor: six threads
     // whatever the number of cores.
     std::unique_ptr<QThreadPool> m_pixelReaders;
+    // Album loads read the database the state was given, so they must end
+    // before the state does: a pool of our own that is waited for.
+    std::unique_ptr<QThreadPool> m_albumReaders;
 };
 
 // Stored in the settings by these raw values.

@@ -1,5 +1,6 @@
 #include "App/DisplaySettingsModel.h"
 
+#include "App/LumvexTheme.h"
 #include "Utilities/Localization.h"
 
 #include <algorithm>
@@ -37,7 +38,7 @@ QList<Choice<ThemeKind>> themeChoices(const QSet<ThemeKind>& built)
 {
     QList<Choice<ThemeKind>> out;
     for (ThemeKind kind : EnumCases<ThemeKind>::all)
-        out.append({kind, title(kind), built.contains(kind)});
+        out.append({kind, LumvexTheme::title(kind), built.contains(kind)});
     return out;
 }
 
@@ -47,17 +48,6 @@ QList<Choice<SettingsManager::AppLanguage>> languageChoices()
     for (auto language : EnumCases<SettingsManager::AppLanguage>::all)
         out.append({language, title(language)});
     return out;
-}
-
-QString title(ThemeKind kind)
-{
-    switch (kind) {
-    case ThemeKind::classic: return Localization::text("经典");
-    case ThemeKind::aurora: return Localization::text("悬浮玻璃");
-    case ThemeKind::pop: return Localization::text("大胆品牌");
-    case ThemeKind::clay: return Localization::text("立体黏土");
-    }
-    return {};
 }
 
 QString title(SettingsManager::AppLanguage language)

@@ -58,7 +58,6 @@ QList<Choice<SettingsManager::FolderColorStyle>> folderColorChoices();
 QList<Choice<ThemeKind>> themeChoices(const QSet<ThemeKind>& built);
 QList<Choice<SettingsManager::AppLanguage>> languageChoices();
 
-QString title(ThemeKind kind);
 QString title(SettingsManager::AppLanguage language);
 
 // The slider's range and the value it shows for a stored width: a width

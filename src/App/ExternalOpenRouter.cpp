@@ -1,6 +1,7 @@
 #include "App/ExternalOpenRouter.h"
 
 #include "App/AppState.h"
+#include "Utilities/FileUrl.h"
 
 #include <QDir>
 #include <QUrl>
@@ -20,10 +21,7 @@ QStringList ExternalOpenRouter::pathsFromArguments(const QStringList& arguments,
             continue;
         QString path;
         if (argument.startsWith(QLatin1String("file:"))) {
-            const QUrl url(argument);
-            if (!url.isLocalFile())
-                continue;
-            path = url.toLocalFile();
+            path = FileUrl::localPath(QUrl(argument)).value_or(QString());
         } else if (argument.contains(QLatin1String("://"))) {
             continue;
         } else {

@@ -258,6 +258,41 @@ std::optional<QString> GridRules::renameTarget(const GridBindings& bindings)
     return *ids.cbegin();
 }
 
+GridRules::CommandEffect GridRules::commandEffect(const BrowserKeyCommand& command, const GridBindings& bindings)
+{
+    using Kind = BrowserKeyCommand::Kind;
+    switch (command.kind) {
+    case Kind::Trash:
+        if (std::optional<QSet<QString>> ids = trashTargets(bindings))
+            return Trash{std::move(*ids)};
+        return {};
+    case Kind::Rename:
+        if (std::optional<QString> id = renameTarget(bindings))
+            return Rename{std::move(*id)};
+        return {};
+    case Kind::Copy:
+    case Kind::Cut:
+        if (std::optional<Targets> targets = transferTargets(bindings))
+            return Transfer{std::move(*targets), command.kind == Kind::Cut};
+        return {};
+    case Kind::SelectAll:
+        return SelectAll{};
+    case Kind::Paste:
+        return Paste{};
+    case Kind::TypeSelect:
+        return TypeSelect{command.prefix};
+    case Kind::Refresh:
+    case Kind::Back:
+    case Kind::Forward:
+    case Kind::Up:
+    case Kind::Properties:
+    case Kind::Undo:
+    case Kind::Redo:
+        return PassOn{command};
+    }
+    return {};
+}
+
 std::vector<GridRules::DragItem> GridRules::dragItems(const GridBindings& bindings, int index) const
 {
     bool whole = false;

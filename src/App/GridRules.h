@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/BrowserKeyCommands.h"
 #include "Models/ImageRecord.h"
 
 #include <QHash>
@@ -121,6 +122,42 @@ public:
     static std::optional<QSet<QString>> trashTargets(const GridBindings& bindings);
     // Rename: the one file while no folder is selected.
     static std::optional<QString> renameTarget(const GridBindings& bindings);
+
+    // What a browser key command does in the grid.
+    struct Trash {
+        QSet<QString> ids;
+        bool operator==(const Trash&) const = default;
+    };
+    struct Rename {
+        QString id;
+        bool operator==(const Rename&) const = default;
+    };
+    struct Transfer {
+        Targets targets;
+        bool cut = false;
+        bool operator==(const Transfer&) const = default;
+    };
+    struct SelectAll {
+        bool operator==(const SelectAll&) const = default;
+    };
+    struct Paste {
+        bool operator==(const Paste&) const = default;
+    };
+    // The state object chooses the next name that starts with the prefix;
+    // a folder it returns is scrolled to (indexOfFolder).
+    struct TypeSelect {
+        QString prefix;
+        bool operator==(const TypeSelect&) const = default;
+    };
+    // Refresh, history, properties, undo and redo go to the browser as they are.
+    struct PassOn {
+        BrowserKeyCommand command;
+        bool operator==(const PassOn&) const = default;
+    };
+    using CommandEffect = std::variant<std::monostate, Trash, Rename, Transfer, SelectAll, Paste, TypeSelect, PassOn>;
+    // Trash, copy and cut with nothing to act on, and rename without exactly
+    // one file, do nothing.
+    static CommandEffect commandEffect(const BrowserKeyCommand& command, const GridBindings& bindings);
 
     // ---- dragging ----
     struct DragItem {

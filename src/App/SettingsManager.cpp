@@ -210,13 +210,13 @@ QString SettingsManager::filePath() const
 void SettingsManager::write(const QString& key, const QVariant& value)
 {
     m_defaults->setValue(key, value);
-    m_defaults->sync();
+    JsonSettingsFormat::sync(*m_defaults);
 }
 
 void SettingsManager::remove(const QString& key)
 {
     m_defaults->remove(key);
-    m_defaults->sync();
+    JsonSettingsFormat::sync(*m_defaults);
 }
 
 void SettingsManager::setSlideshowInterval(int seconds)

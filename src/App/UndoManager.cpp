@@ -28,6 +28,14 @@ void UndoManager::registerUndo(QObject* target, std::function<void()> handler)
     Q_EMIT changed();
 }
 
+void UndoManager::registerUndo(QObject* target, std::function<void()> handler, Stack stack)
+{
+    std::vector<Step>& onto = stack == Stack::Redo ? m_redo : m_undo;
+    onto.push_back(Step{QPointer<QObject>(target), target != nullptr, std::move(handler), QString()});
+    m_lastRegistered = &onto;
+    Q_EMIT changed();
+}
+
 void UndoManager::setActionName(const QString& name)
 {
     if (m_lastRegistered && !m_lastRegistered->empty()) {

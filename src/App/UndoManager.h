@@ -18,6 +18,13 @@ public:
 
     // `target` guards the step: once it is destroyed the step does nothing.
     void registerUndo(QObject* target, std::function<void()> handler);
+
+    // Where a registration made now would land. A step whose work ends after
+    // it returned takes this along and files its inverse there later.
+    enum class Stack { Undo, Redo };
+    Stack stackForRegistration() const { return m_state == State::Undoing ? Stack::Redo : Stack::Undo; }
+    // Files a step on that stack, leaving the other as it is.
+    void registerUndo(QObject* target, std::function<void()> handler, Stack stack);
     // Names the step registered last.
     void setActionName(const QString& name);
 

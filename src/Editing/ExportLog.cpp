@@ -18,7 +18,10 @@ ExportLog::~ExportLog()
 
 ExportLog& ExportLog::shared()
 {
-    static ExportLog log([]() -> DatabaseManager& { return DatabaseManager::shared(); });
+    // Made first, the database is destroyed after the log, which writes what
+    // is still queued at exit.
+    static DatabaseManager& database = DatabaseManager::shared();
+    static ExportLog log([]() -> DatabaseManager& { return database; });
     return log;
 }
 

@@ -1,5 +1,6 @@
 #include "Editing/ImageEncoder.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/Localization.h"
 #include "Utilities/VipsDecoder.h"
@@ -36,19 +37,10 @@ struct DescriptorTarget {
             self->cancelled = true;
             return -1;
         }
-        const char* p = static_cast<const char*>(data);
-        gint64 left = length;
-        while (left > 0) {
-            const ssize_t n = ::write(self->fd, p, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (!self->error)
-                    self->error = n < 0 ? errno : EIO;
-                return -1;
-            }
-            p += n;
-            left -= n;
+        if (const int e = AtomicFileWriter::writeAll(self->fd, static_cast<const char*>(data), length)) {
+            if (!self->error)
+                self->error = e;
+            return -1;
         }
         return length;
     }

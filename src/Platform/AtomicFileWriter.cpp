@@ -18,7 +18,7 @@ namespace {
 
 // File systems that cannot flush (some FUSE and network ones) say so with
 // EINVAL or EROFS; that is no failure of the write.
-int flush(int fd)
+int flushFile(int fd)
 {
     if (::fsync(fd) == 0 || errno == EINVAL || errno == EROFS)
         return 0;
@@ -37,7 +37,7 @@ int syncPath(const QString& path, int flags)
         if (::syncfs(fd) != 0 && errno != EINVAL && errno != EROFS)
             result = errno;
     } else {
-        result = flush(fd);
+        result = flushFile(fd);
     }
     ::close(fd);
     return result;
@@ -45,7 +45,7 @@ int syncPath(const QString& path, int flags)
 
 // Renames without replacing into `target`, or with `Naming::unique` into the
 // first name of the free-name rule that is still free at the rename.
-Result moveIntoPlace(const QString& temporary, const QString& target, Naming naming)
+Result moveIntoPlace(const QString& temporary, const QString& target, Naming naming, Flush flush = Flush::toDisk)
 {
     Result result;
     const QString clean = QDir::cleanPath(target);
@@ -65,6 +65,8 @@ Result moveIntoPlace(const QString& temporary, const QString& target, Naming nam
         candidate = FileOperations::uniqueURL(folder, PosixFile::nameOf(clean), false, taken);
     }
     result.finalPath = candidate;
+    if (flush == Flush::skipForCache)
+        return result;
     // The item is whole and in place; a folder that cannot be flushed does
     // not undo that, so a failure here is not reported as a failed write.
     const int fd = ::open(PosixFile::encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -94,12 +96,13 @@ int writeAll(int fd, const char* data, qint64 size)
     return 0;
 }
 
-Result write(const QString& target, const std::function<int(int fd)>& fill, mode_t mode, Naming naming)
+Result write(const QString& target, const std::function<int(int fd)>& fill, mode_t mode, Naming naming,
+             Flush flush)
 {
     Result result;
     const QString temporary = temporaryPathBeside(target);
     const QByteArray name = PosixFile::encoded(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
     if (fd < 0) {
         result.error = errno;
         return result;
@@ -117,18 +120,18 @@ Result write(const QString& target, const std::function<int(int fd)>& fill, mode
         }
     } cleanup{name, fd};
 
-    // Exactly the bits asked for, whatever the process's umask.
-    int error = ::fchmod(fd, mode & 0777) == 0 ? 0 : errno;
-    if (!error)
-        error = fill ? fill(fd) : 0;
-    if (!error)
-        error = flush(fd);
+    // Exactly the bits asked for, whatever the process's umask, where the
+    // file system keeps them (FAT refuses; the data still counts).
+    ::fchmod(fd, mode & 0777);
+    int error = fill ? fill(fd) : 0;
+    if (!error && flush == Flush::toDisk)
+        error = flushFile(fd);
     cleanup.fd = -1;
     // Delayed write errors (quota, network file systems) show up at close.
     if (::close(fd) != 0 && !error && errno != EINTR)
         error = errno;
     if (!error) {
-        result = moveIntoPlace(temporary, target, naming);
+        result = moveIntoPlace(temporary, target, naming, flush);
         error = result.error;
     }
     cleanup.keep = error == 0;
@@ -136,9 +139,10 @@ Result write(const QString& target, const std::function<int(int fd)>& fill, mode
     return result;
 }
 
-Result write(const QString& target, const QByteArray& bytes, mode_t mode, Naming naming)
+Result write(const QString& target, const QByteArray& bytes, mode_t mode, Naming naming, Flush flush)
 {
-    return write(target, [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); }, mode, naming);
+    return write(
+        target, [&bytes](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); }, mode, naming, flush);
 }
 
 Result place(const QString& temporary, const QString& target, Naming naming)

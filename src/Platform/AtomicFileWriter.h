@@ -44,6 +44,15 @@ enum class Naming {
     unique, // " (2)", " (3)"… until a free name takes the rename
 };
 
+// Whether the data is flushed to disk before the rename. Only a file the
+// application can make again skips it (the thumbnail cache, whose reader
+// refuses a file cut short): after a power loss it may be found short or
+// empty under its name. A kill still never shows a partial file.
+enum class Flush {
+    toDisk,
+    skipForCache,
+};
+
 struct Result {
     int error = 0;     // errno of the first failure, 0 on success
     QString finalPath; // where the item now lies, on success
@@ -53,10 +62,11 @@ struct Result {
 // check its own writes), then fsyncs and places it. `mode` gives the new
 // file's permission bits (callers pass the source's for derived files).
 Result write(const QString& target, const std::function<int(int fd)>& fill, mode_t mode = 0644,
-             Naming naming = Naming::exact);
+             Naming naming = Naming::exact, Flush flush = Flush::toDisk);
 
 // The same for bytes already in memory.
-Result write(const QString& target, const QByteArray& bytes, mode_t mode = 0644, Naming naming = Naming::exact);
+Result write(const QString& target, const QByteArray& bytes, mode_t mode = 0644, Naming naming = Naming::exact,
+             Flush flush = Flush::toDisk);
 
 // Writes all of `size` bytes at the descriptor's position, going on after
 // short writes and interruptions. 0 or errno (EFBIG or ENOSPC on a full disk).

@@ -25,6 +25,7 @@ struct Job {
     ino_t targetInode = 0;
     bool targetKnown = false;
     bool createdTarget = false; // the temporary item exists
+    struct timespec topTimes[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}}; // the source's, as it was read
 };
 
 constexpr size_t kRangeChunk = size_t(16) << 20;
@@ -122,11 +123,15 @@ int copyData(Job& job, int in, int out, off_t size)
     }
 }
 
-void applyMetadata(int fd, const struct stat& st)
+// Mode and times are kept where the target can hold them; a file system
+// that cannot (FAT, some network shares) still gets the data. The top item
+// gets its times only once it is placed: until then our temporary must look
+// fresh, or a scan of its folder would take it for one a killed copy left.
+void applyMetadata(int fd, const struct stat& st, bool top)
 {
-    // Mode and times are kept where the target can hold them; a file system
-    // that cannot (FAT, some network shares) still gets the data.
     ::fchmod(fd, st.st_mode & 07777);
+    if (top)
+        return;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(fd, times);
 }
@@ -149,7 +154,7 @@ int copyFile(Job& job, const QByteArray& source, const QByteArray& target, const
     int result = copyData(job, in, out, st.st_size);
     if (result == 0) {
         copyAttributes(in, out);
-        applyMetadata(out, st);
+        applyMetadata(out, st, top);
     }
     // Delayed write errors (quota, network file systems) show up at close.
     if (::close(out) != 0 && result == 0)
@@ -173,8 +178,10 @@ int copyLink(Job& job, const QByteArray& source, const QByteArray& target, const
     }
     if (::symlink(link.data(), target.constData()) != 0)
         return errno;
-    if (top)
+    if (top) {
         job.createdTarget = true;
+        return 0;
+    }
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::utimensat(AT_FDCWD, target.constData(), times, AT_SYMLINK_NOFOLLOW);
     return 0;
@@ -231,7 +238,7 @@ int copyFolder(Job& job, const QByteArray& source, const QByteArray& target, con
     const int out = ::open(target.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (in >= 0 && out >= 0) {
         copyAttributes(in, out);
-        applyMetadata(out, st);
+        applyMetadata(out, st, top);
     }
     if (in >= 0)
         ::close(in);
@@ -247,6 +254,10 @@ int copyItem(Job& job, const QByteArray& source, const QByteArray& target, bool 
     struct stat st;
     if (::lstat(source.constData(), &st) != 0)
         return errno;
+    if (top) {
+        job.topTimes[0] = st.st_atim;
+        job.topTimes[1] = st.st_mtim;
+    }
     if (S_ISREG(st.st_mode))
         return copyFile(job, source, target, st, top);
     if (S_ISLNK(st.st_mode))
@@ -286,21 +297,25 @@ int removeTemporary(const QString& temporary)
 } // namespace
 
 Result copy(const QString& source, const QString& target, const CancellationToken& token, const Progress& progress,
-            AtomicFileWriter::Naming naming)
+            AtomicFileWriter::Naming naming, const std::function<int()>& beforePlacing)
 {
     Result result;
-    if (PosixFile::exists(target)) {
+    if (!beforePlacing && PosixFile::exists(target)) {
         result.error = EEXIST;
         return result;
     }
     const QString temporary = AtomicFileWriter::temporaryPathBeside(target);
     Job job{token, progress};
     result.error = copyItem(job, PosixFile::encoded(source), PosixFile::encoded(temporary), true);
+    if (result.error == 0 && beforePlacing)
+        result.error = beforePlacing();
     if (result.error == 0) {
         const AtomicFileWriter::Result placed = AtomicFileWriter::place(temporary, target, naming);
         result.error = placed.error;
         result.finalPath = placed.finalPath;
     }
+    if (result.error == 0)
+        ::utimensat(AT_FDCWD, PosixFile::encoded(result.finalPath).constData(), job.topTimes, AT_SYMLINK_NOFOLLOW);
     // Only our own temporary item goes; nothing of it ever had a real name.
     if (result.error != 0 && job.createdTarget && removeTemporary(temporary) != 0)
         result.leftover = temporary;

@@ -33,8 +33,13 @@ using Progress = std::function<void(qint64)>;
 // EEXIST when the target exists, before anything is written (and, with
 // `Naming::exact`, when the name is taken while copying); ECANCELED when
 // `token` is cancelled.
+// `beforePlacing`, when given, runs once the copy is whole, right before it
+// takes its name, and may clear that name (a replaced item goes to the Trash
+// there), so a taken target is not refused up front; an errno it returns
+// stops the copy like any other failure.
 Result copy(const QString& source, const QString& target,
             const CancellationToken& token = CancellationToken::never(), const Progress& progress = {},
-            AtomicFileWriter::Naming naming = AtomicFileWriter::Naming::exact);
+            AtomicFileWriter::Naming naming = AtomicFileWriter::Naming::exact,
+            const std::function<int()>& beforePlacing = {});
 
 } // namespace CopyEngine

@@ -17,13 +17,19 @@
 
 namespace PosixFile {
 
-std::optional<QString> exactText(const char* bytes)
+std::optional<QString> exactText(const QByteArray& bytes)
 {
-    const QByteArray raw = QByteArray::fromRawData(bytes, qsizetype(std::strlen(bytes)));
-    QString text = QString::fromUtf8(raw);
-    if (encoded(text) != raw)
+    if (bytes.contains('\0'))
+        return std::nullopt; // no name or path holds one
+    QString text = QString::fromUtf8(bytes);
+    if (encoded(text) != bytes)
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> exactText(const char* bytes)
+{
+    return exactText(QByteArray::fromRawData(bytes, qsizetype(std::strlen(bytes))));
 }
 
 namespace {

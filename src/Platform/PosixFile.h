@@ -17,6 +17,7 @@ inline QByteArray encoded(const QString& path) { return path.toUtf8(); }
 // to exactly the same bytes. Linux names are bytes: a lossy decode (U+FFFD
 // for each invalid sequence) can equal another entry's name, and an action
 // on it would reach the wrong file.
+std::optional<QString> exactText(const QByteArray& bytes);
 std::optional<QString> exactText(const char* bytes);
 
 // True when something (a symbolic link counts, dangling or not) is at `path`.

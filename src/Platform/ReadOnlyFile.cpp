@@ -53,6 +53,11 @@ ReadOnlyFile::~ReadOnlyFile()
         ::close(m_fd);
 }
 
+QByteArray ReadOnlyFile::descriptorPath() const
+{
+    return m_fd < 0 ? QByteArray() : "/proc/self/fd/" + QByteArray::number(m_fd);
+}
+
 QByteArray ReadOnlyFile::readAt(qint64 offset, qint64 length) const
 {
     if (m_fd < 0 || offset < 0 || length <= 0)

@@ -21,6 +21,11 @@ public:
     int descriptor() const { return m_fd; }
     qint64 size() const { return m_size; }
 
+    // A name of this open file for libraries that only take names:
+    // /proc/self/fd/N reopens our own file (even if renamed or replaced since)
+    // and holds nothing a library could read as options, URLs or flags.
+    QByteArray descriptorPath() const;
+
     // Up to `length` bytes at `offset` (fewer at the end of the file); the
     // descriptor's own position is left alone.
     QByteArray readAt(qint64 offset, qint64 length) const;

@@ -14,11 +14,13 @@ struct CopyOutcome {
     std::optional<QString> leftover; // a failed copy's temporary item that could not be removed
 };
 
-// copyItemSkippingMACL with the naming of the final rename, telling where the
-// copy went and what a failed one left behind.
+// copyItemSkippingMACL with the naming of the final rename and the step run
+// right before it (CopyEngine::copy), telling where the copy went and what a
+// failed one left behind.
 CopyOutcome copyItem(const QString& source, const QString& target, const CancellationToken& token,
                      const std::function<void(qint64)>& progress,
-                     AtomicFileWriter::Naming naming = AtomicFileWriter::Naming::exact);
+                     AtomicFileWriter::Naming naming = AtomicFileWriter::Naming::exact,
+                     const std::function<int()>& beforePlacing = {});
 
 // The reason a failure gives inside a longer text: a copy failure's own
 // reason, otherwise the error's description.

@@ -117,26 +117,37 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
         const QString destinationName = PosixFile::nameOf(item.destination);
         bool direct = move && sameVolume(item.source, PosixFile::parentOf(item.destination));
 
-        // Replace: the item in the way goes to the Trash first, or nothing happens.
+        // Trashing a folder that holds the source would take the source along.
+        if (item.replaceExisting && PosixFile::exists(item.destination)
+            && isWithin(PosixFile::realItemPath(item.source), PosixFile::realItemPath(item.destination))) {
+            result.failed.push_back({item.source, OperationError::replaceFailed(destinationName)});
+            continue;
+        }
+        // Replace: the item in the way goes to the Trash right before the new
+        // one takes its name (for a copy, once the copy is whole), or nothing
+        // happens.
         std::optional<TrashedItem> replaced;
-        if (item.replaceExisting && PosixFile::exists(item.destination)) {
-            // Trashing a folder that holds the source would take the source along.
-            if (isWithin(PosixFile::realItemPath(item.source), PosixFile::realItemPath(item.destination))) {
-                result.failed.push_back({item.source, OperationError::replaceFailed(destinationName)});
-                continue;
-            }
+        bool replaceRefused = false;
+        auto trashReplaced = [&]() -> int {
+            if (!PosixFile::exists(item.destination))
+                return 0;
             const auto moved = bin->moveToTrash(item.destination);
             if (!moved.ok()) {
-                result.failed.push_back({item.source, OperationError::replaceFailed(destinationName)});
-                continue;
+                replaceRefused = true;
+                return moved.error ? moved.error : EIO;
             }
             if (!moved.trashed.isEmpty())
                 replaced = TrashedItem{item.destination, moved.trashed};
-        }
+            return 0;
+        };
 
         std::optional<Error> failure;
         std::optional<QString> leftover;
         QString destination = item.destination;
+        if (direct && item.replaceExisting && trashReplaced() != 0) {
+            result.failed.push_back({item.source, OperationError::replaceFailed(destinationName)});
+            continue;
+        }
         if (direct) {
             const int e = PosixFile::renameNoReplace(item.source, item.destination);
             if (e == 0) {
@@ -154,7 +165,13 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
             // A name taken while the copy was written costs it only its name:
             // it goes in under the next free one.
             auto outcome = detail::copyItem(item.source, item.destination, token, bytesWritten,
-                                            AtomicFileWriter::Naming::unique);
+                                            AtomicFileWriter::Naming::unique,
+                                            item.replaceExisting ? std::function<int()>(trashReplaced)
+                                                                 : std::function<int()>());
+            if (replaceRefused) {
+                result.failed.push_back({item.source, OperationError::replaceFailed(destinationName)});
+                continue;
+            }
             if (outcome.error) {
                 failure = outcome.error;
                 leftover = outcome.leftover;

@@ -35,14 +35,15 @@ QString copyFailureReason(int code)
 }
 
 CopyOutcome copyItem(const QString& source, const QString& target, const CancellationToken& token,
-                     const std::function<void(qint64)>& progress, AtomicFileWriter::Naming naming)
+                     const std::function<void(qint64)>& progress, AtomicFileWriter::Naming naming,
+                     const std::function<int()>& beforePlacing)
 {
     CopyOutcome outcome;
-    if (PosixFile::exists(target)) {
+    if (!beforePlacing && PosixFile::exists(target)) {
         outcome.error = OperationError::destinationExists(PosixFile::nameOf(target));
         return outcome;
     }
-    const CopyEngine::Result result = CopyEngine::copy(source, target, token, progress, naming);
+    const CopyEngine::Result result = CopyEngine::copy(source, target, token, progress, naming, beforePlacing);
     outcome.finalPath = result.finalPath;
     if (!result.leftover.isEmpty())
         outcome.leftover = result.leftover;

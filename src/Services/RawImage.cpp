@@ -1,6 +1,5 @@
 #include "Services/RawImage.h"
 
-#include "Platform/MappedFile.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/InputLimits.h"
 #include "Utilities/VipsDecoder.h"
@@ -28,13 +27,11 @@ int orientationFromFlip(int flip)
     }
 }
 
-// LibRaw over the mapping; the mapping must outlive it.
-std::unique_ptr<LibRaw> openRaw(const MappedFile& file)
+// LibRaw reads our own open file, never the user's name for it.
+std::unique_ptr<LibRaw> openRaw(const ImageInput& input)
 {
-    if (!file.data())
-        return nullptr;
     auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
-    if (raw->open_buffer(const_cast<unsigned char*>(file.data()), file.size()) != LIBRAW_SUCCESS)
+    if (raw->open_file(input.file().descriptorPath().constData()) != LIBRAW_SUCCESS)
         return nullptr;
     return raw;
 }
@@ -94,8 +91,7 @@ std::optional<Info> info(const QString& path)
 
 std::optional<Info> info(const ImageInput& input)
 {
-    const MappedFile file(input.file());
-    auto raw = openRaw(file);
+    auto raw = openRaw(input);
     if (!raw)
         return std::nullopt;
     const auto& sizes = raw->imgdata.sizes;
@@ -124,8 +120,7 @@ std::optional<QImage> preview(const ImageInput& input, int maxPixelSize)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
-    const MappedFile file(input.file());
-    auto raw = openRaw(file);
+    auto raw = openRaw(input);
     if (!raw)
         return std::nullopt;
     const int orientation = orientationFromFlip(raw->imgdata.sizes.flip);

@@ -1,6 +1,7 @@
 #include "Services/ThumbnailCache.h"
 
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
 #include "Platform/SharedThumbnails.h"
 #include "Services/FolderScanner.h"
 #include "Services/VideoFrameGrabber.h"
@@ -365,11 +366,14 @@ void ThumbnailCache::saveJPEG(const QImage& image, const QString& file) const
         return;
     // Readers never see a half-written file. A file already under the name is
     // one that could not be read (or another writer's equal one): the cache's
-    // own file, so it makes way for the new one.
+    // own file, so it makes way for the new one. Not flushed: a file a power
+    // loss cut short is refused by the reader and made again.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (AtomicFileWriter::write(file, bytes).error != EEXIST)
+        const auto written = AtomicFileWriter::write(file, bytes, 0644, AtomicFileWriter::Naming::exact,
+                                                     AtomicFileWriter::Flush::skipForCache);
+        if (written.error != EEXIST)
             return;
-        ::unlink(QFile::encodeName(file).constData());
+        ::unlink(PosixFile::encoded(file).constData());
     }
 }
 
@@ -415,7 +419,7 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
     std::optional<QImage> image;
     {
         DecodeMemoryBudget::Reservation room(
-            m_decodeBudget, VipsDecoder::estimatedDecodeBytes(input->format(), header->size, maxPixelSize));
+            m_decodeBudget, VipsDecoder::estimatedDecodeBytes(*input, header->size, maxPixelSize));
         if (isCancelled())
             return std::nullopt;
         image = decodeThumbnail(*input, maxPixelSize, isCancelled);

@@ -1,6 +1,7 @@
 #include "Services/VideoFrameGrabber.h"
 
 #include "Platform/ReadOnlyFile.h"
+#include "Utilities/InputLimits.h"
 
 #include <QTransform>
 
@@ -239,6 +240,11 @@ std::optional<QImage> grab(const QString& path, std::optional<double> seconds, i
     AVStream* stream = format->streams[streamIndex];
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
+        return std::nullopt;
+    // The same ceiling as pictures, from the stream header before decoding.
+    const int64_t width = stream->codecpar->width, height = stream->codecpar->height;
+    if (width > InputLimits::kMaxSide || height > InputLimits::kMaxSide
+        || width * height > InputLimits::kMaxDecodePixels)
         return std::nullopt;
 
     std::unique_ptr<AVCodecContext, CodecDeleter> decoder(avcodec_alloc_context3(codec));

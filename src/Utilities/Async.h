@@ -35,4 +35,23 @@ void run(QObject* context, Work work, Done done)
     run(context, QThreadPool::globalInstance(), std::move(work), std::move(done));
 }
 
+// Hands the result of `future` to `done` the same way; nothing when the
+// future ends without a result (its promise was dropped).
+template <typename Result, typename Done>
+void whenReady(QObject* context, QFuture<Result> future, Done done)
+{
+    auto* watcher = new QFutureWatcher<Result>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, done = std::move(done)]() mutable {
+                         watcher->deleteLater();
+                         if constexpr (std::is_void_v<Result>) {
+                             if (!watcher->isCanceled())
+                                 done();
+                         } else if (watcher->future().resultCount() > 0) {
+                             done(watcher->result());
+                         }
+                     });
+    watcher->setFuture(std::move(future));
+}
+
 } // namespace Async

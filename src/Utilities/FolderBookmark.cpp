@@ -2,6 +2,7 @@
 
 #include "Platform/PosixFile.h"
 #include "Platform/TrashPaths.h"
+#include "Utilities/StoredFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,11 +62,10 @@ std::optional<Identity> identityAt(const QString& path)
 
 std::optional<Record> decode(const QByteArray& data)
 {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
+    const std::optional<QJsonDocument> doc = StoredFile::parseJson(data);
+    if (!doc || !doc->isObject())
         return std::nullopt;
-    const QJsonObject o = doc.object();
+    const QJsonObject o = doc->object();
     if (o.value(QStringLiteral("v")).toInt() != kVersion)
         return std::nullopt;
     Record r;

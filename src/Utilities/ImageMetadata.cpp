@@ -1,6 +1,5 @@
 #include "Utilities/ImageMetadata.h"
 
-#include "Platform/MappedFile.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/VariantTypes.h"
 #include "Utilities/VipsDecoder.h"
@@ -215,17 +214,14 @@ Exiv2::ExifData exifThroughVips(const QString& path)
 QVariantMap gpsProperties(const QString& path)
 {
     initializeExiv2();
-    // Only images of ours, and exiv2 reads them from memory: a name is never
-    // handed over for it to parse (as a URL, say).
+    // Only images of ours, and exiv2 reads our own open file: the user's name
+    // is never handed over for it to parse (as a URL or "-", say).
     const auto input = ImageInput::open(path);
     if (!input)
         return {};
-    const MappedFile mapped(input->file());
-    if (!mapped.data())
-        return {};
     bool viaVips = false;
     try {
-        auto image = Exiv2::ImageFactory::open(mapped.data(), long(mapped.size()));
+        auto image = Exiv2::ImageFactory::open(input->file().descriptorPath().toStdString());
         if (!image.get())
             return {};
         image->readMetadata();

@@ -1,6 +1,12 @@
 #include "Utilities/JsonSettingsFormat.h"
 
+#include "Platform/PosixFile.h"
+#include "Utilities/Localization.h"
+#include "Utilities/StartupNotices.h"
+#include "Utilities/StoredFile.h"
+
 #include <QDataStream>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,12 +15,52 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStandardPaths>
+#include <QtDebug>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
 // Single-key objects that carry what JSON has no type for.
 const QString kBytesTag = QStringLiteral("@lumvex:bytes");
 const QString kVariantTag = QStringLiteral("@lumvex:variant");
+
+// Types kept as tagged objects: only ones that stream without holding other
+// values, so reading a tag never recurses (a nested list of variants 100,000
+// deep would overflow the stack) and never decodes an image.
+bool isTaggableType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Char16:
+    case QMetaType::Char32:
+    case QMetaType::QChar:
+    case QMetaType::QByteArrayList:
+    case QMetaType::QBitArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+    case QMetaType::QUrl:
+    case QMetaType::QUuid:
+    case QMetaType::QLocale:
+    case QMetaType::QRect:
+    case QMetaType::QRectF:
+    case QMetaType::QSize:
+    case QMetaType::QSizeF:
+    case QMetaType::QLine:
+    case QMetaType::QLineF:
+    case QMetaType::QPoint:
+    case QMetaType::QPointF:
+    case QMetaType::QColor:
+    case QMetaType::QFont:
+    case QMetaType::QKeySequence:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QJsonValue toJson(const QVariant& value)
 {
@@ -68,6 +114,10 @@ QJsonValue toJson(const QVariant& value)
     default:
         break;
     }
+    if (!isTaggableType(value.typeId())) {
+        qWarning() << "Lumvex: a setting of type" << value.typeName() << "is not stored";
+        return QJsonValue(QJsonValue::Null);
+    }
     QByteArray bytes;
     QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_6_0);
@@ -75,63 +125,97 @@ QJsonValue toJson(const QVariant& value)
     return QJsonObject { { kVariantTag, QString::fromLatin1(bytes.toBase64()) } };
 }
 
-QVariant fromJson(const QJsonValue& value)
+// False when the value holds a tag that cannot be read back safely.
+bool fromJson(const QJsonValue& value, QVariant& out)
 {
+    out = QVariant();
     switch (value.type()) {
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        return {};
+        return true;
     case QJsonValue::Bool:
-        return value.toBool();
+        out = value.toBool();
+        return true;
     case QJsonValue::Double: {
         // Qt keeps whether the text was an integer; toVariant() reports it.
         const QVariant v = value.toVariant();
-        if (v.typeId() == QMetaType::LongLong)
-            return v;
-        return value.toDouble();
+        out = v.typeId() == QMetaType::LongLong ? v : QVariant(value.toDouble());
+        return true;
     }
     case QJsonValue::String:
-        return value.toString();
+        out = value.toString();
+        return true;
     case QJsonValue::Array: {
+        // Depth is bounded before parsing, so this recursion is shallow.
         QVariantList list;
-        for (const QJsonValue& v : value.toArray())
-            list.append(fromJson(v));
-        return list;
+        for (const QJsonValue& v : value.toArray()) {
+            QVariant item;
+            if (!fromJson(v, item))
+                return false;
+            list.append(item);
+        }
+        out = list;
+        return true;
     }
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
-        if (object.size() == 1 && object.contains(kBytesTag))
-            return QByteArray::fromBase64(object.value(kBytesTag).toString().toLatin1());
+        if (object.size() == 1 && object.contains(kBytesTag)) {
+            out = QByteArray::fromBase64(object.value(kBytesTag).toString().toLatin1());
+            return true;
+        }
         if (object.size() == 1 && object.contains(kVariantTag)) {
             QByteArray bytes = QByteArray::fromBase64(object.value(kVariantTag).toString().toLatin1());
             QDataStream stream(bytes);
             stream.setVersion(QDataStream::Qt_6_0);
-            QVariant v;
-            stream >> v;
-            return stream.status() == QDataStream::Ok ? v : QVariant();
+            // The type comes first; only leaf types are read any further.
+            quint32 typeId = 0;
+            stream >> typeId;
+            if (stream.status() != QDataStream::Ok || !isTaggableType(int(typeId)))
+                return false;
+            QDataStream payload(bytes);
+            payload.setVersion(QDataStream::Qt_6_0);
+            payload >> out;
+            if (payload.status() != QDataStream::Ok)
+                out = QVariant();
+            return true;
         }
         QVariantMap map;
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            map.insert(it.key(), fromJson(it.value()));
-        return map;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            QVariant item;
+            if (!fromJson(it.value(), item))
+                return false;
+            map.insert(it.key(), item);
+        }
+        out = map;
+        return true;
     }
     }
-    return {};
+    return true;
+}
+
+// The settings in `data`; false when beyond the ceilings or malformed.
+bool parseSettings(const QByteArray& data, QSettings::SettingsMap& map)
+{
+    if (data.trimmed().isEmpty())
+        return true;
+    const std::optional<QJsonDocument> document = StoredFile::parseJson(data);
+    if (!document || !document->isObject())
+        return false;
+    const QJsonObject object = document->object();
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        QVariant value;
+        if (!fromJson(it.value(), value))
+            return false;
+        map.insert(it.key(), value);
+    }
+    return true;
 }
 
 bool readJson(QIODevice& device, QSettings::SettingsMap& map)
 {
-    const QByteArray data = device.readAll();
-    if (data.trimmed().isEmpty())
-        return true;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    if (device.size() > InputLimits::kMaxStoredFileBytes)
         return false;
-    const QJsonObject object = document.object();
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        map.insert(it.key(), fromJson(it.value()));
-    return true;
+    return parseSettings(device.readAll(), map);
 }
 
 bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
@@ -142,6 +226,76 @@ bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
     const QByteArray data = QJsonDocument(object).toJson(QJsonDocument::Indented);
     return device.write(data) == data.size();
 }
+
+// The status of a settings object stays at its first error, so after one
+// failure success is judged by what the file holds.
+bool isSaved(const QSettings& settings)
+{
+    if (settings.status() == QSettings::NoError)
+        return true;
+    const StoredFile::Contents contents = StoredFile::read(settings.fileName());
+    QSettings::SettingsMap onDisk;
+    if (contents.state == StoredFile::Contents::State::unreadable
+        || (contents.state == StoredFile::Contents::State::read && !parseSettings(contents.bytes, onDisk)))
+        return false;
+    const QStringList keys = settings.allKeys();
+    if (keys.size() != onDisk.size())
+        return false;
+    for (const QString& key : keys) {
+        const auto it = onDisk.constFind(key);
+        if (it == onDisk.constEnd() || toJson(*it) != toJson(settings.value(key)))
+            return false;
+    }
+    return true;
+}
+
+QString saveFailureReason(const QString& file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    const QByteArray encodedFolder = PosixFile::encoded(folder);
+    struct stat st;
+    if (::stat(encodedFolder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Localization::format("设置文件夹“%@”不存在", folder);
+    if (::faccessat(AT_FDCWD, encodedFolder.constData(), W_OK, AT_EACCESS) != 0)
+        return Localization::format("没有写入“%@”的权限", folder);
+    struct statvfs fs;
+    if (::statvfs(encodedFolder.constData(), &fs) == 0 && fs.f_bavail == 0)
+        return Localization::text("磁盘空间不足");
+    return Localization::format("写入“%@”失败", file);
+}
+
+const QString kSaveNoticeKey = QStringLiteral("settingsNotSaved");
+std::atomic_bool saveFailing = false;
+
+// The first failure of a run is told once; later ones stay quiet until a
+// save succeeds again, which takes the notice back.
+void reportSave(const QSettings& settings, bool saved)
+{
+    if (saved) {
+        if (saveFailing.exchange(false))
+            StartupNotices::shared().withdraw(kSaveNoticeKey);
+        return;
+    }
+    if (!saveFailing.exchange(true))
+        StartupNotices::shared().post(Localization::text("无法保存设置：") + saveFailureReason(settings.fileName()),
+                                      kSaveNoticeKey);
+}
+
+// Saves made by Qt on its own (a change is written in a later turn of the
+// event loop) are checked like explicit ones.
+class CheckedSettings : public QSettings {
+public:
+    explicit CheckedSettings(const QString& path) : QSettings(path, JsonSettingsFormat::format()) {}
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QSettings::event(event);
+        if (event->type() == QEvent::UpdateRequest)
+            reportSave(*this, isSaved(*this));
+        return handled;
+    }
+};
 
 } // namespace
 
@@ -164,15 +318,25 @@ std::unique_ptr<QSettings> open(const QString& filePath)
 {
     const QString path = QDir::cleanPath(filePath.isEmpty() ? defaultFilePath() : filePath);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    auto settings = std::make_unique<QSettings>(path, format());
+    // Checked before the settings object parses it: a file beyond the
+    // ceilings or malformed is moved aside for the user, and reading starts
+    // empty instead of a crash at every launch.
+    const StoredFile::Contents contents = StoredFile::read(path);
+    QSettings::SettingsMap ignored;
+    if (contents.state == StoredFile::Contents::State::unreadable
+        || (contents.state == StoredFile::Contents::State::read && !parseSettings(contents.bytes, ignored)))
+        StoredFile::setAside(path);
+    auto settings = std::make_unique<CheckedSettings>(path);
     settings->setFallbacksEnabled(false);
-    if (settings->status() == QSettings::FormatError) {
-        // Keep the unreadable file for the user before the next write replaces it.
-        const QString aside = path + QStringLiteral(".unreadable");
-        QFile::remove(aside);
-        QFile::copy(path, aside);
-    }
     return settings;
+}
+
+bool sync(QSettings& settings)
+{
+    settings.sync();
+    const bool saved = isSaved(settings);
+    reportSave(settings, saved);
+    return saved;
 }
 
 } // namespace JsonSettingsFormat

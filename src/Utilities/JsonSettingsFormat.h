@@ -18,8 +18,13 @@ QSettings::Format format();
 QString defaultFilePath();
 
 // The application's own user defaults. An empty path means defaultFilePath().
-// A file that cannot be parsed is copied aside (".unreadable" beside it)
-// before anything can overwrite it, and reading starts empty.
+// A file beyond the size or depth ceilings, or one that cannot be parsed, is
+// renamed aside (".unreadable" beside it) with a start-up notice, and reading
+// starts empty. Saves Qt makes on its own are checked like sync() below.
 std::unique_ptr<QSettings> open(const QString& filePath = {});
+
+// Writes pending changes and checks that they reached the file. The first
+// failure of a run posts one start-up notice; a later success takes it back.
+bool sync(QSettings& settings);
 
 } // namespace JsonSettingsFormat

@@ -268,6 +268,8 @@ std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const Ca
         } else {
             // SVG renders at the target size here, never at its canvas size.
             // thumbnail_source does not hand fail_on to the loader by itself.
+            // A HEIF file's embedded thumbnail image stands in for the picture
+            // when it is larger than asked for (libvips looks for one itself).
             image = vips::VImage::thumbnail_source(
                 sourceOf(input), maxPixelSize,
                 boundedOptions(maxPixelSize, true)->set("option_string", "fail_on=truncated"));
@@ -313,8 +315,34 @@ std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bo
     }
 }
 
-qint64 estimatedDecodeBytes(ImageFormat format, QSize size, int maxPixelSize)
+namespace {
+
+// The size of a HEIF file's embedded thumbnail image when libvips will
+// decode that instead of the picture (larger than asked for).
+std::optional<QSize> servingHeifThumbnail(const ImageInput& input, QSize picture, int maxPixelSize)
 {
+    try {
+        const vips::VImage thumbnail = vips::VImage::heifload_source(
+            sourceOf(input), vips::VImage::option()->set("thumbnail", true)->set("access", VIPS_ACCESS_SEQUENTIAL));
+        const QSize size(thumbnail.width(), thumbnail.height());
+        if (size == picture || std::max(size.width(), size.height()) <= maxPixelSize)
+            return std::nullopt;
+        return size;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+qint64 estimatedDecodeBytes(const ImageInput& input, QSize size, int maxPixelSize)
+{
+    const ImageFormat format = input.format();
+    if (format == ImageFormat::Heif) {
+        if (const auto thumbnail = servingHeifThumbnail(input, size, maxPixelSize))
+            size = *thumbnail;
+    }
     const qint64 w = std::max(1, size.width()), h = std::max(1, size.height());
     const qint64 longest = std::max(w, h);
     const qint64 target = std::min<qint64>(longest, std::max(1, maxPixelSize));
@@ -332,11 +360,12 @@ qint64 estimatedDecodeBytes(ImageFormat format, QSize size, int maxPixelSize)
     case ImageFormat::Svg: return out * 2 + kOverhead;
     case ImageFormat::Raw: return 48 * 1024 * 1024; // the embedded preview, whatever the sensor size
     case ImageFormat::Png:
-        // Rows stream through the shrink; interlaced files are decoded whole.
-        return w * h * 4 / 8 + out + kOverhead;
+        // Rows stream through the shrink (measured: 18 MB for 24 MP).
+        return w * h * 3 / 4 + out + kOverhead;
     case ImageFormat::Heif:
-        // libheif decodes the whole picture: YCbCr planes plus interleaved RGB.
-        return w * h * 9 / 2 + out + kOverhead;
+        // libheif decodes the whole picture: the decoder's planes and
+        // pictures plus interleaved RGB (measured: 115 MB for 12 MP).
+        return w * h * 10 + out + kOverhead;
     case ImageFormat::Gif:
         // The canvas, and the frame composed onto it.
         return w * h * 8 + out + kOverhead;

@@ -50,8 +50,9 @@ std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const Ca
 std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bool applyOrientation = true);
 
 // Bytes a decode of `input` to `maxPixelSize` is expected to hold at its
-// peak, from a header size (for budgets that keep parallel decodes bounded).
-qint64 estimatedDecodeBytes(ImageFormat format, QSize size, int maxPixelSize);
+// peak, from its header size `size` (for budgets that keep parallel decodes
+// bounded). Reads at most a HEIF file's thumbnail header.
+qint64 estimatedDecodeBytes(const ImageInput& input, QSize size, int maxPixelSize);
 
 // Makes computing `image`'s pixels stop once `isCancelled` answers true
 // (checked as the work progresses, from libvips' worker threads).

@@ -1,8 +1,9 @@
 #include "Services/ImageSystemActions.h"
 
+#include "Services/ImageLoader.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
@@ -15,12 +16,14 @@ QString unreadableText()
     return QCoreApplication::translate("Lumvex", "无法读取这张图片");
 }
 
-// Upright as the viewer shows it, so a portrait photo prints as one.
+// Longer side of a printed picture: more than a poster printer resolves.
+constexpr int kLargestPrintedPicture = 10000;
+
+// Upright as the viewer shows it, so a portrait photo prints as one; told by
+// content and bounded like every other decode.
 QImage loadImage(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    return reader.read();
+    return ImageLoader::loadFullImage(path, kLargestPrintedPicture).value_or(QImage());
 }
 
 // The application's print settings: the printer and paper last chosen.

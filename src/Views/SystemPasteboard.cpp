@@ -1,5 +1,7 @@
 #include "Views/SystemPasteboard.h"
 
+#include "Utilities/FileUrl.h"
+
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -57,8 +59,8 @@ QStringList SystemPasteboard::readFiles() const
     }
     QStringList paths;
     for (const QUrl& url : std::as_const(urls)) {
-        if (url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile()))
-            paths << QDir::cleanPath(url.toLocalFile());
+        if (const std::optional<QString> path = FileUrl::localPath(url))
+            paths << *path;
     }
     return paths;
 }

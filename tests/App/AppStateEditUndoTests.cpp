@@ -151,7 +151,7 @@ TEST_F(EditUndoTest, BatchOfThreeWithOneOriginalMissing)
     settingsManager->setBulkConfirmThreshold(2);
     auto state = stateIn(folder);
     ASSERT_TRUE(state->registerBatchReplaceUndo(files));
-    EXPECT_EQ(albumPaths(album), (QStringList{files[0].output, files[1].output}));
+    EXPECT_TRUE(waitUntil([&] { return albumPaths(album) == QStringList{files[0].output, files[1].output}; }));
     QFile::remove(files[1].trashedOriginal);
 
     // Over the threshold: asked; declining keeps the undo.
@@ -202,7 +202,7 @@ TEST_F(EditUndoTest, BatchRollbackThatFailsNeverCallsTheFilesUnchanged)
     FileOperations::setTrash(bin);
     auto state = stateIn(folder);
     ASSERT_TRUE(state->registerBatchReplaceUndo({{original, output, trashedOriginal}}));
-    undo.undo();
+    undoAndWait(*state);
     EXPECT_EQ(read(original), "a new a.jpg");
     EXPECT_EQ(read(output), "someone else's");
     ASSERT_EQ(prompts.calls.last().kind, QStringLiteral("showWarning"));
@@ -211,4 +211,129 @@ TEST_F(EditUndoTest, BatchRollbackThatFailsNeverCallsTheFilesUnchanged)
     EXPECT_TRUE(text.contains(QStringLiteral("“a.png”也没能放回原处"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("这些文件保持不动"))) << text.toStdString();
     EXPECT_FALSE(undo.canRedo());
+}
+
+namespace {
+
+// `count` batch outputs in `folder` whose originals went to the Trash.
+QList<AppState::ReplacedFile> replacedBatch(const QString& folder, const QString& prefix, int count)
+{
+    QList<AppState::ReplacedFile> files;
+    for (int i = 0; i < count; ++i) {
+        const QString stem = folder + QLatin1Char('/') + prefix + QString::number(i).rightJustified(4, QLatin1Char('0'));
+        const QString original = stem + QStringLiteral(".jpg");
+        TestSupport::writeFile(original, "source " + QByteArray::number(i));
+        const QString trashedOriginal = FileOperations::trashOrBackupToLocalTrash(original);
+        TestSupport::writeFile(stem + QStringLiteral(".png"), "output " + QByteArray::number(i));
+        files.append({original, stem + QStringLiteral(".png"), trashedOriginal});
+    }
+    return files;
+}
+
+} // namespace
+
+TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThatWasGone)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {});
+    const QList<AppState::ReplacedFile> older = replacedBatch(folder, QStringLiteral("old"), 1);
+    const QList<AppState::ReplacedFile> files = replacedBatch(folder, QStringLiteral("p"), 1000);
+    // Another folder is shown: this is about the exchanges, not the listing.
+    auto state = stateIn(makeFolder(QStringLiteral("B"), {}));
+    ASSERT_TRUE(state->registerBatchReplaceUndo(older));
+    ASSERT_TRUE(state->registerBatchReplaceUndo(files));
+    QFile::remove(files[500].trashedOriginal);
+
+    TestSupport::StallMeter meter;
+    prompts.confirmAnswers = {true};
+    undo.undo();
+    ASSERT_TRUE(state->isSwappingBatch());
+    const QString progress = state->statusMessage().value_or(QString());
+    EXPECT_TRUE(progress.startsWith(QStringLiteral("正在撤销批处理… ")) && progress.endsWith(QStringLiteral(" / 1,000")))
+        << progress.toStdString();
+    // A second undo meanwhile waits, its step kept.
+    undo.undo();
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("批量处理的撤销 / 重做还没完成"));
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("批量处理"));
+    EXPECT_TRUE(exists(older[0].output));
+    EXPECT_FALSE(undo.canRedo()); // registered when the work returns
+
+    ASSERT_TRUE(waitUntil([&] { return !state->isSwappingBatch(); }));
+    EXPECT_LT(meter.worstMilliseconds(), 50);
+    waitForFileWork(*state);
+    for (int i = 0; i < 1000; ++i) {
+        if (i == 500)
+            continue;
+        ASSERT_EQ(read(files[i].original), "source " + QByteArray::number(i)) << i;
+        ASSERT_FALSE(exists(files[i].output)) << i;
+    }
+    EXPECT_EQ(read(files[500].output), "output 500");
+    EXPECT_EQ(state->statusMessage(),
+              QStringLiteral("已撤销批量处理：999 张原图已放回（处理结果在废纸篓中），Ctrl+Shift+Z 重做"));
+    ASSERT_EQ(prompts.calls.last().kind, QStringLiteral("showWarning"));
+    EXPECT_EQ(prompts.calls.last().paths,
+              (QStringList{QStringLiteral("撤销批量处理时有 1 张没有处理"),
+                           QStringLiteral("“p0500.jpg”：废纸篓里找不到原图，可能已被清空或手动移走\n\n这些文件保持不动。")}));
+    EXPECT_EQ(undo.redoActionName(), QStringLiteral("批量处理"));
+
+    redoAndWait(*state);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(read(files[i].output), "output " + QByteArray::number(i)) << i;
+        ASSERT_FALSE(exists(files[i].original)) << i;
+    }
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已重做批量处理：999 张（原图在废纸篓中），Ctrl+Z 撤销"));
+    EXPECT_EQ(prompts.count(QStringLiteral("showWarning")), 1);
+}
+
+TEST_F(EditUndoTest, BatchStopsAtAFileItCouldNotPutBackAndOffersBothWaysOn)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {});
+    const QList<AppState::ReplacedFile> files = replacedBatch(folder, QStringLiteral("p"), 3);
+    write(files[1].original, "a new p0001.jpg"); // the original's place is taken again
+    auto bin = std::make_shared<RefillingTrash>();
+    bin->refill = {files[1].output}; // and the output's place too, once it left
+    FileOperations::setTrash(bin);
+    auto state = stateIn(folder);
+    ASSERT_TRUE(state->registerBatchReplaceUndo(files));
+    undoAndWait(*state);
+
+    EXPECT_EQ(read(files[0].original), "source 0");
+    EXPECT_EQ(read(files[1].original), "a new p0001.jpg");
+    EXPECT_EQ(read(files[2].output), "output 2"); // not tried
+    EXPECT_FALSE(exists(files[2].original));
+    ASSERT_EQ(prompts.calls.last().kind, QStringLiteral("showWarning"));
+    const QString text = prompts.calls.last().paths[1];
+    EXPECT_TRUE(text.contains(QStringLiteral("“p0001.jpg”放不回原处"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("为了不再出错，其后的 1 张没有动；按 Ctrl+Z 可继续撤销。")))
+        << text.toStdString();
+
+    // Redo reverses exactly the exchanged file; undo finishes the rest.
+    ASSERT_TRUE(undo.canRedo() && undo.canUndo());
+    redoAndWait(*state);
+    EXPECT_EQ(read(files[0].output), "output 0");
+    EXPECT_FALSE(exists(files[0].original));
+    undoAndWait(*state); // the first file again
+    undoAndWait(*state); // the one left over
+    EXPECT_EQ(read(files[0].original), "source 0");
+    EXPECT_EQ(read(files[2].original), "source 2");
+    EXPECT_FALSE(exists(files[2].output));
+}
+
+TEST_F(EditUndoTest, QuittingDuringABatchUndoStopsBetweenTwoExchanges)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {});
+    const QList<AppState::ReplacedFile> files = replacedBatch(folder, QStringLiteral("p"), 400);
+    auto state = stateIn(makeFolder(QStringLiteral("B"), {}));
+    ASSERT_TRUE(state->registerBatchReplaceUndo(files));
+    prompts.confirmAnswers = {true};
+    undo.undo();
+    waitUntil([] { return false; }, std::chrono::milliseconds(5));
+    state.reset();
+
+    // Every file is one version or the other, never neither or both.
+    int swapped = 0;
+    for (const AppState::ReplacedFile& f : files) {
+        ASSERT_NE(exists(f.original), exists(f.output)) << f.original.toStdString();
+        swapped += exists(f.original) ? 1 : 0;
+    }
+    EXPECT_LT(swapped, 400);
 }

@@ -36,15 +36,20 @@ protected:
     static QByteArray read(const QString& file) { return TestSupport::readFile(file); }
     static bool exists(const QString& p) { return TestSupport::entryExists(p); }
 
-    // Undo or redo whose result needs the folder scanned again.
+    // Undo or redo whose result needs file work and the folder scanned again.
     void undoAndWait(AppState& state)
     {
         undo.undo();
-        waitForScan(state);
+        waitForFileWork(state);
     }
     void redoAndWait(AppState& state)
     {
         undo.redo();
+        waitForFileWork(state);
+    }
+    static void waitForFileWork(AppState& state)
+    {
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !state.isSwappingBatch() && !state.isTransferring(); }));
         waitForScan(state);
     }
 

@@ -8,10 +8,12 @@
 #include <QUuid>
 
 #include "Services/FolderScanner.h"
+#include "Utilities/StartupNotices.h"
 
 #include <unistd.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace TestSupport;
 
@@ -509,6 +511,7 @@ TEST_F(AppStateFixture, PinnedFoldersReorderAndFollowRenames)
     const QString renamed = path(QStringLiteral("B renamed"));
     ASSERT_TRUE(QDir().rename(b, renamed));
     state.openPinnedFolder(b);
+    ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles(); }));
     EXPECT_EQ(state.pinnedFolders(), (QStringList{a, renamed, c}));
     EXPECT_EQ(state.currentFolder(), renamed);
     EXPECT_EQ(state.statusMessage(), QStringLiteral("“B”已改名或移动到 ") + renamed + QStringLiteral("，快速访问已更新"));
@@ -517,6 +520,7 @@ TEST_F(AppStateFixture, PinnedFoldersReorderAndFollowRenames)
     // Gone for good: reported, still pinned.
     ASSERT_TRUE(QDir(c).removeRecursively());
     state.openPinnedFolder(c);
+    ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles(); }));
     EXPECT_TRUE(state.pinnedFolders().contains(c));
     EXPECT_TRUE(state.statusMessage()->startsWith(QStringLiteral("找不到文件夹：") + c));
 
@@ -644,4 +648,61 @@ TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
     for (const Case& c : cases)
         EXPECT_EQ(entryExists(folder + QLatin1Char('/') + c.name), !c.removed) << c.name.toStdString();
     EXPECT_EQ(readFile(outside), QByteArray("keep"));
+}
+
+// ---------------------------------------------------------------------------
+// Start-up notices
+
+TEST_F(AppStateFixture, UnreadableSettingsStartWithDefaultsAndANotice)
+{
+    const QString file = path(QStringLiteral("other-config/settings.json"));
+    writeFile(file, R"({"sortKey": "fileSize", "viewMode": "list", "deep": {"@lumvex:variant": ")"
+                        + QByteArray(200'000, 'A') + "\"}}");
+    StartupNotices::shared().clear();
+    settings = JsonSettingsFormat::open(file);
+    settingsManager = std::make_unique<SettingsManager>(file);
+    AppState state(dependencies());
+    QSignalSpy changes(&state, &AppState::startupNoticesChanged);
+    EXPECT_EQ(state.sortKey(), AppState::SortKey::Filename);
+    EXPECT_EQ(state.viewMode(), AppState::ViewMode::Grid);
+    EXPECT_EQ(state.startupNotices(),
+              QStringList{QStringLiteral("“%1”无法读取，已改用默认设置；原文件已改名保留为“%1.unreadable”。").arg(file)});
+    EXPECT_TRUE(QFile::exists(file + QStringLiteral(".unreadable")));
+
+    state.clearStartupNotices();
+    EXPECT_TRUE(state.startupNotices().isEmpty());
+    EXPECT_EQ(changes.count(), 1);
+
+    // A notice posted on a worker reaches the state object on its own thread.
+    std::thread([] { StartupNotices::shared().post(QStringLiteral("稍后的通知")); }).join();
+    EXPECT_TRUE(waitUntil([&] { return changes.count() == 2; }));
+    EXPECT_EQ(state.startupNotices(), QStringList{QStringLiteral("稍后的通知")});
+    state.clearStartupNotices();
+}
+
+TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRun)
+{
+    StartupNotices::shared().clear();
+    AppState state(dependencies());
+    const QString folder = path(QStringLiteral("config"));
+    const QString expected = QStringLiteral("无法保存设置：没有写入“%1”的权限").arg(folder);
+    {
+        const PermissionsEnforced enforced;
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        // The state object's own keys are saved by Qt in a later turn; that save is checked too.
+        state.setSortKey(AppState::SortKey::FileSize);
+        state.setViewMode(AppState::ViewMode::List);
+        EXPECT_TRUE(waitUntil([&] { return !state.startupNotices().isEmpty(); }, std::chrono::seconds(3)));
+        settingsManager->setThemeKind(ThemeKind::pop);
+        state.setThumbnailItemWidth(200);
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(state.startupNotices(), QStringList{expected});
+        EXPECT_EQ(state.sortKey(), AppState::SortKey::FileSize);
+        EXPECT_EQ(settings->value(QStringLiteral("viewMode")).toString(), QStringLiteral("list"));
+        EXPECT_EQ(settingsManager->themeKind(), ThemeKind::pop);
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    settingsManager->setThemeKind(ThemeKind::clay);
+    EXPECT_TRUE(state.startupNotices().isEmpty());
+    EXPECT_EQ(settings->value(QStringLiteral("sortKey")).toString(), QStringLiteral("fileSize"));
 }

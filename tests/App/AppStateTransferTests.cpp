@@ -70,7 +70,7 @@ protected:
     // is applied.
     static void settle(AppState& state)
     {
-        ASSERT_TRUE(waitUntil([&] { return !state.isTransferring() && !state.isScanning(); }));
+        ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && !state.isTransferring() && !state.isScanning(); }));
     }
 
     static void pasteAndWait(AppState& state)

@@ -73,7 +73,7 @@ TEST_F(TypedPathFixture, WhatNamesNoFolderStaysAtTheBarWithItsMessage)
         {"another scheme", QStringLiteral("smb://host/x"), QStringLiteral("找不到路径：smb://host/x")},
         {"file URI of another host", QStringLiteral("file://server") + pics, QStringLiteral("找不到路径：file://server") + pics},
         {"line break inside", QStringLiteral("Pi\ncs"), QStringLiteral("找不到路径：Pi\uFFFDcs")},
-        // The NUL would cut the path at the system call and open `pics`.
+        // A NUL must never reach a system call, where it would end the path.
         {"NUL after a real folder", pics + QChar(0) + QStringLiteral("/x"), QString()},
         {"escaped NUL in a file URI", QUrl::fromLocalFile(pics).toString() + QStringLiteral("%00x"), QString()},
         {"100 kB of text", longText, QString()},

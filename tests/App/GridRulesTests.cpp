@@ -257,6 +257,40 @@ TEST(GridRulesCommands, TargetsOfTrashRenameCopyAndCut)
     EXPECT_EQ(GridRules::transferTargets({}), std::nullopt);
 }
 
+TEST(GridRulesCommands, EachBrowserCommandHasOneEffect)
+{
+    const QString one = file(QStringLiteral("1.jpg"));
+    const QString a = folder(QStringLiteral("A"));
+    using K = BrowserKeyCommand::Kind;
+    using E = GridRules::CommandEffect;
+    const GridBindings fileAndFolder{{one}, {a}, one};
+    const GridBindings focusOnly{{}, {}, one};
+    const GridBindings nothing;
+
+    struct Case {
+        const char* name;
+        BrowserKeyCommand command;
+        GridBindings bindings;
+        E effect;
+    };
+    const Case cases[] = {
+        {"trash: files only", {K::Trash, {}}, fileAndFolder, GridRules::Trash{{one}}},
+        {"trash: nothing selected", {K::Trash, {}}, nothing, E{}},
+        {"rename: a folder is selected too", {K::Rename, {}}, fileAndFolder, E{}},
+        {"rename: the focus alone", {K::Rename, {}}, focusOnly, GridRules::Rename{one}},
+        {"copy", {K::Copy, {}}, fileAndFolder, GridRules::Transfer{{{one}, {a}}, false}},
+        {"cut", {K::Cut, {}}, focusOnly, GridRules::Transfer{{{one}, {}}, true}},
+        {"cut with nothing", {K::Cut, {}}, nothing, E{}},
+        {"select all", {K::SelectAll, {}}, nothing, GridRules::SelectAll{}},
+        {"paste with nothing selected", {K::Paste, {}}, nothing, GridRules::Paste{}},
+        {"typing", BrowserKeyCommand::typeSelect(QStringLiteral("ab")), nothing, GridRules::TypeSelect{QStringLiteral("ab")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GridRules::commandEffect(c.command, c.bindings), c.effect) << c.name;
+    for (K k : {K::Refresh, K::Back, K::Forward, K::Up, K::Properties, K::Undo, K::Redo})
+        EXPECT_EQ(GridRules::commandEffect({k, {}}, fileAndFolder), E(GridRules::PassOn{{k, {}}}));
+}
+
 TEST(GridRulesDrag, DragListsCarryTheSelectionInGridOrderOrTheItemAlone)
 {
     // Folders A, B, C at 0...2; files at 3...7.

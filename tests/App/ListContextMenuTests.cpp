@@ -1,5 +1,7 @@
 #include "App/ListContextMenu.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace ListContextMenu;
@@ -8,11 +10,7 @@ namespace {
 
 ImageRecord file(const QString& name)
 {
-    ImageRecord r;
-    r.path = QStringLiteral("/f/") + name;
-    r.filename = name;
-    r.format = name.section(QLatin1Char('.'), -1).toLower();
-    return r;
+    return TestSupport::recordAt(QStringLiteral("/f/") + name);
 }
 
 QStringList titles(const QList<Entry>& entries)

@@ -1,19 +1,14 @@
 #include "App/SelectionRules.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace SelectionRules;
 
 namespace {
 
-ImageRecord file(const QString& path)
-{
-    ImageRecord r;
-    r.path = path;
-    r.filename = path.section(QLatin1Char('/'), -1);
-    r.format = QStringLiteral("jpg");
-    return r;
-}
+using TestSupport::recordAt;
 
 QSet<QString> set(std::initializer_list<const char*> ids)
 {
@@ -30,7 +25,7 @@ TEST(SelectionRules, FocusFollowsTheSelectionInDisplayOrder)
     // Display order differs from name order and from any hash order.
     QList<ImageRecord> shown;
     for (const char* p : {"/f/z.jpg", "/f/m.jpg", "/f/a.jpg", "/f/q.jpg", "/f/b.jpg", "/f/k.jpg"})
-        shown.append(file(QString::fromUtf8(p)));
+        shown.append(recordAt(QString::fromUtf8(p)));
     struct Case {
         const char* name;
         QSet<QString> selection;
@@ -63,8 +58,8 @@ TEST(SelectionRules, TheListsSelectionSplitsIntoFoldersAndFiles)
 TEST(SelectionRules, WhatADragCarries)
 {
     const QStringList folders{QStringLiteral("/f/B"), QStringLiteral("/f/A"), QStringLiteral("/f/C")};
-    const QList<ImageRecord> images{file(QStringLiteral("/f/3.jpg")), file(QStringLiteral("/f/1.jpg")),
-                                    file(QStringLiteral("/f/2.jpg")), file(QStringLiteral("/f/4.jpg"))};
+    const QList<ImageRecord> images{recordAt(QStringLiteral("/f/3.jpg")), recordAt(QStringLiteral("/f/1.jpg")),
+                                    recordAt(QStringLiteral("/f/2.jpg")), recordAt(QStringLiteral("/f/4.jpg"))};
     struct Case {
         const char* name;
         QString pressed;
@@ -91,7 +86,7 @@ TEST(SelectionRules, WhatADragCarries)
 TEST(SelectionRules, OpenTakesTheFirstInRowOrder)
 {
     const QStringList folders{QStringLiteral("/f/B"), QStringLiteral("/f/A")};
-    const QList<ImageRecord> images{file(QStringLiteral("/f/2.jpg")), file(QStringLiteral("/f/1.jpg"))};
+    const QList<ImageRecord> images{recordAt(QStringLiteral("/f/2.jpg")), recordAt(QStringLiteral("/f/1.jpg"))};
     struct Case {
         const char* name;
         QSet<QString> ids;

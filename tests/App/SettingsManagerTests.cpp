@@ -1,17 +1,23 @@
 #include "App/AppNotifications.h"
 #include "App/SettingsManager.h"
+#include "Utilities/InputLimits.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "Utilities/StartupNotices.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDataStream>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace TestSupport;
 
@@ -341,4 +347,129 @@ TEST_F(SettingsStore, TypesSurviveAProcessRestart)
     ASSERT_TRUE(child.waitForFinished(30000));
     ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     EXPECT_EQ(readFileObject(report), written);
+}
+
+// ---------------------------------------------------------------------------
+// Files beyond the ceilings, and saves that fail
+
+namespace {
+
+// A tagged value whose stream holds lists of variants `depth` deep.
+QByteArray nestedTaggedValue(int depth)
+{
+    QByteArray stream;
+    QDataStream out(&stream, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_6_0);
+    for (int i = 0; i < depth; ++i)
+        out << quint32(QMetaType::QVariantList) << qint8(0) << quint32(1);
+    out << quint32(QMetaType::Int) << qint8(0) << qint32(7);
+    return R"({"themeKind": "pop", "deep": {"@lumvex:variant": ")" + stream.toBase64() + "\"}}";
+}
+
+QByteArray nestedArrays(int levels)
+{
+    return R"({"themeKind": "pop", "deep": )" + QByteArray(levels, '[') + QByteArray(levels, ']') + "}";
+}
+
+} // namespace
+
+TEST_F(SettingsStore, FilesBeyondTheCeilingsAreSetAsideWithANotice)
+{
+    struct Row {
+        const char* name;
+        QByteArray file;
+        bool readable;
+    };
+    const Row rows[] = {
+        {"arrays 100,000 deep", nestedArrays(100'000), false},
+        {"tagged value 100,000 deep", nestedTaggedValue(100'000), false},
+        {"tagged value holding a list", nestedTaggedValue(1), false},
+        {"beyond the size ceiling",
+         R"({"themeKind": "pop", "pad": ")" + QByteArray(InputLimits::kMaxStoredFileBytes, 'a') + "\"}", false},
+        {"malformed", R"({"themeKind": "pop", broken)", false},
+        {"not an object", R"(["themeKind", "pop"])", false},
+        {"64 levels", nestedArrays(InputLimits::kMaxStoredDepth - 1), true},
+        {"65 levels", nestedArrays(InputLimits::kMaxStoredDepth), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".unreadable"));
+        writeRaw(row.file);
+        StartupNotices::shared().clear();
+        {
+            SettingsManager s(path);
+            EXPECT_EQ(s.themeKind(), row.readable ? ThemeKind::pop : ThemeKind::aurora);
+            if (row.readable) {
+                EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
+                continue;
+            }
+            EXPECT_EQ(StartupNotices::shared().notices(),
+                      QStringList{QStringLiteral("“%1”无法读取，已改用默认设置；原文件已改名保留为“%1.unreadable”。").arg(path)});
+            s.setThemeKind(ThemeKind::clay);
+        }
+        EXPECT_TRUE(readFile(path + QStringLiteral(".unreadable")) == row.file);
+        EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
+    }
+}
+
+TEST_F(SettingsStore, AnEarlierSetAsideCopyIsNeverReplaced)
+{
+    writeFile(path + QStringLiteral(".unreadable"), "older");
+    writeRaw("{broken");
+    StartupNotices::shared().clear();
+    SettingsManager s(path);
+    EXPECT_EQ(readFile(path + QStringLiteral(".unreadable")), QByteArray("older"));
+    EXPECT_EQ(readFile(path + QStringLiteral(".unreadable-2")), QByteArray("{broken"));
+    EXPECT_TRUE(StartupNotices::shared().notices().value(0).endsWith(QStringLiteral(".unreadable-2”。")));
+}
+
+TEST_F(SettingsStore, FailedSavesAreToldOnceAndTheRunKeepsItsPreferences)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    struct Row {
+        const char* name;
+        std::function<void()> breakFolder;
+        std::function<void()> mendFolder;
+        QString reason;
+    };
+    const Row rows[] = {
+        {"read-only folder", [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); },
+         [&] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); },
+         QStringLiteral("没有写入“%1”的权限").arg(folder)},
+        {"folder replaced by a file",
+         [&] {
+             ASSERT_TRUE(QDir(folder).removeRecursively());
+             writeFile(folder, "not a folder");
+         },
+         [&] {
+             ASSERT_TRUE(QFile::remove(folder));
+             QDir().mkpath(folder);
+         },
+         QStringLiteral("设置文件夹“%1”不存在").arg(folder)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(folder).removeRecursively();
+        StartupNotices::shared().clear();
+        SettingsManager s(path);
+        s.setThemeKind(ThemeKind::pop);
+        EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
+        {
+            const PermissionsEnforced enforced;
+            row.breakFolder();
+            s.setThemeKind(ThemeKind::clay);
+            s.setSlideshowInterval(9);
+            EXPECT_EQ(StartupNotices::shared().notices(), QStringList{QStringLiteral("无法保存设置：") + row.reason});
+            EXPECT_EQ(s.themeKind(), ThemeKind::clay);
+            EXPECT_EQ(s.slideshowInterval(), 9);
+            row.mendFolder();
+        }
+        // A later save that works takes the notice back and writes what the run kept.
+        s.setBulkConfirmThreshold(70);
+        EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
+        EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
+        EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(9));
+        EXPECT_EQ(stored().value("bulkConfirmThreshold"), QJsonValue(70));
+    }
 }

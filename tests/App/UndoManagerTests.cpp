@@ -71,3 +71,35 @@ TEST(UndoManager, StepOfADestroyedTargetDoesNothing)
     undo.undo();
     EXPECT_EQ(runs, 0);
 }
+
+TEST(UndoManager, AStepWhoseWorkEndsLaterFilesItsInverseWhereItBelongs)
+{
+    UndoManager undo;
+    QObject target;
+    QStringList log;
+    std::function<void()> pending; // the work still running when the step returned
+    std::function<void(QString)> step = [&](const QString& name) {
+        const UndoManager::Stack stack = undo.stackForRegistration();
+        pending = [&, stack, name] {
+            log << name;
+            undo.registerUndo(&target, [&, name] { step(name + QStringLiteral("'")); }, stack);
+            undo.setActionName(name);
+        };
+    };
+    undo.registerUndo(&target, [&] { step(QStringLiteral("a")); });
+    undo.registerUndo(&target, [&] {
+        undo.registerUndo(&target, [] {});
+        undo.setActionName(QStringLiteral("b"));
+    });
+    undo.undo(); // b: the redo stack now holds b
+    undo.undo(); // a: its work has not ended yet
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(undo.redoActionName(), QStringLiteral("b"));
+    pending();
+    EXPECT_EQ(undo.redoActionName(), QStringLiteral("a"));
+    undo.redo(); // a again, ending later too
+    pending();
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("a'"));
+    EXPECT_EQ(undo.redoActionName(), QStringLiteral("b")); // a late undo step keeps the redo stack
+    EXPECT_EQ(log, (QStringList{QStringLiteral("a"), QStringLiteral("a'")}));
+}

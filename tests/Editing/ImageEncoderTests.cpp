@@ -117,7 +117,7 @@ TEST_F(ImageEncoderTest, FullDiskGivesTheSystemReason)
         return vips::VImage::gaussnoise(300, 300, vips::VImage::option()->set("sigma", 90.0)->set("seed", seed))
             .cast(VIPS_FORMAT_UCHAR);
     };
-    save(noise(1).bandjoin({noise(2), noise(3)}).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
+    save(noise(1).bandjoin(noise(2)).bandjoin(noise(3)).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
          path(QStringLiteral("noise.png")));
     auto decoded = FullSizeDecoder::decode(path(QStringLiteral("noise.png")));
     ASSERT_TRUE(std::holds_alternative<DecodedPicture>(decoded));

@@ -1,4 +1,5 @@
 #include "Platform/CopyEngine.h"
+#include "Platform/PosixFile.h"
 #include "Platform/VolumeInfo.h"
 #include "Services/FileOperationsFixture.h"
 
@@ -42,6 +43,20 @@ TEST_F(CopyEngineTest, CopiesATreeWithModesTimesAttributesAndLinks)
         EXPECT_STREQ(value, "red");
     }
     EXPECT_EQ(read(file).size(), (5 << 20) + 3);
+}
+
+TEST_F(CopyEngineTest, TopItemTakesTheSourceTimesOnceInPlace)
+{
+    const QString file = write(QStringLiteral("old.jpg"), "o");
+    write(QStringLiteral("trip/1.jpg"), "1");
+    const QString folder = path(QStringLiteral("trip"));
+    for (const QString& source : {file, folder}) {
+        TestSupport::setModificationTime(source, 1'400'000'000);
+        const QString target = path(QStringLiteral("out/")) + PosixFile::nameOf(source);
+        mkdir(QStringLiteral("out"));
+        ASSERT_EQ(CopyEngine::copy(source, target).error, 0);
+        EXPECT_EQ(QFileInfo(target).lastModified().toSecsSinceEpoch(), 1'400'000'000) << target.toStdString();
+    }
 }
 
 TEST_F(CopyEngineTest, RefusesAnExistingTargetBeforeWriting)

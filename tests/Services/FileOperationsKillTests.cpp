@@ -2,7 +2,9 @@
 
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Platform/StaleTemporaries.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QMap>
 #include <QProcess>
@@ -63,11 +65,11 @@ const KillPoint kKillPoints[] = {
 class TransferKillTest : public FileOperationsTest {
 protected:
     // Runs the helper and kills it at `point`; true when it was killed.
-    bool runAndKill(bool move, const QString& source, const QString& folder, qint64 total, const KillPoint& point)
+    bool runAndKill(const QString& mode, const QString& source, const QString& folder, qint64 total,
+                    const KillPoint& point)
     {
         QProcess child;
-        child.start(QStringLiteral(TRANSFER_KILL_CHILD),
-                    {move ? QStringLiteral("move") : QStringLiteral("copy"), source, folder});
+        child.start(QStringLiteral(TRANSFER_KILL_CHILD), {mode, source, folder});
         EXPECT_TRUE(child.waitForStarted());
         bool killed = false;
         while (!killed && child.state() != QProcess::NotRunning) {
@@ -132,6 +134,15 @@ protected:
             EXPECT_FALSE(placed) << label;
             EXPECT_EQ(temporaries, 1) << label;
         }
+        // What a kill left is fresh, so a scan now keeps it (another copy may
+        // still be writing it); a day later the scan takes it, and only it.
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        EXPECT_EQ(StaleTemporaries::remove(folder, names, now), 0) << label;
+        EXPECT_EQ(StaleTemporaries::remove(folder, names, now + 2 * StaleTemporaries::kMaxAgeSeconds), temporaries)
+            << label;
+        if (placed)
+            EXPECT_TRUE(contents(final) == original) << label;
         if (!killed) {
             EXPECT_TRUE(placed) << label;
             EXPECT_EQ(temporaries, 0) << label;
@@ -167,8 +178,11 @@ protected:
                 for (const QString& entry : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
                     PosixFile::removeTree(folder + QLatin1Char('/') + entry);
                 item.make();
+                // Photos are old; their copies must not look like old temporaries.
+                TestSupport::setModificationTime(item.source, 1'500'000'000);
                 const auto original = contents(item.source);
-                const bool killed = runAndKill(move, item.source, folder, item.total, point);
+                const bool killed = runAndKill(move ? QStringLiteral("move") : QStringLiteral("copy"), item.source,
+                                               folder, item.total, point);
                 checkAfterKill(move, item.source, folder, original, point, killed);
             }
         }
@@ -187,4 +201,33 @@ TEST_F(TransferKillTest, KilledMoveAcrossVolumesKeepsTheSourceUntilTheCopyIsPlac
     TmpfsMount volume(path(QStringLiteral("usb")), "size=128m");
     REQUIRE_TMPFS(volume);
     runAll(true, volume.path());
+}
+
+TEST_F(TransferKillTest, KilledReplaceKeepsTheReplacedItemUntilTheCopyIsWhole)
+{
+    const QString folder = mkdir(QStringLiteral("dst"));
+    const QString source = write(QStringLiteral("src/video.mov"), pattern(34 << 20, 7));
+    const QString existing = folder + QStringLiteral("/video.mov");
+    const QString trashed = homeTrash() + QStringLiteral("/files/video.mov");
+    for (const KillPoint& point : kKillPoints) {
+        PosixFile::removeTree(homeTrash());
+        PosixFile::removeTree(folder);
+        write(QStringLiteral("dst/video.mov"), "the old one");
+        const bool killed = runAndKill(QStringLiteral("replace"), source, folder, 34 << 20, point);
+        const std::string label = std::string("replace killed ") + point.what;
+        EXPECT_EQ(read(source).size(), 34 << 20) << label;
+        // Under the name: the old item; or, once the copy is whole, the old
+        // one in the Trash and the new one in place (or about to be).
+        if (read(existing) == "the old one") {
+            EXPECT_FALSE(exists(trashed)) << label;
+        } else {
+            EXPECT_EQ(read(trashed), "the old one") << label;
+            if (exists(existing))
+                EXPECT_EQ(read(existing), read(source)) << label;
+        }
+        if (point.fraction <= 1.0 && point.delayMs < 0)
+            EXPECT_EQ(read(existing), "the old one") << label;
+        if (!killed)
+            EXPECT_EQ(read(trashed), "the old one") << label;
+    }
 }

@@ -241,25 +241,40 @@ TEST_F(FileOperationsTest, NameTakenWhileCopyingGoesInUnderTheNextFreeName)
 
 TEST_F(FileOperationsTest, ReplaceThatCannotTrashTheExistingItemChangesNothing)
 {
-    TmpfsMount volume(path(QStringLiteral("ro")));
+    // A volume without a usable Trash: the copy is made, but the item in the
+    // way cannot go, so the copy is dropped and nothing changes.
+    TmpfsMount volume(path(QStringLiteral("vol")));
     REQUIRE_TMPFS(volume);
-    const QString existing = write(QStringLiteral("ro/a.jpg"), "existing");
-    ASSERT_TRUE(volume.makeReadOnly());
+    const QString existing = write(QStringLiteral("vol/a.jpg"), "existing");
+    volume.removeTrash();
+    const QStringList before = QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     const QString a = write(QStringLiteral("src/a.jpg"), "source");
-    const TransferPlan plan = planTransfer({a}, volume.path(), true, always(ConflictChoice::Replace));
-    const TransferResult result = executeTransfer(plan.plan, true, NoTrashMoveMode::deleteOriginal);
-    ASSERT_EQ(result.failed.size(), 1u);
-    EXPECT_EQ(result.failed[0].description(),
-              QStringLiteral("目标位置的“a.jpg”没能移到废纸篓，所以没有替换（不会覆盖已有文件）"));
-    EXPECT_EQ(read(existing), "existing");
-    EXPECT_EQ(read(a), "source");
+    for (bool move : {true, false}) {
+        const TransferPlan plan = planTransfer({a}, volume.path(), move, always(ConflictChoice::Replace));
+        const TransferResult result = executeTransfer(plan.plan, move, NoTrashMoveMode::deleteOriginal);
+        ASSERT_EQ(result.failed.size(), 1u);
+        EXPECT_EQ(result.failed[0].description(),
+                  QStringLiteral("目标位置的“a.jpg”没能移到废纸篓，所以没有替换（不会覆盖已有文件）"));
+        EXPECT_EQ(read(existing), "existing");
+        EXPECT_EQ(read(a), "source");
+        EXPECT_EQ(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
 
-    // A read-only target folder refuses the copy itself.
+    // A read-only target folder refuses the copy itself, replacing or not.
+    TmpfsMount readOnly(path(QStringLiteral("ro")));
+    REQUIRE_TMPFS(readOnly);
+    const QString kept = write(QStringLiteral("ro/a.jpg"), "existing");
+    ASSERT_TRUE(readOnly.makeReadOnly());
     const QString b = write(QStringLiteral("src/b.jpg"), "B");
-    const TransferResult refused = executeTransfer(planTransfer({b}, volume.path(), false, {}).plan, false, std::nullopt);
-    ASSERT_EQ(refused.failed.size(), 1u);
-    EXPECT_TRUE(refused.failed[0].description().startsWith(QStringLiteral("目标位置拒绝写入（")))
-        << refused.failed[0].description().toStdString();
+    for (const auto& [source, choice] : {std::pair{a, ConflictChoice::Replace}, std::pair{b, ConflictChoice::Skip}}) {
+        const TransferResult refused =
+            executeTransfer(planTransfer({source}, readOnly.path(), true, always(choice)).plan, true, std::nullopt);
+        ASSERT_EQ(refused.failed.size(), 1u);
+        EXPECT_TRUE(refused.failed[0].description().startsWith(QStringLiteral("目标位置拒绝写入（")))
+            << refused.failed[0].description().toStdString();
+    }
+    EXPECT_EQ(read(kept), "existing");
+    EXPECT_EQ(read(a), "source");
     EXPECT_EQ(read(b), "B");
 }
 
@@ -376,7 +391,7 @@ TEST_F(FileOperationsTest, FailedTrashOfASourceOnAVolumeWithATrashNeverDeletesIt
     }
 }
 
-TEST_F(FileOperationsTest, DiskFullKeepsSourceAndPutsTheReplacedItemBack)
+TEST_F(FileOperationsTest, DiskFullKeepsSourceAndTheItemItWasToReplace)
 {
     TmpfsMount volume(path(QStringLiteral("small")), "size=2m");
     REQUIRE_TMPFS(volume);
@@ -392,17 +407,15 @@ TEST_F(FileOperationsTest, DiskFullKeepsSourceAndPutsTheReplacedItemBack)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), OperationError::Kind::TransferFailed);
     EXPECT_EQ(error->reason(), QStringLiteral("目标磁盘空间不足"));
-    // The partial copy was only ever our temporary, so the name is free again
-    // and the replaced item goes back to it.
+    // The partial copy was only ever our temporary, and the item it was to
+    // replace goes to the Trash only once a copy is whole: it never moved.
     EXPECT_FALSE(error->leftover());
     EXPECT_FALSE(error->replacedInTrash());
     EXPECT_EQ(error->errorDescription().count(QStringLiteral("\n\n")), 0);
     EXPECT_EQ(read(source), big);
     EXPECT_EQ(read(existing), "the old one");
-    const QString trash = volume.path() + QStringLiteral("/.Trash-") + QString::number(::getuid());
     EXPECT_EQ(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{QStringLiteral(".Trash-") + QString::number(::getuid()), QStringLiteral("big.bin")}));
-    EXPECT_TRUE(QDir(trash + QStringLiteral("/files")).isEmpty());
+              QStringList{QStringLiteral("big.bin")});
 }
 
 TEST_F(FileOperationsTest, FailedCopyPutsTheReplacedItemBack)
@@ -469,5 +482,6 @@ TEST_F(FileOperationsTest, CancelStopsAfterTheCurrentItem)
     ASSERT_EQ(result.failed.size(), 1u);
     EXPECT_EQ(read(a).size(), 20 << 20);
     EXPECT_EQ(read(b), "b");
-    EXPECT_FALSE(exists(volume.path() + QStringLiteral("/b.bin")));
+    // The cancelled copy took its temporary with it.
+    EXPECT_TRUE(QDir(volume.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }

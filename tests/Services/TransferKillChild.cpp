@@ -1,8 +1,9 @@
 // Test helper: copies or moves one item into a folder with executeTransfer
 // and stops at every progress report: it writes the bytes copied so far as a
 // line to stdout, then waits for one byte on stdin before going on, so the
-// test can kill it at a known point. Prints "done" at the end.
-//   lumvex_transfer_kill_child copy|move SOURCE FOLDER
+// test can kill it at a known point. Prints "done" at the end. "replace"
+// copies over an item of the same name, which goes to the Trash.
+//   lumvex_transfer_kill_child copy|move|replace SOURCE FOLDER
 #include "Services/FileOperations.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,9 @@ int main(int argc, char** argv)
     const bool move = qstrcmp(argv[1], "move") == 0;
     const QString source = QString::fromLocal8Bit(argv[2]);
     const QString folder = QString::fromLocal8Bit(argv[3]);
-    const auto plan = FileOperations::planTransfer({source}, folder, move, {});
+    const auto plan = FileOperations::planTransfer({source}, folder, move, [](const QString&, const QString&) {
+        return std::optional(FileOperations::ConflictChoice::Replace);
+    });
     if (plan.plan.size() != 1)
         return 3;
     qint64 reported = 0;

@@ -16,6 +16,8 @@
 
 #include <vips/vips8>
 
+#include <libheif/heif.h>
+
 #include <sys/resource.h>
 
 #include <atomic>
@@ -278,4 +280,89 @@ TEST(Decoders, CancellationStopsTheLibvipsWork)
     ASSERT_TRUE(opened);
     token.cancel();
     EXPECT_FALSE(VipsDecoder::toQImage(opened->resize(0.1)));
+}
+
+namespace {
+
+// A HEIC whose embedded thumbnail (longer side `thumbnailSide`) is coloured
+// differently from its picture, so a decode shows which one it used.
+bool writeHeicWithThumbnail(const QString& path, QSize size, QColor picture, int thumbnailSide, QColor thumbnail)
+{
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code != heif_error_Ok) {
+        heif_context_free(context);
+        return false;
+    }
+    heif_encoder_set_lossy_quality(encoder, 80);
+    auto filled = [&](QColor colour) {
+        heif_image* image = nullptr;
+        heif_image_create(size.width(), size.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, size.width(), size.height(), 8);
+        int stride = 0;
+        uint8_t* p = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                p[y * stride + x * 3] = uint8_t(colour.red());
+                p[y * stride + x * 3 + 1] = uint8_t(colour.green());
+                p[y * stride + x * 3 + 2] = uint8_t(colour.blue());
+            }
+        return image;
+    };
+    heif_image* main = filled(picture);
+    heif_image* small = filled(thumbnail);
+    heif_image_handle* handle = nullptr;
+    heif_image_handle* thumbHandle = nullptr;
+    bool ok = heif_context_encode_image(context, main, encoder, nullptr, &handle).code == heif_error_Ok
+              && heif_context_encode_thumbnail(context, small, handle, encoder, nullptr, thumbnailSide, &thumbHandle)
+                         .code
+                     == heif_error_Ok
+              && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    heif_image_handle_release(thumbHandle);
+    heif_image_handle_release(handle);
+    heif_image_release(small);
+    heif_image_release(main);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return ok;
+}
+
+bool nearColour(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) < 24 && std::abs(a.green() - b.green()) < 24
+           && std::abs(a.blue() - b.blue()) < 24;
+}
+
+} // namespace
+
+TEST(Decoders, HeifThumbnailStandsInWhenLargeEnough)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("phone.heic"));
+    const QColor picture(30, 60, 200), thumbnail(220, 200, 40);
+    if (!writeHeicWithThumbnail(path, QSize(640, 480), picture, 320, thumbnail))
+        GTEST_SKIP() << "no HEVC encoder";
+    const auto input = ImageInput::open(path);
+    ASSERT_TRUE(input);
+    EXPECT_EQ(VipsDecoder::readHeader(*input, true)->size, QSize(640, 480));
+    // A decode the thumbnail serves reserves for the thumbnail's size only.
+    EXPECT_LT(VipsDecoder::estimatedDecodeBytes(*input, QSize(640, 480), 240),
+              VipsDecoder::estimatedDecodeBytes(*input, QSize(640, 480), 6000));
+
+    const struct {
+        int maxPixelSize;
+        QSize size;
+        QColor colour;
+    } cases[] = {
+        {240, QSize(240, 180), thumbnail}, // the 320-wide thumbnail is enough
+        {321, QSize(321, 241), picture},   // too small now: the picture itself
+        {6000, QSize(640, 480), picture},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxPixelSize);
+        const auto image = VipsDecoder::decodeFile(path, c.maxPixelSize);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), c.size);
+        EXPECT_TRUE(nearColour(image->pixelColor(image->width() / 2, image->height() / 2), c.colour));
+    }
 }

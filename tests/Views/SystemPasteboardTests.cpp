@@ -40,6 +40,14 @@ TEST(SystemPasteboard, FilesGoOnTheClipboardWithTheCutMark)
     clipboard->setMimeData(gnome);
     EXPECT_EQ(pasteboard.readFiles(), QStringList{QStringLiteral("/pics/c.jpg")});
 
+    // A name that is not valid text is never read as the file its lossy
+    // decode would name ("x\uFFFD.jpg" may exist too).
+    auto* odd = new QMimeData;
+    odd->setData(QStringLiteral("text/uri-list"),
+                 "file:///pics/x%E9.jpg\r\nfile:///pics/x%FF.jpg\r\nfile:///pics/caf%C3%A9.jpg\r\n");
+    clipboard->setMimeData(odd);
+    EXPECT_EQ(pasteboard.readFiles(), QStringList{QString::fromUtf8("/pics/café.jpg")});
+
     clipboard->setText(QStringLiteral("hello"));
     EXPECT_TRUE(pasteboard.readFiles().isEmpty());
     const qint64 beforeClear = pasteboard.changeCount();

@@ -1,5 +1,7 @@
 #include "Views/MainWindow/TextFieldKeyGuard.h"
 
+#include "App/KeyRouting.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,30 +11,9 @@
 
 namespace {
 
-bool isEditingKey(const QKeyEvent* key)
+bool keeps(const QKeyEvent* key)
 {
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    switch (key->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return mods == Qt::NoModifier || mods == Qt::ControlModifier;
-    case Qt::Key_Z:
-    case Qt::Key_Y:
-    case Qt::Key_A:
-    case Qt::Key_C:
-    case Qt::Key_X:
-    case Qt::Key_V:
-        return mods == Qt::ControlModifier;
-    default:
-        // Plain typing.
-        return mods == Qt::NoModifier && !key->text().isEmpty() && key->text().at(0).isPrint();
-    }
+    return KeyRouting::textFieldKeeps(key->key(), key->modifiers());
 }
 
 QWidget* focusedField()
@@ -59,7 +40,7 @@ bool TextFieldKeyGuard::isTextField(const QWidget* widget)
 bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
-        && isTextField(static_cast<QWidget*>(watched)) && isEditingKey(static_cast<QKeyEvent*>(event))) {
+        && isTextField(static_cast<QWidget*>(watched)) && keeps(static_cast<QKeyEvent*>(event))) {
         event->accept(); // the key goes to the field, not to a shortcut
         return true;
     }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "App/LumvexTheme.h"
+
+#include <QColor>
+
+// Colours of the Pop look that are not shared tokens.
+namespace PopPalette {
+
+inline QColor card(bool isDark)
+{
+    return LumvexTheme::dynamic(0xFFFFFF, 0x1F2238, isDark);
+}
+
+inline QColor ink(bool isDark)
+{
+    return LumvexTheme::dynamic(0x1A1A2E, 0x3A3F66, isDark);
+}
+
+inline QColor inkShadow(bool isDark)
+{
+    return LumvexTheme::dynamic(0x1A1A2E, 0x05060D, isDark);
+}
+
+inline QColor selectedTag()
+{
+    return QColor(0x3B, 0x47, 0xE0);
+}
+
+} // namespace PopPalette

@@ -1,0 +1,55 @@
+#include "Editing/CropExporter.h"
+
+#include "Editing/EditExport.h"
+#include "Utilities/Localization.h"
+
+#include <cmath>
+
+namespace CropExporter {
+
+QRect pixelRect(const QRectF& display, const QSizeF& displaySize, QSize picture)
+{
+    const QRectF r = display.normalized();
+    const double sx = picture.width() / displaySize.width();
+    const double sy = picture.height() / displaySize.height();
+    const double left = std::floor(r.left() * sx);
+    const double top = std::floor(r.top() * sy);
+    const double right = std::ceil(r.right() * sx);
+    const double bottom = std::ceil(r.bottom() * sy);
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom))
+        return {};
+    const double x0 = std::max(left, 0.0);
+    const double y0 = std::max(top, 0.0);
+    const double x1 = std::min(right, double(picture.width()));
+    const double y1 = std::min(bottom, double(picture.height()));
+    if (x1 - x0 < 1 || y1 - y0 < 1)
+        return {};
+    return QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
+EditSaveResult exportImage(const QString& source, const QRectF& cropRectInDisplay, const QSizeF& displaySize,
+                           SaveMode mode, const CancellationToken& token, ExportLog& log)
+{
+    if (!(displaySize.width() > 0) || !(displaySize.height() > 0) || !std::isfinite(displaySize.width())
+        || !std::isfinite(displaySize.height()))
+        return EditSaveResult::failure(Localization::text("无效的显示尺寸"));
+
+    return EditExport::run(
+        source, mode, Localization::text("-裁剪"), QStringLiteral("crop"),
+        [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
+            const QRect rect
+                = pixelRect(cropRectInDisplay, displaySize, QSize(picture.image.width(), picture.image.height()));
+            if (rect.isEmpty())
+                return Localization::text("裁剪范围太小");
+            try {
+                return EditExport::Rendered{picture.image.crop(rect.x(), rect.y(), rect.width(), rect.height()),
+                                            ExportLog::cropParameters(rect)};
+            } catch (const vips::VError&) {
+                vips_error_clear();
+                return Localization::text("裁剪失败");
+            }
+        },
+        token, log);
+}
+
+} // namespace CropExporter

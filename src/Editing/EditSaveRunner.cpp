@@ -1,0 +1,30 @@
+#include "Editing/EditSaveRunner.h"
+
+#include "Utilities/Async.h"
+
+EditSaveRunner::EditSaveRunner(QObject* parent) : QObject(parent)
+{
+    m_pool.setMaxThreadCount(2);
+}
+
+EditSaveRunner::~EditSaveRunner()
+{
+    shutdown();
+}
+
+void EditSaveRunner::run(Save save, Done done)
+{
+    const CancellationToken token = m_token;
+    Async::run(
+        this, &m_pool, [save = std::move(save), token] { return save(token); },
+        [done = std::move(done)](const EditSaveResult& result) {
+            if (done)
+                done(result);
+        });
+}
+
+void EditSaveRunner::shutdown()
+{
+    m_token.cancel();
+    m_pool.waitForDone();
+}

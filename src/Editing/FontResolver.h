@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// Fonts named by their PostScript name in stored settings and labels.
+namespace FontResolver {
+
+// The installed font with that PostScript name; any name not installed
+// (the other platform's defaults among them) gives Noto Sans CJK SC at
+// weight 600, which has every glyph a Chinese label needs.
+QFont resolve(const QString& postScriptName);
+
+} // namespace FontResolver

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Editing/EditSaveMode.h"
+#include "Editing/EditSaveResult.h"
+#include "Editing/ExportLog.h"
+#include "Editing/MarkupTool.h"
+#include "Utilities/Cancellation.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QString>
+
+// Burns markup annotations into the full-size picture and saves it as a
+// "-标注" copy or in place.
+namespace MarkupExporter {
+
+using SaveMode = EditSaveMode;
+
+// One annotation in the pixels of the upright picture (origin top-left, y
+// growing downwards). Sizes are in pixels.
+struct PixelAnnotation {
+    MarkupTool kind = MarkupTool::arrow;
+    QPointF startPoint;
+    QPointF endPoint;
+    QString colorHex;
+    double lineWidth = 0;
+    QString text;
+    double fontSize = 0;
+    QList<QPointF> points;
+};
+
+// Draws the annotations in order onto `image`, antialiased. Parts off the
+// picture are clipped; widths and font sizes are capped at four times the
+// picture's longer side; annotations with non-finite values draw nothing.
+void render(QImage& image, const QList<PixelAnnotation>& annotations);
+
+EditSaveResult exportImage(const QString& source, const QList<PixelAnnotation>& annotations, SaveMode mode,
+                           const CancellationToken& token = CancellationToken::never(),
+                           ExportLog& log = ExportLog::shared());
+
+} // namespace MarkupExporter

@@ -1,0 +1,233 @@
+#include "Editing/OriginalSaver.h"
+
+#include "ExporterFixture.h"
+
+#include "Editing/EditPathLock.h"
+#include "Editing/EditedFileWriter.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
+#include "Services/FileOperationsFixture.h"
+#include "TestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using TestSupport::readFile;
+using TestSupport::writeFile;
+
+// Writes `bytes` through the descriptor and reports as the encoder does.
+EditedFileWriter::Encode writing(const QByteArray& bytes)
+{
+    return [bytes](int fd, const QString&) -> std::optional<QString> {
+        if (const int e = AtomicFileWriter::writeAll(fd, bytes.constData(), bytes.size()))
+            return QStringLiteral("写入文件失败：") + PosixFile::errorText(e);
+        return std::nullopt;
+    };
+}
+
+class OriginalSaverTest : public ExporterFixture {
+protected:
+    QStringList entries(const QString& dir) const
+    {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+TEST_F(OriginalSaverTest, ReplacesTheOriginalAndSendsItToTheTrash)
+{
+    writeFile(at(QStringLiteral("a.jpg")), "original");
+    ::chmod(at(QStringLiteral("a.jpg")).toUtf8().constData(), 0640);
+    const EditSaveResult r = OriginalSaver::replaceReturningTrashedOriginal(at(QStringLiteral("a.jpg")),
+                                                                          QStringLiteral("a.jpg"), writing("edited"));
+    ASSERT_TRUE(r.succeeded()) << r.errorMessage->toStdString();
+    EXPECT_EQ(*r.outputPath, at(QStringLiteral("a.jpg")));
+    EXPECT_EQ(readFile(at(QStringLiteral("a.jpg"))), "edited");
+    ASSERT_TRUE(r.trashedOriginalPath);
+    EXPECT_TRUE(r.trashedOriginalPath->startsWith(home->trashFiles()));
+    EXPECT_EQ(readFile(*r.trashedOriginalPath), "original");
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("a.jpg")});
+    struct stat st {};
+    ASSERT_EQ(::stat(at(QStringLiteral("a.jpg")).toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(OriginalSaverTest, TakenDesiredNameGetsTheNextNumber)
+{
+    writeFile(at(QStringLiteral("a.png")), "png");
+    writeFile(at(QStringLiteral("a.jpg")), "someone else's");
+    const EditSaveResult r = OriginalSaver::replaceReturningTrashedOriginal(at(QStringLiteral("a.png")),
+                                                                          QStringLiteral("a.jpg"), writing("new"));
+    ASSERT_TRUE(r.succeeded());
+    EXPECT_EQ(*r.outputPath, at(QStringLiteral("a (1).jpg")));
+    EXPECT_EQ(readFile(at(QStringLiteral("a.jpg"))), "someone else's");
+    EXPECT_EQ(home->trashedNames(), QStringList{QStringLiteral("a.png")});
+}
+
+TEST_F(OriginalSaverTest, EveryFailureLeavesTheFolderAsItWas)
+{
+    struct Case {
+        const char* name;
+        QString desiredName;
+        EditedFileWriter::Encode writer;
+        bool breakTrash;
+        const char* messageStart;
+    };
+    const EditedFileWriter::Encode failing = [](int, const QString&) -> std::optional<QString> {
+        return QStringLiteral("当前系统不支持输出此格式");
+    };
+    const std::vector<Case> cases{
+        {"writer fails", QStringLiteral("a.jpg"), failing, false, "当前系统不支持输出此格式"},
+        {"trash fails", QStringLiteral("a.jpg"), writing("new"), true, "无法移动原图到废纸篓："},
+        {"rename fails", QStringLiteral("missing/a.jpg"), writing("new"), false, "写入失败："},
+    };
+    for (const Case& c : cases) {
+        writeFile(at(QStringLiteral("a.jpg")), "original");
+        if (c.breakTrash) {
+            // A file where the Trash folder belongs: nothing can be trashed.
+            QDir(home->trash()).removeRecursively();
+            writeFile(home->trash(), "not a folder");
+        }
+        const EditSaveResult r
+            = OriginalSaver::replaceReturningTrashedOriginal(at(QStringLiteral("a.jpg")), c.desiredName, c.writer);
+        EXPECT_FALSE(r.succeeded()) << c.name;
+        EXPECT_FALSE(r.trashedOriginalPath) << c.name;
+        ASSERT_TRUE(r.errorMessage) << c.name;
+        EXPECT_TRUE(r.errorMessage->startsWith(QString::fromUtf8(c.messageStart))) << c.name << ": "
+                                                                                   << r.errorMessage->toStdString();
+        EXPECT_EQ(entries(folder), QStringList{QStringLiteral("a.jpg")}) << c.name;
+        EXPECT_EQ(readFile(at(QStringLiteral("a.jpg"))), "original") << c.name;
+        if (c.breakTrash)
+            QFile::remove(home->trash());
+    }
+}
+
+TEST_F(OriginalSaverTest, VolumeWithoutTrashKeepsAVerifiedBackup)
+{
+    TmpfsMount mount(root.filePath(QStringLiteral("usb")));
+    REQUIRE_TMPFS(mount);
+    mount.removeTrash();
+    const QString photo = mount.path() + QStringLiteral("/a.jpg");
+    writeFile(photo, "original");
+    const EditSaveResult r = OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"),
+                                                                          writing("edited"));
+    ASSERT_TRUE(r.succeeded()) << r.errorMessage->toStdString();
+    ASSERT_TRUE(r.trashedOriginalPath);
+    EXPECT_TRUE(r.trashedOriginalPath->startsWith(home->trashFiles()));
+    EXPECT_EQ(readFile(*r.trashedOriginalPath), "original");
+    EXPECT_EQ(readFile(photo), "edited");
+}
+
+TEST_F(OriginalSaverTest, CopyNamesCountUpAndANameTakenMidWriteIsLeftAlone)
+{
+    writeFile(at(QStringLiteral("IMG.jpg")), "source");
+    writeFile(at(QStringLiteral("IMG-调整.jpg")), "first");
+    const EditSaveResult second
+        = EditedFileWriter::saveCopy(at(QStringLiteral("IMG.jpg")), QStringLiteral("-调整"), 0644, writing("second"));
+    EXPECT_EQ(second.outputPath, at(QStringLiteral("IMG-调整 (1).jpg")));
+
+    // Another program takes the next name while our encoder still writes.
+    const EditedFileWriter::Encode racing = [&](int fd, const QString& path) {
+        writeFile(at(QStringLiteral("IMG-调整 (2).jpg")), "theirs");
+        return writing("third")(fd, path);
+    };
+    const EditSaveResult third
+        = EditedFileWriter::saveCopy(at(QStringLiteral("IMG.jpg")), QStringLiteral("-调整"), 0644, racing);
+    EXPECT_EQ(third.outputPath, at(QStringLiteral("IMG-调整 (3).jpg")));
+    EXPECT_EQ(readFile(at(QStringLiteral("IMG-调整 (2).jpg"))), "theirs");
+    EXPECT_EQ(readFile(at(QStringLiteral("IMG-调整 (3).jpg"))), "third");
+    EXPECT_EQ(readFile(at(QStringLiteral("IMG.jpg"))), "source");
+    for (const QString& name : entries(folder))
+        EXPECT_FALSE(AtomicFileWriter::isOwnTemporaryName(name)) << name.toStdString();
+}
+
+TEST_F(OriginalSaverTest, FullOrReadOnlyVolumeReportsTheReasonAndLeavesNothing)
+{
+    TmpfsMount mount(root.filePath(QStringLiteral("small")), "size=64k");
+    REQUIRE_TMPFS(mount);
+    const QString photo = mount.path() + QStringLiteral("/a.jpg");
+    writeFile(photo, "source");
+    const QByteArray big(256 * 1024, 'x');
+
+    const EditSaveResult full = EditedFileWriter::saveCopy(photo, QStringLiteral("-裁剪"), 0644, writing(big));
+    ASSERT_FALSE(full.succeeded());
+    EXPECT_EQ(*full.errorMessage, QStringLiteral("写入文件失败：") + PosixFile::errorText(ENOSPC));
+    const EditSaveResult inPlace = OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing(big));
+    EXPECT_FALSE(inPlace.succeeded());
+    EXPECT_EQ(entries(mount.path()), QStringList{QStringLiteral("a.jpg")});
+    EXPECT_EQ(readFile(photo), "source");
+
+    ASSERT_TRUE(mount.makeReadOnly());
+    const EditSaveResult readOnly = EditedFileWriter::saveCopy(photo, QStringLiteral("-裁剪"), 0644, writing("x"));
+    EXPECT_EQ(*readOnly.errorMessage, QStringLiteral("写入文件失败：") + PosixFile::errorText(EROFS));
+    EXPECT_EQ(readFile(photo), "source");
+}
+
+TEST_F(OriginalSaverTest, KilledMidWriteLeavesTheSourceAndNoVisiblePartialFile)
+{
+    writeFile(at(QStringLiteral("a.jpg")), "original bytes");
+    writeFile(at(QStringLiteral("b.jpg")), "original b");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    for (const bool inPlace : {true, false}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Half a file written, then the process dies.
+            const EditedFileWriter::Encode stalls = [&](int fd, const QString&) -> std::optional<QString> {
+                AtomicFileWriter::writeAll(fd, "partial", 7);
+                const char byte = 1;
+                (void)::write(ready[1], &byte, 1);
+                for (;;)
+                    ::pause();
+            };
+            if (inPlace)
+                OriginalSaver::replaceReturningTrashedOriginal(at(QStringLiteral("a.jpg")), QStringLiteral("a.jpg"), stalls);
+            else
+                EditedFileWriter::saveCopy(at(QStringLiteral("b.jpg")), QStringLiteral("-裁剪"), 0644, stalls);
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_EQ(readFile(at(QStringLiteral("a.jpg"))), "original bytes");
+    EXPECT_EQ(readFile(at(QStringLiteral("b.jpg"))), "original b");
+    QStringList visible;
+    for (const QString& name : entries(folder))
+        if (!AtomicFileWriter::isOwnTemporaryName(name))
+            visible << name;
+    EXPECT_EQ(visible, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_TRUE(home->trashedNames().isEmpty());
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST(EditPathLockTest, SecondSaveOfTheSameFileWaitsForTheFirst)
+{
+    std::atomic<bool> secondIn{false};
+    std::optional<EditPathLock> first(std::in_place, QStringLiteral("/photos/a.jpg"));
+    std::thread other([&] {
+        EditPathLock second(QStringLiteral("/photos/./a.jpg"));
+        secondIn = true;
+    });
+    // Another file is not held up.
+    { EditPathLock unrelated(QStringLiteral("/photos/b.jpg")); }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(secondIn);
+    first.reset();
+    other.join();
+    EXPECT_TRUE(secondIn);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+#include "TestSupport.h"
+#include "Utilities/FileWork.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+TEST(FileWork, JobsRunInOrderOffTheMainThreadAndReportOnIt)
+{
+    QObject context;
+    FileWork work;
+    QThread* const main = QThread::currentThread();
+    QList<int> ran; // written by the one worker only
+    QList<int> reported;
+    for (int i = 0; i < 20; ++i) {
+        work.run(&context, [&, i] {
+            EXPECT_NE(QThread::currentThread(), main);
+            std::this_thread::sleep_for(i == 0 ? 20ms : 0ms); // later jobs must still wait
+            ran << i;
+            return i;
+        }, [&](int value) {
+            EXPECT_EQ(QThread::currentThread(), main);
+            reported << value;
+        });
+    }
+    EXPECT_TRUE(reported.isEmpty()); // never inside the call
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return reported.size() == 20; }));
+    QList<int> expected;
+    for (int i = 0; i < 20; ++i)
+        expected << i;
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(reported, expected);
+}
+
+TEST(FileWork, AnAbandonedStuckJobNeitherReportsNorHoldsUpTheQueueNorQuitting)
+{
+    QObject context;
+    auto release = std::make_shared<std::atomic_bool>(false);
+    auto stuckEnded = std::make_shared<std::atomic_bool>(false);
+    QStringList reported;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        FileWork work;
+        const FileWork::Job stuck = work.run(&context, [release, stuckEnded] {
+            while (!release->load())
+                std::this_thread::sleep_for(1ms); // a stat on a dead mount
+            stuckEnded->store(true);
+            return QStringLiteral("stuck");
+        }, [&](const QString& v) { reported << v; });
+        const FileWork::Job never = work.run(&context, [] { return QStringLiteral("dropped before it ran"); },
+                                             [&](const QString& v) { reported << v; });
+        work.run(&context, [] { return QStringLiteral("next"); }, [&](const QString& v) { reported << v; });
+        std::this_thread::sleep_for(10ms);
+        work.abandon(never);
+        work.abandon(stuck);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return reported.size() == 1; }, 2s));
+        EXPECT_EQ(reported, QStringList{QStringLiteral("next")});
+    } // the stuck job is still running: quitting does not wait for it
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(stuckEnded->load());
+    release->store(true);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return stuckEnded->load(); }));
+    TestSupport::waitUntil([] { return false; }, 50ms);
+    EXPECT_EQ(reported, QStringList{QStringLiteral("next")});
+}
+
+TEST(FileWork, QuittingWaitsForTheRunningJobAndDropsTheQueuedOnes)
+{
+    QObject context;
+    std::atomic_int started {0};
+    std::atomic_int ran {0};
+    {
+        FileWork work;
+        for (int i = 0; i < 3; ++i)
+            work.run(&context, [&] { ++started; std::this_thread::sleep_for(30ms); ++ran; }, [] {});
+        while (started.load() == 0)
+            std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(ran.load(), 1);
+}
