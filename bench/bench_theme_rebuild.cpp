@@ -116,24 +116,26 @@ int main(int argc, char** argv)
     show(many, count);
     measure(window, 3);
     const double full = median(measure(window, runs));
-    std::vector<double> menusFull;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        window->refreshMenus();
-        menusFull.push_back(t.nsecsElapsed() / 1e6);
-    }
+    auto timeMenus = [&] {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            window->refreshMenus();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        return ms;
+    };
+    const std::vector<double> menusFull = timeMenus();
+    state.setSelection({state.displayedImages().value(count / 2).path});
+    const std::vector<double> menusSelected = timeMenus();
+    state.setSelection({});
     show(none, 0);
     const double emptyAgain = median(measure(window, runs));
-    std::vector<double> menusEmpty;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        window->refreshMenus();
-        menusEmpty.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::printf("menu refresh: empty %.3f ms, %d files %.3f ms, ratio %.2f\n", median(menusEmpty), count,
-                median(menusFull), median(menusFull) / median(menusEmpty));
+    const std::vector<double> menusEmpty = timeMenus();
+    std::printf("menu refresh: empty %.3f ms, %d files %.3f ms (one selected %.3f ms), ratio %.2f\n",
+                median(menusEmpty), count, median(menusFull), median(menusSelected),
+                median(menusFull) / median(menusEmpty));
     std::printf("rebuild to next paint: empty %.2f ms (again %.2f), %d files %.2f ms, ratio %.3f (aim: under 100 ms)\n",
                 empty, emptyAgain, count, full, full / std::min(empty, emptyAgain));
     return 0;

@@ -505,6 +505,7 @@ private:
 
     // ---- private: application shell ----
     void connectShellSignals();
+    bool visitSelectedViewerItems(const std::function<bool(const ImageRecord&)>& visit, bool* found) const;
 
     // `samePaths`: the same paths in the same order (the pixel-size pass), so
     // the lookup tables stay valid.
