@@ -1,5 +1,5 @@
 // Main-thread time of a shell rebuild: from the request to the next painted
-// frame of the window, with a folder of many files shown against an empty
+// frame of the window, and one refresh of the menu bar, with a folder of many files shown against an empty
 // folder, in the same process (offscreen).
 //   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
 #include "App/AppPrompts.h"
@@ -95,6 +95,12 @@ int main(int argc, char** argv)
     options.panes.sidebar = standIn;
     options.panes.browser = standIn;
     options.panes.infoPanel = standIn;
+    options.panes.viewer = standIn;
+    options.panes.compare = standIn;
+    // Never opened here; present so the menu rules run in full.
+    options.panes.batchSheet = [](const PaneContext&) -> QDialog* { return nullptr; };
+    options.panes.videoCompressSheet = [](const PaneContext&) -> QDialog* { return nullptr; };
+    options.panes.watermarkEditor = [](const PaneContext&, const QString&) -> QWidget* { return nullptr; };
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     AppState& state = *lumvex.state();
@@ -110,8 +116,26 @@ int main(int argc, char** argv)
     show(many, count);
     measure(window, 3);
     const double full = median(measure(window, runs));
+    auto timeMenus = [&] {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            window->refreshMenus();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        return ms;
+    };
+    const std::vector<double> menusFull = timeMenus();
+    state.setSelection({state.displayedImages().value(count / 2).path});
+    const std::vector<double> menusSelected = timeMenus();
+    state.setSelection({});
     show(none, 0);
     const double emptyAgain = median(measure(window, runs));
+    const std::vector<double> menusEmpty = timeMenus();
+    std::printf("menu refresh: empty %.3f ms, %d files %.3f ms (one selected %.3f ms), ratio %.2f\n",
+                median(menusEmpty), count, median(menusFull), median(menusSelected),
+                median(menusFull) / median(menusEmpty));
     std::printf("rebuild to next paint: empty %.2f ms (again %.2f), %d files %.2f ms, ratio %.3f (aim: under 100 ms)\n",
                 empty, emptyAgain, count, full, full / std::min(empty, emptyAgain));
     return 0;
