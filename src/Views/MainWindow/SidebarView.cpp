@@ -488,7 +488,7 @@ void SidebarView::leaveEvent(QEvent* event)
 
 void SidebarView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int line = lineAtViewport(viewport()->mapFrom(this, event->pos()));
+    const int line = lineAtViewport(event->pos()); // viewport coordinates, as forwarded
     QList<MenuEntry> entries;
     if (const SidebarRow* row = folderRow(line))
         entries = SidebarMenus::folderMenu(m_state, row->path, row->isPinnedRoot());
