@@ -12,6 +12,9 @@
 #include "Views/Appearance.h"
 #include "Views/MainWindow/SidebarView.h"
 #include "Views/WidgetDesktopServices.h"
+#include "App/PopPalette.h"
+
+#include <QPainter>
 
 #include <QApplication>
 #include <QDir>
@@ -132,6 +135,47 @@ int main(int argc, char** argv)
             view.verticalScrollBar()->setValue(0);
             settle(view);
             save(view, out + QStringLiteral("/sidebar-classic-%1.png").arg(look));
+
+            // The themed styles are transparent: drawn over their shell's panel.
+            const struct {
+                ThemeKind kind;
+                SidebarStyle style;
+                const char* name;
+            } themed[] = {{ThemeKind::aurora, SidebarStyle::aurora, "aurora"},
+                          {ThemeKind::clay, SidebarStyle::aurora, "clay"},
+                          {ThemeKind::pop, SidebarStyle::pop, "pop"}};
+            for (const auto& t : themed) {
+                LumvexTheme::setActiveKind(t.kind);
+                SidebarView styled(state, t.style, settingsManager, {&volumes, &cache});
+                styled.resize(240, 620);
+                styled.show();
+                settle(styled);
+                for (const QString& id : {tripId, tripId + QStringLiteral("/第一天"), tripId + QStringLiteral("/第一天/故宫")}) {
+                    const int line = styled.lineOf(id);
+                    if (line >= 0 && !styled.tree().isExpanded(id)) {
+                        const QRect box = styled.disclosureRect(line);
+                        QMouseEvent press(QEvent::MouseButtonPress, QPointF(box.center()),
+                                          styled.viewport()->mapToGlobal(QPointF(box.center())), Qt::LeftButton,
+                                          Qt::LeftButton, Qt::NoModifier);
+                        QApplication::sendEvent(styled.viewport(), &press);
+                        settle(styled);
+                    }
+                }
+                styled.setHoveredKeyForPicture(QStringLiteral("places|") + home.path());
+                styled.setDropTargetKeyForPicture(QStringLiteral("album:1"));
+                styled.verticalScrollBar()->setValue(0);
+                settle(styled);
+                QImage image(styled.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(t.style == SidebarStyle::pop ? PopPalette::ink(dark)
+                                                        : LumvexTheme::color(LumvexTheme::Token::wall, styled.palette()));
+                QPainter painter(&image);
+                painter.drawPixmap(0, 0, styled.grab());
+                painter.end();
+                const QString file = out + QStringLiteral("/sidebar-%1-%2.png").arg(QString::fromLatin1(t.name), look);
+                image.save(file);
+                std::printf("%s\n", qPrintable(file));
+            }
+            LumvexTheme::setActiveKind(ThemeKind::classic);
             state.shutdown();
         }
         {
