@@ -10,6 +10,8 @@
 // Medians of 3 runs, a fresh injected cache each. Then 100 page-downs: the
 // longest frame.
 //   bench_sidebar [count]   (default 10000)
+#include "ProgramHome.h"
+
 #include "App/AppState.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
@@ -83,16 +85,11 @@ bool pump(Done done, int timeoutMs = 60000)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ProgramHome home;
     MeasuringApp app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
 
-    const QString big = home.filePath(QStringLiteral("big"));
+    const QString big = home.path(QStringLiteral("big"));
     for (int i = 0; i < count; ++i) {
         const QString sub = big + QStringLiteral("/sub %1").arg(i, 6, 10, QLatin1Char('0'));
         QDir().mkpath(i % 10 == 0 ? sub + QStringLiteral("/inner") : sub);
@@ -115,23 +112,9 @@ int main(int argc, char** argv)
     }
     const double R1 = median(r1s), R2 = median(r2s);
 
-    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
-    std::unique_ptr<QSettings> settings = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settingsManager(settingsFile);
-    QDir().mkpath(home.filePath(QStringLiteral("data/Lumvex")));
-    DatabaseManager database(home.filePath(QStringLiteral("data/Lumvex/lumvex.sqlite")));
-    WidgetDesktopServices desktop;
-    AlertPresenter prompts;
+    SettingsManager& settingsManager = home.settingsManager();
     NoVolumes volumes;
-    AppState::Dependencies deps;
-    deps.settings = settings.get();
-    deps.settingsManager = &settingsManager;
-    deps.database = &database;
-    deps.desktop = &desktop;
-    deps.prompts = &prompts;
-    deps.restoreLastFolder = false;
-    deps.picturesFolder = home.filePath(QStringLiteral("none"));
-    AppState state(deps);
+    AppState state(home.dependencies());
     state.pinFolder(big);
 
     std::vector<double> t1s, t2s, eventStalls, heartbeatStalls;
