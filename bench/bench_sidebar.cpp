@@ -42,12 +42,18 @@ class MeasuringApp : public QApplication {
 public:
     using QApplication::QApplication;
     qint64 longestNs = 0;
+    QString longestWhat; // receiver class and event type of the longest delivery
     bool notify(QObject* receiver, QEvent* event) override
     {
         QElapsedTimer t;
         t.start();
         const bool result = QApplication::notify(receiver, event);
-        longestNs = std::max(longestNs, t.nsecsElapsed());
+        const qint64 took = t.nsecsElapsed();
+        if (took > longestNs) {
+            longestNs = took;
+            longestWhat = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ')
+                + QString::number(int(event->type()));
+        }
         return result;
     }
 };
@@ -119,6 +125,8 @@ int main(int argc, char** argv)
 
     std::vector<double> t1s, t2s, eventStalls, heartbeatStalls;
     double longestFrame = 0;
+    double flattenMs = 0;
+    QString longestWhat;
     for (int run = 0; run < 3; ++run) {
         FolderChildrenCache cache;
         SidebarView view(state, SidebarStyle::classic, settingsManager, {&volumes, &cache});
@@ -171,9 +179,19 @@ int main(int argc, char** argv)
         t2s.push_back(ms(clock.nsecsElapsed()));
         heartbeat.stop();
         eventStalls.push_back(ms(app.longestNs));
+        longestWhat = app.longestWhat;
         heartbeatStalls.push_back(ms(longestGap));
 
         if (run == 2) {
+            std::vector<double> flattens;
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer f;
+                f.start();
+                const QList<SidebarRow> rows =
+                    view.tree().flatten(SidebarTree::pinnedRoots(state.pinnedFolders()), QStringLiteral("pinned"), 0);
+                flattens.push_back(ms(f.nsecsElapsed()));
+            }
+            flattenMs = median(flattens);
             for (int i = 0; i < 100; ++i) {
                 QElapsedTimer frame;
                 frame.start();
@@ -192,7 +210,9 @@ int main(int argc, char** argv)
     std::printf("R2 R1 + list every subfolder:   %8.2f ms\n", R2);
     std::printf("T1 click -> all rows shown:     %8.2f ms  = %.2f x R1 (aim <= 1.3)\n", T1, T1 / R1);
     std::printf("T2 click -> chevrons on screen: %8.2f ms  = %.2f x R2, %.2f x R1\n", T2, T2 / R2, T2 / R1);
-    std::printf("longest event delivery:         %8.2f ms (aim < 16)\n", median(eventStalls));
+    std::printf("flattening the unfolded tree:   %8.2f ms\n", flattenMs);
+    std::printf("longest event delivery:         %8.2f ms (aim < 16), last run: %s\n", median(eventStalls),
+                qPrintable(longestWhat));
     std::printf("longest heartbeat gap:          %8.2f ms (aim < 16)\n", median(heartbeatStalls));
     std::printf("100 page-downs, longest frame:  %8.2f ms (aim < 16)\n", longestFrame);
     return 0;
