@@ -36,7 +36,11 @@ SidebarChildrenLoader::~SidebarChildrenLoader()
         m_shared->wanted.clear();
     }
     m_pool->clear();
-    m_pool->waitForDone();
+    // A listing stuck on a dead network mount must not hold up quitting: it
+    // can no longer deliver (nothing is wanted), so after a grace period its
+    // pool is left to finish on its own.
+    if (!m_pool->waitForDone(quitWaitMilliseconds))
+        (void)m_pool.release();
 }
 
 void SidebarChildrenLoader::want(const QStringList& paths)

@@ -45,6 +45,7 @@ public:
 
     static constexpr int threads = 3;
     static constexpr int batchMilliseconds = 16;
+    static constexpr int quitWaitMilliseconds = 1000;
 
 Q_SIGNALS:
     void listed(const QList<SidebarChildrenLoader::Result>& results);

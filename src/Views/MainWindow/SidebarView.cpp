@@ -107,9 +107,12 @@ SidebarView::SidebarView(AppState& state, SidebarStyle style, SettingsManager& s
 
 SidebarView::~SidebarView()
 {
-    // The loader's threads end before the cache and the view go.
     m_loader.reset();
-    m_sourcePool->waitForDone();
+    // A source read stuck on a dead mount delivers to nobody once the view
+    // is gone (its context): it is left to finish rather than block quitting.
+    m_sourcePool->clear();
+    if (!m_sourcePool->waitForDone(SidebarChildrenLoader::quitWaitMilliseconds))
+        (void)m_sourcePool.release();
 }
 
 // ---- binding ----
