@@ -124,7 +124,8 @@ TEST_F(SidebarViewTest, DisclosureUnfoldsAndARowClickOpensItsFolderMarkedInEvery
     ASSERT_GE(pinned, 0);
     // A click beside the disclosure opens the pinned folder and unfolds nothing.
     click(view->lineRect(pinned).center());
-    ASSERT_TRUE(waitUntil([&] { return state->currentFolder() == p; })) << "the pinned folder is checked off the main thread";
+    // A pinned folder is checked off the main thread before it opens.
+    ASSERT_TRUE(waitUntil([&] { return state->currentFolder() == p; }));
     EXPECT_FALSE(view->tree().isExpanded(pinnedId));
 
     click(view->disclosureRect(view->lineOf(pinnedId)).center());
