@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     const QString pictures = home.filePath(QStringLiteral("图片"));
     const QString deep = pictures + QStringLiteral("/2024 春节 北京旅行/第一天 长城/慕田峪 与 八达岭/上午 的 照片/挑选 过 的/R&D 样张 第二版");
     const QString longName = pictures + QStringLiteral("/") +
-                             QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城随手记录的风景");
+                             QString(QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城随手记录的风景")).repeated(3).left(85);
     const QString many = pictures + QStringLiteral("/一万个文件");
     for (const QString& f : {deep, longName, many})
         QDir().mkpath(f);
