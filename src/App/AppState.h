@@ -333,6 +333,8 @@ public:
     // Empties the recent folders and removes their stored key.
     void clearRecentFolders();
     bool canPrint() const { return bool(m_deps.imagePrinter); }
+    QSettings& userDefaults() const { return *m_deps.settings; }
+    SettingsManager& settingsManager() const { return *m_deps.settingsManager; }
     // Shows the print dialog for an image; a failure is reported in a warning.
     void printImage(const ImageRecord& record);
     // Whether the list would not be empty, found at the first match without

@@ -8,14 +8,18 @@
 #include "Database/DatabaseManager.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
+#include "Views/MainWindow/BrowserCoreView.h"
 #include "Services/ImageSystemActions.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
 #include "Utilities/VipsRuntime.h"
 #include "Views/AlertPresenter.h"
-#include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/Appearance.h"
+#include "Views/MainWindow/BrowserHeaderView.h"
+#include "Views/MainWindow/InfoPanelView.h"
 #include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/SidebarView.h"
+#include "Views/MainWindow/StatusBarView.h"
 #include "Views/MainWindow/TextFieldKeyGuard.h"
 #include "Views/SystemPasteboard.h"
 #include "Views/WidgetDesktopServices.h"
@@ -97,6 +101,14 @@ int LumvexApp::run(const QStringList& arguments)
     options.handleSignals = true;
     options.panes.header = BrowserHeaderView::paneFactory();
     options.instanceName = SingleInstance::defaultServerName();
+    options.panes.browser = [](const PaneContext& c) -> QWidget* {
+        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
+    options.panes.sidebar = [](const PaneContext& context) -> QWidget* {
+        return new SidebarView(context.state, SidebarStyle::classic, SettingsManager::shared());
+    };
+    options.panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
+    options.panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
 
     int status = 0;
     {

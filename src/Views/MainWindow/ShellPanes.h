@@ -45,7 +45,7 @@ struct ShellPanes {
     PaneFactory sidebar;     // at the layout's sidebar width, left of the resize handle
     PaneFactory browser;     // grid, list or details
     PaneFactory infoPanel;   // right of the browser, 180…280 wide
-    PaneFactory statusBar;   // bottom row; without it a label shows statusMessage
+    PaneFactory statusBar;   // bottom row, under a divider
     PaneFactory viewer;      // over the browser while viewerImage is set
     PaneFactory compare;     // over the viewer while compareImages is set
 
