@@ -1,6 +1,6 @@
 // Search keystrokes in a large folder: one character typed into (or deleted
-// from) the header's real search field, timed until the main window's next
-// paint has been handled, against AppState::setSearchText alone on the same
+// from) the header's real search field, timed until the main window (header
+// and browser) has painted, against AppState::setSearchText alone on the same
 // texts in the same process. Also one selection change until the header has
 // repainted, against setSelection alone.
 //   bench_search [count] [runs]   (defaults 100000, 50)
@@ -12,6 +12,7 @@
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "Views/MainWindow/BrowserCoreView.h"
 #include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/SearchFieldView.h"
@@ -103,6 +104,9 @@ int main(int argc, char** argv)
     options.restoreLastFolder = false;
     options.picturesFolder = root.filePath(QStringLiteral("none"));
     options.panes.header = BrowserHeaderView::paneFactory();
+    options.panes.browser = [](const PaneContext& c) -> QWidget* {
+        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     QApplication::setActiveWindow(window);
