@@ -13,6 +13,7 @@
 #include "Utilities/JsonSettingsFormat.h"
 #include "Views/Appearance.h"
 #include "Views/MainWindow/AddressBarView.h"
+#include "Views/MainWindow/BrowserCoreView.h"
 #include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/MainWindow/CommandBarView.h"
 #include "Views/MainWindow/DisplaySettingsPopover.h"
@@ -35,7 +36,7 @@ using namespace ToolSupport;
 namespace {
 
 // The window's top part (toolbar and header) with any popup drawn over it.
-QImage top(MainWindow* window, const QList<QWidget*>& popups = {}, int height = 170)
+QImage top(MainWindow* window, const QList<QWidget*>& popups = {}, int height = 300)
 {
     QImage image = window->grab().toImage();
     QPainter p(&image);
@@ -94,6 +95,11 @@ int main(int argc, char** argv)
     options.restoreLastFolder = false;
     options.picturesFolder = pictures;
     options.panes.header = BrowserHeaderView::paneFactory();
+    options.panes.browser = [](const PaneContext& c) -> QWidget* {
+        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
+    options.panes.viewModes.list = true;
+    options.panes.viewModes.details = true;
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1200, 760);
