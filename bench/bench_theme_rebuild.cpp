@@ -2,6 +2,8 @@
 // frame of the window, and one refresh of the menu bar, with a folder of many files shown against an empty
 // folder, in the same process (offscreen).
 //   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
+#include "BenchSupport.h"
+
 #include "App/AppPrompts.h"
 #include "App/AppState.h"
 #include "App/DesktopServices.h"
@@ -23,22 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace BenchSupport;
+
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Rebuilds of the shown theme, each timed to the end of the next paint.
 std::vector<double> measure(MainWindow* window, int runs)
@@ -68,14 +57,8 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     const QString many = root.filePath(QStringLiteral("many"));
     const QString none = root.filePath(QStringLiteral("none"));
-    QDir().mkpath(many);
     QDir().mkpath(none);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray path = QFile::encodeName(many + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')));
-        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    makeEmptyImages(many, count);
 
     const QString settingsFile = root.filePath(QStringLiteral("settings.json"));
     auto defaults = JsonSettingsFormat::open(settingsFile);
