@@ -128,7 +128,7 @@ TEST_F(ShellFixture, QuitDuringACopyLeavesNothingHalfWritten)
     ASSERT_TRUE(waitUntil([&] { return !s.isScanning(); }));
     QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
     s.dropFiles({QUrl::fromLocalFile(source + QStringLiteral("/big.bin"))}, target, true);
-    ASSERT_TRUE(s.isTransferring());
+    ASSERT_TRUE(waitUntil([&] { return s.isTransferring(); })); // planned first, off the main thread
 
     QElapsedTimer timer;
     timer.start();
