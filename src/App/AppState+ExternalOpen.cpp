@@ -14,6 +14,7 @@ namespace {
 // spellings matches itself.
 QString resolved(const QString& path)
 {
+    PosixFile::probe(path);
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
 }
@@ -32,6 +33,7 @@ struct ExternalProbe {
     QStringList kept;   // the items that exist
     QString target;     // the folder to show
     std::optional<QStringList> pending; // the items to select there
+    QHash<QString, QString> spellings;  // how each appears in the target's listing → resolved
     bool targetShown = false; // the folder shown when asked is the target
 };
 
@@ -53,8 +55,11 @@ ExternalProbe probeExternalOpen(const QStringList& paths, const std::optional<QS
         probe.target = resolvedParent(first);
         QStringList pending;
         for (const QString& p : std::as_const(probe.kept)) {
-            if (resolvedParent(p) == probe.target)
+            if (resolvedParent(p) == probe.target) {
                 pending.append(resolved(p));
+                probe.spellings.insert(QDir::cleanPath(probe.target + QLatin1Char('/') + PosixFile::nameOf(p)),
+                                       pending.last());
+            }
         }
         probe.pending = pending;
     }
@@ -76,6 +81,7 @@ void AppState::openExternally(const QStringList& paths)
     m_probes->run(this, [paths, shown] { return probeExternalOpen(paths, shown); },
                   [this, waiting, shown](const ExternalProbe& probe) {
                       *waiting = false;
+                      m_pendingExternalSpellings = probe.spellings;
                       applyExternalOpen(probe.kept.isEmpty() ? std::nullopt : std::optional<QString>(probe.target),
                                         probe.pending, probe.targetShown && m_currentFolder == shown);
                   });
@@ -115,17 +121,19 @@ void AppState::consumePendingExternalOpen()
     if (!m_pendingExternalOpen)
         return;
     const QStringList pending = *std::exchange(m_pendingExternalOpen, std::nullopt);
-    const QSet<QString> wanted(pending.cbegin(), pending.cend());
+    // Matched by the names the items were opened under, resolved when they
+    // were checked: no stat per listed item on the main thread.
+    const QHash<QString, QString> spellings = std::exchange(m_pendingExternalSpellings, {});
 
     QHash<QString, ImageRecord> byPath;
     for (const ImageRecord& r : std::as_const(m_displayedImages)) {
-        const QString key = resolved(r.path);
-        if (wanted.contains(key) && !byPath.contains(key))
-            byPath.insert(key, r);
+        const auto key = spellings.constFind(r.path);
+        if (key != spellings.cend() && !byPath.contains(*key))
+            byPath.insert(*key, r);
     }
     QSet<QString> folders;
     for (const QString& f : std::as_const(m_subfolders)) {
-        if (wanted.contains(resolved(f)))
+        if (spellings.contains(QDir::cleanPath(f)))
             folders.insert(f);
     }
     if (byPath.isEmpty()) {

@@ -570,6 +570,7 @@ private:
     QSet<QString> m_pendingSelectionPaths;
     std::optional<QString> m_pendingViewerPath;
     std::optional<QStringList> m_pendingExternalOpen;
+    QHash<QString, QString> m_pendingExternalSpellings; // listed path → resolved, of m_pendingExternalOpen
     std::shared_ptr<bool> m_externalOpenWaiting; // items opened from outside being checked
     bool m_reopenAfterExternalOpen = false;      // the start-up folder waits for that check
     int m_viewerReloadToken = 0;
