@@ -14,16 +14,27 @@ constexpr int kSpacing = 12;
 constexpr int kRowHeight = 40;
 } // namespace
 
-QSize BrowserRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize BrowserRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (m_details)
+        return QStyledItemDelegate::sizeHint(option, index);
     return {200, kRowHeight};
 }
 
 void BrowserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const QWidget* widget = option.widget;
+    if (m_details) {
+        QStyleOptionViewItem opt = option;
+        if (index.column() > 0 && !(option.state & QStyle::State_Selected)) {
+            const QColor secondary = ThemeColor::color(LumvexTheme::Token::textSecondary, widget);
+            opt.palette.setColor(QPalette::Text, secondary);
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+        return;
+    }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QWidget* widget = option.widget;
     // The row's background and selection, drawn by the style without text.
     opt.text.clear();
     opt.icon = QIcon();

@@ -36,6 +36,7 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_table);
+    m_table->setItemDelegate(m_plainDelegate);
     m_table->setCallbacks(std::move(callbacks));
     m_rows->setIconSource([this](const QString& id, bool isFolder) -> QIcon {
         if (isFolder)
@@ -118,12 +119,11 @@ void ImageListView::configureColumns()
         header->hide();
         header->setStretchLastSection(true);
         rowsHeader->setDefaultSectionSize(kPlainRowHeight);
-        m_table->setItemDelegate(m_plainDelegate);
+        m_plainDelegate->setDetails(false);
         m_table->setIconSize(QSize(36, 36));
         return;
     }
-    m_table->setItemDelegate(nullptr);
-    m_table->setItemDelegate(new QStyledItemDelegate(m_table));
+    m_plainDelegate->setDetails(true);
     m_table->setIconSize(QSize(16, 16));
     header->show();
     header->setStretchLastSection(false);
