@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
 
@@ -71,6 +72,17 @@ int main(int argc, char** argv)
                              "二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城和玉龙雪山附近走走停停时随手记录.jpg",
                              "line\nbreak.png"})
         touch(trip + QLatin1Char('/') + QString::fromUtf8(name));
+    // Two real pictures, so the rows show thumbnails.
+    for (const auto& [name, colour] : {std::pair{"日落.png", Qt::darkYellow}, std::pair{"海边.jpg", Qt::darkCyan}}) {
+        QImage picture(320, 200, QImage::Format_RGB32);
+        picture.fill(colour);
+        for (int y = 0; y < 200; y += 20)
+            for (int x = (y / 20 % 2) * 20; x < 320; x += 40)
+                for (int dy = 0; dy < 20; ++dy)
+                    for (int dx = 0; dx < 20; ++dx)
+                        picture.setPixel(x + dx, y + dy, qRgb(240, 240, 240));
+        picture.save(trip + QLatin1Char('/') + QString::fromUtf8(name));
+    }
     for (int i = 0; i < 10000; ++i)
         touch(many + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
 

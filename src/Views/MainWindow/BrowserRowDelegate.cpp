@@ -53,7 +53,18 @@ void BrowserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         QPainterPath path;
         path.addRoundedRect(box, 4, 4);
         painter->fillPath(path, fill);
-        icon.paint(painter, box.adjusted(9, 9, -9, -9));
+        const QPixmap thumbnail = index.data(BrowserRowsModel::ThumbnailRole).value<QPixmap>();
+        if (!thumbnail.isNull()) {
+            // Fitted into the box, aspect kept, clipped to its corners.
+            const QSizeF fitted = QSizeF(thumbnail.size()).scaled(QSizeF(box.size()), Qt::KeepAspectRatio);
+            const QRectF target(QPointF(box.center()) - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            painter->setClipPath(path);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawPixmap(target, thumbnail, QRectF(thumbnail.rect()));
+            painter->setClipping(false);
+        } else {
+            icon.paint(painter, box.adjusted(9, 9, -9, -9));
+        }
     } else {
         icon.paint(painter, box);
     }

@@ -9,6 +9,8 @@
 #include "Views/MainWindow/BrowserRowsModel.h"
 #include "Views/MainWindow/BrowserTableView.h"
 #include "Views/MainWindow/FolderDateCache.h"
+#include "Views/MainWindow/RowThumbnails.h"
+#include "Services/ThumbnailCache.h"
 #include "Views/Symbols.h"
 
 #include <QEvent>
@@ -22,6 +24,8 @@
 namespace {
 constexpr int kPlainRowHeight = 40;
 constexpr int kDetailsRowHeight = 24;
+constexpr int kPlainThumbnail = 80;
+constexpr int kDetailsThumbnail = 32;
 } // namespace
 
 ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks, QWidget* parent)
@@ -31,6 +35,7 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
     , m_table(new BrowserTableView(m_rows, this))
     , m_plainDelegate(new BrowserRowDelegate(this))
     , m_folderDates(new FolderDateCache(this))
+    , m_thumbnails(new RowThumbnails(ThumbnailCache::shared(), this))
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -45,6 +50,12 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
         const ImageRecord* record = m_rows->recordAt(row);
         return record ? fileIcon(*record) : QIcon();
     });
+    m_rows->setThumbnailSource([this](const ImageRecord& record) {
+        return m_thumbnails->pixmap(record, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
+    });
+    connect(m_thumbnails, &RowThumbnails::arrived, this, [this](const QString& path) { m_rows->refreshRows({path}); });
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImageListView::scheduleThumbnails);
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &ImageListView::scheduleThumbnails);
     QHeaderView* header = m_table->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &ImageListView::sectionResized);
     connect(header, &QHeaderView::sectionClicked, this, &ImageListView::headerClicked);
@@ -86,6 +97,7 @@ void ImageListView::setInputs(const BrowserInputs& inputs)
     m_layout->setContentsMargins(0, 0, 0, int(std::max<qreal>(0, inputs.bottomInset)));
     m_folderDates->request(inputs.folders);
     applyRows();
+    scheduleThumbnails();
     if (inputs.showsDetails) {
         const std::optional<DetailsRows::Column> column = DetailsRows::sortColumn(inputs.sortKey);
         QHeaderView* header = m_table->horizontalHeader();
@@ -198,9 +210,43 @@ void ImageListView::headerClicked(int section)
         cb.setSortAscending(next.ascending);
 }
 
+void ImageListView::scheduleThumbnails()
+{
+    if (m_thumbnailsQueued)
+        return;
+    m_thumbnailsQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_thumbnailsQueued = false;
+        requestThumbnails();
+    });
+}
+
+void ImageListView::requestThumbnails()
+{
+    if (!isVisible())
+        return;
+    const int first = std::max(0, m_table->rowAt(0));
+    int last = m_table->rowAt(m_table->viewport()->height() - 1);
+    if (last < 0)
+        last = m_rows->rowCount() - 1;
+    QList<ImageRecord> visible;
+    for (int row = first; row <= last; ++row) {
+        if (const ImageRecord* record = m_rows->recordAt(row))
+            visible.append(*record);
+    }
+    m_thumbnails->request(visible, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
+}
+
+void ImageListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    scheduleThumbnails();
+}
+
 void ImageListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    scheduleThumbnails();
     if (m_scrolledOnShow)
         return;
     m_scrolledOnShow = true;

@@ -9,6 +9,7 @@ class BrowserRowsModel;
 class BrowserTableView;
 class FolderDateCache;
 class QSettings;
+class RowThumbnails;
 class QVBoxLayout;
 
 // The plain list and the details table over the browser's inputs: rows,
@@ -33,6 +34,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -44,12 +46,16 @@ private:
     void sectionResized(int section, int oldSize, int newSize);
     void headerClicked(int section);
     void updateBackground();
+    void scheduleThumbnails();
+    void requestThumbnails();
 
     QSettings& m_defaults;
     BrowserRowsModel* m_rows;
     BrowserTableView* m_table;
     BrowserRowDelegate* m_plainDelegate;
     FolderDateCache* m_folderDates;
+    RowThumbnails* m_thumbnails;
+    bool m_thumbnailsQueued = false;
     QVBoxLayout* m_layout;
     BrowserInputs m_inputs;
     bool m_hasInputs = false;
