@@ -5,7 +5,7 @@
 // work in a plain loop, with the longest stall of the main thread meanwhile
 // (the worst lateness of a 1 ms timer).
 //   bench_state [count]     (default 100000)
-#include "App/AppPrompts.h"
+#include "BenchStubs.h"
 #include "App/AppState.h"
 #include "App/DesktopServices.h"
 #include "App/SettingsManager.h"
@@ -37,39 +37,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoDesktop : public DesktopServices {
-public:
-    std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
-    bool openInDefaultApplication(const QString&) override { return false; }
-    void revealInFileManager(const QStringList&) override {}
-    void beep() override {}
-};
-
-// The benchmark never asks anything.
-class NoPrompts : public AppPrompts {
-public:
-    AlbumDeleteChoice askAlbumDelete(const QStringList&, const Album&) override { return AlbumDeleteChoice::Cancel; }
-    bool confirmTrash(const QStringList&) override { return false; }
-    void reportTrashFailures(const QList<FileOperations::Failure>&) override {}
-    void reportPutBackFailures(const QList<FileOperations::Failure>&) override {}
-    void reportTransferFailures(const QList<FileOperations::Failure>&, bool) override {}
-    void reportEditUndoFailure(bool, const QString&, const QString&) override {}
-    void reportKeptCopies(const QStringList&, const QList<FileOperations::Failure>&) override {}
-    bool confirmBulkTransfer(int, bool, const QString&) override { return false; }
-    ConflictAnswer askConflict(const QString&, const QString&) override { return {}; }
-    std::optional<NoTrashMoveMode> askNoTrashMoveMode(const QString&) override { return std::nullopt; }
-    std::optional<QString> promptAlbumName(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> promptText(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    bool confirm(const QString&, const QString&, const QString&) override { return false; }
-    void showWarning(const QString&, const QString&) override {}
-};
 
 // Runs the event loop until `done()`, with a 1 ms timer; returns the
 // elapsed and the worst lateness of the timer, in milliseconds.
