@@ -7,17 +7,17 @@
 //   - a selection change written into the table, against the same reset;
 //   - the table scrolled end to end a page per frame: p99 frame time.
 //   bench_list [folder]   (default: 100,000 empty files in a temporary folder)
+#include "BenchStubs.h"
+
 #include "App/AppState.h"
 #include "App/MainWindowLayout.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/JsonSettingsFormat.h"
-#include "Views/AlertPresenter.h"
 #include "Views/MainWindow/BrowserCoreView.h"
 #include "Views/MainWindow/BrowserRowsModel.h"
 #include "Views/MainWindow/BrowserTableView.h"
 #include "Views/MainWindow/ImageListView.h"
-#include "Views/WidgetDesktopServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -82,8 +82,8 @@ int main(int argc, char** argv)
     QDir().mkpath(home.filePath(QStringLiteral("data")));
     DatabaseManager database(home.filePath(QStringLiteral("data/lumvex.sqlite")));
     MainWindowLayout layout(defaults.get());
-    WidgetDesktopServices desktop;
-    AlertPresenter prompts;
+    NoDesktop desktop;
+    NoPrompts prompts;
     AppState::Dependencies deps;
     deps.settings = defaults.get();
     deps.settingsManager = &settings;

@@ -104,6 +104,8 @@ int LumvexApp::run(const QStringList& arguments)
     options.panes.browser = [](const PaneContext& c) -> QWidget* {
         return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
     };
+    options.panes.viewModes.list = true;
+    options.panes.viewModes.details = true;
     options.panes.sidebar = [](const PaneContext& context) -> QWidget* {
         return new SidebarView(context.state, SidebarStyle::classic, SettingsManager::shared());
     };
