@@ -1,7 +1,15 @@
 #pragma once
 
 #include "App/AppPrompts.h"
+#include "App/AppState.h"
 #include "App/DesktopServices.h"
+#include "App/SettingsManager.h"
+#include "Database/DatabaseManager.h"
+#include "Utilities/JsonSettingsFormat.h"
+
+#include <QSettings>
+
+#include <memory>
 
 // A desktop and prompts for benchmarks that drive the state object: nothing
 // is opened and every question is declined.
@@ -36,4 +44,33 @@ public:
     }
     bool confirm(const QString&, const QString&, const QString&) override { return false; }
     void showWarning(const QString&, const QString&) override {}
+};
+
+// A settings file, settings store and database in `folder`, and the state
+// object's dependencies over them (no last folder restored).
+struct BenchHome {
+    explicit BenchHome(const QString& folder)
+        : settings(JsonSettingsFormat::open(folder + QStringLiteral("/settings.json")))
+        , settingsManager(folder + QStringLiteral("/settings.json"))
+        , database(folder + QStringLiteral("/lumvex.sqlite"))
+    {
+    }
+
+    AppState::Dependencies dependencies()
+    {
+        AppState::Dependencies deps;
+        deps.settings = settings.get();
+        deps.settingsManager = &settingsManager;
+        deps.database = &database;
+        deps.desktop = &desktop;
+        deps.prompts = &prompts;
+        deps.restoreLastFolder = false;
+        return deps;
+    }
+
+    std::unique_ptr<QSettings> settings;
+    SettingsManager settingsManager;
+    DatabaseManager database;
+    NoDesktop desktop;
+    NoPrompts prompts;
 };

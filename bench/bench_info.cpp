@@ -87,6 +87,20 @@ bool writePlace(const QString& path, const char* latitude, const char* longitude
     }
 }
 
+// The panel with a loader of its own and the status bar, on screen.
+struct ShownPanes {
+    explicit ShownPanes(AppState& state) : panel(state, nullptr, loader), bar(state)
+    {
+        panel.resize(220, 700);
+        bar.resize(900, StatusBarView::barHeight);
+        panel.show();
+        bar.show();
+    }
+    PhotoLocationLoader loader;
+    InfoPanelView panel;
+    StatusBarView bar;
+};
+
 double percentile(std::vector<double> values, double p)
 {
     if (values.empty())
@@ -163,19 +177,8 @@ int main(int argc, char** argv)
         reference.push_back(t.nsecsElapsed() / 1e6);
     }
 
-    const QString settingsFile = dir.filePath(QStringLiteral("settings.json"));
-    std::unique_ptr<QSettings> settings = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settingsManager(settingsFile);
-    DatabaseManager database(dir.filePath(QStringLiteral("lumvex.sqlite")));
-    NoDesktop desktop;
-    NoPrompts prompts;
-    AppState::Dependencies deps;
-    deps.settings = settings.get();
-    deps.settingsManager = &settingsManager;
-    deps.database = &database;
-    deps.desktop = &desktop;
-    deps.prompts = &prompts;
-    deps.restoreLastFolder = false;
+    BenchHome benchHome(dir.path());
+    AppState::Dependencies deps = benchHome.dependencies();
     deps.picturesFolder = dir.filePath(QStringLiteral("none"));
     AppState state(deps);
     bool passFinished = false;
@@ -213,13 +216,8 @@ int main(int argc, char** argv)
     std::vector<double> mainMs, fillMs;
     int wrongA = 0;
     {
-        PhotoLocationLoader loader;
-        InfoPanelView panel(state, nullptr, loader);
-        StatusBarView bar(state);
-        panel.resize(220, 700);
-        bar.resize(900, StatusBarView::barHeight);
-        panel.show();
-        bar.show();
+        ShownPanes panes(state);
+        InfoPanelView& panel = panes.panel;
         // The first details build the row widgets once: not a step.
         state.setFocusedID(dir.filePath(QStringLiteral("none")));
         state.setFocusedID(files.last());
@@ -248,13 +246,8 @@ int main(int argc, char** argv)
     bool lastShown = false;
     double longestB = 0;
     {
-        PhotoLocationLoader loader;
-        InfoPanelView panel(state, nullptr, loader);
-        StatusBarView bar(state);
-        panel.resize(220, 700);
-        bar.resize(900, StatusBarView::barHeight);
-        panel.show();
-        bar.show();
+        ShownPanes panes(state);
+        InfoPanelView& panel = panes.panel;
         state.setFocusedID(std::nullopt);
         QApplication::processEvents();
         app.longestNs = 0;

@@ -1,15 +1,18 @@
 // Search keystrokes in a large folder: one character typed into (or deleted
-// from) the header's real search field, timed until the main window's next
-// paint has been handled, against AppState::setSearchText alone on the same
+// from) the header's real search field, timed until the main window (header
+// and browser) has painted, against AppState::setSearchText alone on the same
 // texts in the same process. Also one selection change until the header has
 // repainted, against setSelection alone.
 //   bench_search [count] [runs]   (defaults 100000, 50)
+#include "BenchSupport.h"
+
 #include "App/AppState.h"
 #include "App/LumvexApp.h"
 #include "App/MainWindowLayout.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "Views/MainWindow/BrowserCoreView.h"
 #include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/MainWindow/MainWindow.h"
 #include "Views/MainWindow/SearchFieldView.h"
@@ -28,22 +31,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace BenchSupport;
+
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Notes when a widget of `window` has been painted.
 class PaintWatch : public QObject {
@@ -97,13 +87,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir root;
     const QString many = root.filePath(QStringLiteral("many"));
-    QDir().mkpath(many);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray path = QFile::encodeName(many + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')));
-        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    makeEmptyImages(many, count);
 
     const QString settingsFile = root.filePath(QStringLiteral("settings.json"));
     auto defaults = JsonSettingsFormat::open(settingsFile);
@@ -120,6 +104,9 @@ int main(int argc, char** argv)
     options.restoreLastFolder = false;
     options.picturesFolder = root.filePath(QStringLiteral("none"));
     options.panes.header = BrowserHeaderView::paneFactory();
+    options.panes.browser = [](const PaneContext& c) -> QWidget* {
+        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     QApplication::setActiveWindow(window);

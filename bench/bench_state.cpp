@@ -134,22 +134,11 @@ int main(int argc, char** argv)
         listing = std::min(listing, t.nsecsElapsed() / 1e6);
     }
 
-    const QString settingsFile = dir.filePath(QStringLiteral("settings.json"));
-    std::unique_ptr<QSettings> settings = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settingsManager(settingsFile);
-    DatabaseManager database(dir.filePath(QStringLiteral("lumvex.sqlite")));
-    NoDesktop desktop;
-    NoPrompts prompts;
-    AppState::Dependencies deps;
-    deps.settings = settings.get();
-    deps.settingsManager = &settingsManager;
-    deps.database = &database;
-    deps.desktop = &desktop;
-    deps.prompts = &prompts;
+    BenchHome benchHome(dir.path());
+    AppState::Dependencies deps = benchHome.dependencies();
     // Only the listing, filtering and sorting are measured here.
     deps.pixelSizeReader = [](const QString&) { return std::optional<QSize>(); };
     deps.imageRowWriter = [](const QList<ImageRecord>&) {};
-    deps.restoreLastFolder = false;
     AppState state(deps);
 
     const QString empty = dir.filePath(QStringLiteral("empty"));
@@ -231,7 +220,7 @@ int main(int argc, char** argv)
     double loopSwaps = 1e9;
     Measured batchUndo {1e9, 0};
     int back = 0;
-    settingsManager.setBulkConfirmThreshold(batchCount); // no question in the measured run
+    benchHome.settingsManager.setBulkConfirmThreshold(batchCount); // no question in the measured run
     for (int round = 0; round < 2; ++round) {
         const QString suffix = QString::number(round);
         const QList<AppState::ReplacedFile> plain =
@@ -250,7 +239,7 @@ int main(int argc, char** argv)
                 FileOperations::restoreFromTrash(f.trashedOriginal, f.original);
                 moves.push_back({f.output, f.original});
             }
-            database.updateAlbumPaths(moves);
+            benchHome.database.updateAlbumPaths(moves);
             loopSwaps = std::min(loopSwaps, loopTimer.nsecsElapsed() / 1e6);
         };
         auto measured = [&] {
@@ -281,8 +270,8 @@ int main(int argc, char** argv)
     double loopAlbum = 1e9;
     Measured albumAdd {1e9, 0};
     for (int round = 0; round < 2; ++round) {
-        const Album plainAlbum = database.createAlbum(QStringLiteral("plain %1").arg(round));
-        const Album stateAlbum = database.createAlbum(QStringLiteral("state %1").arg(round));
+        const Album plainAlbum = benchHome.database.createAlbum(QStringLiteral("plain %1").arg(round));
+        const Album stateAlbum = benchHome.database.createAlbum(QStringLiteral("state %1").arg(round));
         auto reference = [&] {
             QElapsedTimer albumTimer;
             albumTimer.start();
@@ -293,7 +282,7 @@ int main(int argc, char** argv)
                 if (info.exists() && !info.isDir())
                     items.push_back(AlbumItem{*plainAlbum.id, path, FolderBookmark::create(path), now});
             }
-            database.insertAlbumItems(items);
+            benchHome.database.insertAlbumItems(items);
             loopAlbum = std::min(loopAlbum, albumTimer.nsecsElapsed() / 1e6);
         };
         auto measured = [&] {

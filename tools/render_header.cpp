@@ -3,6 +3,8 @@
 // settings panel, long Chinese names and 10,000 files with a selection.
 //   render_header [out-folder]   (default /tmp/lumvex-header)
 // Everything it touches lives in a temporary home.
+#include "ToolSupport.h"
+
 #include "App/AppState.h"
 #include "App/LumvexApp.h"
 #include "App/MainWindowLayout.h"
@@ -11,6 +13,7 @@
 #include "Utilities/JsonSettingsFormat.h"
 #include "Views/Appearance.h"
 #include "Views/MainWindow/AddressBarView.h"
+#include "Views/MainWindow/BrowserCoreView.h"
 #include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/MainWindow/CommandBarView.h"
 #include "Views/MainWindow/DisplaySettingsPopover.h"
@@ -28,33 +31,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace ToolSupport;
+
 namespace {
 
-void touch(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0)
-        ::close(fd);
-}
-
-void settle(int milliseconds = 150)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-void waitScan(AppState& state)
-{
-    QElapsedTimer t;
-    t.start();
-    while ((state.isScanning() || t.elapsed() < 50) && t.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // The window's top part (toolbar and header) with any popup drawn over it.
-QImage top(MainWindow* window, const QList<QWidget*>& popups = {}, int height = 170)
+QImage top(MainWindow* window, const QList<QWidget*>& popups = {}, int height = 300)
 {
     QImage image = window->grab().toImage();
     QPainter p(&image);
@@ -73,18 +55,7 @@ QImage top(MainWindow* window, const QList<QWidget*>& popups = {}, int height = 
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    // A 1600 × 1000 screen, so that popups open where a desktop shows them.
-    const QString screens = home.filePath(QStringLiteral("screens.json"));
-    QFile screenFile(screens);
-    if (screenFile.open(QIODevice::WriteOnly))
-        screenFile.write(R"({"screens":[{"name":"shot","x":0,"y":0,"width":1600,"height":1000,)"
-                         R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    screenFile.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    ToolSupport::useTemporaryDesktop(home);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/lumvex-header");
     QDir().mkpath(out);
@@ -92,7 +63,7 @@ int main(int argc, char** argv)
     const QString pictures = home.filePath(QStringLiteral("图片"));
     const QString deep = pictures + QStringLiteral("/2024 春节 北京旅行/第一天 长城/慕田峪 与 八达岭/上午 的 照片/挑选 过 的/R&D 样张 第二版");
     const QString longName = pictures + QStringLiteral("/") +
-                             QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城随手记录的风景");
+                             QString(QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城随手记录的风景")).repeated(3).left(85);
     const QString many = pictures + QStringLiteral("/一万个文件");
     for (const QString& f : {deep, longName, many})
         QDir().mkpath(f);
@@ -124,6 +95,11 @@ int main(int argc, char** argv)
     options.restoreLastFolder = false;
     options.picturesFolder = pictures;
     options.panes.header = BrowserHeaderView::paneFactory();
+    options.panes.browser = [](const PaneContext& c) -> QWidget* {
+        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
+    options.panes.viewModes.list = true;
+    options.panes.viewModes.details = true;
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1200, 760);

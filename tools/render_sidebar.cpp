@@ -3,6 +3,8 @@
 // hovered row, a drop target, albums, a cloud folder and a USB stick; a
 // folder of 10,000 subfolders expanded and scrolled half-way; nothing pinned.
 //   render_sidebar [out-folder]   (default: the current folder)
+#include "ProgramHome.h"
+
 #include "App/AppState.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
@@ -12,6 +14,9 @@
 #include "Views/Appearance.h"
 #include "Views/MainWindow/SidebarView.h"
 #include "Views/WidgetDesktopServices.h"
+#include "App/PopPalette.h"
+
+#include <QPainter>
 
 #include <QApplication>
 #include <QDir>
@@ -52,13 +57,7 @@ void save(SidebarView& view, const QString& file)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ProgramHome home;
     QApplication app(argc, argv);
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(13);
@@ -67,40 +66,26 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
 
     for (const char* f : {"Desktop", "Downloads", "Documents", "Pictures", "Videos", "Dropbox-家庭"})
-        QDir().mkpath(home.filePath(QString::fromUtf8(f)));
-    const QString trip = home.filePath(QStringLiteral("Pictures/2024 春节 北京旅行"));
+        QDir().mkpath(home.path(QString::fromUtf8(f)));
+    const QString trip = home.path(QStringLiteral("Pictures/2024 春节 北京旅行"));
     const QString deep = trip + QStringLiteral("/第一天/故宫/角楼");
     QDir().mkpath(deep);
     QDir().mkpath(trip + QStringLiteral("/第二天"));
-    const QString longName = home.filePath(QStringLiteral("Pictures/")
+    const QString longName = home.path(QStringLiteral("Pictures/")
         + QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城和玉龙雪山附近走走停停时随手记录的风景人物与美食合集"));
     QDir().mkpath(longName);
-    const QString many = home.filePath(QStringLiteral("一万个文件夹"));
+    const QString many = home.path(QStringLiteral("一万个文件夹"));
     for (int i = 0; i < 10000; ++i)
         QDir().mkpath(many + QStringLiteral("/子文件夹 %1").arg(i, 5, 10, QLatin1Char('0')));
-    const QString stick = home.filePath(QStringLiteral("media/STICK"));
+    const QString stick = home.path(QStringLiteral("media/STICK"));
     QDir().mkpath(stick + QStringLiteral("/DCIM"));
 
-    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
-    std::unique_ptr<QSettings> settings = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settingsManager(settingsFile);
-    QDir().mkpath(home.filePath(QStringLiteral("data/Lumvex")));
-    DatabaseManager database(home.filePath(QStringLiteral("data/Lumvex/lumvex.sqlite")));
-    database.createAlbum(QStringLiteral("春节合影"));
-    database.createAlbum(QStringLiteral("猫"));
-    WidgetDesktopServices desktop;
-    AlertPresenter prompts;
+    SettingsManager& settingsManager = home.settingsManager();
+    home.database().createAlbum(QStringLiteral("春节合影"));
+    home.database().createAlbum(QStringLiteral("猫"));
     FixedVolumes volumes;
     volumes.list = {{QStringLiteral("STICK"), stick, false, true, false}};
-
-    AppState::Dependencies deps;
-    deps.settings = settings.get();
-    deps.settingsManager = &settingsManager;
-    deps.database = &database;
-    deps.desktop = &desktop;
-    deps.prompts = &prompts;
-    deps.restoreLastFolder = false;
-    deps.picturesFolder = home.filePath(QStringLiteral("none"));
+    const AppState::Dependencies deps = home.dependencies();
 
     for (const bool dark : {false, true}) {
         QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
@@ -132,6 +117,47 @@ int main(int argc, char** argv)
             view.verticalScrollBar()->setValue(0);
             settle(view);
             save(view, out + QStringLiteral("/sidebar-classic-%1.png").arg(look));
+
+            // The themed styles are transparent: drawn over their shell's panel.
+            const struct {
+                ThemeKind kind;
+                SidebarStyle style;
+                const char* name;
+            } themed[] = {{ThemeKind::aurora, SidebarStyle::aurora, "aurora"},
+                          {ThemeKind::clay, SidebarStyle::aurora, "clay"},
+                          {ThemeKind::pop, SidebarStyle::pop, "pop"}};
+            for (const auto& t : themed) {
+                LumvexTheme::setActiveKind(t.kind);
+                SidebarView styled(state, t.style, settingsManager, {&volumes, &cache});
+                styled.resize(240, 620);
+                styled.show();
+                settle(styled);
+                for (const QString& id : {tripId, tripId + QStringLiteral("/第一天"), tripId + QStringLiteral("/第一天/故宫")}) {
+                    const int line = styled.lineOf(id);
+                    if (line >= 0 && !styled.tree().isExpanded(id)) {
+                        const QRect box = styled.disclosureRect(line);
+                        QMouseEvent press(QEvent::MouseButtonPress, QPointF(box.center()),
+                                          styled.viewport()->mapToGlobal(QPointF(box.center())), Qt::LeftButton,
+                                          Qt::LeftButton, Qt::NoModifier);
+                        QApplication::sendEvent(styled.viewport(), &press);
+                        settle(styled);
+                    }
+                }
+                styled.setHoveredKeyForPicture(QStringLiteral("places|") + home.path());
+                styled.setDropTargetKeyForPicture(QStringLiteral("album:1"));
+                styled.verticalScrollBar()->setValue(0);
+                settle(styled);
+                QImage image(styled.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(t.style == SidebarStyle::pop ? PopPalette::ink(dark)
+                                                        : LumvexTheme::color(LumvexTheme::Token::wall, styled.palette()));
+                QPainter painter(&image);
+                painter.drawPixmap(0, 0, styled.grab());
+                painter.end();
+                const QString file = out + QStringLiteral("/sidebar-%1-%2.png").arg(QString::fromLatin1(t.name), look);
+                image.save(file);
+                std::printf("%s\n", qPrintable(file));
+            }
+            LumvexTheme::setActiveKind(ThemeKind::classic);
             state.shutdown();
         }
         {

@@ -507,6 +507,7 @@ private:
 
     // ---- private: application shell ----
     void connectShellSignals();
+    bool visitSelectedViewerItems(const std::function<bool(const ImageRecord&)>& visit, bool* found) const;
 
     // `samePaths`: the same paths in the same order (the pixel-size pass), so
     // the lookup tables stay valid.
@@ -584,6 +585,7 @@ private:
     // ---- fields: application shell ----
     bool m_blocksThemeSwitch = false;
     bool m_isShutDown = false;
+    mutable std::optional<bool> m_displayedHasVideo; // reset when displayedImages changes
 
     // ---- fields: lookups of the lists, built on first use after their paths change ----
     // (100,000 paths take tens of milliseconds: no search keystroke pays

@@ -11,6 +11,7 @@ struct SidebarChildrenLoader::Shared {
     QSet<QString> wanted;
     QSet<QString> queued; // waiting or being listed
     QList<Result> done;
+    bool flushPosted = false;
 };
 
 SidebarChildrenLoader::SidebarChildrenLoader(FolderChildrenCache& cache, Clock clock, QObject* parent)
@@ -24,7 +25,7 @@ SidebarChildrenLoader::SidebarChildrenLoader(FolderChildrenCache& cache, Clock c
     , m_pool(std::make_unique<QThreadPool>())
 {
     m_pool->setMaxThreadCount(threads);
-    m_batchTimer.setInterval(batchMilliseconds);
+    m_batchTimer.setSingleShot(true);
     connect(&m_batchTimer, &QTimer::timeout, this, &SidebarChildrenLoader::flush);
 }
 
@@ -35,7 +36,11 @@ SidebarChildrenLoader::~SidebarChildrenLoader()
         m_shared->wanted.clear();
     }
     m_pool->clear();
-    m_pool->waitForDone();
+    // A listing stuck on a dead network mount must not hold up quitting: it
+    // can no longer deliver (nothing is wanted), so after a grace period its
+    // pool is left to finish on its own.
+    if (!m_pool->waitForDone(quitWaitMilliseconds))
+        (void)m_pool.release();
 }
 
 void SidebarChildrenLoader::want(const QStringList& paths)
@@ -55,7 +60,10 @@ void SidebarChildrenLoader::want(const QStringList& paths)
         std::shared_ptr<Shared> shared = m_shared;
         FolderChildrenCache* cache = &m_cache;
         Clock clock = m_clock;
-        m_pool->start([shared, cache, clock, path] {
+        // The pool is joined before the loader goes, so `self` outlives the
+        // workers; a posted call still pending then is discarded with it.
+        SidebarChildrenLoader* self = this;
+        m_pool->start([shared, cache, clock, path, self] {
             {
                 QMutexLocker lock(&shared->lock);
                 if (!shared->wanted.contains(path)) {
@@ -75,12 +83,26 @@ void SidebarChildrenLoader::want(const QStringList& paths)
             }
             QMutexLocker lock(&shared->lock);
             shared->queued.remove(path);
-            if (shared->wanted.contains(path))
-                shared->done.append(Result{path, std::move(children), readAt});
+            if (!shared->wanted.contains(path))
+                return;
+            shared->done.append(Result{path, std::move(children), readAt});
+            if (!shared->flushPosted) {
+                shared->flushPosted = true;
+                QMetaObject::invokeMethod(self, &SidebarChildrenLoader::flushSoon, Qt::QueuedConnection);
+            }
         });
     }
-    if (!toStart.isEmpty() && !m_batchTimer.isActive())
-        m_batchTimer.start();
+}
+
+void SidebarChildrenLoader::flushSoon()
+{
+    if (m_batchTimer.isActive())
+        return;
+    const qint64 waited = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : batchMilliseconds;
+    if (waited >= batchMilliseconds)
+        flush();
+    else
+        m_batchTimer.start(int(batchMilliseconds - waited));
 }
 
 bool SidebarChildrenLoader::isIdle() const
@@ -92,9 +114,10 @@ bool SidebarChildrenLoader::isIdle() const
 void SidebarChildrenLoader::flush()
 {
     QList<Result> batch;
-    bool more = false;
+    m_sinceFlush.start();
     {
         QMutexLocker lock(&m_shared->lock);
+        m_shared->flushPosted = false;
         batch.reserve(m_shared->done.size());
         for (Result& r : m_shared->done) {
             // Asked for once, delivered once: wanted again later means listed again.
@@ -102,10 +125,7 @@ void SidebarChildrenLoader::flush()
                 batch.append(std::move(r));
         }
         m_shared->done.clear();
-        more = !m_shared->queued.isEmpty();
     }
-    if (!more)
-        m_batchTimer.stop();
     if (!batch.isEmpty())
         Q_EMIT listed(batch);
 }

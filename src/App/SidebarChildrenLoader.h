@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
@@ -44,6 +45,7 @@ public:
 
     static constexpr int threads = 3;
     static constexpr int batchMilliseconds = 16;
+    static constexpr int quitWaitMilliseconds = 1000;
 
 Q_SIGNALS:
     void listed(const QList<SidebarChildrenLoader::Result>& results);
@@ -51,10 +53,14 @@ Q_SIGNALS:
 private:
     struct Shared;
     void flush();
+    // A worker finished: deliver now, or when 16 ms have passed since the
+    // last batch.
+    void flushSoon();
 
     FolderChildrenCache& m_cache;
     Clock m_clock;
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<QThreadPool> m_pool;
     QTimer m_batchTimer;
+    QElapsedTimer m_sinceFlush;
 };

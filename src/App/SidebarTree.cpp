@@ -47,8 +47,12 @@ void SidebarTree::append(QList<SidebarRow>& rows, const QString& group, int base
     if (onPath.contains(path))
         return;
     onPath.insert(path);
-    for (const QString& child : it->children)
-        append(rows, group, baseDepth, DisplayName::of(child), QString(), tint, child, depth + 1, false, onPath);
+    rows.reserve(rows.size() + it->children.size());
+    for (const QString& child : it->children) {
+        // Listed paths are clean already: the name is the last component.
+        const QString name = DisplayName::oneLine(child.mid(child.lastIndexOf(QLatin1Char('/')) + 1));
+        append(rows, group, baseDepth, name, QString(), tint, child, depth + 1, false, onPath);
+    }
     onPath.remove(path);
 }
 

@@ -362,8 +362,8 @@ AddressBarView::AddressBarView(AppState& state, SettingsManager& settings, bool 
     connect(m_editAction, &QAction::triggered, this, &AddressBarView::beginEditing);
     addAction(m_editAction);
 
-    connect(&m_state, &AppState::currentFolderChanged, this, &AddressBarView::scheduleRefresh);
-    connect(&m_state, &AppState::currentAlbumChanged, this, &AddressBarView::scheduleRefresh);
+    connect(&m_state, &AppState::currentFolderChanged, this, [this] { m_refresh.schedule(); });
+    connect(&m_state, &AppState::currentAlbumChanged, this, [this] { m_refresh.schedule(); });
     connect(&m_settings, &SettingsManager::folderColorStyleChanged, m_row, qOverload<>(&QWidget::update));
 
     if (!g_rootLabel) {
@@ -371,7 +371,7 @@ AddressBarView::AddressBarView(AppState& state, SettingsManager& settings, bool 
                    [this](const std::optional<QString>& label) {
                        if (!g_rootLabel)
                            g_rootLabel = label.value_or(QString());
-                       scheduleRefresh();
+                       m_refresh.schedule();
                    });
     }
     refresh();
@@ -410,17 +410,6 @@ QRect AddressBarView::crumbRect(int index) const
 {
     const QRect r = m_row->crumbRect(index);
     return r.isNull() ? r : r.translated(m_row->pos());
-}
-
-void AddressBarView::scheduleRefresh()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
 }
 
 void AddressBarView::refresh()

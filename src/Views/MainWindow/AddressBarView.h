@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Breadcrumbs.h"
+#include "Views/CoalescedCall.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -58,7 +59,6 @@ protected:
 
 private:
     friend class AddressField;
-    void scheduleRefresh();
     void refresh();
     void fieldLostFocus(Qt::FocusReason reason);
     void showError(const QString& message);
@@ -68,7 +68,7 @@ private:
     SettingsManager& m_settings;
     bool m_plain = false;
     bool m_editing = false;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};
     QString m_error;
     QStackedLayout* m_stack = nullptr;
     CrumbRow* m_row = nullptr;

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/BrowserCoreView.h"
 
 #include "App/AlbumMenus.h"
+#include "App/AppNotifications.h"
 #include "App/AppState.h"
 #include "App/SelectionRules.h"
 #include "App/SettingsManager.h"
@@ -69,6 +70,11 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
     SettingsManager& settings = m_state.settingsManager();
     connect(&settings, &SettingsManager::ctrlActsAsCommandChanged, this, dirty);
     connect(&settings, &SettingsManager::folderColorStyleChanged, this, dirty);
+    // Another theme: the messages' colours and the list's background.
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        styleMessages();
+        m_list->themeChanged();
+    });
     refreshNow();
 }
 

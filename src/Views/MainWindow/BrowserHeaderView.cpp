@@ -11,23 +11,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
-
-namespace {
-
-class HeaderDivider : public QWidget {
-public:
-    explicit HeaderDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), ThemeColor::color(LumvexTheme::Token::line, this));
-    }
-};
-
-} // namespace
 
 BrowserHeaderView::BrowserHeaderView(const DisplaySettingsPopover::Environment& environment,
                                      CommandBarModel::Panes panes, QWidget* parent)
@@ -75,8 +59,8 @@ BrowserHeaderView::BrowserHeaderView(const DisplaySettingsPopover::Environment& 
     column->addWidget(m_commands);
     column->addWidget(new HeaderDivider(this));
 
-    connect(&m_state, &AppState::canGoBackChanged, this, &BrowserHeaderView::scheduleRefresh);
-    connect(&m_state, &AppState::canGoForwardChanged, this, &BrowserHeaderView::scheduleRefresh);
+    connect(&m_state, &AppState::canGoBackChanged, this, [this] { m_refresh.schedule(); });
+    connect(&m_state, &AppState::canGoForwardChanged, this, [this] { m_refresh.schedule(); });
     refresh();
 }
 
@@ -96,17 +80,6 @@ ShellPanes::PaneFactory BrowserHeaderView::paneFactory()
         panes.details = shellPanes.viewModes.details;
         return new BrowserHeaderView(env, panes);
     };
-}
-
-void BrowserHeaderView::scheduleRefresh()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
 }
 
 void BrowserHeaderView::refresh()

@@ -2,6 +2,7 @@
 
 #include "App/CommandBarModel.h"
 #include "Views/MainWindow/DisplaySettingsPopover.h"
+#include "Views/CoalescedCall.h"
 #include "Views/MainWindow/ShellPanes.h"
 
 #include <QWidget>
@@ -36,7 +37,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void scheduleRefresh();
     void refresh();
 
     AppState& m_state;
@@ -44,5 +44,5 @@ private:
     SearchFieldView* m_search = nullptr;
     CommandBarView* m_commands = nullptr;
     QList<HeaderIconButton*> m_navigation;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};
 };

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMetaProperty>
-#include <QTimer>
 
 namespace {
 
@@ -108,13 +107,7 @@ CommandBarView::CommandBarView(const DisplaySettingsPopover::Environment& enviro
 
 void CommandBarView::scheduleRefresh()
 {
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
+    m_refresh.schedule();
 }
 
 void CommandBarView::refresh()

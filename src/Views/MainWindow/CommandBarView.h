@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/CommandBarModel.h"
+#include "Views/CoalescedCall.h"
 #include "Views/MainWindow/DisplaySettingsPopover.h"
 
 #include <QHash>
@@ -38,5 +39,5 @@ private:
     CommandBarModel m_model;
     QHash<QString, CommandButton*> m_buttons;
     QPointer<DisplaySettingsPopover> m_popover;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};
 };

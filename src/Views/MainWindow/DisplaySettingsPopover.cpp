@@ -5,6 +5,7 @@
 #include "App/MenuCommands.h"
 #include "App/SettingsManager.h"
 #include "Utilities/Localization.h"
+#include "Views/MainWindow/HeaderButtons.h"
 #include "Views/ThemeColor.h"
 
 #include <QApplication>
@@ -28,17 +29,6 @@ using Row = DisplaySettingsModel::Row;
 using Token = LumvexTheme::Token;
 
 constexpr int kPadding = 14;
-
-class PopoverDivider : public QWidget {
-public:
-    explicit PopoverDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), ThemeColor::color(Token::line, this));
-    }
-};
 
 template <typename T>
 int indexOfValue(const QComboBox* box, T value)
@@ -177,8 +167,8 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
 
     for (auto signal : {&AppState::viewModeChanged, &AppState::blocksThemeSwitchChanged,
                         &AppState::thumbnailItemWidthChanged})
-        connect(&state, signal, this, &DisplaySettingsPopover::scheduleRefresh);
-    connect(&settings, &SettingsManager::folderColorStyleChanged, this, &DisplaySettingsPopover::scheduleRefresh);
+        connect(&state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::folderColorStyleChanged, this, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &DisplaySettingsPopover::restyle);
     restyle();
     refresh();
@@ -192,7 +182,7 @@ QWidget* DisplaySettingsPopover::addRow(Row row, bool divider)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     if (divider)
-        layout->addWidget(new PopoverDivider(widget));
+        layout->addWidget(new HeaderDivider(widget));
     static_cast<QVBoxLayout*>(this->layout())->addWidget(widget);
     m_rows.insert(row, widget);
     return widget;
@@ -247,17 +237,6 @@ void DisplaySettingsPopover::paintEvent(QPaintEvent*)
     p.fillRect(rect(), ThemeColor::color(Token::wall, this));
     p.setPen(ThemeColor::color(Token::line, this));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void DisplaySettingsPopover::scheduleRefresh()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
 }
 
 void DisplaySettingsPopover::refresh()

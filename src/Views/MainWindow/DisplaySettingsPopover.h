@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/DisplaySettingsModel.h"
+#include "Views/CoalescedCall.h"
 
 #include <QFrame>
 #include <QHash>
@@ -62,7 +63,6 @@ private:
     QWidget* addRow(DisplaySettingsModel::Row row, bool divider);
     QLabel* heading(const QString& text, QWidget* parent);
     QLabel* note(const QString& text, QWidget* parent);
-    void scheduleRefresh();
     void refresh();
     void restyle();
     void chooseTheme(ThemeKind kind);
@@ -71,7 +71,7 @@ private:
     SettingsManager::FolderColorStyle m_folderColor;
     ThemeKind m_themeKind;
     SettingsManager::AppLanguage m_languageChoice;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};
 
     QHash<DisplaySettingsModel::Row, QWidget*> m_rows;
     QList<DisplaySettingsModel::Row> m_shown;

@@ -214,6 +214,17 @@ void HeaderIconButton::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------
 
+HeaderDivider::HeaderDivider(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+}
+
+void HeaderDivider::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), ThemeColor::color(LumvexTheme::Token::line, this));
+}
+
 CommandDivider::CommandDivider(QWidget* parent)
     : QWidget(parent)
 {

@@ -101,6 +101,17 @@ private:
     QString m_symbolName;
 };
 
+// A thin horizontal line across its width: under the header's rows and
+// between the groups of the display settings.
+class HeaderDivider : public QWidget {
+    Q_OBJECT
+public:
+    explicit HeaderDivider(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // The short vertical separator between groups of the command bar: 18 high
 // whatever the row, 4 free on each side.
 class CommandDivider : public QWidget {

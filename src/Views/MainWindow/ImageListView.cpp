@@ -260,6 +260,12 @@ void ImageListView::changeEvent(QEvent* event)
         updateBackground();
 }
 
+void ImageListView::themeChanged()
+{
+    updateBackground();
+    m_table->viewport()->update();
+}
+
 void ImageListView::updateBackground()
 {
     // The scroll area's own background only under Classic; the other themes

@@ -26,6 +26,9 @@ public:
     // anything else resets the rows, keeping the first visible row on top.
     void setInputs(const BrowserInputs& inputs);
 
+    // Restyles for another theme: the background and every row.
+    void themeChanged();
+
     BrowserTableView* table() const { return m_table; }
     BrowserRowsModel* rows() const { return m_rows; }
 

@@ -15,7 +15,6 @@
 #include <QStackedLayout>
 #include <QTextEdit>
 #include <QTextLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -241,7 +240,7 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     m_stack->addWidget(m_scroll);
 
     for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
-        connect(&m_state, signal, this, &InfoPanelView::scheduleRefresh);
+        connect(&m_state, signal, this, [this] { m_refresh.request(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &InfoPanelView::restyle);
     restyle();
     refreshNow();
@@ -259,17 +258,6 @@ QList<QTextEdit*> InfoPanelView::valueFields() const
 QStringList InfoPanelView::titleLines() const
 {
     return static_cast<const TitleView*>(m_title)->lines();
-}
-
-void InfoPanelView::scheduleRefresh()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refreshNow();
-    });
 }
 
 void InfoPanelView::refreshNow()

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QPointer>
+#include "Views/CoalescedRefresh.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -53,7 +55,6 @@ private:
         QTextEdit* value = nullptr;
     };
 
-    void scheduleRefresh();
     void showDetails(const InfoPanelContent::Details& details);
     RowWidgets makeRow(QWidget* parent);
     void setRow(RowWidgets& row, const InfoPanelContent::Row& content);
@@ -61,7 +62,7 @@ private:
 
     AppState& m_state;
     PhotoLocationLoader& m_loader;
-    bool m_refreshQueued = false;
+    CoalescedRefresh m_refresh{this, [this] { refreshNow(); }};
     std::optional<InfoPanelContent::Content> m_shown;
     int m_detailWrites = 0;
 

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 
 namespace {
 
@@ -100,19 +99,8 @@ SearchFieldView::SearchFieldView(AppState& state, bool capsule, QWidget* parent)
         m_state.setSearchText(QString());
         refresh();
     });
-    connect(&m_state, &AppState::searchTextChanged, this, &SearchFieldView::scheduleRefresh);
+    connect(&m_state, &AppState::searchTextChanged, this, [this] { m_refresh.schedule(); });
     refresh();
-}
-
-void SearchFieldView::scheduleRefresh()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refresh();
-    });
 }
 
 void SearchFieldView::refresh()

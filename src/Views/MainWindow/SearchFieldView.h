@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/CoalescedCall.h"
+
 #include <QWidget>
 
 class AppState;
@@ -25,12 +27,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void scheduleRefresh();
     void refresh();
 
     AppState& m_state;
     bool m_capsule = false;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};
     QLineEdit* m_field = nullptr;
     QAbstractButton* m_clear = nullptr;
 };

@@ -107,9 +107,12 @@ SidebarView::SidebarView(AppState& state, SidebarStyle style, SettingsManager& s
 
 SidebarView::~SidebarView()
 {
-    // The loader's threads end before the cache and the view go.
     m_loader.reset();
-    m_sourcePool->waitForDone();
+    // A source read stuck on a dead mount delivers to nobody once the view
+    // is gone (its context): it is left to finish rather than block quitting.
+    m_sourcePool->clear();
+    if (!m_sourcePool->waitForDone(SidebarChildrenLoader::quitWaitMilliseconds))
+        (void)m_sourcePool.release();
 }
 
 // ---- binding ----
@@ -488,7 +491,7 @@ void SidebarView::leaveEvent(QEvent* event)
 
 void SidebarView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int line = lineAtViewport(viewport()->mapFrom(this, event->pos()));
+    const int line = lineAtViewport(event->pos()); // viewport coordinates, as forwarded
     QList<MenuEntry> entries;
     if (const SidebarRow* row = folderRow(line))
         entries = SidebarMenus::folderMenu(m_state, row->path, row->isPinnedRoot());

@@ -8,7 +8,6 @@
 
 #include <QEvent>
 #include <QPainter>
-#include <QTimer>
 
 namespace {
 
@@ -31,7 +30,7 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent)
                         &AppState::isScanningChanged, &AppState::searchTextChanged, &AppState::imagesChanged,
                         &AppState::selectionChanged, &AppState::albumMissingItemsChanged,
                         &AppState::albumOfflineCountChanged, &AppState::statusMessageChanged})
-        connect(&m_state, signal, this, &StatusBarView::scheduleRefresh);
+        connect(&m_state, signal, this, [this] { m_refresh.request(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, qOverload<>(&QWidget::update));
     refreshNow();
 }
@@ -39,17 +38,6 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent)
 QSize StatusBarView::sizeHint() const
 {
     return QSize(200, barHeight);
-}
-
-void StatusBarView::scheduleRefresh()
-{
-    if (m_refreshQueued)
-        return;
-    m_refreshQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshQueued = false;
-        refreshNow();
-    });
 }
 
 void StatusBarView::refreshNow()

@@ -2,6 +2,8 @@
 
 #include "App/StatusText.h"
 
+#include "Views/CoalescedRefresh.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -33,11 +35,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void scheduleRefresh();
     int messageWidth() const;
 
     AppState& m_state;
-    bool m_refreshQueued = false;
+    CoalescedRefresh m_refresh{this, [this] { refreshNow(); }};
     std::optional<StatusInputs> m_inputs;
     QString m_text;
     QString m_message;

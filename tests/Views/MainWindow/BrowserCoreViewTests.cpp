@@ -1,5 +1,8 @@
 #include "ListTestSupport.h"
 
+#include "App/AppNotifications.h"
+#include "App/LumvexTheme.h"
+
 using namespace TestSupport;
 
 // Which page the browser shows for the folder's content and the search.
@@ -61,4 +64,20 @@ TEST_F(ListFixture, SelectionWriteMovesFocusInDisplayOrder)
     EXPECT_NE(state->isInfoPanelVisible(), visible);
     cb.onKeyCommand({BrowserKeyCommand::Kind::Properties});
     EXPECT_EQ(state->isInfoPanelVisible(), visible);
+}
+
+// The list draws its own background only under Classic, and follows a
+// theme switch.
+TEST_F(ListFixture, ListBackgroundOnlyUnderClassic)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg")});
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    open(folder, AppState::ViewMode::List);
+    EXPECT_TRUE(table()->viewport()->autoFillBackground());
+    LumvexTheme::setActiveKind(ThemeKind::aurora);
+    Q_EMIT AppNotifications::instance().themeDidChange();
+    EXPECT_FALSE(table()->viewport()->autoFillBackground());
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    Q_EMIT AppNotifications::instance().themeDidChange();
+    EXPECT_TRUE(table()->viewport()->autoFillBackground());
 }

@@ -23,6 +23,22 @@ void choose(QComboBox* box, int value)
     Q_EMIT box->activated(index);
 }
 
+// Paint events of a widget and its children.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
 } // namespace
 
 class PopoverFixture : public HeaderFixture {
@@ -143,10 +159,12 @@ TEST_F(PopoverFixture, ControlsWriteOnlyRealChanges)
     QAbstractButton* blue = popover->folderColorGroup()->button(int(SettingsManager::FolderColorStyle::systemBlue));
     ASSERT_TRUE(blue);
     QSignalSpy colorChanged(settings.get(), &SettingsManager::folderColorStyleChanged);
+    PaintCounter barPaints(header->addressBar());
     blue->click();
     EXPECT_EQ(colorChanged.count(), 0) << "written on the next turn";
     settle();
     EXPECT_EQ(settings->folderColorStyle(), SettingsManager::FolderColorStyle::systemBlue);
+    EXPECT_GT(barPaints.count, 0) << "the bar's folder icon recolours at once";
     blue->click();
     settle();
     EXPECT_EQ(colorChanged.count(), 1);
