@@ -75,22 +75,9 @@ int main(int argc, char** argv)
     const QString other = home.filePath(QStringLiteral("other"));
     QDir().mkpath(other);
 
-    QDir().mkpath(home.filePath(QStringLiteral("config")));
-    const QString settingsFile = home.filePath(QStringLiteral("config/settings.json"));
-    auto defaults = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settings(settingsFile);
-    QDir().mkpath(home.filePath(QStringLiteral("data")));
-    DatabaseManager database(home.filePath(QStringLiteral("data/lumvex.sqlite")));
-    MainWindowLayout layout(defaults.get());
-    NoDesktop desktop;
-    NoPrompts prompts;
-    AppState::Dependencies deps;
-    deps.settings = defaults.get();
-    deps.settingsManager = &settings;
-    deps.database = &database;
-    deps.desktop = &desktop;
-    deps.prompts = &prompts;
-    deps.restoreLastFolder = false;
+    BenchHome bench(home.path());
+    MainWindowLayout layout(bench.settings.get());
+    AppState::Dependencies deps = bench.dependencies();
     deps.picturesFolder = other;
     // No header reads: the republish below is made by hand.
     deps.pixelSizeReader = [](const QString&) { return std::optional<QSize>(); };
@@ -111,7 +98,7 @@ int main(int argc, char** argv)
     state.navigateTo(other);
     waitScan(state);
 
-    BrowserCoreView view(state, layout, *defaults, 0);
+    BrowserCoreView view(state, layout, *bench.settings, 0);
     view.resize(1000, 700);
     view.show();
     QApplication::processEvents();

@@ -3,18 +3,18 @@
 // long Chinese names and 10,000 files, light and dark, and a lit folder row.
 //   render_browser [out-folder]   (default /tmp/browser-shots)
 // Everything it touches lives in a temporary home.
+#include "BenchStubs.h"
+
 #include "App/AppState.h"
 #include "App/MainWindowLayout.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/JsonSettingsFormat.h"
-#include "Views/AlertPresenter.h"
 #include "Views/Appearance.h"
 #include "Views/MainWindow/BrowserCoreView.h"
 #include "Views/MainWindow/BrowserRowsModel.h"
 #include "Views/MainWindow/BrowserTableView.h"
 #include "Views/MainWindow/ImageListView.h"
-#include "Views/WidgetDesktopServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,30 +86,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < 10000; ++i)
         touch(many + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
 
-    QDir().mkpath(home.filePath(QStringLiteral("config/Lumvex")));
-    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
-    auto defaults = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settings(settingsFile);
-    QDir().mkpath(home.filePath(QStringLiteral("data")));
-    DatabaseManager database(home.filePath(QStringLiteral("data/lumvex.sqlite")));
-    MainWindowLayout layout(defaults.get());
+    BenchHome bench(home.path());
+    SettingsManager& settings = bench.settingsManager;
+    MainWindowLayout layout(bench.settings.get());
     Appearance::install(settings);
     QFont font(QStringLiteral("Noto Sans CJK SC"));
     font.setPixelSize(13);
     QApplication::setFont(font);
 
-    WidgetDesktopServices desktop;
-    AlertPresenter prompts;
-    AppState::Dependencies deps;
-    deps.settings = defaults.get();
-    deps.settingsManager = &settings;
-    deps.database = &database;
-    deps.desktop = &desktop;
-    deps.prompts = &prompts;
-    deps.restoreLastFolder = false;
+    AppState::Dependencies deps = bench.dependencies();
     deps.picturesFolder = pictures;
     AppState state(deps);
-    BrowserCoreView view(state, layout, *defaults, 0);
+    BrowserCoreView view(state, layout, *bench.settings, 0);
     view.resize(760, 480);
     view.show();
 
