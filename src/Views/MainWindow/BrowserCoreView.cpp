@@ -24,6 +24,7 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
     , m_layout(layout)
     , m_defaults(userDefaults)
     , m_bottomInset(bottomInset)
+    , m_refresh(this, [this] { refresh(); })
 {
     setObjectName(QStringLiteral("browserCoreView"));
     QLabel* startText = nullptr;
@@ -256,10 +257,8 @@ BrowserInputs BrowserCoreView::makeInputs() const
 
 void BrowserCoreView::markDirty()
 {
-    if (m_dirty)
-        return;
     m_dirty = true;
-    QTimer::singleShot(0, this, &BrowserCoreView::refresh);
+    m_refresh.request();
 }
 
 void BrowserCoreView::refreshNow()

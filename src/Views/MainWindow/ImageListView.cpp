@@ -36,6 +36,8 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
     , m_plainDelegate(new BrowserRowDelegate(this))
     , m_folderDates(new FolderDateCache(this))
     , m_thumbnails(new RowThumbnails(ThumbnailCache::shared(), this))
+    , m_thumbnailRequest(this, [this] { requestThumbnails(); })
+    , m_widthSave(this, [this] { saveWidths(); })
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -54,8 +56,8 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
         return m_thumbnails->pixmap(record, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
     });
     connect(m_thumbnails, &RowThumbnails::arrived, this, [this](const QString& path) { m_rows->refreshRows({path}); });
-    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImageListView::scheduleThumbnails);
-    connect(m_rows, &QAbstractItemModel::modelReset, this, &ImageListView::scheduleThumbnails);
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_thumbnailRequest.request(); });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_thumbnailRequest.request(); });
     QHeaderView* header = m_table->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &ImageListView::sectionResized);
     connect(header, &QHeaderView::sectionClicked, this, &ImageListView::headerClicked);
@@ -97,7 +99,7 @@ void ImageListView::setInputs(const BrowserInputs& inputs)
     m_layout->setContentsMargins(0, 0, 0, int(std::max<qreal>(0, inputs.bottomInset)));
     m_folderDates->request(inputs.folders);
     applyRows();
-    scheduleThumbnails();
+    m_thumbnailRequest.request();
     if (inputs.showsDetails) {
         const std::optional<DetailsRows::Column> column = DetailsRows::sortColumn(inputs.sortKey);
         QHeaderView* header = m_table->horizontalHeader();
@@ -168,18 +170,7 @@ void ImageListView::sectionResized(int section, int, int newSize)
         return;
     }
     if (!m_restoringWidths)
-        scheduleWidthSave();
-}
-
-void ImageListView::scheduleWidthSave()
-{
-    if (m_widthSaveQueued)
-        return;
-    m_widthSaveQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_widthSaveQueued = false;
-        saveWidths();
-    });
+        m_widthSave.request();
 }
 
 void ImageListView::saveWidths()
@@ -210,17 +201,6 @@ void ImageListView::headerClicked(int section)
         cb.setSortAscending(next.ascending);
 }
 
-void ImageListView::scheduleThumbnails()
-{
-    if (m_thumbnailsQueued)
-        return;
-    m_thumbnailsQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_thumbnailsQueued = false;
-        requestThumbnails();
-    });
-}
-
 void ImageListView::requestThumbnails()
 {
     if (!isVisible())
@@ -240,13 +220,13 @@ void ImageListView::requestThumbnails()
 void ImageListView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    scheduleThumbnails();
+    m_thumbnailRequest.request();
 }
 
 void ImageListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    scheduleThumbnails();
+    m_thumbnailRequest.request();
     if (m_scrolledOnShow)
         return;
     m_scrolledOnShow = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/CoalescedRefresh.h"
 #include "Views/MainWindow/BrowserCallbacks.h"
 
 #include <QWidget>
@@ -44,12 +45,10 @@ private:
     void configureColumns();
     void applyRows();
     void restoreWidths();
-    void scheduleWidthSave();
     void saveWidths();
     void sectionResized(int section, int oldSize, int newSize);
     void headerClicked(int section);
     void updateBackground();
-    void scheduleThumbnails();
     void requestThumbnails();
 
     QSettings& m_defaults;
@@ -58,12 +57,12 @@ private:
     BrowserRowDelegate* m_plainDelegate;
     FolderDateCache* m_folderDates;
     RowThumbnails* m_thumbnails;
-    bool m_thumbnailsQueued = false;
+    CoalescedRefresh m_thumbnailRequest;
+    CoalescedRefresh m_widthSave;
     QVBoxLayout* m_layout;
     BrowserInputs m_inputs;
     bool m_hasInputs = false;
     bool m_configured = false;
     bool m_restoringWidths = false;
-    bool m_widthSaveQueued = false;
     bool m_scrolledOnShow = false;
 };
