@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrent>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <malloc.h>
@@ -257,7 +258,8 @@ QString ThumbnailCache::defaultCacheDirectory()
     return QDir(base).filePath(QStringLiteral("Lumvex/Thumbnails"));
 }
 
-ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 decodeBudgetBytes)
+ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 decodeBudgetBytes,
+                               qint64 memoryBytes)
     : m_cacheDirectory(QDir::cleanPath(cacheDirectory))
     , m_limiter(limit)
     , m_decodeBudget(decodeBudgetBytes)
@@ -265,7 +267,9 @@ ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 
 {
     // A failure here only makes later writes fail quietly.
     QDir().mkpath(m_cacheDirectory);
-    m_memoryCache.setMaxCost(kMemoryCacheLimit);
+    const qint64 budgetKiB = std::max<qint64>(kMemoryCacheLimit, memoryBytes / 1024);
+    m_memoryCache.setMaxCost(budgetKiB);
+    m_memoryEntryMinCost = budgetKiB / kMemoryCacheLimit;
     m_imagePool.setMaxThreadCount(m_limiter.limit() + 10);
     m_filePool.setMaxThreadCount(4);
 }
@@ -321,7 +325,8 @@ std::optional<QImage> ThumbnailCache::memoryImage(const QString& key) const
 void ThumbnailCache::storeInMemory(const QString& key, const QImage& image)
 {
     QMutexLocker lock(&m_memoryMutex);
-    m_memoryCache.insert(key, new QImage(image), 1);
+    const qint64 kib = (image.sizeInBytes() + 1023) / 1024;
+    m_memoryCache.insert(key, new QImage(image), std::max(m_memoryEntryMinCost, kib));
 }
 
 void ThumbnailCache::clearMemoryCache()
@@ -334,6 +339,15 @@ int ThumbnailCache::memoryCacheCount() const
 {
     QMutexLocker lock(&m_memoryMutex);
     return int(m_memoryCache.count());
+}
+
+qint64 ThumbnailCache::memoryCacheBytes() const
+{
+    QMutexLocker lock(&m_memoryMutex);
+    qint64 bytes = 0;
+    for (const QString& key : m_memoryCache.keys())
+        bytes += m_memoryCache.object(key)->sizeInBytes();
+    return bytes;
 }
 
 std::optional<QImage> ThumbnailCache::readDiskFile(const QString& file) const

@@ -16,7 +16,7 @@
 
 // Thumbnails for grid cells, rows, panels and folder tiles.
 //
-// Image files: memory cache (1000 entries), then a JPEG per key in the disk
+// Image files: memory cache (1000 entries and 192 MiB), then a JPEG per key in the disk
 // cache folder, then a bounded decode of the file written back to both.
 // Decoding and disk reads are admitted `limit` at a time, oldest request
 // first, and decodes also share a memory budget: one that would not fit
@@ -29,6 +29,7 @@
 class ThumbnailCache {
 public:
     static constexpr int kMemoryCacheLimit = 1000;
+    static constexpr qint64 kMemoryCacheBytes = 192LL * 1024 * 1024;
     static constexpr int kDefaultLimit = 6;
     // Peak bytes the decodes in flight may hold together (as estimated from
     // their headers).
@@ -39,7 +40,7 @@ public:
     static QString defaultCacheDirectory();
 
     explicit ThumbnailCache(const QString& cacheDirectory, int limit = kDefaultLimit,
-                            qint64 decodeBudgetBytes = kDecodeBudgetBytes);
+                            qint64 decodeBudgetBytes = kDecodeBudgetBytes, qint64 memoryBytes = kMemoryCacheBytes);
     ~ThumbnailCache();
     ThumbnailCache(const ThumbnailCache&) = delete;
     ThumbnailCache& operator=(const ThumbnailCache&) = delete;
@@ -78,6 +79,8 @@ public:
     // For tests and benchmarks: forget what is in memory.
     void clearMemoryCache();
     int memoryCacheCount() const;
+    // Bytes of the images held in memory.
+    qint64 memoryCacheBytes() const;
 
 private:
     std::optional<QImage> thumbnailImpl(const QString& path, std::optional<double> modifiedAt, int maxPixelSize,
@@ -90,7 +93,10 @@ private:
 
     QString m_cacheDirectory;
     mutable QMutex m_memoryMutex;
+    // Cost in KiB, at least the share of one entry in kMemoryCacheLimit, so
+    // the one cost limit bounds both the count and the bytes.
     QCache<QString, QImage> m_memoryCache;
+    qint64 m_memoryEntryMinCost = 1;
     ConcurrencyLimiter m_limiter;
     DecodeMemoryBudget m_decodeBudget;
     mutable QMutex m_rootMutex;

@@ -211,6 +211,24 @@ TEST(ThumbnailCache, UnwritableCacheFolderStillGivesThumbnailsFromMemory)
     EXPECT_TRUE(cache.thumbnailFor(photo, 5.0, 100));
 }
 
+TEST(ThumbnailCache, MemoryIsBoundedInBytes)
+{
+    // 400 px thumbnails hold 625 KiB each: a 1 MiB budget keeps one.
+    Fixture f;
+    ThumbnailCache cache(f.cacheDir, ThumbnailCache::kDefaultLimit, ThumbnailCache::kDecodeBudgetBytes, 1024 * 1024);
+    QStringList photos;
+    for (int i = 0; i < 3; ++i)
+        photos << saveJpeg(f.file(QByteArray("p" + QByteArray::number(i) + ".jpg").constData()), quadrants(400, 400));
+    for (const QString& photo : photos)
+        ASSERT_TRUE(cache.thumbnailFor(photo, 5.0, 400));
+    EXPECT_EQ(cache.memoryCacheCount(), 1);
+    EXPECT_LE(cache.memoryCacheBytes(), 1024 * 1024);
+    EXPECT_GT(cache.memoryCacheBytes(), 0);
+    // The last one is what stayed: it is served with its file gone.
+    QFile::remove(photos.last());
+    EXPECT_TRUE(cache.thumbnailFor(photos.last(), 5.0, 400));
+}
+
 TEST(ThumbnailCache, NeverEnlarges)
 {
     Fixture f;

@@ -1,0 +1,1104 @@
+#include "Views/MainWindow/ThumbnailGridView.h"
+
+#include "App/AppNotifications.h"
+#include "App/FolderCellLook.h"
+#include "App/GridKeyMap.h"
+#include "App/KeyInput.h"
+#include "App/LumvexTheme.h"
+#include "App/ThumbnailCellLook.h"
+#include "Services/FolderScanner.h"
+#include "Services/ThumbnailCache.h"
+#include "Utilities/DisplayName.h"
+#include "Views/Symbols.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+#include <QtConcurrent/QtConcurrent>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kDragThreshold = 4;
+// A cell's repaint covers its frame plus what a look may draw beyond it.
+constexpr int kCellOverdraw = 4;
+
+QFont nameFont(double pixelSize, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(int(std::lround(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+// Clay and Pop bring their cell styles with their themes; Classic until then.
+ThemeKind paintedKind()
+{
+    const ThemeKind kind = LumvexTheme::activeKind();
+    return kind == ThemeKind::aurora ? ThemeKind::aurora : ThemeKind::classic;
+}
+
+QRectF thumbnailSquare(const QRectF& frame)
+{
+    const double inset = ThumbnailCellLook::thumbnailInset;
+    const double side = frame.width() - 2 * inset;
+    return {frame.left() + inset, frame.top() + inset, side, side};
+}
+
+QRectF nameRect(const QRectF& frame, double pixelSize)
+{
+    const QRectF square = thumbnailSquare(frame);
+    const double inset = ThumbnailCellLook::labelInset;
+    const double top = square.bottom() + ThumbnailCellLook::labelGap;
+    return {frame.left() + inset, top, frame.width() - 2 * inset,
+            std::max(0.0, std::min(pixelSize * 1.5, frame.bottom() - inset - top))};
+}
+
+// Scales a thumbnail to fit the tile's square in device pixels, ready to draw.
+QImage prepared(const QImage& image, int sidePixels, qreal dpr)
+{
+    QImage out = image;
+    if (out.width() > sidePixels || out.height() > sidePixels)
+        out = out.scaled(sidePixels, sidePixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+
+} // namespace
+
+ThumbnailGridView::ThumbnailGridView(GridViewCallbacks callbacks, ThumbnailCache& cache, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_callbacks(std::move(callbacks))
+    , m_cache(cache)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_maxPixelSize = layout().maxPixelSize();
+    m_pool.setMaxThreadCount(ThumbnailCache::kDefaultLimit + 2);
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this,
+            [this] { viewport()->update(); });
+    m_dragStarter = [this](const QList<QUrl>& urls, const QPixmap& pixmap) {
+        auto* drag = new QDrag(this);
+        auto* mime = new QMimeData;
+        mime->setUrls(urls);
+        drag->setMimeData(mime);
+        if (!pixmap.isNull()) {
+            drag->setPixmap(pixmap);
+            drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2) / pixmap.devicePixelRatio());
+        }
+        // Another application must never take the files away with a move.
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
+    };
+    m_menuPresenter = [](QMenu& menu, const QPoint& pos) { menu.exec(pos); };
+    // The first keys work at once.
+    QTimer::singleShot(0, this, [this] {
+        if (window() && window()->isActiveWindow() && !QApplication::focusWidget())
+            setFocus(Qt::OtherFocusReason);
+    });
+}
+
+ThumbnailGridView::~ThumbnailGridView()
+{
+    dropAllCells();
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+GridLayout ThumbnailGridView::layout() const
+{
+    return GridLayout(m_inputs.itemWidth, viewport()->width(), m_inputs.bottomInset);
+}
+
+GridBindings ThumbnailGridView::bindings() const
+{
+    return {m_inputs.selection, m_inputs.folderSelection, m_inputs.focusedID};
+}
+
+int ThumbnailGridView::top() const
+{
+    return verticalScrollBar()->value();
+}
+
+// ---- the update cycle ----
+
+void ThumbnailGridView::setInputs(GridViewInputs inputs)
+{
+    const double oldWidth = GridLayout::clampedItemWidth(m_inputs.itemWidth);
+    const double width = GridLayout::clampedItemWidth(inputs.itemWidth);
+    const bool folderStyleChanged = inputs.folderStyle != m_inputs.folderStyle;
+    const bool insetChanged = inputs.bottomInset != m_inputs.bottomInset;
+    m_inputs = std::move(inputs);
+    const GridRules::Update update = m_rules.apply(m_inputs.folders, m_inputs.images, width);
+    if (update.reloadAll) {
+        dropAllCells();
+        m_maxPixelSize = layout().maxPixelSize();
+    } else {
+        for (int index : update.reloadItems)
+            dropCell(index);
+    }
+    if (update.reloadAll || oldWidth != width || insetChanged)
+        relayout();
+
+    if (m_selection.count() != m_rules.count())
+        m_selection.reset(m_rules.count());
+    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
+    if (!(m_selection == wanted)) {
+        m_selection.assign(wanted);
+        viewport()->update();
+    }
+    if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID))
+        scrollToItem(*focus);
+    if (m_dropMark && !m_rules.isFolder(*m_dropMark))
+        m_dropMark.reset();
+    if (m_hovered && !m_rules.isFolder(*m_hovered))
+        m_hovered.reset();
+    updateCells();
+    if (folderStyleChanged || !update.reloadItems.empty())
+        viewport()->update();
+}
+
+void ThumbnailGridView::relayout()
+{
+    const GridLayout grid = layout();
+    const int height = int(std::ceil(grid.contentHeight(m_rules.count())));
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, height - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(int(grid.itemSize().height() + GridLayout::lineSpacing) / 3);
+    // Names are elided to the tile width.
+    for (auto& [index, cell] : m_cells) {
+        if (const std::optional<QString> folder = m_rules.folderAt(index))
+            cell.name = elidedName(DisplayName::of(*folder));
+        else if (const ImageRecord* record = m_rules.fileAt(index))
+            cell.name = elidedName(record->filename);
+    }
+    updateCells();
+    viewport()->update();
+}
+
+void ThumbnailGridView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void ThumbnailGridView::scrollContentsBy(int, int)
+{
+    updateCells();
+    viewport()->update();
+}
+
+void ThumbnailGridView::scrollToItem(int index)
+{
+    if (index < 0 || index >= m_rules.count())
+        return;
+    const double to = layout().scrolledToShow(index, top(), viewport()->height());
+    verticalScrollBar()->setValue(int(std::lround(to)));
+}
+
+std::optional<int> ThumbnailGridView::indexAt(QPoint viewportPoint) const
+{
+    return layout().indexAt(QPointF(viewportPoint) + QPointF(0, top()), m_rules.count());
+}
+
+QRect ThumbnailGridView::visualRect(int index) const
+{
+    return layout().frame(index).translated(0, -top()).toAlignedRect();
+}
+
+// ---- the cell pool ----
+
+void ThumbnailGridView::updateCells()
+{
+    const GridLayout grid = layout();
+    const GridLayout::Range range =
+        viewport()->height() > 0 ? grid.visibleRange(top(), viewport()->height(), m_rules.count(), 1)
+                                 : GridLayout::Range{};
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        if (it->first < range.first || it->first >= range.end) {
+            const int index = it->first;
+            ++it;
+            dropCell(index);
+        } else {
+            ++it;
+        }
+    }
+    // Reading order: the requests leave top left first.
+    for (int index = range.first; index < range.end; ++index) {
+        if (m_cells.count(index))
+            continue;
+        Cell& cell = m_cells[index];
+        if (const std::optional<QString> folder = m_rules.folderAt(index)) {
+            cell.path = *folder;
+            cell.name = elidedName(DisplayName::of(*folder));
+        } else if (const ImageRecord* record = m_rules.fileAt(index)) {
+            cell.path = record->path;
+            cell.modifiedAt = record->modifiedAt;
+            cell.name = elidedName(record->filename);
+            startRequest(index, cell);
+        }
+    }
+}
+
+void ThumbnailGridView::dropCell(int index)
+{
+    const auto it = m_cells.find(index);
+    if (it == m_cells.end())
+        return;
+    it->second.request.cancel();
+    m_cells.erase(it);
+    updateItem(index);
+}
+
+void ThumbnailGridView::dropAllCells()
+{
+    for (auto& [index, cell] : m_cells) {
+        cell.request.cancel();
+    }
+    m_cells.clear();
+}
+
+void ThumbnailGridView::startRequest(int index, Cell& cell)
+{
+    const ImageRecord* record = m_rules.fileAt(index);
+    if (!record)
+        return;
+    cell.serial = m_nextSerial++;
+    ++m_requestsStarted;
+    const quint64 serial = cell.serial;
+    const qreal dpr = devicePixelRatioF();
+    const int side = std::max(1, int(std::lround(thumbnailSquare(layout().frame(index)).width() * dpr)));
+    cell.image = CellImage::Placeholder;
+    const CancellationToken token = cell.request;
+    const bool isImage = FolderScanner::isImageExtension(record->format);
+    const QString path = record->path;
+    const double modifiedAt = record->modifiedAt;
+    const int pixelSize = m_maxPixelSize;
+    ThumbnailCache* cache = &m_cache;
+    QPointer<ThumbnailGridView> self(this);
+    m_pool.start([=] {
+        if (token.isCancelled())
+            return;
+        std::optional<QImage> image;
+        if (isImage) {
+            image = cache->thumbnailFor(path, modifiedAt, pixelSize, token);
+        } else {
+            image = cache->fileThumbnailFor(path, pixelSize);
+        }
+        if (token.isCancelled())
+            return;
+        // Scaled here; the main thread only draws.
+        if (image && !image->isNull())
+            image = prepared(*image, side, dpr);
+        else
+            image.reset();
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, index, serial, image = std::move(image)]() mutable {
+                if (self)
+                    self->applyThumbnail(index, serial, std::move(image));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void ThumbnailGridView::applyThumbnail(int index, quint64 serial, std::optional<QImage> image)
+{
+    // A result for a cell that scrolled away or was made again is dropped.
+    const auto it = m_cells.find(index);
+    if (it == m_cells.end() || it->second.serial != serial)
+        return;
+    Cell& cell = it->second;
+    if (image) {
+        cell.thumbnail = std::move(*image);
+        cell.image = CellImage::Thumbnail;
+    } else {
+        cell.thumbnail = {};
+        cell.image = CellImage::Failure;
+    }
+    updateItem(index);
+    Q_EMIT cellImageChanged(index);
+}
+
+void ThumbnailGridView::updateItem(int index)
+{
+    const QRect r = visualRect(index).adjusted(-kCellOverdraw, -kCellOverdraw, kCellOverdraw, kCellOverdraw);
+    if (r.intersects(viewport()->rect()))
+        viewport()->update(r);
+}
+
+ThumbnailGridView::CellImage ThumbnailGridView::cellImage(int index) const
+{
+    const auto it = m_cells.find(index);
+    return it == m_cells.end() ? CellImage::None : it->second.image;
+}
+
+QImage ThumbnailGridView::cellThumbnail(int index) const
+{
+    const auto it = m_cells.find(index);
+    return it == m_cells.end() ? QImage() : it->second.thumbnail;
+}
+
+qint64 ThumbnailGridView::cellBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto& [index, cell] : m_cells)
+        bytes += cell.thumbnail.sizeInBytes();
+    return bytes;
+}
+
+QString ThumbnailGridView::elidedName(const QString& name) const
+{
+    const QFontMetricsF metrics(nameFont(ThumbnailCellLook().nameSize, QFont::DemiBold));
+    const double width = layout().itemWidth() - 2 * ThumbnailCellLook::labelInset;
+    return metrics.elidedText(DisplayName::oneLine(name), Qt::ElideMiddle, width);
+}
+
+// ---- painting ----
+
+QPixmap ThumbnailGridView::symbol(const QString& name, const QColor& color, int side) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QString key = name + QLatin1Char('/') + color.name(QColor::HexArgb) + QLatin1Char('/')
+                        + QString::number(side) + QLatin1Char('/') + QString::number(dpr);
+    if (const auto it = m_symbols.constFind(key); it != m_symbols.cend())
+        return *it;
+    QPixmap pixmap = Symbols::icon(name).pixmap(QSize(side, side), dpr);
+    {
+        QPainter p(&pixmap);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(), pixmap.size() / pixmap.devicePixelRatio()), color);
+    }
+    if (m_symbols.size() > 64)
+        m_symbols.clear();
+    m_symbols.insert(key, pixmap);
+    return pixmap;
+}
+
+void ThumbnailGridView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const GridLayout grid = layout();
+    const QRect exposed = event->rect();
+    const GridLayout::Range range =
+        grid.visibleRange(top() + exposed.top() - kCellOverdraw, exposed.height() + 2 * kCellOverdraw, m_rules.count());
+    painter.translate(0, -top());
+    for (int index = range.first; index < range.end; ++index) {
+        const QRectF frame = grid.frame(index);
+        const auto it = m_cells.find(index);
+        const Cell* cell = it == m_cells.end() ? nullptr : &it->second;
+        if (m_rules.isFolder(index))
+            paintFolder(painter, index, frame, cell);
+        else
+            paintFile(painter, index, frame, cell);
+    }
+    if (m_bandOrigin && !m_band.isEmpty()) {
+        QColor fill = palette().color(QPalette::Highlight);
+        QColor edge = fill;
+        fill.setAlphaF(0.2f);
+        painter.setPen(QPen(edge, 1));
+        painter.setBrush(fill);
+        painter.drawRect(m_band.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
+{
+    const ThemeKind kind = paintedKind();
+    const bool dark = LumvexTheme::isDark(palette());
+    const FolderCellLook::Look look = FolderCellLook::look(kind, m_selection.contains(index),
+                                                           m_dropMark == index, m_hovered == index);
+    const QRectF box = frame.adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
+                                      -look.borderWidth / 2);
+    painter.setPen(look.border && look.borderWidth > 0
+                       ? QPen(FolderCellLook::resolve(*look.border, kind, dark, palette()), look.borderWidth)
+                       : Qt::NoPen);
+    painter.setBrush(look.background ? QBrush(FolderCellLook::resolve(*look.background, kind, dark, palette()))
+                                     : QBrush(Qt::NoBrush));
+    painter.drawRoundedRect(box, look.cornerRadius, look.cornerRadius);
+
+    const QRectF square = thumbnailSquare(frame);
+    const double iconSide = square.width() * 0.72;
+    FolderIcon::draw(painter,
+                     QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide, iconSide),
+                     m_inputs.folderStyle, dark);
+    const double size = ThumbnailCellLook().nameSize;
+    painter.setFont(nameFont(size, QFont::Normal));
+    painter.setPen(FolderCellLook::resolve(look.label, kind, dark, palette()));
+    const QString name = cell ? cell->name : elidedName(DisplayName::of(m_rules.folderAt(index).value_or(QString())));
+    painter.drawText(nameRect(frame, size), Qt::AlignHCenter | Qt::AlignTop, name);
+}
+
+void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
+{
+    const bool selected = m_selection.contains(index);
+    const ThumbnailCellLook look =
+        ThumbnailCellLook::make(paintedKind(), selected, LumvexTheme::isDark(palette()), palette());
+    const QRectF box = frame.adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
+                                      -look.borderWidth / 2);
+    painter.setPen(look.borderWidth > 0 ? QPen(look.borderColor, look.borderWidth) : Qt::NoPen);
+    painter.setBrush(look.background.alpha() > 0 ? QBrush(look.background) : QBrush(Qt::NoBrush));
+    if (look.borderWidth > 0 || look.background.alpha() > 0)
+        painter.drawRoundedRect(box, look.cornerRadius, look.cornerRadius);
+
+    const QRectF square = thumbnailSquare(frame);
+    QPainterPath clip;
+    clip.addRoundedRect(square, look.thumbnailRadius, look.thumbnailRadius);
+    if (look.thumbnailBackground.alpha() > 0)
+        painter.fillPath(clip, look.thumbnailBackground);
+    const CellImage shown = cell ? cell->image : CellImage::Placeholder;
+    if (shown == CellImage::Thumbnail) {
+        const QSizeF size = QSizeF(cell->thumbnail.size()) / cell->thumbnail.devicePixelRatio();
+        const QRectF target(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2,
+                            size.width(), size.height());
+        painter.save();
+        painter.setClipPath(clip, Qt::IntersectClip);
+        painter.drawImage(target, cell->thumbnail);
+        painter.restore();
+    } else {
+        QColor ink = palette().color(QPalette::WindowText);
+        ink.setAlphaF(0.35f);
+        const int side = int(square.width() * 0.4);
+        const QString name = shown == CellImage::Failure ? QStringLiteral("questionmark.square.dashed")
+                                                          : QStringLiteral("photo");
+        painter.drawPixmap(QPointF(square.center().x() - side / 2.0, square.center().y() - side / 2.0),
+                           symbol(name, ink, side));
+    }
+    if (look.thumbnailBorderWidth > 0) {
+        painter.setPen(QPen(look.thumbnailBorderColor, look.thumbnailBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        const double half = look.thumbnailBorderWidth / 2;
+        painter.drawRoundedRect(square.adjusted(half, half, -half, -half), look.thumbnailRadius,
+                                look.thumbnailRadius);
+    }
+    if (look.showsBadge && selected) {
+        const double s = ThumbnailCellLook::badgeSize;
+        const QRectF badge(square.left() + ThumbnailCellLook::badgeInset, square.top() + ThumbnailCellLook::badgeInset,
+                           s, s);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look.badgeMark);
+        painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
+        painter.drawPixmap(badge.topLeft(), symbol(QStringLiteral("checkmark.circle.fill"), look.badgeDisc, int(s)));
+    }
+    painter.setFont(nameFont(look.nameSize, look.nameWeight));
+    painter.setPen(look.nameColor);
+    const ImageRecord* record = m_rules.fileAt(index);
+    const QString name = cell ? cell->name : elidedName(record ? record->filename : QString());
+    painter.drawText(nameRect(frame, look.nameSize), Qt::AlignHCenter | Qt::AlignTop, name);
+}
+
+void ThumbnailGridView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        m_symbols.clear();
+        viewport()->update();
+    } else if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        setHovered(std::nullopt);
+    }
+}
+
+// ---- selection write-back ----
+
+void ThumbnailGridView::write(const SelectionWrite& write)
+{
+    if (write.isEmpty())
+        return;
+    // Kept here too, so what runs before the next refresh sees it.
+    GridBindings b = bindings();
+    write.applyTo(b);
+    m_inputs.selection = b.selection;
+    m_inputs.folderSelection = b.folderSelection;
+    m_inputs.focusedID = b.focusedID;
+    if (write.selection && m_callbacks.setSelection)
+        m_callbacks.setSelection(*write.selection);
+    if (write.folderSelection && m_callbacks.setFolderSelection)
+        m_callbacks.setFolderSelection(*write.folderSelection);
+    if (write.focusedID && m_callbacks.setFocusedID)
+        m_callbacks.setFocusedID(*write.focusedID);
+}
+
+void ThumbnailGridView::writeChange(const GridSelection::Change& change)
+{
+    if (change.isEmpty())
+        return;
+    for (int i : change.selected)
+        updateItem(i);
+    for (int i : change.deselected)
+        updateItem(i);
+    write(m_rules.writeBack(bindings(), m_selection.indexes(), change.selected));
+}
+
+void ThumbnailGridView::selectSingle(int index)
+{
+    const std::optional<SelectionWrite> w = m_rules.selectSingle(index);
+    if (!w)
+        return;
+    const GridSelection::Change change = m_selection.click(index);
+    for (int i : change.selected)
+        updateItem(i);
+    for (int i : change.deselected)
+        updateItem(i);
+    write(*w);
+}
+
+void ThumbnailGridView::perform(const GridRules::Activation& activation)
+{
+    if (const auto* folder = std::get_if<GridRules::OpenFolder>(&activation)) {
+        if (m_callbacks.onNavigateToFolder)
+            m_callbacks.onNavigateToFolder(folder->folder);
+    } else if (const auto* file = std::get_if<GridRules::OpenFile>(&activation)) {
+        if (m_callbacks.onActivate)
+            m_callbacks.onActivate(file->record);
+    }
+}
+
+// ---- mouse ----
+
+bool ThumbnailGridView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        setHovered(std::nullopt);
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ThumbnailGridView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPoint pos = event->position().toPoint();
+    const std::optional<int> index = indexAt(pos);
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool toggles = mods & Qt::ControlModifier;
+    const bool extends = mods & Qt::ShiftModifier;
+    if (!index) {
+        if (!toggles && !extends)
+            writeChange(m_selection.clear());
+        m_selection.beginBand(toggles || extends);
+        m_bandOrigin = QPointF(pos) + QPointF(0, top());
+        m_band = {};
+        return;
+    }
+    if (toggles || extends) {
+        writeChange(extends ? m_selection.extendTo(*index) : m_selection.toggle(*index));
+        return;
+    }
+    // A press on an unselected item selects it at once, so a drag carries it;
+    // one on a selected item waits for the release, so a drag carries them all.
+    Press press{pos, *index, m_selection.contains(*index)};
+    if (!press.wasSelected)
+        selectSingle(*index);
+    m_press = press;
+}
+
+void ThumbnailGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_press && (event->buttons() & Qt::LeftButton)) {
+        if (QLineF(m_press->origin, pos).length() >= kDragThreshold) {
+            const int index = m_press->index;
+            m_press.reset();
+            startFileDrag(index);
+        }
+        return;
+    }
+    if (m_bandOrigin && (event->buttons() & Qt::LeftButton)) {
+        const QRectF old = m_band;
+        m_band = QRectF(*m_bandOrigin, QPointF(pos) + QPointF(0, top())).normalized();
+        writeChange(m_selection.updateBand(layout().indexesIn(m_band, m_rules.count())));
+        viewport()->update(old.united(m_band).translated(0, -top()).toAlignedRect().adjusted(-2, -2, 2, 2));
+        return;
+    }
+    if (!event->buttons()) {
+        const std::optional<int> index = indexAt(pos);
+        setHovered(index && m_rules.isFolder(*index) && isActiveWindow() ? index : std::nullopt);
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ThumbnailGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    if (m_press) {
+        const Press press = *m_press;
+        m_press.reset();
+        if (press.wasSelected)
+            selectSingle(press.index);
+    }
+    if (m_bandOrigin) {
+        m_selection.endBand();
+        m_bandOrigin.reset();
+        m_band = {};
+        viewport()->update();
+    }
+}
+
+void ThumbnailGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const std::optional<int> index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index) {
+        m_press.reset();
+        perform(m_rules.activateItem(*index));
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void ThumbnailGridView::setHovered(std::optional<int> index)
+{
+    if (index == m_hovered)
+        return;
+    if (m_hovered)
+        updateItem(*m_hovered);
+    m_hovered = index;
+    if (m_hovered)
+        updateItem(*m_hovered);
+}
+
+// ---- drag out ----
+
+void ThumbnailGridView::startFileDrag(int index)
+{
+    const std::vector<GridRules::DragItem> items = m_rules.dragItems(bindings(), index);
+    if (items.empty() || !m_dragStarter)
+        return;
+    QList<QUrl> urls;
+    for (const GridRules::DragItem& item : items)
+        urls << QUrl::fromLocalFile(item.path);
+    // The pressed item in front.
+    std::vector<GridRules::DragItem> pile;
+    for (const GridRules::DragItem& item : items)
+        if (item.index == index)
+            pile.push_back(item);
+    for (const GridRules::DragItem& item : items)
+        if (item.index != index && pile.size() < 5)
+            pile.push_back(item);
+    m_dragStarter(urls, dragPixmap(pile));
+}
+
+QPixmap ThumbnailGridView::dragPixmap(const std::vector<GridRules::DragItem>& items) const
+{
+    if (items.empty())
+        return {};
+    const GridLayout grid = layout();
+    const QSizeF tile = grid.itemSize();
+    const double step = 6;
+    const int behind = int(items.size()) - 1;
+    const qreal dpr = devicePixelRatioF();
+    QPixmap pixmap((QSizeF(tile.width() + behind * step, tile.height() + behind * step) * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(0.85);
+    auto* self = const_cast<ThumbnailGridView*>(this);
+    for (int i = behind; i >= 0; --i) {
+        const GridRules::DragItem& item = items[size_t(i)];
+        const QRectF frame = grid.frame(item.index);
+        painter.save();
+        painter.translate(QPointF(i * step, i * step) - frame.topLeft());
+        const auto it = m_cells.find(item.index);
+        const Cell* cell = it == m_cells.end() ? nullptr : &it->second;
+        if (m_rules.isFolder(item.index))
+            self->paintFolder(painter, item.index, frame, cell);
+        else
+            self->paintFile(painter, item.index, frame, cell);
+        painter.restore();
+    }
+    return pixmap;
+}
+
+// ---- keys ----
+
+bool ThumbnailGridView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!m_callbacks.isGridActive || m_callbacks.isGridActive()) {
+            TypeSelectBuffer probe = m_typeSelect;
+            const GridKeyAction action = GridKeyMap::decide(KeyInput::from(*key), probe, m_inputs.ctrlActsAsCommand);
+            // The menus keep their own shortcuts (trash, select all, the
+            // clipboard, undo); the grid claims the keys only it decides.
+            using Kind = GridKeyAction::Kind;
+            const bool claim = action.kind == Kind::Move || action.kind == Kind::Jump
+                               || action.kind == Kind::Activate || action.kind == Kind::Consume
+                               || (action.kind == Kind::Command && action.command
+                                   && action.command->kind == BrowserKeyCommand::Kind::TypeSelect);
+            if (claim) {
+                event->accept();
+                return true;
+            }
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void ThumbnailGridView::keyPressEvent(QKeyEvent* event)
+{
+    if (m_callbacks.isGridActive && !m_callbacks.isGridActive()) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    const GridKeyAction action = GridKeyMap::decide(KeyInput::from(*event), m_typeSelect, m_inputs.ctrlActsAsCommand);
+    using Kind = GridKeyAction::Kind;
+    switch (action.kind) {
+    case Kind::PassOn:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    case Kind::Consume:
+        break;
+    case Kind::SelectAll:
+        if (m_callbacks.onSelectAll)
+            m_callbacks.onSelectAll();
+        break;
+    case Kind::Activate:
+        perform(m_rules.activateFocused(bindings()));
+        break;
+    case Kind::Jump:
+        if (const std::optional<int> to = m_rules.jumpTarget(action.toEnd)) {
+            selectSingle(*to);
+            scrollToItem(*to);
+        }
+        break;
+    case Kind::Move:
+        if (const std::optional<int> to = m_rules.navigationTarget(bindings(), action.step(layout().columns()))) {
+            selectSingle(*to);
+            scrollToItem(*to);
+        }
+        break;
+    case Kind::Command:
+        if (action.command)
+            performCommand(*action.command);
+        break;
+    }
+    event->accept();
+}
+
+void ThumbnailGridView::performCommand(const BrowserKeyCommand& command)
+{
+    const GridRules::CommandEffect effect = GridRules::commandEffect(command, bindings());
+    if (const auto* trash = std::get_if<GridRules::Trash>(&effect)) {
+        if (m_callbacks.onTrash)
+            m_callbacks.onTrash(trash->ids);
+    } else if (const auto* rename = std::get_if<GridRules::Rename>(&effect)) {
+        if (m_callbacks.onRename)
+            m_callbacks.onRename(rename->id);
+    } else if (const auto* transfer = std::get_if<GridRules::Transfer>(&effect)) {
+        const auto& call = transfer->cut ? m_callbacks.onCut : m_callbacks.onCopy;
+        if (call)
+            call(transfer->targets.ids, transfer->targets.folders);
+    } else if (std::holds_alternative<GridRules::SelectAll>(effect)) {
+        if (m_callbacks.onSelectAll)
+            m_callbacks.onSelectAll();
+    } else if (std::holds_alternative<GridRules::Paste>(effect)) {
+        if (m_callbacks.onPaste)
+            m_callbacks.onPaste();
+    } else if (const auto* typed = std::get_if<GridRules::TypeSelect>(&effect)) {
+        if (!m_callbacks.onTypeSelect)
+            return;
+        // A file match comes back as a focus, which the update scrolls to.
+        if (const std::optional<QString> folder = m_callbacks.onTypeSelect(typed->prefix))
+            if (const std::optional<int> index = m_rules.indexOfFolder(*folder))
+                scrollToItem(*index);
+    } else if (const auto* pass = std::get_if<GridRules::PassOn>(&effect)) {
+        if (m_callbacks.onKeyCommand)
+            m_callbacks.onKeyCommand(pass->command);
+    }
+}
+
+// ---- context menus ----
+
+void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::optional<int> index = indexAt(event->pos());
+    const QSet<QString> albumIds = GridRules::currentSelection(bindings());
+    GridMenus::Inputs menuInputs;
+    menuInputs.isFolderPinned = m_callbacks.isFolderPinned;
+    menuInputs.hasAlbumItems = bool(m_callbacks.albumMenuItems);
+    const std::optional<GridMenus::Menu> menu = GridMenus::contextMenu(m_rules, bindings(), index, menuInputs);
+    if (!menu)
+        return;
+    // The entries act on what the user sees selected.
+    write(menu->write);
+    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
+    if (!(m_selection == wanted)) {
+        m_selection.assign(wanted);
+        viewport()->update();
+    }
+
+    QMenu qmenu(this);
+    // Actions capture the command and the folder, never an index: the menu
+    // runs its own event loop, and the items may change meanwhile.
+    const std::optional<QString> menuFolder = menu->menuFolder;
+    for (const GridMenus::Entry& entry : menu->entries) {
+        switch (entry.kind) {
+        case GridMenus::Entry::Kind::Separator:
+            qmenu.addSeparator();
+            break;
+        case GridMenus::Entry::Kind::AlbumItems: {
+            const AlbumMenus::Entries album =
+                m_callbacks.albumMenuItems(GridRules::currentSelection(bindings()), &qmenu);
+            if (album.isEmpty())
+                break;
+            qmenu.addSeparator();
+            if (!album.submenu.isEmpty()) {
+                QMenu* sub = qmenu.addMenu(album.submenuTitle);
+                sub->addActions(album.submenu);
+            }
+            if (album.remove)
+                qmenu.addAction(album.remove);
+            break;
+        }
+        case GridMenus::Entry::Kind::Command: {
+            QAction* action = qmenu.addAction(DisplayName::forMenu(entry.title, 0));
+            action->setEnabled(entry.enabled);
+            if (entry.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            const GridMenus::Command command = *entry.command;
+            QPointer<ThumbnailGridView> self(this);
+            connect(action, &QAction::triggered, this, [self, command, menuFolder] {
+                if (self)
+                    self->runMenuCommand(command, menuFolder);
+            });
+            break;
+        }
+        }
+    }
+    m_menuPresenter(qmenu, event->globalPos());
+}
+
+void ThumbnailGridView::runMenuCommand(GridMenus::Command command, const std::optional<QString>& menuFolder)
+{
+    const GridBindings b = bindings();
+    using C = GridMenus::Command;
+    const auto& c = m_callbacks;
+    switch (command) {
+    case C::Open:
+        perform(m_rules.activateFocused(b));
+        break;
+    case C::OpenFolder:
+        if (menuFolder && c.onNavigateToFolder)
+            c.onNavigateToFolder(*menuFolder);
+        break;
+    case C::TogglePin:
+        if (menuFolder && c.onTogglePin)
+            c.onTogglePin(*menuFolder);
+        break;
+    case C::Reveal:
+        if (c.onReveal)
+            c.onReveal(GridRules::currentSelection(b), b.folderSelection);
+        break;
+    case C::Copy:
+    case C::Cut:
+        if (const auto targets = GridRules::transferTargets(b)) {
+            const auto& call = command == C::Cut ? c.onCut : c.onCopy;
+            if (call)
+                call(targets->ids, targets->folders);
+        }
+        break;
+    case C::Paste:
+        if (c.onPaste)
+            c.onPaste();
+        break;
+    case C::NewFolder:
+        if (c.onNewFolder)
+            c.onNewFolder();
+        break;
+    case C::Batch:
+        if (c.onBatch)
+            c.onBatch();
+        break;
+    case C::Compare:
+        if (c.onCompare)
+            c.onCompare(GridRules::currentSelection(b));
+        break;
+    case C::Trash:
+        if (const auto ids = GridRules::trashTargets(b); ids && c.onTrash)
+            c.onTrash(*ids);
+        break;
+    case C::Rename:
+        if (const auto id = GridRules::renameTarget(b); id && c.onRename)
+            c.onRename(*id);
+        break;
+    case C::BatchWatermark:
+        if (c.onBatchWatermark)
+            c.onBatchWatermark();
+        break;
+    case C::CompressVideo:
+        if (c.onCompressVideo)
+            c.onCompressVideo();
+        break;
+    case C::Watermark:
+    case C::Markup:
+        if (const ImageRecord* record = GridMenus::singleTarget(m_rules, b)) {
+            const ImageRecord copy = *record;
+            const auto& call = command == C::Watermark ? c.onWatermark : c.onMarkup;
+            if (call)
+                call(copy);
+        }
+        break;
+    }
+}
+
+// ---- drops ----
+
+void ThumbnailGridView::readDragAsync(const QStringList& paths)
+{
+    const quint64 serial = ++m_dragSerial;
+    const QStringList folders = m_rules.folders();
+    const std::optional<QString> shown = m_inputs.currentFolder;
+    QPointer<ThumbnailGridView> self(this);
+    // Devices and resolved paths of a whole drag: one read, off the main thread.
+    QtConcurrent::run([paths, folders, shown] {
+        DragRead read;
+        read.dragged = DropRules::readDrag(paths);
+        for (const QString& folder : folders)
+            read.folders.emplace(folder, DropRules::readFolder(folder));
+        if (shown)
+            read.shown = DropRules::readFolder(*shown);
+        return read;
+    }).then(this, [this, serial](DragRead read) {
+        if (serial == m_dragSerial && !m_dragPaths.isEmpty())
+            m_dragRead = std::move(read);
+    });
+}
+
+std::optional<ThumbnailGridView::DropDecision> ThumbnailGridView::decideDrop(const QDropEvent& event) const
+{
+    if (m_dragPaths.isEmpty())
+        return std::nullopt;
+    // Until the worker answers, places without devices: the drop copies.
+    auto unread = [](const QString& path) { return DropRules::Place{QDir::cleanPath(path), QDir::cleanPath(path), {}}; };
+    QList<DropRules::Place> dragged;
+    if (m_dragRead) {
+        dragged = m_dragRead->dragged;
+    } else {
+        for (const QString& p : m_dragPaths)
+            dragged << unread(p);
+    }
+    std::optional<DropRules::Place> under;
+    std::optional<int> underIndex;
+    if (const std::optional<int> index = indexAt(event.position().toPoint())) {
+        if (const std::optional<QString> folder = m_rules.folderAt(*index)) {
+            underIndex = index;
+            if (m_dragRead) {
+                const auto it = m_dragRead->folders.find(*folder);
+                under = it != m_dragRead->folders.end() ? it->second : unread(*folder);
+            } else {
+                under = unread(*folder);
+            }
+        }
+    }
+    std::optional<DropRules::Place> shown;
+    if (m_inputs.currentFolder)
+        shown = m_dragRead && m_dragRead->shown ? *m_dragRead->shown : unread(*m_inputs.currentFolder);
+    const std::optional<DropRules::Target> target = DropRules::target(under, shown, dragged);
+    if (!target)
+        return std::nullopt;
+    // Our own views let the rules choose; others offer what they offer.
+    const Qt::DropActions actions = event.source() ? Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
+                                                   : event.possibleActions();
+    const std::optional<DropRules::Operation> op = DropRules::operation(
+        dragged, target->folder, DropRules::forcesCopy(event.modifiers()), actions);
+    if (!op)
+        return std::nullopt;
+    return DropDecision{target->folder.path, target->lit ? underIndex : std::nullopt, *op};
+}
+
+void ThumbnailGridView::setDropMark(std::optional<int> index)
+{
+    if (index == m_dropMark)
+        return;
+    if (m_dropMark)
+        updateItem(*m_dropMark);
+    m_dropMark = index;
+    if (m_dropMark)
+        updateItem(*m_dropMark);
+}
+
+void ThumbnailGridView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_dragUrls = event->mimeData()->urls();
+    m_dragPaths = DropRules::localPaths(m_dragUrls);
+    m_dragRead.reset();
+    if (m_dragPaths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    readDragAsync(m_dragPaths);
+    dragMoveEvent(event);
+    // Entering is taken even where no drop lands, so the moves keep coming.
+    event->accept();
+}
+
+void ThumbnailGridView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const std::optional<DropDecision> decision = decideDrop(*event);
+    if (!decision) {
+        setDropMark(std::nullopt);
+        event->ignore();
+        return;
+    }
+    setDropMark(decision->mark);
+    event->setDropAction(decision->operation == DropRules::Operation::Move ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+}
+
+void ThumbnailGridView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setDropMark(std::nullopt);
+    m_dragPaths.clear();
+    m_dragRead.reset();
+    event->accept();
+}
+
+void ThumbnailGridView::dropEvent(QDropEvent* event)
+{
+    setDropMark(std::nullopt);
+    const std::optional<DropDecision> decision = decideDrop(*event);
+    const QList<QUrl> urls = m_dragUrls;
+    m_dragPaths.clear();
+    m_dragRead.reset();
+    if (!decision) {
+        event->ignore();
+        return;
+    }
+    const bool copy = decision->operation == DropRules::Operation::Copy;
+    const QString folder = decision->folder;
+    // The transfer starts after the drop returns, so no question opens
+    // inside it; the source is told copy, so it never deletes anything.
+    QTimer::singleShot(0, this, [this, urls, folder, copy] {
+        if (m_callbacks.onDropFiles)
+            m_callbacks.onDropFiles(urls, folder, copy);
+    });
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}

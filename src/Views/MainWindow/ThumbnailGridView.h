@@ -1,0 +1,231 @@
+#pragma once
+
+#include "App/AlbumMenus.h"
+#include "App/BrowserKeyCommands.h"
+#include "App/DropRules.h"
+#include "App/GridLayout.h"
+#include "App/GridMenus.h"
+#include "App/GridRules.h"
+#include "App/GridSelection.h"
+#include "App/TypeSelectBuffer.h"
+#include "Models/ImageRecord.h"
+#include "Utilities/Cancellation.h"
+#include "Utilities/FolderIcon.h"
+
+#include <QAbstractScrollArea>
+#include <QFuture>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QMenu;
+class ThumbnailCache;
+
+// What the grid shows, as plain values handed over after each coalesced
+// refresh of the browser.
+struct GridViewInputs {
+    QStringList folders;
+    QList<ImageRecord> images;
+    QSet<QString> selection;
+    QSet<QString> folderSelection;
+    std::optional<QString> focusedID;
+    double itemWidth = 120;
+    std::optional<QString> currentFolder; // absent while an album is shown
+    qreal bottomInset = 0;
+    bool ctrlActsAsCommand = false;
+    FolderIcon::Style folderStyle = FolderIcon::Style::windowsYellow;
+};
+
+// What the grid may ask of the browser; an empty entry does nothing.
+struct GridViewCallbacks {
+    // Two-way bindings: called only on a user action that changed the value.
+    std::function<void(const QSet<QString>& ids)> setSelection;
+    std::function<void(const QSet<QString>& folders)> setFolderSelection;
+    std::function<void(const std::optional<QString>& id)> setFocusedID;
+
+    std::function<void(const QString& folder)> onNavigateToFolder;
+    std::function<void(const ImageRecord& record)> onActivate;
+    std::function<void()> onSelectAll;
+    std::function<void(const QSet<QString>& ids)> onTrash;
+    std::function<void(const QSet<QString>& ids, const QSet<QString>& folders)> onReveal;
+    std::function<void(const QSet<QString>& ids, const QSet<QString>& folders)> onCopy;
+    std::function<void(const QSet<QString>& ids, const QSet<QString>& folders)> onCut;
+    std::function<void()> onPaste;
+    std::function<void()> onNewFolder;
+    std::function<void(const QString& id)> onRename;
+    std::function<void()> onBatch;
+    std::function<void()> onBatchWatermark;
+    std::function<void()> onCompressVideo;
+    std::function<void(const QSet<QString>& ids)> onCompare;
+    std::function<void(const ImageRecord& record)> onMarkup;
+    std::function<void(const ImageRecord& record)> onWatermark;
+    std::function<void(const QList<QUrl>& urls, const QString& folder, bool copy)> onDropFiles;
+    std::function<void(const BrowserKeyCommand& command)> onKeyCommand;
+    std::function<std::optional<QString>(const QString& text)> onTypeSelect;
+    std::function<bool(const QString& folder)> isFolderPinned;
+    std::function<void(const QString& folder)> onTogglePin;
+    std::function<bool()> isGridActive;
+    std::function<AlbumMenus::Entries(const QSet<QString>& ids, QObject* parent)> albumMenuItems;
+};
+
+// The thumbnail grid: folders first, then files, as tiles in rows. One
+// scroll area lays the tiles out by arithmetic, keeps the selection as a
+// bit-set and paints only the exposed rows from a small pool of cells; each
+// cell of a file asks the thumbnail cache for its image and gives the
+// request up when it scrolls away. The grid owns no selection: it shows the
+// state's and writes the user's changes back through the callbacks.
+class ThumbnailGridView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit ThumbnailGridView(GridViewCallbacks callbacks, ThumbnailCache& cache, QWidget* parent = nullptr);
+    ~ThumbnailGridView() override;
+
+    // The update cycle: reloads what changed, takes the selection without
+    // writing it back and scrolls to a new focus once.
+    void setInputs(GridViewInputs inputs);
+    const GridViewInputs& inputs() const { return m_inputs; }
+
+    // A file drag leaving the grid. Tests replace it; the default runs a
+    // QDrag offering copy.
+    using DragStarter = std::function<void(const QList<QUrl>& urls, const QPixmap& pixmap)>;
+    void setDragStarter(DragStarter starter) { m_dragStarter = std::move(starter); }
+    // Shows a context menu at a global position. Tests replace it; the
+    // default runs QMenu::exec.
+    using MenuPresenter = std::function<void(QMenu& menu, const QPoint& globalPos)>;
+    void setMenuPresenter(MenuPresenter presenter) { m_menuPresenter = std::move(presenter); }
+
+    GridLayout layout() const;
+    int count() const { return m_rules.count(); }
+    // The item under a viewport point.
+    std::optional<int> indexAt(QPoint viewportPoint) const;
+    // An item's frame in viewport coordinates.
+    QRect visualRect(int index) const;
+    void scrollToItem(int index);
+
+    // What a cell shows, for tests and the benchmark.
+    enum class CellImage { None, Placeholder, Thumbnail, Failure };
+    CellImage cellImage(int index) const;
+    QImage cellThumbnail(int index) const;
+    int liveCells() const { return int(m_cells.size()); }
+    qint64 cellBytes() const;
+    // Requests started since the grid was made (reloads count again).
+    int requestsStarted() const { return m_requestsStarted; }
+    std::optional<int> dropMark() const { return m_dropMark; }
+    // The devices of the current drag have been read.
+    bool hasDragRead() const { return m_dragRead.has_value(); }
+    std::optional<int> hoveredFolder() const { return m_hovered; }
+
+Q_SIGNALS:
+    // A thumbnail reached its cell (tests and the benchmark wait for it).
+    void cellImageChanged(int index);
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct Cell {
+        QString path;
+        double modifiedAt = 0;
+        QString name; // one line, elided to the tile
+        CellImage image = CellImage::None;
+        QImage thumbnail;
+        quint64 serial = 0;
+        CancellationToken request;
+    };
+
+    GridBindings bindings() const;
+    int top() const;
+    void relayout();
+    void updateCells();
+    void dropCell(int index);
+    void dropAllCells();
+    void startRequest(int index, Cell& cell);
+    void applyThumbnail(int index, quint64 serial, std::optional<QImage> image);
+    void updateItem(int index);
+
+    // User changes of the selection.
+    void write(const SelectionWrite& write);
+    void writeChange(const GridSelection::Change& change);
+    void selectSingle(int index);
+    void perform(const GridRules::Activation& activation);
+    void performCommand(const BrowserKeyCommand& command);
+    void runMenuCommand(GridMenus::Command command, const std::optional<QString>& menuFolder);
+    void startFileDrag(int index);
+    QPixmap dragPixmap(const std::vector<GridRules::DragItem>& items) const;
+
+    // Drops.
+    struct DragRead {
+        QList<DropRules::Place> dragged;
+        std::map<QString, DropRules::Place> folders;
+        std::optional<DropRules::Place> shown;
+    };
+    void readDragAsync(const QStringList& paths);
+    struct DropDecision {
+        QString folder;
+        std::optional<int> mark;
+        DropRules::Operation operation;
+    };
+    std::optional<DropDecision> decideDrop(const QDropEvent& event) const;
+    void setDropMark(std::optional<int> index);
+    void setHovered(std::optional<int> index);
+
+    void paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
+    void paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
+    QPixmap symbol(const QString& name, const QColor& color, int side) const;
+    QString elidedName(const QString& name) const;
+
+    GridViewCallbacks m_callbacks;
+    ThumbnailCache& m_cache;
+    GridViewInputs m_inputs;
+    GridRules m_rules;
+    GridSelection m_selection;
+    TypeSelectBuffer m_typeSelect;
+    std::map<int, Cell> m_cells;
+    quint64 m_nextSerial = 1;
+    int m_requestsStarted = 0;
+    int m_maxPixelSize = 240;
+
+    // The press, move and release of one click.
+    struct Press {
+        QPoint origin; // viewport
+        int index = -1;
+        bool wasSelected = false;
+    };
+    std::optional<Press> m_press;
+    std::optional<QPointF> m_bandOrigin; // content coordinates
+    QRectF m_band;                       // content coordinates
+    DragStarter m_dragStarter;
+    MenuPresenter m_menuPresenter;
+
+    QStringList m_dragPaths;
+    QList<QUrl> m_dragUrls;
+    std::optional<DragRead> m_dragRead;
+    quint64 m_dragSerial = 0;
+    std::optional<int> m_dropMark;
+    std::optional<int> m_hovered;
+    mutable QHash<QString, QPixmap> m_symbols;
+    // Cell requests, first in first out; the cache's own limiter decides how
+    // many decode at once.
+    QThreadPool m_pool;
+};
