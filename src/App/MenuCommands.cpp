@@ -41,7 +41,7 @@ MenuEntry submenu(const QString& id, const QString& title, QList<MenuEntry> chil
     return e;
 }
 
-QKeySequence keys(int combination)
+QKeySequence keys(QKeyCombination combination)
 {
     return QKeySequence(combination);
 }

@@ -636,8 +636,9 @@ TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
         case Kind::Folder: writeFile(item + QStringLiteral("/inner/b.jpg"), "partial"); break;
         case Kind::Link: ASSERT_TRUE(QFile::link(outside, item)); break;
         }
-        if (c.otherOwner)
+        if (c.otherOwner) {
             ASSERT_EQ(lchown(QFile::encodeName(item).constData(), 65534, 65534), 0);
+        }
         setModificationTime(item, c.modified);
         if (c.kind == Kind::Link)
             setModificationTime(outside, twoDaysAgo);

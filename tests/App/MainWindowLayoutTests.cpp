@@ -52,8 +52,9 @@ TEST(MainWindowLayout, ReadsStoredValuesOrTheirDefaults)
         EXPECT_FALSE(layout.shownTheme().has_value());
         // Nothing rewritten (NaN never compares equal: compare its type).
         EXPECT_EQ(defaults.value(QStringLiteral("sidebarWidth")).typeId(), storedWidth.typeId()) << c.label;
-        if (c.width && storedWidth == storedWidth)
+        if (c.width && storedWidth == storedWidth) {
             EXPECT_EQ(defaults.value(QStringLiteral("sidebarWidth")), storedWidth) << c.label;
+        }
     }
 }
 

@@ -95,8 +95,9 @@ protected:
             }
         }
         child.waitForFinished(10000);
-        if (!killed)
+        if (!killed) {
             EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        }
         return killed;
     }
 
@@ -119,8 +120,9 @@ protected:
         }
         EXPECT_LE(temporaries, 1) << label;
         const bool placed = exists(final);
-        if (placed)
+        if (placed) {
             EXPECT_TRUE(contents(final) == original) << label << ": a partial item under the final name";
+        }
         if (exists(source)) {
             EXPECT_TRUE(contents(source) == original) << label << ": source changed";
         } else {
@@ -141,8 +143,9 @@ protected:
         EXPECT_EQ(StaleTemporaries::remove(folder, names, now), 0) << label;
         EXPECT_EQ(StaleTemporaries::remove(folder, names, now + 2 * StaleTemporaries::kMaxAgeSeconds), temporaries)
             << label;
-        if (placed)
+        if (placed) {
             EXPECT_TRUE(contents(final) == original) << label;
+        }
         if (!killed) {
             EXPECT_TRUE(placed) << label;
             EXPECT_EQ(temporaries, 0) << label;
@@ -222,12 +225,15 @@ TEST_F(TransferKillTest, KilledReplaceKeepsTheReplacedItemUntilTheCopyIsWhole)
             EXPECT_FALSE(exists(trashed)) << label;
         } else {
             EXPECT_EQ(read(trashed), "the old one") << label;
-            if (exists(existing))
+            if (exists(existing)) {
                 EXPECT_EQ(read(existing), read(source)) << label;
+            }
         }
-        if (point.fraction <= 1.0 && point.delayMs < 0)
+        if (point.fraction <= 1.0 && point.delayMs < 0) {
             EXPECT_EQ(read(existing), "the old one") << label;
-        if (!killed)
+        }
+        if (!killed) {
             EXPECT_EQ(read(trashed), "the old one") << label;
+        }
     }
 }

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/BrowserCoreView.h"
 
 #include "App/AlbumMenus.h"
+#include "App/AppNotifications.h"
 #include "App/AppState.h"
 #include "App/SelectionRules.h"
 #include "App/SettingsManager.h"
@@ -23,6 +24,7 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
     , m_layout(layout)
     , m_defaults(userDefaults)
     , m_bottomInset(bottomInset)
+    , m_refresh(this, [this] { refresh(); })
 {
     setObjectName(QStringLiteral("browserCoreView"));
     QLabel* startText = nullptr;
@@ -69,6 +71,11 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
     SettingsManager& settings = m_state.settingsManager();
     connect(&settings, &SettingsManager::ctrlActsAsCommandChanged, this, dirty);
     connect(&settings, &SettingsManager::folderColorStyleChanged, this, dirty);
+    // Another theme: the messages' colours and the list's background.
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        styleMessages();
+        m_list->themeChanged();
+    });
     refreshNow();
 }
 
@@ -250,10 +257,8 @@ BrowserInputs BrowserCoreView::makeInputs() const
 
 void BrowserCoreView::markDirty()
 {
-    if (m_dirty)
-        return;
     m_dirty = true;
-    QTimer::singleShot(0, this, &BrowserCoreView::refresh);
+    m_refresh.request();
 }
 
 void BrowserCoreView::refreshNow()

@@ -14,16 +14,27 @@ constexpr int kSpacing = 12;
 constexpr int kRowHeight = 40;
 } // namespace
 
-QSize BrowserRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
+QSize BrowserRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (m_details)
+        return QStyledItemDelegate::sizeHint(option, index);
     return {200, kRowHeight};
 }
 
 void BrowserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    const QWidget* widget = option.widget;
+    if (m_details) {
+        QStyleOptionViewItem opt = option;
+        if (index.column() > 0 && !(option.state & QStyle::State_Selected)) {
+            const QColor secondary = ThemeColor::color(LumvexTheme::Token::textSecondary, widget);
+            opt.palette.setColor(QPalette::Text, secondary);
+        }
+        QStyledItemDelegate::paint(painter, opt, index);
+        return;
+    }
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    const QWidget* widget = option.widget;
     // The row's background and selection, drawn by the style without text.
     opt.text.clear();
     opt.icon = QIcon();
@@ -42,7 +53,18 @@ void BrowserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         QPainterPath path;
         path.addRoundedRect(box, 4, 4);
         painter->fillPath(path, fill);
-        icon.paint(painter, box.adjusted(9, 9, -9, -9));
+        const QPixmap thumbnail = index.data(BrowserRowsModel::ThumbnailRole).value<QPixmap>();
+        if (!thumbnail.isNull()) {
+            // Fitted into the box, aspect kept, clipped to its corners.
+            const QSizeF fitted = QSizeF(thumbnail.size()).scaled(QSizeF(box.size()), Qt::KeepAspectRatio);
+            const QRectF target(QPointF(box.center()) - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            painter->setClipPath(path);
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawPixmap(target, thumbnail, QRectF(thumbnail.rect()));
+            painter->setClipping(false);
+        } else {
+            icon.paint(painter, box.adjusted(9, 9, -9, -9));
+        }
     } else {
         icon.paint(painter, box);
     }

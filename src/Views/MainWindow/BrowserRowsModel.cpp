@@ -164,10 +164,20 @@ QVariant BrowserRowsModel::data(const QModelIndex& index, int role) const
             return folder ? QString() : DetailsRows::sizeText(record->fileSize);
         }
         return {};
-    case Qt::DecorationRole:
-        if (column == DetailsRows::Column::Name && m_icons)
-            return m_icons(id, folder);
+    case ThumbnailRole:
+        if (!folder && m_thumbnails) {
+            if (std::optional<QPixmap> p = m_thumbnails(*record))
+                return *p;
+        }
         return {};
+    case Qt::DecorationRole:
+        if (column != DetailsRows::Column::Name)
+            return {};
+        if (!folder && m_thumbnails) {
+            if (std::optional<QPixmap> p = m_thumbnails(*record))
+                return QIcon(*p);
+        }
+        return m_icons ? m_icons(id, folder) : QIcon();
     case Qt::TextAlignmentRole:
         if (column == DetailsRows::Column::Size)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // The rows of the plain list and the details table: folders first, then the
 // state's displayed files. It keeps the state's record list (shared, never
@@ -23,6 +24,7 @@ public:
         IdRole = Qt::UserRole + 1,
         IsFolderRole,
         DetailLineRole,   // the plain list's second line
+        ThumbnailRole,    // a file's thumbnail (QPixmap) once it has arrived
     };
 
     explicit BrowserRowsModel(QObject* parent = nullptr);
@@ -39,6 +41,8 @@ public:
     // The small icons of the rows, by id; empty for none. Asked while painting.
     using IconSource = std::function<QIcon(const QString& id, bool isFolder)>;
     void setIconSource(IconSource source) { m_icons = std::move(source); }
+    using ThumbnailSource = std::function<std::optional<QPixmap>(const ImageRecord& record)>;
+    void setThumbnailSource(ThumbnailSource source) { m_thumbnails = std::move(source); }
     // Repaints the rows whose icons or folder dates changed.
     void refreshRows(const QStringList& ids);
 
@@ -68,6 +72,7 @@ private:
     QList<ImageRecord> m_images;
     QHash<QString, double> m_folderDates;
     IconSource m_icons;
+    ThumbnailSource m_thumbnails;
     mutable QHash<QString, int> m_rowOf;
     mutable bool m_indexValid = false;
 };

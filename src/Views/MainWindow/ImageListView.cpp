@@ -9,6 +9,8 @@
 #include "Views/MainWindow/BrowserRowsModel.h"
 #include "Views/MainWindow/BrowserTableView.h"
 #include "Views/MainWindow/FolderDateCache.h"
+#include "Views/MainWindow/RowThumbnails.h"
+#include "Services/ThumbnailCache.h"
 #include "Views/Symbols.h"
 
 #include <QEvent>
@@ -22,6 +24,8 @@
 namespace {
 constexpr int kPlainRowHeight = 40;
 constexpr int kDetailsRowHeight = 24;
+constexpr int kPlainThumbnail = 80;
+constexpr int kDetailsThumbnail = 32;
 } // namespace
 
 ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks, QWidget* parent)
@@ -31,11 +35,15 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
     , m_table(new BrowserTableView(m_rows, this))
     , m_plainDelegate(new BrowserRowDelegate(this))
     , m_folderDates(new FolderDateCache(this))
+    , m_thumbnails(new RowThumbnails(ThumbnailCache::shared(), this))
+    , m_thumbnailRequest(this, [this] { requestThumbnails(); })
+    , m_widthSave(this, [this] { saveWidths(); })
     , m_layout(new QVBoxLayout(this))
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(m_table);
+    m_table->setItemDelegate(m_plainDelegate);
     m_table->setCallbacks(std::move(callbacks));
     m_rows->setIconSource([this](const QString& id, bool isFolder) -> QIcon {
         if (isFolder)
@@ -44,6 +52,12 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
         const ImageRecord* record = m_rows->recordAt(row);
         return record ? fileIcon(*record) : QIcon();
     });
+    m_rows->setThumbnailSource([this](const ImageRecord& record) {
+        return m_thumbnails->pixmap(record, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
+    });
+    connect(m_thumbnails, &RowThumbnails::arrived, this, [this](const QString& path) { m_rows->refreshRows({path}); });
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_thumbnailRequest.request(); });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_thumbnailRequest.request(); });
     QHeaderView* header = m_table->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &ImageListView::sectionResized);
     connect(header, &QHeaderView::sectionClicked, this, &ImageListView::headerClicked);
@@ -85,6 +99,7 @@ void ImageListView::setInputs(const BrowserInputs& inputs)
     m_layout->setContentsMargins(0, 0, 0, int(std::max<qreal>(0, inputs.bottomInset)));
     m_folderDates->request(inputs.folders);
     applyRows();
+    m_thumbnailRequest.request();
     if (inputs.showsDetails) {
         const std::optional<DetailsRows::Column> column = DetailsRows::sortColumn(inputs.sortKey);
         QHeaderView* header = m_table->horizontalHeader();
@@ -118,12 +133,11 @@ void ImageListView::configureColumns()
         header->hide();
         header->setStretchLastSection(true);
         rowsHeader->setDefaultSectionSize(kPlainRowHeight);
-        m_table->setItemDelegate(m_plainDelegate);
+        m_plainDelegate->setDetails(false);
         m_table->setIconSize(QSize(36, 36));
         return;
     }
-    m_table->setItemDelegate(nullptr);
-    m_table->setItemDelegate(new QStyledItemDelegate(m_table));
+    m_plainDelegate->setDetails(true);
     m_table->setIconSize(QSize(16, 16));
     header->show();
     header->setStretchLastSection(false);
@@ -156,18 +170,7 @@ void ImageListView::sectionResized(int section, int, int newSize)
         return;
     }
     if (!m_restoringWidths)
-        scheduleWidthSave();
-}
-
-void ImageListView::scheduleWidthSave()
-{
-    if (m_widthSaveQueued)
-        return;
-    m_widthSaveQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_widthSaveQueued = false;
-        saveWidths();
-    });
+        m_widthSave.request();
 }
 
 void ImageListView::saveWidths()
@@ -198,9 +201,32 @@ void ImageListView::headerClicked(int section)
         cb.setSortAscending(next.ascending);
 }
 
+void ImageListView::requestThumbnails()
+{
+    if (!isVisible())
+        return;
+    const int first = std::max(0, m_table->rowAt(0));
+    int last = m_table->rowAt(m_table->viewport()->height() - 1);
+    if (last < 0)
+        last = m_rows->rowCount() - 1;
+    QList<ImageRecord> visible;
+    for (int row = first; row <= last; ++row) {
+        if (const ImageRecord* record = m_rows->recordAt(row))
+            visible.append(*record);
+    }
+    m_thumbnails->request(visible, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
+}
+
+void ImageListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_thumbnailRequest.request();
+}
+
 void ImageListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_thumbnailRequest.request();
     if (m_scrolledOnShow)
         return;
     m_scrolledOnShow = true;
@@ -212,6 +238,12 @@ void ImageListView::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange)
         updateBackground();
+}
+
+void ImageListView::themeChanged()
+{
+    updateBackground();
+    m_table->viewport()->update();
 }
 
 void ImageListView::updateBackground()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/CoalescedRefresh.h"
 #include "Views/MainWindow/BrowserCallbacks.h"
 
 #include <QWidget>
@@ -9,6 +10,7 @@ class BrowserRowsModel;
 class BrowserTableView;
 class FolderDateCache;
 class QSettings;
+class RowThumbnails;
 class QVBoxLayout;
 
 // The plain list and the details table over the browser's inputs: rows,
@@ -25,6 +27,9 @@ public:
     // anything else resets the rows, keeping the first visible row on top.
     void setInputs(const BrowserInputs& inputs);
 
+    // Restyles for another theme: the background and every row.
+    void themeChanged();
+
     BrowserTableView* table() const { return m_table; }
     BrowserRowsModel* rows() const { return m_rows; }
 
@@ -33,28 +38,31 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void configureColumns();
     void applyRows();
     void restoreWidths();
-    void scheduleWidthSave();
     void saveWidths();
     void sectionResized(int section, int oldSize, int newSize);
     void headerClicked(int section);
     void updateBackground();
+    void requestThumbnails();
 
     QSettings& m_defaults;
     BrowserRowsModel* m_rows;
     BrowserTableView* m_table;
     BrowserRowDelegate* m_plainDelegate;
     FolderDateCache* m_folderDates;
+    RowThumbnails* m_thumbnails;
+    CoalescedRefresh m_thumbnailRequest;
+    CoalescedRefresh m_widthSave;
     QVBoxLayout* m_layout;
     BrowserInputs m_inputs;
     bool m_hasInputs = false;
     bool m_configured = false;
     bool m_restoringWidths = false;
-    bool m_widthSaveQueued = false;
     bool m_scrolledOnShow = false;
 };

@@ -1,5 +1,11 @@
 #include "ListTestSupport.h"
 
+#include "App/AppNotifications.h"
+#include "App/LumvexTheme.h"
+
+#include <QFile>
+#include <QPushButton>
+
 using namespace TestSupport;
 
 // Which page the browser shows for the folder's content and the search.
@@ -61,4 +67,59 @@ TEST_F(ListFixture, SelectionWriteMovesFocusInDisplayOrder)
     EXPECT_NE(state->isInfoPanelVisible(), visible);
     cb.onKeyCommand({BrowserKeyCommand::Kind::Properties});
     EXPECT_EQ(state->isInfoPanelVisible(), visible);
+}
+
+// The list draws its own background only under Classic, and follows a
+// theme switch.
+TEST_F(ListFixture, ListBackgroundOnlyUnderClassic)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg")});
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    open(folder, AppState::ViewMode::List);
+    EXPECT_TRUE(table()->viewport()->autoFillBackground());
+    LumvexTheme::setActiveKind(ThemeKind::aurora);
+    Q_EMIT AppNotifications::instance().themeDidChange();
+    EXPECT_FALSE(table()->viewport()->autoFillBackground());
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    Q_EMIT AppNotifications::instance().themeDidChange();
+    EXPECT_TRUE(table()->viewport()->autoFillBackground());
+}
+
+// An album without present items shows its message with a button for the
+// missing ones (none without them), and the list gets no background drop.
+TEST_F(ListFixture, EmptyAlbumOffersToCleanMissingItems)
+{
+    const QString folder = makeFolder(QStringLiteral("p"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    Album album = database->createAlbum(QStringLiteral("A"));
+    std::vector<AlbumItem> items;
+    for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}) {
+        items.push_back(AlbumItem{*album.id, folder + QLatin1Char('/') + name, std::nullopt, 1000});
+        QFile::remove(folder + QLatin1Char('/') + name);
+    }
+    database->insertAlbumItems(items);
+    Album empty = database->createAlbum(QStringLiteral("B"));
+
+    state = std::make_unique<AppState>(dependencies());
+    layout = std::make_unique<MainWindowLayout>(settings.get());
+    view = std::make_unique<BrowserCoreView>(*state, *layout, *settings, 0);
+    state->openAlbum(album);
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && state->albumMissingItems().size() == 3; }));
+    view->refreshNow();
+    EXPECT_EQ(view->page(), BrowserCoreView::Page::EmptyAlbum);
+    QStringList buttons;
+    for (QPushButton* b : view->findChildren<QPushButton*>()) {
+        if (!b->isHidden())
+            buttons << b->text();
+    }
+    EXPECT_TRUE(buttons.contains(QStringLiteral("清理找不到的照片（3 项）"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(view->makeCallbacks().onDropFilesHere);
+
+    state->openAlbum(empty);
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && state->albumMissingItems().isEmpty(); }));
+    view->refreshNow();
+    EXPECT_EQ(view->page(), BrowserCoreView::Page::EmptyAlbum);
+    for (QPushButton* b : view->findChildren<QPushButton*>()) {
+        if (b->text().startsWith(QStringLiteral("清理")))
+            EXPECT_TRUE(b->isHidden());
+    }
 }

@@ -256,8 +256,9 @@ TEST(InfoPanelViewTitle, MiddleElisionKeepsBothEndsWithinTheLines)
         EXPECT_EQ(lines.size(), c.lines);
         const QString joined = lines.join(QString());
         EXPECT_EQ(joined.contains(QChar(0x2026)), c.elided);
-        if (!c.elided)
+        if (!c.elided) {
             EXPECT_EQ(joined, c.text);
+        }
         for (const QString& line : lines) {
             EXPECT_LE(metrics.horizontalAdvance(line.trimmed()), c.width);
             EXPECT_FALSE(line.endsWith(QChar(0xD83D))); // no half of a pair

@@ -56,8 +56,9 @@ TEST_F(StatusBarViewTest, TextsFollowTheState)
     EXPECT_EQ(bar.statusText(), QStringLiteral("未选择文件夹"));
 
     state.navigateTo(folder);
-    if (state.isScanning())
+    if (state.isScanning()) {
         EXPECT_EQ(textAfterTurn(bar), QStringLiteral("正在扫描…"));
+    }
     waitForScan(state);
     EXPECT_EQ(textAfterTurn(bar), QStringLiteral("共 13 项"));
 
