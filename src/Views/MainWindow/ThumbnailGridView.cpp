@@ -164,8 +164,13 @@ void ThumbnailGridView::setInputs(GridViewInputs inputs)
         m_selection.assign(wanted);
         viewport()->update();
     }
-    if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID))
-        scrollToItem(*focus);
+    if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID)) {
+        // Before the first show the viewport has no width, so no columns.
+        if (isVisible())
+            scrollToItem(*focus);
+        else
+            m_pendingScroll = m_inputs.focusedID;
+    }
     if (m_dropMark && !m_rules.isFolder(*m_dropMark))
         m_dropMark.reset();
     if (m_hovered && !m_rules.isFolder(*m_hovered))
@@ -198,6 +203,24 @@ void ThumbnailGridView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     relayout();
+    if (isVisible())
+        scrollToPending();
+}
+
+void ThumbnailGridView::scrollToPending()
+{
+    if (!m_pendingScroll)
+        return;
+    if (const std::optional<int> index = m_rules.indexOfFile(*m_pendingScroll))
+        scrollToItem(*index);
+    m_pendingScroll.reset();
+}
+
+void ThumbnailGridView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+    scrollToPending();
 }
 
 void ThumbnailGridView::scrollContentsBy(int, int)

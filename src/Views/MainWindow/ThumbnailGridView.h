@@ -130,6 +130,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -205,6 +206,9 @@ private:
     quint64 m_nextSerial = 1;
     int m_requestsStarted = 0;
     int m_maxPixelSize = 240;
+    // A focus to scroll to once the grid has its size.
+    std::optional<QString> m_pendingScroll;
+    void scrollToPending();
 
     // The press, move and release of one click.
     struct Press {

@@ -546,3 +546,26 @@ TEST_F(ThumbnailGridViewTest, ChangingTheTileWidthRelaysOutAndReloadsAtTheNewSiz
     }));
     EXPECT_GT(h->grid->cellThumbnail(h->indexOf("a.jpg")).width(), small);
 }
+
+TEST(ThumbnailGridViewAlone, AFocusSetBeforeTheFirstShowIsScrolledToOnceTheGridHasItsSize)
+{
+    QTemporaryDir dir;
+    ThumbnailCache cache(dir.filePath(QStringLiteral("cache")));
+    ThumbnailGridView grid({}, cache);
+    grid.resize(600, 300);
+    GridViewInputs in;
+    for (int i = 0; i < 500; ++i) {
+        ImageRecord r;
+        r.path = dir.filePath(QStringLiteral("missing-%1.jpg").arg(i));
+        r.filename = QFileInfo(r.path).fileName();
+        r.format = QStringLiteral("jpg");
+        in.images << r;
+    }
+    in.focusedID = in.images[400].path;
+    grid.setInputs(in);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QRect r = grid.visualRect(400);
+    EXPECT_GE(r.top(), 0);
+    EXPECT_LE(r.bottom(), grid.viewport()->height());
+}
