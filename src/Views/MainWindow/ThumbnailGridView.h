@@ -150,7 +150,8 @@ private:
         double modifiedAt = 0;
         QString name; // one line, elided to the tile
         CellImage image = CellImage::None;
-        QImage thumbnail;
+        QImage thumbnail;   // scaled for the tile, corners rounded at `rounded`
+        double rounded = 0;
         quint64 serial = 0;
         CancellationToken request;
     };
@@ -194,6 +195,10 @@ private:
     void paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     void paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     QPixmap symbol(const QString& name, const QColor& color, int side) const;
+    // A tile's plate (fill, border, thumbnail square) drawn once per look and
+    // size: antialiased rounded fills are the costliest part of a frame.
+    QPixmap plate(const QSizeF& size, const QColor& fill, const QColor& border, double borderWidth, double radius,
+                  const QRectF& square, const QColor& squareFill, double squareRadius) const;
     QString elidedName(const QString& name) const;
 
     GridViewCallbacks m_callbacks;
@@ -229,6 +234,7 @@ private:
     std::optional<int> m_dropMark;
     std::optional<int> m_hovered;
     mutable QHash<QString, QPixmap> m_symbols;
+    mutable QHash<QString, QPixmap> m_plates;
     // Cell requests, first in first out; the cache's own limiter decides how
     // many decode at once.
     QThreadPool m_pool;
