@@ -2,6 +2,8 @@
 // paint → exit, on a home whose last folder holds many files against one
 // with no folder at all, run alternately so both see the same machine.
 //   bench_startup LUMVEX_BINARY [count] [runs]   (defaults 100000, 7)
+#include "BenchSupport.h"
+
 #include "Utilities/JsonSettingsFormat.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,9 @@
 #include <unistd.h>
 #include <vector>
 
+using BenchSupport::makeEmptyImages;
+using BenchSupport::median;
+
 namespace {
 
 long long now()
@@ -23,12 +28,6 @@ long long now()
     timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 struct Home {
@@ -105,13 +104,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir corpus;
     const QString folder = corpus.filePath(QStringLiteral("many"));
-    QDir().mkpath(folder);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray path = QFile::encodeName(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')));
-        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    makeEmptyImages(folder, count);
 
     Home empty{QString()};
     Home full{folder};

@@ -5,7 +5,7 @@
 // work in a plain loop, with the longest stall of the main thread meanwhile
 // (the worst lateness of a 1 ms timer).
 //   bench_state [count]     (default 100000)
-#include "App/AppPrompts.h"
+#include "BenchStubs.h"
 #include "App/AppState.h"
 #include "App/DesktopServices.h"
 #include "App/SettingsManager.h"
@@ -37,39 +37,6 @@
 #include <unistd.h>
 
 namespace {
-
-class NoDesktop : public DesktopServices {
-public:
-    std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
-    bool openInDefaultApplication(const QString&) override { return false; }
-    void revealInFileManager(const QStringList&) override {}
-    void beep() override {}
-};
-
-// The benchmark never asks anything.
-class NoPrompts : public AppPrompts {
-public:
-    AlbumDeleteChoice askAlbumDelete(const QStringList&, const Album&) override { return AlbumDeleteChoice::Cancel; }
-    bool confirmTrash(const QStringList&) override { return false; }
-    void reportTrashFailures(const QList<FileOperations::Failure>&) override {}
-    void reportPutBackFailures(const QList<FileOperations::Failure>&) override {}
-    void reportTransferFailures(const QList<FileOperations::Failure>&, bool) override {}
-    void reportEditUndoFailure(bool, const QString&, const QString&) override {}
-    void reportKeptCopies(const QStringList&, const QList<FileOperations::Failure>&) override {}
-    bool confirmBulkTransfer(int, bool, const QString&) override { return false; }
-    ConflictAnswer askConflict(const QString&, const QString&) override { return {}; }
-    std::optional<NoTrashMoveMode> askNoTrashMoveMode(const QString&) override { return std::nullopt; }
-    std::optional<QString> promptAlbumName(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> promptText(const QString&, const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    bool confirm(const QString&, const QString&, const QString&) override { return false; }
-    void showWarning(const QString&, const QString&) override {}
-};
 
 // Runs the event loop until `done()`, with a 1 ms timer; returns the
 // elapsed and the worst lateness of the timer, in milliseconds.
@@ -167,22 +134,11 @@ int main(int argc, char** argv)
         listing = std::min(listing, t.nsecsElapsed() / 1e6);
     }
 
-    const QString settingsFile = dir.filePath(QStringLiteral("settings.json"));
-    std::unique_ptr<QSettings> settings = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settingsManager(settingsFile);
-    DatabaseManager database(dir.filePath(QStringLiteral("lumvex.sqlite")));
-    NoDesktop desktop;
-    NoPrompts prompts;
-    AppState::Dependencies deps;
-    deps.settings = settings.get();
-    deps.settingsManager = &settingsManager;
-    deps.database = &database;
-    deps.desktop = &desktop;
-    deps.prompts = &prompts;
+    BenchHome benchHome(dir.path());
+    AppState::Dependencies deps = benchHome.dependencies();
     // Only the listing, filtering and sorting are measured here.
     deps.pixelSizeReader = [](const QString&) { return std::optional<QSize>(); };
     deps.imageRowWriter = [](const QList<ImageRecord>&) {};
-    deps.restoreLastFolder = false;
     AppState state(deps);
 
     const QString empty = dir.filePath(QStringLiteral("empty"));
@@ -264,7 +220,7 @@ int main(int argc, char** argv)
     double loopSwaps = 1e9;
     Measured batchUndo {1e9, 0};
     int back = 0;
-    settingsManager.setBulkConfirmThreshold(batchCount); // no question in the measured run
+    benchHome.settingsManager.setBulkConfirmThreshold(batchCount); // no question in the measured run
     for (int round = 0; round < 2; ++round) {
         const QString suffix = QString::number(round);
         const QList<AppState::ReplacedFile> plain =
@@ -283,7 +239,7 @@ int main(int argc, char** argv)
                 FileOperations::restoreFromTrash(f.trashedOriginal, f.original);
                 moves.push_back({f.output, f.original});
             }
-            database.updateAlbumPaths(moves);
+            benchHome.database.updateAlbumPaths(moves);
             loopSwaps = std::min(loopSwaps, loopTimer.nsecsElapsed() / 1e6);
         };
         auto measured = [&] {
@@ -314,8 +270,8 @@ int main(int argc, char** argv)
     double loopAlbum = 1e9;
     Measured albumAdd {1e9, 0};
     for (int round = 0; round < 2; ++round) {
-        const Album plainAlbum = database.createAlbum(QStringLiteral("plain %1").arg(round));
-        const Album stateAlbum = database.createAlbum(QStringLiteral("state %1").arg(round));
+        const Album plainAlbum = benchHome.database.createAlbum(QStringLiteral("plain %1").arg(round));
+        const Album stateAlbum = benchHome.database.createAlbum(QStringLiteral("state %1").arg(round));
         auto reference = [&] {
             QElapsedTimer albumTimer;
             albumTimer.start();
@@ -326,7 +282,7 @@ int main(int argc, char** argv)
                 if (info.exists() && !info.isDir())
                     items.push_back(AlbumItem{*plainAlbum.id, path, FolderBookmark::create(path), now});
             }
-            database.insertAlbumItems(items);
+            benchHome.database.insertAlbumItems(items);
             loopAlbum = std::min(loopAlbum, albumTimer.nsecsElapsed() / 1e6);
         };
         auto measured = [&] {

@@ -1,7 +1,9 @@
 // Main-thread time of a shell rebuild: from the request to the next painted
-// frame of the window, with a folder of many files shown against an empty
+// frame of the window, and one refresh of the menu bar, with a folder of many files shown against an empty
 // folder, in the same process (offscreen).
 //   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
+#include "BenchSupport.h"
+
 #include "App/AppPrompts.h"
 #include "App/AppState.h"
 #include "App/DesktopServices.h"
@@ -23,22 +25,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace BenchSupport;
+
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 60000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Rebuilds of the shown theme, each timed to the end of the next paint.
 std::vector<double> measure(MainWindow* window, int runs)
@@ -68,14 +57,8 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     const QString many = root.filePath(QStringLiteral("many"));
     const QString none = root.filePath(QStringLiteral("none"));
-    QDir().mkpath(many);
     QDir().mkpath(none);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray path = QFile::encodeName(many + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')));
-        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
+    makeEmptyImages(many, count);
 
     const QString settingsFile = root.filePath(QStringLiteral("settings.json"));
     auto defaults = JsonSettingsFormat::open(settingsFile);
@@ -95,6 +78,12 @@ int main(int argc, char** argv)
     options.panes.sidebar = standIn;
     options.panes.browser = standIn;
     options.panes.infoPanel = standIn;
+    options.panes.viewer = standIn;
+    options.panes.compare = standIn;
+    // Never opened here; present so the menu rules run in full.
+    options.panes.batchSheet = [](const PaneContext&) -> QDialog* { return nullptr; };
+    options.panes.videoCompressSheet = [](const PaneContext&) -> QDialog* { return nullptr; };
+    options.panes.watermarkEditor = [](const PaneContext&, const QString&) -> QWidget* { return nullptr; };
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     AppState& state = *lumvex.state();
@@ -110,8 +99,26 @@ int main(int argc, char** argv)
     show(many, count);
     measure(window, 3);
     const double full = median(measure(window, runs));
+    auto timeMenus = [&] {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            window->refreshMenus();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        return ms;
+    };
+    const std::vector<double> menusFull = timeMenus();
+    state.setSelection({state.displayedImages().value(count / 2).path});
+    const std::vector<double> menusSelected = timeMenus();
+    state.setSelection({});
     show(none, 0);
     const double emptyAgain = median(measure(window, runs));
+    const std::vector<double> menusEmpty = timeMenus();
+    std::printf("menu refresh: empty %.3f ms, %d files %.3f ms (one selected %.3f ms), ratio %.2f\n",
+                median(menusEmpty), count, median(menusFull), median(menusSelected),
+                median(menusFull) / median(menusEmpty));
     std::printf("rebuild to next paint: empty %.2f ms (again %.2f), %d files %.2f ms, ratio %.3f (aim: under 100 ms)\n",
                 empty, emptyAgain, count, full, full / std::min(empty, emptyAgain));
     return 0;

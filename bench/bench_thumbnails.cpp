@@ -42,6 +42,16 @@ namespace {
 constexpr int kSize = 240;
 constexpr int kLimit = 6;
 
+// CPU seconds (user + system) of this process or of its finished children:
+// unlike wall time, little changed by other load on the machine.
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double peakRssMiB()
 {
     rusage usage {};
@@ -253,21 +263,34 @@ double compare(const char* label, const QStringList& files, bool withGdk = false
     }
     warmPageCache(files);
     double bestVips = 1e9, bestOurs = 1e9, bestGdk = 1e9;
+    double cpuVips = 0, cpuOurs = 0, cpuGdk = 0;
     int made = 0;
     for (int round = 0; round < 2; ++round) {
+        double cpu = cpuSeconds(RUSAGE_CHILDREN);
         bestVips = std::min(bestVips, timeVipsthumbnail(files));
+        cpuVips += cpuSeconds(RUSAGE_CHILDREN) - cpu;
         if (withGdk) {
+            cpu = cpuSeconds(RUSAGE_CHILDREN);
             const double gdk = timeGdkThumbnailer(files);
+            cpuGdk += cpuSeconds(RUSAGE_CHILDREN) - cpu;
             if (gdk > 0)
                 bestGdk = std::min(bestGdk, gdk);
         }
         QTemporaryDir cacheDir;
         ThumbnailCache cache(cacheDir.path(), kLimit);
+        cpu = cpuSeconds(RUSAGE_SELF);
         const OurRun ours = timeThumbnailCache(cache, files);
+        cpuOurs += cpuSeconds(RUSAGE_SELF) - cpu;
         bestOurs = std::min(bestOurs, ours.seconds);
         made = ours.made;
     }
     const double n = double(files.size());
+    // Per file, averaged over both rounds.
+    printf("%-5s CPU per file: vipsthumbnail %.0f ms | ThumbnailCache %.0f ms", label, cpuVips * 1000 / (2 * n),
+           cpuOurs * 1000 / (2 * n));
+    if (withGdk)
+        printf(" | gdk-pixbuf-thumbnailer %.0f ms", cpuGdk * 1000 / (2 * n));
+    printf("\n");
     printf("%-5s %3lld files: vipsthumbnail -P%d %.2f s (%.1f/s) | ThumbnailCache %.2f s (%.1f/s, %d made) | "
            "throughput ratio %.2fx\n",
            label, qlonglong(files.size()), kLimit, bestVips, n / bestVips, bestOurs, n / bestOurs, made,

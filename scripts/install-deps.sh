@@ -12,7 +12,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   shared-mime-info fonts-noto-cjk xdg-utils
   googletest libgtest-dev libgmock-dev
-  libglib2.0-bin dbus-daemon
+  libglib2.0-bin libglib2.0-dev dbus-daemon
   libtiff-dev
   libgdk-pixbuf2.0-bin
 )

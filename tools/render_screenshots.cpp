@@ -3,6 +3,8 @@
 // in the recent-folders menu, album mode and a 960 × 540 screen.
 //   render_screenshots [out-folder]   (default docs/screenshots)
 // Everything it touches lives in a temporary home.
+#include "ToolSupport.h"
+
 #include "App/AppState.h"
 #include "App/LumvexApp.h"
 #include "App/MainWindowLayout.h"
@@ -10,6 +12,7 @@
 #include "Database/DatabaseManager.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Views/Appearance.h"
+#include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/MainWindow/MainWindow.h"
 
 #include <QAction>
@@ -25,31 +28,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using namespace ToolSupport;
+
 namespace {
-
-void touch(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd >= 0)
-        ::close(fd);
-}
-
-void settle(int milliseconds = 150)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool waitScan(AppState& state)
-{
-    QElapsedTimer t;
-    t.start();
-    while ((state.isScanning() || t.elapsed() < 50) && t.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return !state.isScanning();
-}
 
 QAction* actionTitled(const QList<QAction*>& actions, const QString& title)
 {
@@ -103,19 +84,7 @@ void closeMenus(const QList<QMenu*>& menus)
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
-    // A 1600 × 1000 screen, so that menus open where a desktop shows them.
-    const QString screens = home.filePath(QStringLiteral("screens.json"));
-    QFile screenFile(screens);
-    if (screenFile.open(QIODevice::WriteOnly))
-        screenFile.write(R"({"screens":[{"name":"shot","x":0,"y":0,"width":1600,"height":1000,)"
-                         R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    screenFile.close();
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).toUtf8());
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ToolSupport::useTemporaryDesktop(home);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(out);
@@ -158,6 +127,7 @@ int main(int argc, char** argv)
     options.layout = &layout;
     options.restoreLastFolder = false;
     options.picturesFolder = pictures;
+    options.panes.header = BrowserHeaderView::paneFactory();
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1200, 760);

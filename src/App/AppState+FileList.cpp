@@ -213,22 +213,72 @@ QStringList AppState::albumTargets() const
     return out;
 }
 
+// The selected displayed records, found through the index of viewer pages
+// instead of a pass over the whole list. Calls `visit` until it returns true;
+// false when a selected id is not a viewer page (then only a pass can tell).
+bool AppState::visitSelectedViewerItems(const std::function<bool(const ImageRecord&)>& visit, bool* found) const
+{
+    *found = false;
+    buildViewerPages();
+    bool complete = true;
+    for (const QString& id : m_selection) {
+        const auto page = m_viewerPageOfPath.constFind(id);
+        if (page == m_viewerPageOfPath.constEnd()) {
+            complete = false;
+            continue;
+        }
+        if (visit(m_displayedImages[m_viewerRows[*page]])) {
+            *found = true;
+            return true;
+        }
+    }
+    return complete;
+}
+
 bool AppState::hasBatchTargets() const
 {
-    for (const ImageRecord& r : m_displayedImages) {
-        if (isImage(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
-            return true;
-    }
-    return false;
+    if (m_selection.isEmpty())
+        return hasViewableImages();
+    // Every image is a viewer page: the index answers alone.
+    bool found = false;
+    visitSelectedViewerItems([](const ImageRecord& r) { return isImage(r); }, &found);
+    return found;
 }
 
 bool AppState::hasVideoCompressTargets() const
 {
-    for (const ImageRecord& r : m_displayedImages) {
-        if (isVideo(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
-            return true;
+    // Without a selection the answer depends on the displayed list only:
+    // kept until the list changes (the menus ask on every change).
+    if (m_selection.isEmpty() && m_displayedHasVideo)
+        return *m_displayedHasVideo;
+    if (!m_selection.isEmpty()) {
+        bool found = false;
+        if (visitSelectedViewerItems([](const ImageRecord& r) { return isVideo(r); }, &found) || found)
+            return found;
     }
-    return false;
+    // One type lookup per run of equal formats, not per record.
+    QHash<QString, bool> videoFormats;
+    const QString* lastFormat = nullptr;
+    bool lastIsVideo = false;
+    bool found = false;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (!m_selection.isEmpty() && !m_selection.contains(r.path))
+            continue;
+        if (!lastFormat || r.format != *lastFormat) {
+            auto known = videoFormats.constFind(r.format);
+            if (known == videoFormats.constEnd())
+                known = videoFormats.insert(r.format, isVideo(r));
+            lastIsVideo = *known;
+            lastFormat = &r.format;
+        }
+        if (lastIsVideo) {
+            found = true;
+            break;
+        }
+    }
+    if (m_selection.isEmpty())
+        m_displayedHasVideo = found;
+    return found;
 }
 
 bool AppState::hasAlbumTargets() const
@@ -239,6 +289,9 @@ bool AppState::hasAlbumTargets() const
         return true;
     if (m_selection.isEmpty())
         return false;
+    bool found = false;
+    if (visitSelectedViewerItems([](const ImageRecord&) { return true; }, &found) || found)
+        return found;
     return std::any_of(m_displayedImages.cbegin(), m_displayedImages.cend(),
                        [&](const ImageRecord& r) { return m_selection.contains(r.path); });
 }
@@ -256,12 +309,13 @@ std::optional<ImageRecord> AppState::singleImageTarget() const
         return isImage(*m_viewerImage) ? m_viewerImage : std::nullopt;
     if (m_selection.size() != 1)
         return std::nullopt;
-    const QString& id = *m_selection.cbegin();
-    for (const ImageRecord& r : m_displayedImages) {
-        if (r.path == id)
-            return isImage(r) ? std::optional<ImageRecord>(r) : std::nullopt;
-    }
-    return std::nullopt;
+    // Every image is a viewer page: the index finds it without a pass.
+    buildViewerPages();
+    const auto page = m_viewerPageOfPath.constFind(*m_selection.cbegin());
+    if (page == m_viewerPageOfPath.constEnd())
+        return std::nullopt;
+    const ImageRecord& r = m_displayedImages[m_viewerRows[*page]];
+    return isImage(r) ? std::optional<ImageRecord>(r) : std::nullopt;
 }
 
 bool AppState::canOpenBatchWatermark() const

@@ -22,6 +22,7 @@ void AppState::connectShellSignals()
     connect(this, &AppState::isEditingImageChanged, this, update);
     connect(this, &AppState::isBatchSheetPresentedChanged, this, update);
     connect(this, &AppState::isVideoCompressSheetPresentedChanged, this, update);
+    connect(this, &AppState::displayedImagesChanged, this, [this] { m_displayedHasVideo.reset(); });
 }
 
 bool AppState::blocksThemeSwitch() const
@@ -74,7 +75,6 @@ void AppState::shutdown()
     ++m_scanGeneration;
     cancelFolderListing();
     cancelDimensionPass();
-    cancelFolderListing();
     // Running transfers and batch steps stop between two items; the queue
     // is replaced so the job under way is waited for and nothing queued runs.
     m_quitting.cancel();

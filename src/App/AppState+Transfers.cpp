@@ -9,6 +9,7 @@
 #include "Platform/VolumeInfo.h"
 #include "Services/FileOperations.h"
 #include "Services/ImageLoader.h"
+#include "Utilities/FileUrl.h"
 #include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
@@ -216,10 +217,12 @@ void AppState::pasteIntoCurrentFolder()
 
 void AppState::dropFiles(const QList<QUrl>& urls, const QString& folder, bool forceCopy)
 {
+    // Exact bytes only: a name that is not text, decoded lossily, can equal
+    // another file's name and the drop would take that file.
     QStringList paths;
     for (const QUrl& url : urls) {
-        if (url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile()))
-            paths << QDir::cleanPath(url.toLocalFile());
+        if (const std::optional<QString> path = FileUrl::localPath(url))
+            paths << *path;
     }
     if (paths.isEmpty())
         return;

@@ -333,6 +333,8 @@ public:
     // Empties the recent folders and removes their stored key.
     void clearRecentFolders();
     bool canPrint() const { return bool(m_deps.imagePrinter); }
+    QSettings& userDefaults() const { return *m_deps.settings; }
+    SettingsManager& settingsManager() const { return *m_deps.settingsManager; }
     // Shows the print dialog for an image; a failure is reported in a warning.
     void printImage(const ImageRecord& record);
     // Whether the list would not be empty, found at the first match without
@@ -505,6 +507,7 @@ private:
 
     // ---- private: application shell ----
     void connectShellSignals();
+    bool visitSelectedViewerItems(const std::function<bool(const ImageRecord&)>& visit, bool* found) const;
 
     // `samePaths`: the same paths in the same order (the pixel-size pass), so
     // the lookup tables stay valid.
@@ -582,6 +585,7 @@ private:
     // ---- fields: application shell ----
     bool m_blocksThemeSwitch = false;
     bool m_isShutDown = false;
+    mutable std::optional<bool> m_displayedHasVideo; // reset when displayedImages changes
 
     // ---- fields: lookups of the lists, built on first use after their paths change ----
     // (100,000 paths take tens of milliseconds: no search keystroke pays

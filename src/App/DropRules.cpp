@@ -103,4 +103,22 @@ std::optional<Operation> operation(const QList<Place>& dragged, const Place& tar
     return chosen;
 }
 
+SidebarDrop sidebarDrop(SidebarTarget target, const SidebarDrag& drag)
+{
+    if (drag.hasLocalFiles) {
+        switch (target) {
+        case SidebarTarget::FolderRow:
+        case SidebarTarget::PinnedRoot:
+            return SidebarDrop::Files;
+        case SidebarTarget::AlbumRow:
+            return SidebarDrop::AlbumFiles;
+        case SidebarTarget::Refused:
+            return SidebarDrop::Refused;
+        }
+    }
+    if (drag.hasPinnedPayload && drag.fromThisProcess && target == SidebarTarget::PinnedRoot)
+        return SidebarDrop::Pinned;
+    return SidebarDrop::Refused;
+}
+
 } // namespace DropRules

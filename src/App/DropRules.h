@@ -58,4 +58,25 @@ enum class Operation { Copy, Move };
 std::optional<Operation> operation(const QList<Place>& dragged, const Place& target, bool forceCopy,
                                    Qt::DropActions sourceActions);
 
+// ---- sidebar rows ----
+
+// What a sidebar row takes: files into its folder (a folder row, a pinned
+// root), files into its album (an album row), a pinned folder onto it (a
+// pinned root only), or nothing ("此电脑", "新建相册…").
+enum class SidebarTarget { FolderRow, PinnedRoot, AlbumRow, Refused };
+
+// A drag as the sidebar sees it. File URLs win: a drag holding a local file
+// is a file drag even when it also carries our pinned type.
+struct SidebarDrag {
+    bool hasLocalFiles = false;  // at least one local file URL (web links alone do not count)
+    bool hasPinnedPayload = false;
+    bool fromThisProcess = false; // the drop event's source is one of our widgets
+};
+
+enum class SidebarDrop { Refused, Files, AlbumFiles, Pinned };
+
+// The pinned payload is only ours to read: a foreign drag carrying the type
+// is refused.
+SidebarDrop sidebarDrop(SidebarTarget target, const SidebarDrag& drag);
+
 } // namespace DropRules

@@ -8,13 +8,18 @@
 #include "Database/DatabaseManager.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
+#include "Views/MainWindow/BrowserCoreView.h"
 #include "Services/ImageSystemActions.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
 #include "Utilities/VipsRuntime.h"
 #include "Views/AlertPresenter.h"
 #include "Views/Appearance.h"
+#include "Views/MainWindow/BrowserHeaderView.h"
+#include "Views/MainWindow/InfoPanelView.h"
 #include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/SidebarView.h"
+#include "Views/MainWindow/StatusBarView.h"
 #include "Views/MainWindow/TextFieldKeyGuard.h"
 #include "Views/SystemPasteboard.h"
 #include "Views/WidgetDesktopServices.h"
@@ -94,7 +99,20 @@ int LumvexApp::run(const QStringList& arguments)
     // Files and folders given on the command line (a desktop entry's %F).
     options.paths = ExternalOpenRouter::pathsFromArguments(arguments.mid(1), QDir::currentPath());
     options.handleSignals = true;
+    options.panes.header = BrowserHeaderView::paneFactory();
     options.instanceName = SingleInstance::defaultServerName();
+    options.panes.browser = [](const PaneContext& c) -> QWidget* {
+        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
+    // Grid mode still shows the list: the grid and its icon sizes stay greyed
+    // in the header until the browser draws it.
+    options.panes.viewModes.list = true;
+    options.panes.viewModes.details = true;
+    options.panes.sidebar = [](const PaneContext& context) -> QWidget* {
+        return new SidebarView(context.state, SidebarStyle::classic, SettingsManager::shared());
+    };
+    options.panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
+    options.panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
 
     int status = 0;
     {

@@ -115,7 +115,7 @@ QString OperationError::errorDescription() const
         paragraphs << m_reason + QStringLiteral("。原件") + quoted(m_name) + QStringLiteral("保持原样，没有被移动或删除");
         if (m_leftover)
             paragraphs << QStringLiteral("目标位置留下了不完整的") + quoted(PosixFile::nameOf(*m_leftover))
-                    + QStringLiteral("（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在访达里手动删除：")
+                    + QStringLiteral("（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：")
                     + PosixFile::parentOf(*m_leftover);
         if (m_replacedInTrash)
             paragraphs << QStringLiteral("选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回");

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int kJpegQuality = 80;
+constexpr qint64 kTrimAfterDecodeBytes = 32LL * 1024 * 1024;
 
 // Whole milliseconds, halves away from zero; nothing when the value does not
 // fit a signed 64-bit integer (the disk cache is then not read).
@@ -431,13 +433,17 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
     if (!header)
         return std::nullopt;
     std::optional<QImage> image;
+    const qint64 decodeBytes = VipsDecoder::estimatedDecodeBytes(*input, header->size, maxPixelSize);
     {
-        DecodeMemoryBudget::Reservation room(
-            m_decodeBudget, VipsDecoder::estimatedDecodeBytes(*input, header->size, maxPixelSize));
+        DecodeMemoryBudget::Reservation room(m_decodeBudget, decodeBytes);
         if (isCancelled())
             return std::nullopt;
         image = decodeThumbnail(*input, maxPixelSize, isCancelled);
     }
+    // The freed pixels of a large decode would otherwise stay with this
+    // thread's heap, and parallel decodes on other threads pile up beside it.
+    if (decodeBytes > kTrimAfterDecodeBytes)
+        malloc_trim(0);
     if (!image || image->isNull())
         return std::nullopt;
     storeInMemory(key, *image);

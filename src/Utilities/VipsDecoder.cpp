@@ -15,8 +15,6 @@ namespace VipsDecoder {
 
 namespace {
 
-// ImageMagick reads BMP only from memory or a name; the bytes it may hold.
-constexpr qint64 kMaxBmpBytes = InputLimits::kMaxDecodePixels * 4 + 1024 * 1024;
 
 using BlobPtr = std::unique_ptr<VipsBlob, void (*)(VipsBlob*)>;
 
@@ -56,6 +54,16 @@ std::optional<QSize> bmpSize(const ReadOnlyFile& file)
     return QSize(int(w), int(std::abs(h)));
 }
 
+// ImageMagick reads BMP only from memory or a name: the file's bytes, when
+// no more than its header's pixels need (4 bytes each, plus a palette).
+std::optional<QByteArray> bmpBytes(const ImageInput& input)
+{
+    const auto size = bmpSize(input.file());
+    if (!size)
+        return std::nullopt;
+    return input.readAll(qint64(size->width()) * size->height() * 4 + 64 * 1024);
+}
+
 // The format's own loader on the opened file; lazy, so only the header is
 // read until pixels are asked for. Throws vips::VError on failure.
 vips::VImage load(const ImageInput& input, ImageFormat format, vips::VOption* options)
@@ -70,7 +78,7 @@ vips::VImage load(const ImageInput& input, ImageFormat format, vips::VOption* op
     case ImageFormat::Svg: return vips::VImage::svgload_source(sourceOf(input), options);
     case ImageFormat::Jxl: return vips::VImage::jxlload_source(sourceOf(input), options);
     case ImageFormat::Bmp: {
-        const auto bytes = input.readAll(kMaxBmpBytes);
+        const auto bytes = bmpBytes(input);
         if (!bytes)
             break;
         return vips::VImage::magickload_buffer(blobOf(*bytes).get(), options);
@@ -260,7 +268,7 @@ std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const Ca
     try {
         vips::VImage image;
         if (format == ImageFormat::Bmp) {
-            const auto bytes = input.readAll(kMaxBmpBytes);
+            const auto bytes = bmpBytes(input);
             if (!bytes)
                 return std::nullopt;
             image = vips::VImage::thumbnail_buffer(blobOf(*bytes).get(), maxPixelSize,

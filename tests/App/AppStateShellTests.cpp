@@ -83,6 +83,10 @@ TEST_F(ShellStateTest, HasQueriesAgreeWithTheirLists)
         {"compare", {"a.jpg", "b.png"}, std::nullopt, true, {}},
         {"filtered out", {"a.jpg"}, std::nullopt, false, QStringLiteral("d")},
         {"nothing shown", {}, std::nullopt, false, QStringLiteral("zzz")},
+        // A remembered answer must follow the displayed list.
+        {"video filtered out", {}, std::nullopt, false, QStringLiteral("a")},
+        {"video shown again", {}, std::nullopt, false, {}},
+        {"video filtered out again", {}, std::nullopt, false, QStringLiteral("b")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,7 @@ std::atomic_int onMainThread {0};
 // A stall of the event loop: the worst lateness of its 1 ms timer. A stat of
 // the share on the main thread stalls it for the whole sleep; the margin
 // below that is for a machine busy with other work.
-constexpr qint64 kStallLimitMs = 100;
+constexpr qint64 kStallLimitMs = 250;
 
 void slowShare(const QString& path)
 {

@@ -549,6 +549,32 @@ TEST_F(TransferTest, DropsMoveWithinAVolumeAndCopyOnRequest)
     EXPECT_EQ(bytes(b), bytesB);
 }
 
+TEST_F(TransferTest, ADroppedNameThatIsNotTextNeverReachesAnotherFile)
+{
+    // "x\xe9.jpg" decoded lossily reads "x\uFFFD.jpg", the name of another file.
+    const QString src = makeFolder(QStringLiteral("Odd"));
+    const TreeRemover remover{src};
+    writeFileNamed(src, "x\xe9.jpg", "not text");
+    const QString lookalike = src + QStringLiteral("/x\uFFFD.jpg");
+    writeFile(lookalike, "lookalike");
+    const QString dst = makeFolder(QStringLiteral("Dst"));
+    auto state = makeState();
+
+    const QUrl odd = QUrl::fromEncoded(QUrl::fromLocalFile(src).toEncoded() + "/x%E9.jpg");
+    for (bool forceCopy : {false, true}) {
+        state->dropFiles({odd}, dst, forceCopy);
+        settle(*state);
+        EXPECT_TRUE(QDir(dst).isEmpty()) << forceCopy;
+        EXPECT_EQ(bytes(lookalike), QByteArray("lookalike")) << forceCopy;
+        EXPECT_FALSE(undo.canUndo()) << forceCopy;
+    }
+    // Beside it, a name that is text still goes through.
+    writeFile(src + QStringLiteral("/y.jpg"), "plain");
+    state->dropFiles({odd, QUrl::fromLocalFile(src + QStringLiteral("/y.jpg"))}, dst, true);
+    settle(*state);
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files), QStringList{QStringLiteral("y.jpg")});
+}
+
 // ---------------------------------------------------------------------------
 // Across volumes
 

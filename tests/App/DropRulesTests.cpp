@@ -129,3 +129,34 @@ TEST_F(DropRulesFolders, CopyOrMove)
     for (const Case& c : cases)
         EXPECT_EQ(operation(c.dragged, readFolder(c.into), c.force, c.allowed), c.expected) << c.name;
 }
+
+TEST(DropRules, SidebarRowsTakeFilesAlbumsAndOurOwnPinnedDrags)
+{
+    using T = SidebarTarget;
+    using D = SidebarDrop;
+    const SidebarDrag files{true, false, false};
+    const SidebarDrag ourPinned{false, true, true};
+    const SidebarDrag foreignPinned{false, true, false};
+    const SidebarDrag filesAndPinned{true, true, true};
+    const SidebarDrag webLinksOnly{false, false, false};
+    const struct {
+        const char* name;
+        T target;
+        SidebarDrag drag;
+        D want;
+    } cases[] = {
+        {"files on a folder row", T::FolderRow, files, D::Files},
+        {"files on a pinned root", T::PinnedRoot, files, D::Files},
+        {"files on an album", T::AlbumRow, files, D::AlbumFiles},
+        {"files on 此电脑", T::Refused, files, D::Refused},
+        {"pinned on a pinned root", T::PinnedRoot, ourPinned, D::Pinned},
+        {"pinned on a folder row", T::FolderRow, ourPinned, D::Refused},
+        {"pinned on an album", T::AlbumRow, ourPinned, D::Refused},
+        {"another process's pinned type", T::PinnedRoot, foreignPinned, D::Refused},
+        {"files win over the pinned type on an album", T::AlbumRow, filesAndPinned, D::AlbumFiles},
+        {"files win on a pinned root", T::PinnedRoot, filesAndPinned, D::Files},
+        {"web links alone", T::FolderRow, webLinksOnly, D::Refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sidebarDrop(c.target, c.drag), c.want) << c.name;
+}

@@ -3,7 +3,9 @@
 #include "App/WindowRegistry.h"
 #include "Utilities/StartupNotices.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QUrl>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -104,4 +106,40 @@ TEST_F(ShellFixture, StartupNoticesAndAnInMemoryDatabaseAreToldOnce)
     window->show();
     settle();
     EXPECT_EQ(prompts.count(QStringLiteral("showWarning")), 1);
+}
+
+// Quitting during a large copy stops it at its next chunk, joins it, and
+// leaves no partial file behind: only whole files carry their names.
+TEST_F(ShellFixture, QuitDuringACopyLeavesNothingHalfWritten)
+{
+    const QString source = makeFolder(QStringLiteral("Source"));
+    const QString target = makeFolder(QStringLiteral("Target"));
+    {
+        // Real bytes (a sparse file could be copied without writing).
+        QFile big(source + QStringLiteral("/big.bin"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        const QByteArray chunk(1 << 20, 'x');
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(big.write(chunk), chunk.size());
+    }
+    start(options());
+    AppState& s = *app->state();
+    s.navigateTo(target);
+    ASSERT_TRUE(waitUntil([&] { return !s.isScanning(); }));
+    QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
+    s.dropFiles({QUrl::fromLocalFile(source + QStringLiteral("/big.bin"))}, target, true);
+    ASSERT_TRUE(s.isTransferring());
+
+    QElapsedTimer timer;
+    timer.start();
+    app->quit();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_LT(timer.elapsed(), 5000);
+    const QStringList left = QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    // Either the whole copy made it before the quit or nothing did.
+    if (!left.isEmpty()) {
+        EXPECT_EQ(left, QStringList{QStringLiteral("big.bin")});
+        EXPECT_EQ(QFileInfo(target + QStringLiteral("/big.bin")).size(), qint64(64) << 20);
+    }
+    EXPECT_EQ(QFileInfo(source + QStringLiteral("/big.bin")).size(), qint64(64) << 20);
 }

@@ -38,7 +38,7 @@ TEST(FileOperationsErrors, DescriptionsAreTheUserTexts)
          "目标磁盘空间不足。原件“a.jpg”保持原样，没有被移动或删除"},
         {OperationError::transferFailed(n, QStringLiteral("R"), QStringLiteral("/v/d/a.jpg"), true),
          "R。原件“a.jpg”保持原样，没有被移动或删除。\n\n"
-         "目标位置留下了不完整的“a.jpg”（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在访达里手动删除：/v/d。\n\n"
+         "目标位置留下了不完整的“a.jpg”（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：/v/d。\n\n"
          "选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回"},
         {OperationError::transferFailed(n, QStringLiteral("R"), std::nullopt, true),
          "R。原件“a.jpg”保持原样，没有被移动或删除。\n\n选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回"},

@@ -366,3 +366,36 @@ TEST(Decoders, HeifThumbnailStandsInWhenLargeEnough)
         EXPECT_TRUE(nearColour(image->pixelColor(image->width() / 2, image->height() / 2), c.colour));
     }
 }
+
+TEST(Decoders, EveryFormatDecodesOnEveryPath)
+{
+    QTemporaryDir dir;
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    QStringList files;
+    for (const char* format : {"png", "bmp", "tiff", "webp", "jpeg"}) {
+        files << dir.filePath(QStringLiteral("a.") + QLatin1String(format));
+        ASSERT_TRUE(image.save(files.last(), format)) << format;
+    }
+    const vips::VImage red
+        = vips::VImage::black(60, 40, vips::VImage::option()->set("bands", 3)) + std::vector<double>{200, 30, 40};
+    for (const char* name : {"b.heic", "b.gif"}) {
+        files << dir.filePath(QString::fromLatin1(name));
+        red.cast(VIPS_FORMAT_UCHAR).write_to_file(QFile::encodeName(files.last()).constData());
+    }
+    files << dir.filePath(QStringLiteral("c.svg"));
+    writeFile(files.last(), "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"40\">"
+                            "<rect width=\"60\" height=\"40\" fill=\"rgb(200,30,40)\"/></svg>");
+    ThumbnailCache cache(dir.filePath(QStringLiteral("cache")));
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(ImageMetadata::pixelSizeOf(path), QSize(60, 40));
+        const auto full = ImageLoader::loadFullImage(path, 6000);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(full->size(), QSize(60, 40));
+        EXPECT_TRUE(nearColour(full->pixelColor(30, 20), QColor(200, 30, 40)));
+        const auto thumbnail = cache.thumbnailFor(path, 1.0, 30);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->size(), QSize(30, 20));
+    }
+}

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QSplitter>
 #include <QTimer>
@@ -127,15 +126,10 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
     column->addWidget(new Divider(this));
     m_statusSlot = new QWidget(this);
     m_statusLayout = slotLayout(m_statusSlot);
-    m_statusLabel = new QLabel(m_statusSlot);
-    m_statusLabel->setContentsMargins(10, 4, 10, 4);
-    m_statusLabel->setTextFormat(Qt::PlainText);
-    m_statusLayout->addWidget(m_statusLabel);
     column->addWidget(m_statusSlot);
 
     for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
-                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged,
-                        &AppState::statusMessageChanged})
+                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
         connect(&m_state, signal, this, &ClassicShell::scheduleRefresh);
     connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, &ClassicShell::scheduleRefresh);
     connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, &ClassicShell::scheduleRefresh);
@@ -153,10 +147,7 @@ void ClassicShell::adopt(const BuiltPanes& panes)
     place(panes.viewer, m_contentLayout);
     place(panes.compare, m_contentLayout);
     place(panes.infoPanel, m_infoLayout);
-    if (panes.statusBar) {
-        place(panes.statusBar, m_statusLayout);
-        m_statusLabel->hide();
-    }
+    place(panes.statusBar, m_statusLayout);
     refresh();
 }
 
@@ -218,10 +209,4 @@ void ClassicShell::refresh()
     setShown(m_panes.viewer, viewing && !comparing);
     setShown(m_panes.browser, browsing);
     setShown(m_infoSlot, m_state.isInfoPanelVisible() && !editing && m_panes.infoPanel);
-
-    if (!m_panes.statusBar) {
-        const QString text = m_state.statusMessage().value_or(QString());
-        if (m_statusLabel->text() != text)
-            m_statusLabel->setText(text);
-    }
 }

@@ -8,7 +8,6 @@ class AppState;
 class MainWindowLayout;
 class QAction;
 class QHBoxLayout;
-class QLabel;
 class QSplitter;
 class QToolBar;
 class QVBoxLayout;
@@ -35,7 +34,6 @@ public:
     QToolBar* toolBar() const { return m_toolBar; }
     QSplitter* splitter() const { return m_splitter; }
     SidebarResizeHandle* resizeHandle() const { return m_handle; }
-    QLabel* statusLabel() const { return m_statusLabel; }
     QAction* sidebarAction() const { return m_sidebarAction; }
     QAction* backAction() const { return m_backAction; }
     QAction* infoPanelAction() const { return m_infoAction; }
@@ -70,5 +68,4 @@ private:
     QVBoxLayout* m_infoLayout = nullptr;
     QWidget* m_statusSlot = nullptr;
     QVBoxLayout* m_statusLayout = nullptr;
-    QLabel* m_statusLabel = nullptr;
 };

@@ -36,7 +36,12 @@ ContentView::~ContentView() = default;
 
 void ContentView::buildPanes()
 {
-    const PaneContext context{m_env.state, m_env.layout, window()};
+    QSet<ThemeKind> built{ThemeKind::classic};
+    for (const auto& [kind, maker] : m_env.shells) {
+        if (maker)
+            built.insert(kind);
+    }
+    const PaneContext context{m_env.state, m_env.layout, window(), &m_env.settings, &m_env.panes, built};
     auto make = [&](const ShellPanes::PaneFactory& factory) -> QPointer<QWidget> {
         if (!factory)
             return nullptr;

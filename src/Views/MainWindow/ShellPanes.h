@@ -1,8 +1,10 @@
 #pragma once
 
 #include "App/MenuCommands.h"
+#include "App/ThemeKind.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -10,13 +12,19 @@
 class AppState;
 class MainWindowLayout;
 class QDialog;
+class SettingsManager;
+struct ShellPanes;
 
 // What a pane factory gets: the state object, the layout object and the
-// window the pane will live in.
+// window the pane will live in; for a main-window pane also the settings
+// store, the window's other panes and the themes that have a shell.
 struct PaneContext {
     AppState& state;
     MainWindowLayout& layout;
     QWidget* window = nullptr;
+    SettingsManager* settings = nullptr;
+    const ShellPanes* panes = nullptr;
+    QSet<ThemeKind> builtThemes;
 };
 
 // Where the main window's views come from. Each view area registers its
@@ -37,9 +45,16 @@ struct ShellPanes {
     PaneFactory sidebar;     // at the layout's sidebar width, left of the resize handle
     PaneFactory browser;     // grid, list or details
     PaneFactory infoPanel;   // right of the browser, 180…280 wide
-    PaneFactory statusBar;   // bottom row; without it a label shows statusMessage
+    PaneFactory statusBar;   // bottom row, under a divider
     PaneFactory viewer;      // over the browser while viewerImage is set
     PaneFactory compare;     // over the viewer while compareImages is set
+
+    // The view modes the browser pane draws; the others are offered greyed.
+    struct ViewModes {
+        bool grid = false;
+        bool list = false;
+        bool details = false;
+    } viewModes;
 
     // Window-modal dialogs, made each time their flag turns true; closing
     // one clears its flag. The video sheet's run ends with a reload.

@@ -16,10 +16,22 @@ bool keeps(const QKeyEvent* key)
     return KeyRouting::textFieldKeeps(key->key(), key->modifiers());
 }
 
+// A read-only text the user may select and copy (the information panel's
+// values): it keeps Ctrl+C and Ctrl+A, and every other key stays the window's.
+bool isSelectableText(const QWidget* widget)
+{
+    constexpr Qt::TextInteractionFlags selectable = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->isReadOnly() && (text->textInteractionFlags() & selectable);
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return plain->isReadOnly() && (plain->textInteractionFlags() & selectable);
+    return false;
+}
+
 QWidget* focusedField()
 {
     QWidget* w = QApplication::focusWidget();
-    return TextFieldKeyGuard::isTextField(w) ? w : nullptr;
+    return TextFieldKeyGuard::isTextField(w) || isSelectableText(w) ? w : nullptr;
 }
 
 } // namespace
@@ -44,6 +56,14 @@ bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
         event->accept(); // the key goes to the field, not to a shortcut
         return true;
     }
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && isSelectableText(static_cast<QWidget*>(watched))) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+            event->accept();
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -63,11 +83,17 @@ std::optional<bool> TextFieldKeyGuard::canEdit(MenuCommands::EditCommand command
     }
     if (auto* text = qobject_cast<QTextEdit*>(field)) {
         const bool selected = text->textCursor().hasSelection();
-        return command == C::Paste ? text->canPaste() : command == C::SelectAll ? true : selected;
+        return command == C::Paste ? text->canPaste() && !text->isReadOnly()
+               : command == C::SelectAll ? true
+               : command == C::Cut ? selected && !text->isReadOnly()
+                                   : selected;
     }
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) {
         const bool selected = plain->textCursor().hasSelection();
-        return command == C::Paste ? plain->canPaste() : command == C::SelectAll ? true : selected;
+        return command == C::Paste ? plain->canPaste() && !plain->isReadOnly()
+               : command == C::SelectAll ? true
+               : command == C::Cut ? selected && !plain->isReadOnly()
+                                   : selected;
     }
     return command == C::SelectAll || command == C::Paste;
 }

@@ -11,7 +11,9 @@ class QWidget;
 // Lets a focused text field keep its editing keys (typing, Backspace,
 // Delete, Ctrl+Backspace, Ctrl+Z, Ctrl+A/C/X/V, arrows, Home, End) before
 // any application shortcut sees them, so no trash or undo command fires
-// while the user types. Installed once on the application.
+// while the user types. A focused read-only text that can be selected keeps
+// only Ctrl+C and Ctrl+A, so copying a value copies the text, not the files.
+// Installed once on the application.
 class TextFieldKeyGuard : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QTextEdit>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -62,5 +64,53 @@ TEST(TextFieldKeyGuard, AFocusedFieldKeepsItsEditingKeysFromWindowShortcuts)
     EXPECT_EQ(shortcuts[0].fired, 1);
     EXPECT_EQ(shortcuts[1].fired, 1);
     EXPECT_EQ(shortcuts[2].fired, 1);
+    qApp->removeEventFilter(&guard);
+}
+
+TEST(TextFieldKeyGuard, ASelectableReadOnlyTextKeepsCopyAndSelectAllOnly)
+{
+    TextFieldKeyGuard guard;
+    qApp->installEventFilter(&guard);
+
+    QWidget window;
+    auto* value = new QTextEdit(&window);
+    value->setReadOnly(true);
+    value->setPlainText(QStringLiteral("/图片/长城日出.jpg"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(value);
+
+    struct Shortcut {
+        QKeySequence keys;
+        int fired = 0;
+    };
+    // The window's copy of files, select all, and the trash key.
+    Shortcut shortcuts[] = {{QKeySequence::Copy}, {QKeySequence::SelectAll}, {QKeySequence(Qt::Key_Delete)}};
+    for (Shortcut& s : shortcuts) {
+        auto* action = new QAction(&window);
+        action->setShortcut(s.keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(action, &QAction::triggered, [&s] { ++s.fired; });
+        window.addAction(action);
+    }
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    value->setFocus();
+
+    QApplication::clipboard()->clear();
+    EXPECT_EQ(TextFieldKeyGuard::canEdit(MenuCommands::EditCommand::Copy), false); // nothing selected
+    QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(value, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/图片/长城日出.jpg"));
+    EXPECT_EQ(shortcuts[0].fired, 0);
+    EXPECT_EQ(shortcuts[1].fired, 0);
+    EXPECT_EQ(TextFieldKeyGuard::canEdit(MenuCommands::EditCommand::Copy), true);
+    EXPECT_EQ(TextFieldKeyGuard::canEdit(MenuCommands::EditCommand::Cut), false);
+    EXPECT_EQ(TextFieldKeyGuard::canEdit(MenuCommands::EditCommand::Paste), false);
+
+    // Delete is not editing here: it stays the window's.
+    QTest::keyClick(value, Qt::Key_Delete);
+    EXPECT_EQ(shortcuts[2].fired, 1);
+    EXPECT_EQ(value->toPlainText(), QStringLiteral("/图片/长城日出.jpg"));
     qApp->removeEventFilter(&guard);
 }

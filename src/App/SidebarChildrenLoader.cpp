@@ -1,0 +1,131 @@
+#include "App/SidebarChildrenLoader.h"
+
+#include <QMutex>
+#include <QSet>
+#include <QThreadPool>
+
+#include <chrono>
+
+struct SidebarChildrenLoader::Shared {
+    QMutex lock;
+    QSet<QString> wanted;
+    QSet<QString> queued; // waiting or being listed
+    QList<Result> done;
+    bool flushPosted = false;
+};
+
+SidebarChildrenLoader::SidebarChildrenLoader(FolderChildrenCache& cache, Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_cache(cache)
+    , m_clock(clock ? std::move(clock) : Clock([] {
+        using namespace std::chrono;
+        return duration<double>(steady_clock::now().time_since_epoch()).count();
+    }))
+    , m_shared(std::make_shared<Shared>())
+    , m_pool(std::make_unique<QThreadPool>())
+{
+    m_pool->setMaxThreadCount(threads);
+    m_batchTimer.setSingleShot(true);
+    connect(&m_batchTimer, &QTimer::timeout, this, &SidebarChildrenLoader::flush);
+}
+
+SidebarChildrenLoader::~SidebarChildrenLoader()
+{
+    {
+        QMutexLocker lock(&m_shared->lock);
+        m_shared->wanted.clear();
+    }
+    m_pool->clear();
+    // A listing stuck on a dead network mount must not hold up quitting: it
+    // can no longer deliver (nothing is wanted), so after a grace period its
+    // pool is left to finish on its own.
+    if (!m_pool->waitForDone(quitWaitMilliseconds))
+        (void)m_pool.release();
+}
+
+void SidebarChildrenLoader::want(const QStringList& paths)
+{
+    QStringList toStart;
+    {
+        QMutexLocker lock(&m_shared->lock);
+        m_shared->wanted = QSet<QString>(paths.cbegin(), paths.cend());
+        for (const QString& p : paths) {
+            if (!m_shared->queued.contains(p)) {
+                m_shared->queued.insert(p);
+                toStart.append(p);
+            }
+        }
+    }
+    for (const QString& path : toStart) {
+        std::shared_ptr<Shared> shared = m_shared;
+        FolderChildrenCache* cache = &m_cache;
+        Clock clock = m_clock;
+        // The pool is joined before the loader goes, so `self` outlives the
+        // workers; a posted call still pending then is discarded with it.
+        SidebarChildrenLoader* self = this;
+        m_pool->start([shared, cache, clock, path, self] {
+            {
+                QMutexLocker lock(&shared->lock);
+                if (!shared->wanted.contains(path)) {
+                    shared->queued.remove(path);
+                    return;
+                }
+            }
+            const double readAt = clock();
+            std::optional<QList<FolderNode>> nodes = cache->children(path);
+            std::optional<QStringList> children;
+            if (nodes) {
+                QStringList list;
+                list.reserve(nodes->size());
+                for (const FolderNode& n : *nodes)
+                    list.append(n.path);
+                children = std::move(list);
+            }
+            QMutexLocker lock(&shared->lock);
+            shared->queued.remove(path);
+            if (!shared->wanted.contains(path))
+                return;
+            shared->done.append(Result{path, std::move(children), readAt});
+            if (!shared->flushPosted) {
+                shared->flushPosted = true;
+                QMetaObject::invokeMethod(self, &SidebarChildrenLoader::flushSoon, Qt::QueuedConnection);
+            }
+        });
+    }
+}
+
+void SidebarChildrenLoader::flushSoon()
+{
+    if (m_batchTimer.isActive())
+        return;
+    const qint64 waited = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : batchMilliseconds;
+    if (waited >= batchMilliseconds)
+        flush();
+    else
+        m_batchTimer.start(int(batchMilliseconds - waited));
+}
+
+bool SidebarChildrenLoader::isIdle() const
+{
+    QMutexLocker lock(&m_shared->lock);
+    return m_shared->queued.isEmpty() && m_shared->done.isEmpty();
+}
+
+void SidebarChildrenLoader::flush()
+{
+    QList<Result> batch;
+    m_sinceFlush.start();
+    {
+        QMutexLocker lock(&m_shared->lock);
+        m_shared->flushPosted = false;
+        batch.reserve(m_shared->done.size());
+        for (Result& r : m_shared->done) {
+            // Asked for once, delivered once: wanted again later means listed again.
+            if (m_shared->wanted.contains(r.path))
+                batch.append(std::move(r));
+        }
+        m_shared->done.clear();
+    }
+    if (!batch.isEmpty())
+        Q_EMIT listed(batch);
+}

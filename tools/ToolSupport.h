@@ -1,0 +1,59 @@
+#pragma once
+
+// Helpers the offscreen rendering tools share.
+
+#include "App/AppState.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ToolSupport {
+
+// Before QApplication: a 1600 × 1000 offscreen screen (so popups open where
+// a desktop shows them) and a home, configuration, data and cache inside `home`.
+inline void useTemporaryDesktop(const QTemporaryDir& home)
+{
+    const QString screens = home.filePath(QStringLiteral("screens.json"));
+    QFile screenFile(screens);
+    if (screenFile.open(QIODevice::WriteOnly))
+        screenFile.write(R"({"screens":[{"name":"shot","x":0,"y":0,"width":1600,"height":1000,)"
+                         R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    screenFile.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens).toUtf8());
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+inline void touch(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+inline void settle(int milliseconds = 150)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+inline bool waitScan(AppState& state)
+{
+    QElapsedTimer t;
+    t.start();
+    while ((state.isScanning() || t.elapsed() < 50) && t.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return !state.isScanning();
+}
+
+} // namespace ToolSupport
