@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     ThumbnailCache cache(temp.filePath(QStringLiteral("thumbs")));
     ThumbnailGridView grid({}, cache);
     grid.resize(1600, 1000);
-    GridViewInputs in;
+    BrowserInputs in;
     in.images = records;
     in.itemWidth = 120;
     grid.setInputs(in);

@@ -122,7 +122,7 @@ int main(int argc, char** argv)
                                             dark ? QStringLiteral("dark") : QStringLiteral("light"));
             ThumbnailGridView grid({}, cache);
             grid.resize(720, 520);
-            GridViewInputs in;
+            BrowserInputs in;
             in.folders = {trip + QStringLiteral("/Beach"), trip + QStringLiteral("/山区徒步")};
             in.images = tripImages;
             in.selection = {tripImages[1].path, tripImages[2].path};
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
 
             ThumbnailGridView empty({}, cache);
             empty.resize(720, 300);
-            GridViewInputs none;
+            BrowserInputs none;
             none.currentFolder = dir.filePath(QStringLiteral("empty"));
             empty.setInputs(none);
             empty.show();
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
 
             ThumbnailGridView ten({}, cache);
             ten.resize(1000, 640);
-            GridViewInputs lots;
+            BrowserInputs lots;
             lots.images = manyImages;
             lots.selection = {manyImages[5042].path};
             lots.focusedID = manyImages[5042].path;

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/ThumbnailGridView.h"
 
 #include "App/AppNotifications.h"
+#include "Utilities/FolderIcon.h"
 #include "App/FolderCellLook.h"
 #include "App/GridKeyMap.h"
 #include "App/KeyInput.h"
@@ -95,7 +96,7 @@ QString colourKey(const QColor& c)
 
 } // namespace
 
-ThumbnailGridView::ThumbnailGridView(GridViewCallbacks callbacks, ThumbnailCache& cache, QWidget* parent)
+ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache& cache, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_callbacks(std::move(callbacks))
     , m_cache(cache)
@@ -156,7 +157,7 @@ int ThumbnailGridView::top() const
 
 // ---- the update cycle ----
 
-void ThumbnailGridView::setInputs(GridViewInputs inputs)
+void ThumbnailGridView::setInputs(BrowserInputs inputs)
 {
     const double oldWidth = GridLayout::clampedItemWidth(m_inputs.itemWidth);
     const double width = GridLayout::clampedItemWidth(inputs.itemWidth);

@@ -28,7 +28,7 @@ struct GridHarness {
         : state(s)
         , cache(cacheDir, limit)
     {
-        GridViewCallbacks c;
+        BrowserCallbacks c;
         c.setSelection = [this](const QSet<QString>& ids) { state.setSelection(ids); };
         c.setFolderSelection = [this](const QSet<QString>& f) { state.setSelectedFolders(f); };
         c.setFocusedID = [this](const std::optional<QString>& id) { state.setFocusedID(id); };
@@ -65,7 +65,7 @@ struct GridHarness {
     void refresh()
     {
         dirty = false;
-        GridViewInputs in;
+        BrowserInputs in;
         in.folders = state.subfolders();
         in.images = state.displayedImages();
         in.selection = state.selection();
@@ -88,7 +88,7 @@ struct GridHarness {
     }
     QString indexPath(int index) const
     {
-        const GridViewInputs& in = grid->inputs();
+        const BrowserInputs& in = grid->inputs();
         return index < in.folders.size() ? in.folders[index] : in.images[index - in.folders.size()].path;
     }
     void mouse(QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = {}, Qt::MouseButtons held = Qt::LeftButton)
@@ -461,7 +461,7 @@ TEST_F(ThumbnailGridViewTest, CellsShowThumbnailsFailuresAndReloadOneChangedFile
 
     // A newer modification time on one file asks again for that one alone.
     const int before = h->grid->requestsStarted();
-    GridViewInputs in = h->grid->inputs();
+    BrowserInputs in = h->grid->inputs();
     for (ImageRecord& r : in.images)
         if (r.filename == "other.jpg")
             r.modifiedAt += 10;
@@ -500,7 +500,7 @@ TEST_F(ThumbnailGridViewTest, ACellMadeAgainBeforeItsDecodeEndsNeverShowsTheOldI
     // The first decodes end while the main thread is busy: their results
     // wait in the event queue when the same tiles show the other files.
     QThread::msleep(400);
-    GridViewInputs in = h->grid->inputs();
+    BrowserInputs in = h->grid->inputs();
     ASSERT_EQ(in.images.size(), 2);
     std::swap(in.images[0], in.images[1]);
     h->grid->setInputs(in);
@@ -553,7 +553,7 @@ TEST(ThumbnailGridViewAlone, AFocusSetBeforeTheFirstShowIsScrolledToOnceTheGridH
     ThumbnailCache cache(dir.filePath(QStringLiteral("cache")));
     ThumbnailGridView grid({}, cache);
     grid.resize(600, 300);
-    GridViewInputs in;
+    BrowserInputs in;
     for (int i = 0; i < 500; ++i) {
         ImageRecord r;
         r.path = dir.filePath(QStringLiteral("missing-%1.jpg").arg(i));
