@@ -847,9 +847,21 @@ void ThumbnailGridView::keyPressEvent(QKeyEvent* event)
     const GridKeyAction action = GridKeyMap::decide(KeyInput::from(*event), m_typeSelect, m_inputs.ctrlActsAsCommand);
     using Kind = GridKeyAction::Kind;
     switch (action.kind) {
-    case Kind::PassOn:
+    case Kind::PassOn: {
+        // The Edit menu takes these first; without it they still act here.
+        using K = BrowserKeyCommand::Kind;
+        const std::pair<QKeySequence::StandardKey, K> editKeys[] = {
+            {QKeySequence::Copy, K::Copy}, {QKeySequence::Cut, K::Cut}, {QKeySequence::Paste, K::Paste}};
+        for (const auto& [sequence, kind] : editKeys) {
+            if (event->matches(sequence)) {
+                performCommand({kind});
+                event->accept();
+                return;
+            }
+        }
         QAbstractScrollArea::keyPressEvent(event);
         return;
+    }
     case Kind::Consume:
         break;
     case Kind::SelectAll:

@@ -274,6 +274,8 @@ TEST_F(ThumbnailGridViewTest, KeysMoveActivateRenameAndTrash)
     }
     QTest::keyClick(h->grid.get(), Qt::Key_Return);
     EXPECT_EQ(h->opened, QStringList({"f.jpg"}));
+    QTest::keyClick(h->grid.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(pasteboard.files(), QStringList({folder + "/f.jpg"}));
 
     // Type-to-select reaches the state; a folder it picks is selected.
     QTest::keyClicks(h->grid.get(), "be");
