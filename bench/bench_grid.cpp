@@ -123,6 +123,7 @@ QStringList makeCorpus(const QString& folder, int count)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come, even when cut short
     QApplication app(argc, argv);
     QTemporaryDir temp;
     QStringList paths;
