@@ -104,8 +104,7 @@ int LumvexApp::run(const QStringList& arguments)
     options.panes.browser = [](const PaneContext& c) -> QWidget* {
         return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
     };
-    // Grid mode still shows the list: the grid and its icon sizes stay greyed
-    // in the header until the browser draws it.
+    options.panes.viewModes.grid = true;
     options.panes.viewModes.list = true;
     options.panes.viewModes.details = true;
     options.panes.sidebar = [](const PaneContext& context) -> QWidget* {

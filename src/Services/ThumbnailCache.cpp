@@ -269,7 +269,7 @@ ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 
     QDir().mkpath(m_cacheDirectory);
     const qint64 budgetKiB = std::max<qint64>(kMemoryCacheLimit, memoryBytes / 1024);
     m_memoryCache.setMaxCost(budgetKiB);
-    m_memoryEntryMinCost = budgetKiB / kMemoryCacheLimit;
+    m_memoryEntryMinCost = (budgetKiB + kMemoryCacheLimit - 1) / kMemoryCacheLimit;
     m_imagePool.setMaxThreadCount(m_limiter.limit() + 10);
     m_filePool.setMaxThreadCount(4);
 }

@@ -6,8 +6,10 @@
 #include "App/SelectionRules.h"
 #include "App/SettingsManager.h"
 #include "App/UndoManager.h"
+#include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/ImageListView.h"
+#include "Views/MainWindow/ThumbnailGridView.h"
 #include "Views/Symbols.h"
 #include "Views/ThemeColor.h"
 
@@ -56,7 +58,9 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
     m_noMatch = makeMessagePage(QStringLiteral("magnifyingglass"), 36, &m_noMatchText);
 
     m_list = new ImageListView(m_defaults, makeCallbacks(), this);
-    for (QWidget* page : {m_start, m_emptyFolder, m_emptyAlbum, m_noMatch, static_cast<QWidget*>(m_list)})
+    m_grid = new ThumbnailGridView(makeCallbacks(), ThumbnailCache::shared(), this);
+    for (QWidget* page : {m_start, m_emptyFolder, m_emptyAlbum, m_noMatch, static_cast<QWidget*>(m_list),
+                          static_cast<QWidget*>(m_grid)})
         addWidget(page);
     styleMessages();
 
@@ -301,7 +305,11 @@ void BrowserCoreView::refresh()
         showPage(Page::NoMatch, m_noMatch);
         return;
     }
-    // The grid is not built yet: grid mode shows the plain list meanwhile.
+    if (s.viewMode() == AppState::ViewMode::Grid) {
+        m_grid->setInputs(makeInputs());
+        showPage(Page::Grid, m_grid);
+        return;
+    }
     const std::optional<QString> folder = s.currentAlbum() ? std::nullopt : s.currentFolder();
     if (!m_callbacksFolder || *m_callbacksFolder != folder) {
         m_callbacksFolder = folder;

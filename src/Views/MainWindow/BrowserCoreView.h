@@ -9,6 +9,7 @@
 
 class AppState;
 class ImageListView;
+class ThumbnailGridView;
 class MainWindowLayout;
 class QLabel;
 class QPushButton;
@@ -20,13 +21,14 @@ class QSettings;
 class BrowserCoreView : public QStackedWidget {
     Q_OBJECT
 public:
-    enum class Page { Start, EmptyFolder, EmptyAlbum, NoMatch, List };
+    enum class Page { Start, EmptyFolder, EmptyAlbum, NoMatch, List, Grid };
 
     BrowserCoreView(AppState& state, MainWindowLayout& layout, QSettings& userDefaults, qreal bottomInset,
                     QWidget* parent = nullptr);
 
     Page page() const { return m_page; }
     ImageListView* listView() const { return m_list; }
+    ThumbnailGridView* gridView() const { return m_grid; }
     // The callbacks as the presentations get them.
     BrowserCallbacks makeCallbacks() const;
     BrowserInputs makeInputs() const;
@@ -61,4 +63,5 @@ private:
     QLabel* m_noMatchText = nullptr;
     QPushButton* m_cleanMissing = nullptr;
     ImageListView* m_list = nullptr;
+    ThumbnailGridView* m_grid = nullptr;
 };

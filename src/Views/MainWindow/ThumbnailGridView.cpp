@@ -1,6 +1,7 @@
 #include "Views/MainWindow/ThumbnailGridView.h"
 
 #include "App/AppNotifications.h"
+#include "Utilities/FolderIcon.h"
 #include "App/FolderCellLook.h"
 #include "App/GridKeyMap.h"
 #include "App/KeyInput.h"
@@ -65,20 +66,37 @@ QRectF nameRect(const QRectF& frame, double pixelSize)
             std::max(0.0, std::min(pixelSize * 1.5, frame.bottom() - inset - top))};
 }
 
-// Scales a thumbnail to fit the tile's square in device pixels, ready to draw.
-QImage prepared(const QImage& image, int sidePixels, qreal dpr)
+// Scales a thumbnail to fit the tile's square in device pixels and rounds
+// the square's corners where the image reaches them, ready to draw.
+QImage prepared(const QImage& image, int sidePixels, qreal dpr, double radius)
 {
-    QImage out = image;
-    if (out.width() > sidePixels || out.height() > sidePixels)
-        out = out.scaled(sidePixels, sidePixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage scaled = image;
+    if (scaled.width() > sidePixels || scaled.height() > sidePixels)
+        scaled = scaled.scaled(sidePixels, sidePixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage out(scaled.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        // The square's rounded outline, placed as the image sits centred in it.
+        const QPointF offset((sidePixels - scaled.width()) / 2.0, (sidePixels - scaled.height()) / 2.0);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(-offset, QSizeF(sidePixels, sidePixels)), radius * dpr, radius * dpr);
+        p.setClipPath(clip);
+        p.drawImage(0, 0, scaled);
+    }
     out.setDevicePixelRatio(dpr);
     return out;
 }
 
+QString colourKey(const QColor& c)
+{
+    return QString::number(c.rgba(), 16);
+}
+
 } // namespace
 
-ThumbnailGridView::ThumbnailGridView(GridViewCallbacks callbacks, ThumbnailCache& cache, QWidget* parent)
+ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache& cache, QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_callbacks(std::move(callbacks))
     , m_cache(cache)
@@ -139,7 +157,7 @@ int ThumbnailGridView::top() const
 
 // ---- the update cycle ----
 
-void ThumbnailGridView::setInputs(GridViewInputs inputs)
+void ThumbnailGridView::setInputs(BrowserInputs inputs)
 {
     const double oldWidth = GridLayout::clampedItemWidth(m_inputs.itemWidth);
     const double width = GridLayout::clampedItemWidth(inputs.itemWidth);
@@ -164,8 +182,13 @@ void ThumbnailGridView::setInputs(GridViewInputs inputs)
         m_selection.assign(wanted);
         viewport()->update();
     }
-    if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID))
-        scrollToItem(*focus);
+    if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID)) {
+        // Before the first show the viewport has no width, so no columns.
+        if (isVisible())
+            scrollToItem(*focus);
+        else
+            m_pendingScroll = m_inputs.focusedID;
+    }
     if (m_dropMark && !m_rules.isFolder(*m_dropMark))
         m_dropMark.reset();
     if (m_hovered && !m_rules.isFolder(*m_hovered))
@@ -198,6 +221,24 @@ void ThumbnailGridView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     relayout();
+    if (isVisible())
+        scrollToPending();
+}
+
+void ThumbnailGridView::scrollToPending()
+{
+    if (!m_pendingScroll)
+        return;
+    if (const std::optional<int> index = m_rules.indexOfFile(*m_pendingScroll))
+        scrollToItem(*index);
+    m_pendingScroll.reset();
+}
+
+void ThumbnailGridView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    relayout();
+    scrollToPending();
 }
 
 void ThumbnailGridView::scrollContentsBy(int, int)
@@ -288,6 +329,9 @@ void ThumbnailGridView::startRequest(int index, Cell& cell)
     const int side = std::max(1, int(std::lround(thumbnailSquare(layout().frame(index)).width() * dpr)));
     cell.image = CellImage::Placeholder;
     const CancellationToken token = cell.request;
+    const double radius = ThumbnailCellLook::make(paintedKind(), false, LumvexTheme::isDark(palette()), palette())
+                              .thumbnailRadius;
+    cell.rounded = radius;
     const bool isImage = FolderScanner::isImageExtension(record->format);
     const QString path = record->path;
     const double modifiedAt = record->modifiedAt;
@@ -307,7 +351,7 @@ void ThumbnailGridView::startRequest(int index, Cell& cell)
             return;
         // Scaled here; the main thread only draws.
         if (image && !image->isNull())
-            image = prepared(*image, side, dpr);
+            image = prepared(*image, side, dpr, radius);
         else
             image.reset();
         QMetaObject::invokeMethod(
@@ -393,6 +437,41 @@ QPixmap ThumbnailGridView::symbol(const QString& name, const QColor& color, int 
     return pixmap;
 }
 
+QPixmap ThumbnailGridView::plate(const QSizeF& size, const QColor& fill, const QColor& border, double borderWidth,
+                                 double radius, const QRectF& square, const QColor& squareFill,
+                                 double squareRadius) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringList{QString::number(size.width()), QString::number(size.height()), colourKey(fill),
+                                    colourKey(border), QString::number(borderWidth), QString::number(radius),
+                                    QString::number(square.width()), colourKey(squareFill),
+                                    QString::number(squareRadius), QString::number(dpr)}
+                            .join(QLatin1Char('/'));
+    if (const auto it = m_plates.constFind(key); it != m_plates.cend())
+        return *it;
+    QPixmap pixmap((size * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(QPointF(), size).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2,
+                                                            -borderWidth / 2);
+        p.setPen(borderWidth > 0 && border.alpha() > 0 ? QPen(border, borderWidth) : Qt::NoPen);
+        p.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
+        p.drawRoundedRect(box, radius, radius);
+        if (!square.isEmpty() && squareFill.alpha() > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(squareFill);
+            p.drawRoundedRect(square, squareRadius, squareRadius);
+        }
+    }
+    if (m_plates.size() > 64)
+        m_plates.clear();
+    m_plates.insert(key, pixmap);
+    return pixmap;
+}
+
 void ThumbnailGridView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
@@ -428,14 +507,12 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
     const bool dark = LumvexTheme::isDark(palette());
     const FolderCellLook::Look look = FolderCellLook::look(kind, m_selection.contains(index),
                                                            m_dropMark == index, m_hovered == index);
-    const QRectF box = frame.adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
-                                      -look.borderWidth / 2);
-    painter.setPen(look.border && look.borderWidth > 0
-                       ? QPen(FolderCellLook::resolve(*look.border, kind, dark, palette()), look.borderWidth)
-                       : Qt::NoPen);
-    painter.setBrush(look.background ? QBrush(FolderCellLook::resolve(*look.background, kind, dark, palette()))
-                                     : QBrush(Qt::NoBrush));
-    painter.drawRoundedRect(box, look.cornerRadius, look.cornerRadius);
+    const QColor fill = look.background ? FolderCellLook::resolve(*look.background, kind, dark, palette())
+                                        : QColor(Qt::transparent);
+    const QColor border = look.border ? FolderCellLook::resolve(*look.border, kind, dark, palette())
+                                      : QColor(Qt::transparent);
+    painter.drawPixmap(frame.topLeft().toPoint(), plate(frame.size(), fill, border, look.border ? look.borderWidth : 0,
+                                              look.cornerRadius, {}, Qt::transparent, 0));
 
     const QRectF square = thumbnailSquare(frame);
     const double iconSide = square.width() * 0.72;
@@ -454,27 +531,28 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     const bool selected = m_selection.contains(index);
     const ThumbnailCellLook look =
         ThumbnailCellLook::make(paintedKind(), selected, LumvexTheme::isDark(palette()), palette());
-    const QRectF box = frame.adjusted(look.borderWidth / 2, look.borderWidth / 2, -look.borderWidth / 2,
-                                      -look.borderWidth / 2);
-    painter.setPen(look.borderWidth > 0 ? QPen(look.borderColor, look.borderWidth) : Qt::NoPen);
-    painter.setBrush(look.background.alpha() > 0 ? QBrush(look.background) : QBrush(Qt::NoBrush));
-    if (look.borderWidth > 0 || look.background.alpha() > 0)
-        painter.drawRoundedRect(box, look.cornerRadius, look.cornerRadius);
-
     const QRectF square = thumbnailSquare(frame);
-    QPainterPath clip;
-    clip.addRoundedRect(square, look.thumbnailRadius, look.thumbnailRadius);
-    if (look.thumbnailBackground.alpha() > 0)
-        painter.fillPath(clip, look.thumbnailBackground);
+    // Whole pixels: a fractional position would resample every blit.
+    painter.drawPixmap(frame.topLeft().toPoint(),
+                       plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
+                             square.translated(-frame.topLeft()), look.thumbnailBackground, look.thumbnailRadius));
     const CellImage shown = cell ? cell->image : CellImage::Placeholder;
     if (shown == CellImage::Thumbnail) {
         const QSizeF size = QSizeF(cell->thumbnail.size()) / cell->thumbnail.devicePixelRatio();
-        const QRectF target(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2,
-                            size.width(), size.height());
-        painter.save();
-        painter.setClipPath(clip, Qt::IntersectClip);
-        painter.drawImage(target, cell->thumbnail);
-        painter.restore();
+        const QRectF target(QPointF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2)
+                                .toPoint(),
+                            size);
+        if (cell->rounded == look.thumbnailRadius) {
+            painter.drawImage(target, cell->thumbnail);
+        } else {
+            // Rounded for another theme: clip until the cell is made again.
+            QPainterPath clip;
+            clip.addRoundedRect(square, look.thumbnailRadius, look.thumbnailRadius);
+            painter.save();
+            painter.setClipPath(clip, Qt::IntersectClip);
+            painter.drawImage(target, cell->thumbnail);
+            painter.restore();
+        }
     } else {
         QColor ink = palette().color(QPalette::WindowText);
         ink.setAlphaF(0.35f);
@@ -512,6 +590,7 @@ void ThumbnailGridView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         m_symbols.clear();
+        m_plates.clear();
         viewport()->update();
     } else if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         setHovered(std::nullopt);
@@ -768,9 +847,21 @@ void ThumbnailGridView::keyPressEvent(QKeyEvent* event)
     const GridKeyAction action = GridKeyMap::decide(KeyInput::from(*event), m_typeSelect, m_inputs.ctrlActsAsCommand);
     using Kind = GridKeyAction::Kind;
     switch (action.kind) {
-    case Kind::PassOn:
+    case Kind::PassOn: {
+        // The Edit menu takes these first; without it they still act here.
+        using K = BrowserKeyCommand::Kind;
+        const std::pair<QKeySequence::StandardKey, K> editKeys[] = {
+            {QKeySequence::Copy, K::Copy}, {QKeySequence::Cut, K::Cut}, {QKeySequence::Paste, K::Paste}};
+        for (const auto& [sequence, kind] : editKeys) {
+            if (event->matches(sequence)) {
+                performCommand({kind});
+                event->accept();
+                return;
+            }
+        }
         QAbstractScrollArea::keyPressEvent(event);
         return;
+    }
     case Kind::Consume:
         break;
     case Kind::SelectAll:

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "App/AlbumMenus.h"
 #include "App/BrowserKeyCommands.h"
 #include "App/DropRules.h"
 #include "App/GridLayout.h"
@@ -10,7 +9,7 @@
 #include "App/TypeSelectBuffer.h"
 #include "Models/ImageRecord.h"
 #include "Utilities/Cancellation.h"
-#include "Utilities/FolderIcon.h"
+#include "Views/MainWindow/BrowserCallbacks.h"
 
 #include <QAbstractScrollArea>
 #include <QFuture>
@@ -27,53 +26,6 @@
 class QMenu;
 class ThumbnailCache;
 
-// What the grid shows, as plain values handed over after each coalesced
-// refresh of the browser.
-struct GridViewInputs {
-    QStringList folders;
-    QList<ImageRecord> images;
-    QSet<QString> selection;
-    QSet<QString> folderSelection;
-    std::optional<QString> focusedID;
-    double itemWidth = 120;
-    std::optional<QString> currentFolder; // absent while an album is shown
-    qreal bottomInset = 0;
-    bool ctrlActsAsCommand = false;
-    FolderIcon::Style folderStyle = FolderIcon::Style::windowsYellow;
-};
-
-// What the grid may ask of the browser; an empty entry does nothing.
-struct GridViewCallbacks {
-    // Two-way bindings: called only on a user action that changed the value.
-    std::function<void(const QSet<QString>& ids)> setSelection;
-    std::function<void(const QSet<QString>& folders)> setFolderSelection;
-    std::function<void(const std::optional<QString>& id)> setFocusedID;
-
-    std::function<void(const QString& folder)> onNavigateToFolder;
-    std::function<void(const ImageRecord& record)> onActivate;
-    std::function<void()> onSelectAll;
-    std::function<void(const QSet<QString>& ids)> onTrash;
-    std::function<void(const QSet<QString>& ids, const QSet<QString>& folders)> onReveal;
-    std::function<void(const QSet<QString>& ids, const QSet<QString>& folders)> onCopy;
-    std::function<void(const QSet<QString>& ids, const QSet<QString>& folders)> onCut;
-    std::function<void()> onPaste;
-    std::function<void()> onNewFolder;
-    std::function<void(const QString& id)> onRename;
-    std::function<void()> onBatch;
-    std::function<void()> onBatchWatermark;
-    std::function<void()> onCompressVideo;
-    std::function<void(const QSet<QString>& ids)> onCompare;
-    std::function<void(const ImageRecord& record)> onMarkup;
-    std::function<void(const ImageRecord& record)> onWatermark;
-    std::function<void(const QList<QUrl>& urls, const QString& folder, bool copy)> onDropFiles;
-    std::function<void(const BrowserKeyCommand& command)> onKeyCommand;
-    std::function<std::optional<QString>(const QString& text)> onTypeSelect;
-    std::function<bool(const QString& folder)> isFolderPinned;
-    std::function<void(const QString& folder)> onTogglePin;
-    std::function<bool()> isGridActive;
-    std::function<AlbumMenus::Entries(const QSet<QString>& ids, QObject* parent)> albumMenuItems;
-};
-
 // The thumbnail grid: folders first, then files, as tiles in rows. One
 // scroll area lays the tiles out by arithmetic, keeps the selection as a
 // bit-set and paints only the exposed rows from a small pool of cells; each
@@ -83,13 +35,13 @@ struct GridViewCallbacks {
 class ThumbnailGridView : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit ThumbnailGridView(GridViewCallbacks callbacks, ThumbnailCache& cache, QWidget* parent = nullptr);
+    explicit ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache& cache, QWidget* parent = nullptr);
     ~ThumbnailGridView() override;
 
     // The update cycle: reloads what changed, takes the selection without
     // writing it back and scrolls to a new focus once.
-    void setInputs(GridViewInputs inputs);
-    const GridViewInputs& inputs() const { return m_inputs; }
+    void setInputs(BrowserInputs inputs);
+    const BrowserInputs& inputs() const { return m_inputs; }
 
     // A file drag leaving the grid. Tests replace it; the default runs a
     // QDrag offering copy.
@@ -130,6 +82,7 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -149,7 +102,8 @@ private:
         double modifiedAt = 0;
         QString name; // one line, elided to the tile
         CellImage image = CellImage::None;
-        QImage thumbnail;
+        QImage thumbnail;   // scaled for the tile, corners rounded at `rounded`
+        double rounded = 0;
         quint64 serial = 0;
         CancellationToken request;
     };
@@ -193,11 +147,15 @@ private:
     void paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     void paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     QPixmap symbol(const QString& name, const QColor& color, int side) const;
+    // A tile's plate (fill, border, thumbnail square) drawn once per look and
+    // size: antialiased rounded fills are the costliest part of a frame.
+    QPixmap plate(const QSizeF& size, const QColor& fill, const QColor& border, double borderWidth, double radius,
+                  const QRectF& square, const QColor& squareFill, double squareRadius) const;
     QString elidedName(const QString& name) const;
 
-    GridViewCallbacks m_callbacks;
+    BrowserCallbacks m_callbacks;
     ThumbnailCache& m_cache;
-    GridViewInputs m_inputs;
+    BrowserInputs m_inputs;
     GridRules m_rules;
     GridSelection m_selection;
     TypeSelectBuffer m_typeSelect;
@@ -205,6 +163,9 @@ private:
     quint64 m_nextSerial = 1;
     int m_requestsStarted = 0;
     int m_maxPixelSize = 240;
+    // A focus to scroll to once the grid has its size.
+    std::optional<QString> m_pendingScroll;
+    void scrollToPending();
 
     // The press, move and release of one click.
     struct Press {
@@ -225,6 +186,7 @@ private:
     std::optional<int> m_dropMark;
     std::optional<int> m_hovered;
     mutable QHash<QString, QPixmap> m_symbols;
+    mutable QHash<QString, QPixmap> m_plates;
     // Cell requests, first in first out; the cache's own limiter decides how
     // many decode at once.
     QThreadPool m_pool;

@@ -1,4 +1,5 @@
 #include "ListTestSupport.h"
+#include "Views/MainWindow/ThumbnailGridView.h"
 
 #include "App/AppNotifications.h"
 #include "App/LumvexTheme.h"
@@ -27,8 +28,8 @@ TEST_F(ListFixture, PagesFollowTheFolder)
         BrowserCoreView::Page page;
     } cases[] = {
         {empty, {}, BrowserCoreView::Page::EmptyFolder},
-        {path(QStringLiteral("parent")), {}, BrowserCoreView::Page::List},
-        {files, {}, BrowserCoreView::Page::List},
+        {path(QStringLiteral("parent")), {}, BrowserCoreView::Page::Grid},
+        {files, {}, BrowserCoreView::Page::Grid},
         {files, QStringLiteral("zzz"), BrowserCoreView::Page::NoMatch},
     };
     for (const auto& c : cases) {
@@ -38,9 +39,11 @@ TEST_F(ListFixture, PagesFollowTheFolder)
         view->refreshNow();
         EXPECT_EQ(view->page(), c.page) << c.folder.toStdString() << " " << c.search.toStdString();
     }
-    // Grid mode shows the list until the grid exists.
+    // The grid holds the subfolder and the file; list mode shows the list.
     state->setSearchText({});
-    state->setViewMode(AppState::ViewMode::Grid);
+    view->refreshNow();
+    EXPECT_EQ(view->gridView()->count(), 2);
+    state->setViewMode(AppState::ViewMode::List);
     view->refreshNow();
     EXPECT_EQ(view->page(), BrowserCoreView::Page::List);
     (void)onlyFolders;

@@ -28,7 +28,7 @@ struct GridHarness {
         : state(s)
         , cache(cacheDir, limit)
     {
-        GridViewCallbacks c;
+        BrowserCallbacks c;
         c.setSelection = [this](const QSet<QString>& ids) { state.setSelection(ids); };
         c.setFolderSelection = [this](const QSet<QString>& f) { state.setSelectedFolders(f); };
         c.setFocusedID = [this](const std::optional<QString>& id) { state.setFocusedID(id); };
@@ -65,7 +65,7 @@ struct GridHarness {
     void refresh()
     {
         dirty = false;
-        GridViewInputs in;
+        BrowserInputs in;
         in.folders = state.subfolders();
         in.images = state.displayedImages();
         in.selection = state.selection();
@@ -88,7 +88,7 @@ struct GridHarness {
     }
     QString indexPath(int index) const
     {
-        const GridViewInputs& in = grid->inputs();
+        const BrowserInputs& in = grid->inputs();
         return index < in.folders.size() ? in.folders[index] : in.images[index - in.folders.size()].path;
     }
     void mouse(QEvent::Type type, QPoint pos, Qt::KeyboardModifiers mods = {}, Qt::MouseButtons held = Qt::LeftButton)
@@ -274,6 +274,8 @@ TEST_F(ThumbnailGridViewTest, KeysMoveActivateRenameAndTrash)
     }
     QTest::keyClick(h->grid.get(), Qt::Key_Return);
     EXPECT_EQ(h->opened, QStringList({"f.jpg"}));
+    QTest::keyClick(h->grid.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(pasteboard.files(), QStringList({folder + "/f.jpg"}));
 
     // Type-to-select reaches the state; a folder it picks is selected.
     QTest::keyClicks(h->grid.get(), "be");
@@ -461,7 +463,7 @@ TEST_F(ThumbnailGridViewTest, CellsShowThumbnailsFailuresAndReloadOneChangedFile
 
     // A newer modification time on one file asks again for that one alone.
     const int before = h->grid->requestsStarted();
-    GridViewInputs in = h->grid->inputs();
+    BrowserInputs in = h->grid->inputs();
     for (ImageRecord& r : in.images)
         if (r.filename == "other.jpg")
             r.modifiedAt += 10;
@@ -500,7 +502,7 @@ TEST_F(ThumbnailGridViewTest, ACellMadeAgainBeforeItsDecodeEndsNeverShowsTheOldI
     // The first decodes end while the main thread is busy: their results
     // wait in the event queue when the same tiles show the other files.
     QThread::msleep(400);
-    GridViewInputs in = h->grid->inputs();
+    BrowserInputs in = h->grid->inputs();
     ASSERT_EQ(in.images.size(), 2);
     std::swap(in.images[0], in.images[1]);
     h->grid->setInputs(in);
@@ -545,4 +547,27 @@ TEST_F(ThumbnailGridViewTest, ChangingTheTileWidthRelaysOutAndReloadsAtTheNewSiz
         return h->grid->cellImage(h->indexOf("a.jpg")) == ThumbnailGridView::CellImage::Thumbnail;
     }));
     EXPECT_GT(h->grid->cellThumbnail(h->indexOf("a.jpg")).width(), small);
+}
+
+TEST(ThumbnailGridViewAlone, AFocusSetBeforeTheFirstShowIsScrolledToOnceTheGridHasItsSize)
+{
+    QTemporaryDir dir;
+    ThumbnailCache cache(dir.filePath(QStringLiteral("cache")));
+    ThumbnailGridView grid({}, cache);
+    grid.resize(600, 300);
+    BrowserInputs in;
+    for (int i = 0; i < 500; ++i) {
+        ImageRecord r;
+        r.path = dir.filePath(QStringLiteral("missing-%1.jpg").arg(i));
+        r.filename = QFileInfo(r.path).fileName();
+        r.format = QStringLiteral("jpg");
+        in.images << r;
+    }
+    in.focusedID = in.images[400].path;
+    grid.setInputs(in);
+    grid.show();
+    QCoreApplication::processEvents();
+    const QRect r = grid.visualRect(400);
+    EXPECT_GE(r.top(), 0);
+    EXPECT_LE(r.bottom(), grid.viewport()->height());
 }
