@@ -262,7 +262,7 @@ BrowserInputs BrowserCoreView::makeInputs() const
 void BrowserCoreView::markDirty()
 {
     m_dirty = true;
-    m_refresh.request();
+    m_refresh.schedule();
 }
 
 void BrowserCoreView::refreshNow()

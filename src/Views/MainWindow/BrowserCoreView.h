@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/CoalescedRefresh.h"
+#include "Views/CoalescedCall.h"
 #include "Views/MainWindow/BrowserCallbacks.h"
 
 #include <QStackedWidget>
@@ -53,7 +53,7 @@ private:
     qreal m_bottomInset;
     Page m_page = Page::Start;
     bool m_dirty = false;
-    CoalescedRefresh m_refresh;
+    CoalescedCall m_refresh;
     std::optional<std::optional<QString>> m_callbacksFolder; // the folder the callbacks were made for
 
     QWidget* m_start = nullptr;

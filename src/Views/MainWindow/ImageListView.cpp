@@ -56,8 +56,8 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
         return m_thumbnails->pixmap(record, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
     });
     connect(m_thumbnails, &RowThumbnails::arrived, this, [this](const QString& path) { m_rows->refreshRows({path}); });
-    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_thumbnailRequest.request(); });
-    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_thumbnailRequest.request(); });
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_thumbnailRequest.schedule(); });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_thumbnailRequest.schedule(); });
     QHeaderView* header = m_table->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &ImageListView::sectionResized);
     connect(header, &QHeaderView::sectionClicked, this, &ImageListView::headerClicked);
@@ -99,7 +99,7 @@ void ImageListView::setInputs(const BrowserInputs& inputs)
     m_layout->setContentsMargins(0, 0, 0, int(std::max<qreal>(0, inputs.bottomInset)));
     m_folderDates->request(inputs.folders);
     applyRows();
-    m_thumbnailRequest.request();
+    m_thumbnailRequest.schedule();
     if (inputs.showsDetails) {
         const std::optional<DetailsRows::Column> column = DetailsRows::sortColumn(inputs.sortKey);
         QHeaderView* header = m_table->horizontalHeader();
@@ -170,7 +170,7 @@ void ImageListView::sectionResized(int section, int, int newSize)
         return;
     }
     if (!m_restoringWidths)
-        m_widthSave.request();
+        m_widthSave.schedule();
 }
 
 void ImageListView::saveWidths()
@@ -220,13 +220,13 @@ void ImageListView::requestThumbnails()
 void ImageListView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_thumbnailRequest.request();
+    m_thumbnailRequest.schedule();
 }
 
 void ImageListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_thumbnailRequest.request();
+    m_thumbnailRequest.schedule();
     if (m_scrolledOnShow)
         return;
     m_scrolledOnShow = true;

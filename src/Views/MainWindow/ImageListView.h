@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/CoalescedRefresh.h"
+#include "Views/CoalescedCall.h"
 #include "Views/MainWindow/BrowserCallbacks.h"
 
 #include <QWidget>
@@ -57,8 +57,8 @@ private:
     BrowserRowDelegate* m_plainDelegate;
     FolderDateCache* m_folderDates;
     RowThumbnails* m_thumbnails;
-    CoalescedRefresh m_thumbnailRequest;
-    CoalescedRefresh m_widthSave;
+    CoalescedCall m_thumbnailRequest;
+    CoalescedCall m_widthSave;
     QVBoxLayout* m_layout;
     BrowserInputs m_inputs;
     bool m_hasInputs = false;

@@ -240,7 +240,7 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     m_stack->addWidget(m_scroll);
 
     for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
-        connect(&m_state, signal, this, [this] { m_refresh.request(); });
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &InfoPanelView::restyle);
     restyle();
     refreshNow();

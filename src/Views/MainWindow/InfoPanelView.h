@@ -6,7 +6,7 @@
 
 #include <QList>
 #include <QPointer>
-#include "Views/CoalescedRefresh.h"
+#include "Views/CoalescedCall.h"
 
 #include <QWidget>
 
@@ -62,7 +62,7 @@ private:
 
     AppState& m_state;
     PhotoLocationLoader& m_loader;
-    CoalescedRefresh m_refresh{this, [this] { refreshNow(); }};
+    CoalescedCall m_refresh{this, [this] { refreshNow(); }};
     std::optional<InfoPanelContent::Content> m_shown;
     int m_detailWrites = 0;
 

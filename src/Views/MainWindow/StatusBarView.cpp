@@ -30,7 +30,7 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent)
                         &AppState::isScanningChanged, &AppState::searchTextChanged, &AppState::imagesChanged,
                         &AppState::selectionChanged, &AppState::albumMissingItemsChanged,
                         &AppState::albumOfflineCountChanged, &AppState::statusMessageChanged})
-        connect(&m_state, signal, this, [this] { m_refresh.request(); });
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, qOverload<>(&QWidget::update));
     refreshNow();
 }

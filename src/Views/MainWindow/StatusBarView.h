@@ -2,7 +2,7 @@
 
 #include "App/StatusText.h"
 
-#include "Views/CoalescedRefresh.h"
+#include "Views/CoalescedCall.h"
 
 #include <QWidget>
 
@@ -38,7 +38,7 @@ private:
     int messageWidth() const;
 
     AppState& m_state;
-    CoalescedRefresh m_refresh{this, [this] { refreshNow(); }};
+    CoalescedCall m_refresh{this, [this] { refreshNow(); }};
     std::optional<StatusInputs> m_inputs;
     QString m_text;
     QString m_message;

@@ -122,7 +122,8 @@ TEST_F(ListFixture, EmptyAlbumOffersToCleanMissingItems)
     view->refreshNow();
     EXPECT_EQ(view->page(), BrowserCoreView::Page::EmptyAlbum);
     for (QPushButton* b : view->findChildren<QPushButton*>()) {
-        if (b->text().startsWith(QStringLiteral("清理")))
+        if (b->text().startsWith(QStringLiteral("清理"))) {
             EXPECT_TRUE(b->isHidden());
+        }
     }
 }

@@ -326,7 +326,8 @@ TEST_F(ThumbnailGridViewTest, FileMenuShowsCountsAndTrashesTheSelection)
                 a->trigger();
     });
     prompts.trashAnswers.push_back(true);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, h->centre(h->indexOf("b.jpg")));
+    const QPoint at = h->centre(h->indexOf("b.jpg"));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, h->grid->viewport()->mapToGlobal(at));
     QApplication::sendEvent(h->grid->viewport(), &event);
     EXPECT_TRUE(titles.contains(QStringLiteral("拷贝（2 项）"))) << titles.join('|').toStdString();
     EXPECT_TRUE(titles.contains(QStringLiteral("移到废纸篓（2 项）")));
@@ -357,8 +358,9 @@ bool dropOn(ThumbnailGridView& grid, QPoint at, const QStringList& paths, Qt::Ke
     QDropEvent drop(at, actions, &mime, Qt::LeftButton, mods);
     QApplication::sendEvent(grid.viewport(), &drop);
     EXPECT_FALSE(grid.dropMark());
-    if (drop.isAccepted())
+    if (drop.isAccepted()) {
         EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    }
     return drop.isAccepted();
 }
 
