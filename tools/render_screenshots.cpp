@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     options.layout = &layout;
     options.restoreLastFolder = false;
     options.picturesFolder = pictures;
-    options.panes.header = BrowserHeaderView::paneFactory();
+    options.panes = LumvexApp::classicPanes();
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1200, 760);

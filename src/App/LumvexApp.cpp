@@ -90,6 +90,24 @@ LumvexApp::~LumvexApp()
     m_state.reset();
 }
 
+ShellPanes LumvexApp::classicPanes()
+{
+    ShellPanes panes;
+    panes.header = BrowserHeaderView::paneFactory();
+    panes.browser = [](const PaneContext& c) -> QWidget* {
+        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+    };
+    panes.viewModes.grid = true;
+    panes.viewModes.list = true;
+    panes.viewModes.details = true;
+    panes.sidebar = [](const PaneContext& c) -> QWidget* {
+        return new SidebarView(c.state, SidebarStyle::classic, c.settings ? *c.settings : SettingsManager::shared());
+    };
+    panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
+    panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
+    return panes;
+}
+
 int LumvexApp::run(const QStringList& arguments)
 {
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
@@ -99,19 +117,8 @@ int LumvexApp::run(const QStringList& arguments)
     // Files and folders given on the command line (a desktop entry's %F).
     options.paths = ExternalOpenRouter::pathsFromArguments(arguments.mid(1), QDir::currentPath());
     options.handleSignals = true;
-    options.panes.header = BrowserHeaderView::paneFactory();
     options.instanceName = SingleInstance::defaultServerName();
-    options.panes.browser = [](const PaneContext& c) -> QWidget* {
-        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
-    };
-    options.panes.viewModes.grid = true;
-    options.panes.viewModes.list = true;
-    options.panes.viewModes.details = true;
-    options.panes.sidebar = [](const PaneContext& context) -> QWidget* {
-        return new SidebarView(context.state, SidebarStyle::classic, SettingsManager::shared());
-    };
-    options.panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
-    options.panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
+    options.panes = classicPanes();
 
     int status = 0;
     {

@@ -67,6 +67,9 @@ public:
     // and font, then the main window; runs the event loop and returns the
     // exit status after the orderly quit.
     static int run(const QStringList& arguments);
+    // The panes of the Classic window: header, sidebar, browser, information
+    // panel and status bar.
+    static ShellPanes classicPanes();
 
     // Listens for later launches; false when a running Lumvex took the paths.
     bool claimInstance();

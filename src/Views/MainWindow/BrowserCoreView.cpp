@@ -14,6 +14,7 @@
 #include "Views/ThemeColor.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -105,11 +106,18 @@ QWidget* BrowserCoreView::makeMessagePage(const QString& symbol, int symbolSize,
         (*note)->setObjectName(QStringLiteral("tertiary"));
         (*note)->setWordWrap(true);
         (*note)->setAlignment(Qt::AlignCenter);
-        (*note)->setMaximumWidth(360);
+        (*note)->setFixedWidth(360);
         QFont callout = (*note)->font();
         callout.setPixelSize(12);
         (*note)->setFont(callout);
-        column->addWidget(*note, 0, Qt::AlignHCenter);
+        // Centred by stretches, not by an alignment flag: a layout item with
+        // an alignment is not asked for its height at its width, so the
+        // wrapped lines would be clipped to one.
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(*note);
+        row->addStretch(1);
+        column->addLayout(row);
     }
     if (button) {
         *button = new QPushButton(page);
