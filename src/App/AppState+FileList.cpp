@@ -33,31 +33,28 @@ bool isVideo(const ImageRecord& r)
 
 } // namespace
 
-void AppState::applyFilterAndSort()
+void AppState::sortAllImages()
 {
-    const QString needle = trimmedSearch(m_searchText);
-
     struct Entry {
-        const ImageRecord* record;
+        qsizetype row;
         QByteArray name;
     };
     std::vector<Entry> entries;
     entries.reserve(size_t(m_images.size()));
     std::vector<const QString*> names;
-    for (const ImageRecord& r : m_images) {
-        if (needle.isEmpty() || r.filename.contains(needle, Qt::CaseInsensitive)) {
-            entries.push_back({&r, QByteArray()});
-            names.push_back(&r.filename);
-        }
+    names.reserve(size_t(m_images.size()));
+    for (qsizetype i = 0; i < m_images.size(); ++i) {
+        entries.push_back({i, QByteArray()});
+        names.push_back(&m_images[i].filename);
     }
     std::vector<QByteArray> keys = NameOrder::cachedSortKeys(names);
     for (size_t i = 0; i < entries.size(); ++i)
         entries[i].name = std::move(keys[i]);
 
     const SortKey key = m_sortKey;
-    auto increasing = [key](const Entry& a, const Entry& b) {
-        const ImageRecord& x = *a.record;
-        const ImageRecord& y = *b.record;
+    auto increasing = [this, key](const Entry& a, const Entry& b) {
+        const ImageRecord& x = m_images[a.row];
+        const ImageRecord& y = m_images[b.row];
         switch (key) {
         case SortKey::Filename:
             break;
@@ -88,6 +85,34 @@ void AppState::applyFilterAndSort()
     else
         std::stable_sort(entries.begin(), entries.end(),
                          [&](const Entry& a, const Entry& b) { return increasing(b, a); });
+
+    SortedRows sorted{m_sortKey, m_sortAscending, {}};
+    sorted.rows.reserve(entries.size());
+    for (const Entry& e : entries)
+        sorted.rows.push_back(e.row);
+    m_sortedRows = std::move(sorted);
+}
+
+void AppState::applyFilterAndSort()
+{
+    const QString needle = trimmedSearch(m_searchText);
+
+    // The whole list is sorted once per listing or sort change; a search
+    // only picks from it, and the picked rows keep the sorted order (the
+    // sort is stable, so ties keep the listing's order either way).
+    if (!m_sortedRows || m_sortedRows->key != m_sortKey || m_sortedRows->ascending != m_sortAscending)
+        sortAllImages();
+
+    struct Entry {
+        const ImageRecord* record;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_sortedRows->rows.size());
+    for (const qsizetype row : m_sortedRows->rows) {
+        const ImageRecord& r = m_images[row];
+        if (needle.isEmpty() || r.filename.contains(needle, Qt::CaseInsensitive))
+            entries.push_back({&r});
+    }
 
     QList<ImageRecord> displayed;
     displayed.reserve(qsizetype(entries.size()));

@@ -311,8 +311,10 @@ void AppState::setCompareImages(const std::optional<ComparePair>& pair)
 void AppState::setImages(QList<ImageRecord> images, bool samePaths)
 {
     m_images = std::move(images);
-    if (!samePaths)
+    if (!samePaths) {
         m_imageRowOfPath.reset();
+        m_sortedRows.reset();
+    }
     Q_EMIT imagesChanged();
 }
 

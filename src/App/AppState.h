@@ -515,6 +515,7 @@ private:
 
     // ---- private: application shell ----
     void connectShellSignals();
+    void sortAllImages();
     bool visitSelectedViewerItems(const std::function<bool(const ImageRecord&)>& visit, bool* found) const;
 
     // `samePaths`: the same paths in the same order (the pixel-size pass), so
@@ -604,6 +605,14 @@ private:
     const QHash<QString, qsizetype>& imageRowOfPath() const;
     void buildViewerPages() const;
     mutable std::optional<QHash<QString, qsizetype>> m_imageRowOfPath; // first row in m_images
+    // Rows of m_images in display order for one sort, before the search
+    // filter; reset when the paths change.
+    struct SortedRows {
+        SortKey key;
+        bool ascending;
+        std::vector<qsizetype> rows;
+    };
+    std::optional<SortedRows> m_sortedRows;
     mutable bool m_viewerPagesBuilt = false;
     mutable QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
     mutable QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows
