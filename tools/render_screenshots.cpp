@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -101,8 +103,18 @@ int main(int argc, char** argv)
         QDir().mkpath(f);
     for (const char* name : {"长城日出.jpg", "故宫角楼.jpg", "胡同里的猫.png", "烤鸭.heic", "冰糖葫芦.mp4"})
         touch(trip + QLatin1Char('/') + QString::fromUtf8(name));
-    for (int i = 0; i < 10000; ++i)
-        touch(many + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+    // Small real pictures, so the grid shows thumbnails rather than the
+    // symbol of a file that cannot be read.
+    for (int i = 0; i < 10000; ++i) {
+        QImage picture(96, 64, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient sky(0, 0, 96, 64);
+        sky.setColorAt(0, QColor::fromHsv((i * 37) % 360, 120, 230));
+        sky.setColorAt(1, QColor::fromHsv((i * 37 + 90) % 360, 160, 140));
+        painter.fillRect(picture.rect(), sky);
+        painter.end();
+        picture.save(many + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')), "JPEG", 80);
+    }
 
     QDir().mkpath(home.filePath(QStringLiteral("config/Lumvex")));
     const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
