@@ -27,7 +27,9 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrent>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -87,11 +89,6 @@ QImage prepared(const QImage& image, int sidePixels, qreal dpr, double radius)
     }
     out.setDevicePixelRatio(dpr);
     return out;
-}
-
-QString colourKey(const QColor& c)
-{
-    return QString::number(c.rgba(), 16);
 }
 
 } // namespace
@@ -297,6 +294,7 @@ void ThumbnailGridView::updateCells()
             startRequest(index, cell);
         }
     }
+    startPendingRequests();
 }
 
 void ThumbnailGridView::dropCell(int index)
@@ -324,44 +322,67 @@ void ThumbnailGridView::startRequest(int index, Cell& cell)
         return;
     cell.serial = m_nextSerial++;
     ++m_requestsStarted;
-    const quint64 serial = cell.serial;
-    const qreal dpr = devicePixelRatioF();
-    const int side = std::max(1, int(std::lround(thumbnailSquare(layout().frame(index)).width() * dpr)));
     cell.image = CellImage::Placeholder;
-    const CancellationToken token = cell.request;
-    const double radius = ThumbnailCellLook::make(paintedKind(), false, LumvexTheme::isDark(palette()), palette())
-                              .thumbnailRadius;
-    cell.rounded = radius;
-    const bool isImage = FolderScanner::isImageExtension(record->format);
-    const QString path = record->path;
-    const double modifiedAt = record->modifiedAt;
-    const int pixelSize = m_maxPixelSize;
+    m_pending.push_back({index, cell.serial, cell.request, record->path, record->modifiedAt,
+                         FolderScanner::isImageExtension(record->format)});
+}
+
+void ThumbnailGridView::startPendingRequests()
+{
+    if (m_pending.empty())
+        return;
+    // One batch for all cells that came into view together: a few workers
+    // drain it in reading order instead of one wake-up per cell.
+    struct Batch {
+        std::vector<Request> requests;
+        std::atomic<size_t> next{0};
+        int side = 1;
+        qreal dpr = 1;
+        double radius = 0;
+        int pixelSize = 0;
+    };
+    auto batch = std::make_shared<Batch>();
+    batch->requests = std::move(m_pending);
+    m_pending.clear();
+    batch->dpr = devicePixelRatioF();
+    batch->side = std::max(1, int(std::lround(thumbnailSquare(layout().frame(0)).width() * batch->dpr)));
+    batch->radius = ThumbnailCellLook::make(paintedKind(), false, LumvexTheme::isDark(palette()), palette())
+                        .thumbnailRadius;
+    batch->pixelSize = m_maxPixelSize;
+    for (const Request& request : batch->requests)
+        if (const auto it = m_cells.find(request.index); it != m_cells.end() && it->second.serial == request.serial)
+            it->second.rounded = batch->radius;
     ThumbnailCache* cache = &m_cache;
     QPointer<ThumbnailGridView> self(this);
-    m_pool.start([=] {
-        if (token.isCancelled())
-            return;
-        std::optional<QImage> image;
-        if (isImage) {
-            image = cache->thumbnailFor(path, modifiedAt, pixelSize, token);
-        } else {
-            image = cache->fileThumbnailFor(path, pixelSize);
-        }
-        if (token.isCancelled())
-            return;
-        // Scaled here; the main thread only draws.
-        if (image && !image->isNull())
-            image = prepared(*image, side, dpr, radius);
-        else
-            image.reset();
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, index, serial, image = std::move(image)]() mutable {
-                if (self)
-                    self->applyThumbnail(index, serial, std::move(image));
-            },
-            Qt::QueuedConnection);
-    });
+    const int workers = std::min(int(batch->requests.size()), std::max(1, m_pool.maxThreadCount()));
+    for (int w = 0; w < workers; ++w) {
+        m_pool.start([batch, cache, self] {
+            for (size_t i = batch->next++; i < batch->requests.size(); i = batch->next++) {
+                const Request& request = batch->requests[i];
+                if (request.token.isCancelled())
+                    continue;
+                std::optional<QImage> image;
+                if (request.isImage)
+                    image = cache->thumbnailFor(request.path, request.modifiedAt, batch->pixelSize, request.token);
+                else
+                    image = cache->fileThumbnailFor(request.path, batch->pixelSize);
+                if (request.token.isCancelled())
+                    continue;
+                // Scaled here; the main thread only draws.
+                if (image && !image->isNull())
+                    image = prepared(*image, batch->side, batch->dpr, batch->radius);
+                else
+                    image.reset();
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self, index = request.index, serial = request.serial, image = std::move(image)]() mutable {
+                        if (self)
+                            self->applyThumbnail(index, serial, std::move(image));
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
 }
 
 void ThumbnailGridView::applyThumbnail(int index, quint64 serial, std::optional<QImage> image)
@@ -411,9 +432,11 @@ qint64 ThumbnailGridView::cellBytes() const
 
 QString ThumbnailGridView::elidedName(const QString& name) const
 {
-    const QFontMetricsF metrics(nameFont(ThumbnailCellLook().nameSize, QFont::DemiBold));
+    // Made once: a fresh font per name costs a font-engine lookup each time.
+    if (!m_nameMetrics)
+        m_nameMetrics.emplace(nameFont(ThumbnailCellLook().nameSize, QFont::DemiBold));
     const double width = layout().itemWidth() - 2 * ThumbnailCellLook::labelInset;
-    return metrics.elidedText(DisplayName::oneLine(name), Qt::ElideMiddle, width);
+    return m_nameMetrics->elidedText(DisplayName::oneLine(name), Qt::ElideMiddle, width);
 }
 
 // ---- painting ----
@@ -442,11 +465,8 @@ QPixmap ThumbnailGridView::plate(const QSizeF& size, const QColor& fill, const Q
                                  double squareRadius) const
 {
     const qreal dpr = devicePixelRatioF();
-    const QString key = QStringList{QString::number(size.width()), QString::number(size.height()), colourKey(fill),
-                                    colourKey(border), QString::number(borderWidth), QString::number(radius),
-                                    QString::number(square.width()), colourKey(squareFill),
-                                    QString::number(squareRadius), QString::number(dpr)}
-                            .join(QLatin1Char('/'));
+    const PlateKey key{size.width(), size.height(), fill.rgba(),   border.rgba(), borderWidth,
+                       radius,       square.width(), squareFill.rgba(), squareRadius, dpr};
     if (const auto it = m_plates.constFind(key); it != m_plates.cend())
         return *it;
     QPixmap pixmap((size * dpr).toSize());
@@ -523,7 +543,7 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
     painter.setFont(nameFont(size, QFont::Normal));
     painter.setPen(FolderCellLook::resolve(look.label, kind, dark, palette()));
     const QString name = cell ? cell->name : elidedName(DisplayName::of(m_rules.folderAt(index).value_or(QString())));
-    painter.drawText(nameRect(frame, size), Qt::AlignHCenter | Qt::AlignTop, name);
+    drawName(painter, nameRect(frame, size), name, cell);
 }
 
 void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
@@ -582,13 +602,35 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     painter.setPen(look.nameColor);
     const ImageRecord* record = m_rules.fileAt(index);
     const QString name = cell ? cell->name : elidedName(record ? record->filename : QString());
-    painter.drawText(nameRect(frame, look.nameSize), Qt::AlignHCenter | Qt::AlignTop, name);
+    drawName(painter, nameRect(frame, look.nameSize), name, cell);
+}
+
+void ThumbnailGridView::drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell)
+{
+    // A laid-out name per cell: shaping every name on every frame is the
+    // costliest part of a paint.
+    if (cell) {
+        if (cell->nameText.text() != name || cell->nameFont != painter.font()) {
+            cell->nameText.setTextFormat(Qt::PlainText);
+            cell->nameText.setText(name);
+            cell->nameText.prepare(painter.transform(), painter.font());
+            cell->nameFont = painter.font();
+        }
+        const QSizeF size = cell->nameText.size();
+        if (size.height() <= rect.height() && size.width() <= rect.width()) {
+            painter.drawStaticText(QPointF(rect.center().x() - size.width() / 2, rect.top()), cell->nameText);
+            return;
+        }
+    }
+    painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, name);
 }
 
 void ThumbnailGridView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        m_nameMetrics.reset();
+    } else if (event->type() == QEvent::PaletteChange) {
         m_symbols.clear();
         m_plates.clear();
         viewport()->update();

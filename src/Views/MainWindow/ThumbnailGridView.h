@@ -12,16 +12,19 @@
 #include "Views/MainWindow/BrowserCallbacks.h"
 
 #include <QAbstractScrollArea>
+#include <QFontMetricsF>
 #include <QFuture>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QStaticText>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QMenu;
 class ThumbnailCache;
@@ -101,6 +104,8 @@ private:
         QString path;
         double modifiedAt = 0;
         QString name; // one line, elided to the tile
+        mutable QStaticText nameText;
+        mutable QFont nameFont;
         CellImage image = CellImage::None;
         QImage thumbnail;   // scaled for the tile, corners rounded at `rounded`
         double rounded = 0;
@@ -114,7 +119,9 @@ private:
     void updateCells();
     void dropCell(int index);
     void dropAllCells();
+    // Queues a cell's request; startPendingRequests sends the queue off.
     void startRequest(int index, Cell& cell);
+    void startPendingRequests();
     void applyThumbnail(int index, quint64 serial, std::optional<QImage> image);
     void updateItem(int index);
 
@@ -146,6 +153,7 @@ private:
 
     void paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     void paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
+    static void drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell);
     QPixmap symbol(const QString& name, const QColor& color, int side) const;
     // A tile's plate (fill, border, thumbnail square) drawn once per look and
     // size: antialiased rounded fills are the costliest part of a frame.
@@ -160,6 +168,15 @@ private:
     GridSelection m_selection;
     TypeSelectBuffer m_typeSelect;
     std::map<int, Cell> m_cells;
+    struct Request {
+        int index = 0;
+        quint64 serial = 0;
+        CancellationToken token;
+        QString path;
+        double modifiedAt = 0;
+        bool isImage = true;
+    };
+    std::vector<Request> m_pending;
     quint64 m_nextSerial = 1;
     int m_requestsStarted = 0;
     int m_maxPixelSize = 240;
@@ -186,7 +203,22 @@ private:
     std::optional<int> m_dropMark;
     std::optional<int> m_hovered;
     mutable QHash<QString, QPixmap> m_symbols;
-    mutable QHash<QString, QPixmap> m_plates;
+    // Plates are looked up for every tile of every frame: a plain key.
+    struct PlateKey {
+        double width, height;
+        QRgb fill, border;
+        double borderWidth, radius, squareSide;
+        QRgb squareFill;
+        double squareRadius, dpr;
+        bool operator==(const PlateKey&) const = default;
+        friend size_t qHash(const PlateKey& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.width, k.height, k.fill, k.border, k.borderWidth, k.radius, k.squareSide,
+                              k.squareFill, k.squareRadius, k.dpr);
+        }
+    };
+    mutable QHash<PlateKey, QPixmap> m_plates;
+    mutable std::optional<QFontMetricsF> m_nameMetrics;
     // Cell requests, first in first out; the cache's own limiter decides how
     // many decode at once.
     QThreadPool m_pool;
