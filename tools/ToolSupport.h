@@ -3,13 +3,22 @@
 // Helpers the offscreen rendering tools share.
 
 #include "App/AppState.h"
+#include "App/LumvexApp.h"
+#include "App/MainWindowLayout.h"
+#include "App/SettingsManager.h"
+#include "Database/DatabaseManager.h"
+#include "Utilities/JsonSettingsFormat.h"
+#include "Views/Appearance.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFont>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace ToolSupport {
@@ -55,5 +64,51 @@ inline bool waitScan(AppState& state)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     return !state.isScanning();
 }
+
+// The settings, library and layout of a Classic window inside `home`, with
+// the application's look and font installed (after QApplication).
+struct AppStores {
+    explicit AppStores(const QTemporaryDir& home)
+        : settingsFile(makeConfig(home))
+        , defaults(JsonSettingsFormat::open(settingsFile))
+        , settings(settingsFile)
+        , database((QDir().mkpath(home.filePath(QStringLiteral("data"))),
+                    home.filePath(QStringLiteral("data/lumvex.sqlite"))))
+        , layout(defaults.get())
+    {
+        settings.setThemeKind(ThemeKind::classic);
+        Appearance::install(settings);
+        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+    }
+
+    // The options of an application over these stores with every Classic pane.
+    LumvexApp::Options options(const QString& picturesFolder)
+    {
+        LumvexApp::Options o;
+        o.defaults = defaults.get();
+        o.settings = &settings;
+        o.database = &database;
+        o.layout = &layout;
+        o.restoreLastFolder = false;
+        o.picturesFolder = picturesFolder;
+        o.panes = LumvexApp::classicPanes();
+        return o;
+    }
+
+    QString settingsFile;
+    std::unique_ptr<QSettings> defaults;
+    SettingsManager settings;
+    DatabaseManager database;
+    MainWindowLayout layout;
+
+private:
+    static QString makeConfig(const QTemporaryDir& home)
+    {
+        QDir().mkpath(home.filePath(QStringLiteral("config/Lumvex")));
+        return home.filePath(QStringLiteral("config/Lumvex/settings.json"));
+    }
+};
 
 } // namespace ToolSupport

@@ -4,6 +4,7 @@
 //   render_browser [out-folder]   (default /tmp/browser-shots)
 // Everything it touches lives in a temporary home.
 #include "BenchStubs.h"
+#include "ToolSupport.h"
 
 #include "App/AppState.h"
 #include "App/MainWindowLayout.h"
@@ -39,15 +40,10 @@ void touch(const QString& path)
     }
 }
 
-void settle(int milliseconds = 150)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 } // namespace
+
+using ToolSupport::settle;
+using ToolSupport::waitScan;
 
 int main(int argc, char** argv)
 {
@@ -109,10 +105,7 @@ int main(int argc, char** argv)
     };
     const auto show = [&](const QString& folder) {
         state.navigateTo(folder);
-        QElapsedTimer t;
-        t.start();
-        while ((state.isScanning() || t.elapsed() < 50) && t.elapsed() < 30000)
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        waitScan(state);
         settle();
     };
 

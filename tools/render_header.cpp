@@ -7,11 +7,6 @@
 
 #include "App/AppState.h"
 #include "App/LumvexApp.h"
-#include "App/MainWindowLayout.h"
-#include "App/SettingsManager.h"
-#include "Database/DatabaseManager.h"
-#include "Utilities/JsonSettingsFormat.h"
-#include "Views/Appearance.h"
 #include "Views/MainWindow/AddressBarView.h"
 #include "Views/MainWindow/BrowserCoreView.h"
 #include "Views/MainWindow/BrowserHeaderView.h"
@@ -72,34 +67,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < 10000; ++i)
         touch(many + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
 
-    QDir().mkpath(home.filePath(QStringLiteral("config/Lumvex")));
-    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
-    auto defaults = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settings(settingsFile);
-    settings.setThemeKind(ThemeKind::classic);
-    QDir().mkpath(home.filePath(QStringLiteral("data")));
-    DatabaseManager database(home.filePath(QStringLiteral("data/lumvex.sqlite")));
-    MainWindowLayout layout(defaults.get());
-    const Album album = database.createAlbum(QStringLiteral("春节 & 家人：二零二四年北京、天津和河北的旅行合集"));
-
-    Appearance::install(settings);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-
-    LumvexApp::Options options;
-    options.defaults = defaults.get();
-    options.settings = &settings;
-    options.database = &database;
-    options.layout = &layout;
-    options.restoreLastFolder = false;
-    options.picturesFolder = pictures;
-    options.panes.header = BrowserHeaderView::paneFactory();
-    options.panes.browser = [](const PaneContext& c) -> QWidget* {
-        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
-    };
-    options.panes.viewModes.list = true;
-    options.panes.viewModes.details = true;
+    ToolSupport::AppStores stores(home);
+    SettingsManager& settings = stores.settings;
+    const Album album = stores.database.createAlbum(QStringLiteral("春节 & 家人：二零二四年北京、天津和河北的旅行合集"));
+    LumvexApp::Options options = stores.options(pictures);
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1200, 760);

@@ -7,11 +7,6 @@
 
 #include "App/AppState.h"
 #include "App/LumvexApp.h"
-#include "App/MainWindowLayout.h"
-#include "App/SettingsManager.h"
-#include "Database/DatabaseManager.h"
-#include "Utilities/JsonSettingsFormat.h"
-#include "Views/Appearance.h"
 #include "Views/MainWindow/BrowserHeaderView.h"
 #include "Views/MainWindow/MainWindow.h"
 
@@ -116,30 +111,11 @@ int main(int argc, char** argv)
         picture.save(many + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')), "JPEG", 80);
     }
 
-    QDir().mkpath(home.filePath(QStringLiteral("config/Lumvex")));
-    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
-    auto defaults = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settings(settingsFile);
-    settings.setThemeKind(ThemeKind::classic);
-    QDir().mkpath(home.filePath(QStringLiteral("data")));
-    DatabaseManager database(home.filePath(QStringLiteral("data/lumvex.sqlite")));
-    MainWindowLayout layout(defaults.get());
-    const Album album = database.createAlbum(QStringLiteral("春节 & 家人"));
-    database.createAlbum(QStringLiteral("猫"));
-
-    Appearance::install(settings);
-    QFont font(QStringLiteral("Noto Sans CJK SC"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
-
-    LumvexApp::Options options;
-    options.defaults = defaults.get();
-    options.settings = &settings;
-    options.database = &database;
-    options.layout = &layout;
-    options.restoreLastFolder = false;
-    options.picturesFolder = pictures;
-    options.panes = LumvexApp::classicPanes();
+    ToolSupport::AppStores stores(home);
+    SettingsManager& settings = stores.settings;
+    const Album album = stores.database.createAlbum(QStringLiteral("春节 & 家人"));
+    stores.database.createAlbum(QStringLiteral("猫"));
+    LumvexApp::Options options = stores.options(pictures);
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1200, 760);
