@@ -4,6 +4,7 @@
 // texts in the same process. Also one selection change until the header has
 // repainted, against setSelection alone.
 //   bench_search [count] [runs]   (defaults 100000, 50)
+#include "AppStores.h"
 #include "BenchSupport.h"
 
 #include "App/AppState.h"
@@ -89,20 +90,8 @@ int main(int argc, char** argv)
     const QString many = root.filePath(QStringLiteral("many"));
     makeEmptyImages(many, count);
 
-    const QString settingsFile = root.filePath(QStringLiteral("settings.json"));
-    auto defaults = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settings(settingsFile);
-    settings.setThemeKind(ThemeKind::classic);
-    DatabaseManager database(root.filePath(QStringLiteral("lumvex.sqlite")));
-    MainWindowLayout layout(defaults.get());
-
-    LumvexApp::Options options;
-    options.defaults = defaults.get();
-    options.settings = &settings;
-    options.database = &database;
-    options.layout = &layout;
-    options.restoreLastFolder = false;
-    options.picturesFolder = root.filePath(QStringLiteral("none"));
+    AppStores stores(root.path());
+    LumvexApp::Options options = stores.options(root.filePath(QStringLiteral("none")));
     options.panes.header = BrowserHeaderView::paneFactory();
     options.panes.browser = [](const PaneContext& c) -> QWidget* {
         return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);

@@ -2,6 +2,7 @@
 // frame of the window, and one refresh of the menu bar, with a folder of many files shown against an empty
 // folder, in the same process (offscreen).
 //   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
+#include "AppStores.h"
 #include "BenchSupport.h"
 
 #include "App/AppPrompts.h"
@@ -60,20 +61,8 @@ int main(int argc, char** argv)
     QDir().mkpath(none);
     makeEmptyImages(many, count);
 
-    const QString settingsFile = root.filePath(QStringLiteral("settings.json"));
-    auto defaults = JsonSettingsFormat::open(settingsFile);
-    SettingsManager settings(settingsFile);
-    settings.setThemeKind(ThemeKind::classic);
-    DatabaseManager database(root.filePath(QStringLiteral("lumvex.sqlite")));
-    MainWindowLayout layout(defaults.get());
-
-    LumvexApp::Options options;
-    options.defaults = defaults.get();
-    options.settings = &settings;
-    options.database = &database;
-    options.layout = &layout;
-    options.restoreLastFolder = false;
-    options.picturesFolder = none;
+    AppStores stores(root.path());
+    LumvexApp::Options options = stores.options(none);
     auto standIn = [](const PaneContext&) -> QWidget* { return new QLabel(QStringLiteral("pane")); };
     options.panes.sidebar = standIn;
     options.panes.browser = standIn;

@@ -2,12 +2,10 @@
 
 // Helpers the offscreen rendering tools share.
 
+#include "AppStores.h"
+
 #include "App/AppState.h"
 #include "App/LumvexApp.h"
-#include "App/MainWindowLayout.h"
-#include "App/SettingsManager.h"
-#include "Database/DatabaseManager.h"
-#include "Utilities/JsonSettingsFormat.h"
 #include "Views/Appearance.h"
 
 #include <QApplication>
@@ -18,7 +16,6 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
-#include <memory>
 #include <unistd.h>
 
 namespace ToolSupport {
@@ -65,49 +62,23 @@ inline bool waitScan(AppState& state)
     return !state.isScanning();
 }
 
-// The settings, library and layout of a Classic window inside `home`, with
-// the application's look and font installed (after QApplication).
-struct AppStores {
+// The stores of bench/AppStores.h with the application's look and font.
+struct AppStores : ::AppStores {
     explicit AppStores(const QTemporaryDir& home)
-        : settingsFile(makeConfig(home))
-        , defaults(JsonSettingsFormat::open(settingsFile))
-        , settings(settingsFile)
-        , database((QDir().mkpath(home.filePath(QStringLiteral("data"))),
-                    home.filePath(QStringLiteral("data/lumvex.sqlite"))))
-        , layout(defaults.get())
+        : ::AppStores(home.path())
     {
-        settings.setThemeKind(ThemeKind::classic);
         Appearance::install(settings);
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(13);
         QApplication::setFont(font);
     }
 
-    // The options of an application over these stores with every Classic pane.
+    // Every Classic pane, as the application has them.
     LumvexApp::Options options(const QString& picturesFolder)
     {
-        LumvexApp::Options o;
-        o.defaults = defaults.get();
-        o.settings = &settings;
-        o.database = &database;
-        o.layout = &layout;
-        o.restoreLastFolder = false;
-        o.picturesFolder = picturesFolder;
+        LumvexApp::Options o = ::AppStores::options(picturesFolder);
         o.panes = LumvexApp::classicPanes();
         return o;
-    }
-
-    QString settingsFile;
-    std::unique_ptr<QSettings> defaults;
-    SettingsManager settings;
-    DatabaseManager database;
-    MainWindowLayout layout;
-
-private:
-    static QString makeConfig(const QTemporaryDir& home)
-    {
-        QDir().mkpath(home.filePath(QStringLiteral("config/Lumvex")));
-        return home.filePath(QStringLiteral("config/Lumvex/settings.json"));
     }
 };
 
