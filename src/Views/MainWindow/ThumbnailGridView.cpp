@@ -7,6 +7,7 @@
 #include "App/KeyInput.h"
 #include "App/LumvexTheme.h"
 #include "App/ThumbnailCellLook.h"
+#include "Platform/ThreadPriority.h"
 #include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/DisplayName.h"
@@ -23,10 +24,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -107,9 +110,14 @@ ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache&
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_maxPixelSize = layout().maxPixelSize();
-    m_pool.setMaxThreadCount(ThumbnailCache::kDefaultLimit + 2);
-    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this,
-            [this] { viewport()->update(); });
+    // Workers beside the cache's decode slots for files that need none, but
+    // a core stays free for the interface.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, ThumbnailCache::kDefaultLimit + 2));
+    updateBackground();
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        updateBackground();
+        viewport()->update();
+    });
     m_dragStarter = [this](const QList<QUrl>& urls, const QPixmap& pixmap) {
         auto* drag = new QDrag(this);
         auto* mime = new QMimeData;
@@ -238,10 +246,20 @@ void ThumbnailGridView::showEvent(QShowEvent* event)
     scrollToPending();
 }
 
-void ThumbnailGridView::scrollContentsBy(int, int)
+void ThumbnailGridView::scrollContentsBy(int dx, int dy)
 {
     updateCells();
-    viewport()->update();
+    // Moves what is drawn and repaints only the rows it uncovers (all of it
+    // when the viewport is see-through).
+    viewport()->scroll(dx, dy);
+}
+
+void ThumbnailGridView::updateBackground()
+{
+    // Under Classic the grid paints the window's background itself, which
+    // lets a scroll move the pixels instead of repainting everything; the
+    // other themes show their panels through it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, LumvexTheme::activeKind() == ThemeKind::classic);
 }
 
 void ThumbnailGridView::scrollToItem(int index)
@@ -356,7 +374,9 @@ void ThumbnailGridView::startPendingRequests()
     QPointer<ThumbnailGridView> self(this);
     const int workers = std::min(int(batch->requests.size()), std::max(1, m_pool.maxThreadCount()));
     for (int w = 0; w < workers; ++w) {
-        m_pool.start([batch, cache, self] {
+        m_pool.start([batch, cache, self, results = m_results] {
+            // Decodes give way to the interface thread.
+            ThreadPriority::lowerCurrentThread(ThreadPriority::thumbnails);
             for (size_t i = batch->next++; i < batch->requests.size(); i = batch->next++) {
                 const Request& request = batch->requests[i];
                 if (request.token.isCancelled())
@@ -373,16 +393,35 @@ void ThumbnailGridView::startPendingRequests()
                     image = prepared(*image, batch->side, batch->dpr, batch->radius);
                 else
                     image.reset();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [self, index = request.index, serial = request.serial, image = std::move(image)]() mutable {
-                        if (self)
-                            self->applyThumbnail(index, serial, std::move(image));
-                    },
-                    Qt::QueuedConnection);
+                bool first = false;
+                {
+                    QMutexLocker lock(&results->mutex);
+                    first = results->items.empty();
+                    results->items.push_back({request.index, request.serial, std::move(image)});
+                }
+                // The call already queued takes this result along.
+                if (first)
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [self] {
+                            if (self)
+                                self->applyResults();
+                        },
+                        Qt::QueuedConnection);
             }
         });
     }
+}
+
+void ThumbnailGridView::applyResults()
+{
+    std::vector<Results::Item> items;
+    {
+        QMutexLocker lock(&m_results->mutex);
+        items.swap(m_results->items);
+    }
+    for (Results::Item& item : items)
+        applyThumbnail(item.index, item.serial, std::move(item.image));
 }
 
 void ThumbnailGridView::applyThumbnail(int index, quint64 serial, std::optional<QImage> image)
@@ -496,9 +535,21 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // No smooth pixmap transform: thumbnails, plates and symbols are made at
+    // device pixels and drawn at whole pixels, and with the hint the raster
+    // engine blends every image row by row, splitting tall ones over the
+    // global thread pool and waiting for it.
     const GridLayout grid = layout();
     const QRect exposed = event->rect();
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Bands of 64 rows: the raster engine hands taller fills to its
+        // thread pool and waits for it, which costs more than the fill.
+        const QWidget* shell = window();
+        const QBrush background = shell->palette().brush(shell->backgroundRole());
+        for (const QRect& r : event->region())
+            for (int y = r.top(); y <= r.bottom(); y += 64)
+                painter.fillRect(QRect(r.left(), y, r.width(), std::min(64, r.bottom() + 1 - y)), background);
+    }
     const GridLayout::Range range =
         grid.visibleRange(top() + exposed.top() - kCellOverdraw, exposed.height() + 2 * kCellOverdraw, m_rules.count());
     painter.translate(0, -top());
@@ -536,9 +587,12 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
 
     const QRectF square = thumbnailSquare(frame);
     const double iconSide = square.width() * 0.72;
+    // The icon's shadow lands between pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     FolderIcon::draw(painter,
                      QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide, iconSide),
                      m_inputs.folderStyle, dark);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const double size = ThumbnailCellLook().nameSize;
     painter.setFont(nameFont(size, QFont::Normal));
     painter.setPen(FolderCellLook::resolve(look.label, kind, dark, palette()));
@@ -559,9 +613,9 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     const CellImage shown = cell ? cell->image : CellImage::Placeholder;
     if (shown == CellImage::Thumbnail) {
         const QSizeF size = QSizeF(cell->thumbnail.size()) / cell->thumbnail.devicePixelRatio();
-        const QRectF target(QPointF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2)
-                                .toPoint(),
-                            size);
+        // Drawn at a point, so the image's own pixel ratio maps it 1:1 to the device.
+        const QPoint target =
+            QPointF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2).toPoint();
         if (cell->rounded == look.thumbnailRadius) {
             painter.drawImage(target, cell->thumbnail);
         } else {
@@ -579,7 +633,7 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
         const int side = int(square.width() * 0.4);
         const QString name = shown == CellImage::Failure ? QStringLiteral("questionmark.square.dashed")
                                                           : QStringLiteral("photo");
-        painter.drawPixmap(QPointF(square.center().x() - side / 2.0, square.center().y() - side / 2.0),
+        painter.drawPixmap(QPointF(square.center().x() - side / 2.0, square.center().y() - side / 2.0).toPoint(),
                            symbol(name, ink, side));
     }
     if (look.thumbnailBorderWidth > 0) {
@@ -591,12 +645,15 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     }
     if (look.showsBadge && selected) {
         const double s = ThumbnailCellLook::badgeSize;
-        const QRectF badge(square.left() + ThumbnailCellLook::badgeInset, square.top() + ThumbnailCellLook::badgeInset,
-                           s, s);
+        // Whole pixels, so the symbol drawn on the disc stays sharp.
+        const QRectF badge(QPointF(square.left() + ThumbnailCellLook::badgeInset,
+                                   square.top() + ThumbnailCellLook::badgeInset)
+                               .toPoint(),
+                           QSizeF(s, s));
         painter.setPen(Qt::NoPen);
         painter.setBrush(look.badgeMark);
         painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
-        painter.drawPixmap(badge.topLeft(), symbol(QStringLiteral("checkmark.circle.fill"), look.badgeDisc, int(s)));
+        painter.drawPixmap(badge.topLeft().toPoint(), symbol(QStringLiteral("checkmark.circle.fill"), look.badgeDisc, int(s)));
     }
     painter.setFont(nameFont(look.nameSize, look.nameWeight));
     painter.setPen(look.nameColor);
@@ -613,7 +670,12 @@ void ThumbnailGridView::drawName(QPainter& painter, const QRectF& rect, const QS
         if (cell->nameText.text() != name || cell->nameFont != painter.font()) {
             cell->nameText.setTextFormat(Qt::PlainText);
             cell->nameText.setText(name);
-            cell->nameText.prepare(painter.transform(), painter.font());
+            // Without the scroll offset: drawStaticText leaves translations
+            // out of its comparison, and any other difference lays the text
+            // out again.
+            const QTransform t = painter.transform();
+            cell->nameText.prepare(QTransform(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33()),
+                                   painter.font());
             cell->nameFont = painter.font();
         }
         const QSizeF size = cell->nameText.size();
