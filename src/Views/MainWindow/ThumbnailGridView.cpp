@@ -33,6 +33,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -92,6 +93,27 @@ QImage prepared(const QImage& image, int sidePixels, qreal dpr, double radius)
     }
     out.setDevicePixelRatio(dpr);
     return out;
+}
+
+// Draws `image` (a QImage or QPixmap) with its top left at `at` in bands
+// of at most 64 device rows. Under a clip of several rectangles the raster
+// engine blends an image row by row and hands images of more than 96 rows
+// to its thread pool, then waits for it: longer than the blend itself.
+template <class Image>
+void drawInBands(QPainter& painter, QPoint at, const Image& image)
+{
+    constexpr int band = 64;
+    const qreal dpr = image.devicePixelRatio();
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; y += band) {
+        const int rows = std::min(band, height - y);
+        const QRectF target(at.x(), at.y() + y / dpr, width / dpr, rows / dpr);
+        const QRectF source(0, y, width, rows);
+        if constexpr (std::is_same_v<Image, QPixmap>)
+            painter.drawPixmap(target, image, source);
+        else
+            painter.drawImage(target, image, source);
+    }
 }
 
 } // namespace
@@ -582,8 +604,9 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
                                         : QColor(Qt::transparent);
     const QColor border = look.border ? FolderCellLook::resolve(*look.border, kind, dark, palette())
                                       : QColor(Qt::transparent);
-    painter.drawPixmap(frame.topLeft().toPoint(), plate(frame.size(), fill, border, look.border ? look.borderWidth : 0,
-                                              look.cornerRadius, {}, Qt::transparent, 0));
+    drawInBands(painter, frame.topLeft().toPoint(),
+                plate(frame.size(), fill, border, look.border ? look.borderWidth : 0, look.cornerRadius, {},
+                      Qt::transparent, 0));
 
     const QRectF square = thumbnailSquare(frame);
     const double iconSide = square.width() * 0.72;
@@ -607,9 +630,9 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
         ThumbnailCellLook::make(paintedKind(), selected, LumvexTheme::isDark(palette()), palette());
     const QRectF square = thumbnailSquare(frame);
     // Whole pixels: a fractional position would resample every blit.
-    painter.drawPixmap(frame.topLeft().toPoint(),
-                       plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
-                             square.translated(-frame.topLeft()), look.thumbnailBackground, look.thumbnailRadius));
+    drawInBands(painter, frame.topLeft().toPoint(),
+                plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
+                      square.translated(-frame.topLeft()), look.thumbnailBackground, look.thumbnailRadius));
     const CellImage shown = cell ? cell->image : CellImage::Placeholder;
     if (shown == CellImage::Thumbnail) {
         const QSizeF size = QSizeF(cell->thumbnail.size()) / cell->thumbnail.devicePixelRatio();
@@ -617,14 +640,14 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
         const QPoint target =
             QPointF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2).toPoint();
         if (cell->rounded == look.thumbnailRadius) {
-            painter.drawImage(target, cell->thumbnail);
+            drawInBands(painter, target, cell->thumbnail);
         } else {
             // Rounded for another theme: clip until the cell is made again.
             QPainterPath clip;
             clip.addRoundedRect(square, look.thumbnailRadius, look.thumbnailRadius);
             painter.save();
             painter.setClipPath(clip, Qt::IntersectClip);
-            painter.drawImage(target, cell->thumbnail);
+            drawInBands(painter, target, cell->thumbnail);
             painter.restore();
         }
     } else {
