@@ -126,6 +126,15 @@ long peakRssKiB()
     return usage.ru_maxrss;
 }
 
+long rssKiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
+}
+
 QStringList makeCorpus(const QString& folder, int count)
 {
     QDir().mkpath(folder);
@@ -314,8 +323,9 @@ void runSweep(QTemporaryDir& temp)
                 "budget %.0f MiB, ratio %.2f\n",
                 double(cache.memoryCacheBytes()) / mib, cache.memoryCacheCount(), double(grid.cellBytes()) / mib,
                 grid.liveCells(), held / mib, budget / mib, held / budget);
-    std::printf("peak RSS: %.1f MiB (%.1f MiB before the views; %.2f of the budget above that)\n",
-                double(peakRssKiB()) / 1024.0, double(rssBefore) / 1024.0,
+    std::printf("peak RSS: %.1f MiB, now %.1f MiB (%.1f MiB before the views; the peak above that is %.2f of "
+                "the budget)\n",
+                double(peakRssKiB()) / 1024.0, double(rssKiB()) / 1024.0, double(rssBefore) / 1024.0,
                 double(peakRssKiB() - rssBefore) * 1024.0 / budget);
 }
 

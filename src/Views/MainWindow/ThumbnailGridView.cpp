@@ -233,13 +233,7 @@ void ThumbnailGridView::relayout()
     bar->setRange(0, std::max(0, height - viewport()->height()));
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(int(grid.itemSize().height() + GridLayout::lineSpacing) / 3);
-    // Names are elided to the tile width.
-    for (auto& [index, cell] : m_cells) {
-        if (const std::optional<QString> folder = m_rules.folderAt(index))
-            cell.name = elidedName(DisplayName::of(*folder));
-        else if (const ImageRecord* record = m_rules.fileAt(index))
-            cell.name = elidedName(record->filename);
-    }
+    // Names are elided to the new width when next drawn.
     updateCells();
     viewport()->update();
 }
@@ -326,11 +320,11 @@ void ThumbnailGridView::updateCells()
         Cell& cell = m_cells[index];
         if (const std::optional<QString> folder = m_rules.folderAt(index)) {
             cell.path = *folder;
-            cell.name = elidedName(DisplayName::of(*folder));
+            cell.name = DisplayName::oneLine(DisplayName::of(*folder));
         } else if (const ImageRecord* record = m_rules.fileAt(index)) {
             cell.path = record->path;
             cell.modifiedAt = record->modifiedAt;
-            cell.name = elidedName(record->filename);
+            cell.name = DisplayName::oneLine(record->filename);
             startRequest(index, cell);
         }
     }
@@ -688,24 +682,33 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
 void ThumbnailGridView::drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell)
 {
     // A laid-out name per cell: shaping every name on every frame is the
-    // costliest part of a paint.
+    // costliest part of a paint. A cell's name comes whole and is elided
+    // here, so a name that fits is shaped once.
     if (cell) {
-        if (cell->nameText.text() != name || cell->nameFont != painter.font()) {
-            cell->nameText.setTextFormat(Qt::PlainText);
-            cell->nameText.setText(name);
+        if (cell->nameFont != painter.font() || cell->nameWidth != rect.width()) {
             // Without the scroll offset: drawStaticText leaves translations
             // out of its comparison, and any other difference lays the text
             // out again.
             const QTransform t = painter.transform();
-            cell->nameText.prepare(QTransform(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33()),
-                                   painter.font());
+            const QTransform shape(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33());
+            const auto layOut = [&](const QString& text) {
+                cell->nameText.setTextFormat(Qt::PlainText);
+                cell->nameText.setText(text);
+                cell->nameText.prepare(shape, painter.font());
+            };
+            layOut(name);
+            if (cell->nameText.size().width() > rect.width())
+                layOut(QFontMetricsF(painter.font()).elidedText(name, Qt::ElideMiddle, rect.width()));
             cell->nameFont = painter.font();
+            cell->nameWidth = rect.width();
         }
         const QSizeF size = cell->nameText.size();
         if (size.height() <= rect.height() && size.width() <= rect.width()) {
             painter.drawStaticText(QPointF(rect.center().x() - size.width() / 2, rect.top()), cell->nameText);
             return;
         }
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, cell->nameText.text());
+        return;
     }
     painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, name);
 }

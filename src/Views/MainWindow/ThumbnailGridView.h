@@ -105,9 +105,12 @@ private:
     struct Cell {
         QString path;
         double modifiedAt = 0;
-        QString name; // one line, elided to the tile
+        QString name; // one line, whole
+        // The name laid out as drawn, elided to the tile, for this font and
+        // width.
         mutable QStaticText nameText;
         mutable QFont nameFont;
+        mutable double nameWidth = -1;
         CellImage image = CellImage::None;
         QImage thumbnail;   // scaled for the tile, corners rounded at `rounded`
         double rounded = 0;
