@@ -2,7 +2,9 @@
 // one), pinned in a real state object over a temporary home, with the real
 // view offscreen. A click on the pinned row's disclosure is measured:
 //   T1: click -> every subfolder row shown;
-//   T2: click -> every chevron on screen decided;
+//   T2: click -> every chevron on screen decided (the loader lists the
+//       unfolded row, then only rows on screen, by design: rows off screen
+//       are decided when scrolled to, so R2 is an upper bound, not a peer);
 //   the longest main-thread stall until then (longest event delivery, and
 //   the longest gap of a 1 ms heartbeat).
 // References in the same run, before the view, each on a fresh cache and one
@@ -209,7 +211,8 @@ int main(int argc, char** argv)
     std::printf("R1 list the folder:             %8.2f ms\n", R1);
     std::printf("R2 R1 + list every subfolder:   %8.2f ms\n", R2);
     std::printf("T1 click -> all rows shown:     %8.2f ms  = %.2f x R1 (aim <= 1.3)\n", T1, T1 / R1);
-    std::printf("T2 click -> chevrons on screen: %8.2f ms  = %.2f x R2, %.2f x R1\n", T2, T2 / R2, T2 / R1);
+    std::printf("T2 click -> chevrons on screen: %8.2f ms  = %.2f x R2, %.2f x R1 (rows on screen only, by design)\n",
+                T2, T2 / R2, T2 / R1);
     std::printf("flattening the unfolded tree:   %8.2f ms\n", flattenMs);
     std::printf("longest event delivery:         %8.2f ms (aim < 16), last run: %s\n", median(eventStalls),
                 qPrintable(longestWhat));

@@ -1,17 +1,22 @@
 #include "App/SidebarChildrenLoader.h"
 
+#include "App/SidebarTree.h"
+
 #include <QMutex>
 #include <QSet>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 
 struct SidebarChildrenLoader::Shared {
     QMutex lock;
     QSet<QString> wanted;
     QSet<QString> queued; // waiting or being listed
+    QSet<QString> urgent;
     QList<Result> done;
     bool flushPosted = false;
+    bool urgentPosted = false;
 };
 
 SidebarChildrenLoader::SidebarChildrenLoader(FolderChildrenCache& cache, Clock clock, QObject* parent)
@@ -43,12 +48,13 @@ SidebarChildrenLoader::~SidebarChildrenLoader()
         (void)m_pool.release();
 }
 
-void SidebarChildrenLoader::want(const QStringList& paths)
+void SidebarChildrenLoader::want(const QStringList& paths, int urgent)
 {
     QStringList toStart;
     {
         QMutexLocker lock(&m_shared->lock);
         m_shared->wanted = QSet<QString>(paths.cbegin(), paths.cend());
+        m_shared->urgent = QSet<QString>(paths.cbegin(), paths.cbegin() + std::clamp<qsizetype>(urgent, 0, paths.size()));
         for (const QString& p : paths) {
             if (!m_shared->queued.contains(p)) {
                 m_shared->queued.insert(p);
@@ -74,19 +80,27 @@ void SidebarChildrenLoader::want(const QStringList& paths)
             const double readAt = clock();
             std::optional<QList<FolderNode>> nodes = cache->children(path);
             std::optional<QStringList> children;
+            QStringList names;
             if (nodes) {
                 QStringList list;
                 list.reserve(nodes->size());
                 for (const FolderNode& n : *nodes)
                     list.append(n.path);
+                // The rows' names are made here, not on the main thread.
+                names = SidebarTree::childNames(list);
                 children = std::move(list);
             }
             QMutexLocker lock(&shared->lock);
             shared->queued.remove(path);
             if (!shared->wanted.contains(path))
                 return;
-            shared->done.append(Result{path, std::move(children), readAt});
-            if (!shared->flushPosted) {
+            shared->done.append(Result{path, std::move(children), std::move(names), readAt});
+            if (shared->urgent.contains(path)) {
+                if (!shared->urgentPosted) {
+                    shared->urgentPosted = true;
+                    QMetaObject::invokeMethod(self, &SidebarChildrenLoader::flushNow, Qt::QueuedConnection);
+                }
+            } else if (!shared->flushPosted) {
                 shared->flushPosted = true;
                 QMetaObject::invokeMethod(self, &SidebarChildrenLoader::flushSoon, Qt::QueuedConnection);
             }
@@ -105,6 +119,12 @@ void SidebarChildrenLoader::flushSoon()
         m_batchTimer.start(int(batchMilliseconds - waited));
 }
 
+void SidebarChildrenLoader::flushNow()
+{
+    m_batchTimer.stop();
+    flush();
+}
+
 bool SidebarChildrenLoader::isIdle() const
 {
     QMutexLocker lock(&m_shared->lock);
@@ -118,6 +138,7 @@ void SidebarChildrenLoader::flush()
     {
         QMutexLocker lock(&m_shared->lock);
         m_shared->flushPosted = false;
+        m_shared->urgentPosted = false;
         batch.reserve(m_shared->done.size());
         for (Result& r : m_shared->done) {
             // Asked for once, delivered once: wanted again later means listed again.

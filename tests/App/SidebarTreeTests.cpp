@@ -101,6 +101,29 @@ TEST(SidebarTree, OnlyChangedListingsAskForANewFlattening)
     EXPECT_EQ(tree.listing(B).state, SidebarTree::Listing::State::unknown);
 }
 
+TEST(SidebarTree, ChildNamesAndExpandedRowsOfAFlattening)
+{
+    SidebarTree tree;
+    tree.toggle(QStringLiteral("places|/h"));
+    tree.toggle(QStringLiteral("places|/h/A"));
+    tree.toggle(QStringLiteral("places|/h/B")); // expanded, but under nothing shown
+    const QString odd = QStringLiteral("/h/line\nbreak");
+    // Names made elsewhere (the loader's worker) are taken as they are;
+    // without them, or when they do not match, they are made here.
+    tree.setListing(H, QStringList{A, odd}, 1, QStringList{QStringLiteral("A"), QStringLiteral("line\uFFFDbreak")});
+    tree.setListing(A, QStringList{A1}, 1, QStringList{QStringLiteral("too"), QStringLiteral("many")});
+    QList<SidebarRow> rows{SidebarRow{QStringLiteral("kept")}};
+    QStringList expanded;
+    tree.flattenInto(rows, {root(H)}, QStringLiteral("places"), 0, &expanded);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].id, QStringLiteral("kept")) << "appended after what the list held";
+    EXPECT_EQ(rows[2].name, QStringLiteral("A"));
+    EXPECT_EQ(rows[3].name, QStringLiteral("1"));
+    EXPECT_EQ(rows[4].name, QStringLiteral("line\uFFFDbreak"));
+    EXPECT_EQ(SidebarTree::childName(odd), QStringLiteral("line\uFFFDbreak"));
+    EXPECT_EQ(expanded, (QStringList{H, A})) << "expanded rows met, in row order";
+}
+
 TEST(SidebarTree, ABindMountInsideItselfDoesNotRecurse)
 {
     SidebarTree tree;

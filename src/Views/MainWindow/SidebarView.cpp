@@ -143,26 +143,29 @@ void SidebarView::refresh()
 void SidebarView::flatten()
 {
     m_flattenDirty = false;
-    m_rows.clear();
-    const QList<SidebarRow> places = m_tree.flatten(m_sources.places, QStringLiteral("places"), 0);
-    const QList<SidebarRow> pinned =
-        m_tree.flatten(SidebarTree::pinnedRoots(m_state.pinnedFolders()), QStringLiteral("pinned"), 0);
-    const QList<SidebarRow> cloud = m_tree.flatten(m_sources.cloudPlaces, QStringLiteral("cloud"), 0);
-    const QList<SidebarRow> volumes = m_tree.flatten(m_sources.volumes, QStringLiteral("volumes"), 1);
-    m_placeRows = int(places.size());
-    m_pinnedRows = int(pinned.size());
-    m_cloudRows = int(cloud.size());
-    m_volumeRows = int(volumes.size());
-    m_rows.reserve(places.size() + pinned.size() + cloud.size() + volumes.size());
-    m_rows << places << pinned << cloud << volumes;
+    // Straight into the one list, noting expanded rows on the way: no copy
+    // and no second pass over thousands of rows.
+    QList<SidebarRow> rows;
+    rows.reserve(m_rows.size());
+    QStringList expanded;
+    auto section = [&](const QList<SidebarRoot>& roots, const QString& group, int baseDepth) {
+        const qsizetype before = rows.size();
+        m_tree.flattenInto(rows, roots, group, baseDepth, &expanded);
+        return int(rows.size() - before);
+    };
+    m_placeRows = section(m_sources.places, QStringLiteral("places"), 0);
+    m_pinnedRows = section(SidebarTree::pinnedRoots(m_state.pinnedFolders()), QStringLiteral("pinned"), 0);
+    m_cloudRows = section(m_sources.cloudPlaces, QStringLiteral("cloud"), 0);
+    m_volumeRows = section(m_sources.volumes, QStringLiteral("volumes"), 1);
+    m_rows = std::move(rows);
 
     // Expanded rows need their listing before anything else.
     m_expandedWanted.clear();
     QSet<QString> seen;
-    for (const SidebarRow& row : std::as_const(m_rows)) {
-        if (m_tree.isExpanded(row.id) && !seen.contains(row.path)) {
-            seen.insert(row.path);
-            m_expandedWanted.append(row.path);
+    for (const QString& path : std::as_const(expanded)) {
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            m_expandedWanted.append(path);
         }
     }
 }
@@ -198,6 +201,7 @@ void SidebarView::requestListings()
         if (stale(path))
             wanted.append(path);
     }
+    const qsizetype wantedExpanded = wanted.size();
     // Rows on screen learn whether they have subfolders; collapsed roots
     // always offer the disclosure and are never listed.
     const qreal top = verticalScrollBar()->value();
@@ -213,7 +217,7 @@ void SidebarView::requestListings()
         if (stale(row.path))
             wanted.append(row.path);
     }
-    m_loader->want(wanted);
+    m_loader->want(wanted, int(wantedExpanded));
 }
 
 void SidebarView::applyListings(const QList<SidebarChildrenLoader::Result>& results)
@@ -222,15 +226,18 @@ void SidebarView::applyListings(const QList<SidebarChildrenLoader::Result>& resu
     bool repaint = false;
     const QSet<QString> expandedPaths(m_expandedWanted.cbegin(), m_expandedWanted.cend());
     for (const SidebarChildrenLoader::Result& r : results) {
-        if (!m_tree.setListing(r.path, r.children, r.readAt))
+        if (!m_tree.setListing(r.path, r.children, r.readAt, r.names))
             continue;
         repaint = true;
         if (expandedPaths.contains(r.path))
             reflatten = true;
     }
-    if (reflatten)
-        scheduleRefresh(true);
-    else if (repaint)
+    if (reflatten) {
+        // An unfolded row's subfolders are what the user waits for: shown
+        // now rather than a turn of the event loop later.
+        m_flattenDirty = true;
+        refresh();
+    } else if (repaint)
         viewport()->update();
     Q_EMIT listingsApplied();
 }
@@ -721,6 +728,10 @@ void SidebarView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         restyle();
+    if (event->type() == QEvent::LanguageChange) {
+        m_lines.invalidate();
+        scheduleRefresh(false);
+    }
 }
 
 QFont SidebarView::titleFont(bool semibold) const
