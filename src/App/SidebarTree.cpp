@@ -8,8 +8,15 @@
 
 void SidebarTree::toggle(const QString& id)
 {
-    if (!m_expanded.remove(id))
+    // Groups hold no "|": the path follows the first one.
+    const QString path = id.mid(id.indexOf(QLatin1Char('|')) + 1);
+    if (m_expanded.remove(id)) {
+        if (--m_expandedPaths[path] <= 0)
+            m_expandedPaths.remove(path);
+    } else {
         m_expanded.insert(id);
+        ++m_expandedPaths[path];
+    }
 }
 
 bool SidebarTree::setListing(const QString& path, const std::optional<QStringList>& children, double readAt,
@@ -62,9 +69,10 @@ void SidebarTree::append(QList<SidebarRow>& rows, const QString& group, int base
                          const QString& symbol, LumvexTheme::Token tint, const QString& path, int depth,
                          bool isRoot, QSet<QString>& onPath, QStringList* expandedPaths) const
 {
-    const QString id = rowId(group, path);
-    rows.append(SidebarRow{id, group, name, symbol, tint, path, depth, isRoot, baseDepth});
-    if (!m_expanded.contains(id))
+    rows.append(SidebarRow{group, name, symbol, tint, path, depth, isRoot, baseDepth});
+    // Most rows are no expanded folder in any section: known without
+    // making their id.
+    if (!m_expandedPaths.contains(path) || !m_expanded.contains(rowId(group, path)))
         return;
     if (expandedPaths)
         expandedPaths->append(path);
@@ -92,7 +100,7 @@ bool SidebarTree::hasChildren(const SidebarRow& row) const
 {
     const Listing::State state = m_table.value(row.path).state;
     if (row.isRoot)
-        return !m_expanded.contains(row.id) || state != Listing::State::none;
+        return !m_expanded.contains(row.id()) || state != Listing::State::none;
     return state == Listing::State::subfolders;
 }
 

@@ -62,7 +62,7 @@ public:
     // whole path for the root of a volume.
     static QList<SidebarRoot> pinnedRoots(const QStringList& pinnedFolders);
 
-    static QString rowId(const QString& group, const QString& path) { return group + QLatin1Char('|') + path; }
+    static QString rowId(const QString& group, const QString& path) { return SidebarRow{group, {}, {}, {}, path}.id(); }
 
 private:
     void append(QList<SidebarRow>& rows, const QString& group, int baseDepth, const QString& name,
@@ -70,5 +70,6 @@ private:
                 QSet<QString>& onPath, QStringList* expandedPaths) const;
 
     QSet<QString> m_expanded;
+    QHash<QString, int> m_expandedPaths; // in how many sections each is expanded
     QHash<QString, Listing> m_table;
 };

@@ -14,7 +14,7 @@ QList<Shown> shown(const SidebarTree& tree, const QList<SidebarRoot>& roots, con
 {
     QList<Shown> out;
     for (const SidebarRow& r : tree.flatten(roots, group, base))
-        out.append({r.id, r.depth, tree.hasChildren(r)});
+        out.append({r.id(), r.depth, tree.hasChildren(r)});
     return out;
 }
 
@@ -116,12 +116,29 @@ TEST(SidebarTree, ChildNamesAndExpandedRowsOfAFlattening)
     QStringList expanded;
     tree.flattenInto(rows, {root(H)}, QStringLiteral("places"), 0, &expanded);
     ASSERT_EQ(rows.size(), 5);
-    EXPECT_EQ(rows[0].id, QStringLiteral("kept")) << "appended after what the list held";
+    EXPECT_EQ(rows[0].group, QStringLiteral("kept")) << "appended after what the list held";
     EXPECT_EQ(rows[2].name, QStringLiteral("A"));
     EXPECT_EQ(rows[3].name, QStringLiteral("1"));
     EXPECT_EQ(rows[4].name, QStringLiteral("line\uFFFDbreak"));
     EXPECT_EQ(SidebarTree::childName(odd), QStringLiteral("line\uFFFDbreak"));
     EXPECT_EQ(expanded, (QStringList{H, A})) << "expanded rows met, in row order";
+}
+
+TEST(SidebarTree, TheSameFolderExpandedInTwoSectionsCollapsesInOneOnly)
+{
+    SidebarTree tree;
+    tree.setListing(H, QStringList{A}, 1);
+    const QString places = QStringLiteral("places"), pinned = QStringLiteral("pinned");
+    tree.toggle(SidebarTree::rowId(places, H));
+    tree.toggle(SidebarTree::rowId(pinned, H));
+    tree.toggle(SidebarTree::rowId(places, H));
+    EXPECT_EQ(tree.flatten({root(H)}, places, 0).size(), 1);
+    EXPECT_EQ(tree.flatten({root(H)}, pinned, 0).size(), 2) << "still open in the other section";
+    tree.toggle(SidebarTree::rowId(pinned, H));
+    EXPECT_EQ(tree.flatten({root(H)}, pinned, 0).size(), 1);
+    tree.toggle(SidebarTree::rowId(pinned, H));
+    EXPECT_EQ(tree.flatten({root(H)}, pinned, 0).size(), 2);
+    EXPECT_EQ(tree.flatten({root(H)}, places, 0).size(), 1);
 }
 
 TEST(SidebarTree, ABindMountInsideItselfDoesNotRecurse)

@@ -292,7 +292,7 @@ QString SidebarView::keyOf(int line) const
     const SidebarLine& l = m_lines.lines()[line];
     switch (l.kind) {
     case SidebarLine::Kind::folder:
-        return m_rows[l.index].id;
+        return m_rows[l.index].id();
     case SidebarLine::Kind::album:
         return kAlbumPrefix + QString::number(m_albums[l.index].id.value_or(-1));
     case SidebarLine::Kind::newAlbum:
@@ -369,7 +369,7 @@ bool SidebarView::isExpandedLine(int line) const
     const SidebarLine& l = m_lines.lines()[line];
     if (l.kind == SidebarLine::Kind::thisPC)
         return m_thisPCExpanded;
-    return l.kind == SidebarLine::Kind::folder && m_tree.isExpanded(m_rows[l.index].id);
+    return l.kind == SidebarLine::Kind::folder && m_tree.isExpanded(m_rows[l.index].id());
 }
 
 bool SidebarView::isSelectedLine(int line) const
@@ -405,7 +405,7 @@ void SidebarView::toggle(int line)
     }
     if (l.kind != SidebarLine::Kind::folder)
         return;
-    m_tree.toggle(m_rows[l.index].id);
+    m_tree.toggle(m_rows[l.index].id());
     scheduleRefresh(true);
 }
 
