@@ -13,6 +13,7 @@ struct SidebarChildrenLoader::Shared {
     QMutex lock;
     QSet<QString> wanted;
     QSet<QString> queued; // waiting or being listed
+    QSet<QString> ready;  // listed, waiting for the next batch
     QSet<QString> urgent;
     QList<Result> done;
     bool flushPosted = false;
@@ -56,7 +57,9 @@ void SidebarChildrenLoader::want(const QStringList& paths, int urgent)
         m_shared->wanted = QSet<QString>(paths.cbegin(), paths.cend());
         m_shared->urgent = QSet<QString>(paths.cbegin(), paths.cbegin() + std::clamp<qsizetype>(urgent, 0, paths.size()));
         for (const QString& p : paths) {
-            if (!m_shared->queued.contains(p)) {
+            // A listing waiting for its batch is as good as a new one: the
+            // viewport that narrows for its scroll bar asks again at once.
+            if (!m_shared->queued.contains(p) && !m_shared->ready.contains(p)) {
                 m_shared->queued.insert(p);
                 toStart.append(p);
             }
@@ -94,6 +97,7 @@ void SidebarChildrenLoader::want(const QStringList& paths, int urgent)
             shared->queued.remove(path);
             if (!shared->wanted.contains(path))
                 return;
+            shared->ready.insert(path);
             shared->done.append(Result{path, std::move(children), std::move(names), readAt});
             if (shared->urgent.contains(path)) {
                 if (!shared->urgentPosted) {
@@ -146,6 +150,7 @@ void SidebarChildrenLoader::flush()
                 batch.append(std::move(r));
         }
         m_shared->done.clear();
+        m_shared->ready.clear();
     }
     if (!batch.isEmpty())
         Q_EMIT listed(batch);

@@ -87,6 +87,26 @@ TEST_F(LoaderFolders, AnUnfoldedRowIsDeliveredWithoutWaitingForTheBatch)
     EXPECT_EQ(results[1].names, QStringList{QStringLiteral("y")}) << "names are made on the worker";
 }
 
+TEST_F(LoaderFolders, AListingWaitingForItsBatchIsNotListedAgain)
+{
+    const QString a = make(QStringLiteral("A"));
+    make(QStringLiteral("A/x"));
+    const QString b = make(QStringLiteral("B"));
+    FolderChildrenCache cache;
+    SidebarChildrenLoader loader(cache);
+    collect(loader);
+    loader.want({a, b});
+    // No events: both are listed and wait to be delivered.
+    QThread::msleep(300);
+    loader.want({a, b}); // asked again, as a narrowed viewport does
+    waitIdle(loader);
+    QStringList delivered;
+    for (const auto& r : results)
+        delivered << r.path;
+    delivered.sort();
+    EXPECT_EQ(delivered, (QStringList{a, b})) << "each delivered once";
+}
+
 TEST_F(LoaderFolders, FoldersNoLongerWantedAreDropped)
 {
     QStringList many;
