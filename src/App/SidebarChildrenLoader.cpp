@@ -32,7 +32,7 @@ SidebarChildrenLoader::SidebarChildrenLoader(FolderChildrenCache& cache, Clock c
 {
     m_pool->setMaxThreadCount(threads);
     m_batchTimer.setSingleShot(true);
-    connect(&m_batchTimer, &QTimer::timeout, this, &SidebarChildrenLoader::flush);
+    connect(&m_batchTimer, &QTimer::timeout, this, [this] { flush(); });
 }
 
 SidebarChildrenLoader::~SidebarChildrenLoader()
@@ -125,8 +125,10 @@ void SidebarChildrenLoader::flushSoon()
 
 void SidebarChildrenLoader::flushNow()
 {
+    // Out of the batches' rhythm: the rows on screen that the unfolded row
+    // brings are listed next and need not wait a window for it.
     m_batchTimer.stop();
-    flush();
+    flush(false);
 }
 
 bool SidebarChildrenLoader::isIdle() const
@@ -135,10 +137,11 @@ bool SidebarChildrenLoader::isIdle() const
     return m_shared->queued.isEmpty() && m_shared->done.isEmpty();
 }
 
-void SidebarChildrenLoader::flush()
+void SidebarChildrenLoader::flush(bool paced)
 {
     QList<Result> batch;
-    m_sinceFlush.start();
+    if (paced)
+        m_sinceFlush.start();
     {
         QMutexLocker lock(&m_shared->lock);
         m_shared->flushPosted = false;

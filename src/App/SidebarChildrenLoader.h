@@ -54,7 +54,8 @@ Q_SIGNALS:
 
 private:
     struct Shared;
-    void flush();
+    // Delivers what is done; a paced delivery starts the next 16 ms window.
+    void flush(bool paced = true);
     void flushNow();
     // A worker finished: deliver now, or when 16 ms have passed since the
     // last batch.
