@@ -6,8 +6,8 @@
 namespace ThreadPriority {
 
 // Nice values of the kinds of background work, lower runs first.
-constexpr int thumbnails = 5;
-constexpr int background = 10;
+constexpr int thumbnails = 10;
+constexpr int background = 15;
 
 // Raises the calling thread's nice value to `niceness` once per thread.
 void lowerCurrentThread(int niceness);
