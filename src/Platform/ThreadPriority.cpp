@@ -9,5 +9,8 @@ void ThreadPriority::lowerCurrentThread(int niceness)
     if (lowered)
         return;
     lowered = true;
-    setpriority(PRIO_PROCESS, id_t(gettid()), niceness);
+    const id_t self = id_t(gettid());
+    // Never raised: a process started under `nice` keeps its lower level.
+    if (getpriority(PRIO_PROCESS, self) < niceness)
+        setpriority(PRIO_PROCESS, self, niceness);
 }

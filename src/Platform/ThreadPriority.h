@@ -9,7 +9,8 @@ namespace ThreadPriority {
 constexpr int thumbnails = 10;
 constexpr int background = 15;
 
-// Raises the calling thread's nice value to `niceness` once per thread.
+// Raises the calling thread's nice value to `niceness`, never lowering it;
+// the first call on a thread decides.
 void lowerCurrentThread(int niceness);
 
 } // namespace ThreadPriority
