@@ -94,6 +94,21 @@ TEST_F(AppStateLookupTest, FocusedImageFollowsTheListThroughPixelSizesAndRescans
     EXPECT_EQ(state.focusedImage(), std::nullopt);
 }
 
+TEST_F(AppStateLookupTest, ASearchAfterThePixelSizePassShowsTheSizedRecords)
+{
+    auto deps = dependencies();
+    deps.pixelSizeReader = [](const QString&) -> std::optional<QSize> { return QSize(40, 30); };
+    AppState state(deps);
+    QSignalSpy finished(&state, &AppState::dimensionPassFinished);
+    navigateAndWait(state, folder);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+
+    for (const QString& text : {QStringLiteral("p0"), QString()}) {
+        state.setSearchText(text);
+        EXPECT_EQ(displayedRecord(state, QStringLiteral("p05.jpg")).width, 40) << text.toStdString();
+    }
+}
+
 TEST_F(AppStateLookupTest, StatusInputsReadTheCountsOfTheState)
 {
     AppState state(dependencies());

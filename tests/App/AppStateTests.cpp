@@ -122,6 +122,63 @@ TEST_F(AppStateFixture, SortsAndFiltersTheScannedFolder)
     EXPECT_EQ(byFormat.last(), QStringLiteral("notes.txt"));
 }
 
+// Each search, typed on from the last one, cut back, or after a rescan or
+// another sort, shows exactly what a case-insensitive search of the whole
+// sorted list shows.
+TEST_F(AppStateFixture, EverySearchShowsWhatASearchOfTheWholeListShows)
+{
+    const QString folder = makeFolder(
+        QStringLiteral("A"),
+        {QStringLiteral("IMG_001.jpg"), QStringLiteral("img_010.JPG"), QStringLiteral("Img_100.png"),
+         QStringLiteral("旅行照片.jpg"), QStringLiteral("照相机.heic"), QStringLiteral("Straße.jpg"),
+         QStringLiteral("STRASSE.jpg"), QStringLiteral("ΣΟΦΙΑ.jpg"), QStringLiteral("σοφός.png"),
+         QStringLiteral("τέλος.png"), QStringLiteral("\u212Aelvin.jpg"), QStringLiteral("kilo.jpg"),
+         QStringLiteral("ＡＢＣ.jpg"), QStringLiteral("\U00010400x.jpg"), QStringLiteral("İstanbul.jpg"),
+         QStringLiteral("Éclair.jpg"), QStringLiteral("éte.jpg"), QStringLiteral("notes.txt")});
+    AppState state(dependencies());
+    navigateAndWait(state, folder);
+
+    auto expected = [&](const QString& text) {
+        QStringList out;
+        state.setSearchText(QString());
+        for (const ImageRecord& r : state.displayedImages()) {
+            if (r.filename.contains(text.trimmed(), Qt::CaseInsensitive))
+                out << r.filename;
+        }
+        return out;
+    };
+    const QStringList texts{
+        QStringLiteral("i"), QStringLiteral("im"), QStringLiteral("IMG_0"), QStringLiteral("img_01"),
+        QStringLiteral("img_0"), QStringLiteral("g_1"), QStringLiteral(""), QStringLiteral("照"),
+        QStringLiteral("照片"), QStringLiteral("旅行照片.JPG"), QStringLiteral("照"), QStringLiteral("ß"),
+        QStringLiteral("\u1E9E"), QStringLiteral("ss"), QStringLiteral("Σ"), QStringLiteral("σο"),
+        QStringLiteral("ς"), QStringLiteral("k"), QStringLiteral("\u212A"), QStringLiteral("ａ"),
+        QStringLiteral("Ａb"), QStringLiteral("\U00010428"), QStringLiteral("\U00010400X"), QStringLiteral("i̇"),
+        QStringLiteral("İ"), QStringLiteral("é"), QStringLiteral("ÉC"), QStringLiteral("  jpg "),
+        QStringLiteral("JPG"), QStringLiteral(".jpg"), QStringLiteral("x.jpg"), QStringLiteral("nothing"),
+        QStringLiteral("no")};
+    for (const QString& text : texts) {
+        // The expected names come from a full search, then the state goes
+        // through the last text again so this one is typed on from it.
+        const QStringList want = expected(text);
+        state.setSearchText(texts[qMax(0, texts.indexOf(text) - 1)]);
+        state.setSearchText(text);
+        EXPECT_EQ(names(state.displayedImages()), want) << text.toStdString();
+    }
+
+    // Typing on after another sort or a rescan looks at the new list.
+    state.setSearchText(QStringLiteral("img"));
+    state.setSortAscending(false);
+    state.setSearchText(QStringLiteral("img_"));
+    EXPECT_EQ(names(state.displayedImages()),
+              (QStringList{QStringLiteral("Img_100.png"), QStringLiteral("img_010.JPG"), QStringLiteral("IMG_001.jpg")}));
+    TestSupport::writeFile(folder + QStringLiteral("/img_011.jpg"));
+    state.reload();
+    waitForScan(state);
+    state.setSearchText(QStringLiteral("img_01"));
+    EXPECT_EQ(names(state.displayedImages()), (QStringList{QStringLiteral("img_011.jpg"), QStringLiteral("img_010.JPG")}));
+}
+
 TEST_F(AppStateFixture, FilteringPrunesSelectionFocusAndViewer)
 {
     const QString folder = makeFolder(QStringLiteral("A"), {QStringLiteral("a1.jpg"), QStringLiteral("a2.jpg"),
