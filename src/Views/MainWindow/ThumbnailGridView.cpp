@@ -27,8 +27,10 @@
 #include <QWindow>
 #include <QtConcurrent/QtConcurrent>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -176,8 +178,18 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
         m_selection.reset(m_rules.count());
     const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
     if (!(m_selection == wanted)) {
+        const std::vector<int> before = m_selection.indexes();
         m_selection.assign(wanted);
-        viewport()->update();
+        // Only the cells that changed: a selection step repaints one or two.
+        std::vector<int> changed;
+        std::set_symmetric_difference(before.begin(), before.end(), wanted.begin(), wanted.end(),
+                                      std::back_inserter(changed));
+        if (changed.size() > 64) {
+            viewport()->update();
+        } else {
+            for (int index : changed)
+                updateItem(index);
+        }
     }
     if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID)) {
         // Before the first show the viewport has no width, so no columns.
@@ -981,8 +993,18 @@ void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
     write(menu->write);
     const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
     if (!(m_selection == wanted)) {
+        const std::vector<int> before = m_selection.indexes();
         m_selection.assign(wanted);
-        viewport()->update();
+        // Only the cells that changed: a selection step repaints one or two.
+        std::vector<int> changed;
+        std::set_symmetric_difference(before.begin(), before.end(), wanted.begin(), wanted.end(),
+                                      std::back_inserter(changed));
+        if (changed.size() > 64) {
+            viewport()->update();
+        } else {
+            for (int index : changed)
+                updateItem(index);
+        }
     }
 
     QMenu qmenu(this);
