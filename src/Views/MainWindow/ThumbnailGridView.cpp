@@ -9,6 +9,7 @@
 #include "App/ThumbnailCellLook.h"
 #include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
+#include "Utilities/BackgroundRelease.h"
 #include "Utilities/DisplayName.h"
 #include "Views/Symbols.h"
 
@@ -162,8 +163,11 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     const double width = GridLayout::clampedItemWidth(inputs.itemWidth);
     const bool folderStyleChanged = inputs.folderStyle != m_inputs.folderStyle;
     const bool insetChanged = inputs.bottomInset != m_inputs.bottomInset;
+    // The list a search replaces is often held here alone.
+    QList<ImageRecord> outgoing = m_rules.images();
     m_inputs = std::move(inputs);
     const GridRules::Update update = m_rules.apply(m_inputs.folders, m_inputs.images, width);
+    BackgroundRelease::release(std::move(outgoing));
     if (update.reloadAll) {
         dropAllCells();
         m_maxPixelSize = layout().maxPixelSize();
