@@ -427,11 +427,17 @@ bool AppState::canCompareSelection() const
 {
     if (m_viewerImage || m_compareImages || m_selection.size() != 2)
         return false;
+    // Every image is a viewer page: the index finds both without a pass
+    // (the menus ask on every selection step).
     int matches = 0;
-    for (const ImageRecord& r : m_displayedImages) {
-        if (m_selection.contains(r.path) && isImage(r))
-            ++matches;
-    }
+    bool found = false;
+    visitSelectedViewerItems(
+        [&matches](const ImageRecord& r) {
+            if (isImage(r))
+                ++matches;
+            return false;
+        },
+        &found);
     return matches == 2;
 }
 

@@ -499,6 +499,8 @@ TEST_F(AppStateFixture, CommandTargetsFollowViewerAndComparison)
     state.setViewerImage(std::nullopt);
     state.setSelection({p("1.jpg"), p("v.mp4")});
     EXPECT_FALSE(state.canCompareSelection());
+    state.setSelection({p("1.jpg"), p("not-listed.jpg")});
+    EXPECT_FALSE(state.canCompareSelection());
     state.setSelection({p("1.jpg"), p("2.jpg")});
     EXPECT_TRUE(state.canCompareSelection());
     state.setCompareImages(AppState::ComparePair{shown[0], shown[1]});
