@@ -2,14 +2,16 @@
 // one), pinned in a real state object over a temporary home, with the real
 // view offscreen. A click on the pinned row's disclosure is measured:
 //   T1: click -> every subfolder row shown;
-//   T2: click -> every chevron on screen decided;
+//   T2: click -> every chevron on screen decided (the loader lists the
+//       unfolded row, then only rows on screen, by design: rows off screen
+//       are decided when scrolled to, so R2 is an upper bound, not a peer);
 //   the longest main-thread stall until then (longest event delivery, and
 //   the longest gap of a 1 ms heartbeat).
 // References in the same run, before the view, each on a fresh cache and one
 // thread: R1 = listing the folder; R2 = R1 + listing every subfolder.
-// Medians of 3 runs, a fresh injected cache each. Then 100 page-downs: the
-// longest frame.
-//   bench_sidebar [count]   (default 10000)
+// Medians of 3 runs (or `runs`), a fresh injected cache each, each run
+// after its own references. Then 100 page-downs: the longest frame.
+//   bench_sidebar [count] [runs]   (default 10000, 3)
 #include "ProgramHome.h"
 
 #include "App/AppState.h"
@@ -77,12 +79,18 @@ double ms(qint64 ns)
 template <typename Done>
 bool pump(Done done, int timeoutMs = 60000)
 {
+    // Sleeps until events come rather than spinning: a spinning main thread
+    // takes its core's share from the listing workers (shared cores), which
+    // the references, measured alone, do not pay. The heartbeat wakes it
+    // every millisecond while measuring; this timer otherwise.
+    QTimer wake;
+    wake.start(2);
     QElapsedTimer t;
     t.start();
     while (!done()) {
         if (t.elapsed() > timeoutMs)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -94,6 +102,7 @@ int main(int argc, char** argv)
     ProgramHome home;
     MeasuringApp app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
     const QString big = home.path(QStringLiteral("big"));
     for (int i = 0; i < count; ++i) {
@@ -101,9 +110,10 @@ int main(int argc, char** argv)
         QDir().mkpath(i % 10 == 0 ? sub + QStringLiteral("/inner") : sub);
     }
 
-    // References.
+    // References, each taken just before the run it is compared with, so a
+    // change of the machine's load between them does not pass for a cost.
     std::vector<double> r1s, r2s;
-    for (int run = 0; run < 3; ++run) {
+    auto reference = [&] {
         FolderChildrenCache cache;
         QElapsedTimer t;
         t.start();
@@ -115,8 +125,7 @@ int main(int argc, char** argv)
         }
         r1s.push_back(ms(r1));
         r2s.push_back(ms(t.nsecsElapsed()));
-    }
-    const double R1 = median(r1s), R2 = median(r2s);
+    };
 
     SettingsManager& settingsManager = home.settingsManager();
     NoVolumes volumes;
@@ -127,7 +136,8 @@ int main(int argc, char** argv)
     double longestFrame = 0;
     double flattenMs = 0;
     QString longestWhat;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < runs; ++run) {
+        reference();
         FolderChildrenCache cache;
         SidebarView view(state, SidebarStyle::classic, settingsManager, {&volumes, &cache});
         view.resize(240, 800);
@@ -182,7 +192,7 @@ int main(int argc, char** argv)
         longestWhat = app.longestWhat;
         heartbeatStalls.push_back(ms(longestGap));
 
-        if (run == 2) {
+        if (run == runs - 1) {
             std::vector<double> flattens;
             for (int i = 0; i < 5; ++i) {
                 QElapsedTimer f;
@@ -204,12 +214,28 @@ int main(int argc, char** argv)
     }
     state.shutdown();
 
+    const double R1 = median(r1s), R2 = median(r2s);
     const double T1 = median(t1s), T2 = median(t2s);
-    std::printf("subfolders: %d\n", count);
+    std::vector<double> t1Ratios, t2Ratios;
+    for (size_t i = 0; i < t1s.size(); ++i) {
+        t1Ratios.push_back(t1s[i] / r1s[i]);
+        t2Ratios.push_back(t2s[i] / r2s[i]);
+    }
+    std::printf("subfolders: %d, runs: %d\n", count, runs);
     std::printf("R1 list the folder:             %8.2f ms\n", R1);
     std::printf("R2 R1 + list every subfolder:   %8.2f ms\n", R2);
-    std::printf("T1 click -> all rows shown:     %8.2f ms  = %.2f x R1 (aim <= 1.3)\n", T1, T1 / R1);
-    std::printf("T2 click -> chevrons on screen: %8.2f ms  = %.2f x R2, %.2f x R1\n", T2, T2 / R2, T2 / R1);
+    std::printf("T1 click -> all rows shown:     %8.2f ms  = %.2f x R1 (aim <= 1.3; median of per-run ratios %.2f)\n",
+                T1, T1 / R1, median(t1Ratios));
+    std::printf("T2 click -> chevrons on screen: %8.2f ms  = %.2f x R2, %.2f x R1 (rows on screen only, by design)\n",
+                T2, T2 / R2, T2 / R1);
+    // The fastest of each: on a busy machine the listing's own spread hides
+    // what the view adds to it.
+    std::printf("best T1 / best R1:              %8.2f\n",
+                *std::min_element(t1s.begin(), t1s.end()) / *std::min_element(r1s.begin(), r1s.end()));
+    std::printf("per run, R1 / T1 ms:           ");
+    for (size_t i = 0; i < t1s.size(); ++i)
+        std::printf(" %.1f/%.1f", r1s[i], t1s[i]);
+    std::printf("\n");
     std::printf("flattening the unfolded tree:   %8.2f ms\n", flattenMs);
     std::printf("longest event delivery:         %8.2f ms (aim < 16), last run: %s\n", median(eventStalls),
                 qPrintable(longestWhat));

@@ -147,15 +147,32 @@ int main(int argc, char** argv)
                 styled.setDropTargetKeyForPicture(QStringLiteral("album:1"));
                 styled.verticalScrollBar()->setValue(0);
                 settle(styled);
-                QImage image(styled.size(), QImage::Format_ARGB32_Premultiplied);
-                image.fill(t.style == SidebarStyle::pop ? PopPalette::ink(dark)
-                                                        : LumvexTheme::color(LumvexTheme::Token::wall, styled.palette()));
-                QPainter painter(&image);
-                painter.drawPixmap(0, 0, styled.grab());
-                painter.end();
-                const QString file = out + QStringLiteral("/sidebar-%1-%2.png").arg(QString::fromLatin1(t.name), look);
-                image.save(file);
-                std::printf("%s\n", qPrintable(file));
+                auto saveOverPanel = [&](const QString& name) {
+                    QImage image(styled.size(), QImage::Format_ARGB32_Premultiplied);
+                    image.fill(t.style == SidebarStyle::pop
+                                   ? PopPalette::ink(dark)
+                                   : LumvexTheme::color(LumvexTheme::Token::wall, styled.palette()));
+                    QPainter painter(&image);
+                    painter.drawPixmap(0, 0, styled.grab());
+                    painter.end();
+                    const QString file = out + QStringLiteral("/sidebar-%1-%2.png").arg(name, look);
+                    image.save(file);
+                    std::printf("%s\n", qPrintable(file));
+                };
+                saveOverPanel(QString::fromLatin1(t.name));
+                if (t.style == SidebarStyle::pop) {
+                    // The selected row hovered and under a drag keeps its pill;
+                    // a pinned row takes the drop instead.
+                    const QString selected = tripId + QStringLiteral("/第一天/故宫/角楼");
+                    styled.setHoveredKeyForPicture(selected);
+                    styled.setDropTargetKeyForPicture(selected);
+                    settle(styled);
+                    saveOverPanel(QStringLiteral("pop-selected-drop"));
+                    styled.setHoveredKeyForPicture(QString());
+                    styled.setDropTargetKeyForPicture(tripId);
+                    settle(styled);
+                    saveOverPanel(QStringLiteral("pop-pinned-drop"));
+                }
             }
             LumvexTheme::setActiveKind(ThemeKind::classic);
             state.shutdown();

@@ -27,4 +27,16 @@ inline QColor selectedTag()
     return QColor(0x3B, 0x47, 0xE0);
 }
 
+// The selected sidebar row's bite pill.
+inline QColor cream(bool isDark)
+{
+    return LumvexTheme::dynamic(0xFFF8EC, 0x151729, isDark);
+}
+
+// The sidebar's drop target.
+inline QColor yellow()
+{
+    return QColor(0xFF, 0xC9, 0x3C);
+}
+
 } // namespace PopPalette

@@ -1,17 +1,23 @@
 #include "App/SidebarChildrenLoader.h"
 
+#include "App/SidebarTree.h"
+
 #include <QMutex>
 #include <QSet>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 
 struct SidebarChildrenLoader::Shared {
     QMutex lock;
     QSet<QString> wanted;
     QSet<QString> queued; // waiting or being listed
+    QSet<QString> ready;  // listed, waiting for the next batch
+    QSet<QString> urgent;
     QList<Result> done;
     bool flushPosted = false;
+    bool urgentPosted = false;
 };
 
 SidebarChildrenLoader::SidebarChildrenLoader(FolderChildrenCache& cache, Clock clock, QObject* parent)
@@ -26,7 +32,7 @@ SidebarChildrenLoader::SidebarChildrenLoader(FolderChildrenCache& cache, Clock c
 {
     m_pool->setMaxThreadCount(threads);
     m_batchTimer.setSingleShot(true);
-    connect(&m_batchTimer, &QTimer::timeout, this, &SidebarChildrenLoader::flush);
+    connect(&m_batchTimer, &QTimer::timeout, this, [this] { flush(); });
 }
 
 SidebarChildrenLoader::~SidebarChildrenLoader()
@@ -43,14 +49,17 @@ SidebarChildrenLoader::~SidebarChildrenLoader()
         (void)m_pool.release();
 }
 
-void SidebarChildrenLoader::want(const QStringList& paths)
+void SidebarChildrenLoader::want(const QStringList& paths, int urgent)
 {
     QStringList toStart;
     {
         QMutexLocker lock(&m_shared->lock);
         m_shared->wanted = QSet<QString>(paths.cbegin(), paths.cend());
+        m_shared->urgent = QSet<QString>(paths.cbegin(), paths.cbegin() + std::clamp<qsizetype>(urgent, 0, paths.size()));
         for (const QString& p : paths) {
-            if (!m_shared->queued.contains(p)) {
+            // A listing waiting for its batch is as good as a new one: the
+            // viewport that narrows for its scroll bar asks again at once.
+            if (!m_shared->queued.contains(p) && !m_shared->ready.contains(p)) {
                 m_shared->queued.insert(p);
                 toStart.append(p);
             }
@@ -74,19 +83,28 @@ void SidebarChildrenLoader::want(const QStringList& paths)
             const double readAt = clock();
             std::optional<QList<FolderNode>> nodes = cache->children(path);
             std::optional<QStringList> children;
+            QStringList names;
             if (nodes) {
                 QStringList list;
                 list.reserve(nodes->size());
                 for (const FolderNode& n : *nodes)
                     list.append(n.path);
+                // The rows' names are made here, not on the main thread.
+                names = SidebarTree::childNames(list);
                 children = std::move(list);
             }
             QMutexLocker lock(&shared->lock);
             shared->queued.remove(path);
             if (!shared->wanted.contains(path))
                 return;
-            shared->done.append(Result{path, std::move(children), readAt});
-            if (!shared->flushPosted) {
+            shared->ready.insert(path);
+            shared->done.append(Result{path, std::move(children), std::move(names), readAt});
+            if (shared->urgent.contains(path)) {
+                if (!shared->urgentPosted) {
+                    shared->urgentPosted = true;
+                    QMetaObject::invokeMethod(self, &SidebarChildrenLoader::flushNow, Qt::QueuedConnection);
+                }
+            } else if (!shared->flushPosted) {
                 shared->flushPosted = true;
                 QMetaObject::invokeMethod(self, &SidebarChildrenLoader::flushSoon, Qt::QueuedConnection);
             }
@@ -105,19 +123,29 @@ void SidebarChildrenLoader::flushSoon()
         m_batchTimer.start(int(batchMilliseconds - waited));
 }
 
+void SidebarChildrenLoader::flushNow()
+{
+    // Out of the batches' rhythm: the rows on screen that the unfolded row
+    // brings are listed next and need not wait a window for it.
+    m_batchTimer.stop();
+    flush(false);
+}
+
 bool SidebarChildrenLoader::isIdle() const
 {
     QMutexLocker lock(&m_shared->lock);
     return m_shared->queued.isEmpty() && m_shared->done.isEmpty();
 }
 
-void SidebarChildrenLoader::flush()
+void SidebarChildrenLoader::flush(bool paced)
 {
     QList<Result> batch;
-    m_sinceFlush.start();
+    if (paced)
+        m_sinceFlush.start();
     {
         QMutexLocker lock(&m_shared->lock);
         m_shared->flushPosted = false;
+        m_shared->urgentPosted = false;
         batch.reserve(m_shared->done.size());
         for (Result& r : m_shared->done) {
             // Asked for once, delivered once: wanted again later means listed again.
@@ -125,6 +153,7 @@ void SidebarChildrenLoader::flush()
                 batch.append(std::move(r));
         }
         m_shared->done.clear();
+        m_shared->ready.clear();
     }
     if (!batch.isEmpty())
         Q_EMIT listed(batch);

@@ -29,6 +29,7 @@ public:
     struct Result {
         QString path;
         std::optional<QStringList> children; // absent: no subfolders, or unlistable
+        QStringList names;                   // SidebarTree::childName of each child
         double readAt = 0;
     };
 
@@ -37,8 +38,9 @@ public:
     ~SidebarChildrenLoader() override;
 
     // Replaces what is wanted. Folders already queued or being listed are not
-    // listed twice.
-    void want(const QStringList& paths);
+    // listed twice. The first `urgent` paths (the rows the user unfolded) are
+    // delivered as soon as they are listed, without waiting for the batch.
+    void want(const QStringList& paths, int urgent = 0);
 
     double now() const { return m_clock(); }
     bool isIdle() const;
@@ -52,7 +54,9 @@ Q_SIGNALS:
 
 private:
     struct Shared;
-    void flush();
+    // Delivers what is done; a paced delivery starts the next 16 ms window.
+    void flush(bool paced = true);
+    void flushNow();
     // A worker finished: deliver now, or when 16 ms have passed since the
     // last batch.
     void flushSoon();

@@ -39,7 +39,11 @@ qreal SidebarLines::separatorHeight(SidebarStyle style)
 
 void SidebarLines::build(SidebarStyle style, const Counts& c)
 {
+    if (m_builtFor && m_builtFor->first == style && m_builtFor->second == c)
+        return;
+    m_builtFor = std::pair(style, c);
     m_lines.clear();
+    m_lines.reserve(c.places + c.pinned + c.albums + c.cloud + c.volumes + 12);
     qreal y = padding;
     auto add = [&](SidebarLine::Kind kind, qreal height, int index = -1, const QString& title = {}) {
         if (height <= 0)

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+#include <utility>
+
 // One line of the sidebar column: a section title, a divider or a row.
 struct SidebarLine {
     enum class Kind { header, separator, folder, album, newAlbum, thisPC };
@@ -31,9 +34,13 @@ public:
         int cloud = 0;
         int volumes = 0;
         bool thisPCExpanded = true;
+        bool operator==(const Counts&) const = default;
     };
 
+    // Builds the lines; the same style and counts again keep them as they are
+    // until invalidate() (the titles' language changed).
     void build(SidebarStyle style, const Counts& counts);
+    void invalidate() { m_builtFor.reset(); }
 
     const QList<SidebarLine>& lines() const { return m_lines; }
     qreal totalHeight() const { return m_total; }
@@ -51,6 +58,7 @@ public:
     static constexpr qreal spacing = 1;
 
 private:
+    std::optional<std::pair<SidebarStyle, Counts>> m_builtFor;
     QList<SidebarLine> m_lines;
     qreal m_total = 0;
 };

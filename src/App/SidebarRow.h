@@ -18,9 +18,9 @@ struct SidebarRoot {
 
 // One visible folder line of a section's tree. The id is the group, "|" and
 // the path, so the same folder unfolds independently in two sections, and a
-// subfolder keeps its expansion while its parent is collapsed.
+// subfolder keeps its expansion while its parent is collapsed. It is made
+// when asked for: a folder of 100,000 subfolders keeps no 100,000 ids.
 struct SidebarRow {
-    QString id;
     QString group;
     QString name;
     QString symbol; // empty: the folder icon
@@ -30,6 +30,7 @@ struct SidebarRow {
     bool isRoot = false;
     int baseDepth = 0;
 
+    QString id() const { return group + QLatin1Char('|') + path; }
     // A pinned folder itself, not one of its subfolders.
     bool isPinnedRoot() const { return isRoot && group == QLatin1String("pinned"); }
     bool operator==(const SidebarRow&) const = default;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 
@@ -58,6 +61,50 @@ TEST_F(LoaderFolders, ListsTheWantedFoldersInBatches)
     EXPECT_FALSE(byPath.value(b).has_value());
     EXPECT_TRUE(byPath.contains(gone));
     EXPECT_FALSE(byPath.value(gone).has_value()) << "an unlistable folder has no subfolders, nothing reported";
+}
+
+TEST_F(LoaderFolders, AnUnfoldedRowIsDeliveredWithoutWaitingForTheBatch)
+{
+    const QString a = make(QStringLiteral("A"));
+    const QString b = make(QStringLiteral("B"));
+    make(QStringLiteral("B/y"));
+    FolderChildrenCache cache;
+    SidebarChildrenLoader loader(cache);
+    collect(loader);
+    loader.want({a});
+    waitIdle(loader); // a batch just went out: the next one waits for its window
+    ASSERT_EQ(results.size(), 1);
+    loader.want({b}, 1);
+    // Posted calls only, no timers: a batch held for its window never comes.
+    QElapsedTimer t;
+    t.start();
+    while (results.size() < 2 && t.elapsed() < 5000) {
+        QCoreApplication::sendPostedEvents(&loader, QEvent::MetaCall);
+        QThread::msleep(1);
+    }
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[1].path, b);
+    EXPECT_EQ(results[1].names, QStringList{QStringLiteral("y")}) << "names are made on the worker";
+}
+
+TEST_F(LoaderFolders, AListingWaitingForItsBatchIsNotListedAgain)
+{
+    const QString a = make(QStringLiteral("A"));
+    make(QStringLiteral("A/x"));
+    const QString b = make(QStringLiteral("B"));
+    FolderChildrenCache cache;
+    SidebarChildrenLoader loader(cache);
+    collect(loader);
+    loader.want({a, b});
+    // No events: both are listed and wait to be delivered.
+    QThread::msleep(300);
+    loader.want({a, b}); // asked again, as a narrowed viewport does
+    waitIdle(loader);
+    QStringList delivered;
+    for (const auto& r : results)
+        delivered << r.path;
+    delivered.sort();
+    EXPECT_EQ(delivered, (QStringList{a, b})) << "each delivered once";
 }
 
 TEST_F(LoaderFolders, FoldersNoLongerWantedAreDropped)

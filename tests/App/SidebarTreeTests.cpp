@@ -14,7 +14,7 @@ QList<Shown> shown(const SidebarTree& tree, const QList<SidebarRoot>& roots, con
 {
     QList<Shown> out;
     for (const SidebarRow& r : tree.flatten(roots, group, base))
-        out.append({r.id, r.depth, tree.hasChildren(r)});
+        out.append({r.id(), r.depth, tree.hasChildren(r)});
     return out;
 }
 
@@ -99,6 +99,46 @@ TEST(SidebarTree, OnlyChangedListingsAskForANewFlattening)
     EXPECT_TRUE(tree.setListing(A, std::nullopt, 8));
     EXPECT_FALSE(tree.setListing(A, QStringList{}, 9)) << "an empty listing is none";
     EXPECT_EQ(tree.listing(B).state, SidebarTree::Listing::State::unknown);
+}
+
+TEST(SidebarTree, ChildNamesAndExpandedRowsOfAFlattening)
+{
+    SidebarTree tree;
+    tree.toggle(QStringLiteral("places|/h"));
+    tree.toggle(QStringLiteral("places|/h/A"));
+    tree.toggle(QStringLiteral("places|/h/B")); // expanded, but under nothing shown
+    const QString odd = QStringLiteral("/h/line\nbreak");
+    // Names made elsewhere (the loader's worker) are taken as they are;
+    // without them, or when they do not match, they are made here.
+    tree.setListing(H, QStringList{A, odd}, 1, QStringList{QStringLiteral("A"), QStringLiteral("line\uFFFDbreak")});
+    tree.setListing(A, QStringList{A1}, 1, QStringList{QStringLiteral("too"), QStringLiteral("many")});
+    QList<SidebarRow> rows{SidebarRow{QStringLiteral("kept")}};
+    QStringList expanded;
+    tree.flattenInto(rows, {root(H)}, QStringLiteral("places"), 0, &expanded);
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].group, QStringLiteral("kept")) << "appended after what the list held";
+    EXPECT_EQ(rows[2].name, QStringLiteral("A"));
+    EXPECT_EQ(rows[3].name, QStringLiteral("1"));
+    EXPECT_EQ(rows[4].name, QStringLiteral("line\uFFFDbreak"));
+    EXPECT_EQ(SidebarTree::childName(odd), QStringLiteral("line\uFFFDbreak"));
+    EXPECT_EQ(expanded, (QStringList{H, A})) << "expanded rows met, in row order";
+}
+
+TEST(SidebarTree, TheSameFolderExpandedInTwoSectionsCollapsesInOneOnly)
+{
+    SidebarTree tree;
+    tree.setListing(H, QStringList{A}, 1);
+    const QString places = QStringLiteral("places"), pinned = QStringLiteral("pinned");
+    tree.toggle(SidebarTree::rowId(places, H));
+    tree.toggle(SidebarTree::rowId(pinned, H));
+    tree.toggle(SidebarTree::rowId(places, H));
+    EXPECT_EQ(tree.flatten({root(H)}, places, 0).size(), 1);
+    EXPECT_EQ(tree.flatten({root(H)}, pinned, 0).size(), 2) << "still open in the other section";
+    tree.toggle(SidebarTree::rowId(pinned, H));
+    EXPECT_EQ(tree.flatten({root(H)}, pinned, 0).size(), 1);
+    tree.toggle(SidebarTree::rowId(pinned, H));
+    EXPECT_EQ(tree.flatten({root(H)}, pinned, 0).size(), 2);
+    EXPECT_EQ(tree.flatten({root(H)}, places, 0).size(), 1);
 }
 
 TEST(SidebarTree, ABindMountInsideItselfDoesNotRecurse)

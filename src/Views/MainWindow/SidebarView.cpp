@@ -11,6 +11,8 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
+#include "Views/MainWindow/Pop/PopNavRowChrome.h"
+#include "Views/MainWindow/Pop/PopSidebarSectionHeader.h"
 #include "Views/Symbols.h"
 #include "Views/ThemeColor.h"
 
@@ -141,26 +143,29 @@ void SidebarView::refresh()
 void SidebarView::flatten()
 {
     m_flattenDirty = false;
-    m_rows.clear();
-    const QList<SidebarRow> places = m_tree.flatten(m_sources.places, QStringLiteral("places"), 0);
-    const QList<SidebarRow> pinned =
-        m_tree.flatten(SidebarTree::pinnedRoots(m_state.pinnedFolders()), QStringLiteral("pinned"), 0);
-    const QList<SidebarRow> cloud = m_tree.flatten(m_sources.cloudPlaces, QStringLiteral("cloud"), 0);
-    const QList<SidebarRow> volumes = m_tree.flatten(m_sources.volumes, QStringLiteral("volumes"), 1);
-    m_placeRows = int(places.size());
-    m_pinnedRows = int(pinned.size());
-    m_cloudRows = int(cloud.size());
-    m_volumeRows = int(volumes.size());
-    m_rows.reserve(places.size() + pinned.size() + cloud.size() + volumes.size());
-    m_rows << places << pinned << cloud << volumes;
+    // Straight into the one list, noting expanded rows on the way: no copy
+    // and no second pass over thousands of rows.
+    QList<SidebarRow> rows;
+    rows.reserve(m_rows.size());
+    QStringList expanded;
+    auto section = [&](const QList<SidebarRoot>& roots, const QString& group, int baseDepth) {
+        const qsizetype before = rows.size();
+        m_tree.flattenInto(rows, roots, group, baseDepth, &expanded);
+        return int(rows.size() - before);
+    };
+    m_placeRows = section(m_sources.places, QStringLiteral("places"), 0);
+    m_pinnedRows = section(SidebarTree::pinnedRoots(m_state.pinnedFolders()), QStringLiteral("pinned"), 0);
+    m_cloudRows = section(m_sources.cloudPlaces, QStringLiteral("cloud"), 0);
+    m_volumeRows = section(m_sources.volumes, QStringLiteral("volumes"), 1);
+    m_rows = std::move(rows);
 
     // Expanded rows need their listing before anything else.
     m_expandedWanted.clear();
     QSet<QString> seen;
-    for (const SidebarRow& row : std::as_const(m_rows)) {
-        if (m_tree.isExpanded(row.id) && !seen.contains(row.path)) {
-            seen.insert(row.path);
-            m_expandedWanted.append(row.path);
+    for (const QString& path : std::as_const(expanded)) {
+        if (!seen.contains(path)) {
+            seen.insert(path);
+            m_expandedWanted.append(path);
         }
     }
 }
@@ -196,6 +201,7 @@ void SidebarView::requestListings()
         if (stale(path))
             wanted.append(path);
     }
+    const qsizetype wantedExpanded = wanted.size();
     // Rows on screen learn whether they have subfolders; collapsed roots
     // always offer the disclosure and are never listed.
     const qreal top = verticalScrollBar()->value();
@@ -211,7 +217,7 @@ void SidebarView::requestListings()
         if (stale(row.path))
             wanted.append(row.path);
     }
-    m_loader->want(wanted);
+    m_loader->want(wanted, int(wantedExpanded));
 }
 
 void SidebarView::applyListings(const QList<SidebarChildrenLoader::Result>& results)
@@ -220,15 +226,18 @@ void SidebarView::applyListings(const QList<SidebarChildrenLoader::Result>& resu
     bool repaint = false;
     const QSet<QString> expandedPaths(m_expandedWanted.cbegin(), m_expandedWanted.cend());
     for (const SidebarChildrenLoader::Result& r : results) {
-        if (!m_tree.setListing(r.path, r.children, r.readAt))
+        if (!m_tree.setListing(r.path, r.children, r.readAt, r.names))
             continue;
         repaint = true;
         if (expandedPaths.contains(r.path))
             reflatten = true;
     }
-    if (reflatten)
-        scheduleRefresh(true);
-    else if (repaint)
+    if (reflatten) {
+        // An unfolded row's subfolders are what the user waits for: shown
+        // now rather than a turn of the event loop later.
+        m_flattenDirty = true;
+        refresh();
+    } else if (repaint)
         viewport()->update();
     Q_EMIT listingsApplied();
 }
@@ -283,7 +292,7 @@ QString SidebarView::keyOf(int line) const
     const SidebarLine& l = m_lines.lines()[line];
     switch (l.kind) {
     case SidebarLine::Kind::folder:
-        return m_rows[l.index].id;
+        return m_rows[l.index].id();
     case SidebarLine::Kind::album:
         return kAlbumPrefix + QString::number(m_albums[l.index].id.value_or(-1));
     case SidebarLine::Kind::newAlbum:
@@ -360,7 +369,7 @@ bool SidebarView::isExpandedLine(int line) const
     const SidebarLine& l = m_lines.lines()[line];
     if (l.kind == SidebarLine::Kind::thisPC)
         return m_thisPCExpanded;
-    return l.kind == SidebarLine::Kind::folder && m_tree.isExpanded(m_rows[l.index].id);
+    return l.kind == SidebarLine::Kind::folder && m_tree.isExpanded(m_rows[l.index].id());
 }
 
 bool SidebarView::isSelectedLine(int line) const
@@ -396,7 +405,7 @@ void SidebarView::toggle(int line)
     }
     if (l.kind != SidebarLine::Kind::folder)
         return;
-    m_tree.toggle(m_rows[l.index].id);
+    m_tree.toggle(m_rows[l.index].id());
     scheduleRefresh(true);
 }
 
@@ -719,6 +728,10 @@ void SidebarView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         restyle();
+    if (event->type() == QEvent::LanguageChange) {
+        m_lines.invalidate();
+        scheduleRefresh(false);
+    }
 }
 
 QFont SidebarView::titleFont(bool semibold) const
@@ -738,25 +751,28 @@ QPixmap SidebarView::symbolPixmap(const QString& name, std::optional<Token> tint
     if (it != m_pixmaps.constEnd())
         return *it;
     QPixmap pixmap = Symbols::icon(name, tint).pixmap(size, dpr);
-    if (forced.isValid() && !pixmap.isNull()) {
-        QPainter p(&pixmap);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(pixmap.rect(), forced);
-    }
+    if (forced.isValid())
+        pixmap = PopNavRowChrome::silhouette(pixmap, forced);
     m_pixmaps.insert(key, pixmap);
     return pixmap;
 }
 
-QPixmap SidebarView::folderPixmap()
+QPixmap SidebarView::folderPixmap(const QColor& forced)
 {
     const qreal dpr = devicePixelRatioF();
     const bool dark = LumvexTheme::isDark(palette());
-    const QString key = QStringLiteral("folder|%1|%2|%3").arg(int(m_settings.folderColorStyle())).arg(dark).arg(dpr);
+    const QString key = QStringLiteral("folder|%1|%2|%3|%4")
+                            .arg(int(m_settings.folderColorStyle()))
+                            .arg(dark)
+                            .arg(dpr)
+                            .arg(forced.isValid() ? forced.name(QColor::HexArgb) : QString());
     auto it = m_pixmaps.constFind(key);
     if (it != m_pixmaps.constEnd())
         return *it;
     QPixmap pixmap = QPixmap::fromImage(FolderIcon::render(kIconSide, m_settings.folderColorStyle(), dark, dpr));
     pixmap.setDevicePixelRatio(dpr);
+    if (forced.isValid())
+        pixmap = PopNavRowChrome::silhouette(pixmap, forced);
     m_pixmaps.insert(key, pixmap);
     return pixmap;
 }
@@ -777,14 +793,16 @@ void SidebarView::paintLine(QPainter& p, const SidebarLine& line, int index)
     const QRectF rect = rowRect(line);
     switch (line.kind) {
     case SidebarLine::Kind::header: {
+        if (m_style == SidebarStyle::pop) {
+            PopSidebarSectionHeader::paint(p, rect, line.title, PopSidebarSectionHeader::font(font(), logicalDpiY()));
+            break;
+        }
         QFont f = font();
         f.setPointSizeF(10.5 * 72.0 / std::max(1, logicalDpiY()));
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
-        const bool pop = m_style == SidebarStyle::pop;
-        p.setPen(pop ? withOpacity(QColor(Qt::white), 0.62) : ThemeColor::color(Token::textSecondary, this));
-        const QRectF text = rect.adjusted(pop ? 10 : 8, pop ? 12 : 10, 0, -3);
-        p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, line.title);
+        p.setPen(ThemeColor::color(Token::textSecondary, this));
+        p.drawText(rect.adjusted(8, 10, 0, -3), Qt::AlignLeft | Qt::AlignVCenter, line.title);
         break;
     }
     case SidebarLine::Kind::separator: {
@@ -804,73 +822,43 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
     const QRectF rect = rowRect(line);
     const QString key = keyOf(index);
     const bool selected = isSelectedLine(index);
-    const NavRowLook look = NavRowLook::decide(m_style, selected, key == m_hoverKey, key == m_dropKey);
-
-    // Background shape over the whole row, indent included.
-    QPainterPath shape;
-    switch (look.shape) {
-    case NavRowLook::Shape::roundedRect:
-        shape.addRoundedRect(rect, look.cornerRadius, look.cornerRadius);
-        break;
-    case NavRowLook::Shape::capsule:
-        shape.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-        break;
-    case NavRowLook::Shape::bitePill: {
-        const QRectF r = rect.adjusted(0, 0, kTrailing, 0);
-        const qreal radius = r.height() / 2;
-        shape.moveTo(r.right(), r.top());
-        shape.lineTo(r.left() + radius, r.top());
-        shape.arcTo(QRectF(r.left(), r.top(), 2 * radius, r.height()), 90, 180);
-        shape.lineTo(r.right(), r.bottom());
-        shape.closeSubpath();
-        break;
-    }
-    }
-    QColor fill;
-    switch (look.fill) {
-    case NavRowLook::Fill::token:
-        fill = withOpacity(ThemeColor::color(*look.fillToken, this), look.fillOpacity);
-        break;
-    case NavRowLook::Fill::popCream:
-        fill = ThemeColor::color(Token::pill, this);
-        break;
-    case NavRowLook::Fill::popYellow:
-        fill = withOpacity(ThemeColor::color(Token::systemOrange, this), look.fillOpacity);
-        break;
-    case NavRowLook::Fill::white:
-        fill = withOpacity(QColor(Qt::white), look.fillOpacity);
-        break;
-    case NavRowLook::Fill::none:
-        break;
-    }
-    if (look.shadow) {
-        p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 20));
-    }
-    if (fill.isValid())
-        p.fillPath(shape, fill);
+    const bool hovered = key == m_hoverKey;
+    const bool dropTargeted = key == m_dropKey;
     const QColor accent = ThemeColor::color(Token::accent, this);
-    if (look.outline) {
-        const QColor stroke = look.fill == NavRowLook::Fill::popYellow ? ThemeColor::color(Token::systemOrange, this) : accent;
-        QPainterPath inner;
-        const QRectF in = rect.adjusted(0.75, 0.75, -0.75, -0.75);
-        const qreal radius = look.shape == NavRowLook::Shape::capsule ? in.height() / 2 : look.cornerRadius - 0.75;
-        inner.addRoundedRect(in, radius, radius);
-        p.strokePath(inner, QPen(stroke, 1.5));
-    }
-    if (look.selectionCapsule) {
-        const QRectF mark(rect.left(), rect.center().y() - 7, 3, 14);
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawRoundedRect(mark, 1.5, 1.5);
-        p.setBrush(Qt::NoBrush);
+    // Pop draws all of the content in one colour; the others in their own.
+    QColor content;
+    bool semibold = false;
+    if (m_style == SidebarStyle::pop) {
+        const PopNavRowChrome chrome(selected, hovered, dropTargeted);
+        chrome.paintBackground(p, rect, LumvexTheme::isDark(palette()));
+        content = chrome.contentColor(accent);
+        semibold = chrome.look().semibold;
+    } else {
+        const NavRowLook look = NavRowLook::decide(m_style, selected, hovered, dropTargeted);
+        semibold = look.semibold;
+        // Background shape over the whole row, indent included.
+        QPainterPath shape;
+        shape.addRoundedRect(rect, look.cornerRadius, look.cornerRadius);
+        if (look.shadow)
+            p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 20));
+        if (look.fill == NavRowLook::Fill::token)
+            p.fillPath(shape, withOpacity(ThemeColor::color(*look.fillToken, this), look.fillOpacity));
+        if (look.outline) {
+            QPainterPath inner;
+            const QRectF in = rect.adjusted(0.75, 0.75, -0.75, -0.75);
+            inner.addRoundedRect(in, look.cornerRadius - 0.75, look.cornerRadius - 0.75);
+            p.strokePath(inner, QPen(accent, 1.5));
+        }
+        if (look.selectionCapsule) {
+            const QRectF mark(rect.left(), rect.center().y() - 7, 3, 14);
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawRoundedRect(mark, 1.5, 1.5);
+            p.setBrush(Qt::NoBrush);
+        }
     }
 
     // Content: indent, disclosure box, icon, title, pin.
-    QColor content;
-    if (look.contentTint)
-        content = ThemeColor::color(*look.contentTint, this);
-    else if (look.whiteContent)
-        content = Qt::white;
     const QColor text = content.isValid() ? content : ThemeColor::color(Token::textPrimary, this);
 
     const SidebarRow* row = line.kind == SidebarLine::Kind::folder ? &m_rows[line.index] : nullptr;
@@ -914,17 +902,7 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
         break;
     }
     if (symbol.isEmpty()) {
-        const QPixmap folder = folderPixmap();
-        if (content.isValid()) {
-            QPixmap tinted = folder;
-            QPainter tp(&tinted);
-            tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tp.fillRect(tinted.rect(), content);
-            tp.end();
-            p.drawPixmap(iconRect.topLeft(), tinted);
-        } else {
-            p.drawPixmap(iconRect.topLeft(), folder);
-        }
+        p.drawPixmap(iconRect.topLeft(), folderPixmap(content));
     } else {
         p.drawPixmap(iconRect.adjusted(1, 1, -1, -1).topLeft(), symbolPixmap(symbol, tint, QSize(14, 14), content));
     }
@@ -940,7 +918,7 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
         p.restore();
         right -= 10 + kGap;
     }
-    const QFont f = titleFont(look.semibold);
+    const QFont f = titleFont(semibold);
     p.setFont(f);
     p.setPen(text);
     const QFontMetricsF metrics(f);

@@ -122,7 +122,8 @@ private:
     void paintRow(QPainter& p, const SidebarLine& line, int index);
     QPixmap symbolPixmap(const QString& name, std::optional<LumvexTheme::Token> tint, QSize size,
                          const QColor& forced = QColor());
-    QPixmap folderPixmap();
+    // The folder icon, or its silhouette in `forced`.
+    QPixmap folderPixmap(const QColor& forced = QColor());
     QFont titleFont(bool semibold) const;
 
     AppState& m_state;

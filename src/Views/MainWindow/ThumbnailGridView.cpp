@@ -11,6 +11,7 @@
 #include "Services/ThumbnailCache.h"
 #include "Utilities/BackgroundRelease.h"
 #include "Utilities/DisplayName.h"
+#include "Views/MainWindow/Pop/PopCellStyle.h"
 #include "Views/Symbols.h"
 
 #include <QApplication>
@@ -568,6 +569,11 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     const ThumbnailCellLook look =
         ThumbnailCellLook::make(paintedKind(), selected, LumvexTheme::isDark(palette()), palette());
     const QRectF square = thumbnailSquare(frame);
+    // Pop: a plate and a card under the tile, the tag over it.
+    if (look.plate)
+        PopCellStyle::paintPlate(painter, frame, *look.plate);
+    if (look.card)
+        PopCellStyle::paintCard(painter, frame, *look.card);
     // Whole pixels: a fractional position would resample every blit.
     painter.drawPixmap(frame.topLeft().toPoint(),
                        plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
@@ -619,6 +625,8 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     const ImageRecord* record = m_rules.fileAt(index);
     const QString name = cell ? cell->name : elidedName(record ? record->filename : QString());
     drawName(painter, nameRect(frame, look.nameSize), name, cell);
+    if (look.tag)
+        PopCellStyle::paintTag(painter, frame, *look.tag, devicePixelRatioF());
 }
 
 void ThumbnailGridView::drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell)

@@ -76,7 +76,7 @@ protected:
     {
         QStringList out;
         for (const SidebarRow& r : view->rows())
-            out << r.id;
+            out << r.id();
         return out;
     }
 
