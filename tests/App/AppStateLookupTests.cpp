@@ -75,6 +75,11 @@ TEST_F(AppStateLookupTest, FocusedImageFollowsTheListThroughPixelSizesAndRescans
     EXPECT_EQ(state.focusedImage()->width, 40);
     const auto details = std::get<InfoPanelContent::Details>(InfoPanelContent::make(0, state.focusedImage()));
     EXPECT_EQ(details.rows[1].value, QStringLiteral("40 × 30"));
+    // A search, and clearing it, show the sized records too.
+    for (const QString& text : {QStringLiteral("p0"), QString()}) {
+        state.setSearchText(text);
+        EXPECT_EQ(displayedRecord(state, QStringLiteral("p05.jpg")).width, 40) << text.toStdString();
+    }
 
     // A focus on a path that is not listed has no record.
     state.setFocusedID(file(QStringLiteral("nothere.jpg")));
@@ -92,21 +97,6 @@ TEST_F(AppStateLookupTest, FocusedImageFollowsTheListThroughPixelSizesAndRescans
     EXPECT_EQ(state.focusedImage()->path, file(QStringLiteral("new.jpg")));
     state.setFocusedID(file(QStringLiteral("p01.jpg")));
     EXPECT_EQ(state.focusedImage(), std::nullopt);
-}
-
-TEST_F(AppStateLookupTest, ASearchAfterThePixelSizePassShowsTheSizedRecords)
-{
-    auto deps = dependencies();
-    deps.pixelSizeReader = [](const QString&) -> std::optional<QSize> { return QSize(40, 30); };
-    AppState state(deps);
-    QSignalSpy finished(&state, &AppState::dimensionPassFinished);
-    navigateAndWait(state, folder);
-    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
-
-    for (const QString& text : {QStringLiteral("p0"), QString()}) {
-        state.setSearchText(text);
-        EXPECT_EQ(displayedRecord(state, QStringLiteral("p05.jpg")).width, 40) << text.toStdString();
-    }
 }
 
 TEST_F(AppStateLookupTest, StatusInputsReadTheCountsOfTheState)

@@ -181,21 +181,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
 
     if (m_selection.count() != m_rules.count())
         m_selection.reset(m_rules.count());
-    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
-    if (!(m_selection == wanted)) {
-        const std::vector<int> before = m_selection.indexes();
-        m_selection.assign(wanted);
-        // Only the cells that changed: a selection step repaints one or two.
-        std::vector<int> changed;
-        std::set_symmetric_difference(before.begin(), before.end(), wanted.begin(), wanted.end(),
-                                      std::back_inserter(changed));
-        if (changed.size() > 64) {
-            viewport()->update();
-        } else {
-            for (int index : changed)
-                updateItem(index);
-        }
-    }
+    showBoundSelection();
     if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID)) {
         // Before the first show the viewport has no width, so no columns.
         if (isVisible())
@@ -210,6 +196,25 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     updateCells();
     if (folderStyleChanged || !update.reloadItems.empty())
         viewport()->update();
+}
+
+void ThumbnailGridView::showBoundSelection()
+{
+    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
+    if (m_selection == wanted)
+        return;
+    const std::vector<int> before = m_selection.indexes();
+    m_selection.assign(wanted);
+    // Only the cells that changed: a selection step repaints one or two.
+    std::vector<int> changed;
+    std::set_symmetric_difference(before.begin(), before.end(), wanted.begin(), wanted.end(),
+                                  std::back_inserter(changed));
+    if (changed.size() > 64) {
+        viewport()->update();
+        return;
+    }
+    for (int index : changed)
+        updateItem(index);
 }
 
 void ThumbnailGridView::relayout()
@@ -1003,21 +1008,7 @@ void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
         return;
     // The entries act on what the user sees selected.
     write(menu->write);
-    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
-    if (!(m_selection == wanted)) {
-        const std::vector<int> before = m_selection.indexes();
-        m_selection.assign(wanted);
-        // Only the cells that changed: a selection step repaints one or two.
-        std::vector<int> changed;
-        std::set_symmetric_difference(before.begin(), before.end(), wanted.begin(), wanted.end(),
-                                      std::back_inserter(changed));
-        if (changed.size() > 64) {
-            viewport()->update();
-        } else {
-            for (int index : changed)
-                updateItem(index);
-        }
-    }
+    showBoundSelection();
 
     QMenu qmenu(this);
     // Actions capture the command and the folder, never an index: the menu
