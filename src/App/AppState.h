@@ -419,8 +419,7 @@ private:
     void scheduleAutoRefresh();
     void fillDimensionsInBackground(const BrowseSource& source);
     void startNextPixelRead(const std::shared_ptr<DimensionPass>& pass);
-    void pixelReadFinished(const std::shared_ptr<DimensionPass>& pass, const QString& path,
-                           std::optional<QSize> size);
+    void pixelReadsFinished(const std::shared_ptr<DimensionPass>& pass, const QHash<QString, QSize>& sizes);
     void finishDimensionPass(const std::shared_ptr<DimensionPass>& pass);
     void applyDimensions(const QHash<QString, QSize>& batch, const BrowseSource& source);
     void cancelDimensionPass();

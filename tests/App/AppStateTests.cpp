@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -431,6 +432,52 @@ TEST_F(AppStateFixture, SwitchingFoldersCancelsThePass)
     waitUntil([] { return false; }, std::chrono::milliseconds(400));
     EXPECT_LT(reads.load(), 20);
     EXPECT_EQ(writes.load(), 0);
+}
+
+TEST_F(AppStateFixture, ALargeFolderIsReadOnceAFileAndACancelledPassStopsReading)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files << QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString a = makeFolder(QStringLiteral("A"), files);
+    const QString b = makeFolder(QStringLiteral("B"), files);
+    QMutex lock;
+    QHash<QString, int> readsOf;
+    std::atomic<bool> slow{false};
+    auto deps = dependencies();
+    deps.pixelSizeReader = [&](const QString& path) -> std::optional<QSize> {
+        if (slow)
+            QThread::msleep(5);
+        QMutexLocker locked(&lock);
+        ++readsOf[path];
+        return QSize(8, 6);
+    };
+    AppState state(deps);
+    QSignalSpy finished(&state, &AppState::dimensionPassFinished);
+    navigateAndWait(state, a);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    {
+        QMutexLocker locked(&lock);
+        EXPECT_EQ(readsOf.size(), 300);
+        EXPECT_TRUE(std::all_of(readsOf.cbegin(), readsOf.cend(), [](int n) { return n == 1; }));
+    }
+    EXPECT_TRUE(std::all_of(state.displayedImages().cbegin(), state.displayedImages().cend(),
+                            [](const ImageRecord& r) { return r.width == 8; }));
+
+    // Leaving a folder mid-pass: the readers stop at their next file.
+    slow = true;
+    navigateAndWait(state, b);
+    ASSERT_TRUE(waitUntil([&] { QMutexLocker locked(&lock); return readsOf.size() > 310; }));
+    state.navigateTo(a);
+    waitForScan(state);
+    const auto readsInB = [&] {
+        QMutexLocker locked(&lock);
+        return std::count_if(readsOf.keyBegin(), readsOf.keyEnd(), [&](const QString& p) { return p.startsWith(b); });
+    };
+    const auto atLeave = readsInB();
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_LE(readsInB(), atLeave + AppState::maxPixelSizeReaders);
+    EXPECT_LT(readsInB(), 300);
 }
 
 // ---------------------------------------------------------------------------
