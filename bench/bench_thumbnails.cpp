@@ -10,6 +10,7 @@
 // system temporary directory) by a child process, so they do not count
 // towards this process's peak memory. Set LUMVEX_BENCH_RAW_DIR to a folder of
 // camera RAW files to add a RAW figure.
+#include "BenchSupport.h"
 #include "Services/FolderScanner.h"
 #include "Services/RawImage.h"
 #include "Services/ThumbnailCache.h"
@@ -169,47 +170,6 @@ QStringList ensureFixtures(const QString& folder, const QString& extension, int 
     return filesIn(folder, extension);
 }
 
-void warmPageCache(const QStringList& files)
-{
-    for (const QString& f : files) {
-        QFile file(f);
-        if (file.open(QIODevice::ReadOnly))
-            while (!file.read(1 << 20).isEmpty()) {
-            }
-    }
-}
-
-// Seconds `xargs ARGS` takes over NUL-separated `input`; warns unless it
-// succeeds and leaves `expected` files in `out`.
-double timeXargs(const char* label, const QStringList& args, const QByteArray& input, const QString& out,
-                 qsizetype expected)
-{
-    QElapsedTimer t;
-    t.start();
-    QProcess xargs;
-    xargs.start(QStringLiteral("xargs"), QStringList{QStringLiteral("-0"), QStringLiteral("-P%1").arg(kLimit)} + args);
-    xargs.waitForStarted();
-    xargs.write(input);
-    xargs.closeWriteChannel();
-    xargs.waitForFinished(-1);
-    const double seconds = t.nsecsElapsed() / 1e9;
-    const int made = int(QDir(out).entryList(QDir::Files).size());
-    if (xargs.exitCode() != 0 || made != expected)
-        fprintf(stderr, "%s: exit %d, %d of %lld thumbnails\n", label, xargs.exitCode(), made, qlonglong(expected));
-    return seconds;
-}
-
-// vipsthumbnail over the files, 6 processes at a time, each taking an equal share.
-double timeVipsthumbnail(const QStringList& files)
-{
-    QTemporaryDir out;
-    const int perProcess = int((files.size() + kLimit - 1) / kLimit);
-    return timeXargs("vipsthumbnail",
-                     {QStringLiteral("-n%1").arg(perProcess), QStringLiteral("vipsthumbnail"), QStringLiteral("-s"),
-                      QString::number(kSize), QStringLiteral("-o"), out.path() + QStringLiteral("/%s.jpg")},
-                     files.join(QChar(u'\0')).toUtf8(), out.path(), files.size());
-}
-
 // gdk-pixbuf-thumbnailer the way a file manager runs it: one process per
 // file, 6 at a time.
 double timeGdkThumbnailer(const QStringList& files)
@@ -223,7 +183,7 @@ double timeGdkThumbnailer(const QStringList& files)
         pairs += QFile::encodeName(f) + '\0'
                  + QFile::encodeName(out.path() + QLatin1Char('/') + QFileInfo(f).fileName() + QStringLiteral(".png"))
                  + '\0';
-    return timeXargs("gdk-pixbuf-thumbnailer", {QStringLiteral("-n2"), tool, QStringLiteral("-s"), QString::number(kSize)},
+    return BenchSupport::timeXargs("gdk-pixbuf-thumbnailer", kLimit, {QStringLiteral("-n2"), tool, QStringLiteral("-s"), QString::number(kSize)},
                      pairs, out.path(), files.size());
 }
 
@@ -261,13 +221,13 @@ double compare(const char* label, const QStringList& files, bool withGdk = false
         printf("%s: no fixtures\n", label);
         return 0;
     }
-    warmPageCache(files);
+    BenchSupport::warmPageCache(files);
     double bestVips = 1e9, bestOurs = 1e9, bestGdk = 1e9;
     double cpuVips = 0, cpuOurs = 0, cpuGdk = 0;
     int made = 0;
     for (int round = 0; round < 2; ++round) {
         double cpu = cpuSeconds(RUSAGE_CHILDREN);
-        bestVips = std::min(bestVips, timeVipsthumbnail(files));
+        bestVips = std::min(bestVips, BenchSupport::timeVipsthumbnail(files, kSize, kLimit));
         cpuVips += cpuSeconds(RUSAGE_CHILDREN) - cpu;
         if (withGdk) {
             cpu = cpuSeconds(RUSAGE_CHILDREN);
@@ -339,7 +299,7 @@ int main(int argc, char** argv)
     double singleDecodeMs = 0;
     {
         const QStringList sample = jpegs.mid(0, 12);
-        warmPageCache(sample);
+        BenchSupport::warmPageCache(sample);
         QElapsedTimer t;
         t.start();
         for (const QString& f : sample)

@@ -1,29 +1,11 @@
 #include "Services/PhotoLocationLoader.h"
 
+#include "Platform/ThreadPriority.h"
 #include "Utilities/ImageMetadata.h"
 
 #include <QPromise>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrent>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
-namespace {
-
-// Our own pool's threads run at a lower CPU priority than the interface and
-// the thumbnail work. Linux ignores QThread priorities under the normal
-// scheduler, so the thread's nice value is raised instead.
-void lowerCurrentThreadPriority()
-{
-    thread_local bool lowered = false;
-    if (lowered)
-        return;
-    lowered = true;
-    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
-}
-
-} // namespace
 
 PhotoLocationLoader::PhotoLocationLoader(Reader reader, QThreadPool* pool)
     : m_reader(reader ? std::move(reader) : Reader(&ImageMetadata::gpsCoordinateOf))
@@ -72,7 +54,7 @@ QFuture<PhotoLocationLoader::Result> PhotoLocationLoader::coordinateFor(const Ke
         if (promise.isCanceled())
             return;
         if (ownPool)
-            lowerCurrentThreadPriority();
+            ThreadPriority::lowerCurrentThread(ThreadPriority::background);
         const Result coordinate = m_reader(key.path);
         QMutexLocker lock(&m_mutex);
         // Checked under the lock so a request cancelled during the read never

@@ -7,6 +7,7 @@
 #include "App/KeyInput.h"
 #include "App/LumvexTheme.h"
 #include "App/ThumbnailCellLook.h"
+#include "Platform/ThreadPriority.h"
 #include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/BackgroundRelease.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QtConcurrent/QtConcurrent>
@@ -34,6 +36,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -95,6 +98,27 @@ QImage prepared(const QImage& image, int sidePixels, qreal dpr, double radius)
     return out;
 }
 
+// Draws `image` (a QImage or QPixmap) with its top left at `at` in bands
+// of at most 64 device rows. Under a clip of several rectangles the raster
+// engine blends an image row by row and hands images of more than 96 rows
+// to its thread pool, then waits for it: longer than the blend itself.
+template <class Image>
+void drawInBands(QPainter& painter, QPoint at, const Image& image)
+{
+    constexpr int band = 64;
+    const qreal dpr = image.devicePixelRatio();
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; y += band) {
+        const int rows = std::min(band, height - y);
+        const QRectF target(at.x(), at.y() + y / dpr, width / dpr, rows / dpr);
+        const QRectF source(0, y, width, rows);
+        if constexpr (std::is_same_v<Image, QPixmap>)
+            painter.drawPixmap(target, image, source);
+        else
+            painter.drawImage(target, image, source);
+    }
+}
+
 } // namespace
 
 ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache& cache, QWidget* parent)
@@ -111,9 +135,14 @@ ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache&
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_maxPixelSize = layout().maxPixelSize();
-    m_pool.setMaxThreadCount(ThumbnailCache::kDefaultLimit + 2);
-    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this,
-            [this] { viewport()->update(); });
+    // Workers beside the cache's decode slots for files that need none, but
+    // a core stays free for the interface.
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 2, ThumbnailCache::kDefaultLimit + 2));
+    updateBackground();
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        updateBackground();
+        viewport()->update();
+    });
     m_dragStarter = [this](const QList<QUrl>& urls, const QPixmap& pixmap) {
         auto* drag = new QDrag(this);
         auto* mime = new QMimeData;
@@ -225,13 +254,7 @@ void ThumbnailGridView::relayout()
     bar->setRange(0, std::max(0, height - viewport()->height()));
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(int(grid.itemSize().height() + GridLayout::lineSpacing) / 3);
-    // Names are elided to the tile width.
-    for (auto& [index, cell] : m_cells) {
-        if (const std::optional<QString> folder = m_rules.folderAt(index))
-            cell.name = elidedName(DisplayName::of(*folder));
-        else if (const ImageRecord* record = m_rules.fileAt(index))
-            cell.name = elidedName(record->filename);
-    }
+    // Names are elided to the new width when next drawn.
     updateCells();
     viewport()->update();
 }
@@ -260,10 +283,20 @@ void ThumbnailGridView::showEvent(QShowEvent* event)
     scrollToPending();
 }
 
-void ThumbnailGridView::scrollContentsBy(int, int)
+void ThumbnailGridView::scrollContentsBy(int dx, int dy)
 {
     updateCells();
-    viewport()->update();
+    // Moves what is drawn and repaints only the rows it uncovers (all of it
+    // when the viewport is see-through).
+    viewport()->scroll(dx, dy);
+}
+
+void ThumbnailGridView::updateBackground()
+{
+    // Under Classic the grid paints the window's background itself, which
+    // lets a scroll move the pixels instead of repainting everything; the
+    // other themes show their panels through it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, LumvexTheme::activeKind() == ThemeKind::classic);
 }
 
 void ThumbnailGridView::scrollToItem(int index)
@@ -308,11 +341,11 @@ void ThumbnailGridView::updateCells()
         Cell& cell = m_cells[index];
         if (const std::optional<QString> folder = m_rules.folderAt(index)) {
             cell.path = *folder;
-            cell.name = elidedName(DisplayName::of(*folder));
+            cell.name = DisplayName::oneLine(DisplayName::of(*folder));
         } else if (const ImageRecord* record = m_rules.fileAt(index)) {
             cell.path = record->path;
             cell.modifiedAt = record->modifiedAt;
-            cell.name = elidedName(record->filename);
+            cell.name = DisplayName::oneLine(record->filename);
             startRequest(index, cell);
         }
     }
@@ -378,7 +411,9 @@ void ThumbnailGridView::startPendingRequests()
     QPointer<ThumbnailGridView> self(this);
     const int workers = std::min(int(batch->requests.size()), std::max(1, m_pool.maxThreadCount()));
     for (int w = 0; w < workers; ++w) {
-        m_pool.start([batch, cache, self] {
+        m_pool.start([batch, cache, self, results = m_results] {
+            // Decodes give way to the interface thread.
+            ThreadPriority::lowerCurrentThread(ThreadPriority::thumbnails);
             for (size_t i = batch->next++; i < batch->requests.size(); i = batch->next++) {
                 const Request& request = batch->requests[i];
                 if (request.token.isCancelled())
@@ -395,16 +430,35 @@ void ThumbnailGridView::startPendingRequests()
                     image = prepared(*image, batch->side, batch->dpr, batch->radius);
                 else
                     image.reset();
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [self, index = request.index, serial = request.serial, image = std::move(image)]() mutable {
-                        if (self)
-                            self->applyThumbnail(index, serial, std::move(image));
-                    },
-                    Qt::QueuedConnection);
+                bool first = false;
+                {
+                    QMutexLocker lock(&results->mutex);
+                    first = results->items.empty();
+                    results->items.push_back({request.index, request.serial, std::move(image)});
+                }
+                // The call already queued takes this result along.
+                if (first)
+                    QMetaObject::invokeMethod(
+                        qApp,
+                        [self] {
+                            if (self)
+                                self->applyResults();
+                        },
+                        Qt::QueuedConnection);
             }
         });
     }
+}
+
+void ThumbnailGridView::applyResults()
+{
+    std::vector<Results::Item> items;
+    {
+        QMutexLocker lock(&m_results->mutex);
+        items.swap(m_results->items);
+    }
+    for (Results::Item& item : items)
+        applyThumbnail(item.index, item.serial, std::move(item.image));
 }
 
 void ThumbnailGridView::applyThumbnail(int index, quint64 serial, std::optional<QImage> image)
@@ -518,9 +572,21 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // No smooth pixmap transform: thumbnails, plates and symbols are made at
+    // device pixels and drawn at whole pixels, and with the hint the raster
+    // engine blends every image row by row, splitting tall ones over the
+    // global thread pool and waiting for it.
     const GridLayout grid = layout();
     const QRect exposed = event->rect();
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Bands of 64 rows: the raster engine hands taller fills to its
+        // thread pool and waits for it, which costs more than the fill.
+        const QWidget* shell = window();
+        const QBrush background = shell->palette().brush(shell->backgroundRole());
+        for (const QRect& r : event->region())
+            for (int y = r.top(); y <= r.bottom(); y += 64)
+                painter.fillRect(QRect(r.left(), y, r.width(), std::min(64, r.bottom() + 1 - y)), background);
+    }
     const GridLayout::Range range =
         grid.visibleRange(top() + exposed.top() - kCellOverdraw, exposed.height() + 2 * kCellOverdraw, m_rules.count());
     painter.translate(0, -top());
@@ -553,14 +619,18 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
                                         : QColor(Qt::transparent);
     const QColor border = look.border ? FolderCellLook::resolve(*look.border, kind, dark, palette())
                                       : QColor(Qt::transparent);
-    painter.drawPixmap(frame.topLeft().toPoint(), plate(frame.size(), fill, border, look.border ? look.borderWidth : 0,
-                                              look.cornerRadius, {}, Qt::transparent, 0));
+    drawInBands(painter, frame.topLeft().toPoint(),
+                plate(frame.size(), fill, border, look.border ? look.borderWidth : 0, look.cornerRadius, {},
+                      Qt::transparent, 0));
 
     const QRectF square = thumbnailSquare(frame);
     const double iconSide = square.width() * 0.72;
+    // The icon's shadow lands between pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     FolderIcon::draw(painter,
                      QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide, iconSide),
                      m_inputs.folderStyle, dark);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const double size = ThumbnailCellLook().nameSize;
     painter.setFont(nameFont(size, QFont::Normal));
     painter.setPen(FolderCellLook::resolve(look.label, kind, dark, palette()));
@@ -580,24 +650,24 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     if (look.card)
         PopCellStyle::paintCard(painter, frame, *look.card);
     // Whole pixels: a fractional position would resample every blit.
-    painter.drawPixmap(frame.topLeft().toPoint(),
-                       plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
-                             square.translated(-frame.topLeft()), look.thumbnailBackground, look.thumbnailRadius));
+    drawInBands(painter, frame.topLeft().toPoint(),
+                plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
+                      square.translated(-frame.topLeft()), look.thumbnailBackground, look.thumbnailRadius));
     const CellImage shown = cell ? cell->image : CellImage::Placeholder;
     if (shown == CellImage::Thumbnail) {
         const QSizeF size = QSizeF(cell->thumbnail.size()) / cell->thumbnail.devicePixelRatio();
-        const QRectF target(QPointF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2)
-                                .toPoint(),
-                            size);
+        // Drawn at a point, so the image's own pixel ratio maps it 1:1 to the device.
+        const QPoint target =
+            QPointF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2).toPoint();
         if (cell->rounded == look.thumbnailRadius) {
-            painter.drawImage(target, cell->thumbnail);
+            drawInBands(painter, target, cell->thumbnail);
         } else {
             // Rounded for another theme: clip until the cell is made again.
             QPainterPath clip;
             clip.addRoundedRect(square, look.thumbnailRadius, look.thumbnailRadius);
             painter.save();
             painter.setClipPath(clip, Qt::IntersectClip);
-            painter.drawImage(target, cell->thumbnail);
+            drawInBands(painter, target, cell->thumbnail);
             painter.restore();
         }
     } else {
@@ -606,7 +676,7 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
         const int side = int(square.width() * 0.4);
         const QString name = shown == CellImage::Failure ? QStringLiteral("questionmark.square.dashed")
                                                           : QStringLiteral("photo");
-        painter.drawPixmap(QPointF(square.center().x() - side / 2.0, square.center().y() - side / 2.0),
+        painter.drawPixmap(QPointF(square.center().x() - side / 2.0, square.center().y() - side / 2.0).toPoint(),
                            symbol(name, ink, side));
     }
     if (look.thumbnailBorderWidth > 0) {
@@ -618,12 +688,15 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     }
     if (look.showsBadge && selected) {
         const double s = ThumbnailCellLook::badgeSize;
-        const QRectF badge(square.left() + ThumbnailCellLook::badgeInset, square.top() + ThumbnailCellLook::badgeInset,
-                           s, s);
+        // Whole pixels, so the symbol drawn on the disc stays sharp.
+        const QRectF badge(QPointF(square.left() + ThumbnailCellLook::badgeInset,
+                                   square.top() + ThumbnailCellLook::badgeInset)
+                               .toPoint(),
+                           QSizeF(s, s));
         painter.setPen(Qt::NoPen);
         painter.setBrush(look.badgeMark);
         painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
-        painter.drawPixmap(badge.topLeft(), symbol(QStringLiteral("checkmark.circle.fill"), look.badgeDisc, int(s)));
+        painter.drawPixmap(badge.topLeft().toPoint(), symbol(QStringLiteral("checkmark.circle.fill"), look.badgeDisc, int(s)));
     }
     painter.setFont(nameFont(look.nameSize, look.nameWeight));
     painter.setPen(look.nameColor);
@@ -637,19 +710,33 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
 void ThumbnailGridView::drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell)
 {
     // A laid-out name per cell: shaping every name on every frame is the
-    // costliest part of a paint.
+    // costliest part of a paint. A cell's name comes whole and is elided
+    // here, so a name that fits is shaped once.
     if (cell) {
-        if (cell->nameText.text() != name || cell->nameFont != painter.font()) {
-            cell->nameText.setTextFormat(Qt::PlainText);
-            cell->nameText.setText(name);
-            cell->nameText.prepare(painter.transform(), painter.font());
+        if (cell->nameFont != painter.font() || cell->nameWidth != rect.width()) {
+            // Without the scroll offset: drawStaticText leaves translations
+            // out of its comparison, and any other difference lays the text
+            // out again.
+            const QTransform t = painter.transform();
+            const QTransform shape(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33());
+            const auto layOut = [&](const QString& text) {
+                cell->nameText.setTextFormat(Qt::PlainText);
+                cell->nameText.setText(text);
+                cell->nameText.prepare(shape, painter.font());
+            };
+            layOut(name);
+            if (cell->nameText.size().width() > rect.width())
+                layOut(QFontMetricsF(painter.font()).elidedText(name, Qt::ElideMiddle, rect.width()));
             cell->nameFont = painter.font();
+            cell->nameWidth = rect.width();
         }
         const QSizeF size = cell->nameText.size();
         if (size.height() <= rect.height() && size.width() <= rect.width()) {
             painter.drawStaticText(QPointF(rect.center().x() - size.width() / 2, rect.top()), cell->nameText);
             return;
         }
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, cell->nameText.text());
+        return;
     }
     painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, name);
 }

@@ -16,6 +16,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPointer>
 #include <QStaticText>
 #include <QThreadPool>
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -103,9 +105,12 @@ private:
     struct Cell {
         QString path;
         double modifiedAt = 0;
-        QString name; // one line, elided to the tile
+        QString name; // one line, whole
+        // The name laid out as drawn, elided to the tile, for this font and
+        // width.
         mutable QStaticText nameText;
         mutable QFont nameFont;
+        mutable double nameWidth = -1;
         CellImage image = CellImage::None;
         QImage thumbnail;   // scaled for the tile, corners rounded at `rounded`
         double rounded = 0;
@@ -124,8 +129,10 @@ private:
     // Queues a cell's request; startPendingRequests sends the queue off.
     void startRequest(int index, Cell& cell);
     void startPendingRequests();
+    void applyResults();
     void applyThumbnail(int index, quint64 serial, std::optional<QImage> image);
     void updateItem(int index);
+    void updateBackground();
 
     // User changes of the selection.
     void write(const SelectionWrite& write);
@@ -179,6 +186,19 @@ private:
         bool isImage = true;
     };
     std::vector<Request> m_pending;
+    // Finished requests wait here and are applied together: one queued call
+    // per batch, not one per cell. Shared with the workers, which may
+    // outlive the grid.
+    struct Results {
+        struct Item {
+            int index = 0;
+            quint64 serial = 0;
+            std::optional<QImage> image;
+        };
+        QMutex mutex;
+        std::vector<Item> items;
+    };
+    std::shared_ptr<Results> m_results = std::make_shared<Results>();
     quint64 m_nextSerial = 1;
     int m_requestsStarted = 0;
     int m_maxPixelSize = 240;

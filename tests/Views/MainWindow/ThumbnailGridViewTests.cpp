@@ -627,3 +627,41 @@ TEST(ThumbnailGridViewAlone, AFocusSetBeforeTheFirstShowIsScrolledToOnceTheGridH
     EXPECT_GE(r.top(), 0);
     EXPECT_LE(r.bottom(), grid.viewport()->height());
 }
+
+TEST_F(ThumbnailGridViewTest, ScrollingMovesThePixelsToWhereAFullRepaintPutsThem)
+{
+    folder = makeFolder(QStringLiteral("scroll"));
+    for (int i = 0; i < 40; ++i)
+        saveImage(folder + QStringLiteral("/%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                  QColor::fromHsv(i * 9, 200, 60 + 4 * i));
+    state = stateIn(folder);
+    h = std::make_unique<GridHarness>(*state, path(QStringLiteral("thumbs")));
+    QWidget* viewport = h->grid->viewport();
+    // What the window holds, not a fresh render of it.
+    auto shown = [&] {
+        return h->grid->screen()->grabWindow(h->grid->winId()).toImage().copy(viewport->geometry());
+    };
+    auto allVisibleShowThumbnails = [&] {
+        return TestSupport::waitUntil([&] {
+            h->settle();
+            for (int i = 0; i < h->grid->count(); ++i)
+                if (h->grid->visualRect(i).intersects(viewport->rect())
+                    && h->grid->cellImage(i) != ThumbnailGridView::CellImage::Thumbnail)
+                    return false;
+            return true;
+        });
+    };
+    ASSERT_TRUE(allVisibleShowThumbnails());
+    QScrollBar* bar = h->grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+    // Down in uneven steps and partly back: each moves what was drawn and
+    // paints the rows it uncovers.
+    for (int step : {37, 150, 61, -90, 200}) {
+        bar->setValue(bar->value() + step);
+        h->settle();
+    }
+    ASSERT_TRUE(allVisibleShowThumbnails());
+    const QImage scrolled = shown();
+    viewport->repaint();
+    EXPECT_EQ(scrolled, shown());
+}
