@@ -12,7 +12,6 @@
 //   the folder to every visible tile painted with its thumbnail, against
 //   vipsthumbnail --size 240 on the same visible files, 6 at a time.
 #include "BenchSupport.h"
-#include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/VipsRuntime.h"
 #include "Views/MainWindow/ThumbnailGridView.h"

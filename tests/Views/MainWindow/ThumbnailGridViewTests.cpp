@@ -642,7 +642,7 @@ TEST_F(ThumbnailGridViewTest, ScrollingMovesThePixelsToWhereAFullRepaintPutsThem
         return h->grid->screen()->grabWindow(h->grid->winId()).toImage().copy(viewport->geometry());
     };
     auto allVisibleShowThumbnails = [&] {
-        return TestSupport::waitUntil([&] {
+        const bool shownAll = TestSupport::waitUntil([&] {
             h->settle();
             for (int i = 0; i < h->grid->count(); ++i)
                 if (h->grid->visualRect(i).intersects(viewport->rect())
@@ -650,6 +650,9 @@ TEST_F(ThumbnailGridViewTest, ScrollingMovesThePixelsToWhereAFullRepaintPutsThem
                     return false;
             return true;
         });
+        // The last result's repaint.
+        h->settle();
+        return shownAll;
     };
     ASSERT_TRUE(allVisibleShowThumbnails());
     QScrollBar* bar = h->grid->verticalScrollBar();
