@@ -92,10 +92,7 @@ int main(int argc, char** argv)
 
     AppStores stores(root.path());
     LumvexApp::Options options = stores.options(root.filePath(QStringLiteral("none")));
-    options.panes.header = BrowserHeaderView::paneFactory();
-    options.panes.browser = [](const PaneContext& c) -> QWidget* {
-        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
-    };
+    options.panes = LumvexApp::classicPanes();
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     QApplication::setActiveWindow(window);

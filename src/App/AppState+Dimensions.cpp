@@ -1,9 +1,13 @@
 #include "App/AppState.h"
 
+#include "Utilities/Async.h"
+#include "Utilities/Cancellation.h"
+
 #include <QElapsedTimer>
 #include <QThreadPool>
 #include <QTimer>
-#include "Utilities/Async.h"
+
+#include <algorithm>
 
 // One pass over the pixel sizes still missing in the shown list.
 struct AppState::DimensionPass {
@@ -14,12 +18,14 @@ struct AppState::DimensionPass {
     QHash<QString, QSize> batch;
     QElapsedTimer sinceApplied;
     bool cancelled = false;
+    CancellationToken token; // stops a chunk being read once the pass is cancelled
 };
 
 void AppState::cancelDimensionPass()
 {
     if (m_dimensionPass) {
         m_dimensionPass->cancelled = true;
+        m_dimensionPass->token.cancel();
         m_dimensionPass.reset();
     }
 }
@@ -50,22 +56,35 @@ void AppState::fillDimensionsInBackground(const BrowseSource& source)
 
 void AppState::startNextPixelRead(const std::shared_ptr<DimensionPass>& pass)
 {
-    const QString path = pass->paths[pass->next++];
+    // A large folder is read in chunks: one result per chunk instead of per
+    // file keeps the interface thread free (100,000 files would otherwise
+    // post 100,000 results while the user types). A small one still spreads
+    // over every reader.
+    const qsizetype remaining = pass->paths.size() - pass->next;
+    const qsizetype chunk = std::clamp<qsizetype>(remaining / (maxPixelSizeReaders * 4), 1, 64);
+    const QStringList paths = pass->paths.mid(pass->next, chunk);
+    pass->next += chunk;
     ++pass->running;
     PixelSizeReader reader = m_deps.pixelSizeReader;
-    Async::run(this, m_pixelReaders.get(), [reader, path]() -> std::optional<QSize> {
-        return reader ? reader(path) : std::nullopt;
-    }, [this, pass, path](std::optional<QSize> size) { pixelReadFinished(pass, path, size); });
+    const CancellationToken token = pass->token;
+    Async::run(this, m_pixelReaders.get(), [reader, paths, token] {
+        QHash<QString, QSize> sizes;
+        for (const QString& path : paths) {
+            if (token.isCancelled())
+                break;
+            if (const std::optional<QSize> size = reader ? reader(path) : std::nullopt)
+                sizes.insert(path, *size);
+        }
+        return sizes;
+    }, [this, pass](const QHash<QString, QSize>& sizes) { pixelReadsFinished(pass, sizes); });
 }
 
-void AppState::pixelReadFinished(const std::shared_ptr<DimensionPass>& pass, const QString& path,
-                                 std::optional<QSize> size)
+void AppState::pixelReadsFinished(const std::shared_ptr<DimensionPass>& pass, const QHash<QString, QSize>& sizes)
 {
     --pass->running;
     if (pass->cancelled)
         return;
-    if (size)
-        pass->batch.insert(path, *size);
+    pass->batch.insert(sizes);
     if (pass->next < pass->paths.size())
         startNextPixelRead(pass);
     if (pass->sinceApplied.elapsed() > dimensionPublishMilliseconds) {

@@ -23,6 +23,48 @@ QString trimmedSearch(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+// Each code point folded on its own, as a case-insensitive QString search
+// compares them, so a plain search of folded texts finds the same names.
+// A name that folds to itself is shared, not copied.
+QString foldedCase(const QString& text)
+{
+    const qsizetype n = text.size();
+    const QChar* in = text.constData();
+    auto codePointAt = [&](qsizetype i, int* units) -> char32_t {
+        if (in[i].isHighSurrogate() && i + 1 < n && in[i + 1].isLowSurrogate()) {
+            *units = 2;
+            return QChar::surrogateToUcs4(in[i], in[i + 1]);
+        }
+        *units = 1;
+        return in[i].unicode();
+    };
+    qsizetype first = 0;
+    while (first < n) {
+        int units = 1;
+        const char32_t c = codePointAt(first, &units);
+        if (QChar::toCaseFolded(c) != c)
+            break;
+        first += units;
+    }
+    if (first == n)
+        return text;
+    QString out;
+    out.reserve(n);
+    out.append(in, first);
+    for (qsizetype i = first; i < n;) {
+        int units = 1;
+        const char32_t folded = QChar::toCaseFolded(codePointAt(i, &units));
+        if (QChar::requiresSurrogates(folded)) {
+            out.append(QChar(QChar::highSurrogate(folded)));
+            out.append(QChar(QChar::lowSurrogate(folded)));
+        } else {
+            out.append(QChar(char16_t(folded)));
+        }
+        i += units;
+    }
+    return out;
+}
+
 // Video compression targets: the known video extensions, or any extension
 // the MIME database calls a video.
 bool isVideo(const ImageRecord& r)
@@ -45,7 +87,7 @@ void AppState::sortAllImages()
     names.reserve(size_t(m_images.size()));
     for (qsizetype i = 0; i < m_images.size(); ++i) {
         entries.push_back({i, QByteArray()});
-        names.push_back(&m_images[i].filename);
+        names.push_back(&m_images.at(i).filename);
     }
     std::vector<QByteArray> keys = NameOrder::cachedSortKeys(names);
     for (size_t i = 0; i < entries.size(); ++i)
@@ -53,8 +95,8 @@ void AppState::sortAllImages()
 
     const SortKey key = m_sortKey;
     auto increasing = [this, key](const Entry& a, const Entry& b) {
-        const ImageRecord& x = m_images[a.row];
-        const ImageRecord& y = m_images[b.row];
+        const ImageRecord& x = m_images.at(a.row);
+        const ImageRecord& y = m_images.at(b.row);
         switch (key) {
         case SortKey::Filename:
             break;
@@ -95,53 +137,82 @@ void AppState::sortAllImages()
 
 void AppState::applyFilterAndSort()
 {
-    const QString needle = trimmedSearch(m_searchText);
+    const QString needle = foldedCase(trimmedSearch(m_searchText));
 
     // The whole list is sorted once per listing or sort change; a search
     // only picks from it, and the picked rows keep the sorted order (the
     // sort is stable, so ties keep the listing's order either way).
     if (!m_sortedRows || m_sortedRows->key != m_sortKey || m_sortedRows->ascending != m_sortAscending)
         sortAllImages();
+    SortedRows& sorted = *m_sortedRows;
 
-    struct Entry {
-        const ImageRecord* record;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(m_sortedRows->rows.size());
-    for (const qsizetype row : m_sortedRows->rows) {
-        const ImageRecord& r = m_images[row];
-        if (needle.isEmpty() || r.filename.contains(needle, Qt::CaseInsensitive))
-            entries.push_back({&r});
-    }
-
+    const std::vector<qsizetype>* picked = &sorted.rows;
     QList<ImageRecord> displayed;
-    displayed.reserve(qsizetype(entries.size()));
-    for (const Entry& e : entries)
-        displayed.append(*e.record);
+    if (needle.isEmpty()) {
+        if (!sorted.all) {
+            QList<ImageRecord> all;
+            all.reserve(qsizetype(sorted.rows.size()));
+            for (const qsizetype row : sorted.rows)
+                all.append(m_images.at(row));
+            sorted.all = std::move(all);
+        }
+        displayed = *sorted.all;
+        sorted.lastNeedle.clear();
+        sorted.lastPicked.clear();
+    } else {
+        if (m_foldedNames.size() != size_t(m_images.size())) {
+            m_foldedNames.clear();
+            m_foldedNames.reserve(size_t(m_images.size()));
+            for (const ImageRecord& r : std::as_const(m_images))
+                m_foldedNames.push_back(foldedCase(r.filename));
+        }
+        // A name holding the longer needle holds the shorter one it
+        // contains: typing on narrows the last result instead of the whole.
+        const bool narrows = !sorted.lastNeedle.isEmpty() && needle.contains(sorted.lastNeedle);
+        const std::vector<qsizetype>& candidates = narrows ? sorted.lastPicked : sorted.rows;
+        std::vector<qsizetype> rows;
+        rows.reserve(candidates.size());
+        for (const qsizetype row : candidates) {
+            if (QStringView(m_foldedNames[size_t(row)]).contains(needle))
+                rows.push_back(row);
+        }
+        displayed.reserve(qsizetype(rows.size()));
+        for (const qsizetype row : rows)
+            displayed.append(m_images.at(row));
+        sorted.lastNeedle = needle;
+        sorted.lastPicked = std::move(rows);
+        picked = &sorted.lastPicked;
+    }
     setDisplayedImages(std::move(displayed));
 
-    // Prune what points at records no longer displayed; the set of shown
-    // paths is only built when something could point at one.
+    // Prune what points at records no longer displayed; whether a path is
+    // shown is only worked out when something could point at one.
     if (m_selection.isEmpty() && !m_focusedID && !m_viewerImage)
         return;
-    QSet<QString> shown;
-    shown.reserve(qsizetype(entries.size()));
-    for (const Entry& e : entries)
-        shown.insert(e.record->path);
+    std::vector<bool> shownRow(size_t(m_images.size()), false);
+    for (const qsizetype row : *picked)
+        shownRow[size_t(row)] = true;
+    const QHash<QString, qsizetype>& rowOfPath = imageRowOfPath();
+    // Repeated paths share a name, so the first row answers for all.
+    auto shown = [&](const QString& path) {
+        const auto row = rowOfPath.constFind(path);
+        return row != rowOfPath.constEnd() && shownRow[size_t(*row)];
+    };
 
+    QSet<QString> kept;
     bool selectionPruned = false;
     for (const QString& id : std::as_const(m_selection)) {
-        if (!shown.contains(id)) {
+        if (shown(id))
+            kept.insert(id);
+        else
             selectionPruned = true;
-            break;
-        }
     }
     if (selectionPruned)
-        setSelection(m_selection & shown);
+        setSelection(kept);
     // The first selected file in display order, never a hash set's first.
-    if (m_focusedID && !shown.contains(*m_focusedID))
+    if (m_focusedID && !shown(*m_focusedID))
         setFocusedID(SelectionRules::focusAfterSelection(m_selection, m_focusedID, m_displayedImages));
-    if (m_viewerImage && !shown.contains(m_viewerImage->path))
+    if (m_viewerImage && !shown(m_viewerImage->path))
         setViewerImage(std::nullopt);
 }
 
@@ -356,11 +427,17 @@ bool AppState::canCompareSelection() const
 {
     if (m_viewerImage || m_compareImages || m_selection.size() != 2)
         return false;
+    // Every image is a viewer page: the index finds both without a pass
+    // (the menus ask on every selection step).
     int matches = 0;
-    for (const ImageRecord& r : m_displayedImages) {
-        if (m_selection.contains(r.path) && isImage(r))
-            ++matches;
-    }
+    bool found = false;
+    visitSelectedViewerItems(
+        [&matches](const ImageRecord& r) {
+            if (isImage(r))
+                ++matches;
+            return false;
+        },
+        &found);
     return matches == 2;
 }
 

@@ -314,6 +314,9 @@ void AppState::setImages(QList<ImageRecord> images, bool samePaths)
     if (!samePaths) {
         m_imageRowOfPath.reset();
         m_sortedRows.reset();
+        m_foldedNames.clear();
+    } else if (m_sortedRows) {
+        m_sortedRows->all.reset();
     }
     Q_EMIT imagesChanged();
 }

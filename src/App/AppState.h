@@ -419,8 +419,7 @@ private:
     void scheduleAutoRefresh();
     void fillDimensionsInBackground(const BrowseSource& source);
     void startNextPixelRead(const std::shared_ptr<DimensionPass>& pass);
-    void pixelReadFinished(const std::shared_ptr<DimensionPass>& pass, const QString& path,
-                           std::optional<QSize> size);
+    void pixelReadsFinished(const std::shared_ptr<DimensionPass>& pass, const QHash<QString, QSize>& sizes);
     void finishDimensionPass(const std::shared_ptr<DimensionPass>& pass);
     void applyDimensions(const QHash<QString, QSize>& batch, const BrowseSource& source);
     void cancelDimensionPass();
@@ -611,8 +610,18 @@ private:
         SortKey key;
         bool ascending;
         std::vector<qsizetype> rows;
+        // The records of `rows`, shared by every unfiltered display; reset
+        // when the records change.
+        std::optional<QList<ImageRecord>> all;
+        // The last search's needle (folded) and the rows it picked, in
+        // display order: a longer needle only looks among these.
+        QString lastNeedle;
+        std::vector<qsizetype> lastPicked;
     };
     std::optional<SortedRows> m_sortedRows;
+    // Case-folded file names by row of m_images, made on the first search
+    // after the paths change.
+    std::vector<QString> m_foldedNames;
     mutable bool m_viewerPagesBuilt = false;
     mutable QList<qsizetype> m_viewerRows;               // rows of m_displayedImages that are viewer pages
     mutable QHash<QString, qsizetype> m_viewerPageOfPath; // first page among m_viewerRows

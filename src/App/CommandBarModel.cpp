@@ -107,7 +107,7 @@ QList<CommandBarItem> CommandBarModel::items() const
     MenuEntry divider;
     divider.kind = MenuEntry::Kind::Separator;
     for (const QString& id : {QStringLiteral("view.sortKey"), QStringLiteral("view.sortOrder")}) {
-        if (std::optional<MenuEntry> entry = m_menus.entry(id)) {
+        if (std::optional<MenuEntry> entry = m_menus.viewEntry(id)) {
             if (!sort.menu.isEmpty())
                 sort.menu << divider;
             sort.menu << *entry;

@@ -34,14 +34,21 @@ int GridRules::maxPixelSize() const
 GridRules::Update GridRules::apply(QStringList folders, QList<ImageRecord> images, double itemWidth)
 {
     const bool foldersChanged = folders != m_folders;
+    // The same shared list (a selection or focus change) has nothing to
+    // compare; read-only access elsewhere, so neither list detaches.
+    const bool sameList = images.constData() == m_images.constData() && images.size() == m_images.size();
     bool idsChanged = images.size() != m_images.size();
     std::vector<int> changed;
     const int offset = int(folders.size());
-    for (qsizetype i = 0; !idsChanged && i < images.size(); ++i) {
-        if (images[i].path != m_images[i].path)
-            idsChanged = true;
-        else if (images[i].modifiedAt != m_images[i].modifiedAt)
-            changed.push_back(offset + int(i));
+    if (!sameList) {
+        const ImageRecord* next = images.constData();
+        const ImageRecord* last = m_images.constData();
+        for (qsizetype i = 0; !idsChanged && i < images.size(); ++i) {
+            if (next[i].path != last[i].path)
+                idsChanged = true;
+            else if (next[i].modifiedAt != last[i].modifiedAt)
+                changed.push_back(offset + int(i));
+        }
     }
 
     if (foldersChanged) {
@@ -53,12 +60,10 @@ GridRules::Update GridRules::apply(QStringList folders, QList<ImageRecord> image
             m_folderIndex.insert(m_folders[i], int(i));
     }
     m_images = std::move(images);
-    if (idsChanged) {
-        m_fileIndex.clear();
-        m_fileIndex.reserve(m_images.size());
-        for (qsizetype i = m_images.size() - 1; i >= 0; --i)
-            m_fileIndex.insert(m_images[i].path, int(i));
-    }
+    // Built on the first lookup: a search that narrows a large list would
+    // otherwise hash every shown path on each keystroke.
+    if (idsChanged)
+        m_fileIndex.reset();
 
     const double width = GridLayout::clampedItemWidth(itemWidth);
     const bool widthChanged = width != m_itemWidth;
@@ -66,6 +71,19 @@ GridRules::Update GridRules::apply(QStringList folders, QList<ImageRecord> image
     if (widthChanged || foldersChanged || idsChanged)
         return {true, {}};
     return {false, std::move(changed)};
+}
+
+const QHash<QString, int>& GridRules::fileIndex() const
+{
+    if (!m_fileIndex) {
+        QHash<QString, int> index;
+        index.reserve(m_images.size());
+        // Backwards, so the first of repeated paths wins.
+        for (qsizetype i = m_images.size() - 1; i >= 0; --i)
+            index.insert(m_images.at(i).path, int(i));
+        m_fileIndex = std::move(index);
+    }
+    return *m_fileIndex;
 }
 
 std::vector<int> GridRules::selectedIndexes(const GridBindings& bindings) const
@@ -116,8 +134,9 @@ const ImageRecord* GridRules::fileAt(int index) const
 
 std::optional<int> GridRules::indexOfFile(const QString& id) const
 {
-    const auto it = m_fileIndex.constFind(id);
-    if (it == m_fileIndex.constEnd())
+    const QHash<QString, int>& files = fileIndex();
+    const auto it = files.constFind(id);
+    if (it == files.constEnd())
         return std::nullopt;
     return int(m_folders.size()) + *it;
 }
@@ -219,8 +238,9 @@ GridRules::Activation GridRules::activateFocused(const GridBindings& bindings) c
             return {};
         id = m_images.first().path;
     }
-    const auto it = m_fileIndex.constFind(*id);
-    if (it == m_fileIndex.constEnd())
+    const QHash<QString, int>& files = fileIndex();
+    const auto it = files.constFind(*id);
+    if (it == files.constEnd())
         return {};
     return OpenFile{m_images[*it]};
 }

@@ -170,10 +170,12 @@ public:
     std::vector<DragItem> dragItems(const GridBindings& bindings, int index) const;
 
 private:
+    const QHash<QString, int>& fileIndex() const;
+
     QStringList m_folders;
     QList<ImageRecord> m_images;
     QHash<QString, int> m_folderIndex; // first occurrence
-    QHash<QString, int> m_fileIndex;   // position in m_images, first occurrence
+    mutable std::optional<QHash<QString, int>> m_fileIndex; // position in m_images, first occurrence
     double m_itemWidth;
     std::optional<QString> m_lastScrolledFocusedID;
 };

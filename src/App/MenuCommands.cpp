@@ -80,6 +80,14 @@ std::optional<MenuEntry> MenuCommands::entry(const QString& id) const
     return std::nullopt;
 }
 
+std::optional<MenuEntry> MenuCommands::viewEntry(const QString& id) const
+{
+    const QList<MenuEntry> view{viewMenu()};
+    if (const MenuEntry* e = find(view, id))
+        return *e;
+    return std::nullopt;
+}
+
 bool MenuCommands::isEnabled(const QString& id) const
 {
     const std::optional<MenuEntry> e = entry(id);

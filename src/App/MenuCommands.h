@@ -75,6 +75,9 @@ public:
 
     // The entry with this id anywhere in the menus.
     std::optional<MenuEntry> entry(const QString& id) const;
+    // The entry with this id in 显示 alone: the header asks for its sort
+    // entries on every change, and the other menus cost more to make.
+    std::optional<MenuEntry> viewEntry(const QString& id) const;
     bool isEnabled(const QString& id) const;
     // Runs the entry when it exists and is enabled; false otherwise.
     bool trigger(const QString& id) const;

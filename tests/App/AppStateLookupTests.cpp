@@ -75,6 +75,11 @@ TEST_F(AppStateLookupTest, FocusedImageFollowsTheListThroughPixelSizesAndRescans
     EXPECT_EQ(state.focusedImage()->width, 40);
     const auto details = std::get<InfoPanelContent::Details>(InfoPanelContent::make(0, state.focusedImage()));
     EXPECT_EQ(details.rows[1].value, QStringLiteral("40 × 30"));
+    // A search, and clearing it, show the sized records too.
+    for (const QString& text : {QStringLiteral("p0"), QString()}) {
+        state.setSearchText(text);
+        EXPECT_EQ(displayedRecord(state, QStringLiteral("p05.jpg")).width, 40) << text.toStdString();
+    }
 
     // A focus on a path that is not listed has no record.
     state.setFocusedID(file(QStringLiteral("nothere.jpg")));

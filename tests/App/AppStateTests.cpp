@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -120,6 +121,63 @@ TEST_F(AppStateFixture, SortsAndFiltersTheScannedFolder)
     const QStringList byFormat = names(state.displayedImages());
     EXPECT_EQ(byFormat.first(), QStringLiteral("concatenate.heic"));
     EXPECT_EQ(byFormat.last(), QStringLiteral("notes.txt"));
+}
+
+// Each search, typed on from the last one, cut back, or after a rescan or
+// another sort, shows exactly what a case-insensitive search of the whole
+// sorted list shows.
+TEST_F(AppStateFixture, EverySearchShowsWhatASearchOfTheWholeListShows)
+{
+    const QString folder = makeFolder(
+        QStringLiteral("A"),
+        {QStringLiteral("IMG_001.jpg"), QStringLiteral("img_010.JPG"), QStringLiteral("Img_100.png"),
+         QStringLiteral("旅行照片.jpg"), QStringLiteral("照相机.heic"), QStringLiteral("Straße.jpg"),
+         QStringLiteral("STRASSE.jpg"), QStringLiteral("ΣΟΦΙΑ.jpg"), QStringLiteral("σοφός.png"),
+         QStringLiteral("τέλος.png"), QStringLiteral("\u212Aelvin.jpg"), QStringLiteral("kilo.jpg"),
+         QStringLiteral("ＡＢＣ.jpg"), QStringLiteral("\U00010400x.jpg"), QStringLiteral("İstanbul.jpg"),
+         QStringLiteral("Éclair.jpg"), QStringLiteral("éte.jpg"), QStringLiteral("notes.txt")});
+    AppState state(dependencies());
+    navigateAndWait(state, folder);
+
+    auto expected = [&](const QString& text) {
+        QStringList out;
+        state.setSearchText(QString());
+        for (const ImageRecord& r : state.displayedImages()) {
+            if (r.filename.contains(text.trimmed(), Qt::CaseInsensitive))
+                out << r.filename;
+        }
+        return out;
+    };
+    const QStringList texts{
+        QStringLiteral("i"), QStringLiteral("im"), QStringLiteral("IMG_0"), QStringLiteral("img_01"),
+        QStringLiteral("img_0"), QStringLiteral("g_1"), QStringLiteral(""), QStringLiteral("照"),
+        QStringLiteral("照片"), QStringLiteral("旅行照片.JPG"), QStringLiteral("照"), QStringLiteral("ß"),
+        QStringLiteral("\u1E9E"), QStringLiteral("ss"), QStringLiteral("Σ"), QStringLiteral("σο"),
+        QStringLiteral("ς"), QStringLiteral("k"), QStringLiteral("\u212A"), QStringLiteral("ａ"),
+        QStringLiteral("Ａb"), QStringLiteral("\U00010428"), QStringLiteral("\U00010400X"), QStringLiteral("i̇"),
+        QStringLiteral("İ"), QStringLiteral("é"), QStringLiteral("ÉC"), QStringLiteral("  jpg "),
+        QStringLiteral("JPG"), QStringLiteral(".jpg"), QStringLiteral("x.jpg"), QStringLiteral("nothing"),
+        QStringLiteral("no")};
+    for (const QString& text : texts) {
+        // The expected names come from a full search, then the state goes
+        // through the last text again so this one is typed on from it.
+        const QStringList want = expected(text);
+        state.setSearchText(texts[qMax(0, texts.indexOf(text) - 1)]);
+        state.setSearchText(text);
+        EXPECT_EQ(names(state.displayedImages()), want) << text.toStdString();
+    }
+
+    // Typing on after another sort or a rescan looks at the new list.
+    state.setSearchText(QStringLiteral("img"));
+    state.setSortAscending(false);
+    state.setSearchText(QStringLiteral("img_"));
+    EXPECT_EQ(names(state.displayedImages()),
+              (QStringList{QStringLiteral("Img_100.png"), QStringLiteral("img_010.JPG"), QStringLiteral("IMG_001.jpg")}));
+    TestSupport::writeFile(folder + QStringLiteral("/img_011.jpg"));
+    state.reload();
+    waitForScan(state);
+    state.setSearchText(QStringLiteral("img_01"));
+    EXPECT_EQ(names(state.displayedImages()), (QStringList{QStringLiteral("img_011.jpg"), QStringLiteral("img_010.JPG")}));
 }
 
 TEST_F(AppStateFixture, FilteringPrunesSelectionFocusAndViewer)
@@ -376,6 +434,52 @@ TEST_F(AppStateFixture, SwitchingFoldersCancelsThePass)
     EXPECT_EQ(writes.load(), 0);
 }
 
+TEST_F(AppStateFixture, ALargeFolderIsReadOnceAFileAndACancelledPassStopsReading)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files << QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString a = makeFolder(QStringLiteral("A"), files);
+    const QString b = makeFolder(QStringLiteral("B"), files);
+    QMutex lock;
+    QHash<QString, int> readsOf;
+    std::atomic<bool> slow{false};
+    auto deps = dependencies();
+    deps.pixelSizeReader = [&](const QString& path) -> std::optional<QSize> {
+        if (slow)
+            QThread::msleep(5);
+        QMutexLocker locked(&lock);
+        ++readsOf[path];
+        return QSize(8, 6);
+    };
+    AppState state(deps);
+    QSignalSpy finished(&state, &AppState::dimensionPassFinished);
+    navigateAndWait(state, a);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    {
+        QMutexLocker locked(&lock);
+        EXPECT_EQ(readsOf.size(), 300);
+        EXPECT_TRUE(std::all_of(readsOf.cbegin(), readsOf.cend(), [](int n) { return n == 1; }));
+    }
+    EXPECT_TRUE(std::all_of(state.displayedImages().cbegin(), state.displayedImages().cend(),
+                            [](const ImageRecord& r) { return r.width == 8; }));
+
+    // Leaving a folder mid-pass: the readers stop at their next file.
+    slow = true;
+    navigateAndWait(state, b);
+    ASSERT_TRUE(waitUntil([&] { QMutexLocker locked(&lock); return readsOf.size() > 310; }));
+    state.navigateTo(a);
+    waitForScan(state);
+    const auto readsInB = [&] {
+        QMutexLocker locked(&lock);
+        return std::count_if(readsOf.keyBegin(), readsOf.keyEnd(), [&](const QString& p) { return p.startsWith(b); });
+    };
+    const auto atLeave = readsInB();
+    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_LE(readsInB(), atLeave + AppState::maxPixelSizeReaders);
+    EXPECT_LT(readsInB(), 300);
+}
+
 // ---------------------------------------------------------------------------
 // Selection, type-select and targets
 
@@ -441,6 +545,8 @@ TEST_F(AppStateFixture, CommandTargetsFollowViewerAndComparison)
 
     state.setViewerImage(std::nullopt);
     state.setSelection({p("1.jpg"), p("v.mp4")});
+    EXPECT_FALSE(state.canCompareSelection());
+    state.setSelection({p("1.jpg"), p("not-listed.jpg")});
     EXPECT_FALSE(state.canCompareSelection());
     state.setSelection({p("1.jpg"), p("2.jpg")});
     EXPECT_TRUE(state.canCompareSelection());

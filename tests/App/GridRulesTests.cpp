@@ -60,6 +60,26 @@ TEST(GridRulesUpdate, ReloadsEverythingOnlyWhenWidthFoldersOrIdsChange)
     EXPECT_EQ(rules.maxPixelSize(), 240);
 }
 
+TEST(GridRulesUpdate, LookupsFollowEachNewListAndTheShownListStaysShared)
+{
+    const QList<ImageRecord> files{record(QStringLiteral("1.jpg")), record(QStringLiteral("2.jpg")),
+                                   record(QStringLiteral("1.jpg")), record(QStringLiteral("3.jpg"))};
+    GridRules rules(120);
+    rules.apply({folder(QStringLiteral("A"))}, files, 120);
+    // A list applied again (a selection change) is neither compared nor copied.
+    EXPECT_EQ(rules.apply({folder(QStringLiteral("A"))}, files, 120), (Update{false, {}}));
+    EXPECT_EQ(rules.images().constData(), files.constData());
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("1.jpg"))), 1); // the first of repeated paths
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("3.jpg"))), 4);
+
+    // Lookups made before a narrower list answer for the new one.
+    rules.apply({folder(QStringLiteral("A"))}, {files[3], files[1]}, 120);
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("3.jpg"))), 1);
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("2.jpg"))), 2);
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("1.jpg"))), std::nullopt);
+    EXPECT_EQ(rules.activateItem(2), (GridRules::Activation{GridRules::OpenFile{files[1]}}));
+}
+
 TEST(GridRulesUpdate, SelectionShowsOnlyShownItems)
 {
     const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B")},

@@ -10,6 +10,7 @@
 #include "Platform/ThreadPriority.h"
 #include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
+#include "Utilities/BackgroundRelease.h"
 #include "Utilities/DisplayName.h"
 #include "Views/MainWindow/Pop/PopCellStyle.h"
 #include "Views/Symbols.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 
@@ -191,8 +193,11 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     const double width = GridLayout::clampedItemWidth(inputs.itemWidth);
     const bool folderStyleChanged = inputs.folderStyle != m_inputs.folderStyle;
     const bool insetChanged = inputs.bottomInset != m_inputs.bottomInset;
+    // The list a search replaces is often held here alone.
+    QList<ImageRecord> outgoing = m_rules.images();
     m_inputs = std::move(inputs);
     const GridRules::Update update = m_rules.apply(m_inputs.folders, m_inputs.images, width);
+    BackgroundRelease::release(std::move(outgoing));
     if (update.reloadAll) {
         dropAllCells();
         m_maxPixelSize = layout().maxPixelSize();
@@ -205,11 +210,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
 
     if (m_selection.count() != m_rules.count())
         m_selection.reset(m_rules.count());
-    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
-    if (!(m_selection == wanted)) {
-        m_selection.assign(wanted);
-        viewport()->update();
-    }
+    showBoundSelection();
     if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID)) {
         // Before the first show the viewport has no width, so no columns.
         if (isVisible())
@@ -224,6 +225,25 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     updateCells();
     if (folderStyleChanged || !update.reloadItems.empty())
         viewport()->update();
+}
+
+void ThumbnailGridView::showBoundSelection()
+{
+    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
+    if (m_selection == wanted)
+        return;
+    const std::vector<int> before = m_selection.indexes();
+    m_selection.assign(wanted);
+    // Only the cells that changed: a selection step repaints one or two.
+    std::vector<int> changed;
+    std::set_symmetric_difference(before.begin(), before.end(), wanted.begin(), wanted.end(),
+                                  std::back_inserter(changed));
+    if (changed.size() > 64) {
+        viewport()->update();
+        return;
+    }
+    for (int index : changed)
+        updateItem(index);
 }
 
 void ThumbnailGridView::relayout()
@@ -1075,11 +1095,7 @@ void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
         return;
     // The entries act on what the user sees selected.
     write(menu->write);
-    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
-    if (!(m_selection == wanted)) {
-        m_selection.assign(wanted);
-        viewport()->update();
-    }
+    showBoundSelection();
 
     QMenu qmenu(this);
     // Actions capture the command and the folder, never an index: the menu

@@ -121,6 +121,8 @@ private:
     GridBindings bindings() const;
     int top() const;
     void relayout();
+    // The selection of the bindings, repainting the tiles that changed.
+    void showBoundSelection();
     void updateCells();
     void dropCell(int index);
     void dropAllCells();

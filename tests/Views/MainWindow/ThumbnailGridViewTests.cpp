@@ -6,11 +6,13 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -172,6 +174,58 @@ TEST_F(ThumbnailGridViewTest, ClicksWithModifiersWriteTheSelectionBack)
     h->mouse(QEvent::MouseButtonRelease, QPoint(590, 490), {}, Qt::NoButton);
     EXPECT_TRUE(state->selection().isEmpty());
     EXPECT_TRUE(state->selectedFolders().isEmpty());
+}
+
+// Repaints of the grid's viewport, gathered until taken.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* viewport) { viewport->installEventFilter(this); }
+    QRegion take()
+    {
+        TestSupport::waitUntil([this] { return !m_region.isEmpty(); }, std::chrono::seconds(2));
+        return std::exchange(m_region, QRegion());
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion m_region;
+};
+
+TEST_F(ThumbnailGridViewTest, ASelectionChangeRepaintsTheTilesThatChangedOnly)
+{
+    open();
+    PaintedRegion painted(h->grid->viewport());
+    // Thumbnails still arriving would repaint their tiles too.
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        for (int i = 2; i < h->grid->count(); ++i) {
+            if (h->grid->cellImage(i) != ThumbnailGridView::CellImage::Thumbnail)
+                return false;
+        }
+        return true;
+    }));
+    h->settle();
+    painted.take();
+    auto tile = [&](const char* name) { return h->grid->visualRect(h->indexOf(name)); };
+
+    state->setSelection({folder + "/c.jpg"});
+    QRegion region = painted.take();
+    EXPECT_TRUE(region.contains(tile("c.jpg")));
+    EXPECT_FALSE(region.intersects(tile("f.jpg")));
+
+    // The old tile loses its look, the new one gains it; folders too.
+    state->setSelection({folder + "/d.jpg"});
+    state->setSelectedFolders({folder + "/Alpha"});
+    region = painted.take();
+    for (const char* name : {"c.jpg", "d.jpg", "Alpha"})
+        EXPECT_TRUE(region.contains(tile(name))) << name;
+    EXPECT_FALSE(region.intersects(tile("f.jpg")));
 }
 
 TEST_F(ThumbnailGridViewTest, PressOnASelectedTileDragsAllOrNarrowsOnRelease)
