@@ -10,8 +10,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication app(argc, argv);
+    // Before any thread starts: libvips' set-up must not race a getenv.
     if (!VipsRuntime::ensureInitialized())
         return 1;
+    QGuiApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -120,13 +120,16 @@ int LumvexApp::run(const QStringList& arguments)
     options.instanceName = SingleInstance::defaultServerName();
     options.panes = classicPanes();
 
+    // libvips sets up its globals (and glib's) on first use; doing it here,
+    // before any thread exists, keeps that away from threads reading the
+    // environment.
+    if (!VipsRuntime::ensureInitialized())
+        return 1;
     int status = 0;
     {
         LumvexApp app(std::move(options));
         if (!app.claimInstance())
             return 0;
-        if (!VipsRuntime::ensureInitialized())
-            return 1;
         Appearance::install(*app.m_settings);
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(13);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "Utilities/VipsRuntime.h"
+
 // Widget tests need a QApplication rather than the QGuiApplication of the
 // other test programs.
 int main(int argc, char** argv)
@@ -9,6 +11,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // Before any thread starts: libvips' set-up must not race a getenv.
+    if (!VipsRuntime::ensureInitialized())
+        return 1;
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
