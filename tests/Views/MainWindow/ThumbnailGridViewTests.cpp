@@ -228,6 +228,36 @@ TEST_F(ThumbnailGridViewTest, ASelectionChangeRepaintsTheTilesThatChangedOnly)
     EXPECT_FALSE(region.intersects(tile("f.jpg")));
 }
 
+TEST_F(ThumbnailGridViewTest, OnlyFolderTilesOfTheActiveWindowShowHover)
+{
+    open();
+    h->grid->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(h->grid.get()));
+    const int alpha = h->indexOf("Alpha");
+    const int beta = h->indexOf("Beta");
+
+    h->mouse(QEvent::MouseMove, h->centre(alpha), {}, Qt::NoButton);
+    EXPECT_EQ(h->grid->hoveredFolder(), alpha);
+    h->mouse(QEvent::MouseMove, h->centre(beta), {}, Qt::NoButton);
+    EXPECT_EQ(h->grid->hoveredFolder(), beta);
+    // Files and the background get no hover mark.
+    h->mouse(QEvent::MouseMove, h->centre(h->indexOf("a.jpg")), {}, Qt::NoButton);
+    EXPECT_EQ(h->grid->hoveredFolder(), std::nullopt);
+    h->mouse(QEvent::MouseMove, QPoint(590, 490), {}, Qt::NoButton);
+    EXPECT_EQ(h->grid->hoveredFolder(), std::nullopt);
+
+    // Another window taking the focus clears it, and a move there sets none.
+    h->mouse(QEvent::MouseMove, h->centre(alpha), {}, Qt::NoButton);
+    ASSERT_EQ(h->grid->hoveredFolder(), alpha);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(h->grid->hoveredFolder(), std::nullopt);
+    h->mouse(QEvent::MouseMove, h->centre(beta), {}, Qt::NoButton);
+    EXPECT_EQ(h->grid->hoveredFolder(), std::nullopt);
+}
+
 TEST_F(ThumbnailGridViewTest, PressOnASelectedTileDragsAllOrNarrowsOnRelease)
 {
     open();
