@@ -103,7 +103,9 @@ TEST(WidgetDesktopServices, ASlowFileManagerNeverBlocksAndItsAnswerDecidesTheFal
         QElapsedTimer clock;
         clock.start();
         desktop.revealInFileManager({QStringLiteral("/photos/a.jpg")});
-        EXPECT_LT(clock.elapsed(), 100);
+        // A blocking call would wait for an answer that comes only below:
+        // D-Bus's 25 s timeout. The margin is for a busy machine.
+        EXPECT_LT(clock.elapsed(), 1000);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.waitingCount() > 0; }));
         EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///photos/a.jpg")});
         EXPECT_TRUE(opened.folders.isEmpty()); // still waiting for the answer
