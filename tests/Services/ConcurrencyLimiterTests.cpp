@@ -2,26 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-namespace {
+using TestSupport::waitUntil;
 
-// Polls `done` for up to five seconds.
-template <typename F>
-bool eventually(F done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+namespace {
 
 // Requesters that acquire on their own thread and record the order in which
 // they were admitted. They keep their slot; the test releases for them.
@@ -44,7 +35,7 @@ public:
             std::lock_guard lock(m_mutex);
             m_admitted.push_back(id);
         });
-        ASSERT_TRUE(eventually([&] { return m_limiter.waiting() == before + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return m_limiter.waiting() == before + 1; }));
     }
 
     std::vector<int> admitted() const
@@ -77,7 +68,7 @@ TEST(ConcurrencyLimiter, ReleasedSlotPassesToOldestWaiterBeforeLaterArrivals)
     EXPECT_TRUE(requesters.admitted().empty());
 
     limiter.release();
-    ASSERT_TRUE(eventually([&] { return requesters.admitted().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requesters.admitted().size() == 1; }));
     EXPECT_EQ(requesters.admitted(), std::vector<int>({7}));
     // Handed over, not freed: the count never dropped below the limit.
     EXPECT_EQ(limiter.running(), 6);
@@ -87,11 +78,11 @@ TEST(ConcurrencyLimiter, ReleasedSlotPassesToOldestWaiterBeforeLaterArrivals)
     // does not take 8's slot.
     limiter.release();
     requesters.startWaiting(9);
-    ASSERT_TRUE(eventually([&] { return requesters.admitted().size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return requesters.admitted().size() == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(requesters.admitted(), std::vector<int>({7, 8}));
     limiter.release();
-    ASSERT_TRUE(eventually([&] { return requesters.admitted().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return requesters.admitted().size() == 3; }));
     EXPECT_EQ(requesters.admitted(), std::vector<int>({7, 8, 9}));
     EXPECT_EQ(limiter.waiting(), 0);
 

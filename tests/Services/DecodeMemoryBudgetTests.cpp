@@ -2,25 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
 
-namespace {
+using TestSupport::waitUntil;
 
-template <typename F>
-bool eventually(F done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+namespace {
 
 // A decoder on its own thread that holds its reservation until let go.
 class Decoder {
@@ -58,7 +50,7 @@ std::unique_ptr<Decoder> start(DecodeMemoryBudget& budget, std::int64_t bytes)
 {
     const int queued = budget.waiting();
     auto d = std::make_unique<Decoder>(budget, bytes);
-    EXPECT_TRUE(eventually([&] { return d->admitted() || budget.waiting() > queued; }));
+    EXPECT_TRUE(waitUntil([&] { return d->admitted() || budget.waiting() > queued; }));
     return d;
 }
 
@@ -80,7 +72,7 @@ TEST(DecodeMemoryBudget, DecodesShareTheBudgetAndWaitInArrivalOrder)
     EXPECT_EQ(budget.waiting(), 2);
 
     b->finish();
-    EXPECT_TRUE(eventually([&] { return c->admitted() && d->admitted(); }));
+    EXPECT_TRUE(waitUntil([&] { return c->admitted() && d->admitted(); }));
     EXPECT_EQ(budget.inUse(), 85);
     a->finish();
     c->finish();
@@ -96,12 +88,12 @@ TEST(DecodeMemoryBudget, ADecodeLargerThanTheBudgetRunsAlone)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(huge->admitted());
     small->finish();
-    EXPECT_TRUE(eventually([&] { return huge->admitted(); }));
+    EXPECT_TRUE(waitUntil([&] { return huge->admitted(); }));
     EXPECT_EQ(budget.inUse(), 100);
 
     auto next = start(budget, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(next->admitted());
     huge->finish();
-    EXPECT_TRUE(eventually([&] { return next->admitted(); }));
+    EXPECT_TRUE(waitUntil([&] { return next->admitted(); }));
 }
