@@ -11,6 +11,28 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+namespace {
+
+// A window shortcut that counts how often it fired.
+struct Shortcut {
+    QKeySequence keys;
+    int fired = 0;
+};
+
+template <std::size_t N>
+void addShortcuts(QWidget& window, Shortcut (&shortcuts)[N])
+{
+    for (Shortcut& s : shortcuts) {
+        auto* action = new QAction(&window);
+        action->setShortcut(s.keys);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        QObject::connect(action, &QAction::triggered, [&s] { ++s.fired; });
+        window.addAction(action);
+    }
+}
+
+} // namespace
+
 TEST(TextFieldKeyGuard, AFocusedFieldKeepsItsEditingKeysFromWindowShortcuts)
 {
     TextFieldKeyGuard guard;
@@ -24,19 +46,9 @@ TEST(TextFieldKeyGuard, AFocusedFieldKeepsItsEditingKeysFromWindowShortcuts)
     layout->addWidget(field);
     layout->addWidget(other);
 
-    struct Shortcut {
-        QKeySequence keys;
-        int fired = 0;
-    };
     Shortcut shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_Backspace)}, {QKeySequence(Qt::Key_Delete)},
                             {QKeySequence(Qt::CTRL | Qt::Key_Z)}, {QKeySequence(Qt::CTRL | Qt::Key_R)}};
-    for (Shortcut& s : shortcuts) {
-        auto* action = new QAction(&window);
-        action->setShortcut(s.keys);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        QObject::connect(action, &QAction::triggered, [&s] { ++s.fired; });
-        window.addAction(action);
-    }
+    addShortcuts(window, shortcuts);
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -79,19 +91,9 @@ TEST(TextFieldKeyGuard, ASelectableReadOnlyTextKeepsCopyAndSelectAllOnly)
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(value);
 
-    struct Shortcut {
-        QKeySequence keys;
-        int fired = 0;
-    };
     // The window's copy of files, select all, and the trash key.
     Shortcut shortcuts[] = {{QKeySequence::Copy}, {QKeySequence::SelectAll}, {QKeySequence(Qt::Key_Delete)}};
-    for (Shortcut& s : shortcuts) {
-        auto* action = new QAction(&window);
-        action->setShortcut(s.keys);
-        action->setShortcutContext(Qt::ApplicationShortcut);
-        QObject::connect(action, &QAction::triggered, [&s] { ++s.fired; });
-        window.addAction(action);
-    }
+    addShortcuts(window, shortcuts);
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
