@@ -105,21 +105,25 @@ bool isHeif(const QString& path)
     return loaderOf(path).find("Heif") != std::string::npos;
 }
 
+// The EXIF of a written file, and its XMP when asked (HEIF carries EXIF only).
+Exiv2::ExifData exifOf(const QString& path, Exiv2::XmpData* xmp = nullptr)
+{
+    if (isHeif(path))
+        return heifExif(path);
+    auto file = Exiv2::ImageFactory::open(path.toStdString());
+    file->readMetadata();
+    if (xmp)
+        *xmp = file->xmpData();
+    return file->exifData();
+}
+
 } // namespace
 
 std::map<std::string, std::string> metadataOf(const QString& path)
 {
     std::map<std::string, std::string> out;
-    Exiv2::ExifData exif;
     Exiv2::XmpData xmp;
-    if (isHeif(path)) {
-        exif = heifExif(path);
-    } else {
-        auto file = Exiv2::ImageFactory::open(path.toStdString());
-        file->readMetadata();
-        exif = file->exifData();
-        xmp = file->xmpData();
-    }
+    const Exiv2::ExifData exif = exifOf(path, &xmp);
     for (const char* key : {"Exif.Image.Orientation", "Exif.Photo.DateTimeOriginal", "Exif.Image.DateTime",
                             "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLongitudeRef", "Exif.Photo.PixelXDimension",
                             "Exif.Photo.PixelYDimension", "Exif.Image.Make"}) {
@@ -135,14 +139,7 @@ std::map<std::string, std::string> metadataOf(const QString& path)
 
 bool hasExifThumbnail(const QString& path)
 {
-    Exiv2::ExifData exif;
-    if (isHeif(path)) {
-        exif = heifExif(path);
-    } else {
-        auto file = Exiv2::ImageFactory::open(path.toStdString());
-        file->readMetadata();
-        exif = file->exifData();
-    }
+    const Exiv2::ExifData exif = exifOf(path);
     for (const auto& datum : exif)
         if (datum.groupName() == "Thumbnail")
             return true;
