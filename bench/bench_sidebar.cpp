@@ -19,10 +19,7 @@
 #include "Database/DatabaseManager.h"
 #include "Models/FolderChildrenCache.h"
 #include "Platform/VolumeSource.h"
-#include "Utilities/JsonSettingsFormat.h"
-#include "Views/AlertPresenter.h"
 #include "Views/MainWindow/SidebarView.h"
-#include "Views/WidgetDesktopServices.h"
 
 #include <QApplication>
 #include <QDir>

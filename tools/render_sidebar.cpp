@@ -9,11 +9,8 @@
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "Platform/VolumeSource.h"
-#include "Utilities/JsonSettingsFormat.h"
-#include "Views/AlertPresenter.h"
 #include "Views/Appearance.h"
 #include "Views/MainWindow/SidebarView.h"
-#include "Views/WidgetDesktopServices.h"
 #include "App/PopPalette.h"
 
 #include <QPainter>
