@@ -23,48 +23,6 @@ QString trimmedSearch(const QString& text)
     return text.mid(begin, end - begin);
 }
 
-// Each code point folded on its own, as a case-insensitive QString search
-// compares them, so a plain search of folded texts finds the same names.
-// A name that folds to itself is shared, not copied.
-QString foldedCase(const QString& text)
-{
-    const qsizetype n = text.size();
-    const QChar* in = text.constData();
-    auto codePointAt = [&](qsizetype i, int* units) -> char32_t {
-        if (in[i].isHighSurrogate() && i + 1 < n && in[i + 1].isLowSurrogate()) {
-            *units = 2;
-            return QChar::surrogateToUcs4(in[i], in[i + 1]);
-        }
-        *units = 1;
-        return in[i].unicode();
-    };
-    qsizetype first = 0;
-    while (first < n) {
-        int units = 1;
-        const char32_t c = codePointAt(first, &units);
-        if (QChar::toCaseFolded(c) != c)
-            break;
-        first += units;
-    }
-    if (first == n)
-        return text;
-    QString out;
-    out.reserve(n);
-    out.append(in, first);
-    for (qsizetype i = first; i < n;) {
-        int units = 1;
-        const char32_t folded = QChar::toCaseFolded(codePointAt(i, &units));
-        if (QChar::requiresSurrogates(folded)) {
-            out.append(QChar(QChar::highSurrogate(folded)));
-            out.append(QChar(QChar::lowSurrogate(folded)));
-        } else {
-            out.append(QChar(char16_t(folded)));
-        }
-        i += units;
-    }
-    return out;
-}
-
 // Video compression targets: the known video extensions, or any extension
 // the MIME database calls a video.
 bool isVideo(const ImageRecord& r)
@@ -137,7 +95,7 @@ void AppState::sortAllImages()
 
 void AppState::applyFilterAndSort()
 {
-    const QString needle = foldedCase(trimmedSearch(m_searchText));
+    const QString needle = trimmedSearch(m_searchText).toCaseFolded();
 
     // The whole list is sorted once per listing or sort change; a search
     // only picks from it, and the picked rows keep the sorted order (the
@@ -164,7 +122,7 @@ void AppState::applyFilterAndSort()
             m_foldedNames.clear();
             m_foldedNames.reserve(size_t(m_images.size()));
             for (const ImageRecord& r : std::as_const(m_images))
-                m_foldedNames.push_back(foldedCase(r.filename));
+                m_foldedNames.push_back(r.filename.toCaseFolded());
         }
         // A name holding the longer needle holds the shorter one it
         // contains: typing on narrows the last result instead of the whole.
