@@ -5,6 +5,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -66,7 +67,20 @@ private:
     QPixmap render(const QSize& size, qreal scale, QIcon::Mode mode) const
     {
         const QSize device = (QSizeF(size) * scale).toSize();
-        QPixmap pixmap(device.expandedTo(QSize(1, 1)));
+        const QColor tint = tintFor(mode);
+        // Views repaint their symbols often (the header on every selection
+        // change); rendering the drawing costs more than the rest of such a
+        // repaint, so each size, scale and tint is rendered once.
+        const QString key = QStringLiteral("lumvex-symbol/%1/%2x%3/%4/%5")
+                                .arg(m_name)
+                                .arg(device.width())
+                                .arg(device.height())
+                                .arg(scale)
+                                .arg(tint.rgba());
+        QPixmap pixmap;
+        if (QPixmapCache::find(key, &pixmap))
+            return pixmap;
+        pixmap = QPixmap(device.expandedTo(QSize(1, 1)));
         pixmap.fill(Qt::transparent);
         if (!m_renderer->isValid())
             return pixmap;
@@ -80,9 +94,10 @@ private:
                                 drawn.width(), drawn.height());
             m_renderer->render(&p, target);
             p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(pixmap.rect(), tintFor(mode));
+            p.fillRect(pixmap.rect(), tint);
         }
         pixmap.setDevicePixelRatio(scale);
+        QPixmapCache::insert(key, pixmap);
         return pixmap;
     }
 

@@ -3,12 +3,10 @@
 #include "Views/Symbols.h"
 #include "Views/ThemeColor.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 
 namespace CommandButtonStyle {
 
@@ -47,32 +45,10 @@ QIcon symbol(const QString& name, LumvexTheme::Token tint)
 
 void paintSymbol(QPainter& painter, const QString& name, const QRect& rect, bool enabled)
 {
-    // Drawn from a pixmap made once per symbol, size, scale and tint: the
-    // header repaints its buttons on every selection change, and drawing the
-    // vector symbols again each time cost more than the rest of the repaint.
-    const LumvexTheme::Token tint = enabled ? LumvexTheme::Token::textPrimary : LumvexTheme::Token::textSecondary;
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QString key = QStringLiteral("header-symbol/%1/%2/%3x%4/%5/%6")
-                            .arg(name)
-                            .arg(int(tint))
-                            .arg(rect.width())
-                            .arg(rect.height())
-                            .arg(dpr)
-                            .arg(LumvexTheme::color(tint, QApplication::palette()).rgba());
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(rect.size() * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        symbol(name, tint).paint(&p, QRect(QPoint(), rect.size()));
-        p.end();
-        QPixmapCache::insert(key, pixmap);
-    }
     painter.save();
     if (!enabled)
         painter.setOpacity(painter.opacity() * 0.5);
-    painter.drawPixmap(rect, pixmap);
+    symbol(name, enabled ? LumvexTheme::Token::textPrimary : LumvexTheme::Token::textSecondary).paint(&painter, rect);
     painter.restore();
 }
 
