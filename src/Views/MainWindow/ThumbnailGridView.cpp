@@ -98,14 +98,22 @@ QImage prepared(const QImage& image, int sidePixels, qreal dpr, double radius)
     return out;
 }
 
-// Draws `image` (a QImage or QPixmap) with its top left at `at` in bands
-// of at most 64 device rows. Under a clip of several rectangles the raster
-// engine blends an image row by row and hands images of more than 96 rows
-// to its thread pool, then waits for it: longer than the blend itself.
+// Fills and images are drawn in bands of at most this many device rows.
+// Under a clip of several rectangles the raster engine blends row by row
+// and hands anything taller than 96 rows to its thread pool, then waits for
+// it: longer than the work itself.
+constexpr int band = 64;
+
+void fillInBands(QPainter& painter, const QRect& rect, const QBrush& brush)
+{
+    for (int y = rect.top(); y <= rect.bottom(); y += band)
+        painter.fillRect(QRect(rect.left(), y, rect.width(), std::min(band, rect.bottom() + 1 - y)), brush);
+}
+
+// Draws `image` (a QImage or QPixmap) with its top left at `at`.
 template <class Image>
 void drawInBands(QPainter& painter, QPoint at, const Image& image)
 {
-    constexpr int band = 64;
     const qreal dpr = image.devicePixelRatio();
     const int width = image.width(), height = image.height();
     for (int y = 0; y < height; y += band) {
@@ -579,13 +587,10 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
     const GridLayout grid = layout();
     const QRect exposed = event->rect();
     if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
-        // Bands of 64 rows: the raster engine hands taller fills to its
-        // thread pool and waits for it, which costs more than the fill.
         const QWidget* shell = window();
         const QBrush background = shell->palette().brush(shell->backgroundRole());
         for (const QRect& r : event->region())
-            for (int y = r.top(); y <= r.bottom(); y += 64)
-                painter.fillRect(QRect(r.left(), y, r.width(), std::min(64, r.bottom() + 1 - y)), background);
+            fillInBands(painter, r, background);
     }
     const GridLayout::Range range =
         grid.visibleRange(top() + exposed.top() - kCellOverdraw, exposed.height() + 2 * kCellOverdraw, m_rules.count());
