@@ -4,7 +4,7 @@
 // an application the benchmarks and rendering tools run in a temporary folder.
 
 #include "App/LumvexApp.h"
-#include "App/MainWindowLayout.h"
+#include "App/Shell/MainWindowLayout.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/JsonSettingsFormat.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "App/AppPrompts.h"
-#include "App/AppState.h"
+#include "App/State/AppState.h"
 #include "App/DesktopServices.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"

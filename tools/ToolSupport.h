@@ -4,9 +4,9 @@
 
 #include "AppStores.h"
 
-#include "App/AppState.h"
+#include "App/State/AppState.h"
 #include "App/LumvexApp.h"
-#include "Views/Appearance.h"
+#include "Views/Common/Appearance.h"
 
 #include <QApplication>
 #include <QDir>

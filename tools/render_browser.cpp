@@ -6,16 +6,16 @@
 #include "BenchStubs.h"
 #include "ToolSupport.h"
 
-#include "App/AppState.h"
-#include "App/MainWindowLayout.h"
+#include "App/State/AppState.h"
+#include "App/Shell/MainWindowLayout.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "Utilities/JsonSettingsFormat.h"
-#include "Views/Appearance.h"
-#include "Views/MainWindow/BrowserCoreView.h"
-#include "Views/MainWindow/BrowserRowsModel.h"
-#include "Views/MainWindow/BrowserTableView.h"
-#include "Views/MainWindow/ImageListView.h"
+#include "Views/Common/Appearance.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Browser/BrowserRowsModel.h"
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+#include "Views/MainWindow/Browser/ImageListView.h"
 
 #include <QApplication>
 #include <QDir>

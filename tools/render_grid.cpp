@@ -3,11 +3,11 @@
 // file, long Chinese names, an empty folder and 10,000 files.
 // Usage: render_grid OUTPUT_FOLDER
 
-#include "App/LumvexTheme.h"
+#include "App/Theme/LumvexTheme.h"
 #include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
-#include "Views/Appearance.h"
-#include "Views/MainWindow/ThumbnailGridView.h"
+#include "Views/Common/Appearance.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,14 +5,14 @@
 // Everything it touches lives in a temporary home.
 #include "ToolSupport.h"
 
-#include "App/AppState.h"
+#include "App/State/AppState.h"
 #include "App/LumvexApp.h"
-#include "Views/MainWindow/AddressBarView.h"
-#include "Views/MainWindow/BrowserCoreView.h"
-#include "Views/MainWindow/BrowserHeaderView.h"
-#include "Views/MainWindow/CommandBarView.h"
-#include "Views/MainWindow/DisplaySettingsPopover.h"
-#include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/Header/AddressBarView.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Header/BrowserHeaderView.h"
+#include "Views/MainWindow/Header/CommandBarView.h"
+#include "Views/MainWindow/Header/DisplaySettingsPopover.h"
+#include "Views/MainWindow/Shell/MainWindow.h"
 
 #include <QApplication>
 #include <QDir>

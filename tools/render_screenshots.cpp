@@ -5,10 +5,10 @@
 // Everything it touches lives in a temporary home.
 #include "ToolSupport.h"
 
-#include "App/AppState.h"
+#include "App/State/AppState.h"
 #include "App/LumvexApp.h"
-#include "Views/MainWindow/BrowserHeaderView.h"
-#include "Views/MainWindow/MainWindow.h"
+#include "Views/MainWindow/Header/BrowserHeaderView.h"
+#include "Views/MainWindow/Shell/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,13 +5,13 @@
 //   render_sidebar [out-folder]   (default: the current folder)
 #include "ProgramHome.h"
 
-#include "App/AppState.h"
+#include "App/State/AppState.h"
 #include "App/SettingsManager.h"
 #include "Database/DatabaseManager.h"
 #include "Platform/VolumeSource.h"
-#include "Views/Appearance.h"
-#include "Views/MainWindow/SidebarView.h"
-#include "App/PopPalette.h"
+#include "Views/Common/Appearance.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
+#include "App/Theme/PopPalette.h"
 
 #include <QPainter>
 

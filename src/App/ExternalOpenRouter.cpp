@@ -1,6 +1,6 @@
 #include "App/ExternalOpenRouter.h"
 
-#include "App/AppState.h"
+#include "App/State/AppState.h"
 #include "Utilities/FileUrl.h"
 
 #include <QDir>

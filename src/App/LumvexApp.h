@@ -1,9 +1,9 @@
 #pragma once
 
-#include "App/ThemeKind.h"
+#include "App/Theme/ThemeKind.h"
 #include "App/WindowRegistry.h"
-#include "Views/MainWindow/ContentView.h"
-#include "Views/MainWindow/ShellPanes.h"
+#include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/MainWindow/Shell/ShellPanes.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/AppearanceMode.h"
-#include "App/ThemeKind.h"
+#include "App/Theme/AppearanceMode.h"
+#include "App/Theme/ThemeKind.h"
 #include "Editing/RotationCanvasMode.h"
 #include "Services/NoTrashMoveMode.h"
 #include "Utilities/RawValueEnum.h"

@@ -1,6 +1,6 @@
 #include "Utilities/FolderIcon.h"
 
-#include "App/LumvexTheme.h"
+#include "App/Theme/LumvexTheme.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "Views/MainWindow/ShellTestSupport.h"
+#include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include "App/WindowRegistry.h"
 #include "Utilities/StartupNotices.h"

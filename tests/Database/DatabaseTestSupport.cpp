@@ -1,4 +1,4 @@
-#include "DatabaseTestSupport.h"
+#include "Database/DatabaseTestSupport.h"
 
 #include <QMutex>
 

@@ -1,7 +1,7 @@
 #include "Editing/CropExporter.h"
 
-#include "EditFixtures.h"
-#include "ExporterFixture.h"
+#include "Editing/EditFixtures.h"
+#include "Editing/ExporterFixture.h"
 #include "TestSupport.h"
 
 #include <QJsonDocument>

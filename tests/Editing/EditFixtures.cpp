@@ -1,4 +1,4 @@
-#include "EditFixtures.h"
+#include "Editing/EditFixtures.h"
 
 #include "Utilities/VipsRuntime.h"
 

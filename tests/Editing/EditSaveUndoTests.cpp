@@ -1,7 +1,7 @@
-#include "App/AppStateFilesSupport.h"
+#include "App/State/AppStateFilesSupport.h"
 
 #include "Editing/CropExporter.h"
-#include "EditFixtures.h"
+#include "Editing/EditFixtures.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Editing/FullSizeDecoder.h"
 
-#include "EditFixtures.h"
+#include "Editing/EditFixtures.h"
 #include "TestSupport.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "Editing/ImageEncoder.h"
 
 #include "Editing/FullSizeDecoder.h"
-#include "EditFixtures.h"
+#include "Editing/EditFixtures.h"
 #include "Platform/PosixFile.h"
 #include "Services/FileOperationsFixture.h"
 #include "TestSupport.h"

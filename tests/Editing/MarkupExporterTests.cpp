@@ -2,8 +2,8 @@
 
 #include "Editing/MarkupAnnotation.h"
 #include "Editing/TextGlyphs.h"
-#include "EditFixtures.h"
-#include "ExporterFixture.h"
+#include "Editing/EditFixtures.h"
+#include "Editing/ExporterFixture.h"
 #include "TestSupport.h"
 
 #include <QJsonDocument>

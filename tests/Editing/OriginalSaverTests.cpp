@@ -1,6 +1,6 @@
 #include "Editing/OriginalSaver.h"
 
-#include "ExporterFixture.h"
+#include "Editing/ExporterFixture.h"
 
 #include "Editing/EditPathLock.h"
 #include "Editing/EditedFileWriter.h"

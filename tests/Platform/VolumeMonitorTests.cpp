@@ -1,4 +1,4 @@
-#include "App/SidebarSources.h"
+#include "App/Sidebar/SidebarSources.h"
 #include "Platform/VolumeMonitor.h"
 
 #include <gtest/gtest.h>

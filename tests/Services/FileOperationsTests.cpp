@@ -1,4 +1,4 @@
-#include "FileOperationsFixture.h"
+#include "Services/FileOperationsFixture.h"
 
 #include "Platform/PosixFile.h"
 

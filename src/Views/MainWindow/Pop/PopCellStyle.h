@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/ThumbnailCellLook.h"
+#include "App/Theme/ThumbnailCellLook.h"
 
 #include <QImage>
 #include <QRectF>

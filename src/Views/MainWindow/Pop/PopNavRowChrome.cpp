@@ -1,6 +1,6 @@
 #include "Views/MainWindow/Pop/PopNavRowChrome.h"
 
-#include "App/PopPalette.h"
+#include "App/Theme/PopPalette.h"
 #include "Views/MainWindow/Pop/PopBitePill.h"
 
 #include <QPainter>

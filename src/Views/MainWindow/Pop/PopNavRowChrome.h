@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/NavRowLook.h"
+#include "App/Theme/NavRowLook.h"
 
 #include <QColor>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "Views/MainWindow/Pop/PopCellStyle.h"
 
-#include "App/PopPalette.h"
-#include "App/ThumbnailCellLook.h"
+#include "App/Theme/PopPalette.h"
+#include "App/Theme/ThumbnailCellLook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,127 @@
+#include "App/Browser/DetailsRows.h"
+
+#include "Utilities/Localization.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QMutex>
+
+#include <algorithm>
+#include <cmath>
+
+namespace DetailsRows {
+
+const std::array<ColumnInfo, 4>& columns()
+{
+    static const std::array<ColumnInfo, 4> all{{
+        {Column::Name, "名称", 120, 280},
+        {Column::ModifiedAt, "修改日期", 80, 150},
+        {Column::Type, "类型", 60, 130},
+        {Column::Size, "大小", 60, 90},
+    }};
+    return all;
+}
+
+QString title(Column column)
+{
+    return Localization::text(columns()[size_t(column)].title);
+}
+
+QStringList orderedFolders(const QStringList& folders, const QHash<QString, double>& folderDates,
+                           AppState::SortKey key, bool ascending)
+{
+    QStringList out = folders;
+    if (key == AppState::SortKey::ModifiedAt) {
+        std::stable_sort(out.begin(), out.end(), [&](const QString& a, const QString& b) {
+            return folderDates.value(a, 0) < folderDates.value(b, 0);
+        });
+    }
+    if (!ascending && (key == AppState::SortKey::Filename || key == AppState::SortKey::ModifiedAt))
+        std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::optional<Column> sortColumn(AppState::SortKey key)
+{
+    switch (key) {
+    case AppState::SortKey::Filename: return Column::Name;
+    case AppState::SortKey::ModifiedAt: return Column::ModifiedAt;
+    case AppState::SortKey::Format: return Column::Type;
+    case AppState::SortKey::FileSize: return Column::Size;
+    case AppState::SortKey::CreatedAt: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+Sort headerClicked(Column column, const Sort& current)
+{
+    AppState::SortKey key = AppState::SortKey::Filename;
+    switch (column) {
+    case Column::Name: key = AppState::SortKey::Filename; break;
+    case Column::ModifiedAt: key = AppState::SortKey::ModifiedAt; break;
+    case Column::Type: key = AppState::SortKey::Format; break;
+    case Column::Size: key = AppState::SortKey::FileSize; break;
+    }
+    if (key == current.key)
+        return {key, !current.ascending};
+    return {key, true};
+}
+
+QString dateText(double modifiedAt)
+{
+    // Up to the year 9999; anything beyond is no date a file really has.
+    if (!std::isfinite(modifiedAt) || modifiedAt <= 0 || modifiedAt > 253402300799.0)
+        return {};
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(modifiedAt * 1000)));
+    return QLocale().toString(when, QLocale::ShortFormat);
+}
+
+QString sizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+QString typeText(const QString& format)
+{
+    static QMutex mutex;
+    static QHash<QString, QString> cache;
+    const QString key = format.toLower();
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    QString text;
+    if (key.isEmpty()) {
+        text = Localization::text("文件");
+    } else {
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + key, QMimeDatabase::MatchExtension);
+        if (type.isValid() && !type.isDefault() && !type.comment().isEmpty())
+            text = type.comment();
+        else
+            text = Localization::format("%@ 文件", key.toUpper());
+    }
+    QMutexLocker lock(&mutex);
+    cache.insert(key, text);
+    return text;
+}
+
+QString folderTypeText()
+{
+    return Localization::text("文件夹");
+}
+
+QString detailLine(const ImageRecord& record)
+{
+    QStringList parts;
+    if (record.width && record.height)
+        parts << QStringLiteral("%1 × %2").arg(*record.width).arg(*record.height);
+    parts << sizeText(record.fileSize);
+    if (!record.format.isEmpty())
+        parts << record.format.toUpper();
+    return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace DetailsRows

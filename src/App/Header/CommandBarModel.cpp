@@ -1,0 +1,216 @@
+#include "App/Header/CommandBarModel.h"
+
+#include "App/State/AppState.h"
+#include "App/Header/DisplaySettingsModel.h"
+#include "Utilities/Localization.h"
+
+#include <algorithm>
+
+namespace {
+
+CommandBarItem button(const QString& id, const QString& title, const QString& symbol, const QString& toolTip,
+                      bool enabled)
+{
+    CommandBarItem item;
+    item.id = id;
+    item.title = title;
+    item.symbol = symbol;
+    item.toolTip = toolTip.isEmpty() ? title : toolTip;
+    item.enabled = enabled;
+    return item;
+}
+
+CommandBarItem separator()
+{
+    CommandBarItem item;
+    item.kind = CommandBarItem::Kind::Separator;
+    return item;
+}
+
+QString viewModeSymbol(AppState::ViewMode mode)
+{
+    switch (mode) {
+    case AppState::ViewMode::Grid: return QStringLiteral("square.grid.2x2");
+    case AppState::ViewMode::List: return QStringLiteral("list.bullet");
+    case AppState::ViewMode::Details: return QStringLiteral("list.bullet.rectangle");
+    }
+    return {};
+}
+
+} // namespace
+
+CommandBarModel::CommandBarModel(AppState& state, const MenuCommands& menus, Panes panes)
+    : m_state(state)
+    , m_menus(menus)
+    , m_panes(panes)
+{
+}
+
+bool CommandBarModel::isEnabled(const QString& id) const
+{
+    const AppState& s = m_state;
+    const bool anySelected = !s.selection().isEmpty() || !s.selectedFolders().isEmpty();
+    if (id == QLatin1String("open")) {
+        const std::optional<ImageRecord> focused = s.focusedImage();
+        // Files the viewer does not show open in their default application.
+        return focused && (m_menus.features().viewer || !AppState::isViewerItem(*focused));
+    }
+    if (id == QLatin1String("cut") || id == QLatin1String("copy"))
+        return anySelected;
+    if (id == QLatin1String("paste"))
+        return s.currentFolder() && !s.isTransferring();
+    if (id == QLatin1String("newFolder"))
+        return s.currentFolder().has_value();
+    if (id == QLatin1String("rename"))
+        return s.selection().size() == 1;
+    if (id == QLatin1String("trash"))
+        return !s.selection().isEmpty();
+    if (id == QLatin1String("batch"))
+        return m_menus.features().batchSheet && s.hasBatchTargets();
+    if (id == QLatin1String("videoCompress"))
+        return m_menus.features().videoCompressSheet && s.hasVideoCompressTargets();
+    if (id == QLatin1String("info"))
+        return m_panes.infoPanel;
+    return id == QLatin1String("sort") || id == QLatin1String("view") || id == QLatin1String("displaySettings");
+}
+
+QList<CommandBarItem> CommandBarModel::items() const
+{
+    const AppState& s = m_state;
+    const bool nothingSelected = s.selection().isEmpty();
+    auto b = [this](const char* id, const QString& title, const char* symbol, const QString& toolTip = {}) {
+        const QString key = QString::fromLatin1(id);
+        return button(key, title, QString::fromLatin1(symbol), toolTip, isEnabled(key));
+    };
+
+    QList<CommandBarItem> out;
+    out << b("open", Localization::text("打开"), "arrow.up.forward.square");
+    out << b("cut", Localization::text("剪切"), "scissors", Localization::text("剪切（Ctrl+X），到目标文件夹粘贴即移动"));
+    out << b("copy", Localization::text("拷贝"), "doc.on.doc", Localization::text("拷贝（Ctrl+C）"));
+    out << b("paste", Localization::text("粘贴"), "doc.on.clipboard", Localization::text("粘贴到当前文件夹（Ctrl+V）"));
+    out << b("newFolder", Localization::text("新建文件夹"), "plus.rectangle.on.folder",
+             Localization::text("在当前文件夹里新建文件夹（Ctrl+Shift+N）"));
+    out << b("rename", Localization::text("重命名"), "character.cursor.ibeam");
+    out << b("trash", Localization::text("删除"), "trash", Localization::text("移到废纸篓（Ctrl+Backspace）"));
+    out << separator();
+    // The tooltips ask only whether something is selected; the enabling asks
+    // whether there are targets, found without copying the shown list.
+    out << b("batch", Localization::text("批处理"), "wand.and.stars",
+             nothingSelected ? Localization::text("批量处理当前文件夹的全部图片") : Localization::text("批量处理选中的图片"));
+    out << b("videoCompress", QString(), "film.stack",
+             nothingSelected ? Localization::text("批量压缩当前文件夹的全部视频") : Localization::text("批量压缩选中的视频"));
+    out << separator();
+
+    CommandBarItem sort = b("sort", Localization::text("排序"), "arrow.up.arrow.down");
+    sort.kind = CommandBarItem::Kind::Menu;
+    sort.toolTip.clear();
+    MenuEntry divider;
+    divider.kind = MenuEntry::Kind::Separator;
+    for (const QString& id : {QStringLiteral("view.sortKey"), QStringLiteral("view.sortOrder")}) {
+        if (std::optional<MenuEntry> entry = m_menus.viewEntry(id)) {
+            if (!sort.menu.isEmpty())
+                sort.menu << divider;
+            sort.menu << *entry;
+        }
+    }
+    out << sort;
+
+    CommandBarItem view = button(QStringLiteral("view"), Localization::text("查看"), viewModeSymbol(s.viewMode()), {}, true);
+    view.kind = CommandBarItem::Kind::Menu;
+    view.toolTip.clear();
+    view.menu = viewMenu();
+    out << view;
+
+    CommandBarItem space;
+    space.kind = CommandBarItem::Kind::FlexibleSpace;
+    out << space;
+    out << b("info", Localization::text("详细信息"), "sidebar.trailing",
+             s.isInfoPanelVisible() ? Localization::text("隐藏信息面板") : Localization::text("显示信息面板"));
+    out << b("displaySettings", QString(), "gearshape", Localization::text("显示设置"));
+    return out;
+}
+
+QList<MenuEntry> CommandBarModel::viewMenu() const
+{
+    AppState& s = m_state;
+    struct Mode {
+        AppState::ViewMode mode;
+        const char* id;
+        const char* title;
+        bool built;
+    };
+    const Mode modes[] = {
+        {AppState::ViewMode::Grid, "viewMode.grid", "大图标", m_panes.grid},
+        {AppState::ViewMode::List, "viewMode.list", "列表", m_panes.list},
+        {AppState::ViewMode::Details, "viewMode.details", "详细信息", m_panes.details},
+    };
+    QList<MenuEntry> out;
+    for (const Mode& m : modes) {
+        MenuEntry e;
+        e.id = QString::fromLatin1(m.id);
+        e.title = Localization::text(m.title);
+        e.enabled = m.built;
+        e.checked = s.viewMode() == m.mode;
+        const AppState::ViewMode mode = m.mode;
+        e.action = [&s, mode] { s.setViewMode(mode); };
+        out << e;
+    }
+    if (s.viewMode() != AppState::ViewMode::Grid)
+        return out;
+
+    // Steps start from the width the grid really shows, so a stored width
+    // outside the range comes back into it.
+    auto resize = [&s](double step) {
+        return [&s, step] {
+            const double shown = DisplaySettingsModel::sliderValue(s.thumbnailItemWidth());
+            s.setThumbnailItemWidth(std::clamp(shown + step, DisplaySettingsModel::minimumIconSize,
+                                               DisplaySettingsModel::maximumIconSize));
+        };
+    };
+    MenuEntry divider;
+    divider.kind = MenuEntry::Kind::Separator;
+    MenuEntry larger;
+    larger.id = QStringLiteral("iconSize.larger");
+    larger.title = Localization::text("图标放大");
+    larger.enabled = m_panes.grid;
+    larger.action = resize(iconSizeStep);
+    MenuEntry smaller = larger;
+    smaller.id = QStringLiteral("iconSize.smaller");
+    smaller.title = Localization::text("图标缩小");
+    smaller.action = resize(-iconSizeStep);
+    out << divider << larger << smaller;
+    return out;
+}
+
+bool CommandBarModel::trigger(const QString& id) const
+{
+    if (!isEnabled(id))
+        return false;
+    AppState& s = m_state;
+    if (id == QLatin1String("open")) {
+        s.openViewer(*s.focusedImage());
+    } else if (id == QLatin1String("cut")) {
+        s.cutToPasteboard(s.selection(), s.selectedFolders());
+    } else if (id == QLatin1String("copy")) {
+        s.copyToPasteboard(s.selection(), s.selectedFolders());
+    } else if (id == QLatin1String("paste")) {
+        s.pasteIntoCurrentFolder();
+    } else if (id == QLatin1String("newFolder")) {
+        s.promptNewFolder();
+    } else if (id == QLatin1String("rename")) {
+        // The one selected file, never the focus, which may lie elsewhere.
+        s.promptRename(*s.selection().cbegin());
+    } else if (id == QLatin1String("trash")) {
+        s.trash(s.selection());
+    } else if (id == QLatin1String("batch")) {
+        s.setBatchStartsWithWatermark(false);
+        s.setBatchSheetPresented(true);
+    } else if (id == QLatin1String("videoCompress")) {
+        s.setVideoCompressSheetPresented(true);
+    } else if (id == QLatin1String("info")) {
+        s.setInfoPanelVisible(!s.isInfoPanelVisible());
+    } else {
+        return false;
+    }
+    return true;
+}

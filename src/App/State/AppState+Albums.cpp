@@ -1,0 +1,447 @@
+#include "App/State/AppState.h"
+
+#include "App/Texts/AlertTexts.h"
+#include "App/AppPrompts.h"
+#include "Database/DatabaseManager.h"
+#include "Services/AlbumLoader.h"
+#include "Services/FileOperations.h"
+#include "Services/FolderScanner.h"
+#include "Platform/PosixFile.h"
+#include "Utilities/Async.h"
+#include "Utilities/FileWork.h"
+#include "Utilities/FolderBookmark.h"
+#include "Utilities/Localization.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString describe(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+template <typename T>
+QList<T> toList(const std::vector<T>& items)
+{
+    return QList<T>(items.cbegin(), items.cend());
+}
+
+template <typename T>
+std::vector<T> toVector(const QList<T>& items)
+{
+    return std::vector<T>(items.cbegin(), items.cend());
+}
+
+QStringList pathsOf(const QList<AlbumItem>& rows)
+{
+    QStringList out;
+    for (const AlbumItem& row : rows)
+        out.append(row.path);
+    return out;
+}
+
+bool listsAlbum(const QList<Album>& albums, qint64 id)
+{
+    return std::any_of(albums.cbegin(), albums.cend(), [&](const Album& a) { return a.id == id; });
+}
+
+// What one addition did on the file worker.
+struct AlbumAddition {
+    QList<AlbumItem> built;
+    QList<AlbumItem> inserted;
+    int skipped = 0;
+    std::optional<QString> error;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Showing and loading
+
+bool AppState::isShownAlbum(qint64 albumID) const
+{
+    return m_currentAlbum && m_currentAlbum->id && *m_currentAlbum->id == albumID;
+}
+
+void AppState::openAlbum(const Album& album)
+{
+    if (!album.id)
+        return;
+    if (isShownAlbum(*album.id)) {
+        reload();
+        return;
+    }
+    abandonProbes();
+    if (m_currentFolder) {
+        m_backStack.append(*m_currentFolder);
+        m_forwardStack.clear();
+    }
+    m_currentFolder.reset();
+    Q_EMIT currentFolderChanged();
+    m_currentAlbum = album;
+    Q_EMIT currentAlbumChanged();
+
+    // Albums are not watched.
+    m_folderWatcher.stop();
+    m_autoRefreshTimer.stop();
+
+    m_subfolders.clear();
+    Q_EMIT subfoldersChanged();
+    setImages({});
+    resetBrowseState();
+    updateHistoryFlags();
+    reload();
+}
+
+void AppState::reloadAlbum(const Album& album)
+{
+    if (!album.id)
+        return;
+    const qint64 albumID = *album.id;
+    // Supersedes any scan or album load in flight.
+    const quint64 generation = ++m_scanGeneration;
+    cancelDimensionPass();
+    setScanning(true);
+
+    DatabaseManager* database = m_deps.database;
+    Async::run(this, m_albumReaders.get(), [albumID, database] {
+        return AlbumLoader::load(albumID, *database);
+    }, [this, generation, albumID](AlbumLoader::Result result) {
+        if (generation != m_scanGeneration || !isShownAlbum(albumID))
+            return;
+        setImages(keepingKnownSizes(toList(result.records)));
+        m_albumMissingItems = toList(result.missing);
+        Q_EMIT albumMissingItemsChanged();
+        m_albumOfflineCount = result.offline;
+        Q_EMIT albumOfflineCountChanged();
+        setScanning(false);
+        applyFilterAndSort();
+        applyPendingSelection({});
+        fillDimensionsInBackground(BrowseSource{BrowseSource::Kind::Album, QString(), albumID});
+    });
+}
+
+void AppState::reloadAlbums()
+{
+    try {
+        m_albums = toList(m_deps.database->fetchAlbums());
+    } catch (const std::exception&) {
+        m_albums.clear();
+    }
+    Q_EMIT albumsChanged();
+    if (!m_currentAlbum)
+        return;
+    std::optional<Album> updated;
+    for (const Album& a : std::as_const(m_albums)) {
+        if (a.id && a.id == m_currentAlbum->id) {
+            updated = a;
+            break;
+        }
+    }
+    if (updated != m_currentAlbum) {
+        m_currentAlbum = updated;
+        Q_EMIT currentAlbumChanged();
+    }
+}
+
+QString AppState::uniqueAlbumName(const QString& base) const
+{
+    QSet<QString> taken;
+    for (const Album& a : m_albums)
+        taken.insert(a.name);
+    if (!taken.contains(base))
+        return base;
+    for (int n = 2;; ++n) {
+        const QString candidate = base + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Creating, renaming, deleting
+
+void AppState::promptNewAlbum(const QStringList& adding)
+{
+    const QString defaultName = uniqueAlbumName(Localization::text("新建相册"));
+    const std::optional<QString> name = m_deps.prompts->promptAlbumName(
+        Localization::text("新建相册"), Localization::text("相册只记录照片在哪里，不会移动或复制文件。名称："),
+        defaultName, Localization::text("新建"));
+    if (!name)
+        return;
+    Album created;
+    try {
+        created = m_deps.database->createAlbum(*name);
+    } catch (const std::exception& error) {
+        showStatus(Localization::text("新建相册失败：") + describe(error));
+        return;
+    }
+    reloadAlbums();
+    if (!adding.isEmpty())
+        addToAlbum(created, adding);
+    else
+        showStatus(Localization::format("已新建相册“%@”", *name));
+}
+
+void AppState::promptRenameAlbum(const Album& album)
+{
+    if (!album.id)
+        return;
+    const std::optional<QString> name = m_deps.prompts->promptAlbumName(
+        Localization::text("重命名相册"), Localization::text("新的相册名称："), album.name,
+        Localization::text("重命名"));
+    if (!name || *name == album.name)
+        return;
+    try {
+        m_deps.database->renameAlbum(*album.id, *name);
+    } catch (const std::exception& error) {
+        showStatus(Localization::text("重命名相册失败：") + describe(error));
+        return;
+    }
+    reloadAlbums();
+    showStatus(Localization::format("相册已重命名为“%@”", *name));
+}
+
+void AppState::confirmDeleteAlbum(const Album& album)
+{
+    if (!album.id)
+        return;
+    qsizetype count = 0;
+    try {
+        count = qsizetype(m_deps.database->albumItems(*album.id).size());
+    } catch (const std::exception&) {
+        count = 0;
+    }
+    const AlertTexts::Alert alert = AlertTexts::albumDelete(album.name, count);
+    if (!m_deps.prompts->confirm(alert.title, alert.informative, alert.buttons.value(0)))
+        return;
+    try {
+        m_deps.database->deleteAlbum(*album.id);
+    } catch (const std::exception& error) {
+        showStatus(Localization::text("删除相册失败：") + describe(error));
+        return;
+    }
+    const bool wasShown = isShownAlbum(*album.id);
+    reloadAlbums();
+    if (wasShown && !m_currentAlbum) {
+        if (const std::optional<QString> folder = lastOrPicturesFolder()) {
+            setFolder(*folder);
+        } else {
+            // Nowhere to go: show nothing rather than the deleted album's files.
+            ++m_scanGeneration;
+            cancelDimensionPass();
+            setImages({});
+            setScanning(false);
+            applyFilterAndSort();
+        }
+    }
+    showStatus(Localization::format("已删除相册“%@”，里面的照片没有删除", album.name));
+}
+
+// ---------------------------------------------------------------------------
+// Adding
+
+void AppState::addToAlbum(const Album& album, const QSet<QString>& ids)
+{
+    QStringList paths;
+    for (const ImageRecord& r : std::as_const(m_displayedImages)) {
+        if (ids.contains(r.path))
+            paths.append(r.path);
+    }
+    addToAlbum(album, paths);
+}
+
+void AppState::addToAlbum(const Album& album, const QStringList& paths)
+{
+    if (!album.id)
+        return;
+    QStringList files;
+    for (const QString& p : paths) {
+        if (!p.isEmpty() && QDir::isAbsolutePath(p))
+            files.append(QDir::cleanPath(p));
+    }
+    if (files.isEmpty())
+        return;
+
+    const qint64 albumID = *album.id;
+    const QString albumName = album.name;
+    auto waiting = std::make_shared<bool>(true);
+    // The checks, bookmarks and the one insert run on the file worker, after
+    // any file work queued before.
+    m_fileWork->run(this, [files, albumID, database = m_deps.database, quitting = m_quitting] {
+        AlbumAddition added;
+        const double now = FolderScanner::currentTime();
+        for (const QString& path : files) {
+            if (quitting.isCancelled())
+                return AlbumAddition(); // nothing added: the addition never happened
+            struct stat st;
+            if (PosixFile::statPath(path, &st) != 0 || S_ISDIR(st.st_mode)) {
+                ++added.skipped;
+                continue;
+            }
+            added.built.append(AlbumItem{albumID, path, FolderBookmark::create(path), now});
+        }
+        if (!added.built.isEmpty()) {
+            try {
+                added.inserted = toList(database->insertAlbumItems(toVector(added.built)));
+            } catch (const std::exception& error) {
+                added.error = describe(error);
+            }
+        }
+        return added;
+    }, [this, albumID, albumName, waiting](const AlbumAddition& added) {
+        *waiting = false;
+        // Deleted meanwhile: its rows went with it, and there is nothing to tell.
+        if (!listsAlbum(m_albums, albumID))
+            return;
+        if (added.error) {
+            // Nothing was added: say so, and leave nothing to undo.
+            showStatus(Localization::text("添加到相册失败：") + *added.error);
+            return;
+        }
+        const QList<AlbumItem>& inserted = added.inserted;
+
+        QString text;
+        if (!inserted.isEmpty()) {
+            if (m_undoManager) {
+                m_undoManager->registerUndo(this, [this, inserted, albumName] {
+                    if (removeAlbumRows(inserted, Localization::text("添加到相册")))
+                        showStatus(Localization::format("已撤销添加到相册“%@”", albumName));
+                });
+                m_undoManager->setActionName(Localization::text("添加到相册"));
+            }
+            const qsizetype already = added.built.size() - inserted.size();
+            text = already == 0
+                ? Localization::format("已添加 %lld 项到“%@”，Ctrl+Z 撤销", inserted.size(), albumName)
+                : Localization::format("已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销", inserted.size(),
+                                       albumName, already);
+        } else if (!added.built.isEmpty()) {
+            text = Localization::format("这些项目已经在“%@”里了", albumName);
+        } else {
+            text = Localization::text("没有可以加进相册的文件");
+        }
+        if (added.skipped > 0)
+            text += Localization::format("（文件夹不能加进相册，已跳过 %lld 项）", added.skipped);
+        showStatus(text);
+
+        if (!inserted.isEmpty() && isShownAlbum(albumID))
+            reloadSelecting(pathsOf(inserted));
+    });
+    const QString pending = Localization::format("正在添加 %lld 项到“%@”…", files.size(), albumName);
+    QTimer::singleShot(waitingStatusMilliseconds, this, [this, waiting, albumID, pending] {
+        if (*waiting && listsAlbum(m_albums, albumID))
+            showStatus(pending);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Removing and cleaning
+
+void AppState::removeFromCurrentAlbum(const QSet<QString>& ids)
+{
+    if (!m_currentAlbum || !m_currentAlbum->id)
+        return;
+    const Album album = *m_currentAlbum;
+    QStringList paths;
+    for (const ImageRecord& r : std::as_const(m_images)) {
+        if (ids.contains(r.path))
+            paths.append(r.path);
+    }
+    if (paths.isEmpty())
+        return;
+    QList<AlbumItem> rows;
+    try {
+        rows = toList(m_deps.database->albumItems(*album.id, paths));
+    } catch (const std::exception& error) {
+        showStatus(Localization::text("从相册移除失败：") + describe(error));
+        return;
+    }
+    if (rows.isEmpty())
+        return;
+    if (!removeAlbumRows(rows, Localization::text("从相册移除")))
+        return;
+    showStatus(Localization::format("已从“%@”移除 %lld 项，文件没有删除，Ctrl+Z 撤销", album.name, rows.size()));
+}
+
+void AppState::cleanMissingInCurrentAlbum()
+{
+    if (!m_currentAlbum || !m_currentAlbum->id || m_albumMissingItems.isEmpty())
+        return;
+    const QString name = m_currentAlbum->name;
+    const QList<AlbumItem> missing = m_albumMissingItems;
+    if (!removeAlbumRows(missing, Localization::text("清理找不到的照片")))
+        return;
+    m_albumMissingItems.clear();
+    Q_EMIT albumMissingItemsChanged();
+    showStatus(Localization::format("已从“%@”去掉 %lld 项找不到的照片，Ctrl+Z 撤销", name, missing.size()));
+}
+
+bool AppState::removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName)
+{
+    if (rows.isEmpty())
+        return false;
+    try {
+        m_deps.database->deleteAlbumItems(toVector(rows));
+    } catch (const std::exception& error) {
+        // The rows are still there: keep the list and offer no undo.
+        showStatus(Localization::text("从相册移除失败：") + describe(error));
+        return false;
+    }
+    if (m_undoManager) {
+        m_undoManager->registerUndo(this, [this, rows, actionName] { restoreAlbumRows(rows, actionName); });
+        m_undoManager->setActionName(actionName);
+    }
+    if (m_currentAlbum && m_currentAlbum->id) {
+        QSet<QString> shown;
+        for (const AlbumItem& row : rows) {
+            if (row.albumID == *m_currentAlbum->id)
+                shown.insert(row.path);
+        }
+        removeFromList(shown);
+        // A redone clean-up must not leave the entries listed as missing.
+        QList<AlbumItem> stillMissing;
+        for (const AlbumItem& item : std::as_const(m_albumMissingItems)) {
+            if (!rows.contains(item))
+                stillMissing.append(item);
+        }
+        if (stillMissing.size() != m_albumMissingItems.size()) {
+            m_albumMissingItems = stillMissing;
+            Q_EMIT albumMissingItemsChanged();
+        }
+    }
+    return true;
+}
+
+void AppState::restoreAlbumRows(const QList<AlbumItem>& rows, const QString& actionName)
+{
+    QList<AlbumItem> inserted;
+    if (!rows.isEmpty()) {
+        try {
+            inserted = toList(m_deps.database->insertAlbumItems(toVector(rows)));
+        } catch (const std::exception& error) {
+            showStatus(Localization::text("加回相册失败：") + describe(error));
+            return;
+        }
+    }
+    if (m_undoManager) {
+        m_undoManager->registerUndo(this, [this, inserted, actionName] { removeAlbumRows(inserted, actionName); });
+        m_undoManager->setActionName(actionName);
+    }
+    showStatus(Localization::format("已加回相册 %lld 项", inserted.size()));
+
+    if (!m_currentAlbum || !m_currentAlbum->id)
+        return;
+    const qint64 shown = *m_currentAlbum->id;
+    const bool touchesShown = std::any_of(inserted.cbegin(), inserted.cend(),
+                                          [shown](const AlbumItem& row) { return row.albumID == shown; });
+    if (touchesShown)
+        reloadSelecting(pathsOf(inserted));
+}

@@ -1,0 +1,171 @@
+#include "App/State/AppState.h"
+
+#include "Platform/PosixFile.h"
+#include "Utilities/FileWork.h"
+#include "Utilities/Localization.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtDebug>
+
+namespace {
+
+// Symbolic links resolved and ".." folded, so that one file opened under two
+// spellings matches itself.
+QString resolved(const QString& path)
+{
+    PosixFile::probe(path);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path) : canonical;
+}
+
+QString resolvedParent(const QString& path)
+{
+    return resolved(QFileInfo(QDir::cleanPath(path)).path());
+}
+
+} // namespace
+
+namespace {
+
+// What opening items from outside needs from the disk.
+struct ExternalProbe {
+    QStringList kept;   // the items that exist
+    QString target;     // the folder to show
+    std::optional<QStringList> pending; // the items to select there
+    QHash<QString, QString> spellings;  // how each appears in the target's listing → resolved
+    bool targetShown = false; // the folder shown when asked is the target
+};
+
+ExternalProbe probeExternalOpen(const QStringList& paths, const std::optional<QString>& shown)
+{
+    ExternalProbe probe;
+    for (const QString& p : paths) {
+        struct stat st;
+        if (!p.isEmpty() && QDir::isAbsolutePath(p) && PosixFile::statPath(p, &st) == 0)
+            probe.kept.append(p);
+    }
+    if (probe.kept.isEmpty())
+        return probe;
+    const QString first = probe.kept.first();
+    if (PosixFile::isDirectory(first)) {
+        // A folder opens as it is; the other items of the batch are ignored.
+        probe.target = QDir::cleanPath(first);
+    } else {
+        probe.target = resolvedParent(first);
+        QStringList pending;
+        for (const QString& p : std::as_const(probe.kept)) {
+            if (resolvedParent(p) == probe.target) {
+                pending.append(resolved(p));
+                probe.spellings.insert(QDir::cleanPath(probe.target + QLatin1Char('/') + PosixFile::nameOf(p)),
+                                       pending.last());
+            }
+        }
+        probe.pending = pending;
+    }
+    probe.targetShown = shown && resolved(*shown) == resolved(probe.target);
+    return probe;
+}
+
+} // namespace
+
+void AppState::openExternally(const QStringList& paths)
+{
+    // The items may lie on a mount that no longer answers: they are checked
+    // on the probe worker, and the user's next move abandons the check.
+    abandonProbes();
+    auto waiting = std::make_shared<bool>(true);
+    m_probeWaiting = waiting;
+    m_externalOpenWaiting = waiting;
+    const std::optional<QString> shown = m_currentFolder;
+    m_probes->run(this, [paths, shown] { return probeExternalOpen(paths, shown); },
+                  [this, waiting, shown](const ExternalProbe& probe) {
+                      *waiting = false;
+                      m_pendingExternalSpellings = probe.spellings;
+                      applyExternalOpen(probe.kept.isEmpty() ? std::nullopt : std::optional<QString>(probe.target),
+                                        probe.pending, probe.targetShown && m_currentFolder == shown);
+                  });
+    if (!paths.isEmpty())
+        showStatusAfterDelay(waiting, Localization::format("正在打开“%@”…", PosixFile::nameOf(paths.first())));
+}
+
+void AppState::applyExternalOpen(const std::optional<QString>& target, const std::optional<QStringList>& pending,
+                                 bool targetShown)
+{
+    if (!target) {
+        // Nothing to open: the start-up folder comes back if it waited for this.
+        if (std::exchange(m_reopenAfterExternalOpen, false))
+            reopenLastFolder();
+        return;
+    }
+    m_reopenAfterExternalOpen = false;
+    setCompareImages(std::nullopt);
+    m_pendingExternalOpen = pending;
+    qInfo().noquote() << QStringLiteral("Lumvex 外部打开：进入文件夹 %1，待选中 %2 项")
+                             .arg(*target)
+                             .arg(m_pendingExternalOpen ? m_pendingExternalOpen->size() : 0);
+
+    if (!m_currentFolder || !targetShown) {
+        navigateTo(*target);
+    } else if (m_currentAlbum) {
+        setFolder(*target);
+    } else {
+        setSearchText(QString());
+        setViewerImage(std::nullopt);
+        reload();
+    }
+}
+
+void AppState::consumePendingExternalOpen()
+{
+    if (!m_pendingExternalOpen)
+        return;
+    const QStringList pending = *std::exchange(m_pendingExternalOpen, std::nullopt);
+    // Matched by the names the items were opened under, resolved when they
+    // were checked: no stat per listed item on the main thread.
+    const QHash<QString, QString> spellings = std::exchange(m_pendingExternalSpellings, {});
+
+    QHash<QString, ImageRecord> byPath;
+    for (const ImageRecord& r : std::as_const(m_displayedImages)) {
+        const auto key = spellings.constFind(r.path);
+        if (key != spellings.cend() && !byPath.contains(*key))
+            byPath.insert(*key, r);
+    }
+    QSet<QString> folders;
+    for (const QString& f : std::as_const(m_subfolders)) {
+        if (spellings.contains(QDir::cleanPath(f)))
+            folders.insert(f);
+    }
+    if (byPath.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("Lumvex 外部打开：扫描结果里找不到 %1").arg(pending.join(QStringLiteral(", ")));
+        return;
+    }
+
+    // In the order the files were opened, not the display order.
+    QList<ImageRecord> ordered;
+    QSet<QString> taken;
+    for (const QString& p : pending) {
+        auto it = byPath.constFind(p);
+        if (it != byPath.constEnd() && !taken.contains(p)) {
+            taken.insert(p);
+            ordered.append(*it);
+        }
+    }
+    auto viewable = std::find_if(ordered.cbegin(), ordered.cend(), isViewerItem);
+    if (viewable != ordered.cend())
+        openViewer(*viewable, std::nullopt);
+    else
+        setFocusedID(ordered.first().path);
+
+    QSet<QString> selection;
+    for (const ImageRecord& r : std::as_const(ordered))
+        selection.insert(r.path);
+    setSelection(selection);
+    setSelectedFolders(folders);
+
+    qInfo().noquote() << QStringLiteral("Lumvex 外部打开：选中 %1 个文件、%2 个文件夹，查看器：%3，可翻页 %4 项")
+                             .arg(m_selection.size())
+                             .arg(m_selectedFolders.size())
+                             .arg(m_viewerImage ? m_viewerImage->filename : QStringLiteral("（未进入）"))
+                             .arg(viewerItems().size());
+}

@@ -1,0 +1,409 @@
+#include "App/State/AppState.h"
+
+#include "App/Browser/SelectionRules.h"
+#include "Services/FolderScanner.h"
+#include "Utilities/MimeTypes.h"
+#include "Utilities/NameOrder.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Spaces and tabs only: a line break is text.
+QString trimmedSearch(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Video compression targets: the known video extensions, or any extension
+// the MIME database calls a video.
+bool isVideo(const ImageRecord& r)
+{
+    const QString format = r.format.toLower();
+    return FolderScanner::isVideoExtension(format) || MimeTypes::extensionIsVideo(format);
+}
+
+} // namespace
+
+void AppState::sortAllImages()
+{
+    struct Entry {
+        qsizetype row;
+        QByteArray name;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(m_images.size()));
+    std::vector<const QString*> names;
+    names.reserve(size_t(m_images.size()));
+    for (qsizetype i = 0; i < m_images.size(); ++i) {
+        entries.push_back({i, QByteArray()});
+        names.push_back(&m_images.at(i).filename);
+    }
+    std::vector<QByteArray> keys = NameOrder::cachedSortKeys(names);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i].name = std::move(keys[i]);
+
+    const SortKey key = m_sortKey;
+    auto increasing = [this, key](const Entry& a, const Entry& b) {
+        const ImageRecord& x = m_images.at(a.row);
+        const ImageRecord& y = m_images.at(b.row);
+        switch (key) {
+        case SortKey::Filename:
+            break;
+        case SortKey::ModifiedAt:
+            if (x.modifiedAt != y.modifiedAt)
+                return x.modifiedAt < y.modifiedAt;
+            break;
+        case SortKey::CreatedAt: {
+            const double cx = x.createdAt.value_or(0);
+            const double cy = y.createdAt.value_or(0);
+            if (cx != cy)
+                return cx < cy;
+            break;
+        }
+        case SortKey::FileSize:
+            if (x.fileSize != y.fileSize)
+                return x.fileSize < y.fileSize;
+            break;
+        case SortKey::Format:
+            if (x.format != y.format)
+                return x.format < y.format;
+            break;
+        }
+        return a.name < b.name;
+    };
+    if (m_sortAscending)
+        std::stable_sort(entries.begin(), entries.end(), increasing);
+    else
+        std::stable_sort(entries.begin(), entries.end(),
+                         [&](const Entry& a, const Entry& b) { return increasing(b, a); });
+
+    SortedRows sorted{m_sortKey, m_sortAscending, {}};
+    sorted.rows.reserve(entries.size());
+    for (const Entry& e : entries)
+        sorted.rows.push_back(e.row);
+    m_sortedRows = std::move(sorted);
+}
+
+void AppState::applyFilterAndSort()
+{
+    const QString needle = trimmedSearch(m_searchText).toCaseFolded();
+
+    // The whole list is sorted once per listing or sort change; a search
+    // only picks from it, and the picked rows keep the sorted order (the
+    // sort is stable, so ties keep the listing's order either way).
+    if (!m_sortedRows || m_sortedRows->key != m_sortKey || m_sortedRows->ascending != m_sortAscending)
+        sortAllImages();
+    SortedRows& sorted = *m_sortedRows;
+
+    const std::vector<qsizetype>* picked = &sorted.rows;
+    QList<ImageRecord> displayed;
+    if (needle.isEmpty()) {
+        if (!sorted.all) {
+            QList<ImageRecord> all;
+            all.reserve(qsizetype(sorted.rows.size()));
+            for (const qsizetype row : sorted.rows)
+                all.append(m_images.at(row));
+            sorted.all = std::move(all);
+        }
+        displayed = *sorted.all;
+        sorted.lastNeedle.clear();
+        sorted.lastPicked.clear();
+    } else {
+        if (m_foldedNames.size() != size_t(m_images.size())) {
+            m_foldedNames.clear();
+            m_foldedNames.reserve(size_t(m_images.size()));
+            for (const ImageRecord& r : std::as_const(m_images))
+                m_foldedNames.push_back(r.filename.toCaseFolded());
+        }
+        // A name holding the longer needle holds the shorter one it
+        // contains: typing on narrows the last result instead of the whole.
+        const bool narrows = !sorted.lastNeedle.isEmpty() && needle.contains(sorted.lastNeedle);
+        const std::vector<qsizetype>& candidates = narrows ? sorted.lastPicked : sorted.rows;
+        std::vector<qsizetype> rows;
+        rows.reserve(candidates.size());
+        for (const qsizetype row : candidates) {
+            if (QStringView(m_foldedNames[size_t(row)]).contains(needle))
+                rows.push_back(row);
+        }
+        displayed.reserve(qsizetype(rows.size()));
+        for (const qsizetype row : rows)
+            displayed.append(m_images.at(row));
+        sorted.lastNeedle = needle;
+        sorted.lastPicked = std::move(rows);
+        picked = &sorted.lastPicked;
+    }
+    setDisplayedImages(std::move(displayed));
+
+    // Prune what points at records no longer displayed; whether a path is
+    // shown is only worked out when something could point at one.
+    if (m_selection.isEmpty() && !m_focusedID && !m_viewerImage)
+        return;
+    std::vector<bool> shownRow(size_t(m_images.size()), false);
+    for (const qsizetype row : *picked)
+        shownRow[size_t(row)] = true;
+    const QHash<QString, qsizetype>& rowOfPath = imageRowOfPath();
+    // Repeated paths share a name, so the first row answers for all.
+    auto shown = [&](const QString& path) {
+        const auto row = rowOfPath.constFind(path);
+        return row != rowOfPath.constEnd() && shownRow[size_t(*row)];
+    };
+
+    QSet<QString> kept;
+    bool selectionPruned = false;
+    for (const QString& id : std::as_const(m_selection)) {
+        if (shown(id))
+            kept.insert(id);
+        else
+            selectionPruned = true;
+    }
+    if (selectionPruned)
+        setSelection(kept);
+    // The first selected file in display order, never a hash set's first.
+    if (m_focusedID && !shown(*m_focusedID))
+        setFocusedID(SelectionRules::focusAfterSelection(m_selection, m_focusedID, m_displayedImages));
+    if (m_viewerImage && !shown(m_viewerImage->path))
+        setViewerImage(std::nullopt);
+}
+
+bool AppState::isImage(const ImageRecord& record)
+{
+    return FolderScanner::isImageExtension(record.format);
+}
+
+bool AppState::isViewerItem(const ImageRecord& record)
+{
+    return isImage(record) || FolderScanner::isVideoExtension(record.format);
+}
+
+bool AppState::isFiltering() const
+{
+    return !trimmedSearch(m_searchText).isEmpty();
+}
+
+QList<ImageRecord> AppState::viewableImages() const
+{
+    QList<ImageRecord> out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isImage(r))
+            out.append(r);
+    }
+    return out;
+}
+
+QList<ImageRecord> AppState::viewerItems() const
+{
+    QList<ImageRecord> out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isViewerItem(r))
+            out.append(r);
+    }
+    return out;
+}
+
+std::optional<ImageRecord> AppState::focusedImage() const
+{
+    if (!m_focusedID)
+        return std::nullopt;
+    const QHash<QString, qsizetype>& rows = imageRowOfPath();
+    const auto row = rows.constFind(*m_focusedID);
+    if (row == rows.constEnd())
+        return std::nullopt;
+    return m_images[*row];
+}
+
+AppState::ViewerPosition AppState::viewerPosition() const
+{
+    buildViewerPages();
+    ViewerPosition position;
+    position.total = m_viewerRows.size();
+    if (m_viewerImage) {
+        const auto page = m_viewerPageOfPath.constFind(m_viewerImage->path);
+        if (page != m_viewerPageOfPath.constEnd())
+            position.index = *page;
+    }
+    return position;
+}
+
+QList<ImageRecord> AppState::batchTargets() const
+{
+    QList<ImageRecord> out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isImage(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
+            out.append(r);
+    }
+    return out;
+}
+
+QList<ImageRecord> AppState::videoCompressTargets() const
+{
+    QList<ImageRecord> out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (isVideo(r) && (m_selection.isEmpty() || m_selection.contains(r.path)))
+            out.append(r);
+    }
+    return out;
+}
+
+QStringList AppState::albumTargets() const
+{
+    if (m_compareImages)
+        return {};
+    if (m_viewerImage)
+        return {m_viewerImage->path};
+    QStringList out;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (m_selection.contains(r.path))
+            out.append(r.path);
+    }
+    return out;
+}
+
+// The selected displayed records, found through the index of viewer pages
+// instead of a pass over the whole list. Calls `visit` until it returns true;
+// false when a selected id is not a viewer page (then only a pass can tell).
+bool AppState::visitSelectedViewerItems(const std::function<bool(const ImageRecord&)>& visit, bool* found) const
+{
+    *found = false;
+    buildViewerPages();
+    bool complete = true;
+    for (const QString& id : m_selection) {
+        const auto page = m_viewerPageOfPath.constFind(id);
+        if (page == m_viewerPageOfPath.constEnd()) {
+            complete = false;
+            continue;
+        }
+        if (visit(m_displayedImages[m_viewerRows[*page]])) {
+            *found = true;
+            return true;
+        }
+    }
+    return complete;
+}
+
+bool AppState::hasBatchTargets() const
+{
+    if (m_selection.isEmpty())
+        return hasViewableImages();
+    // Every image is a viewer page: the index answers alone.
+    bool found = false;
+    visitSelectedViewerItems([](const ImageRecord& r) { return isImage(r); }, &found);
+    return found;
+}
+
+bool AppState::hasVideoCompressTargets() const
+{
+    // Without a selection the answer depends on the displayed list only:
+    // kept until the list changes (the menus ask on every change).
+    if (m_selection.isEmpty() && m_displayedHasVideo)
+        return *m_displayedHasVideo;
+    if (!m_selection.isEmpty()) {
+        bool found = false;
+        if (visitSelectedViewerItems([](const ImageRecord& r) { return isVideo(r); }, &found) || found)
+            return found;
+    }
+    // One type lookup per run of equal formats, not per record.
+    QHash<QString, bool> videoFormats;
+    const QString* lastFormat = nullptr;
+    bool lastIsVideo = false;
+    bool found = false;
+    for (const ImageRecord& r : m_displayedImages) {
+        if (!m_selection.isEmpty() && !m_selection.contains(r.path))
+            continue;
+        if (!lastFormat || r.format != *lastFormat) {
+            auto known = videoFormats.constFind(r.format);
+            if (known == videoFormats.constEnd())
+                known = videoFormats.insert(r.format, isVideo(r));
+            lastIsVideo = *known;
+            lastFormat = &r.format;
+        }
+        if (lastIsVideo) {
+            found = true;
+            break;
+        }
+    }
+    if (m_selection.isEmpty())
+        m_displayedHasVideo = found;
+    return found;
+}
+
+bool AppState::hasAlbumTargets() const
+{
+    if (m_compareImages)
+        return false;
+    if (m_viewerImage)
+        return true;
+    if (m_selection.isEmpty())
+        return false;
+    bool found = false;
+    if (visitSelectedViewerItems([](const ImageRecord&) { return true; }, &found) || found)
+        return found;
+    return std::any_of(m_displayedImages.cbegin(), m_displayedImages.cend(),
+                       [&](const ImageRecord& r) { return m_selection.contains(r.path); });
+}
+
+bool AppState::hasViewableImages() const
+{
+    return std::any_of(m_displayedImages.cbegin(), m_displayedImages.cend(), &AppState::isImage);
+}
+
+std::optional<ImageRecord> AppState::singleImageTarget() const
+{
+    if (m_compareImages)
+        return std::nullopt;
+    if (m_viewerImage)
+        return isImage(*m_viewerImage) ? m_viewerImage : std::nullopt;
+    if (m_selection.size() != 1)
+        return std::nullopt;
+    // Every image is a viewer page: the index finds it without a pass.
+    buildViewerPages();
+    const auto page = m_viewerPageOfPath.constFind(*m_selection.cbegin());
+    if (page == m_viewerPageOfPath.constEnd())
+        return std::nullopt;
+    const ImageRecord& r = m_displayedImages[m_viewerRows[*page]];
+    return isImage(r) ? std::optional<ImageRecord>(r) : std::nullopt;
+}
+
+bool AppState::canOpenBatchWatermark() const
+{
+    if (m_compareImages)
+        return false;
+    if (m_viewerImage)
+        return isImage(*m_viewerImage);
+    return hasBatchTargets();
+}
+
+bool AppState::canCompareSelection() const
+{
+    if (m_viewerImage || m_compareImages || m_selection.size() != 2)
+        return false;
+    // Every image is a viewer page: the index finds both without a pass
+    // (the menus ask on every selection step).
+    int matches = 0;
+    bool found = false;
+    visitSelectedViewerItems(
+        [&matches](const ImageRecord& r) {
+            if (isImage(r))
+                ++matches;
+            return false;
+        },
+        &found);
+    return matches == 2;
+}
+
+std::optional<AppState::BrowseSource> AppState::currentSource() const
+{
+    if (m_currentAlbum && m_currentAlbum->id)
+        return BrowseSource{BrowseSource::Kind::Album, QString(), *m_currentAlbum->id};
+    if (m_currentFolder)
+        return BrowseSource{BrowseSource::Kind::Folder, *m_currentFolder, 0};
+    return std::nullopt;
+}

@@ -1,0 +1,127 @@
+#include "App/State/AppState.h"
+
+#include "App/DesktopServices.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Case- and diacritic-insensitive form for prefix matching.
+QString folded(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (QChar c : decomposed) {
+        const auto category = c.category();
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining
+            || category == QChar::Mark_Enclosing)
+            continue;
+        out.append(c);
+    }
+    return out.toCaseFolded();
+}
+
+} // namespace
+
+void AppState::selectAll()
+{
+    QSet<QString> ids;
+    for (const ImageRecord& r : std::as_const(m_displayedImages))
+        ids.insert(r.path);
+    setSelection(ids);
+    setFocusedID(m_displayedImages.isEmpty() ? std::nullopt
+                                             : std::optional<QString>(m_displayedImages.last().path));
+}
+
+std::optional<QString> AppState::typeSelect(const QString& text, bool includeFolders)
+{
+    struct Candidate {
+        QString name;
+        bool isFolder;
+        QString target;
+    };
+    QList<Candidate> candidates;
+    if (includeFolders) {
+        for (const QString& f : std::as_const(m_subfolders))
+            candidates.append({QFileInfo(f).fileName(), true, f});
+    }
+    const qsizetype folderCount = candidates.size();
+    for (const ImageRecord& r : std::as_const(m_displayedImages))
+        candidates.append({r.filename, false, r.path});
+    if (candidates.isEmpty() || text.isEmpty())
+        return std::nullopt;
+
+    const bool repeated = text.size() > 1 && std::all_of(text.cbegin(), text.cend(), [&](QChar c) {
+        return c == text[0];
+    });
+    const QString prefix = repeated ? text.left(1) : text;
+
+    std::optional<qsizetype> anchor;
+    if (includeFolders && m_selection.isEmpty() && m_selectedFolders.size() == 1) {
+        const qsizetype i = m_subfolders.indexOf(*m_selectedFolders.cbegin());
+        if (i >= 0)
+            anchor = i;
+    } else if (m_focusedID) {
+        for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
+            if (m_displayedImages[i].path == *m_focusedID) {
+                anchor = i + folderCount;
+                break;
+            }
+        }
+    }
+
+    qsizetype start = 0;
+    if (anchor)
+        start = (prefix == text && text.size() > 1) ? *anchor : *anchor + 1;
+
+    const QString wanted = folded(prefix);
+    const qsizetype n = candidates.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const Candidate& c = candidates[(start + i) % n];
+        if (!folded(c.name).startsWith(wanted))
+            continue;
+        if (!c.isFolder) {
+            focus(c.target);
+            return std::nullopt;
+        }
+        setSelection({});
+        setSelectedFolders({c.target});
+        setFocusedID(std::nullopt);
+        return c.target;
+    }
+    m_deps.desktop->beep();
+    return std::nullopt;
+}
+
+void AppState::showNextImage()
+{
+    stepViewerBy(1);
+}
+
+void AppState::showPreviousImage()
+{
+    stepViewerBy(-1);
+}
+
+void AppState::stepViewerBy(int offset)
+{
+    if (!m_viewerImage)
+        return;
+    const QList<ImageRecord> items = viewerItems();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i].path == m_viewerImage->path) {
+            jumpTo(int(i) + offset);
+            return;
+        }
+    }
+}
+
+void AppState::jumpTo(int index)
+{
+    const QList<ImageRecord> items = viewerItems();
+    if (index < 0 || index >= items.size())
+        return;
+    setViewerImage(items[index]);
+    focus(items[index].path);
+}

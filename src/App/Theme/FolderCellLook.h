@@ -1,0 +1,39 @@
+#pragma once
+
+#include "App/Theme/LumvexTheme.h"
+#include "App/Theme/ThemeKind.h"
+
+#include <QColor>
+#include <QPalette>
+
+#include <optional>
+
+// How a folder tile of the grid looks in each of its conditions, as a table
+// the painter resolves at paint time. Every theme draws the standard look
+// until it brings cell styles of its own.
+namespace FolderCellLook {
+
+// A colour: a theme token, or a desktop colour (the Classic value of the
+// token whatever the theme), at an opacity.
+struct Paint {
+    LumvexTheme::Token token;
+    bool desktop = false;
+    double alpha = 1.0;
+    bool operator==(const Paint&) const = default;
+};
+
+struct Look {
+    std::optional<Paint> background; // absent: clear
+    std::optional<Paint> border;     // absent: none
+    double borderWidth = 0;
+    Paint label;
+    double cornerRadius = 8;
+    bool operator==(const Look&) const = default;
+};
+
+// The first condition that holds decides: drop target, selected, hovered.
+Look look(ThemeKind kind, bool selected, bool dropTarget, bool hovered);
+
+QColor resolve(const Paint& paint, ThemeKind kind, bool isDark, const QPalette& palette);
+
+} // namespace FolderCellLook

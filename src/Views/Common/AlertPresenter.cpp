@@ -1,0 +1,200 @@
+#include "Views/Common/AlertPresenter.h"
+
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVariant>
+
+namespace {
+
+const char* const kFieldName = "lumvexAlertField";
+const char* const kIndexProperty = "lumvexAlertButton";
+
+} // namespace
+
+AlertPresenter::AlertPresenter(QWidget* parent)
+    : m_parent(parent)
+{
+}
+
+std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& alert, QWidget* parent, int fieldWidth)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setText(alert.title);
+    box->setInformativeText(alert.informative);
+    box->setTextFormat(Qt::PlainText);
+
+    // One role for every button keeps them in the order given.
+    QList<QPushButton*> buttons;
+    for (qsizetype i = 0; i < alert.buttons.size(); ++i) {
+        QPushButton* button = box->addButton(alert.buttons[i], QMessageBox::ActionRole);
+        button->setProperty("destructive", i == alert.destructiveButton);
+        button->setProperty(kIndexProperty, int(i));
+        buttons << button;
+    }
+    if (buttons.isEmpty())
+        buttons << box->addButton(QMessageBox::Ok);
+    box->setDefaultButton(buttons.first());
+    if (alert.escapeButton >= 0 && alert.escapeButton < buttons.size())
+        box->setEscapeButton(buttons[alert.escapeButton]);
+    else if (buttons.size() > 1)
+        box->setEscapeButton(buttons.last()); // "取消" of a two-button question
+    else
+        box->setEscapeButton(buttons.first());
+
+    if (!alert.checkbox.isEmpty())
+        box->setCheckBox(new QCheckBox(alert.checkbox, box.get()));
+
+    if (alert.hasTextField) {
+        auto* field = new QLineEdit(alert.fieldText, box.get());
+        field->setObjectName(QLatin1String(kFieldName));
+        field->setFixedSize(fieldWidth, 24);
+        // Above the buttons: the button box moves one row down.
+        if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+            auto* buttonBox = box->findChild<QDialogButtonBox*>();
+            const int index = buttonBox ? grid->indexOf(buttonBox) : -1;
+            if (index >= 0) {
+                int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+                grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+                delete grid->takeAt(index);
+                grid->addWidget(field, row, column, 1, columnSpan, Qt::AlignLeft);
+                grid->addWidget(buttonBox, row + 1, column, rowSpan, columnSpan);
+            } else {
+                grid->addWidget(field, grid->rowCount(), 0, 1, grid->columnCount());
+            }
+        }
+    }
+    return box;
+}
+
+QLineEdit* AlertPresenter::textField(QMessageBox& box)
+{
+    return box.findChild<QLineEdit*>(QLatin1String(kFieldName));
+}
+
+AlertPresenter::Answer AlertPresenter::run(const AlertTexts::Alert& alert, int fieldWidth)
+{
+    std::unique_ptr<QMessageBox> box = build(alert, m_parent, fieldWidth);
+    QLineEdit* field = textField(*box);
+    if (field) {
+        // The field, not the default button, takes the keyboard once shown.
+        QTimer::singleShot(0, field, [field] {
+            field->setFocus();
+            field->selectAll();
+        });
+    }
+    box->exec();
+    Answer answer;
+    if (QAbstractButton* clicked = box->clickedButton()) {
+        const QVariant index = clicked->property(kIndexProperty);
+        answer.button = index.isValid() ? index.toInt() : 0;
+    }
+    answer.checked = box->checkBox() && box->checkBox()->isChecked();
+    if (field)
+        answer.text = field->text();
+    return answer;
+}
+
+AppPrompts::AlbumDeleteChoice AlertPresenter::askAlbumDelete(const QStringList& paths, const Album& album)
+{
+    switch (run(AlertTexts::askAlbumDelete(paths, album.name)).button) {
+    case 0: return AlbumDeleteChoice::RemoveFromAlbum;
+    case 1: return AlbumDeleteChoice::MoveToTrash;
+    default: return AlbumDeleteChoice::Cancel;
+    }
+}
+
+bool AlertPresenter::confirmTrash(const QStringList& paths)
+{
+    return run(AlertTexts::confirmTrash(paths)).button == 0;
+}
+
+void AlertPresenter::reportTrashFailures(const QList<FileOperations::Failure>& failures)
+{
+    run(AlertTexts::reportTrashFailures(failures));
+}
+
+void AlertPresenter::reportPutBackFailures(const QList<FileOperations::Failure>& failures)
+{
+    run(AlertTexts::reportPutBackFailures(failures));
+}
+
+void AlertPresenter::reportTransferFailures(const QList<FileOperations::Failure>& failures, bool move)
+{
+    run(AlertTexts::reportTransferFailures(failures, move));
+}
+
+void AlertPresenter::reportEditUndoFailure(bool undoing, const QString& actionName, const QString& reason)
+{
+    run(AlertTexts::reportEditUndoFailure(undoing, actionName, reason));
+}
+
+void AlertPresenter::reportKeptCopies(const QStringList& conflicts, const QList<FileOperations::Failure>& others)
+{
+    run(AlertTexts::reportKeptCopies(conflicts, others));
+}
+
+bool AlertPresenter::confirmBulkTransfer(int count, bool move, const QString& folder)
+{
+    return run(AlertTexts::confirmBulkTransfer(count, move, folder)).button == 0;
+}
+
+AppPrompts::ConflictAnswer AlertPresenter::askConflict(const QString& source, const QString& existing)
+{
+    const Answer answer = run(AlertTexts::askConflict(source, existing));
+    ConflictAnswer result;
+    switch (answer.button) {
+    case 0: result.choice = FileOperations::ConflictChoice::KeepBoth; break;
+    case 1: result.choice = FileOperations::ConflictChoice::Skip; break;
+    case 2: result.choice = FileOperations::ConflictChoice::Replace; break;
+    default: break;
+    }
+    result.applyToRest = answer.checked;
+    return result;
+}
+
+std::optional<NoTrashMoveMode> AlertPresenter::askNoTrashMoveMode(const QString& source)
+{
+    switch (run(AlertTexts::askNoTrashMoveMode(source)).button) {
+    case 0: return NoTrashMoveMode::deleteOriginal;
+    case 1: return NoTrashMoveMode::backupToLocalTrash;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<QString> AlertPresenter::promptAlbumName(const QString& title, const QString& message,
+                                                       const QString& defaultName, const QString& confirmTitle)
+{
+    const Answer answer = run(AlertTexts::promptAlbumName(title, message, defaultName, confirmTitle), 256);
+    if (answer.button != 0)
+        return std::nullopt;
+    const QString name = answer.text.trimmed();
+    return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
+}
+
+std::optional<QString> AlertPresenter::promptText(const QString& title, const QString& message,
+                                                  const QString& defaultText, const QString& confirmTitle)
+{
+    const Answer answer = run(AlertTexts::textPrompt(title, message, defaultText, confirmTitle));
+    if (answer.button != 0)
+        return std::nullopt;
+    return answer.text;
+}
+
+bool AlertPresenter::confirm(const QString& title, const QString& message, const QString& confirmTitle)
+{
+    return run(AlertTexts::confirmation(title, message, confirmTitle)).button == 0;
+}
+
+void AlertPresenter::showWarning(const QString& title, const QString& message)
+{
+    run(AlertTexts::warning(title, message));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "App/Texts/AlertTexts.h"
+#include "App/AppPrompts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QLineEdit;
+class QMessageBox;
+
+// The state object's questions and reports as application-modal warning
+// message boxes, built from the texts of AlertTexts.
+class AlertPresenter : public AppPrompts {
+public:
+    explicit AlertPresenter(QWidget* parent = nullptr);
+    // The window the boxes are centred on (the main window, made after the state).
+    void setParentWindow(QWidget* parent) { m_parent = parent; }
+
+    // The box for `alert`, not yet shown: buttons in order, the first the
+    // default; the checkbox and text field when the alert has them.
+    static std::unique_ptr<QMessageBox> build(const AlertTexts::Alert& alert, QWidget* parent = nullptr,
+                                              int fieldWidth = 280);
+    // The text field of a box made by `build`, or null.
+    static QLineEdit* textField(QMessageBox& box);
+
+    AlbumDeleteChoice askAlbumDelete(const QStringList& paths, const Album& album) override;
+    bool confirmTrash(const QStringList& paths) override;
+    void reportTrashFailures(const QList<FileOperations::Failure>& failures) override;
+    void reportPutBackFailures(const QList<FileOperations::Failure>& failures) override;
+    void reportTransferFailures(const QList<FileOperations::Failure>& failures, bool move) override;
+    void reportEditUndoFailure(bool undoing, const QString& actionName, const QString& reason) override;
+    void reportKeptCopies(const QStringList& conflicts, const QList<FileOperations::Failure>& others) override;
+    bool confirmBulkTransfer(int count, bool move, const QString& folder) override;
+    ConflictAnswer askConflict(const QString& source, const QString& existing) override;
+    std::optional<NoTrashMoveMode> askNoTrashMoveMode(const QString& source) override;
+    std::optional<QString> promptAlbumName(const QString& title, const QString& message, const QString& defaultName,
+                                           const QString& confirmTitle) override;
+    std::optional<QString> promptText(const QString& title, const QString& message, const QString& defaultText,
+                                      const QString& confirmTitle) override;
+    bool confirm(const QString& title, const QString& message, const QString& confirmTitle) override;
+    void showWarning(const QString& title, const QString& message) override;
+
+private:
+    struct Answer {
+        int button = -1; // index into the alert's buttons; -1: none
+        bool checked = false;
+        QString text;
+    };
+    Answer run(const AlertTexts::Alert& alert, int fieldWidth = 280);
+
+    QPointer<QWidget> m_parent;
+};

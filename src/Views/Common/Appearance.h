@@ -1,0 +1,40 @@
+#pragma once
+
+#include "App/Theme/AppearanceMode.h"
+
+#include <QPalette>
+
+#include <optional>
+
+class SettingsManager;
+
+// The application's look: the Fusion style with a light or a dark palette.
+namespace Appearance {
+
+QPalette lightPalette();
+QPalette darkPalette();
+
+// Whether `mode` shows dark, given the desktop's preference for "system".
+inline bool isDark(AppearanceMode mode, bool desktopPrefersDark)
+{
+    return mode == AppearanceMode::dark || (mode == AppearanceMode::system && desktopPrefersDark);
+}
+
+// Whether "system" shows dark: what the desktop states when it states a
+// look, else how dark the platform's own palette is.
+bool systemIsDark(std::optional<bool> desktopStated, const QPalette& platformPalette);
+
+// The palette to show: the platform's when it is as dark as wanted (it
+// carries the desktop's colours), else ours with the platform's accent.
+QPalette paletteFor(bool dark, const QPalette& platformPalette);
+
+// Sets Fusion and the palette of `mode` on the running QApplication; for
+// "system" it asks the desktop and keeps following the desktop's changes
+// until another mode is applied. The platform palette is captured at the
+// first call, before Lumvex sets one.
+void apply(AppearanceMode mode);
+
+// Applies the store's mode now and after each of its assignments.
+void install(SettingsManager& settings);
+
+} // namespace Appearance

@@ -1,0 +1,328 @@
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+
+#include "App/Sidebar/AlbumMenus.h"
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Browser/SelectionRules.h"
+#include "App/SettingsManager.h"
+#include "App/UndoManager.h"
+#include "Services/ThumbnailCache.h"
+#include "Utilities/Localization.h"
+#include "Views/MainWindow/Browser/ImageListView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSettings& userDefaults, qreal bottomInset,
+                                 QWidget* parent)
+    : QStackedWidget(parent)
+    , m_state(state)
+    , m_layout(layout)
+    , m_defaults(userDefaults)
+    , m_bottomInset(bottomInset)
+    , m_refresh(this, [this] { refresh(); })
+{
+    setObjectName(QStringLiteral("browserCoreView"));
+    QLabel* startText = nullptr;
+    m_start = makeMessagePage(QStringLiteral("photo.on.rectangle.angled"), 48, &startText);
+    startText->setText(Localization::text("从左侧选择一个文件夹开始浏览图片"));
+    {
+        auto* column = static_cast<QVBoxLayout*>(m_start->layout());
+        column->setSpacing(16);
+        auto* title = new QLabel(QStringLiteral("Lumvex"), m_start);
+        QFont titleFont = title->font();
+        titleFont.setPixelSize(22);
+        title->setFont(titleFont);
+        title->setAlignment(Qt::AlignCenter);
+        column->insertWidget(2, title);
+        auto* open = new QPushButton(Localization::text("打开文件夹…"), m_start);
+        connect(open, &QPushButton::clicked, this, [this] { m_state.openFolder(); });
+        column->insertWidget(4, open, 0, Qt::AlignHCenter);
+    }
+    QLabel* folderText = nullptr;
+    m_emptyFolder = makeMessagePage(QStringLiteral("photo.on.rectangle.angled"), 36, &folderText);
+    folderText->setText(Localization::text("此文件夹是空的"));
+    QLabel* albumText = nullptr;
+    QLabel* albumNote = nullptr;
+    m_emptyAlbum = makeMessagePage(QStringLiteral("photo.on.rectangle"), 36, &albumText, &albumNote, &m_cleanMissing);
+    albumText->setText(Localization::text("这个相册里还没有照片"));
+    albumNote->setText(Localization::text(
+        "在文件夹里右键照片，选“添加到相册”，或者把照片拖到侧栏的相册上。照片不会被移动或复制。"));
+    connect(m_cleanMissing, &QPushButton::clicked, this, [this] { m_state.cleanMissingInCurrentAlbum(); });
+    m_noMatch = makeMessagePage(QStringLiteral("magnifyingglass"), 36, &m_noMatchText);
+
+    m_list = new ImageListView(m_defaults, makeCallbacks(), this);
+    m_grid = new ThumbnailGridView(makeCallbacks(), ThumbnailCache::shared(), this);
+    for (QWidget* page : {m_start, m_emptyFolder, m_emptyAlbum, m_noMatch, static_cast<QWidget*>(m_list),
+                          static_cast<QWidget*>(m_grid)})
+        addWidget(page);
+    styleMessages();
+
+    const auto dirty = [this] { markDirty(); };
+    for (auto signal : {&AppState::currentFolderChanged, &AppState::currentAlbumChanged, &AppState::imagesChanged,
+                        &AppState::subfoldersChanged, &AppState::isScanningChanged, &AppState::displayedImagesChanged,
+                        &AppState::searchTextChanged, &AppState::viewModeChanged, &AppState::selectionChanged,
+                        &AppState::selectedFoldersChanged, &AppState::focusedIDChanged, &AppState::sortKeyChanged,
+                        &AppState::sortAscendingChanged, &AppState::albumMissingItemsChanged,
+                        &AppState::thumbnailItemWidthChanged})
+        connect(&m_state, signal, this, dirty);
+    SettingsManager& settings = m_state.settingsManager();
+    connect(&settings, &SettingsManager::ctrlActsAsCommandChanged, this, dirty);
+    connect(&settings, &SettingsManager::folderColorStyleChanged, this, dirty);
+    // Another theme: the messages' colours and the list's background.
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        styleMessages();
+        m_list->themeChanged();
+    });
+    refreshNow();
+}
+
+QWidget* BrowserCoreView::makeMessagePage(const QString& symbol, int symbolSize, QLabel** text, QLabel** note,
+                                          QPushButton** button)
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch(1);
+    auto* image = new QLabel(page);
+    image->setObjectName(QStringLiteral("symbol"));
+    image->setProperty("symbolName", symbol);
+    image->setProperty("symbolSize", symbolSize);
+    image->setAlignment(Qt::AlignCenter);
+    column->addWidget(image);
+    *text = new QLabel(page);
+    (*text)->setObjectName(QStringLiteral("secondary"));
+    (*text)->setAlignment(Qt::AlignCenter);
+    column->addWidget(*text);
+    if (note) {
+        *note = new QLabel(page);
+        (*note)->setObjectName(QStringLiteral("tertiary"));
+        (*note)->setWordWrap(true);
+        (*note)->setAlignment(Qt::AlignCenter);
+        (*note)->setFixedWidth(360);
+        QFont callout = (*note)->font();
+        callout.setPixelSize(12);
+        (*note)->setFont(callout);
+        // Centred by stretches, not by an alignment flag: a layout item with
+        // an alignment is not asked for its height at its width, so the
+        // wrapped lines would be clipped to one.
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(*note);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    if (button) {
+        *button = new QPushButton(page);
+        column->addWidget(*button, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+void BrowserCoreView::styleMessages()
+{
+    const auto tint = [this](QLabel* label, LumvexTheme::Token token) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, ThemeColor::color(token, this));
+        label->setPalette(pal);
+    };
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->objectName() == QLatin1String("symbol")) {
+            const int size = label->property("symbolSize").toInt();
+            const QIcon icon = Symbols::icon(label->property("symbolName").toString(), LumvexTheme::Token::textSecondary);
+            label->setPixmap(icon.pixmap(QSize(size, size), devicePixelRatioF()));
+        } else if (label->objectName() == QLatin1String("secondary")) {
+            tint(label, LumvexTheme::Token::textSecondary);
+        } else if (label->objectName() == QLatin1String("tertiary")) {
+            tint(label, LumvexTheme::Token::tertiaryText);
+        }
+    }
+}
+
+void BrowserCoreView::changeEvent(QEvent* event)
+{
+    QStackedWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        styleMessages();
+}
+
+BrowserCallbacks BrowserCoreView::makeCallbacks() const
+{
+    AppState* s = &m_state;
+    BrowserCallbacks cb;
+    cb.setSelection = [s](const QSet<QString>& ids) {
+        if (ids != s->selection())
+            s->setSelection(ids);
+        const std::optional<QString> focus = SelectionRules::focusAfterSelection(ids, s->focusedID(), s->displayedImages());
+        if (focus != s->focusedID())
+            s->setFocusedID(focus);
+    };
+    cb.setFolderSelection = [s](const QSet<QString>& folders) {
+        if (folders != s->selectedFolders())
+            s->setSelectedFolders(folders);
+    };
+    cb.setFocusedID = [s](const std::optional<QString>& id) {
+        if (id != s->focusedID())
+            s->setFocusedID(id);
+    };
+    cb.setSortKey = [s](AppState::SortKey key) {
+        if (key != s->sortKey())
+            s->setSortKey(key);
+    };
+    cb.setSortAscending = [s](bool ascending) {
+        if (ascending != s->sortAscending())
+            s->setSortAscending(ascending);
+    };
+    cb.onNavigateToFolder = [s](const QString& folder) { s->navigateTo(folder); };
+    cb.onActivate = [s](const ImageRecord& record) { s->openViewer(record); };
+    cb.onSelectAll = [s] { s->selectAll(); };
+    cb.onTrash = [s](const QSet<QString>& ids) { s->trash(ids); };
+    cb.onReveal = [s](const QSet<QString>& ids, const QSet<QString>& folders) { s->revealInFinder(ids, folders); };
+    cb.onCopy = [s](const QSet<QString>& ids, const QSet<QString>& folders) { s->copyToPasteboard(ids, folders); };
+    cb.onCut = [s](const QSet<QString>& ids, const QSet<QString>& folders) { s->cutToPasteboard(ids, folders); };
+    cb.onPaste = [s] { s->pasteIntoCurrentFolder(); };
+    cb.onNewFolder = [s] { s->promptNewFolder(); };
+    cb.onRename = [s](const QString& id) { s->promptRename(id); };
+    const auto batch = [s](bool withWatermark) {
+        if (!s->hasBatchTargets())
+            return;
+        s->setBatchStartsWithWatermark(withWatermark);
+        s->setBatchSheetPresented(true);
+    };
+    cb.onBatch = [batch] { batch(false); };
+    cb.onBatchWatermark = [batch] { batch(true); };
+    cb.onBatchIds = [s](const QSet<QString>& ids) { s->openBatchSheet(ids, false); };
+    cb.onBatchWatermarkIds = [s](const QSet<QString>& ids) { s->openBatchSheet(ids, true); };
+    cb.onCompressVideo = [s] {
+        if (s->hasVideoCompressTargets())
+            s->setVideoCompressSheetPresented(true);
+    };
+    cb.onCompare = [s](const QSet<QString>& ids) { s->openCompare(ids); };
+    cb.onMarkup = [s](const ImageRecord& record) { s->openMarkup(record); };
+    cb.onWatermark = [s](const ImageRecord& record) { s->openWatermarkEditor(record); };
+    cb.onDropFiles = [s](const QList<QUrl>& urls, const QString& folder, bool copy) { s->dropFiles(urls, folder, copy); };
+    // The list's background drop goes to the folder shown now; the callbacks
+    // are made again when another folder opens. None while an album shows.
+    if (const std::optional<QString> folder = m_state.currentFolder(); folder && !m_state.currentAlbum()) {
+        const QString shown = *folder;
+        cb.onDropFilesHere = [s, shown](const QList<QUrl>& urls, bool copy) { s->dropFiles(urls, shown, copy); };
+    }
+    cb.onKeyCommand = [s](const BrowserKeyCommand& command) {
+        using K = BrowserKeyCommand::Kind;
+        switch (command.kind) {
+        case K::Refresh: s->reload(); break;
+        case K::Back: s->goBack(); break;
+        case K::Forward: s->goForward(); break;
+        case K::Up: s->goUp(); break;
+        case K::Properties: s->setInfoPanelVisible(!s->isInfoPanelVisible()); break;
+        case K::Undo:
+            if (UndoManager* undo = s->undoManager(); undo && undo->canUndo())
+                undo->undo();
+            break;
+        case K::Redo:
+            if (UndoManager* undo = s->undoManager(); undo && undo->canRedo())
+                undo->redo();
+            break;
+        default: break; // the presentations act on the others themselves
+        }
+    };
+    cb.onTypeSelect = [s](const QString& text) { return s->typeSelect(text, true); };
+    cb.isFolderPinned = [s](const QString& folder) { return s->isPinned(folder); };
+    cb.onTogglePin = [s](const QString& folder) {
+        if (s->isPinned(folder))
+            s->unpinFolder(folder);
+        else
+            s->pinFolder(folder);
+    };
+    cb.isGridActive = [s] { return !s->viewerImage() && !s->compareImages(); };
+    cb.albumMenuItems = [s](const QSet<QString>& ids, QObject* parent) { return AlbumMenus::gridEntries(*s, ids, parent); };
+    cb.albumMenu = [s](const QSet<QString>& ids, QObject* parent) { return AlbumMenus::listEntries(*s, ids, parent); };
+    return cb;
+}
+
+BrowserInputs BrowserCoreView::makeInputs() const
+{
+    BrowserInputs in;
+    in.folders = m_state.subfolders();
+    in.images = m_state.displayedImages();
+    in.selection = m_state.selection();
+    in.folderSelection = m_state.selectedFolders();
+    in.focusedID = m_state.focusedID();
+    in.itemWidth = m_state.thumbnailItemWidth();
+    in.showsDetails = m_state.viewMode() == AppState::ViewMode::Details;
+    in.sortKey = m_state.sortKey();
+    in.sortAscending = m_state.sortAscending();
+    in.currentFolder = m_state.currentFolder();
+    in.bottomInset = m_bottomInset;
+    in.ctrlActsAsCommand = m_state.settingsManager().ctrlActsAsCommand();
+    in.folderStyle = m_state.settingsManager().folderColorStyle();
+    return in;
+}
+
+void BrowserCoreView::markDirty()
+{
+    m_dirty = true;
+    m_refresh.schedule();
+}
+
+void BrowserCoreView::refreshNow()
+{
+    m_dirty = true;
+    refresh();
+}
+
+void BrowserCoreView::showPage(Page page, QWidget* widget)
+{
+    m_page = page;
+    if (currentWidget() != widget)
+        setCurrentWidget(widget);
+}
+
+void BrowserCoreView::refresh()
+{
+    if (!m_dirty)
+        return;
+    m_dirty = false;
+    const AppState& s = m_state;
+    if (!s.currentFolder() && !s.currentAlbum()) {
+        showPage(Page::Start, m_start);
+        return;
+    }
+    if (s.images().isEmpty() && s.subfolders().isEmpty() && !s.isScanning()) {
+        if (s.currentAlbum()) {
+            const qsizetype missing = s.albumMissingItems().size();
+            m_cleanMissing->setVisible(missing > 0);
+            if (missing > 0)
+                m_cleanMissing->setText(Localization::format("清理找不到的照片（%lld 项）", qlonglong(missing)));
+            showPage(Page::EmptyAlbum, m_emptyAlbum);
+        } else {
+            showPage(Page::EmptyFolder, m_emptyFolder);
+        }
+        return;
+    }
+    if (s.displayedImages().isEmpty() && s.isFiltering()) {
+        m_noMatchText->setText(Localization::format("没有找到匹配“%@”的文件", s.searchText()));
+        showPage(Page::NoMatch, m_noMatch);
+        return;
+    }
+    if (s.viewMode() == AppState::ViewMode::Grid) {
+        m_grid->setInputs(makeInputs());
+        showPage(Page::Grid, m_grid);
+        return;
+    }
+    const std::optional<QString> folder = s.currentAlbum() ? std::nullopt : s.currentFolder();
+    if (!m_callbacksFolder || *m_callbacksFolder != folder) {
+        m_callbacksFolder = folder;
+        m_list->setCallbacks(makeCallbacks());
+    }
+    m_list->setInputs(makeInputs());
+    showPage(Page::List, m_list);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Views/Common/CoalescedCall.h"
+#include "Views/MainWindow/Browser/BrowserCallbacks.h"
+
+#include <QStackedWidget>
+
+#include <optional>
+
+class AppState;
+class ImageListView;
+class ThumbnailGridView;
+class MainWindowLayout;
+class QLabel;
+class QPushButton;
+class QSettings;
+
+// The browser pane: the start screen, the empty-folder, empty-album and
+// no-match messages, or the files as a grid, list or details table. It is
+// the one place where the presentations' callbacks reach the state object.
+class BrowserCoreView : public QStackedWidget {
+    Q_OBJECT
+public:
+    enum class Page { Start, EmptyFolder, EmptyAlbum, NoMatch, List, Grid };
+
+    BrowserCoreView(AppState& state, MainWindowLayout& layout, QSettings& userDefaults, qreal bottomInset,
+                    QWidget* parent = nullptr);
+
+    Page page() const { return m_page; }
+    ImageListView* listView() const { return m_list; }
+    ThumbnailGridView* gridView() const { return m_grid; }
+    // The callbacks as the presentations get them.
+    BrowserCallbacks makeCallbacks() const;
+    BrowserInputs makeInputs() const;
+
+    // Applies what changed now instead of on the next turn of the event loop.
+    void refreshNow();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void markDirty();
+    void refresh();
+    QWidget* makeMessagePage(const QString& symbol, int symbolSize, QLabel** text, QLabel** note = nullptr,
+                             QPushButton** button = nullptr);
+    void styleMessages();
+    void showPage(Page page, QWidget* widget);
+
+    AppState& m_state;
+    MainWindowLayout& m_layout;
+    QSettings& m_defaults;
+    qreal m_bottomInset;
+    Page m_page = Page::Start;
+    bool m_dirty = false;
+    CoalescedCall m_refresh;
+    std::optional<std::optional<QString>> m_callbacksFolder; // the folder the callbacks were made for
+
+    QWidget* m_start = nullptr;
+    QWidget* m_emptyFolder = nullptr;
+    QWidget* m_emptyAlbum = nullptr;
+    QWidget* m_noMatch = nullptr;
+    QLabel* m_noMatchText = nullptr;
+    QPushButton* m_cleanMissing = nullptr;
+    ImageListView* m_list = nullptr;
+    ThumbnailGridView* m_grid = nullptr;
+};

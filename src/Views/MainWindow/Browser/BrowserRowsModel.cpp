@@ -1,0 +1,210 @@
+#include "Views/MainWindow/Browser/BrowserRowsModel.h"
+
+#include "Utilities/DisplayName.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr int kPlainRowHeight = 40;
+}
+
+BrowserRowsModel::BrowserRowsModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void BrowserRowsModel::setShowsDetails(bool details)
+{
+    if (details == m_details)
+        return;
+    beginResetModel();
+    m_details = details;
+    endResetModel();
+}
+
+bool BrowserRowsModel::setRows(const QStringList& folders, const QList<ImageRecord>& images)
+{
+    bool sameIds = folders == m_folders && images.size() == m_images.size();
+    int first = -1;
+    int last = -1;
+    if (sameIds && !images.isSharedWith(m_images)) {
+        for (qsizetype i = 0; i < images.size(); ++i) {
+            const ImageRecord& a = images.at(i);
+            const ImageRecord& b = m_images.at(i);
+            if (a.path != b.path) {
+                sameIds = false;
+                break;
+            }
+            if (a != b) {
+                const int row = int(m_folders.size() + i);
+                if (first < 0)
+                    first = row;
+                last = row;
+            }
+        }
+    }
+    if (!sameIds) {
+        beginResetModel();
+        m_folders = folders;
+        m_images = images;
+        m_indexValid = false;
+        endResetModel();
+        return true;
+    }
+    m_images = images;
+    if (first >= 0)
+        Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
+    return false;
+}
+
+void BrowserRowsModel::refreshRows(const QStringList& ids)
+{
+    int first = -1;
+    int last = -1;
+    for (const QString& id : ids) {
+        const int row = rowOf(id);
+        if (row < 0)
+            continue;
+        first = first < 0 ? row : std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (first >= 0)
+        Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+void BrowserRowsModel::setFolderDates(const QHash<QString, double>& dates)
+{
+    m_folderDates = dates;
+    if (m_details && !m_folders.isEmpty())
+        Q_EMIT dataChanged(index(0, 1), index(int(m_folders.size()) - 1, 1));
+}
+
+int BrowserRowsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_folders.size() + m_images.size());
+}
+
+int BrowserRowsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : (m_details ? int(DetailsRows::columns().size()) : 1);
+}
+
+QString BrowserRowsModel::idAt(int row) const
+{
+    if (isFolderRow(row))
+        return m_folders.at(row);
+    const ImageRecord* record = recordAt(row);
+    return record ? record->path : QString();
+}
+
+const ImageRecord* BrowserRowsModel::recordAt(int row) const
+{
+    const qsizetype i = row - m_folders.size();
+    if (row < 0 || i < 0 || i >= m_images.size())
+        return nullptr;
+    return &m_images.at(i);
+}
+
+void BrowserRowsModel::rebuildIndex() const
+{
+    m_rowOf.clear();
+    m_rowOf.reserve(m_folders.size() + m_images.size());
+    for (qsizetype i = 0; i < m_folders.size(); ++i)
+        m_rowOf.insert(m_folders.at(i), int(i));
+    for (qsizetype i = 0; i < m_images.size(); ++i)
+        m_rowOf.insert(m_images.at(i).path, int(m_folders.size() + i));
+    m_indexValid = true;
+}
+
+int BrowserRowsModel::rowOf(const QString& id) const
+{
+    if (!m_indexValid)
+        rebuildIndex();
+    return m_rowOf.value(id, -1);
+}
+
+QStringList BrowserRowsModel::rowIds() const
+{
+    QStringList ids = m_folders;
+    ids.reserve(m_folders.size() + m_images.size());
+    for (const ImageRecord& r : m_images)
+        ids.append(r.path);
+    return ids;
+}
+
+QVariant BrowserRowsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row();
+    const bool folder = isFolderRow(row);
+    const ImageRecord* record = folder ? nullptr : recordAt(row);
+    if (!folder && !record)
+        return {};
+    const QString id = folder ? m_folders.at(row) : record->path;
+    const auto column = m_details ? DetailsRows::columns().at(index.column()).column : DetailsRows::Column::Name;
+
+    switch (role) {
+    case IdRole:
+        return id;
+    case IsFolderRole:
+        return folder;
+    case DetailLineRole:
+        return folder ? DetailsRows::folderTypeText() : DetailsRows::detailLine(*record);
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        switch (column) {
+        case DetailsRows::Column::Name:
+            return folder ? DisplayName::of(id) : DisplayName::oneLine(record->filename);
+        case DetailsRows::Column::ModifiedAt:
+            return DetailsRows::dateText(folder ? m_folderDates.value(id, 0) : record->modifiedAt);
+        case DetailsRows::Column::Type:
+            return folder ? DetailsRows::folderTypeText() : DetailsRows::typeText(record->format);
+        case DetailsRows::Column::Size:
+            return folder ? QString() : DetailsRows::sizeText(record->fileSize);
+        }
+        return {};
+    case ThumbnailRole:
+        if (!folder && m_thumbnails) {
+            if (std::optional<QPixmap> p = m_thumbnails(*record))
+                return *p;
+        }
+        return {};
+    case Qt::DecorationRole:
+        if (column != DetailsRows::Column::Name)
+            return {};
+        if (!folder && m_thumbnails) {
+            if (std::optional<QPixmap> p = m_thumbnails(*record))
+                return QIcon(*p);
+        }
+        return m_icons ? m_icons(id, folder) : QIcon();
+    case Qt::TextAlignmentRole:
+        if (column == DetailsRows::Column::Size)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::SizeHintRole:
+        if (!m_details)
+            return QSize(-1, kPlainRowHeight);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant BrowserRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || !m_details || section < 0
+        || section >= int(DetailsRows::columns().size()))
+        return {};
+    return DetailsRows::title(DetailsRows::columns().at(section).column);
+}
+
+Qt::ItemFlags BrowserRowsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    if (isFolderRow(index.row()))
+        f |= Qt::ItemIsDropEnabled;
+    return f;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "App/Browser/DetailsRows.h"
+#include "Models/ImageRecord.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The rows of the plain list and the details table: folders first, then the
+// state's displayed files. It keeps the state's record list (shared, never
+// copied row by row) and derives every cell in data(), so a republish of the
+// same ids in the same order is one dataChanged over the changed span.
+class BrowserRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        IsFolderRole,
+        DetailLineRole,   // the plain list's second line
+        ThumbnailRole,    // a file's thumbnail (QPixmap) once it has arrived
+    };
+
+    explicit BrowserRowsModel(QObject* parent = nullptr);
+
+    // One column and the plain list's two-line rows, or the four details
+    // columns. A change resets the model.
+    void setShowsDetails(bool details);
+    bool showsDetails() const { return m_details; }
+
+    // Returns true when the rows were reset (ids or their order changed),
+    // false when at most one dataChanged went out.
+    bool setRows(const QStringList& folders, const QList<ImageRecord>& images);
+
+    // The small icons of the rows, by id; empty for none. Asked while painting.
+    using IconSource = std::function<QIcon(const QString& id, bool isFolder)>;
+    void setIconSource(IconSource source) { m_icons = std::move(source); }
+    using ThumbnailSource = std::function<std::optional<QPixmap>(const ImageRecord& record)>;
+    void setThumbnailSource(ThumbnailSource source) { m_thumbnails = std::move(source); }
+    // Repaints the rows whose icons or folder dates changed.
+    void refreshRows(const QStringList& ids);
+
+    // Folder dates (seconds since 1970) for the date column.
+    void setFolderDates(const QHash<QString, double>& dates);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    int folderCount() const { return int(m_folders.size()); }
+    const QStringList& folders() const { return m_folders; }
+    const QList<ImageRecord>& images() const { return m_images; }
+    QString idAt(int row) const;
+    bool isFolderRow(int row) const { return row >= 0 && row < m_folders.size(); }
+    const ImageRecord* recordAt(int row) const;
+    int rowOf(const QString& id) const; // -1 when no row has it
+    QStringList rowIds() const;
+
+private:
+    void rebuildIndex() const;
+
+    bool m_details = false;
+    QStringList m_folders;
+    QList<ImageRecord> m_images;
+    QHash<QString, double> m_folderDates;
+    IconSource m_icons;
+    ThumbnailSource m_thumbnails;
+    mutable QHash<QString, int> m_rowOf;
+    mutable bool m_indexValid = false;
+};

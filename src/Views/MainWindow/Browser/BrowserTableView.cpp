@@ -1,0 +1,622 @@
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+
+#include "App/Browser/BrowserKeyCommands.h"
+#include "App/Shell/KeyRouting.h"
+#include "App/Browser/ListContextMenu.h"
+#include "App/Theme/LumvexTheme.h"
+#include "App/Browser/SelectionRules.h"
+#include "Utilities/FolderIcon.h"
+#include "Views/MainWindow/Browser/BrowserRowsModel.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+constexpr int kDragThreshold = 4;
+constexpr int kDragIconSize = 32;
+constexpr int kDragIconOffset = 3;
+constexpr int kDragIconCount = 5;
+
+QPixmap dragPile(const QStringList& paths, const QSet<QString>& folders, qreal scale)
+{
+    const int count = int(std::min<qsizetype>(paths.size(), kDragIconCount));
+    const int side = kDragIconSize + (count - 1) * kDragIconOffset;
+    QPixmap pile(QSize(side, side) * scale);
+    pile.setDevicePixelRatio(scale);
+    pile.fill(Qt::transparent);
+    QPainter p(&pile);
+    static const QMimeDatabase mimes;
+    // The first item lies on top, the others piled behind it.
+    for (int i = count - 1; i >= 0; --i) {
+        const QRect box(i * kDragIconOffset, i * kDragIconOffset, kDragIconSize, kDragIconSize);
+        const QString& path = paths.at(i);
+        if (folders.contains(path)) {
+            FolderIcon::draw(p, box, SettingsManager::FolderColorStyle{}, false);
+            continue;
+        }
+        QIcon icon = QIcon::fromTheme(mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).iconName());
+        if (icon.isNull())
+            icon = Symbols::icon(QStringLiteral("doc"));
+        icon.paint(&p, box);
+    }
+    return pile;
+}
+
+} // namespace
+
+BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
+    : QTableView(parent)
+    , m_rows(rows)
+{
+    setModel(rows);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTextElideMode(Qt::ElideMiddle);
+    setWordWrap(false);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setSortingEnabled(false);
+    setTabKeyNavigation(false);
+    setDragEnabled(false); // drags start in our own mouse handlers
+    setAcceptDrops(true);
+    setDropIndicatorShown(false);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFrameShape(QFrame::NoFrame);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(true);
+}
+
+QSet<QString> BrowserTableView::mergedSelection() const
+{
+    return SelectionRules::merged(m_inputs.selection, m_inputs.folderSelection);
+}
+
+QSet<QString> BrowserTableView::selectedIds() const
+{
+    QSet<QString> ids;
+    if (!selectionModel())
+        return ids;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            ids.insert(m_rows->idAt(row));
+    }
+    return ids;
+}
+
+void BrowserTableView::applySelection()
+{
+    const QSet<QString> wanted = mergedSelection();
+    if (selectedIds() == wanted)
+        return;
+    QList<int> rows;
+    rows.reserve(wanted.size());
+    for (const QString& id : wanted) {
+        const int row = m_rows->rowOf(id);
+        if (row >= 0)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int last = m_rows->columnCount() - 1;
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows.at(j + 1) == rows.at(j) + 1)
+            ++j;
+        selection.select(m_rows->index(rows.at(i), 0), m_rows->index(rows.at(j), last));
+        i = j + 1;
+    }
+    const QScopedValueRollback guard(m_applying, true);
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void BrowserTableView::scrollToSingleSelection(QAbstractItemView::ScrollHint hint)
+{
+    std::optional<QString> id;
+    if (m_inputs.selection.size() == 1)
+        id = *m_inputs.selection.cbegin();
+    else if (m_inputs.selection.isEmpty() && m_inputs.folderSelection.size() == 1)
+        id = *m_inputs.folderSelection.cbegin();
+    if (!id)
+        return;
+    const int row = m_rows->rowOf(*id);
+    if (row >= 0)
+        scrollTo(m_rows->index(row, 0), hint);
+}
+
+void BrowserTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    if (!m_applying)
+        writeSelection(selectedIds());
+}
+
+void BrowserTableView::writeSelection(const QSet<QString>& ids)
+{
+    const SelectionRules::Split split = SelectionRules::split(ids, m_rows->folders());
+    if (split.folders != m_inputs.folderSelection) {
+        m_inputs.folderSelection = split.folders;
+        if (m_callbacks.setFolderSelection)
+            m_callbacks.setFolderSelection(split.folders);
+    }
+    if (split.files != m_inputs.selection) {
+        m_inputs.selection = split.files;
+        if (m_callbacks.setSelection)
+            m_callbacks.setSelection(split.files);
+    }
+}
+
+std::optional<BrowserKeyCommand> BrowserTableView::decide(const QKeyEvent& event, bool keepBuffer)
+{
+    if (keepBuffer)
+        return BrowserKeyCommands::command(KeyInput::from(event), m_typeSelect, m_inputs.ctrlActsAsCommand);
+    TypeSelectBuffer probe = m_typeSelect;
+    return BrowserKeyCommands::command(KeyInput::from(event), probe, m_inputs.ctrlActsAsCommand);
+}
+
+bool BrowserTableView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const std::optional<BrowserKeyCommand> command = decide(*key, false);
+        // Trash belongs to the menu's shortcut, which acts on the same files.
+        if (command && command->kind != BrowserKeyCommand::Kind::Trash) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
+void BrowserTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat() && KeyRouting::ignoresAutoRepeat(event->key())) {
+        event->accept();
+        return;
+    }
+    if (const std::optional<BrowserKeyCommand> command = decide(*event, true)) {
+        performKeyCommand(*command);
+        event->accept();
+        return;
+    }
+    // The Edit menu takes these first; without it they still act here.
+    using K = BrowserKeyCommand::Kind;
+    const std::pair<QKeySequence::StandardKey, K> editKeys[] = {
+        {QKeySequence::SelectAll, K::SelectAll}, {QKeySequence::Copy, K::Copy},
+        {QKeySequence::Cut, K::Cut}, {QKeySequence::Paste, K::Paste}};
+    for (const auto& [sequence, kind] : editKeys) {
+        if (event->matches(sequence)) {
+            performKeyCommand({kind});
+            event->accept();
+            return;
+        }
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        openIds(mergedSelection());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void BrowserTableView::performKeyCommand(const BrowserKeyCommand& command)
+{
+    using K = BrowserKeyCommand::Kind;
+    const bool hasTransfer = !m_inputs.selection.isEmpty() || !m_inputs.folderSelection.isEmpty();
+    switch (command.kind) {
+    case K::Trash:
+        if (!m_inputs.selection.isEmpty() && m_callbacks.onTrash)
+            m_callbacks.onTrash(m_inputs.selection);
+        break;
+    case K::Rename:
+        // The one selected file, never the table's current row.
+        if (m_inputs.selection.size() == 1 && m_callbacks.onRename)
+            m_callbacks.onRename(*m_inputs.selection.cbegin());
+        break;
+    case K::SelectAll: {
+        QSet<QString> all;
+        all.reserve(m_inputs.images.size());
+        for (const ImageRecord& r : std::as_const(m_inputs.images))
+            all.insert(r.path);
+        if (all != m_inputs.selection) {
+            m_inputs.selection = all;
+            if (m_callbacks.setSelection)
+                m_callbacks.setSelection(all);
+        }
+        break;
+    }
+    case K::Copy:
+        if (hasTransfer && m_callbacks.onCopy)
+            m_callbacks.onCopy(m_inputs.selection, m_inputs.folderSelection);
+        break;
+    case K::Cut:
+        if (hasTransfer && m_callbacks.onCut)
+            m_callbacks.onCut(m_inputs.selection, m_inputs.folderSelection);
+        break;
+    case K::Paste:
+        if (m_callbacks.onPaste)
+            m_callbacks.onPaste();
+        break;
+    case K::TypeSelect:
+        if (m_callbacks.onTypeSelect)
+            m_callbacks.onTypeSelect(command.prefix);
+        // After the browser's refresh has brought the new selection in.
+        QTimer::singleShot(0, this, [this] {
+            scrollToSingleSelection(QAbstractItemView::EnsureVisible);
+            Q_EMIT typeSelected();
+        });
+        break;
+    default:
+        if (m_callbacks.onKeyCommand)
+            m_callbacks.onKeyCommand(command);
+        break;
+    }
+}
+
+void BrowserTableView::openIds(const QSet<QString>& ids)
+{
+    const SelectionRules::OpenTarget target = SelectionRules::openTarget(ids, m_rows->folders(), m_rows->images());
+    if (target.folder && m_callbacks.onNavigateToFolder)
+        m_callbacks.onNavigateToFolder(*target.folder);
+    else if (target.record && m_callbacks.onActivate)
+        m_callbacks.onActivate(*target.record);
+}
+
+void BrowserTableView::mousePressEvent(QMouseEvent* event)
+{
+    m_pressPos.reset();
+    m_pressRow = -1;
+    if (event->button() == Qt::RightButton) {
+        // A right press keeps the selection; the menu decides what it acts on.
+        event->accept();
+        return;
+    }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::AltModifier;
+    if (event->button() == Qt::LeftButton && mods == Qt::NoModifier) {
+        m_pressRow = rowAt(event->position().toPoint().y());
+        if (m_pressRow >= 0)
+            m_pressPos = event->position().toPoint();
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void BrowserTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_pressPos && (event->buttons() & Qt::LeftButton)
+        && (event->position().toPoint() - *m_pressPos).manhattanLength() >= kDragThreshold) {
+        const int row = m_pressRow;
+        m_pressPos.reset();
+        m_pressRow = -1;
+        startDrag(row);
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void BrowserTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_pressPos.reset();
+    m_pressRow = -1;
+    QTableView::mouseReleaseEvent(event);
+}
+
+void BrowserTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const int row = rowAt(event->position().toPoint().y());
+    if (event->button() != Qt::LeftButton || row < 0) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QString id = m_rows->idAt(row);
+    const QSet<QString> selected = mergedSelection();
+    openIds(selected.contains(id) ? selected : QSet<QString>{id});
+    event->accept();
+}
+
+void BrowserTableView::startDrag(int pressedRow)
+{
+    const QString id = m_rows->idAt(pressedRow);
+    const SelectionRules::DragCarry carry =
+        SelectionRules::dragCarry(id, m_inputs.selection, m_inputs.folderSelection, m_rows->folders(), m_rows->images());
+    if (carry.paths.isEmpty())
+        return;
+    if (carry.folderSelection && *carry.folderSelection != m_inputs.folderSelection) {
+        m_inputs.folderSelection = *carry.folderSelection;
+        if (m_callbacks.setFolderSelection)
+            m_callbacks.setFolderSelection(m_inputs.folderSelection);
+    }
+    if (carry.selection && *carry.selection != m_inputs.selection) {
+        m_inputs.selection = *carry.selection;
+        if (m_callbacks.setSelection)
+            m_callbacks.setSelection(m_inputs.selection);
+    }
+    applySelection();
+
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    urls.reserve(carry.paths.size());
+    for (const QString& path : carry.paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    const QSet<QString> folders(m_rows->folders().cbegin(), m_rows->folders().cend());
+    const QPixmap pixmap = dragPile(carry.paths, folders, devicePixelRatioF());
+    if (m_dragStarter) {
+        m_dragStarter(data, pixmap);
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setPixmap(pixmap);
+    // Copy only: another application must never take the user's files away.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+QMenu* BrowserTableView::buildContextMenu(const QSet<QString>& ids, QWidget* parent)
+{
+    ListContextMenu::Inputs in;
+    in.clicked = ids;
+    in.folders = m_rows->folders();
+    in.images = m_rows->images();
+    in.isFolderPinned = m_callbacks.isFolderPinned ? m_callbacks.isFolderPinned
+                                                   : std::function<bool(const QString&)>([](const QString&) { return false; });
+    in.hasAlbumMenu = bool(m_callbacks.albumMenu);
+    const QList<ListContextMenu::Entry> entries = ListContextMenu::entries(in);
+    if (entries.isEmpty())
+        return nullptr;
+    auto* menu = new QMenu(parent);
+    const BrowserCallbacks cb = m_callbacks;
+    for (const ListContextMenu::Entry& entry : entries) {
+        if (entry.separator) {
+            menu->addSeparator();
+            continue;
+        }
+        using C = ListContextMenu::Command;
+        if (entry.command == C::Albums) {
+            const AlbumMenus::Entries albums = cb.albumMenu(entry.ids, menu);
+            if (!albums.submenu.isEmpty()) {
+                QMenu* sub = menu->addMenu(albums.submenuTitle);
+                sub->addActions(albums.submenu);
+            }
+            if (albums.remove)
+                menu->addAction(albums.remove);
+            continue;
+        }
+        QAction* action = menu->addAction(entry.title);
+        // The entry carries its ids: a rescan while the menu is open cannot
+        // redirect it to other rows.
+        connect(action, &QAction::triggered, menu, [cb, entry] {
+            switch (entry.command) {
+            case C::Open:
+                if (entry.folder && cb.onNavigateToFolder)
+                    cb.onNavigateToFolder(*entry.folder);
+                else if (entry.record && cb.onActivate)
+                    cb.onActivate(*entry.record);
+                break;
+            case C::Reveal: if (cb.onReveal) cb.onReveal(entry.ids, entry.folders); break;
+            case C::Cut: if (cb.onCut) cb.onCut(entry.ids, entry.folders); break;
+            case C::Copy: if (cb.onCopy) cb.onCopy(entry.ids, entry.folders); break;
+            case C::Paste: if (cb.onPaste) cb.onPaste(); break;
+            case C::TogglePin: if (entry.folder && cb.onTogglePin) cb.onTogglePin(*entry.folder); break;
+            case C::Rename:
+                if (entry.ids.size() == 1 && cb.onRename)
+                    cb.onRename(*entry.ids.cbegin());
+                break;
+            case C::Markup: if (entry.record && cb.onMarkup) cb.onMarkup(*entry.record); break;
+            case C::Batch: if (cb.onBatchIds) cb.onBatchIds(entry.ids); break;
+            case C::Watermark: if (entry.record && cb.onWatermark) cb.onWatermark(*entry.record); break;
+            case C::BatchWatermark: if (cb.onBatchWatermarkIds) cb.onBatchWatermarkIds(entry.ids); break;
+            case C::CompressVideo: if (cb.onCompressVideo) cb.onCompressVideo(); break;
+            case C::Compare: if (cb.onCompare) cb.onCompare(entry.ids); break;
+            case C::Trash: if (cb.onTrash) cb.onTrash(entry.ids); break;
+            case C::Albums: break;
+            }
+        });
+    }
+    return menu;
+}
+
+void BrowserTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int row = rowAt(event->pos().y());
+    if (row < 0)
+        return;
+    const QString id = m_rows->idAt(row);
+    const QSet<QString> selected = mergedSelection();
+    QMenu* menu = buildContextMenu(selected.contains(id) ? selected : QSet<QString>{id}, this);
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+// ---- drops ----
+
+std::optional<DropRules::Target> BrowserTableView::dropTarget(const QPoint& pos, bool* acceptsList) const
+{
+    auto place = [this](const QString& path) {
+        if (m_placesRead && m_dragPlaces.folders.contains(path))
+            return m_dragPlaces.folders.value(path);
+        return DropRules::Place{path, path, std::nullopt};
+    };
+    QList<DropRules::Place> dragged;
+    if (m_placesRead) {
+        dragged = m_dragPlaces.dragged;
+    } else {
+        for (const QString& p : m_dragPaths)
+            dragged.append(DropRules::Place{p, p, std::nullopt});
+    }
+    std::optional<DropRules::Place> under;
+    const int row = rowAt(pos.y());
+    if (m_rows->isFolderRow(row) && m_callbacks.onDropFiles)
+        under = place(m_rows->idAt(row));
+    std::optional<DropRules::Place> shown;
+    if (m_callbacks.onDropFilesHere && m_inputs.currentFolder)
+        shown = place(*m_inputs.currentFolder);
+    if (acceptsList)
+        *acceptsList = bool(shown);
+    auto target = DropRules::target(under, shown, dragged);
+    return target;
+}
+
+std::optional<DropRules::Operation> BrowserTableView::dropOperation(const QDropEvent& event,
+                                                                    const DropRules::Target& target) const
+{
+    // Our own drags offer Copy only; we decide the move ourselves.
+    const Qt::DropActions actions = event.source() ? Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
+                                                   : event.possibleActions();
+    const QList<DropRules::Place> dragged = m_placesRead ? m_dragPlaces.dragged : [this] {
+        QList<DropRules::Place> list;
+        for (const QString& p : m_dragPaths)
+            list.append(DropRules::Place{p, p, std::nullopt});
+        return list;
+    }();
+    return DropRules::operation(dragged, target.folder, DropRules::forcesCopy(event.modifiers()), actions);
+}
+
+void BrowserTableView::dragEnterEvent(QDragEnterEvent* event)
+{
+    clearDrag();
+    m_dragPaths = event->mimeData()->hasUrls() ? DropRules::localPaths(event->mimeData()->urls()) : QStringList();
+    if (m_dragPaths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    // What the file system says about the items and the folders is read once
+    // per drag, off the main thread; until then devices count as unknown.
+    QStringList folders = m_rows->folders();
+    if (m_inputs.currentFolder)
+        folders.append(*m_inputs.currentFolder);
+    const QStringList paths = m_dragPaths;
+    auto* watcher = new QFutureWatcher<DragPlaces>(this);
+    m_placesWatcher = watcher;
+    connect(watcher, &QFutureWatcher<DragPlaces>::finished, this, [this, watcher] {
+        if (m_placesWatcher == watcher) {
+            m_dragPlaces = watcher->result();
+            m_placesRead = true;
+        }
+        watcher->deleteLater();
+    });
+    watcher->setFuture(QtConcurrent::run([paths, folders] {
+        DragPlaces places;
+        places.dragged = DropRules::readDrag(paths);
+        for (const QString& f : folders)
+            places.folders.insert(f, DropRules::readFolder(f));
+        return places;
+    }));
+    dragMoveEvent(event);
+}
+
+void BrowserTableView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_dragPaths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    const std::optional<DropRules::Target> target = dropTarget(pos, nullptr);
+    const std::optional<DropRules::Operation> op = target ? dropOperation(*event, *target) : std::nullopt;
+    if (!op) {
+        setLitRow(-1);
+        event->ignore();
+        return;
+    }
+    setLitRow(target->lit ? rowAt(pos.y()) : -1);
+    const bool move = *op == DropRules::Operation::Move && (event->possibleActions() & Qt::MoveAction);
+    event->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+}
+
+void BrowserTableView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    setLitRow(-1);
+    m_dragPaths.clear();
+    event->accept();
+}
+
+void BrowserTableView::dropEvent(QDropEvent* event)
+{
+    if (m_placesWatcher && !m_placesRead) {
+        m_placesWatcher->waitForFinished();
+        m_dragPlaces = m_placesWatcher->result();
+        m_placesRead = true;
+    }
+    const QPoint pos = event->position().toPoint();
+    const std::optional<DropRules::Target> target = dropTarget(pos, nullptr);
+    const std::optional<DropRules::Operation> op = target ? dropOperation(*event, *target) : std::nullopt;
+    const QStringList paths = m_dragPaths;
+    clearDrag();
+    if (!op) {
+        event->ignore();
+        return;
+    }
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls.append(QUrl::fromLocalFile(p));
+    const bool copy = *op == DropRules::Operation::Copy;
+    const QString folder = target->folder.path;
+    const bool intoRow = target->lit;
+    // Reported as a copy: the state object moves, no source deletes.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const QPointer<BrowserTableView> self(this);
+    QTimer::singleShot(0, this, [self, urls, copy, folder, intoRow] {
+        if (!self)
+            return;
+        const BrowserCallbacks& cb = self->m_callbacks;
+        if (intoRow && cb.onDropFiles)
+            cb.onDropFiles(urls, folder, copy);
+        else if (!intoRow && cb.onDropFilesHere)
+            cb.onDropFilesHere(urls, copy);
+    });
+}
+
+void BrowserTableView::clearDrag()
+{
+    setLitRow(-1);
+    m_dragPaths.clear();
+    m_dragPlaces = {};
+    m_placesRead = false;
+    m_placesWatcher = nullptr;
+}
+
+void BrowserTableView::setLitRow(int row)
+{
+    if (row == m_litRow)
+        return;
+    m_litRow = row;
+    viewport()->update();
+}
+
+void BrowserTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (m_litRow < 0 || m_litRow >= m_rows->rowCount())
+        return;
+    QRect rect = visualRect(m_rows->index(m_litRow, 0));
+    rect.setLeft(0);
+    rect.setRight(viewport()->width());
+    QColor lit = ThemeColor::color(LumvexTheme::Token::accent, this);
+    lit.setAlphaF(0.25);
+    QPainter p(viewport());
+    p.fillRect(rect, lit);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "App/Browser/DropRules.h"
+#include "App/Browser/TypeSelectBuffer.h"
+#include "Views/MainWindow/Browser/BrowserCallbacks.h"
+
+#include <QFutureWatcher>
+#include <QPoint>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+class BrowserRowsModel;
+class QMimeData;
+class QMenu;
+
+// The table both list presentations draw in: the plain list (one column,
+// no header, 40 px rows) and the details table. It turns mouse, keys, drags
+// and drops into the browser callbacks and writes the selection back only
+// on a user action.
+class BrowserTableView : public QTableView {
+    Q_OBJECT
+public:
+    explicit BrowserTableView(BrowserRowsModel* rows, QWidget* parent = nullptr);
+
+    void setCallbacks(BrowserCallbacks callbacks) { m_callbacks = std::move(callbacks); }
+    const BrowserCallbacks& callbacks() const { return m_callbacks; }
+    void setInputs(const BrowserInputs& inputs) { m_inputs = inputs; }
+    const BrowserInputs& inputs() const { return m_inputs; }
+
+    // Puts the inputs' selection into the table without writing it back.
+    void applySelection();
+    // Scrolls a type-to-select result into view once the state has answered.
+    void scrollToSingleSelection(QAbstractItemView::ScrollHint hint);
+
+    // The table's selection as ids, read as row ranges.
+    QSet<QString> selectedIds() const;
+
+    // What a drag out hands to the system; tests replace it.
+    using DragStarter = std::function<void(QMimeData* data, const QPixmap& pixmap)>;
+    void setDragStarter(DragStarter starter) { m_dragStarter = std::move(starter); }
+
+    // The folder row lit under a drag, -1 for none.
+    int litRow() const { return m_litRow; }
+
+    // The context menu for the rows `ids`, built as the user would open it.
+    QMenu* buildContextMenu(const QSet<QString>& ids, QWidget* parent);
+
+    void performKeyCommand(const BrowserKeyCommand& command);
+
+Q_SIGNALS:
+    void typeSelected();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    struct DragPlaces {
+        QList<DropRules::Place> dragged;
+        QHash<QString, DropRules::Place> folders;
+    };
+    std::optional<BrowserKeyCommand> decide(const QKeyEvent& event, bool keepBuffer);
+    void writeSelection(const QSet<QString>& ids);
+    void openIds(const QSet<QString>& ids);
+    QSet<QString> mergedSelection() const;
+    void startDrag(int pressedRow);
+    std::optional<DropRules::Target> dropTarget(const QPoint& pos, bool* acceptsList) const;
+    std::optional<DropRules::Operation> dropOperation(const QDropEvent& event, const DropRules::Target& target) const;
+    void setLitRow(int row);
+    void clearDrag();
+
+    BrowserRowsModel* m_rows;
+    BrowserCallbacks m_callbacks;
+    BrowserInputs m_inputs;
+    TypeSelectBuffer m_typeSelect;
+    bool m_applying = false;
+    DragStarter m_dragStarter;
+
+    std::optional<QPoint> m_pressPos;
+    int m_pressRow = -1;
+
+    int m_litRow = -1;
+    QStringList m_dragPaths;
+    DragPlaces m_dragPlaces;
+    bool m_placesRead = false;
+    QPointer<QFutureWatcher<DragPlaces>> m_placesWatcher;
+};

@@ -1,0 +1,256 @@
+#include "Views/MainWindow/Browser/ImageListView.h"
+
+#include "App/Browser/DetailsColumnWidths.h"
+#include "App/Browser/DetailsRows.h"
+#include "App/Theme/LumvexTheme.h"
+#include "Services/FolderScanner.h"
+#include "Utilities/FolderIcon.h"
+#include "Views/MainWindow/Browser/BrowserRowDelegate.h"
+#include "Views/MainWindow/Browser/BrowserRowsModel.h"
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+#include "Views/MainWindow/Browser/FolderDateCache.h"
+#include "Views/MainWindow/Browser/RowThumbnails.h"
+#include "Services/ThumbnailCache.h"
+#include "Views/Common/Symbols.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kPlainRowHeight = 40;
+constexpr int kDetailsRowHeight = 24;
+constexpr int kPlainThumbnail = 80;
+constexpr int kDetailsThumbnail = 32;
+} // namespace
+
+ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_defaults(userDefaults)
+    , m_rows(new BrowserRowsModel(this))
+    , m_table(new BrowserTableView(m_rows, this))
+    , m_plainDelegate(new BrowserRowDelegate(this))
+    , m_folderDates(new FolderDateCache(this))
+    , m_thumbnails(new RowThumbnails(ThumbnailCache::shared(), this))
+    , m_thumbnailRequest(this, [this] { requestThumbnails(); })
+    , m_widthSave(this, [this] { saveWidths(); })
+    , m_layout(new QVBoxLayout(this))
+{
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    m_layout->addWidget(m_table);
+    m_table->setItemDelegate(m_plainDelegate);
+    m_table->setCallbacks(std::move(callbacks));
+    m_rows->setIconSource([this](const QString& id, bool isFolder) -> QIcon {
+        if (isFolder)
+            return FolderIcon::image(m_rows->showsDetails() ? 16 : 36, m_inputs.folderStyle);
+        const int row = m_rows->rowOf(id);
+        const ImageRecord* record = m_rows->recordAt(row);
+        return record ? fileIcon(*record) : QIcon();
+    });
+    m_rows->setThumbnailSource([this](const ImageRecord& record) {
+        return m_thumbnails->pixmap(record, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
+    });
+    connect(m_thumbnails, &RowThumbnails::arrived, this, [this](const QString& path) { m_rows->refreshRows({path}); });
+    connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_thumbnailRequest.schedule(); });
+    connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_thumbnailRequest.schedule(); });
+    QHeaderView* header = m_table->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &ImageListView::sectionResized);
+    connect(header, &QHeaderView::sectionClicked, this, &ImageListView::headerClicked);
+    connect(m_folderDates, &FolderDateCache::datesChanged, this, [this] {
+        m_rows->setFolderDates(m_folderDates->dates());
+        if (m_inputs.sortKey == AppState::SortKey::ModifiedAt)
+            applyRows();
+    });
+    configureColumns();
+    updateBackground();
+}
+
+ImageListView::~ImageListView() = default;
+
+QIcon ImageListView::fileIcon(const ImageRecord& record)
+{
+    static const QIcon photo = Symbols::icon(Symbols::exists(QStringLiteral("photo")) ? QStringLiteral("photo")
+                                                                                      : QStringLiteral("photo.on.rectangle"),
+                                             LumvexTheme::Token::textSecondary);
+    static const QIcon doc = Symbols::icon(QStringLiteral("doc"), LumvexTheme::Token::textSecondary);
+    return FolderScanner::isImageExtension(record.format) ? photo : doc;
+}
+
+void ImageListView::setCallbacks(BrowserCallbacks callbacks)
+{
+    m_table->setCallbacks(std::move(callbacks));
+}
+
+void ImageListView::setInputs(const BrowserInputs& inputs)
+{
+    const bool detailsChanged = !m_hasInputs || inputs.showsDetails != m_inputs.showsDetails;
+    m_inputs = inputs;
+    m_hasInputs = true;
+    m_table->setInputs(inputs);
+    if (detailsChanged) {
+        m_rows->setShowsDetails(inputs.showsDetails);
+        configureColumns();
+    }
+    m_layout->setContentsMargins(0, 0, 0, int(std::max<qreal>(0, inputs.bottomInset)));
+    m_folderDates->request(inputs.folders);
+    applyRows();
+    m_thumbnailRequest.schedule();
+    if (inputs.showsDetails) {
+        const std::optional<DetailsRows::Column> column = DetailsRows::sortColumn(inputs.sortKey);
+        QHeaderView* header = m_table->horizontalHeader();
+        header->setSortIndicatorShown(bool(column));
+        if (column)
+            header->setSortIndicator(int(*column), inputs.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+}
+
+void ImageListView::applyRows()
+{
+    const QStringList folders =
+        DetailsRows::orderedFolders(m_inputs.folders, m_folderDates->dates(), m_inputs.sortKey, m_inputs.sortAscending);
+    // The first visible row stays on top across a reset.
+    const int topRow = m_table->rowAt(0);
+    const QString topId = topRow >= 0 ? m_rows->idAt(topRow) : QString();
+    const bool reset = m_rows->setRows(folders, m_inputs.images);
+    if (reset && !topId.isEmpty()) {
+        const int row = m_rows->rowOf(topId);
+        if (row >= 0)
+            m_table->scrollTo(m_rows->index(row, 0), QAbstractItemView::PositionAtTop);
+    }
+    m_table->applySelection();
+}
+
+void ImageListView::configureColumns()
+{
+    QHeaderView* header = m_table->horizontalHeader();
+    QHeaderView* rowsHeader = m_table->verticalHeader();
+    if (!m_rows->showsDetails()) {
+        header->hide();
+        header->setStretchLastSection(true);
+        rowsHeader->setDefaultSectionSize(kPlainRowHeight);
+        m_plainDelegate->setDetails(false);
+        m_table->setIconSize(QSize(36, 36));
+        return;
+    }
+    m_plainDelegate->setDetails(true);
+    m_table->setIconSize(QSize(16, 16));
+    header->show();
+    header->setStretchLastSection(false);
+    header->setSortIndicatorShown(true);
+    rowsHeader->setDefaultSectionSize(kDetailsRowHeight);
+    restoreWidths();
+}
+
+void ImageListView::restoreWidths()
+{
+    QHeaderView* header = m_table->horizontalHeader();
+    const QHash<QString, double> stored = DetailsColumnWidths::read(m_defaults.value(DetailsColumnWidths::settingsKey));
+    const QScopedValueRollback guard(m_restoringWidths, true);
+    const auto& columns = DetailsRows::columns();
+    for (int i = 0; i < int(columns.size()); ++i) {
+        const QString title = DetailsRows::title(columns.at(i).column);
+        const std::optional<int> width =
+            DetailsColumnWidths::restored(stored, title, columns.at(i).minimumWidth, header->maximumSectionSize());
+        header->resizeSection(i, width.value_or(columns.at(i).idealWidth));
+    }
+}
+
+void ImageListView::sectionResized(int section, int, int newSize)
+{
+    if (!m_rows->showsDetails() || section < 0 || section >= int(DetailsRows::columns().size()))
+        return;
+    const int minimum = DetailsRows::columns().at(section).minimumWidth;
+    if (newSize < minimum) {
+        m_table->horizontalHeader()->resizeSection(section, minimum);
+        return;
+    }
+    if (!m_restoringWidths)
+        m_widthSave.schedule();
+}
+
+void ImageListView::saveWidths()
+{
+    if (!m_rows->showsDetails())
+        return;
+    QList<QPair<QString, int>> current;
+    const auto& columns = DetailsRows::columns();
+    for (int i = 0; i < int(columns.size()); ++i)
+        current.append({DetailsRows::title(columns.at(i).column), m_table->horizontalHeader()->sectionSize(i)});
+    const char* key = DetailsColumnWidths::settingsKey;
+    m_defaults.setValue(key, DetailsColumnWidths::merged(m_defaults.value(key), current));
+}
+
+void ImageListView::headerClicked(int section)
+{
+    if (section < 0 || section >= int(DetailsRows::columns().size()))
+        return;
+    const DetailsRows::Sort now{m_inputs.sortKey, m_inputs.sortAscending};
+    const DetailsRows::Sort next = DetailsRows::headerClicked(DetailsRows::columns().at(section).column, now);
+    const BrowserCallbacks& cb = m_table->callbacks();
+    // Kept here too: a second click may come before the state's answer.
+    m_inputs.sortKey = next.key;
+    m_inputs.sortAscending = next.ascending;
+    if (next.key != now.key && cb.setSortKey)
+        cb.setSortKey(next.key);
+    if (next.ascending != now.ascending && cb.setSortAscending)
+        cb.setSortAscending(next.ascending);
+}
+
+void ImageListView::requestThumbnails()
+{
+    if (!isVisible())
+        return;
+    const int first = std::max(0, m_table->rowAt(0));
+    int last = m_table->rowAt(m_table->viewport()->height() - 1);
+    if (last < 0)
+        last = m_rows->rowCount() - 1;
+    QList<ImageRecord> visible;
+    for (int row = first; row <= last; ++row) {
+        if (const ImageRecord* record = m_rows->recordAt(row))
+            visible.append(*record);
+    }
+    m_thumbnails->request(visible, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
+}
+
+void ImageListView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_thumbnailRequest.schedule();
+}
+
+void ImageListView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_thumbnailRequest.schedule();
+    if (m_scrolledOnShow)
+        return;
+    m_scrolledOnShow = true;
+    QTimer::singleShot(0, this, [this] { m_table->scrollToSingleSelection(QAbstractItemView::PositionAtCenter); });
+}
+
+void ImageListView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateBackground();
+}
+
+void ImageListView::themeChanged()
+{
+    updateBackground();
+    m_table->viewport()->update();
+}
+
+void ImageListView::updateBackground()
+{
+    // The scroll area's own background only under Classic; the other themes
+    // show their panels through it.
+    const bool classic = LumvexTheme::activeKind() == ThemeKind::classic;
+    m_table->viewport()->setAutoFillBackground(classic);
+    m_table->setAutoFillBackground(classic);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Views/Common/CoalescedCall.h"
+#include "Views/MainWindow/Browser/BrowserCallbacks.h"
+
+#include <QWidget>
+
+class BrowserRowDelegate;
+class BrowserRowsModel;
+class BrowserTableView;
+class FolderDateCache;
+class QSettings;
+class RowThumbnails;
+class QVBoxLayout;
+
+// The plain list and the details table over the browser's inputs: rows,
+// sort, column widths (remembered in the user defaults) and the selection,
+// written back only on a user action.
+class ImageListView : public QWidget {
+    Q_OBJECT
+public:
+    ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks, QWidget* parent = nullptr);
+    ~ImageListView() override;
+
+    void setCallbacks(BrowserCallbacks callbacks);
+    // Shows `inputs`: same ids in the same order update the changed rows;
+    // anything else resets the rows, keeping the first visible row on top.
+    void setInputs(const BrowserInputs& inputs);
+
+    // Restyles for another theme: the background and every row.
+    void themeChanged();
+
+    BrowserTableView* table() const { return m_table; }
+    BrowserRowsModel* rows() const { return m_rows; }
+
+    // The file icon source for the rows (thumbnails when they are known).
+    static QIcon fileIcon(const ImageRecord& record);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void configureColumns();
+    void applyRows();
+    void restoreWidths();
+    void saveWidths();
+    void sectionResized(int section, int oldSize, int newSize);
+    void headerClicked(int section);
+    void updateBackground();
+    void requestThumbnails();
+
+    QSettings& m_defaults;
+    BrowserRowsModel* m_rows;
+    BrowserTableView* m_table;
+    BrowserRowDelegate* m_plainDelegate;
+    FolderDateCache* m_folderDates;
+    RowThumbnails* m_thumbnails;
+    CoalescedCall m_thumbnailRequest;
+    CoalescedCall m_widthSave;
+    QVBoxLayout* m_layout;
+    BrowserInputs m_inputs;
+    bool m_hasInputs = false;
+    bool m_configured = false;
+    bool m_restoringWidths = false;
+    bool m_scrolledOnShow = false;
+};

@@ -1,0 +1,312 @@
+#include "Views/MainWindow/Header/DisplaySettingsPopover.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Shell/MenuCommands.h"
+#include "App/SettingsManager.h"
+#include "Utilities/Localization.h"
+#include "Views/MainWindow/Header/HeaderButtons.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+using Row = DisplaySettingsModel::Row;
+using Token = LumvexTheme::Token;
+
+constexpr int kPadding = 14;
+
+template <typename T>
+int indexOfValue(const QComboBox* box, T value)
+{
+    return box->findData(QVariant::fromValue(int(value)));
+}
+
+} // namespace
+
+DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, QWidget* parent)
+    : QFrame(parent, Qt::Popup)
+    , m_env(environment)
+    , m_folderColor(environment.settings.folderColorStyle())
+    , m_themeKind(environment.settings.themeKind())
+    , m_languageChoice(environment.settings.appLanguage())
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    // A click on the gear that closes the panel must not open it again.
+    setAttribute(Qt::WA_NoMouseReplay);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(12);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    AppState& state = m_env.state;
+    SettingsManager& settings = m_env.settings;
+
+    // 显示设置 and the information panel default.
+    QWidget* title = addRow(Row::Heading, false);
+    title->layout()->addWidget(heading(Localization::text("显示设置"), title));
+    QWidget* info = addRow(Row::InfoPanelDefault, false);
+    m_infoToggle = new QCheckBox(Localization::text("默认显示信息面板"), info);
+    m_infoToggle->setChecked(state.infoPanelDefaultVisible());
+    info->layout()->addWidget(m_infoToggle);
+    connect(m_infoToggle, &QCheckBox::toggled, this, [this](bool on) { m_env.state.setInfoPanelDefaultVisible(on); });
+    QWidget* infoNote = addRow(Row::InfoPanelNote, false);
+    infoNote->layout()->addWidget(note(Localization::text("影响下次打开 Lumvex 时的初始状态"), infoNote));
+
+    // 图标大小: the grid's width, written only when the user moves it.
+    QWidget* size = addRow(Row::IconSize, true);
+    size->layout()->addWidget(heading(Localization::text("图标大小"), size));
+    m_slider = new QSlider(Qt::Horizontal, size);
+    m_slider->setRange(int(DisplaySettingsModel::minimumIconSize), int(DisplaySettingsModel::maximumIconSize));
+    m_slider->setValue(qRound(DisplaySettingsModel::sliderValue(state.thumbnailItemWidth())));
+    m_slider->setEnabled(m_env.gridView);
+    size->layout()->addWidget(m_slider);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        if (m_env.state.thumbnailItemWidth() != value)
+            m_env.state.setThumbnailItemWidth(value);
+    });
+
+    // 文件夹颜色: written on the next turn, after the click has finished.
+    QWidget* colors = addRow(Row::FolderColor, true);
+    colors->layout()->addWidget(heading(Localization::text("文件夹颜色"), colors));
+    m_folderColors = new QButtonGroup(this);
+    for (const auto& choice : DisplaySettingsModel::folderColorChoices()) {
+        auto* radio = new QRadioButton(choice.title, colors);
+        radio->setChecked(choice.value == m_folderColor);
+        m_folderColors->addButton(radio, int(choice.value));
+        colors->layout()->addWidget(radio);
+    }
+    connect(m_folderColors, &QButtonGroup::idClicked, this, [this](int id) {
+        const auto style = SettingsManager::FolderColorStyle(id);
+        if (style == m_folderColor)
+            return;
+        m_folderColor = style;
+        SettingsManager* store = &m_env.settings;
+        QTimer::singleShot(0, store, [store, style] { store->setFolderColorStyle(style); });
+    });
+
+    // 主题
+    QWidget* themes = addRow(Row::Theme, true);
+    themes->layout()->addWidget(heading(Localization::text("主题"), themes));
+    m_theme = new QComboBox(themes);
+    m_theme->setAccessibleName(Localization::text("主题"));
+    for (const auto& choice : DisplaySettingsModel::themeChoices(m_env.builtThemes)) {
+        m_theme->addItem(choice.title, int(choice.value));
+        if (auto* model = qobject_cast<QStandardItemModel*>(m_theme->model()))
+            model->item(m_theme->count() - 1)->setEnabled(choice.enabled);
+    }
+    m_theme->setCurrentIndex(indexOfValue(m_theme, m_themeKind));
+    themes->layout()->addWidget(m_theme);
+    connect(m_theme, &QComboBox::activated, this,
+            [this](int index) { chooseTheme(ThemeKind(m_theme->itemData(index).toInt())); });
+
+    // 语言
+    QWidget* languages = addRow(Row::Language, true);
+    languages->layout()->addWidget(heading(Localization::text("语言"), languages));
+    m_language = new QComboBox(languages);
+    m_language->setAccessibleName(Localization::text("界面语言"));
+    for (const auto& choice : DisplaySettingsModel::languageChoices())
+        m_language->addItem(choice.title, int(choice.value));
+    m_language->setCurrentIndex(indexOfValue(m_language, m_languageChoice));
+    languages->layout()->addWidget(m_language);
+    connect(m_language, &QComboBox::activated, this, [this](int index) {
+        const auto language = SettingsManager::AppLanguage(m_language->itemData(index).toInt());
+        if (language == m_languageChoice)
+            return;
+        m_languageChoice = language;
+        m_env.settings.setAppLanguage(language);
+        refresh();
+    });
+
+    QWidget* relaunch = addRow(Row::Relaunch, false);
+    relaunch->layout()->addWidget(note(Localization::text("重新打开 Lumvex 后生效。"), relaunch));
+    m_relaunch = new QPushButton(Localization::text("立即重新打开"), relaunch);
+    relaunch->layout()->addWidget(m_relaunch);
+    connect(m_relaunch, &QPushButton::clicked, this, [this] {
+        if (m_env.relaunch)
+            m_env.relaunch();
+    });
+
+    // 软件更新: the package manager updates Lumvex; the check stays greyed.
+    QWidget* updates = addRow(Row::UpdateHeading, true);
+    updates->layout()->addWidget(heading(Localization::text("软件更新"), updates));
+    QWidget* version = addRow(Row::Version, false);
+    version->layout()->addWidget(note(DisplaySettingsModel::versionText(QApplication::applicationVersion()), version));
+    QWidget* check = addRow(Row::CheckForUpdates, false);
+    m_checkUpdates = new QPushButton(Localization::text("检查更新…"), check);
+    check->layout()->addWidget(m_checkUpdates);
+    QWidget* updateNote = addRow(Row::UpdateNote, false);
+    updateNote->layout()->addWidget(note(DisplaySettingsModel::updateNote(), updateNote));
+
+    QWidget* more = addRow(Row::Settings, true);
+    m_settingsButton = new QPushButton(Localization::text("设置…"), more);
+    m_settingsButton->setToolTip(Localization::text("打开设置窗口（Ctrl+,）：语言、文件操作、键盘、幻灯片放映等"));
+    more->layout()->addWidget(m_settingsButton);
+    connect(m_settingsButton, &QPushButton::clicked, this, [this] {
+        const MenuCommands& menus = m_env.menus;
+        close();
+        menus.trigger(QStringLiteral("edit.settings"));
+    });
+
+    for (QPushButton* button : {m_relaunch, m_checkUpdates, m_settingsButton})
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    column->addStretch();
+
+    for (auto signal : {&AppState::viewModeChanged, &AppState::blocksThemeSwitchChanged,
+                        &AppState::thumbnailItemWidthChanged})
+        connect(&state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::folderColorStyleChanged, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &DisplaySettingsPopover::restyle);
+    restyle();
+    refresh();
+}
+
+QWidget* DisplaySettingsPopover::addRow(Row row, bool divider)
+{
+    auto* widget = new QWidget(this);
+    widget->setFixedWidth(contentWidth);
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    if (divider)
+        layout->addWidget(new HeaderDivider(widget));
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(widget);
+    m_rows.insert(row, widget);
+    return widget;
+}
+
+QLabel* DisplaySettingsPopover::heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::Bold);
+    label->setFont(f);
+    return label;
+}
+
+QLabel* DisplaySettingsPopover::note(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont f = label->font();
+    f.setPixelSize(10);
+    label->setFont(f);
+    m_notes << label;
+    return label;
+}
+
+void DisplaySettingsPopover::restyle()
+{
+    const QColor secondary = ThemeColor::color(Token::textSecondary, this);
+    for (QLabel* label : std::as_const(m_notes)) {
+        if (label->palette().color(QPalette::WindowText) == secondary)
+            continue;
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, secondary);
+        label->setPalette(p);
+    }
+    update();
+}
+
+bool DisplaySettingsPopover::event(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    return QFrame::event(event);
+}
+
+void DisplaySettingsPopover::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ThemeColor::color(Token::wall, this));
+    p.setPen(ThemeColor::color(Token::line, this));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void DisplaySettingsPopover::refresh()
+{
+    DisplaySettingsModel::Inputs in;
+    in.viewMode = m_env.state.viewMode();
+    in.language = m_languageChoice;
+    in.launchLanguage = m_env.settings.launchLanguage();
+    in.blocksThemeSwitch = m_env.state.blocksThemeSwitch();
+    in.canRelaunch = bool(m_env.relaunch);
+    in.hasSettingsWindow = m_env.menus.features().settingsWindow;
+    const QList<DisplaySettingsModel::RowState> rows = DisplaySettingsModel::rows(in);
+
+    QList<Row> shown;
+    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it) {
+        const auto state = std::find_if(rows.cbegin(), rows.cend(), [&](const auto& r) { return r.row == it.key(); });
+        const bool visible = state != rows.cend();
+        if (it.value()->isVisibleTo(this) != visible)
+            it.value()->setVisible(visible);
+        const bool enabled = visible && state->enabled;
+        if (it.value()->isEnabled() != enabled)
+            it.value()->setEnabled(enabled);
+    }
+    for (const auto& r : rows)
+        shown << r.row;
+    m_shown = shown;
+
+    // The saved theme shows while a switch is blocked.
+    if (!in.blocksThemeSwitch && m_theme->currentIndex() != indexOfValue(m_theme, m_themeKind))
+        m_theme->setCurrentIndex(indexOfValue(m_theme, m_themeKind));
+    const int width = qRound(DisplaySettingsModel::sliderValue(m_env.state.thumbnailItemWidth()));
+    if (m_slider->value() != width && !m_slider->isSliderDown()) {
+        const QSignalBlocker block(m_slider);
+        m_slider->setValue(width);
+    }
+    if (isVisible())
+        adjustSize();
+}
+
+QList<DisplaySettingsModel::Row> DisplaySettingsPopover::shownRows() const
+{
+    return m_shown;
+}
+
+bool DisplaySettingsPopover::isRowEnabled(Row row) const
+{
+    QWidget* widget = m_rows.value(row);
+    return widget && widget->isEnabled();
+}
+
+void DisplaySettingsPopover::chooseTheme(ThemeKind kind)
+{
+    if (kind == m_themeKind)
+        return;
+    m_themeKind = kind;
+    m_env.settings.setThemeKind(kind);
+    close();
+    // The window rebuilds on the next turn, after this panel is gone.
+    QTimer::singleShot(0, qApp, [] { AppNotifications::instance().post(AppNotifications::reopenMainWindowName); });
+}
+
+void DisplaySettingsPopover::popUp(QWidget* anchor)
+{
+    adjustSize();
+    QPoint at = anchor->mapToGlobal(QPoint(anchor->width() - width(), anchor->height() + 4));
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect available = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() - width())));
+        at.setY(std::clamp(at.y(), available.top(), std::max(available.top(), available.bottom() - height())));
+    }
+    move(at);
+    show();
+}

@@ -1,0 +1,138 @@
+#include "Views/MainWindow/Header/SearchFieldView.h"
+
+#include "App/State/AppState.h"
+#include "Utilities/Localization.h"
+#include "Views/MainWindow/Header/HeaderButtons.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+using Token = LumvexTheme::Token;
+
+// A symbol in the secondary colour, nothing more.
+class SymbolMark : public QWidget {
+public:
+    SymbolMark(QString name, int size, QWidget* parent)
+        : QWidget(parent)
+        , m_name(std::move(name))
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        CommandButtonStyle::symbol(m_name, Token::textSecondary).paint(&p, rect());
+    }
+
+private:
+    QString m_name;
+};
+
+class ClearButton : public QAbstractButton {
+public:
+    explicit ClearButton(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(14, 14);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::ArrowCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (isDown())
+            p.setOpacity(0.7);
+        CommandButtonStyle::symbol(QStringLiteral("xmark.circle.fill"), Token::textSecondary).paint(&p, rect());
+    }
+};
+
+} // namespace
+
+SearchFieldView::SearchFieldView(AppState& state, bool capsule, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_capsule(capsule)
+{
+    setFixedHeight(fieldHeight);
+    auto* row = new QHBoxLayout(this);
+    const int pad = capsule ? 10 : 8;
+    row->setContentsMargins(pad, 0, pad, 0);
+    row->setSpacing(4);
+    row->addWidget(new SymbolMark(QStringLiteral("magnifyingglass"), 12, this), 0, Qt::AlignVCenter);
+
+    m_field = new QLineEdit(this);
+    m_field->setFrame(false);
+    // Not the window's first focus: keys typed before a click belong to the browser.
+    m_field->setFocusPolicy(Qt::ClickFocus);
+    QFont font = m_field->font();
+    font.setPixelSize(12);
+    m_field->setFont(font);
+    m_field->setPlaceholderText(Localization::text("搜索文件名"));
+    QPalette fieldPalette = m_field->palette();
+    fieldPalette.setBrush(QPalette::Base, Qt::NoBrush);
+    m_field->setPalette(fieldPalette);
+    row->addWidget(m_field, 1);
+
+    m_clear = new ClearButton(this);
+    m_clear->hide();
+    row->addWidget(m_clear, 0, Qt::AlignVCenter);
+
+    // Committed edits only: textEdited is not emitted for a pre-edit or for
+    // setText, so the state never hears its own text back.
+    connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_state.searchText() != text)
+            m_state.setSearchText(text);
+        refresh();
+    });
+    connect(m_clear, &QAbstractButton::clicked, this, [this] {
+        m_state.setSearchText(QString());
+        refresh();
+    });
+    connect(&m_state, &AppState::searchTextChanged, this, [this] { m_refresh.schedule(); });
+    refresh();
+}
+
+void SearchFieldView::refresh()
+{
+    const QString& text = m_state.searchText();
+    if (m_field->text() != text)
+        m_field->setText(text);
+    const bool clearable = !text.isEmpty();
+    if (m_clear->isVisibleTo(this) != clearable)
+        m_clear->setVisible(clearable);
+}
+
+bool SearchFieldView::event(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    return QWidget::event(event);
+}
+
+void SearchFieldView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    if (m_capsule) {
+        const QRectF box(rect());
+        path.addRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.fillPath(path, ThemeColor::color(Token::chipFill, this));
+        return;
+    }
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p.fillPath(path, ThemeColor::color(Token::pill, this));
+    p.setPen(QPen(ThemeColor::color(Token::line, this), 1));
+    p.drawPath(path);
+}

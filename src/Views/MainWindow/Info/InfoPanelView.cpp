@@ -1,0 +1,353 @@
+#include "Views/MainWindow/Info/InfoPanelView.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "Views/MainWindow/Info/PhotoLocationSection.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using TextStyle::Style;
+
+namespace {
+
+constexpr int kPadding = 12;
+
+// Lays `text` out in lines of `width`; stops after `limit` lines when not
+// collecting them.
+int layOut(const QString& text, const QFont& font, int width, int limit, QStringList* lines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines)
+            lines->append(text.mid(line.textStart(), line.textLength()));
+        if (++count > limit && !lines)
+            break;
+    }
+    layout.endLayout();
+    return count;
+}
+
+// The first `keep` characters of `text` around "…", half from each end,
+// never splitting a surrogate pair.
+QString middleKept(const QString& text, qsizetype keep)
+{
+    qsizetype head = (keep + 1) / 2;
+    qsizetype tail = keep - head;
+    if (head > 0 && text.at(head - 1).isHighSurrogate())
+        --head;
+    if (tail > 0 && text.at(text.size() - tail).isLowSurrogate())
+        --tail;
+    return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
+// The file name in the headline style on up to two lines, painted from the
+// lines elidedLines gives for the current width.
+class TitleView : public QWidget {
+public:
+    explicit TitleView(QWidget* parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(fontMetrics().lineSpacing());
+    }
+
+    void setText(const QString& text)
+    {
+        if (m_text == text)
+            return;
+        m_text = text;
+        relayout();
+    }
+    const QStringList& lines() const { return m_lines; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { relayout(); }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            relayout();
+        QWidget::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(ThemeColor::color(LumvexTheme::Token::textPrimary, this));
+        const QFontMetrics metrics = fontMetrics();
+        int y = metrics.ascent();
+        for (const QString& line : m_lines) {
+            painter.drawText(0, y, line);
+            y += metrics.lineSpacing();
+        }
+    }
+
+private:
+    void relayout()
+    {
+        m_lines = InfoPanelView::elidedLines(m_text, font(), width());
+        const int height = fontMetrics().lineSpacing() * int(std::max<qsizetype>(1, m_lines.size()));
+        if (height != this->height())
+            setFixedHeight(height);
+        update();
+    }
+
+    QString m_text;
+    QStringList m_lines;
+};
+
+// A read-only, frameless, selectable text as tall as its wrapped document.
+QTextEdit* makeValueField(QWidget* parent)
+{
+    auto* field = new QTextEdit(parent);
+    field->setReadOnly(true);
+    field->setFrameShape(QFrame::NoFrame);
+    field->setLineWrapMode(QTextEdit::WidgetWidth);
+    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    field->setContextMenuPolicy(Qt::DefaultContextMenu);
+    field->viewport()->setAutoFillBackground(false);
+    field->setAutoFillBackground(false);
+    field->document()->setDocumentMargin(0);
+    field->setFont(TextStyle::font(Style::body, parent->font()));
+    field->setFixedHeight(field->fontMetrics().lineSpacing());
+    QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                     field, [field](const QSizeF& size) {
+                         const int height = std::max(1, int(std::ceil(size.height())));
+                         if (field->height() != height || field->minimumHeight() != height)
+                             field->setFixedHeight(height);
+                     });
+    return field;
+}
+
+void setTextColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette p = widget->palette();
+    if (p.color(role) == color)
+        return;
+    p.setColor(role, color);
+    widget->setPalette(p);
+}
+
+QVBoxLayout* column(QWidget* widget, int spacing, int margin = 0)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+} // namespace
+
+QStringList InfoPanelView::elidedLines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty() || width <= 0 || maxLines < 1)
+        return {text};
+    if (layOut(text, font, width, maxLines, nullptr) <= maxLines) {
+        layOut(text, font, width, maxLines, &lines);
+        return lines;
+    }
+    // The longest middle-elided text that still fits.
+    qsizetype low = 0;
+    qsizetype high = text.size() - 1;
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (layOut(middleKept(text, mid), font, width, maxLines, nullptr) <= maxLines)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    layOut(middleKept(text, low), font, width, maxLines, &lines);
+    return lines;
+}
+
+InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoader& loader)
+    : QWidget(parent)
+    , m_state(state)
+    , m_loader(loader)
+{
+    m_stack = new QStackedLayout(this);
+
+    m_noFilePage = new QWidget(this);
+    auto* noFile = column(m_noFilePage, 6);
+    m_noFileText = new QLabel(InfoPanelContent::noFileText(), m_noFilePage);
+    m_noFileText->setTextFormat(Qt::PlainText);
+    noFile->addStretch(1);
+    noFile->addWidget(m_noFileText, 0, Qt::AlignHCenter);
+    noFile->addStretch(1);
+    m_stack->addWidget(m_noFilePage);
+
+    m_multiplePage = new QWidget(this);
+    auto* multiple = column(m_multiplePage, 8);
+    m_multipleSymbol = new QLabel(m_multiplePage);
+    m_multipleText = new QLabel(m_multiplePage);
+    m_multipleText->setTextFormat(Qt::PlainText);
+    multiple->addStretch(1);
+    multiple->addWidget(m_multipleSymbol, 0, Qt::AlignHCenter);
+    multiple->addWidget(m_multipleText, 0, Qt::AlignHCenter);
+    multiple->addStretch(1);
+    m_stack->addWidget(m_multiplePage);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* details = new QWidget;
+    details->setAutoFillBackground(false);
+    auto* stack = column(details, 12, kPadding);
+    auto* title = new TitleView(details);
+    title->setFont(TextStyle::font(Style::headline, font()));
+    m_title = title;
+    stack->addWidget(m_title);
+    auto* divider = new QFrame(details);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setObjectName(QStringLiteral("divider"));
+    stack->addWidget(divider);
+    auto* rows = new QWidget(details);
+    m_rowsLayout = column(rows, 12);
+    stack->addWidget(rows);
+    m_locationSlot = new QWidget(details);
+    m_locationLayout = column(m_locationSlot, 0);
+    stack->addWidget(m_locationSlot);
+    m_pathRow = makeRow(details);
+    m_pathRow.label->setText(InfoPanelContent::pathLabel());
+    stack->addWidget(m_pathRow.row);
+    stack->addStretch(1);
+    m_scroll->setWidget(details);
+    m_stack->addWidget(m_scroll);
+
+    for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &InfoPanelView::restyle);
+    restyle();
+    refreshNow();
+}
+
+QList<QTextEdit*> InfoPanelView::valueFields() const
+{
+    QList<QTextEdit*> fields;
+    for (const RowWidgets& row : m_rows)
+        fields << row.value;
+    fields << m_pathRow.value;
+    return fields;
+}
+
+QStringList InfoPanelView::titleLines() const
+{
+    return static_cast<const TitleView*>(m_title)->lines();
+}
+
+void InfoPanelView::refreshNow()
+{
+    InfoPanelContent::Content content = InfoPanelContent::make(m_state.selection().size(), m_state.focusedImage());
+    if (m_shown == content)
+        return;
+    if (const auto* multiple = std::get_if<InfoPanelContent::Multiple>(&content)) {
+        m_multipleText->setText(multiple->text());
+        m_stack->setCurrentWidget(m_multiplePage);
+    } else if (const auto* details = std::get_if<InfoPanelContent::Details>(&content)) {
+        showDetails(*details);
+        m_stack->setCurrentWidget(m_scroll);
+    } else {
+        m_stack->setCurrentWidget(m_noFilePage);
+    }
+    if (!std::holds_alternative<InfoPanelContent::Details>(content)) {
+        // The section's lookup state belongs to the file it showed.
+        delete m_location;
+    }
+    m_shown = std::move(content);
+}
+
+void InfoPanelView::showDetails(const InfoPanelContent::Details& details)
+{
+    ++m_detailWrites;
+    static_cast<TitleView*>(m_title)->setText(details.title);
+    while (m_rows.size() > details.rows.size())
+        delete m_rows.takeLast().row;
+    for (qsizetype i = 0; i < details.rows.size(); ++i) {
+        if (i == m_rows.size()) {
+            m_rows << makeRow(m_rowsLayout->parentWidget());
+            m_rowsLayout->addWidget(m_rows.last().row);
+        }
+        setRow(m_rows[i], details.rows[i]);
+    }
+    if (details.showsLocation) {
+        if (!m_location) {
+            m_location = new PhotoLocationSection(m_locationSlot, m_loader);
+            m_locationLayout->addWidget(m_location);
+        }
+        m_location->setFile(details.path, details.modifiedAt);
+    } else {
+        delete m_location;
+    }
+    m_locationSlot->setVisible(bool(m_location));
+    if (m_pathRow.value->toPlainText() != details.path)
+        m_pathRow.value->setPlainText(details.path);
+}
+
+InfoPanelView::RowWidgets InfoPanelView::makeRow(QWidget* parent)
+{
+    RowWidgets row;
+    row.row = new QWidget(parent);
+    auto* stack = column(row.row, 2);
+    row.label = new QLabel(row.row);
+    row.label->setTextFormat(Qt::PlainText);
+    row.label->setFont(TextStyle::font(Style::caption, font()));
+    setTextColor(row.label, QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+    row.value = makeValueField(row.row);
+    stack->addWidget(row.label);
+    stack->addWidget(row.value);
+    return row;
+}
+
+void InfoPanelView::setRow(RowWidgets& row, const InfoPanelContent::Row& content)
+{
+    if (row.label->text() != content.label)
+        row.label->setText(content.label);
+    if (row.value->toPlainText() != content.value)
+        row.value->setPlainText(content.value);
+}
+
+void InfoPanelView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    QWidget::changeEvent(event);
+}
+
+void InfoPanelView::restyle()
+{
+    const QColor secondary = ThemeColor::color(LumvexTheme::Token::textSecondary, this);
+    setTextColor(m_noFileText, QPalette::WindowText, secondary);
+    setTextColor(m_multipleText, QPalette::WindowText, secondary);
+    for (const RowWidgets& row : m_rows)
+        setTextColor(row.label, QPalette::WindowText, secondary);
+    setTextColor(m_pathRow.label, QPalette::WindowText, secondary);
+    if (auto* divider = findChild<QFrame*>(QStringLiteral("divider")))
+        setTextColor(divider, QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::line, this));
+    const QIcon stack = Symbols::icon(QStringLiteral("square.stack.3d.up"), LumvexTheme::Token::textSecondary);
+    m_multipleSymbol->setPixmap(stack.pixmap(QSize(32, 32), devicePixelRatioF()));
+}

@@ -1,0 +1,193 @@
+#include "Views/MainWindow/Info/PhotoLocationSection.h"
+
+#include "App/Texts/AlertTexts.h"
+#include "App/AppNotifications.h"
+#include "Services/ImageSystemActions.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AlertPresenter.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using TextStyle::Style;
+
+namespace {
+
+QLabel* captionLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(TextStyle::font(Style::caption, parent->font()));
+    return label;
+}
+
+// Label over a selectable monospaced value, 1 px apart.
+QWidget* coordinateRow(const QString& title, QLabel*& label, QLabel*& value, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    label = captionLabel(title, row);
+    value = new QLabel(row);
+    value->setTextFormat(Qt::PlainText);
+    value->setFont(TextStyle::monospaced(Style::body, parent->font()));
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(label);
+    column->addWidget(value);
+    return row;
+}
+
+void setSecondary(QLabel* label, const QColor& color)
+{
+    QPalette p = label->palette();
+    if (p.color(QPalette::WindowText) == color)
+        return;
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
+
+} // namespace
+
+PhotoLocationSection::PhotoLocationSection(QWidget* parent, PhotoLocationLoader& loader)
+    : QWidget(parent)
+    , m_loader(loader)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(7);
+
+    m_header = captionLabel(Localization::text("拍摄位置"), this);
+    column->addWidget(m_header);
+
+    m_loadingLine = new QWidget(this);
+    auto* loadingRow = new QHBoxLayout(m_loadingLine);
+    loadingRow->setContentsMargins(0, 0, 0, 0);
+    loadingRow->setSpacing(6);
+    m_spinner = new QProgressBar(m_loadingLine);
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setFixedSize(28, 6);
+    m_loadingText = captionLabel(Localization::text("正在读取位置信息…"), m_loadingLine);
+    loadingRow->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    loadingRow->addWidget(m_loadingText, 1, Qt::AlignVCenter);
+    column->addWidget(m_loadingLine);
+
+    m_noLocation = captionLabel(Localization::text("无位置信息"), this);
+    column->addWidget(m_noLocation);
+
+    // The two rows and the button, 7 px apart like the section's elements.
+    m_located = new QWidget(this);
+    auto* located = new QVBoxLayout(m_located);
+    located->setContentsMargins(0, 0, 0, 0);
+    located->setSpacing(7);
+    located->addWidget(coordinateRow(Localization::text("纬度"), m_latitudeLabel, m_latitude, m_located));
+    located->addWidget(coordinateRow(Localization::text("经度"), m_longitudeLabel, m_longitude, m_located));
+    m_mapsButton = new QPushButton(Localization::text("在地图中打开"), m_located);
+    m_mapsButton->setFont(TextStyle::font(Style::caption, font()));
+    m_mapsButton->setIconSize(QSize(12, 12));
+    located->addWidget(m_mapsButton, 0, Qt::AlignLeft);
+    column->addWidget(m_located);
+
+    connect(m_mapsButton, &QPushButton::clicked, this, &PhotoLocationSection::openInMaps);
+    connect(&m_watcher, &QFutureWatcherBase::finished, this, &PhotoLocationSection::applyFinished);
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &PhotoLocationSection::restyle);
+    restyle();
+    render();
+}
+
+PhotoLocationSection::~PhotoLocationSection()
+{
+    if (m_future.isValid() && !m_future.isFinished())
+        m_future.cancel();
+}
+
+void PhotoLocationSection::setFile(const QString& path, double modifiedAt)
+{
+    const PhotoLocationLoader::Key key{path, modifiedAt};
+    if (!m_state.setCurrent(key))
+        return;
+    if (m_future.isValid() && !m_future.isFinished())
+        m_future.cancel();
+    m_future = m_loader.coordinateFor(key);
+    if (m_future.isFinished()) {
+        // A remembered answer: shown in this refresh, no loading line.
+        m_watcher.setFuture(QFuture<PhotoLocationLoader::Result>());
+        if (m_future.resultCount() > 0)
+            m_state.apply(key, m_future.result());
+    } else {
+        m_watchedKey = key;
+        m_watcher.setFuture(m_future);
+    }
+    render();
+}
+
+void PhotoLocationSection::applyFinished()
+{
+    const QFuture<PhotoLocationLoader::Result> future = m_watcher.future();
+    if (future.isCanceled() || future.resultCount() == 0)
+        return;
+    // The state drops an answer for any key but the current one.
+    if (m_state.apply(m_watchedKey, future.result()))
+        render();
+}
+
+void PhotoLocationSection::render()
+{
+    const PhotoLocationState::View view = m_state.view();
+    if (m_shown == view)
+        return;
+    m_shown = view;
+    const auto* located = std::get_if<PhotoLocationState::Located>(&view);
+    if (located) {
+        m_latitude->setText(located->latitude);
+        m_longitude->setText(located->longitude);
+    }
+    m_loadingLine->setVisible(std::holds_alternative<PhotoLocationState::Loading>(view));
+    m_noLocation->setVisible(std::holds_alternative<PhotoLocationState::NoLocation>(view));
+    m_located->setVisible(located != nullptr);
+}
+
+void PhotoLocationSection::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    QWidget::changeEvent(event);
+}
+
+void PhotoLocationSection::restyle()
+{
+    const QColor secondary = ThemeColor::color(LumvexTheme::Token::textSecondary, this);
+    for (QLabel* label : {m_header, m_loadingText, m_noLocation, m_latitudeLabel, m_longitudeLabel})
+        setSecondary(label, secondary);
+    m_mapsButton->setIcon(Symbols::icon(QStringLiteral("map")));
+}
+
+void PhotoLocationSection::openInMaps()
+{
+    const auto* located = std::get_if<PhotoLocationState::Located>(&*m_shown);
+    if (!located)
+        return;
+    const std::optional<QString> message =
+        ImageSystemActions::openInMaps(located->coordinate.latitude(), located->coordinate.longitude());
+    if (!message)
+        return;
+    if (m_alert)
+        m_alert->close();
+    // Parented to the window and never run in a nested loop: a reload may
+    // delete this section while the alert is up.
+    AlertTexts::Alert alert = AlertTexts::warning(Localization::text("无法打开地图"), *message);
+    alert.buttons = {Localization::text("好")};
+    std::unique_ptr<QMessageBox> box = AlertPresenter::build(alert, window());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_alert = box.release();
+    m_alert->show();
+}

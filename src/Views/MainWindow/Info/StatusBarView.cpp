@@ -1,0 +1,92 @@
+#include "Views/MainWindow/Info/StatusBarView.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "Utilities/DisplayName.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kSidePadding = 12;
+constexpr int kSpacing = 8;
+
+} // namespace
+
+StatusBarView::StatusBarView(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setFont(TextStyle::font(TextStyle::Style::caption, font()));
+
+    // Every member the left text and the message read.
+    for (auto signal : {&AppState::viewerImageChanged, &AppState::displayedImagesChanged,
+                        &AppState::currentFolderChanged, &AppState::currentAlbumChanged,
+                        &AppState::isScanningChanged, &AppState::searchTextChanged, &AppState::imagesChanged,
+                        &AppState::selectionChanged, &AppState::albumMissingItemsChanged,
+                        &AppState::albumOfflineCountChanged, &AppState::statusMessageChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, qOverload<>(&QWidget::update));
+    refreshNow();
+}
+
+QSize StatusBarView::sizeHint() const
+{
+    return QSize(200, barHeight);
+}
+
+void StatusBarView::refreshNow()
+{
+    StatusInputs inputs = StatusInputs::from(m_state);
+    // A message is one line whatever it holds.
+    const QString message = DisplayName::oneLine(m_state.statusMessage().value_or(QString()));
+    if (m_inputs == inputs && m_message == message)
+        return;
+    if (m_inputs != inputs) {
+        m_text = StatusText::make(inputs);
+        m_inputs = std::move(inputs);
+    }
+    m_message = message;
+    update();
+}
+
+int StatusBarView::messageWidth() const
+{
+    return m_message.isEmpty() ? 0 : fontMetrics().horizontalAdvance(m_message);
+}
+
+QString StatusBarView::shownStatusText() const
+{
+    const int message = messageWidth();
+    const int available = width() - 2 * kSidePadding - (message > 0 ? message + kSpacing : 0);
+    return fontMetrics().elidedText(m_text, Qt::ElideMiddle, std::max(0, available));
+}
+
+void StatusBarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // No translucent bar material here: the theme's opaque bar fill.
+    painter.fillRect(rect(), ThemeColor::color(LumvexTheme::Token::dockFill, this));
+    painter.setFont(font());
+    const QRect inner = rect().adjusted(kSidePadding, 4, -kSidePadding, -4);
+    if (!m_message.isEmpty()) {
+        // The message keeps its place; only a message wider than the bar elides.
+        painter.setPen(ThemeColor::color(LumvexTheme::Token::accent, this));
+        const QString message = fontMetrics().elidedText(m_message, Qt::ElideMiddle, inner.width());
+        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, message);
+    }
+    painter.setPen(ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, shownStatusText());
+}
+
+void StatusBarView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,212 @@
+#include "Views/MainWindow/Shell/ClassicShell.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "Utilities/Localization.h"
+#include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Common/WindowChrome.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A 1-pixel horizontal line in the divider colour.
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), ThemeColor::color(LumvexTheme::Token::line, this));
+    }
+};
+
+QVBoxLayout* slotLayout(QWidget* slot)
+{
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// Moves `pane` into `layout` unless it is there already.
+void place(QWidget* pane, QVBoxLayout* layout)
+{
+    if (!pane || pane->parentWidget() == layout->parentWidget())
+        return;
+    pane->setParent(layout->parentWidget());
+    layout->addWidget(pane);
+}
+
+void setShown(QWidget* widget, bool shown)
+{
+    if (widget && widget->isVisibleTo(widget->parentWidget()) != shown)
+        widget->setVisible(shown);
+}
+
+} // namespace
+
+ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* parent)
+    : ThemeShell(parent)
+    , m_state(state)
+    , m_layout(layout)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Gives the window back its title bar after a shell that hid it.
+    new WindowChromeConfigurator(false, this);
+
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(18, 18));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_sidebarAction = m_toolBar->addAction(QString());
+    connect(m_sidebarAction, &QAction::triggered, this,
+            [this] { m_layout.setSidebarVisible(!m_layout.isSidebarVisible()); });
+    m_backAction = m_toolBar->addAction(Localization::text("返回"));
+    connect(m_backAction, &QAction::triggered, this, [this] {
+        if (m_state.compareImages())
+            m_state.setCompareImages(std::nullopt);
+        else if (m_state.viewerImage())
+            m_state.setViewerImage(std::nullopt);
+    });
+    auto* spacer = new QWidget(m_toolBar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_spacerAction = m_toolBar->addWidget(spacer);
+    m_infoAction = m_toolBar->addAction(QString());
+    connect(m_infoAction, &QAction::triggered, this,
+            [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+    column->addWidget(m_toolBar);
+
+    m_headerSlot = new QWidget(this);
+    m_headerLayout = slotLayout(m_headerSlot);
+    column->addWidget(m_headerSlot);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sidebarSlot = new QWidget(this);
+    m_sidebarLayout = slotLayout(m_sidebarSlot);
+    row->addWidget(m_sidebarSlot);
+    m_handle = new SidebarResizeHandle(m_layout, LumvexTheme::Token::line, 1, this);
+    row->addWidget(m_handle);
+
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_contentArea = new QWidget(m_splitter);
+    m_contentArea->setMinimumWidth(browserMinWidth);
+    m_contentLayout = slotLayout(m_contentArea);
+    m_infoSlot = new QWidget(m_splitter);
+    m_infoSlot->setMinimumWidth(infoPanelMinWidth);
+    m_infoSlot->setMaximumWidth(infoPanelMaxWidth);
+    m_infoLayout = slotLayout(m_infoSlot);
+    m_splitter->addWidget(m_contentArea);
+    m_splitter->addWidget(m_infoSlot);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setSizes({10000, infoPanelIdealWidth});
+    row->addWidget(m_splitter, 1);
+    column->addLayout(row, 1);
+
+    column->addWidget(new Divider(this));
+    m_statusSlot = new QWidget(this);
+    m_statusLayout = slotLayout(m_statusSlot);
+    column->addWidget(m_statusSlot);
+
+    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
+                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
+        connect(&m_state, signal, this, &ClassicShell::scheduleRefresh);
+    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, &ClassicShell::scheduleRefresh);
+    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, &ClassicShell::scheduleRefresh);
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &ClassicShell::refreshSymbols);
+    refreshSymbols();
+    refresh();
+}
+
+void ClassicShell::adopt(const BuiltPanes& panes)
+{
+    m_panes = panes;
+    place(panes.header, m_headerLayout);
+    place(panes.sidebar, m_sidebarLayout);
+    place(panes.browser, m_contentLayout);
+    place(panes.viewer, m_contentLayout);
+    place(panes.compare, m_contentLayout);
+    place(panes.infoPanel, m_infoLayout);
+    place(panes.statusBar, m_statusLayout);
+    refresh();
+}
+
+bool ClassicShell::event(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refreshSymbols();
+    return ThemeShell::event(event);
+}
+
+void ClassicShell::scheduleRefresh()
+{
+    if (m_refreshQueued)
+        return;
+    m_refreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshQueued = false;
+        refresh();
+    });
+}
+
+void ClassicShell::refreshSymbols()
+{
+    m_sidebarAction->setIcon(Symbols::icon(QStringLiteral("sidebar.left")));
+    m_backAction->setIcon(Symbols::icon(QStringLiteral("chevron.left")));
+    m_infoAction->setIcon(Symbols::icon(QStringLiteral("sidebar.trailing")));
+    if (auto* back = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(m_backAction)))
+        back->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void ClassicShell::refresh()
+{
+    const bool comparing = m_state.compareImages().has_value();
+    const bool viewing = m_state.viewerImage().has_value();
+    const bool browsing = !comparing && !viewing;
+    const bool editing = m_state.isEditingImage();
+
+    // Toolbar.
+    const bool sidebarVisible = m_layout.isSidebarVisible();
+    m_sidebarAction->setToolTip(sidebarVisible ? Localization::text("隐藏侧栏") : Localization::text("显示侧栏"));
+    m_backAction->setVisible(!browsing);
+    m_spacerAction->setVisible(true);
+    m_infoAction->setVisible(viewing && !comparing);
+    m_infoAction->setEnabled(!editing);
+    m_infoAction->setToolTip(editing ? Localization::text("编辑时信息面板自动收起")
+                             : m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
+                                                            : Localization::text("显示信息面板"));
+
+    // Rows.
+    setShown(m_headerSlot, browsing && m_panes.header);
+    setShown(m_sidebarSlot, sidebarVisible && m_panes.sidebar);
+    setShown(m_handle, sidebarVisible && m_panes.sidebar);
+    const int sidebarWidth = qRound(m_layout.sidebarWidth());
+    if (m_sidebarSlot->width() != sidebarWidth || m_sidebarSlot->minimumWidth() != sidebarWidth)
+        m_sidebarSlot->setFixedWidth(sidebarWidth);
+
+    // The comparison covers the viewer, the viewer the browser.
+    setShown(m_panes.compare, comparing);
+    setShown(m_panes.viewer, viewing && !comparing);
+    setShown(m_panes.browser, browsing);
+    setShown(m_infoSlot, m_state.isInfoPanelVisible() && !editing && m_panes.infoPanel);
+}

@@ -1,0 +1,206 @@
+#include "Views/MainWindow/Shell/ContentView.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Theme/LumvexTheme.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "App/SettingsManager.h"
+#include "Views/MainWindow/Shell/ClassicShell.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kModalRetryMilliseconds = 100;
+}
+
+ContentView::ContentView(Environment environment, QWidget* parent)
+    : QWidget(parent)
+    , m_env(std::move(environment))
+{
+    if (!m_env.beep)
+        m_env.beep = [] { QApplication::beep(); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    buildPanes();
+    rebuild(m_env.settings.themeKind());
+    watchRequests();
+    connect(&AppNotifications::instance(), &AppNotifications::reopenMainWindow, this,
+            &ContentView::reopenWithSelectedTheme);
+}
+
+ContentView::~ContentView() = default;
+
+void ContentView::buildPanes()
+{
+    QSet<ThemeKind> built{ThemeKind::classic};
+    for (const auto& [kind, maker] : m_env.shells) {
+        if (maker)
+            built.insert(kind);
+    }
+    const PaneContext context{m_env.state, m_env.layout, window(), &m_env.settings, &m_env.panes, built};
+    auto make = [&](const ShellPanes::PaneFactory& factory) -> QPointer<QWidget> {
+        if (!factory)
+            return nullptr;
+        QWidget* pane = factory(context);
+        if (pane)
+            pane->setParent(this);
+        return pane;
+    };
+    m_panes.header = make(m_env.panes.header);
+    m_panes.sidebar = make(m_env.panes.sidebar);
+    m_panes.browser = make(m_env.panes.browser);
+    m_panes.infoPanel = make(m_env.panes.infoPanel);
+    m_panes.statusBar = make(m_env.panes.statusBar);
+    m_panes.viewer = make(m_env.panes.viewer);
+    m_panes.compare = make(m_env.panes.compare);
+}
+
+ThemeKind ContentView::builtTheme(ThemeKind kind) const
+{
+    return m_env.shells.count(kind) ? kind : ThemeKind::classic;
+}
+
+ThemeKind ContentView::shownTheme() const
+{
+    return m_shell ? m_shell->kind() : ThemeKind::classic;
+}
+
+void ContentView::rebuild(ThemeKind kind)
+{
+    const ThemeKind theme = builtTheme(kind);
+    // Tokens resolve for the new shell from its first paint on.
+    LumvexTheme::setActiveKind(theme);
+    ThemeShell* next = nullptr;
+    if (const auto it = m_env.shells.find(theme); it != m_env.shells.end() && it->second)
+        next = it->second(m_env.state, m_env.layout, this);
+    if (!next)
+        next = new ClassicShell(m_env.state, m_env.layout, this);
+    next->adopt(m_panes);
+    QPointer<ThemeShell> old = m_shell;
+    m_shell = next;
+    layout()->addWidget(next);
+    if (old) {
+        // Deleted later: a handler of the old shell may be on the stack.
+        layout()->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    next->show();
+    m_env.layout.setShownTheme(theme);
+}
+
+void ContentView::reopenWithSelectedTheme()
+{
+    m_reopenPending = false;
+    const ThemeKind saved = m_env.settings.themeKind();
+    const ThemeKind from = shownTheme();
+    if (builtTheme(saved) == from)
+        return;
+    if (m_env.state.blocksThemeSwitch()) {
+        m_env.beep();
+        return;
+    }
+    // An application-modal question may be running a nested loop over
+    // widgets of this shell: wait for it.
+    if (QApplication::activeModalWidget()) {
+        m_reopenPending = true;
+        QTimer::singleShot(kModalRetryMilliseconds, this, [this] {
+            if (m_reopenPending)
+                reopenWithSelectedTheme();
+        });
+        return;
+    }
+    qInfo().noquote() << QStringLiteral("Lumvex 切换主题：%1 → %2（重建主窗口）").arg(rawValue(from), rawValue(saved));
+    rebuild(saved);
+    AppNotifications::instance().post(AppNotifications::themeDidChangeName);
+}
+
+// ---------------------------------------------------------------------------
+// Sheets and windows the state asks for
+
+void ContentView::watchRequests()
+{
+    AppState& s = m_env.state;
+    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
+                        &AppState::isBatchSheetPresentedChanged, &AppState::isVideoCompressSheetPresentedChanged,
+                        &AppState::watermarkEditorRequestChanged})
+        connect(&s, signal, this, &ContentView::scheduleRequestCheck);
+    scheduleRequestCheck();
+}
+
+void ContentView::scheduleRequestCheck()
+{
+    // Never inside the state's own call: the next turn of the event loop.
+    if (m_requestCheckQueued)
+        return;
+    m_requestCheckQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_requestCheckQueued = false;
+        clearUnservedRequests();
+    });
+}
+
+void ContentView::clearUnservedRequests()
+{
+    AppState& s = m_env.state;
+    const ShellPanes& p = m_env.panes;
+    if (s.compareImages() && !m_panes.compare)
+        s.setCompareImages(std::nullopt);
+    if (s.viewerImage() && !m_panes.viewer)
+        s.setViewerImage(std::nullopt);
+
+    if (s.isBatchSheetPresented() && !m_batchSheet) {
+        if (p.batchSheet)
+            presentSheet(m_batchSheet, p.batchSheet, false);
+        else
+            s.setBatchSheetPresented(false);
+    }
+    if (s.isVideoCompressSheetPresented() && !m_videoSheet) {
+        if (p.videoCompressSheet)
+            presentSheet(m_videoSheet, p.videoCompressSheet, true);
+        else
+            s.setVideoCompressSheetPresented(false);
+    }
+
+    if (!s.isBatchSheetPresented() && m_batchSheet)
+        m_batchSheet->close();
+    if (!s.isVideoCompressSheetPresented() && m_videoSheet)
+        m_videoSheet->close();
+
+    if (const std::optional<QString> request = s.watermarkEditorRequest()) {
+        s.clearWatermarkEditorRequest();
+        if (p.watermarkEditor && m_env.openWatermarkEditor)
+            m_env.openWatermarkEditor(*request);
+    }
+}
+
+void ContentView::presentSheet(QPointer<QDialog>& slot, const ShellPanes::SheetFactory& factory, bool video)
+{
+    AppState& s = m_env.state;
+    QDialog* sheet = factory(PaneContext{s, m_env.layout, window()});
+    if (!sheet) {
+        if (video)
+            s.setVideoCompressSheetPresented(false);
+        else
+            s.setBatchSheetPresented(false);
+        return;
+    }
+    slot = sheet;
+    sheet->setParent(window(), sheet->windowFlags() | Qt::Sheet);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &QDialog::finished, this, [this, video] {
+        AppState& state = m_env.state;
+        if (video) {
+            state.setVideoCompressSheetPresented(false);
+            state.reload();
+        } else {
+            state.setBatchSheetPresented(false);
+        }
+    });
+    sheet->open();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "App/Theme/ThemeKind.h"
+#include "Views/MainWindow/Shell/ShellPanes.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class AppState;
+class MainWindowLayout;
+class QDialog;
+class SettingsManager;
+#include "Views/MainWindow/Shell/ThemeShell.h"
+
+// The main window's central widget: one theme shell around the window's
+// panes. It records the shell's theme for the colour tokens, shows the
+// sheets the state asks for, hands watermark-editor requests to the window
+// registry and swaps the shell when a reopen is requested.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    using ShellMaker = std::function<ThemeShell*(AppState&, MainWindowLayout&, QWidget* parent)>;
+
+    struct Environment {
+        AppState& state;
+        MainWindowLayout& layout;
+        SettingsManager& settings;
+        ShellPanes panes;
+        // Shells by theme; a theme without one shows Classic.
+        std::map<ThemeKind, ShellMaker> shells;
+        std::function<void(const QString& imagePath)> openWatermarkEditor;
+        std::function<void()> beep; // default: QApplication::beep
+    };
+
+    explicit ContentView(Environment environment, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    ThemeShell* shell() const { return m_shell; }
+    // The theme of the shell shown (Classic for a theme not built yet).
+    ThemeKind shownTheme() const;
+    const BuiltPanes& panes() const { return m_panes; }
+    const Environment& environment() const { return m_env; }
+
+    // Shows the shell of `kind` now, moving the panes into it.
+    void rebuild(ThemeKind kind);
+    // Shows the theme saved in the settings: nothing when its shell is the
+    // one shown; a beep while the state blocks a switch; deferred while a
+    // modal dialog runs.
+    void reopenWithSelectedTheme();
+    bool hasPendingReopen() const { return m_reopenPending; }
+
+    // The theme whose shell would be shown for `kind`.
+    ThemeKind builtTheme(ThemeKind kind) const;
+
+private:
+    void buildPanes();
+    void watchRequests();
+    void clearUnservedRequests();
+    void scheduleRequestCheck();
+    void presentSheet(QPointer<QDialog>& slot, const ShellPanes::SheetFactory& factory, bool video);
+
+    Environment m_env;
+    BuiltPanes m_panes;
+    QPointer<ThemeShell> m_shell;
+    bool m_reopenPending = false;
+    bool m_requestCheckQueued = false;
+    QPointer<QDialog> m_batchSheet;
+    QPointer<QDialog> m_videoSheet;
+};

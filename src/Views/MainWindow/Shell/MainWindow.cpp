@@ -1,0 +1,252 @@
+#include "Views/MainWindow/Shell/MainWindow.h"
+
+#include "App/State/AppState.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "App/Shell/MainWindowTitle.h"
+#include "App/UndoManager.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// Commands that change files act only from the main window itself; another
+// window in front claims its own keys.
+bool changesFiles(const QString& id)
+{
+    static const QSet<QString> ids{QStringLiteral("file.trash"), QStringLiteral("file.newFolder"),
+                                   QStringLiteral("edit.undo"), QStringLiteral("edit.redo"),
+                                   QStringLiteral("edit.cut"), QStringLiteral("edit.paste")};
+    return ids.contains(id);
+}
+
+QStringList idsOf(const QList<MenuEntry>& entries)
+{
+    QStringList ids;
+    for (const MenuEntry& e : entries)
+        ids << (e.isSeparator() ? QStringLiteral("-") : e.id);
+    return ids;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Environment environment, QWidget* parent)
+    : QMainWindow(parent)
+    , m_env(std::move(environment))
+    , m_state(m_env.content.state)
+{
+    setWindowTitle(QStringLiteral("Lumvex"));
+    m_commands = std::make_unique<MenuCommands>(m_state, m_env.content.layout, m_env.features, m_env.hooks);
+
+    m_content = new ContentView(m_env.content, this);
+    setCentralWidget(m_content);
+    buildMenus();
+    applyMinimumSize();
+    resize(minimumSize().expandedTo(QSize(1200, 760)).boundedTo(
+        screen() ? screen()->availableGeometry().size() : QSize(1200, 760)));
+
+    // Every published change of the state, the layout or the undo manager
+    // may change a title, tick or enabling: one refresh per turn.
+    const QMetaMethod refresh = metaObject()->method(metaObject()->indexOfSlot("scheduleMenuRefresh()"));
+    for (QObject* source : std::initializer_list<QObject*>{&m_state, &m_env.content.layout}) {
+        const QMetaObject* meta = source->metaObject();
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+            const QMetaProperty property = meta->property(i);
+            if (property.hasNotifySignal())
+                connect(source, property.notifySignal(), this, refresh);
+        }
+    }
+    if (UndoManager* undo = m_state.undoManager())
+        connect(undo, &UndoManager::changed, this, &MainWindow::scheduleMenuRefresh);
+    connect(&m_state, &AppState::currentFolderChanged, this, &MainWindow::updateTitle);
+    connect(&m_state, &AppState::currentAlbumChanged, this, &MainWindow::updateTitle);
+    connect(&m_state, &AppState::albumsChanged, this, &MainWindow::updateTitle);
+    updateTitle();
+    installEventFilter(this);
+}
+
+MainWindow::~MainWindow() = default;
+
+QSize MainWindow::minimumFor(const QSize& available)
+{
+    if (!available.isValid() || available.isEmpty())
+        return QSize(preferredMinimumWidth, preferredMinimumHeight);
+    return QSize(preferredMinimumWidth, preferredMinimumHeight).boundedTo(available);
+}
+
+void MainWindow::applyMinimumSize()
+{
+    // A small or highly scaled screen (1920 × 1080 at 200 %) must still
+    // fit the whole window.
+    setMinimumSize(minimumFor(screen() ? screen()->availableGeometry().size() : QSize()));
+}
+
+void MainWindow::updateTitle()
+{
+    const QString title = mainWindowTitle(m_state);
+    if (windowTitle() != title)
+        setWindowTitle(title);
+}
+
+// ---------------------------------------------------------------------------
+// Menus
+
+void MainWindow::buildMenus()
+{
+    for (const MenuEntry& top : m_commands->menus()) {
+        QMenu* menu = menuBar()->addMenu(top.title);
+        menu->setObjectName(top.id);
+        m_topMenus << menu;
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::refreshMenus);
+    }
+    refreshMenus();
+}
+
+void MainWindow::refreshMenus()
+{
+    m_menuRefreshQueued = false;
+    const QList<MenuEntry> menus = m_commands->menus();
+    for (int i = 0; i < menus.size() && i < m_topMenus.size(); ++i)
+        syncMenu(m_topMenus[i], menus[i].children);
+}
+
+void MainWindow::syncMenu(QMenu* menu, const QList<MenuEntry>& entries)
+{
+    const QStringList ids = idsOf(entries);
+    if (m_menuIds.value(menu) != ids || menu->actions().size() != entries.size()) {
+        // The items changed (recent folders, albums): build them again.
+        for (QAction* old : menu->actions()) {
+            if (QMenu* sub = old->menu())
+                m_menuIds.remove(sub);
+            m_actions.remove(m_actions.key(old));
+            removeAction(old);
+            menu->removeAction(old);
+            old->deleteLater();
+        }
+        m_menuIds.insert(menu, ids);
+        for (const MenuEntry& e : entries) {
+            if (e.isSeparator()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = nullptr;
+            if (e.kind == MenuEntry::Kind::Submenu) {
+                QMenu* sub = new QMenu(e.title, menu);
+                if (e.exclusive) {
+                    // Radio marks; the choice itself is the command's.
+                    auto* group = new QActionGroup(sub);
+                    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+                    sub->setProperty("lumvexGroup", QVariant::fromValue(static_cast<QObject*>(group)));
+                }
+                action = sub->menuAction();
+                menu->addAction(action);
+            } else {
+                action = new QAction(e.title, menu);
+                const QString id = e.id;
+                connect(action, &QAction::triggered, this, [this, id] { trigger(id); });
+                action->setShortcutContext(Qt::ApplicationShortcut);
+                if (auto* group = qobject_cast<QActionGroup*>(menu->property("lumvexGroup").value<QObject*>()))
+                    group->addAction(action);
+                menu->addAction(action);
+                // On the window too, so the keys work while the bar is hidden.
+                addAction(action);
+            }
+            m_actions.insert(e.id, action);
+        }
+    }
+    const QList<QAction*> actions = menu->actions();
+    for (int i = 0; i < entries.size(); ++i) {
+        const MenuEntry& e = entries[i];
+        if (e.isSeparator())
+            continue;
+        applyEntry(actions[i], e);
+        if (e.kind == MenuEntry::Kind::Submenu)
+            syncMenu(actions[i]->menu(), e.children);
+    }
+}
+
+void MainWindow::applyEntry(QAction* action, const MenuEntry& e)
+{
+    if (action->text() != e.title)
+        action->setText(e.title);
+    if (action->isEnabled() != e.enabled)
+        action->setEnabled(e.enabled);
+    if (action->toolTip() != e.toolTip && !e.toolTip.isEmpty())
+        action->setToolTip(e.toolTip);
+    if (e.kind == MenuEntry::Kind::Submenu)
+        return;
+    if (action->shortcuts() != e.shortcuts)
+        action->setShortcuts(e.shortcuts);
+    action->setAutoRepeat(e.autoRepeat);
+    action->setCheckable(e.checked.has_value());
+    if (e.checked && action->isChecked() != *e.checked)
+        action->setChecked(*e.checked);
+}
+
+void MainWindow::scheduleMenuRefresh()
+{
+    if (m_menuRefreshQueued)
+        return;
+    m_menuRefreshQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_menuRefreshQueued)
+            refreshMenus();
+    });
+}
+
+void MainWindow::trigger(const QString& id)
+{
+    if (changesFiles(id) && !isActiveWindow() && QApplication::activeWindow())
+        return;
+    m_commands->trigger(id);
+    scheduleMenuRefresh();
+}
+
+// ---------------------------------------------------------------------------
+// Window events
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    applyMinimumSize();
+    if (!m_shown) {
+        m_shown = true;
+        QTimer::singleShot(0, this, &MainWindow::firstShown);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &MainWindow::firstPainted);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        scheduleMenuRefresh();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_env.onClose) {
+        // The owner quits, which closes and deletes this window in order.
+        event->ignore();
+        QTimer::singleShot(0, this, [onClose = m_env.onClose] { onClose(); });
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "App/Shell/MenuCommands.h"
+#include "Views/MainWindow/Shell/ContentView.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+
+// The main window: the menu bar built from MenuCommands and the content view
+// with its theme shell. Closing it quits the application (the owner's
+// onClose decides; without one the window just closes).
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int preferredMinimumWidth = 1040;
+    static constexpr int preferredMinimumHeight = 640;
+
+    struct Environment {
+        ContentView::Environment content;
+        MenuCommands::Features features;
+        MenuCommands::Hooks hooks;
+        std::function<void()> onClose;
+    };
+
+    explicit MainWindow(Environment environment, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    ContentView* content() const { return m_content; }
+    const MenuCommands& commands() const { return *m_commands; }
+    // The action of a menu entry by id (null for an unknown one).
+    QAction* action(const QString& id) const { return m_actions.value(id); }
+    // Recomputes titles, ticks and enabling now.
+    void refreshMenus();
+    // The minimum size: 1040 × 640, or the screen's available size when smaller.
+    static QSize minimumFor(const QSize& available);
+
+Q_SIGNALS:
+    void firstShown();
+    void firstPainted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private Q_SLOTS:
+    void scheduleMenuRefresh();
+
+private:
+    void buildMenus();
+    void syncMenu(QMenu* menu, const QList<MenuEntry>& entries);
+    void applyEntry(QAction* action, const MenuEntry& entry);
+    void updateTitle();
+    void applyMinimumSize();
+    void trigger(const QString& id);
+
+    Environment m_env;
+    AppState& m_state;
+    std::unique_ptr<MenuCommands> m_commands;
+    ContentView* m_content = nullptr;
+    QHash<QString, QAction*> m_actions;
+    QHash<QMenu*, QStringList> m_menuIds;
+    QList<QMenu*> m_topMenus;
+    bool m_menuRefreshQueued = false;
+    bool m_shown = false;
+    bool m_painted = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "App/Theme/ThemeKind.h"
+#include "Views/MainWindow/Shell/ShellPanes.h"
+
+#include <QWidget>
+
+// The chrome of one theme around the content panes. The content view makes
+// a shell, hands it the window's panes with adopt() (the shell reparents
+// them into its own layout), and on a theme switch makes the next shell,
+// which adopts the same panes before the old shell is deleted.
+class ThemeShell : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // The look this shell draws.
+    virtual ThemeKind kind() const = 0;
+    virtual void adopt(const BuiltPanes& panes) = 0;
+};

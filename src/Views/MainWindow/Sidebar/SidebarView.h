@@ -1,0 +1,163 @@
+#pragma once
+
+#include "App/Browser/DropRules.h"
+#include "App/Sidebar/SidebarChildrenLoader.h"
+#include "App/Sidebar/SidebarLines.h"
+#include "App/Sidebar/SidebarSources.h"
+#include "App/Sidebar/SidebarStyle.h"
+#include "App/Sidebar/SidebarTree.h"
+#include "Models/Album.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPixmap>
+#include <QPoint>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppState;
+class QDrag;
+class SettingsManager;
+class QThreadPool;
+class VolumeSource;
+
+// The navigation column: library places, pinned folders, albums, cloud
+// folders and volumes, each folder a tree the user unfolds. It paints only
+// the lines on screen (no widget per row); the trees are flattened when
+// pins, sources, expansion or a shown listing change, never while painting,
+// and folders are listed by the children loader off the main thread.
+class SidebarView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Tests and benchmarks hand in their own; none: the desktop's monitor
+    // and the shared cache.
+    struct Services {
+        VolumeSource* volumes;
+        FolderChildrenCache* cache;
+    };
+
+    SidebarView(AppState& state, SidebarStyle style, SettingsManager& settings, Services services = {nullptr, nullptr},
+                QWidget* parent = nullptr);
+    ~SidebarView() override;
+
+    SidebarStyle style() const { return m_style; }
+
+    // ---- for tests and benchmarks ----
+    const QList<SidebarRow>& rows() const { return m_rows; }
+    const SidebarLines& lines() const { return m_lines; }
+    const SidebarSources::Lists& sources() const { return m_sources; }
+    const SidebarTree& tree() const { return m_tree; }
+    bool isThisPCExpanded() const { return m_thisPCExpanded; }
+    // The line of a folder row with this id, or of "album:<id>",
+    // "new-album", "this-pc"; -1 when not shown.
+    int lineOf(const QString& key) const;
+    // Viewport rectangle of a line (scrolled into view first).
+    QRect lineRect(int line);
+    QRect disclosureRect(int line);
+    // Whether nothing is being loaded (sources or listings).
+    bool isSettled() const;
+    QString hoveredKey() const { return m_hoverKey; }
+    QString dropTargetKey() const { return m_dropKey; }
+    void setHoveredKeyForPicture(const QString& key);
+    void setDropTargetKeyForPicture(const QString& key);
+    // Runs a pinned row's drag (default: QDrag::exec). Tests deliver their
+    // drop events from inside it, as a real drag loop would.
+    using DragRunner = std::function<void(QDrag& drag)>;
+    void setDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+
+Q_SIGNALS:
+    // The sources were loaded and applied, or a batch of listings was.
+    void sourcesApplied();
+    void listingsApplied();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct DragInfo;
+
+    void scheduleRefresh(bool reflatten);
+    void refresh();
+    void flatten();
+    void rebuildLines();
+    void requestListings();
+    void applyListings(const QList<SidebarChildrenLoader::Result>& results);
+    void scheduleSourcesReload();
+    void reloadSources();
+    void restyle();
+
+    int lineAtViewport(const QPoint& pos) const;
+    QString keyOf(int line) const;
+    const SidebarRow* folderRow(int line) const;
+    std::optional<Album> albumOf(int line) const;
+    bool hasDisclosure(int line) const;
+    bool isExpandedLine(int line) const;
+    bool isSelectedLine(int line) const;
+    QRectF rowRect(const SidebarLine& line) const;
+    qreal disclosureX(int depth) const;
+    void activate(int line);
+    void toggle(int line);
+    void startPinnedDrag(int line);
+    DropRules::SidebarDrop dropFor(int line, const DragInfo& drag) const;
+    void setDropKey(const QString& key);
+
+    void paintLine(QPainter& p, const SidebarLine& line, int index);
+    void paintRow(QPainter& p, const SidebarLine& line, int index);
+    QPixmap symbolPixmap(const QString& name, std::optional<LumvexTheme::Token> tint, QSize size,
+                         const QColor& forced = QColor());
+    // The folder icon, or its silhouette in `forced`.
+    QPixmap folderPixmap(const QColor& forced = QColor());
+    QFont titleFont(bool semibold) const;
+
+    AppState& m_state;
+    SidebarStyle m_style;
+    SettingsManager& m_settings;
+    VolumeSource* m_volumes = nullptr;
+    std::unique_ptr<SidebarChildrenLoader> m_loader;
+    std::unique_ptr<QThreadPool> m_sourcePool;
+
+    SidebarTree m_tree;
+    SidebarSources::Lists m_sources;
+    bool m_thisPCExpanded = true;
+    QList<SidebarRow> m_rows; // places, pinned, cloud, volumes
+    int m_placeRows = 0, m_pinnedRows = 0, m_cloudRows = 0, m_volumeRows = 0;
+    QList<Album> m_albums;
+    SidebarLines m_lines;
+    QStringList m_expandedWanted; // listings the expanded rows need, first
+
+    bool m_refreshQueued = false;
+    bool m_flattenDirty = true;
+    QTimer m_sourcesTimer;
+    quint64 m_sourcesGeneration = 0;
+    bool m_sourcesLoading = false;
+
+    QString m_hoverKey;
+    QString m_dropKey;
+    std::unique_ptr<DragInfo> m_drag;
+    QPoint m_pressPos;
+    int m_pressLine = -1;
+    bool m_pressOnDisclosure = false;
+
+    QHash<QString, QPixmap> m_pixmaps;
+    DragRunner m_dragRunner;
+    // The pinned folder this view is dragging: the payload is taken only
+    // from our own drag.
+    std::optional<QString> m_pinnedDragInFlight;
+};

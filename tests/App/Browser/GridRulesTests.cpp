@@ -1,0 +1,350 @@
+#include "App/Browser/GridRules.h"
+
+#include "App/Browser/GridTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace GridTestSupport;
+
+namespace {
+
+using Update = GridRules::Update;
+
+QStringList numbered(const QString& pattern, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << pattern.arg(i);
+    return out;
+}
+
+} // namespace
+
+TEST(GridRulesUpdate, ReloadsEverythingOnlyWhenWidthFoldersOrIdsChange)
+{
+    const QStringList folders{folder(QStringLiteral("A")), folder(QStringLiteral("B"))};
+    const QList<ImageRecord> files{record(QStringLiteral("1.jpg")), record(QStringLiteral("2.jpg")),
+                                   record(QStringLiteral("3.jpg"))};
+    GridRules rules(120);
+    EXPECT_EQ(rules.apply({}, {}, 120), (Update{false, {}})); // empty grid, nothing to make
+    EXPECT_EQ(rules.apply(folders, files, 120), (Update{true, {}})); // the first lists
+    EXPECT_EQ(rules.apply(folders, files, 120), (Update{false, {}}));
+
+    // A rescan with one newer file remakes exactly that cell.
+    QList<ImageRecord> touched = files;
+    touched[1].modifiedAt += 5;
+    EXPECT_EQ(rules.apply(folders, touched, 120), (Update{false, {2 + 1}}));
+
+    // The pixel-size pass changes no cell.
+    QList<ImageRecord> sized = touched;
+    sized[0].width = 4000;
+    sized[0].height = 3000;
+    EXPECT_EQ(rules.apply(folders, sized, 120), (Update{false, {}}));
+    EXPECT_EQ(rules.images()[0].width, 4000); // but the lists are the new ones
+
+    QList<ImageRecord> reordered = sized;
+    std::swap(reordered[0], reordered[2]);
+    EXPECT_EQ(rules.apply(folders, reordered, 120), (Update{true, {}}));
+    EXPECT_EQ(rules.apply({folders[1], folders[0]}, reordered, 120), (Update{true, {}}));
+    EXPECT_EQ(rules.apply({folders[1], folders[0]}, reordered.mid(1), 120), (Update{true, {}}));
+
+    // Width: a new size remakes everything; an out-of-range width is the
+    // clamped one, so NaN after 120 changes nothing.
+    EXPECT_EQ(rules.maxPixelSize(), 240);
+    EXPECT_EQ(rules.apply({folders[1], folders[0]}, reordered.mid(1), 150), (Update{true, {}}));
+    EXPECT_EQ(rules.maxPixelSize(), 300);
+    EXPECT_EQ(rules.apply({folders[1], folders[0]}, reordered.mid(1), 90), (Update{true, {}}));
+    EXPECT_EQ(rules.maxPixelSize(), 180);
+    EXPECT_EQ(rules.apply({folders[1], folders[0]}, reordered.mid(1), 0), (Update{false, {}}));
+    EXPECT_EQ(rules.apply({folders[1], folders[0]}, reordered.mid(1), std::nan("")), (Update{true, {}}));
+    EXPECT_EQ(rules.maxPixelSize(), 240);
+}
+
+TEST(GridRulesUpdate, LookupsFollowEachNewListAndTheShownListStaysShared)
+{
+    const QList<ImageRecord> files{record(QStringLiteral("1.jpg")), record(QStringLiteral("2.jpg")),
+                                   record(QStringLiteral("1.jpg")), record(QStringLiteral("3.jpg"))};
+    GridRules rules(120);
+    rules.apply({folder(QStringLiteral("A"))}, files, 120);
+    // A list applied again (a selection change) is neither compared nor copied.
+    EXPECT_EQ(rules.apply({folder(QStringLiteral("A"))}, files, 120), (Update{false, {}}));
+    EXPECT_EQ(rules.images().constData(), files.constData());
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("1.jpg"))), 1); // the first of repeated paths
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("3.jpg"))), 4);
+
+    // Lookups made before a narrower list answer for the new one.
+    rules.apply({folder(QStringLiteral("A"))}, {files[3], files[1]}, 120);
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("3.jpg"))), 1);
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("2.jpg"))), 2);
+    EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("1.jpg"))), std::nullopt);
+    EXPECT_EQ(rules.activateItem(2), (GridRules::Activation{GridRules::OpenFile{files[1]}}));
+}
+
+TEST(GridRulesUpdate, SelectionShowsOnlyShownItems)
+{
+    const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B")},
+                                 {QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg")});
+    const GridBindings b{{file(QStringLiteral("3.jpg")), file(QStringLiteral("hidden.jpg")), file(QStringLiteral("1.jpg"))},
+                         {folder(QStringLiteral("B")), folder(QStringLiteral("gone"))},
+                         {}};
+    EXPECT_EQ(rules.selectedIndexes(b), (std::vector<int>{1, 2, 4}));
+}
+
+TEST(GridRulesUpdate, EachNewFocusScrollsOnceAndAnAbsentFocusIsForgotten)
+{
+    GridRules rules = grid({QStringLiteral("A")}, {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")});
+    const QString a = file(QStringLiteral("1.jpg"));
+    const QString b = file(QStringLiteral("2.jpg"));
+
+    EXPECT_EQ(rules.focusScroll(a), 1);
+    EXPECT_EQ(rules.focusScroll(a), std::nullopt); // same focus: the user's scrolling wins
+    EXPECT_EQ(rules.focusScroll(b), 2);
+    EXPECT_EQ(rules.focusScroll(a), 1);
+
+    // Focus cleared (a folder was clicked), then the same file typed again.
+    EXPECT_EQ(rules.focusScroll(std::nullopt), std::nullopt);
+    EXPECT_EQ(rules.focusScroll(a), 1);
+
+    // A focus set before its file is listed scrolls when it arrives.
+    const QString late = file(QStringLiteral("late.jpg"));
+    EXPECT_EQ(rules.focusScroll(late), std::nullopt);
+    QList<ImageRecord> arrived = rules.images();
+    arrived << record(QStringLiteral("late.jpg"));
+    rules.apply(rules.folders(), arrived, 120);
+    EXPECT_EQ(rules.focusScroll(late), 3);
+}
+
+TEST(GridRulesKeys, ArrowTargetsFollowTheCursorInItemOrder)
+{
+    // Four columns: 2 folders and 5 files, indexes 0...6.
+    const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B")},
+                                 numbered(QStringLiteral("%1.jpg"), 5));
+    const GridRules empty = grid({}, {});
+    auto focused = [](int file) { return GridBindings{{}, {}, ::file(QStringLiteral("%1.jpg").arg(file))}; };
+    const GridBindings nothing;
+    const GridBindings oneFolder{{}, {folder(QStringLiteral("B"))}, {}};
+    const GridBindings twoFolders{{}, {folder(QStringLiteral("A")), folder(QStringLiteral("B"))}, {}};
+    const GridBindings hiddenFocus{{}, {}, file(QStringLiteral("gone.jpg"))};
+
+    struct Case {
+        const char* name;
+        const GridRules& rules;
+        GridBindings bindings;
+        int delta;
+        std::optional<int> target;
+    };
+    const Case cases[] = {
+        {"empty grid", empty, nothing, 1, std::nullopt},
+        {"no cursor, up", rules, nothing, -4, 0},
+        {"no cursor, left", rules, nothing, -1, 0},
+        {"no cursor, down", rules, nothing, 4, 0},
+        {"focus not shown", rules, hiddenFocus, 1, 0},
+        {"first item, left", rules, GridBindings{{}, {folder(QStringLiteral("A"))}, {}}, -1, std::nullopt},
+        {"first item, up", rules, GridBindings{{}, {folder(QStringLiteral("A"))}, {}}, -4, std::nullopt},
+        {"last item, right", rules, focused(4), 1, std::nullopt},
+        {"last item, down", rules, focused(4), 4, std::nullopt},
+        {"down with no item below lands on the last", rules, focused(1), 4, 6},
+        {"item 5 of 7, down", rules, focused(3), 4, 6},
+        {"item 5 of 7, up", rules, focused(3), -4, 1},
+        {"one folder is the cursor", rules, oneFolder, 1, 2},
+        {"one folder, left", rules, oneFolder, -1, 0},
+        {"first file back to last folder", rules, focused(0), -1, 1},
+        {"two folders, no focus", rules, twoFolders, 1, 0},
+        {"a folder with a file selected: the focus", rules,
+         GridBindings{{file(QStringLiteral("1.jpg"))}, {folder(QStringLiteral("A"))}, file(QStringLiteral("1.jpg"))}, 1, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rules.navigationTarget(c.bindings, c.delta), c.target) << c.name;
+
+    EXPECT_EQ(empty.jumpTarget(false), std::nullopt);
+    EXPECT_EQ(empty.jumpTarget(true), std::nullopt);
+    EXPECT_EQ(rules.jumpTarget(false), 0);
+    EXPECT_EQ(rules.jumpTarget(true), 6);
+}
+
+TEST(GridRulesSelection, SingleClicksSelectOneItemAlone)
+{
+    const GridRules rules = grid({QStringLiteral("A")}, {QStringLiteral("1.jpg")});
+    EXPECT_EQ(rules.selectSingle(1), SelectionWrite::focus(file(QStringLiteral("1.jpg"))));
+    const SelectionWrite onFolder = *rules.selectSingle(0);
+    EXPECT_EQ(onFolder.selection, QSet<QString>{});
+    EXPECT_EQ(onFolder.folderSelection, QSet<QString>{folder(QStringLiteral("A"))});
+    EXPECT_EQ(onFolder.focusedID, std::optional<std::optional<QString>>(std::optional<QString>()));
+    EXPECT_EQ(rules.selectSingle(2), std::nullopt);
+    EXPECT_EQ(rules.selectSingle(-1), std::nullopt);
+}
+
+TEST(GridRulesSelection, WriteBackWritesWhatDiffersAndFocusesTheRightFile)
+{
+    // Folders at 0 and 1, files 0.jpg ... 9.jpg at 2 ... 11.
+    const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B")}, numbered(QStringLiteral("%1.jpg"), 10));
+    auto f = [](int i) { return file(QStringLiteral("%1.jpg").arg(i - 2)); };
+
+    // Three files newly selected by one gesture: the highest index is focused.
+    GridBindings b{{f(4)}, {}, f(4)};
+    SelectionWrite w = rules.writeBack(b, {4, 7, 9}, {7, 9});
+    EXPECT_EQ(w.selection, (QSet<QString>{f(4), f(7), f(9)}));
+    EXPECT_EQ(w.folderSelection, std::nullopt); // equal sets are not written
+    EXPECT_EQ(w.focusedID, std::optional<std::optional<QString>>(f(9)));
+
+    // The highest newly selected item is a folder: the focus is left alone.
+    b = {{f(4), f(5)}, {}, f(4)};
+    w = rules.writeBack(b, {1, 4, 5}, {1});
+    EXPECT_EQ(w.selection, std::nullopt);
+    EXPECT_EQ(w.folderSelection, QSet<QString>{folder(QStringLiteral("B"))});
+    EXPECT_EQ(w.focusedID, std::nullopt);
+
+    // Ctrl+click takes the focused file out and one other stays: it takes the focus.
+    b = {{f(4), f(5)}, {}, f(5)};
+    w = rules.writeBack(b, {4});
+    EXPECT_EQ(w.selection, QSet<QString>{f(4)});
+    EXPECT_EQ(w.focusedID, std::optional<std::optional<QString>>(f(4)));
+
+    // Two stay: the browser's binding moves the focus, not the grid.
+    b = {{f(4), f(5), f(6)}, {}, f(6)};
+    w = rules.writeBack(b, {4, 5});
+    EXPECT_EQ(w.focusedID, std::nullopt);
+
+    // Nothing changed: nothing written.
+    b = {{f(4)}, {}, f(4)};
+    EXPECT_TRUE(rules.writeBack(b, {4}).isEmpty());
+    // Indexes beyond the list are skipped.
+    EXPECT_EQ(rules.writeBack(b, {4, 12, 500}).selection, std::nullopt);
+}
+
+TEST(GridRulesActivation, ReturnOpensTheCursorsFolderOrFile)
+{
+    const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B")},
+                                 {QStringLiteral("1.jpg"), QStringLiteral("2.mov"), QStringLiteral("3.txt")});
+    const GridRules noFiles = grid({QStringLiteral("A"), QStringLiteral("B")}, {});
+    using Folder = GridRules::OpenFolder;
+    using File = GridRules::OpenFile;
+    const GridRules::Activation none;
+    const QString a = folder(QStringLiteral("A"));
+    const QString b = folder(QStringLiteral("B"));
+    const QString one = file(QStringLiteral("1.jpg"));
+    const QString two = file(QStringLiteral("2.mov"));
+
+    struct Case {
+        const char* name;
+        const GridRules& rules;
+        GridBindings bindings;
+        GridRules::Activation result;
+    };
+    const Case cases[] = {
+        {"several files: the focused one", rules, {{one, two}, {}, two}, File{record(QStringLiteral("2.mov"))}},
+        {"one folder, no files", rules, {{}, {b}, {}}, Folder{b}},
+        {"one folder and one file: the focused file", rules, {{one}, {b}, one}, File{record(QStringLiteral("1.jpg"))}},
+        {"two folders, no focus: the first file", rules, {{}, {a, b}, {}}, File{record(QStringLiteral("1.jpg"))}},
+        {"two folders, no files at all", noFiles, {{}, {a, b}, {}}, none},
+        {"nothing at all: the first file", rules, {}, File{record(QStringLiteral("1.jpg"))}},
+        {"focus not shown", rules, {{}, {}, file(QStringLiteral("gone.jpg"))}, none},
+        {"empty grid", noFiles, {}, none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.rules.activateFocused(c.bindings), c.result) << c.name;
+
+    EXPECT_EQ(rules.activateItem(1), GridRules::Activation(Folder{b}));
+    EXPECT_EQ(rules.activateItem(4), GridRules::Activation(File{record(QStringLiteral("3.txt"))}));
+    EXPECT_EQ(rules.activateItem(5), none);
+    EXPECT_EQ(rules.activateItem(-1), none);
+}
+
+TEST(GridRulesCommands, TargetsOfTrashRenameCopyAndCut)
+{
+    const QString one = file(QStringLiteral("1.jpg"));
+    const QString two = file(QStringLiteral("2.jpg"));
+    const QString a = folder(QStringLiteral("A"));
+    using T = GridRules::Targets;
+
+    // Rename: one file and no folder.
+    EXPECT_EQ(GridRules::renameTarget({{one}, {}, one}), one);
+    EXPECT_EQ(GridRules::renameTarget({{}, {}, one}), one); // the focus stands in
+    EXPECT_EQ(GridRules::renameTarget({{one}, {a}, one}), std::nullopt);
+    EXPECT_EQ(GridRules::renameTarget({{one, two}, {}, one}), std::nullopt);
+    EXPECT_EQ(GridRules::renameTarget({}), std::nullopt);
+
+    // Trash: files only, never the selected folders.
+    EXPECT_EQ(GridRules::trashTargets({{one, two}, {a}, one}), (QSet<QString>{one, two}));
+    EXPECT_EQ(GridRules::trashTargets({{}, {}, one}), QSet<QString>{one});
+    EXPECT_EQ(GridRules::trashTargets({{}, {a}, one}), std::nullopt); // a folder hides the focus
+    EXPECT_EQ(GridRules::trashTargets({}), std::nullopt);
+
+    // Copy and cut: files and folders.
+    EXPECT_EQ(GridRules::transferTargets({{}, {a}, {}}), (T{{}, {a}}));
+    EXPECT_EQ(GridRules::transferTargets({{one}, {a}, one}), (T{{one}, {a}}));
+    EXPECT_EQ(GridRules::transferTargets({{}, {}, two}), (T{{two}, {}}));
+    EXPECT_EQ(GridRules::transferTargets({}), std::nullopt);
+}
+
+TEST(GridRulesCommands, EachBrowserCommandHasOneEffect)
+{
+    const QString one = file(QStringLiteral("1.jpg"));
+    const QString a = folder(QStringLiteral("A"));
+    using K = BrowserKeyCommand::Kind;
+    using E = GridRules::CommandEffect;
+    const GridBindings fileAndFolder{{one}, {a}, one};
+    const GridBindings focusOnly{{}, {}, one};
+    const GridBindings nothing;
+
+    struct Case {
+        const char* name;
+        BrowserKeyCommand command;
+        GridBindings bindings;
+        E effect;
+    };
+    const Case cases[] = {
+        {"trash: files only", {K::Trash, {}}, fileAndFolder, GridRules::Trash{{one}}},
+        {"trash: nothing selected", {K::Trash, {}}, nothing, E{}},
+        {"rename: a folder is selected too", {K::Rename, {}}, fileAndFolder, E{}},
+        {"rename: the focus alone", {K::Rename, {}}, focusOnly, GridRules::Rename{one}},
+        {"copy", {K::Copy, {}}, fileAndFolder, GridRules::Transfer{{{one}, {a}}, false}},
+        {"cut", {K::Cut, {}}, focusOnly, GridRules::Transfer{{{one}, {}}, true}},
+        {"cut with nothing", {K::Cut, {}}, nothing, E{}},
+        {"select all", {K::SelectAll, {}}, nothing, GridRules::SelectAll{}},
+        {"paste with nothing selected", {K::Paste, {}}, nothing, GridRules::Paste{}},
+        {"typing", BrowserKeyCommand::typeSelect(QStringLiteral("ab")), nothing, GridRules::TypeSelect{QStringLiteral("ab")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GridRules::commandEffect(c.command, c.bindings), c.effect) << c.name;
+    for (K k : {K::Refresh, K::Back, K::Forward, K::Up, K::Properties, K::Undo, K::Redo})
+        EXPECT_EQ(GridRules::commandEffect({k, {}}, fileAndFolder), E(GridRules::PassOn{{k, {}}}));
+}
+
+TEST(GridRulesDrag, DragListsCarryTheSelectionInGridOrderOrTheItemAlone)
+{
+    // Folders A, B, C at 0...2; files at 3...7.
+    const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")},
+                                 numbered(QStringLiteral("%1.jpg"), 5));
+    auto f = [](int i) { return file(QStringLiteral("%1.jpg").arg(i)); };
+    const QString a = folder(QStringLiteral("A"));
+    const QString b = folder(QStringLiteral("B"));
+    const QString c = folder(QStringLiteral("C"));
+    using D = GridRules::DragItem;
+    using L = std::vector<D>;
+
+    struct Case {
+        const char* name;
+        GridBindings bindings;
+        int pressed;
+        L items;
+    };
+    const Case cases[] = {
+        {"unselected file while three are selected", {{f(0), f(1), f(2)}, {}, f(2)}, 7, L{{f(4), 7}}},
+        {"one of three selected files and a folder", {{f(4), f(0), f(2)}, {b}, f(4)}, 5,
+         L{{b, 1}, {f(0), 3}, {f(2), 5}, {f(4), 7}}},
+        {"a selected folder while files are selected", {{f(1)}, {c, a}, {}}, 2, L{{a, 0}, {c, 2}, {f(1), 4}}},
+        {"an unselected folder while others are selected", {{f(1)}, {a, b}, {}}, 2, L{{c, 2}}},
+        {"a file only focused", {{}, {}, f(3)}, 6, L{{f(3), 6}}},
+        {"hidden ids are left out", {{f(1), file(QStringLiteral("gone.jpg"))}, {folder(QStringLiteral("gone"))}, {}}, 4,
+         L{{f(1), 4}}},
+        {"beyond the list", {{f(1)}, {}, {}}, 8, L{}},
+        {"negative", {{f(1)}, {}, {}}, -1, L{}},
+    };
+    for (const Case& cs : cases)
+        EXPECT_EQ(rules.dragItems(cs.bindings, cs.pressed), cs.items) << cs.name;
+
+    EXPECT_EQ(rules.folderAt(0), a);
+    EXPECT_EQ(rules.folderAt(3), std::nullopt); // the first file
+    EXPECT_EQ(rules.folderAt(-1), std::nullopt);
+}

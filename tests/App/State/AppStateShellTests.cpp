@@ -1,0 +1,192 @@
+#include "App/State/AppStateTestSupport.h"
+
+#include "App/Shell/MainWindowTitle.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+// a.jpg b.png c.mp4 d.txt, in display order.
+class ShellStateTest : public AppStateFixture {
+protected:
+    QString folder;
+    std::unique_ptr<AppState> state;
+    QStringList printed;
+    std::optional<QString> printError;
+
+    void SetUp() override
+    {
+        AppStateFixture::SetUp();
+        folder = makeFolder(QStringLiteral("Pictures"), {QStringLiteral("a.jpg"), QStringLiteral("b.png"),
+                                                         QStringLiteral("c.mp4"), QStringLiteral("d.txt")});
+        auto deps = dependencies();
+        deps.imagePrinter = [this](const QString& path) {
+            printed << path;
+            return printError;
+        };
+        state = std::make_unique<AppState>(deps);
+        navigateAndWait(*state, folder);
+        ASSERT_EQ(state->displayedImages().size(), 4);
+    }
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    ImageRecord record(const QString& name) const { return displayedRecord(*state, name); }
+};
+
+} // namespace
+
+TEST_F(ShellStateTest, ThemeSwitchIsBlockedWhileEditingOrASheetIsOpen)
+{
+    QSignalSpy changed(state.get(), &AppState::blocksThemeSwitchChanged);
+    EXPECT_FALSE(state->blocksThemeSwitch());
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> blockers = {
+        {"editing", [&](bool on) { state->setEditingImage(on); }},
+        {"batch sheet", [&](bool on) { state->setBatchSheetPresented(on); }},
+        {"video sheet", [&](bool on) { state->setVideoCompressSheetPresented(on); }},
+    };
+    for (const auto& [name, set] : blockers) {
+        changed.clear();
+        set(true);
+        EXPECT_TRUE(state->blocksThemeSwitch()) << name;
+        set(true); // a repeated assignment is no change
+        set(false);
+        EXPECT_FALSE(state->blocksThemeSwitch()) << name;
+        EXPECT_EQ(changed.count(), 2) << name;
+    }
+    // Two at once: only the last one to close unblocks.
+    state->setEditingImage(true);
+    state->setBatchSheetPresented(true);
+    state->setEditingImage(false);
+    EXPECT_TRUE(state->blocksThemeSwitch());
+    state->setBatchSheetPresented(false);
+    EXPECT_FALSE(state->blocksThemeSwitch());
+}
+
+// The first-match queries agree with the lists they stand for.
+TEST_F(ShellStateTest, HasQueriesAgreeWithTheirLists)
+{
+    struct Case {
+        const char* name;
+        QStringList selected;
+        std::optional<QString> viewer;
+        bool compare;
+        QString search;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, std::nullopt, false, {}},
+        {"one image", {"a.jpg"}, std::nullopt, false, {}},
+        {"a video", {"c.mp4"}, std::nullopt, false, {}},
+        {"a text", {"d.txt"}, std::nullopt, false, {}},
+        {"viewer", {}, QStringLiteral("c.mp4"), false, {}},
+        {"compare", {"a.jpg", "b.png"}, std::nullopt, true, {}},
+        {"filtered out", {"a.jpg"}, std::nullopt, false, QStringLiteral("d")},
+        {"nothing shown", {}, std::nullopt, false, QStringLiteral("zzz")},
+        // A remembered answer must follow the displayed list.
+        {"video filtered out", {}, std::nullopt, false, QStringLiteral("a")},
+        {"video shown again", {}, std::nullopt, false, {}},
+        {"video filtered out again", {}, std::nullopt, false, QStringLiteral("b")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->setCompareImages(std::nullopt);
+        state->setViewerImage(std::nullopt);
+        state->setSearchText(c.search);
+        QSet<QString> ids;
+        for (const QString& n : c.selected)
+            ids << file(n);
+        state->setSelection(ids);
+        if (c.viewer)
+            state->setViewerImage(record(*c.viewer));
+        if (c.compare)
+            state->setCompareImages(AppState::ComparePair{record("a.jpg"), record("b.png")});
+        EXPECT_EQ(state->hasBatchTargets(), !state->batchTargets().isEmpty());
+        EXPECT_EQ(state->hasVideoCompressTargets(), !state->videoCompressTargets().isEmpty());
+        EXPECT_EQ(state->hasAlbumTargets(), !state->albumTargets().isEmpty());
+        EXPECT_EQ(state->hasViewableImages(), !state->viewableImages().isEmpty());
+    }
+    state->setSearchText({});
+}
+
+TEST_F(ShellStateTest, ClearRecentFoldersRemovesTheStoredKey)
+{
+    ASSERT_TRUE(settings->contains(QStringLiteral("recentFolders")));
+    QSignalSpy changed(state.get(), &AppState::recentFoldersChanged);
+    state->clearRecentFolders();
+    EXPECT_TRUE(state->recentFolders().isEmpty());
+    EXPECT_FALSE(settings->contains(QStringLiteral("recentFolders")));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(ShellStateTest, PrintsImagesOnlyAndReportsFailures)
+{
+    state->printImage(record(QStringLiteral("c.mp4")));
+    state->printImage(record(QStringLiteral("d.txt")));
+    EXPECT_TRUE(printed.isEmpty());
+
+    state->printImage(record(QStringLiteral("a.jpg")));
+    EXPECT_EQ(printed, QStringList{file(QStringLiteral("a.jpg"))});
+    EXPECT_EQ(prompts.count(QStringLiteral("showWarning")), 0);
+
+    printError = QStringLiteral("无法读取这张图片");
+    state->printImage(record(QStringLiteral("b.png")));
+    ASSERT_EQ(prompts.count(QStringLiteral("showWarning")), 1);
+    EXPECT_EQ(prompts.calls.last().paths, (QStringList{"无法打印“b.png”", "无法读取这张图片"}));
+
+    AppState unprinted(dependencies());
+    EXPECT_FALSE(unprinted.canPrint());
+    unprinted.printImage(record(QStringLiteral("a.jpg")));
+    EXPECT_EQ(printed.size(), 2);
+}
+
+TEST_F(ShellStateTest, ShutdownStopsWorkAndStartsNothingNew)
+{
+    state->reload();
+    state->shutdown();
+    state->shutdown();
+    EXPECT_TRUE(state->isShutDown());
+    // The scan running at shutdown is dropped; a later reload starts none.
+    QSignalSpy applied(state.get(), &AppState::scanApplied);
+    state->reload();
+    QTest::qWait(300);
+    EXPECT_EQ(applied.count(), 0);
+}
+
+TEST_F(ShellStateTest, WindowTitleNamesTheAlbumOrTheFolder)
+{
+    EXPECT_EQ(mainWindowTitle(*state), QStringLiteral("Lumvex \u2014 Pictures"));
+
+    const QString strange = makeFolder(QStringLiteral("a\nb & c"));
+    navigateAndWait(*state, strange);
+    EXPECT_EQ(mainWindowTitle(*state), QStringLiteral("Lumvex \u2014 a\uFFFDb & c"));
+
+    const QString longName = makeFolder(QString(300, QChar(0x56FE)));
+    navigateAndWait(*state, longName);
+    const QString title = mainWindowTitle(*state);
+    EXPECT_EQ(title.size(), QStringLiteral("Lumvex \u2014 ").size() + 60);
+    EXPECT_TRUE(title.contains(QChar(0x2026)));
+
+    state->openAlbum(database->createAlbum(QStringLiteral("旅行")));
+    EXPECT_EQ(mainWindowTitle(*state), QStringLiteral("Lumvex \u2014 旅行"));
+
+    AppState empty(dependencies());
+    EXPECT_EQ(mainWindowTitle(empty), QStringLiteral("Lumvex"));
+}
+
+// The window lists the last folder after its first paint, unless files
+// opened from outside chose a folder first.
+TEST_F(ShellStateTest, ReopenLastFolderOnlyWhenNothingIsShown)
+{
+    const QString other = makeFolder(QStringLiteral("Other"), {QStringLiteral("x.jpg")});
+    AppState later(dependencies());
+    EXPECT_FALSE(later.currentFolder());
+    later.reopenLastFolder();
+    EXPECT_EQ(later.currentFolder(), folder); // stored by the fixture's navigation
+    waitForScan(later);
+
+    AppState chosen(dependencies());
+    navigateAndWait(chosen, other);
+    chosen.reopenLastFolder();
+    EXPECT_EQ(chosen.currentFolder(), other);
+}

@@ -1,0 +1,236 @@
+#include "App/State/AppStateTestSupport.h"
+
+#include "Platform/PosixFile.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace TestSupport;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Every stat under a "slow-share" folder takes this long, or, while `hung`,
+// does not return at all. Counts the ones made on the main thread.
+std::atomic_int slowMilliseconds {0};
+std::atomic_bool hung {false};
+std::atomic_int onMainThread {0};
+
+// A stall of the event loop: the worst lateness of its 1 ms timer. A stat of
+// the share on the main thread stalls it for the whole sleep; the margin
+// below that is for a machine busy with other work.
+constexpr qint64 kStallLimitMs = 250;
+
+void slowShare(const QString& path)
+{
+    if (!path.contains(QLatin1String("/slow-share")))
+        return;
+    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+        ++onMainThread;
+    while (hung.load())
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(slowMilliseconds.load()));
+}
+
+} // namespace
+
+class SlowDiskTest : public TrashHomeFixture {
+protected:
+    QStringList statuses; // every status line shown
+
+    void SetUp() override
+    {
+        TrashHomeFixture::SetUp();
+        slowMilliseconds = 300;
+        onMainThread = 0;
+        PosixFile::setProbeHook(slowShare);
+    }
+    void TearDown() override
+    {
+        hung = false;
+        PosixFile::setProbeHook(nullptr);
+        TrashHomeFixture::TearDown();
+    }
+
+    void recordStatuses(AppState& state)
+    {
+        QObject::connect(&state, &AppState::statusMessageChanged, &state, [this, &state] {
+            if (state.statusMessage())
+                statuses << *state.statusMessage();
+        });
+    }
+};
+
+TEST_F(SlowDiskTest, TheWindowKeepsTurningWhileAShareAnswersSlowly)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/in"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const QString pinned = makeFolder(QStringLiteral("slow-share/pinned"));
+    const QString recent = makeFolder(QStringLiteral("slow-share/recent"));
+    const QString dst = makeFolder(QStringLiteral("dst"));
+    const Album album = database->createAlbum(QStringLiteral("旅行"));
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    state.pinFolder(pinned);
+    recordStatuses(state);
+
+    const struct {
+        const char* action;
+        std::function<void()> start;
+        std::function<bool()> done;
+        QString waiting;
+    } cases[] = {
+        {"drop", [&] { state.dropFiles({QUrl::fromLocalFile(share + QStringLiteral("/a.jpg"))}, dst, false); },
+         [&] { return QFile::exists(dst + QStringLiteral("/a.jpg")) && !state.isTransferring(); },
+         QStringLiteral("正在查看拖入的 1 项…")},
+        {"pinned folder", [&] { state.openPinnedFolder(pinned); }, [&] { return state.currentFolder() == pinned; },
+         QStringLiteral("正在打开“pinned”…")},
+        {"recent folder", [&] { state.openRecentFolder(recent); },
+         [&] { return state.currentFolder() == recent && !state.isScanning(); }, QStringLiteral("正在打开“recent”…")},
+        {"opened from outside", [&] { state.openExternally({share + QStringLiteral("/b.jpg")}); },
+         [&] { return state.selection().contains(share + QStringLiteral("/b.jpg")); },
+         QStringLiteral("正在打开“b.jpg”…")},
+        {"album", [&] { state.addToAlbum(album, QStringList{share + QStringLiteral("/b.jpg")}); },
+         [&] { return state.statusMessage() == QStringLiteral("已添加 1 项到“旅行”，Ctrl+Z 撤销"); },
+         QStringLiteral("正在添加 1 项到“旅行”…")},
+    };
+    for (const auto& c : cases) {
+        statuses.clear();
+        StallMeter meter;
+        c.start();
+        ASSERT_TRUE(waitUntil(c.done)) << c.action;
+        EXPECT_EQ(onMainThread.load(), 0) << c.action;
+        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs) << c.action;
+        EXPECT_TRUE(statuses.contains(c.waiting)) << c.action << ": " << statuses.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && !state.isScanning(); }));
+    }
+
+    // The folder reached last was watched off the main thread, and watches:
+    // a file appearing there shows up by itself.
+    onMainThread = 0;
+    writeFile(recent + QStringLiteral("/new.jpg"));
+    EXPECT_TRUE(waitUntil([&] { return state.images().size() == 1 && !state.isScanning(); }, 5s));
+    EXPECT_EQ(onMainThread.load(), 0);
+}
+
+TEST_F(SlowDiskTest, AHungPinnedFolderIsAbandonedWhenTheUserMovesOn)
+{
+    const QString dead = makeFolder(QStringLiteral("slow-share/dead"));
+    const QString local = makeFolder(QStringLiteral("local"));
+    const QString dst = makeFolder(QStringLiteral("dst"), {QStringLiteral("c.jpg")});
+    auto state = std::make_unique<AppState>(dependencies());
+    state->pinFolder(dead);
+    state->pinFolder(local);
+    recordStatuses(*state);
+
+    hung = true;
+    {
+        StallMeter meter;
+        state->openPinnedFolder(dead);
+        waitUntil([] { return false; }, 300ms);
+        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
+    }
+    EXPECT_TRUE(state->isCheckingFiles());
+    EXPECT_EQ(statuses.value(0), QStringLiteral("正在打开“dead”…"));
+
+    // Another pinned folder opens at once, and so does any other folder.
+    state->openPinnedFolder(local);
+    ASSERT_TRUE(waitUntil([&] { return state->currentFolder() == local; }, 2s));
+    state->navigateTo(dst);
+    EXPECT_EQ(onMainThread.load(), 0);
+
+    // The dead share answers at last: nothing comes of it.
+    hung = false;
+    waitUntil([] { return false; }, 500ms);
+    EXPECT_EQ(state->currentFolder(), dst);
+    EXPECT_FALSE(state->isCheckingFiles());
+
+    // Quitting never waits on a stat that does not return.
+    hung = true;
+    state->dropFiles({QUrl::fromLocalFile(dead)}, dst, false);
+    waitUntil([] { return false; }, 50ms);
+    QElapsedTimer clock;
+    clock.start();
+    state.reset();
+    EXPECT_LT(clock.elapsed(), 500);
+}
+
+TEST_F(SlowDiskTest, AnAdditionToAnAlbumDeletedMeanwhileIsDropped)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/in"), {QStringLiteral("a.jpg")});
+    const Album album = database->createAlbum(QStringLiteral("旅行"));
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    state.addToAlbum(album, QStringList{share + QStringLiteral("/a.jpg")});
+    prompts.confirmAnswers = {true};
+    state.confirmDeleteAlbum(album); // while the share is still being asked
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“旅行”，里面的照片没有删除"));
+
+    waitUntil([] { return false; }, 600ms);
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“旅行”，里面的照片没有删除"));
+    EXPECT_FALSE(undo.canUndo());
+    const int rows = database->read([](SqliteConnection& db) {
+        return db.fetchValue(QStringLiteral("SELECT COUNT(*) FROM album_items"), {})->toInt();
+    });
+    EXPECT_EQ(rows, 0);
+}
+
+TEST_F(SlowDiskTest, APasteFromAHungShareIsAbandonedWhenTheUserMovesOn)
+{
+    const QString dead = makeFolder(QStringLiteral("slow-share/dead"), {QStringLiteral("a.jpg")});
+    const QString dst = makeFolder(QStringLiteral("dst"));
+    const QString other = makeFolder(QStringLiteral("other"));
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    navigateAndWait(state, dst);
+    recordStatuses(state);
+    pasteboard.writeFiles({dead + QStringLiteral("/a.jpg")}, false);
+
+    hung = true;
+    {
+        StallMeter meter;
+        state.pasteIntoCurrentFolder();
+        waitUntil([] { return false; }, 300ms);
+        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
+    }
+    EXPECT_TRUE(state.isCheckingFiles());
+    EXPECT_EQ(statuses.value(0), QStringLiteral("正在准备复制 1 项…"));
+
+    // The user goes elsewhere; when the share answers, nothing is copied.
+    state.navigateTo(other);
+    hung = false;
+    waitUntil([] { return false; }, 600ms);
+    EXPECT_FALSE(state.isCheckingFiles());
+    EXPECT_FALSE(state.isTransferring());
+    EXPECT_TRUE(QDir(dst).isEmpty());
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_EQ(onMainThread.load(), 0);
+}
+
+TEST_F(SlowDiskTest, TheStartFolderWaitsForItemsOpenedFromOutside)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/in"), {QStringLiteral("a.jpg")});
+    const QString last = makeFolder(QStringLiteral("last"));
+    const struct {
+        const char* what;
+        QString opened;
+        QString shown;
+    } cases[] = {
+        {"an item that exists", share + QStringLiteral("/a.jpg"), share},
+        {"nothing that exists", share + QStringLiteral("/gone.jpg"), last},
+    };
+    for (const auto& c : cases) {
+        settings->setValue(QStringLiteral("lastFolderPath"), last);
+        AppState state(dependencies());
+        state.openExternally({c.opened});
+        state.reopenLastFolder(); // the window's first paint, before the share answers
+        EXPECT_FALSE(state.currentFolder()) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && state.currentFolder(); })) << c.what;
+        EXPECT_EQ(state.currentFolder(), c.shown) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return !state.isScanning(); }));
+    }
+}

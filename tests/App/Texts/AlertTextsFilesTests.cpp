@@ -1,0 +1,132 @@
+#include "App/Texts/AlertTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace AlertTexts;
+
+namespace {
+
+QStringList files(int count)
+{
+    QStringList out;
+    for (int i = 1; i <= count; ++i)
+        out << QStringLiteral("/tmp/f%1.jpg").arg(i);
+    return out;
+}
+
+QList<FileOperations::Failure> failures(int count)
+{
+    QList<FileOperations::Failure> out;
+    for (const QString& f : files(count))
+        out.append({f, FileOperations::SystemError(EACCES)});
+    return out;
+}
+
+const QString kTrashClosing = QStringLiteral("移到废纸篓后，可以按 Ctrl+Z 撤销，或在废纸篓里用“放回原处”恢复。");
+
+} // namespace
+
+TEST(AlertTextsFiles, ConfirmTrashShortensTheNameList)
+{
+    struct Case {
+        int count;
+        QString title;
+        QString informative;
+    } cases[] = {
+        {1, QStringLiteral("要将“f1.jpg”移到废纸篓吗？"), kTrashClosing},
+        {5, QStringLiteral("要将这 5 个项目移到废纸篓吗？"),
+         QStringLiteral("f1.jpg、f2.jpg、f3.jpg、f4.jpg、f5.jpg。\n\n") + kTrashClosing},
+        {6, QStringLiteral("要将这 6 个项目移到废纸篓吗？"),
+         QStringLiteral("f1.jpg、f2.jpg、f3.jpg、f4.jpg、f5.jpg 等 6 项。\n\n") + kTrashClosing},
+    };
+    for (const Case& c : cases) {
+        const Alert alert = confirmTrash(files(c.count));
+        EXPECT_EQ(alert.title, c.title);
+        EXPECT_EQ(alert.informative, c.informative);
+        EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("移到废纸篓"), QStringLiteral("取消")}));
+        EXPECT_EQ(alert.destructiveButton, 0);
+        EXPECT_EQ(alert.escapeButton, -1);
+    }
+}
+
+TEST(AlertTextsFiles, AlbumDeleteOffersThreeChoices)
+{
+    const Alert one = askAlbumDelete(files(1), QStringLiteral("旅行"));
+    EXPECT_EQ(one.title, QStringLiteral("要从相册“旅行”移除“f1.jpg”，还是把文件移到废纸篓？"));
+    EXPECT_EQ(one.informative, QStringLiteral("从相册移除：只是不再显示在这个相册里，文件保持不动。\n\n"
+                                              "移到废纸篓：文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。\n\n"
+                                              "两种操作都可以按 Ctrl+Z 撤销。"));
+    EXPECT_EQ(one.buttons,
+              (QStringList{QStringLiteral("从相册移除"), QStringLiteral("移到废纸篓"), QStringLiteral("取消")}));
+    EXPECT_EQ(one.destructiveButton, 1);
+    EXPECT_EQ(one.escapeButton, 2);
+    EXPECT_EQ(askAlbumDelete(files(3), QStringLiteral("旅行")).title,
+              QStringLiteral("要从相册“旅行”移除这 3 项，还是把文件移到废纸篓？"));
+}
+
+TEST(AlertTextsFiles, FailureReports)
+{
+    const QString reason = QStringLiteral("原因：") + FileOperations::SystemError(EACCES).errorDescription();
+    const QString trashClosing =
+        QStringLiteral("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。");
+    const QString putBackClosing = QStringLiteral("Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在文件管理器中处理。");
+
+    Alert alert = reportTrashFailures(failures(1));
+    EXPECT_EQ(alert.title, QStringLiteral("“f1.jpg”没有移到废纸篓"));
+    EXPECT_EQ(alert.informative, reason + QStringLiteral("\n\n") + trashClosing);
+    EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("好")});
+
+    alert = reportTrashFailures(failures(7));
+    EXPECT_EQ(alert.title, QStringLiteral("有 7 个项目没有移到废纸篓"));
+    EXPECT_EQ(alert.informative, QStringLiteral("f1.jpg、f2.jpg、f3.jpg、f4.jpg、f5.jpg 等。\n\n") + reason
+                                     + QStringLiteral("\n\n") + trashClosing);
+
+    alert = reportPutBackFailures(failures(2));
+    EXPECT_EQ(alert.title, QStringLiteral("有 2 个项目没有放回原处"));
+    EXPECT_EQ(alert.informative,
+              QStringLiteral("f1.jpg、f2.jpg。\n\n") + reason + QStringLiteral("\n\n") + putBackClosing);
+    EXPECT_EQ(reportPutBackFailures(failures(1)).title, QStringLiteral("“f1.jpg”没有放回原处"));
+
+    alert = reportEditUndoFailure(false, QStringLiteral("裁剪"), QStringLiteral("理由"));
+    EXPECT_EQ(alert.title, QStringLiteral("没有重做裁剪"));
+    EXPECT_EQ(alert.informative, QStringLiteral("理由"));
+    EXPECT_TRUE(alert.buttons.isEmpty());
+    EXPECT_EQ(reportEditUndoFailure(true, QStringLiteral("裁剪"), {}).title, QStringLiteral("没有撤销裁剪"));
+}
+
+TEST(AlertTextsFiles, PromptsAndTheBatchQuestion)
+{
+    Alert alert = newFolderPrompt(QStringLiteral("/home/me/Photos"), QStringLiteral("新建文件夹 (3)"));
+    EXPECT_EQ(alert.title, QStringLiteral("新建文件夹"));
+    EXPECT_EQ(alert.informative, QStringLiteral("在“Photos”里新建文件夹，名称："));
+    EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("新建"), QStringLiteral("取消")}));
+    EXPECT_TRUE(alert.hasTextField);
+    EXPECT_EQ(alert.fieldText, QStringLiteral("新建文件夹 (3)"));
+
+    alert = promptAlbumName(QStringLiteral("新建相册"), QStringLiteral("名称："), QStringLiteral("相册"), QStringLiteral("创建"));
+    EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("创建"), QStringLiteral("取消")}));
+    EXPECT_EQ(alert.fieldText, QStringLiteral("相册"));
+
+    alert = batchSwapQuestion(12);
+    EXPECT_EQ(alert.title, QStringLiteral("撤销批量处理（12 张）？"));
+    EXPECT_EQ(alert.informative, QStringLiteral("这批处理结果会移到废纸篓，原图从废纸篓放回原处。"));
+    EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("撤销"), QStringLiteral("取消")}));
+}
+
+TEST(AlertTextsFiles, BatchFailuresListTenLinesAndNeverClaimStrandedFilesUnchanged)
+{
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    Alert alert = batchSwapFailures(false, lines, 0);
+    EXPECT_EQ(alert.title, QStringLiteral("重做批量处理时有 12 张没有处理"));
+    EXPECT_EQ(alert.informative, lines.mid(0, 10).join(QLatin1Char('\n')) + QStringLiteral("\n……等 12 张\n\n这些文件保持不动。"));
+    EXPECT_TRUE(alert.buttons.isEmpty());
+
+    alert = batchSwapFailures(true, lines.mid(0, 2), 1);
+    EXPECT_EQ(alert.title, QStringLiteral("撤销批量处理时有 2 张没有处理"));
+    EXPECT_FALSE(alert.informative.contains(QStringLiteral("这些文件保持不动")));
+    EXPECT_TRUE(alert.informative.contains(QStringLiteral("其中 1 张的两个版本都在废纸篓中")));
+}

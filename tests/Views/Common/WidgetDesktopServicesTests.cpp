@@ -1,0 +1,125 @@
+#include "TestSupport.h"
+#include "Views/Common/WidgetDesktopServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusServer>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QThread>
+#include <QTemporaryDir>
+
+// The file manager's ShowItems on a private bus of its own thread, answered
+// only when the test says so.
+class SlowFileManager : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public:
+    QMutex mutex;
+    QStringList shown;
+    QList<QDBusMessage> waiting;
+    bool refuse = false;
+
+    int waitingCount()
+    {
+        QMutexLocker lock(&mutex);
+        return int(waiting.size());
+    }
+    void answer()
+    {
+        QMutexLocker lock(&mutex);
+        for (const QDBusMessage& m : std::as_const(waiting))
+            QDBusConnection(m_peer).send(refuse ? m.createErrorReply(QDBusError::Failed, QStringLiteral("no"))
+                                                : m.createReply());
+        waiting.clear();
+    }
+    QString m_peer;
+
+public Q_SLOTS:
+    void ShowItems(const QStringList& uris, const QString&)
+    {
+        QMutexLocker lock(&mutex);
+        shown << uris;
+        m_peer = connection().name();
+        setDelayedReply(true);
+        waiting << message();
+    }
+};
+
+namespace {
+
+struct Opened {
+    QList<QUrl> folders;
+    WidgetDesktopServices::FolderOpener opener()
+    {
+        return [this](const QUrl& folder) { folders << folder; };
+    }
+};
+
+} // namespace
+
+TEST(WidgetDesktopServices, NoFileManagerOpensEachFolderOnce)
+{
+    const QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                  QStringLiteral("reveal-nowhere"));
+    Opened opened;
+    WidgetDesktopServices desktop(nullptr, nowhere, opened.opener());
+    desktop.revealInFileManager({QStringLiteral("/photos/a.jpg"), QStringLiteral("/photos/b.jpg"),
+                                 QStringLiteral("/other/c.jpg")});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.folders.size() == 2; }));
+    EXPECT_EQ(opened.folders, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/photos")),
+                                           QUrl::fromLocalFile(QStringLiteral("/other"))}));
+}
+
+TEST(WidgetDesktopServices, ASlowFileManagerNeverBlocksAndItsAnswerDecidesTheFallback)
+{
+    QTemporaryDir socketDir;
+    QThread thread;
+    thread.start();
+    SlowFileManager manager;
+    manager.moveToThread(&thread);
+    QDBusServer* server = nullptr;
+    QMetaObject::invokeMethod(&manager, [&] {
+        server = new QDBusServer(QStringLiteral("unix:path=") + socketDir.filePath(QStringLiteral("bus")));
+        QObject::connect(server, &QDBusServer::newConnection, server, [&](const QDBusConnection& peer) {
+            QDBusConnection(peer).registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                                 QDBusConnection::ExportAllSlots);
+        });
+    }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(server->isConnected());
+    const QDBusConnection bus = QDBusConnection::connectToPeer(server->address(), QStringLiteral("reveal-peer"));
+    ASSERT_TRUE(bus.isConnected());
+
+    for (const bool refuse : {false, true}) {
+        Opened opened;
+        WidgetDesktopServices desktop(nullptr, bus, opened.opener());
+        {
+            QMutexLocker lock(&manager.mutex);
+            manager.refuse = refuse;
+            manager.shown.clear();
+        }
+        QElapsedTimer clock;
+        clock.start();
+        desktop.revealInFileManager({QStringLiteral("/photos/a.jpg")});
+        // A blocking call would wait for an answer that comes only below:
+        // D-Bus's 25 s timeout. The margin is for a busy machine.
+        EXPECT_LT(clock.elapsed(), 1000);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.waitingCount() > 0; }));
+        EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///photos/a.jpg")});
+        EXPECT_TRUE(opened.folders.isEmpty()); // still waiting for the answer
+        manager.answer();
+        if (refuse)
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return !opened.folders.isEmpty(); }));
+        else
+            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(opened.folders.size(), refuse ? 1 : 0) << refuse;
+    }
+    QDBusConnection::disconnectFromPeer(QStringLiteral("reveal-peer"));
+    QMetaObject::invokeMethod(server, [&] { delete server; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
+#include "WidgetDesktopServicesTests.moc"

@@ -1,0 +1,129 @@
+#include "Views/MainWindow/Browser/ListTestSupport.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+
+#include "App/AppNotifications.h"
+#include "App/Theme/LumvexTheme.h"
+
+#include <QFile>
+#include <QPushButton>
+
+using namespace TestSupport;
+
+// Which page the browser shows for the folder's content and the search.
+TEST_F(ListFixture, PagesFollowTheFolder)
+{
+    const QString empty = makeFolder(QStringLiteral("empty"));
+    const QString onlyFolders = makeFolder(QStringLiteral("parent/child"));
+    const QString files = makeFolder(QStringLiteral("files"), {QStringLiteral("a.jpg")});
+    makeFolder(QStringLiteral("files/sub"));
+
+    state = std::make_unique<AppState>(dependencies());
+    layout = std::make_unique<MainWindowLayout>(settings.get());
+    view = std::make_unique<BrowserCoreView>(*state, *layout, *settings, 0);
+    EXPECT_EQ(view->page(), BrowserCoreView::Page::Start);
+
+    const struct {
+        QString folder;
+        QString search;
+        BrowserCoreView::Page page;
+    } cases[] = {
+        {empty, {}, BrowserCoreView::Page::EmptyFolder},
+        {path(QStringLiteral("parent")), {}, BrowserCoreView::Page::Grid},
+        {files, {}, BrowserCoreView::Page::Grid},
+        {files, QStringLiteral("zzz"), BrowserCoreView::Page::NoMatch},
+    };
+    for (const auto& c : cases) {
+        navigateAndWait(*state, c.folder);
+        state->setSearchText(c.search);
+        QCoreApplication::processEvents();
+        view->refreshNow();
+        EXPECT_EQ(view->page(), c.page) << c.folder.toStdString() << " " << c.search.toStdString();
+    }
+    // The grid holds the subfolder and the file; list mode shows the list.
+    state->setSearchText({});
+    view->refreshNow();
+    EXPECT_EQ(view->gridView()->count(), 2);
+    state->setViewMode(AppState::ViewMode::List);
+    view->refreshNow();
+    EXPECT_EQ(view->page(), BrowserCoreView::Page::List);
+    (void)onlyFolders;
+}
+
+// Writing a selection moves the focus onto the first selected file in
+// display order, never a hash-order pick; the properties key toggles twice back.
+TEST_F(ListFixture, SelectionWriteMovesFocusInDisplayOrder)
+{
+    QStringList names;
+    for (int i = 0; i < 30; ++i)
+        names << QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    const QString folder = makeFolder(QStringLiteral("f"), names);
+    open(folder, AppState::ViewMode::List);
+    const BrowserCallbacks cb = view->makeCallbacks();
+    QSet<QString> chosen;
+    for (int i = 29; i >= 10; --i)
+        chosen.insert(folder + QStringLiteral("/f%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    cb.setSelection(chosen);
+    EXPECT_EQ(state->focusedID(), folder + QStringLiteral("/f10.jpg"));
+
+    const bool visible = state->isInfoPanelVisible();
+    cb.onKeyCommand({BrowserKeyCommand::Kind::Properties});
+    EXPECT_NE(state->isInfoPanelVisible(), visible);
+    cb.onKeyCommand({BrowserKeyCommand::Kind::Properties});
+    EXPECT_EQ(state->isInfoPanelVisible(), visible);
+}
+
+// The list draws its own background only under Classic, and follows a
+// theme switch.
+TEST_F(ListFixture, ListBackgroundOnlyUnderClassic)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg")});
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    open(folder, AppState::ViewMode::List);
+    EXPECT_TRUE(table()->viewport()->autoFillBackground());
+    LumvexTheme::setActiveKind(ThemeKind::aurora);
+    Q_EMIT AppNotifications::instance().themeDidChange();
+    EXPECT_FALSE(table()->viewport()->autoFillBackground());
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    Q_EMIT AppNotifications::instance().themeDidChange();
+    EXPECT_TRUE(table()->viewport()->autoFillBackground());
+}
+
+// An album without present items shows its message with a button for the
+// missing ones (none without them), and the list gets no background drop.
+TEST_F(ListFixture, EmptyAlbumOffersToCleanMissingItems)
+{
+    const QString folder = makeFolder(QStringLiteral("p"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    Album album = database->createAlbum(QStringLiteral("A"));
+    std::vector<AlbumItem> items;
+    for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}) {
+        items.push_back(AlbumItem{*album.id, folder + QLatin1Char('/') + name, std::nullopt, 1000});
+        QFile::remove(folder + QLatin1Char('/') + name);
+    }
+    database->insertAlbumItems(items);
+    Album empty = database->createAlbum(QStringLiteral("B"));
+
+    state = std::make_unique<AppState>(dependencies());
+    layout = std::make_unique<MainWindowLayout>(settings.get());
+    view = std::make_unique<BrowserCoreView>(*state, *layout, *settings, 0);
+    state->openAlbum(album);
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && state->albumMissingItems().size() == 3; }));
+    view->refreshNow();
+    EXPECT_EQ(view->page(), BrowserCoreView::Page::EmptyAlbum);
+    QStringList buttons;
+    for (QPushButton* b : view->findChildren<QPushButton*>()) {
+        if (!b->isHidden())
+            buttons << b->text();
+    }
+    EXPECT_TRUE(buttons.contains(QStringLiteral("清理找不到的照片（3 项）"))) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(view->makeCallbacks().onDropFilesHere);
+
+    state->openAlbum(empty);
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && state->albumMissingItems().isEmpty(); }));
+    view->refreshNow();
+    EXPECT_EQ(view->page(), BrowserCoreView::Page::EmptyAlbum);
+    for (QPushButton* b : view->findChildren<QPushButton*>()) {
+        if (b->text().startsWith(QStringLiteral("清理"))) {
+            EXPECT_TRUE(b->isHidden());
+        }
+    }
+}

@@ -1,0 +1,445 @@
+#include "Views/MainWindow/Browser/ListTestSupport.h"
+
+#include "App/Browser/DetailsColumnWidths.h"
+
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <cmath>
+
+using namespace TestSupport;
+
+namespace {
+
+QList<ImageRecord> records(const QStringList& names, const QString& folder = QStringLiteral("/f"))
+{
+    QList<ImageRecord> out;
+    for (const QString& n : names) {
+        ImageRecord r;
+        r.path = folder + QLatin1Char('/') + n;
+        r.filename = n;
+        r.format = QStringLiteral("jpg");
+        r.fileSize = 100;
+        out << r;
+    }
+    return out;
+}
+
+QStringList numbered(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("img%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+    return names;
+}
+
+QSet<QString> ids(std::initializer_list<QString> list) { return QSet<QString>(list); }
+
+QStringList actionTitles(const QMenu& menu)
+{
+    QStringList titles;
+    for (QAction* a : menu.actions())
+        titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return titles;
+}
+
+} // namespace
+
+// A republish of the same ids in the same order is one dataChanged over the
+// changed span; any other change resets.
+TEST(BrowserRowsModelTest, RepublishIsOneDataChangedAndOtherChangesReset)
+{
+    BrowserRowsModel model;
+    const QStringList folders{QStringLiteral("/f/a"), QStringLiteral("/f/b")};
+    QList<ImageRecord> images = records(numbered(20));
+    EXPECT_TRUE(model.setRows(folders, images));
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QList<ImageRecord> sized = images;
+    sized[5].width = 640;
+    sized[5].height = 480;
+    sized[9].width = 10;
+    EXPECT_FALSE(model.setRows(folders, sized));
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(changed[0][0].toModelIndex().row(), 2 + 5);
+    EXPECT_EQ(changed[0][1].toModelIndex().row(), 2 + 9);
+    EXPECT_EQ(model.data(model.index(7, 0), BrowserRowsModel::DetailLineRole).toString().left(9),
+              QStringLiteral("640 × 480"));
+
+    // Nothing changed: no signal at all.
+    EXPECT_FALSE(model.setRows(folders, sized));
+    EXPECT_EQ(changed.size(), 1);
+
+    struct Case {
+        const char* what;
+        QStringList folders;
+        QList<ImageRecord> images;
+    };
+    QList<ImageRecord> swapped = sized;
+    swapped.swapItemsAt(0, 1);
+    QList<ImageRecord> shorter = sized.mid(1);
+    const Case cases[] = {
+        {"order", folders, swapped},
+        {"removal", folders, shorter},
+        {"folders", {QStringLiteral("/f/a")}, shorter},
+    };
+    for (const Case& c : cases) {
+        const qsizetype before = reset.size();
+        EXPECT_TRUE(model.setRows(c.folders, c.images)) << c.what;
+        EXPECT_EQ(reset.size(), before + 1) << c.what;
+        EXPECT_EQ(model.rowOf(c.images.first().path), c.folders.size()) << c.what;
+    }
+}
+
+TEST(BrowserRowsModelTest, CellsOfFolderAndFileRows)
+{
+    BrowserRowsModel model;
+    model.setShowsDetails(true);
+    QList<ImageRecord> images = records({QStringLiteral("line\nbreak.jpg")});
+    images[0].modifiedAt = 0;
+    model.setRows({QStringLiteral("/f/sub")}, images);
+    ASSERT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::DisplayRole).toString(), QStringLiteral("sub"));
+    EXPECT_EQ(model.data(model.index(0, 2), Qt::DisplayRole).toString(), QStringLiteral("文件夹"));
+    EXPECT_TRUE(model.data(model.index(0, 3), Qt::DisplayRole).toString().isEmpty());
+    // One line whatever the name holds; no date for a file without one.
+    EXPECT_FALSE(model.data(model.index(1, 0), Qt::DisplayRole).toString().contains(QLatin1Char('\n')));
+    EXPECT_TRUE(model.data(model.index(1, 1), Qt::DisplayRole).toString().isEmpty());
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("修改日期"));
+}
+
+// A reset keeps the first visible row on top and the selection shown, and
+// putting the state's selection in writes nothing back.
+TEST_F(ListFixture, ResetKeepsTopRowAndSelection)
+{
+    const QString folder = makeFolder(QStringLiteral("big"), numbered(300));
+    open(folder, AppState::ViewMode::List);
+    const QString picked = folder + QStringLiteral("/img0150.jpg");
+    state->setSelection({picked});
+    settle();
+    table()->scrollTo(rows()->index(rows()->rowOf(picked), 0), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(rows()->idAt(table()->rowAt(0)), picked);
+
+    QSignalSpy writes(state.get(), &AppState::selectionChanged);
+    QSignalSpy resets(rows(), &QAbstractItemModel::modelReset);
+    writeFile(folder + QStringLiteral("/aaa.jpg"));
+    state->reload();
+    waitForScan(*state);
+    ASSERT_TRUE(waitUntil([&] { return resets.size() > 0 && rows()->rowOf(folder + QStringLiteral("/aaa.jpg")) == 0; }));
+    settle();
+    EXPECT_EQ(rows()->idAt(table()->rowAt(0)), picked);
+    EXPECT_EQ(table()->selectedIds(), ids({picked}));
+    EXPECT_EQ(writes.size(), 0);
+}
+
+// A click writes the selection back; folders and files split into the two
+// selections, and the focus moves onto the first selected file in display order.
+TEST_F(ListFixture, ClicksWriteSelectionBack)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const QString sub = makeFolder(QStringLiteral("f/sub"));
+    open(folder, AppState::ViewMode::Details);
+    ASSERT_EQ(rows()->rowCount(), 4);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rowCenter(0));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(3));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCenter(2));
+    EXPECT_EQ(state->selectedFolders(), ids({sub}));
+    EXPECT_EQ(state->selection(), ids({folder + QStringLiteral("/b.jpg"), folder + QStringLiteral("/c.jpg")}));
+    // The focus stays on c.jpg while it stays selected.
+    EXPECT_EQ(state->focusedID(), folder + QStringLiteral("/c.jpg"));
+
+    // A right press keeps the selection.
+    QTest::mousePress(table()->viewport(), Qt::RightButton, {}, rowCenter(1));
+    QTest::mouseRelease(table()->viewport(), Qt::RightButton, {}, rowCenter(1));
+    EXPECT_EQ(state->selection().size(), 2);
+}
+
+// The focused table's keys, each from a fresh selection.
+TEST_F(ListFixture, KeysActOnTheSelection)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const QString sub = makeFolder(QStringLiteral("f/sub"));
+    open(folder, AppState::ViewMode::List);
+    QStringList calls;
+    BrowserCallbacks cb = view->makeCallbacks();
+    cb.onTrash = [&](const QSet<QString>& s) { calls << QStringLiteral("trash %1").arg(s.size()); };
+    cb.onRename = [&](const QString& id) { calls << QStringLiteral("rename ") + QFileInfo(id).fileName(); };
+    cb.onCopy = [&](const QSet<QString>& s, const QSet<QString>& f) { calls << QStringLiteral("copy %1+%2").arg(s.size()).arg(f.size()); };
+    cb.onCut = [&](const QSet<QString>& s, const QSet<QString>& f) { calls << QStringLiteral("cut %1+%2").arg(s.size()).arg(f.size()); };
+    cb.onPaste = [&] { calls << QStringLiteral("paste"); };
+    cb.onActivate = [&](const ImageRecord& r) { calls << QStringLiteral("open ") + r.filename; };
+    cb.onNavigateToFolder = [&](const QString& f) { calls << QStringLiteral("into ") + QFileInfo(f).fileName(); };
+    view->listView()->setCallbacks(cb);
+    table()->setFocus();
+
+    const QString a = folder + QStringLiteral("/a.jpg");
+    const QString b = folder + QStringLiteral("/b.jpg");
+    struct Case {
+        const char* what;
+        QSet<QString> files;
+        QSet<QString> folders;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool autoRepeat;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"delete trashes files only", {a, b}, {sub}, Qt::Key_Delete, {}, false, QStringLiteral("trash 2")},
+        {"delete with only folders", {}, {sub}, Qt::Key_Delete, {}, false, QString()},
+        {"held delete does nothing", {a}, {}, Qt::Key_Delete, {}, true, QString()},
+        {"ctrl+backspace trashes", {a}, {}, Qt::Key_Backspace, Qt::ControlModifier, false, QStringLiteral("trash 1")},
+        {"F2 renames the one file", {b}, {sub}, Qt::Key_F2, {}, false, QStringLiteral("rename b.jpg")},
+        {"F2 with two files", {a, b}, {}, Qt::Key_F2, {}, false, QString()},
+        {"copy folders alone", {}, {sub}, Qt::Key_C, Qt::ControlModifier, false, QStringLiteral("copy 0+1")},
+        {"copy nothing", {}, {}, Qt::Key_C, Qt::ControlModifier, false, QString()},
+        {"cut", {a}, {}, Qt::Key_X, Qt::ControlModifier, false, QStringLiteral("cut 1+0")},
+        {"paste without selection", {}, {}, Qt::Key_V, Qt::ControlModifier, false, QStringLiteral("paste")},
+        {"return opens the first row", {b}, {sub}, Qt::Key_Return, {}, false, QStringLiteral("into sub")},
+        {"held return does nothing", {b}, {}, Qt::Key_Return, {}, true, QString()},
+        {"enter opens a file", {b}, {}, Qt::Key_Enter, Qt::KeypadModifier, false, QStringLiteral("open b.jpg")},
+    };
+    for (const Case& c : cases) {
+        state->setSelection(c.files);
+        state->setSelectedFolders(c.folders);
+        settle();
+        calls.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.mods, QString(), c.autoRepeat);
+        QApplication::sendEvent(table(), &press);
+        EXPECT_EQ(calls.join(QLatin1Char(';')), c.expected) << c.what;
+    }
+
+    // Rename follows the selection, not the current row Ctrl+arrows leave.
+    state->setSelection({a});
+    state->setSelectedFolders({});
+    settle();
+    table()->selectionModel()->setCurrentIndex(rows()->index(rows()->rowOf(a), 0), QItemSelectionModel::NoUpdate);
+    QTest::keyClick(table(), Qt::Key_Down, Qt::ControlModifier);
+    calls.clear();
+    QTest::keyClick(table(), Qt::Key_F2);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("rename a.jpg")});
+}
+
+// Ctrl+A selects every file and leaves the folders; typing selects by name
+// and writes the state through.
+TEST_F(ListFixture, SelectAllAndTypeSelect)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("apple.jpg"), QStringLiteral("berry.jpg")});
+    const QString sub = makeFolder(QStringLiteral("f/sub"));
+    open(folder, AppState::ViewMode::Details);
+    state->setSelectedFolders({sub});
+    settle();
+    table()->setFocus();
+    QTest::keyClick(table(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(state->selection().size(), 2);
+    EXPECT_EQ(state->selectedFolders(), ids({sub}));
+
+    QSignalSpy scrolled(table(), &BrowserTableView::typeSelected);
+    QTest::keyClicks(table(), QStringLiteral("be"));
+    EXPECT_EQ(state->selection(), ids({folder + QStringLiteral("/berry.jpg")}));
+    ASSERT_TRUE(scrolled.wait(1000));
+}
+
+TEST_F(ListFixture, ContextMenuEntriesAct)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.gif")});
+    const QString sub = makeFolder(QStringLiteral("f/sub"));
+    open(folder, AppState::ViewMode::Details);
+    const QString a = folder + QStringLiteral("/a.jpg");
+
+    std::unique_ptr<QMenu> none(table()->buildContextMenu({}, nullptr));
+    EXPECT_EQ(none, nullptr);
+
+    std::unique_ptr<QMenu> both(table()->buildContextMenu({sub, a}, nullptr));
+    ASSERT_TRUE(both);
+    const QStringList titles = actionTitles(*both);
+    EXPECT_TRUE(titles.contains(QStringLiteral("剪切（2 项）"))) << titles.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("移到废纸篓")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("添加到相册")));
+    EXPECT_FALSE(titles.contains(QStringLiteral("重命名…")));
+
+    // "打开" on a folder alone navigates into it.
+    std::unique_ptr<QMenu> folderMenu(table()->buildContextMenu({sub}, nullptr));
+    ASSERT_TRUE(folderMenu);
+    EXPECT_TRUE(actionTitles(*folderMenu).contains(QStringLiteral("固定到快速访问")));
+    folderMenu->actions().first()->trigger();
+    waitForScan(*state);
+    EXPECT_EQ(state->currentFolder(), sub);
+}
+
+// The menu's trash entry keeps its ids: the file goes to the Trash even
+// when a rescan resets the rows while the menu is open.
+TEST_F(ListFixture, MenuTrashMovesTheFileToTheTrash)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    open(folder, AppState::ViewMode::List);
+    const QString a = folder + QStringLiteral("/a.jpg");
+    std::unique_ptr<QMenu> menu(table()->buildContextMenu({a}, nullptr));
+    ASSERT_TRUE(menu);
+    writeFile(folder + QStringLiteral("/0.jpg"));
+    state->reload();
+    waitForScan(*state);
+    settle();
+    prompts.trashAnswers = {true};
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("移到废纸篓"))
+            action->trigger();
+    }
+    EXPECT_FALSE(exists(a));
+    EXPECT_TRUE(exists(folder + QStringLiteral("/b.jpg")));
+}
+
+namespace {
+
+// Sends a drag of `paths` to the table's viewport at `pos` and drops it.
+bool dropOn(BrowserTableView* table, const QStringList& paths, const QPoint& pos, Qt::KeyboardModifiers mods,
+            int* litDuringMove = nullptr)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    data.setUrls(urls);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, actions, &data, Qt::LeftButton, mods);
+    QApplication::sendEvent(table->viewport(), &enter);
+    QDragMoveEvent move(pos, actions, &data, Qt::LeftButton, mods);
+    QApplication::sendEvent(table->viewport(), &move);
+    if (litDuringMove)
+        *litDuringMove = table->litRow();
+    QDropEvent drop(QPointF(pos), actions, &data, Qt::LeftButton, mods);
+    QApplication::sendEvent(table->viewport(), &drop);
+    EXPECT_EQ(table->litRow(), -1);
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+} // namespace
+
+// Drops onto a folder row really move the files in (Ctrl or Alt copies);
+// a folder dropped on itself or inside itself is refused unlit.
+TEST_F(ListFixture, DropsOnFolderRowsMoveAndCopyFiles)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("x.jpg")});
+    const QString sub = makeFolder(QStringLiteral("f/sub"));
+    const QString outside = makeFolder(QStringLiteral("out"), {QStringLiteral("m.jpg"), QStringLiteral("c.jpg")});
+    open(folder, AppState::ViewMode::Details);
+    const auto settleTransfer = [&] {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return !state->isTransferring(); }));
+    };
+
+    int lit = -2;
+    ASSERT_TRUE(dropOn(table(), {outside + QStringLiteral("/m.jpg")}, rowCenter(0), {}, &lit));
+    EXPECT_EQ(lit, 0);
+    settleTransfer();
+    ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/m.jpg")); }));
+    EXPECT_FALSE(exists(outside + QStringLiteral("/m.jpg")));
+
+    ASSERT_TRUE(dropOn(table(), {outside + QStringLiteral("/c.jpg")}, rowCenter(0), Qt::AltModifier));
+    settleTransfer();
+    ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/c.jpg")); }));
+    EXPECT_TRUE(exists(outside + QStringLiteral("/c.jpg")));
+
+    // The folder itself, and a folder holding it, dragged onto its row.
+    for (const QString& dragged : {sub, folder}) {
+        lit = -2;
+        EXPECT_FALSE(dropOn(table(), {dragged}, rowCenter(0), {}, &lit)) << dragged.toStdString();
+        EXPECT_EQ(lit, -1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(exists(sub));
+
+    // No local file: refused everywhere.
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.com/a.jpg"))});
+    QDragEnterEvent enter(rowCenter(0), Qt::CopyAction, &web, Qt::LeftButton, {});
+    QApplication::sendEvent(table()->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+// A drag starts after 4 px on a plain press and carries the pressed row
+// (replacing the selection) or the whole selection, folders first.
+TEST_F(ListFixture, DragOutCarriesRows)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const QString sub = makeFolder(QStringLiteral("f/sub"));
+    open(folder, AppState::ViewMode::List);
+    QList<QList<QUrl>> drags;
+    table()->setDragStarter([&](QMimeData* data, const QPixmap& pixmap) {
+        drags << data->urls();
+        EXPECT_FALSE(pixmap.isNull());
+        delete data;
+    });
+    const auto drag = [&](int row, int distance) {
+        const QPoint start = rowCenter(row);
+        QTest::mousePress(table()->viewport(), Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(distance, 0), table()->viewport()->mapToGlobal(start + QPoint(distance, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table()->viewport(), &move);
+        QTest::mouseRelease(table()->viewport(), Qt::LeftButton, {}, start + QPoint(distance, 0));
+    };
+    drag(2, 3);
+    EXPECT_TRUE(drags.isEmpty());
+
+    state->setSelection({folder + QStringLiteral("/a.jpg")});
+    state->setSelectedFolders({sub});
+    settle();
+    drag(1, 6);
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_EQ(drags[0], (QList<QUrl>{QUrl::fromLocalFile(sub), QUrl::fromLocalFile(folder + QStringLiteral("/a.jpg"))}));
+
+    drag(2, 6);
+    ASSERT_EQ(drags.size(), 2);
+    EXPECT_EQ(drags[1], QList<QUrl>{QUrl::fromLocalFile(folder + QStringLiteral("/b.jpg"))});
+    EXPECT_EQ(state->selection(), ids({folder + QStringLiteral("/b.jpg")}));
+    EXPECT_TRUE(state->selectedFolders().isEmpty());
+}
+
+// Header clicks write the sort; widths survive into a second view on the
+// same settings file; stored values no header can take are ignored.
+TEST_F(ListFixture, HeaderSortAndColumnWidths)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    open(folder, AppState::ViewMode::Details);
+    QHeaderView* header = table()->horizontalHeader();
+    state->setSortKey(AppState::SortKey::CreatedAt);
+    settle();
+    EXPECT_FALSE(header->isSortIndicatorShown());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+    EXPECT_EQ(state->sortKey(), AppState::SortKey::ModifiedAt);
+    EXPECT_TRUE(state->sortAscending());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, 5));
+    EXPECT_FALSE(state->sortAscending());
+    settle();
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    header->resizeSection(0, 333);
+    header->resizeSection(2, 10); // below the minimum of 60
+    EXPECT_EQ(header->sectionSize(2), 60);
+    QCoreApplication::processEvents();
+    ImageListView second(*settings, {});
+    BrowserInputs in;
+    in.showsDetails = true;
+    second.setInputs(in);
+    EXPECT_EQ(second.table()->horizontalHeader()->sectionSize(0), 333);
+    EXPECT_EQ(second.table()->horizontalHeader()->sectionSize(2), 60);
+
+    const struct {
+        const char* what;
+        QVariant stored;
+    } bad[] = {
+        {"huge", QVariantMap{{QStringLiteral("名称"), 1e12}}},
+        {"nan", QVariantMap{{QStringLiteral("名称"), std::nan("")}}},
+        {"not a map", QStringLiteral("wide")},
+    };
+    for (const auto& c : bad) {
+        settings->setValue(DetailsColumnWidths::settingsKey, c.stored);
+        ImageListView third(*settings, {});
+        third.setInputs(in);
+        EXPECT_EQ(third.table()->horizontalHeader()->sectionSize(0), 280) << c.what;
+    }
+}

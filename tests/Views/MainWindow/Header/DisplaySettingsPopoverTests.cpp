@@ -1,0 +1,177 @@
+#include "Views/MainWindow/Header/HeaderTestSupport.h"
+
+#include "App/AppNotifications.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStandardItemModel>
+
+using namespace TestSupport;
+using Row = DisplaySettingsModel::Row;
+
+namespace {
+
+void choose(QComboBox* box, int value)
+{
+    const int index = box->findData(value);
+    ASSERT_GE(index, 0);
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+// Paint events of a widget and its children.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+class PopoverFixture : public HeaderFixture {
+protected:
+    DisplaySettingsPopover* openPopover()
+    {
+        header->commandBar()->toggleDisplaySettings();
+        settle();
+        return header->commandBar()->popover();
+    }
+};
+
+// Rows follow the view mode and the chosen language while the panel is open;
+// what is not built yet is there but greyed.
+TEST_F(PopoverFixture, RowsFollowViewModeAndLanguage)
+{
+    startWithHeader();
+    DisplaySettingsPopover* popover = openPopover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_TRUE(popover->shownRows().contains(Row::IconSize));
+    EXPECT_FALSE(popover->iconSizeSlider()->isEnabled()) << "no grid yet";
+    EXPECT_FALSE(popover->checkForUpdatesButton()->isEnabled());
+    EXPECT_TRUE(popover->shownRows().contains(Row::UpdateNote));
+    EXPECT_FALSE(popover->settingsButton()->isEnabled()) << "no settings window yet";
+
+    state().setViewMode(AppState::ViewMode::List);
+    settle();
+    EXPECT_FALSE(popover->shownRows().contains(Row::IconSize));
+    state().setViewMode(AppState::ViewMode::Grid);
+    settle();
+    EXPECT_TRUE(popover->shownRows().contains(Row::IconSize));
+
+    ASSERT_EQ(settings->launchLanguage(), SettingsManager::AppLanguage::system);
+    choose(popover->languagePicker(), int(SettingsManager::AppLanguage::en));
+    settle();
+    EXPECT_EQ(settings->appLanguage(), SettingsManager::AppLanguage::en);
+    EXPECT_TRUE(popover->shownRows().contains(Row::Relaunch));
+    EXPECT_FALSE(popover->relaunchButton()->isEnabled()) << "no relaunch yet";
+    choose(popover->languagePicker(), int(SettingsManager::AppLanguage::system));
+    settle();
+    EXPECT_FALSE(popover->shownRows().contains(Row::Relaunch));
+
+    // The gear closes what it opened.
+    header->commandBar()->toggleDisplaySettings();
+    settle();
+    EXPECT_FALSE(header->commandBar()->popover());
+}
+
+// Themes without a shell are greyed; the picker is off while a switch is
+// blocked; choosing the shown theme does nothing; another saves, closes the
+// panel and asks for one reopen on the next turn.
+TEST_F(PopoverFixture, ThemeChoiceSavesClosesAndReopensOnce)
+{
+    settings->setThemeKind(ThemeKind::classic);
+    LumvexApp::Options o = options();
+    o.shells[ThemeKind::aurora] = [](AppState& s, MainWindowLayout& l, QWidget* parent) -> ThemeShell* {
+        return new StandInShell(ThemeKind::aurora, s, l, parent);
+    };
+    startWithHeader(std::move(o));
+    DisplaySettingsPopover* popover = openPopover();
+    QComboBox* picker = popover->themePicker();
+    auto* model = qobject_cast<QStandardItemModel*>(picker->model());
+    ASSERT_TRUE(model);
+    QMap<int, bool> enabled;
+    for (int i = 0; i < picker->count(); ++i)
+        enabled[picker->itemData(i).toInt()] = model->item(i)->isEnabled();
+    EXPECT_EQ(enabled, (QMap<int, bool>{{int(ThemeKind::classic), true}, {int(ThemeKind::aurora), true},
+                                         {int(ThemeKind::pop), false}, {int(ThemeKind::clay), false}}));
+
+    state().setEditingImage(true);
+    settle();
+    EXPECT_FALSE(popover->isRowEnabled(Row::Theme));
+    EXPECT_FALSE(picker->isEnabled());
+    state().setEditingImage(false);
+    settle();
+    EXPECT_TRUE(picker->isEnabled());
+
+    QSignalSpy posted(&AppNotifications::instance(), &AppNotifications::posted);
+    choose(picker, int(ThemeKind::classic));
+    settle();
+    EXPECT_TRUE(popover->isVisible()) << "the current entry changes nothing";
+    EXPECT_EQ(posted.count(), 0);
+
+    QPointer<DisplaySettingsPopover> guard(popover);
+    choose(picker, int(ThemeKind::aurora));
+    EXPECT_EQ(settings->themeKind(), ThemeKind::aurora);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(posted.count(), 0) << "the reopen waits for the next turn";
+    settle();
+    EXPECT_FALSE(guard);
+    ASSERT_GE(posted.count(), 1);
+    EXPECT_EQ(posted.count(QList<QVariant>{AppNotifications::reopenMainWindowName}), 1);
+    EXPECT_EQ(window->content()->shownTheme(), ThemeKind::aurora);
+}
+
+// Each control writes through only on a real change: opening writes
+// nothing, the folder colour lands on the next turn, the toggle sets the
+// default without touching the panel on screen.
+TEST_F(PopoverFixture, ControlsWriteOnlyRealChanges)
+{
+    defaults->setValue(QStringLiteral("thumbnailItemWidth"), 500);
+    LumvexApp::Options o = options();
+    o.panes.viewModes.grid = true;
+    startWithHeader(std::move(o));
+    DisplaySettingsPopover* popover = openPopover();
+    QSlider* slider = popover->iconSizeSlider();
+    EXPECT_TRUE(slider->isEnabled());
+    EXPECT_EQ(slider->value(), qRound(state().thumbnailItemWidth()));
+    EXPECT_EQ(defaults->value(QStringLiteral("thumbnailItemWidth")).toInt(), 500) << "opening writes nothing";
+    slider->setValue(240);
+    EXPECT_EQ(state().thumbnailItemWidth(), 240);
+    state().setThumbnailItemWidth(100);
+    settle();
+    EXPECT_EQ(slider->value(), 100) << "the slider follows the grid's width";
+
+    ASSERT_EQ(settings->folderColorStyle(), SettingsManager::FolderColorStyle::windowsYellow);
+    QAbstractButton* blue = popover->folderColorGroup()->button(int(SettingsManager::FolderColorStyle::systemBlue));
+    ASSERT_TRUE(blue);
+    QSignalSpy colorChanged(settings.get(), &SettingsManager::folderColorStyleChanged);
+    PaintCounter barPaints(header->addressBar());
+    blue->click();
+    EXPECT_EQ(colorChanged.count(), 0) << "written on the next turn";
+    settle();
+    EXPECT_EQ(settings->folderColorStyle(), SettingsManager::FolderColorStyle::systemBlue);
+    EXPECT_GT(barPaints.count, 0) << "the bar's folder icon recolours at once";
+    blue->click();
+    settle();
+    EXPECT_EQ(colorChanged.count(), 1);
+
+    const bool panelShown = state().isInfoPanelVisible();
+    popover->infoPanelToggle()->click();
+    EXPECT_FALSE(state().infoPanelDefaultVisible());
+    EXPECT_FALSE(defaults->value(QStringLiteral("infoPanelDefaultVisible")).toBool());
+    EXPECT_EQ(state().isInfoPanelVisible(), panelShown);
+}

@@ -1,0 +1,280 @@
+#include "App/State/AppStateTestSupport.h"
+
+#include "App/Sidebar/PinnedFolderDrag.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+using namespace TestSupport;
+
+namespace {
+
+class FakeVolumes : public VolumeSource {
+public:
+    QList<VolumeMount> list;
+    QList<VolumeMount> mounts() const override { return list; }
+    void change(QList<VolumeMount> mounts)
+    {
+        list = std::move(mounts);
+        Q_EMIT mountsChanged();
+    }
+};
+
+class SidebarViewTest : public TrashHomeFixture {
+protected:
+    FakeVolumes volumes;
+    std::unique_ptr<FolderChildrenCache> cache = std::make_unique<FolderChildrenCache>();
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<SidebarView> view;
+
+    void SetUp() override
+    {
+        TrashHomeFixture::SetUp();
+        state = std::make_unique<AppState>(dependencies());
+        state->setUndoManager(&undo);
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        if (state)
+            state->shutdown();
+        state.reset();
+        TrashHomeFixture::TearDown();
+    }
+
+    SidebarView& show(int height = 600)
+    {
+        view = std::make_unique<SidebarView>(*state, SidebarStyle::classic, *settingsManager,
+                                             SidebarView::Services{&volumes, cache.get()});
+        view->resize(240, height);
+        view->show();
+        settle();
+        return *view;
+    }
+
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return view->isSettled(); }));
+        QApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return view->isSettled(); }));
+    }
+
+    void click(const QPoint& pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, pos);
+        settle();
+    }
+
+    QStringList rowIds() const
+    {
+        QStringList out;
+        for (const SidebarRow& r : view->rows())
+            out << r.id();
+        return out;
+    }
+
+    // A foreign drag of `urls` dropped on the line: the action reported back,
+    // or IgnoreAction when the drop was refused.
+    Qt::DropAction drop(int line, const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers)
+    {
+        QMimeData mime;
+        mime.setUrls(urls);
+        return dropMime(line, mime, modifiers);
+    }
+
+    Qt::DropAction dropMime(int line, const QMimeData& mime, Qt::KeyboardModifiers modifiers)
+    {
+        const QPoint pos = view->lineRect(line).center();
+        QWidget* vp = view->viewport();
+        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(vp, &enter);
+        if (!enter.isAccepted())
+            return Qt::IgnoreAction;
+        QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(vp, &move);
+        if (!move.isAccepted())
+            return Qt::IgnoreAction;
+        QDropEvent dropEvent(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(vp, &dropEvent);
+        return dropEvent.isAccepted() ? dropEvent.dropAction() : Qt::IgnoreAction;
+    }
+};
+
+} // namespace
+
+TEST_F(SidebarViewTest, DisclosureUnfoldsAndARowClickOpensItsFolderMarkedInEverySection)
+{
+    const QString p = makeFolder(QStringLiteral("home/P"));
+    makeFolder(QStringLiteral("home/P/a/deeper"));
+    makeFolder(QStringLiteral("home/P/b"));
+    state->pinFolder(p);
+    show();
+    ASSERT_EQ(view->sources().places.first().path, path(QStringLiteral("home")));
+    EXPECT_EQ(view->sources().volumes.first().path, QStringLiteral("/"));
+
+    const QString pinnedId = QStringLiteral("pinned|") + p;
+    const int pinned = view->lineOf(pinnedId);
+    ASSERT_GE(pinned, 0);
+    // A click beside the disclosure opens the pinned folder and unfolds nothing.
+    click(view->lineRect(pinned).center());
+    // A pinned folder is checked off the main thread before it opens.
+    ASSERT_TRUE(waitUntil([&] { return state->currentFolder() == p; }));
+    EXPECT_FALSE(view->tree().isExpanded(pinnedId));
+
+    click(view->disclosureRect(view->lineOf(pinnedId)).center());
+    EXPECT_EQ(rowIds().filter(QStringLiteral("pinned|")),
+              (QStringList{pinnedId, pinnedId + QStringLiteral("/a"), pinnedId + QStringLiteral("/b")}));
+    // a has a subfolder, b none: chevrons follow the children's own listings.
+    const SidebarRow& a = view->rows()[rowIds().indexOf(pinnedId + QStringLiteral("/a"))];
+    const SidebarRow& b = view->rows()[rowIds().indexOf(pinnedId + QStringLiteral("/b"))];
+    EXPECT_TRUE(view->tree().hasChildren(a));
+    EXPECT_FALSE(view->tree().hasChildren(b));
+
+    // The empty disclosure box of a leaf neither selects nor toggles.
+    const QString currentBefore = *state->currentFolder();
+    click(view->disclosureRect(view->lineOf(pinnedId + QStringLiteral("/b"))).center());
+    EXPECT_EQ(state->currentFolder(), currentBefore);
+
+    // A subfolder row opens with navigate; the home place shows it too once
+    // unfolded, and both rows are marked.
+    click(view->lineRect(view->lineOf(pinnedId + QStringLiteral("/a"))).center());
+    EXPECT_EQ(state->currentFolder(), p + QStringLiteral("/a"));
+    EXPECT_EQ(state->backStack().last(), p);
+
+    // "此电脑" flips its volumes.
+    const int volumesBefore = int(view->lines().lines().size());
+    click(view->lineRect(view->lineOf(QStringLiteral("this-pc"))).center());
+    EXPECT_FALSE(view->isThisPCExpanded());
+    EXPECT_EQ(int(view->lines().lines().size()), volumesBefore - int(view->sources().volumes.size()));
+}
+
+TEST_F(SidebarViewTest, FilesDroppedOnAFolderRowMoveOrWithCtrlCopyAndAreReportedAsCopied)
+{
+    const QString from = makeFolder(QStringLiteral("home/From"), {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")});
+    const QString to = makeFolder(QStringLiteral("home/To"));
+    state->pinFolder(to);
+    show();
+    const int row = view->lineOf(QStringLiteral("pinned|") + to);
+    ASSERT_GE(row, 0);
+    const QUrl one = QUrl::fromLocalFile(from + QStringLiteral("/1.jpg"));
+    const QUrl two = QUrl::fromLocalFile(from + QStringLiteral("/2.jpg"));
+
+    EXPECT_EQ(drop(row, {QUrl(QStringLiteral("https://example.com/x.jpg"))}, Qt::NoModifier), Qt::IgnoreAction)
+        << "web links alone are refused";
+    EXPECT_EQ(drop(row, {QUrl::fromLocalFile(to)}, Qt::NoModifier), Qt::IgnoreAction) << "onto itself";
+    EXPECT_EQ(view->dropTargetKey(), QString()) << "a refused row is not lit";
+
+    EXPECT_EQ(drop(row, {one, QUrl(QStringLiteral("https://example.com/y.jpg"))}, Qt::ControlModifier),
+              Qt::CopyAction);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(to + QStringLiteral("/1.jpg")) && !state->isTransferring(); }));
+    EXPECT_TRUE(QFileInfo::exists(from + QStringLiteral("/1.jpg"))) << "Ctrl copies";
+
+    EXPECT_EQ(drop(row, {two}, Qt::NoModifier), Qt::CopyAction) << "a foreign source always hears copy";
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(to + QStringLiteral("/2.jpg")) && !state->isTransferring(); }));
+    EXPECT_FALSE(QFileInfo::exists(from + QStringLiteral("/2.jpg"))) << "the same disk without Ctrl moves";
+    EXPECT_EQ(readFile(to + QStringLiteral("/2.jpg")), QByteArray("x"));
+
+    // Refused lines: "此电脑" and "新建相册…".
+    EXPECT_EQ(drop(view->lineOf(QStringLiteral("this-pc")), {one}, Qt::NoModifier), Qt::IgnoreAction);
+    EXPECT_EQ(drop(view->lineOf(QStringLiteral("new-album")), {one}, Qt::NoModifier), Qt::IgnoreAction);
+}
+
+TEST_F(SidebarViewTest, FilesDroppedOnAnAlbumJoinItAndStayPut)
+{
+    const QString from = makeFolder(QStringLiteral("home/From"), {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")});
+    const Album album = database->createAlbum(QStringLiteral("旅行"));
+    state->shutdown();
+    state = std::make_unique<AppState>(dependencies()); // reads the albums
+    show();
+    ASSERT_TRUE(waitUntil([&] { return view->lineOf(QStringLiteral("album:%1").arg(*album.id)) >= 0; }));
+    const int line = view->lineOf(QStringLiteral("album:%1").arg(*album.id));
+    EXPECT_EQ(drop(line, {QUrl::fromLocalFile(from + QStringLiteral("/1.jpg")), QUrl::fromLocalFile(from + QStringLiteral("/2.jpg"))},
+                   Qt::AltModifier),
+              Qt::CopyAction);
+    ASSERT_TRUE(waitUntil([&] { return database->albumItems(*album.id).size() == 2; }));
+    EXPECT_TRUE(QFileInfo::exists(from + QStringLiteral("/1.jpg")) && QFileInfo::exists(from + QStringLiteral("/2.jpg")));
+
+    click(view->lineRect(line).center());
+    ASSERT_TRUE(state->currentAlbum().has_value());
+    EXPECT_EQ(state->currentAlbum()->id, album.id);
+}
+
+TEST_F(SidebarViewTest, PinnedRowsReorderOnlyThroughOurOwnDrag)
+{
+    const QString a = makeFolder(QStringLiteral("home/A"));
+    const QString b = makeFolder(QStringLiteral("home/B"));
+    const QString c = makeFolder(QStringLiteral("home/C"));
+    for (const QString& f : {a, b, c})
+        state->pinFolder(f);
+    show();
+    auto pinnedLine = [&](const QString& f) { return view->lineOf(QStringLiteral("pinned|") + f); };
+
+    QMimeData foreign;
+    foreign.setData(PinnedFolderDrag::mimeType, PinnedFolderDrag::encode(a));
+    EXPECT_EQ(dropMime(pinnedLine(c), foreign, Qt::NoModifier), Qt::IgnoreAction) << "no source: not ours";
+    EXPECT_EQ(state->pinnedFolders(), (QStringList{a, b, c}));
+
+    // Our own drag: pressed on a pinned row and moved; the drop events
+    // arrive while the drag runs.
+    auto dragOnto = [&](const QString& dragged, int targetLine, Qt::KeyboardModifiers modifiers) {
+        Qt::DropAction reported = Qt::IgnoreAction;
+        view->setDragRunner([&](QDrag& drag) { reported = dropMime(targetLine, *drag.mimeData(), modifiers); });
+        const QPoint start = view->lineRect(pinnedLine(dragged)).center();
+        QWidget* vp = view->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(0, 20)), vp->mapToGlobal(QPointF(start + QPoint(0, 20))),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, start);
+        settle();
+        return reported;
+    };
+    const struct {
+        QString dragged, onto;
+        QStringList after;
+    } steps[] = {
+        {a, c, {b, c, a}},
+        {a, b, {a, b, c}},
+        {b, b, {a, b, c}},
+        {c, a, {c, a, b}},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(dragOnto(s.dragged, pinnedLine(s.onto), Qt::ControlModifier), Qt::MoveAction)
+            << s.dragged.toStdString();
+        EXPECT_EQ(state->pinnedFolders(), s.after) << s.dragged.toStdString() << " onto " << s.onto.toStdString();
+    }
+    EXPECT_EQ(state->currentFolder(), std::nullopt) << "a drag is no click";
+    // Onto a place or a subfolder row: refused.
+    EXPECT_EQ(dragOnto(a, view->lineOf(QStringLiteral("places|") + path(QStringLiteral("home"))), Qt::NoModifier),
+              Qt::IgnoreAction);
+    EXPECT_EQ(state->pinnedFolders(), (QStringList{c, a, b}));
+}
+
+TEST_F(SidebarViewTest, AVolumeThatComesBackKeepsItsExpansion)
+{
+    const QString stick = makeFolder(QStringLiteral("media/STICK"));
+    makeFolder(QStringLiteral("media/STICK/DCIM"));
+    volumes.list = {{QStringLiteral("STICK"), stick, false, true, false}};
+    show();
+    const QString id = QStringLiteral("volumes|") + stick;
+    ASSERT_GE(view->lineOf(id), 0);
+    click(view->disclosureRect(view->lineOf(id)).center());
+    ASSERT_TRUE(rowIds().contains(id + QStringLiteral("/DCIM")));
+
+    volumes.change({});
+    volumes.change({}); // a burst reads once
+    settle();
+    EXPECT_EQ(view->lineOf(id), -1);
+    EXPECT_FALSE(rowIds().contains(id + QStringLiteral("/DCIM")));
+
+    volumes.change({{QStringLiteral("STICK"), stick, false, true, false}});
+    settle();
+    EXPECT_TRUE(rowIds().contains(id + QStringLiteral("/DCIM"))) << "expanded as it was left";
+}
