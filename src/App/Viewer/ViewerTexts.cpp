@@ -1,0 +1,45 @@
+#include "App/Viewer/ViewerTexts.h"
+
+#include "Utilities/DisplayName.h"
+#include "Utilities/Localization.h"
+
+#include <QLocale>
+
+#include <charconv>
+#include <cmath>
+
+namespace ViewerTexts {
+
+QString saveStatusText(bool isCopy, const QString& filename, bool undoable)
+{
+    if (isCopy) {
+        const QString name = DisplayName::oneLine(filename);
+        return undoable ? Localization::format("已另存副本：%@，Ctrl+Z 撤销", name)
+                        : Localization::format("已另存副本：%@", name);
+    }
+    return undoable ? Localization::text("已覆盖原图（原图在废纸篓中可放回），Ctrl+Z 撤销")
+                    : Localization::text("已覆盖原图（原图在废纸篓中可放回）");
+}
+
+QString rateLabel(float rate)
+{
+    static const QString times = QStringLiteral("×");
+    // Whole rates within the range of a 64-bit integer (beyond it the
+    // conversion is undefined).
+    if (std::isfinite(rate) && rate == std::nearbyint(rate) && std::abs(rate) < 9.0e18f)
+        return QString::number(qint64(rate)) + times;
+    // The float's own shortest digits: 1.1f as a double would read 1.100000023841858.
+    // from_chars, unlike strtod, ignores the C locale's decimal comma.
+    char digits[64];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, rate);
+    double shortest = rate;
+    std::from_chars(digits, end.ptr, shortest);
+    return QLocale().toString(shortest, 'g', QLocale::FloatingPointShortest) + times;
+}
+
+QString positionText(qsizetype index, qsizetype total)
+{
+    return Localization::format("%lld / %lld", index + 1, total);
+}
+
+} // namespace ViewerTexts

@@ -1,0 +1,115 @@
+#include "App/Viewer/ThumbnailIdentity.h"
+#include "App/Viewer/ViewerTexts.h"
+
+#include "Models/ImageRecord.h"
+
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+QString u(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(ViewerTexts, SaveStatusTextNamesTheCopyAndHowToUndo)
+{
+    struct Case {
+        bool isCopy;
+        const char* filename;
+        bool undoable;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, "海边-裁剪.jpg", true, "已另存副本：海边-裁剪.jpg，Ctrl+Z 撤销"},
+        {true, "海边-裁剪.jpg", false, "已另存副本：海边-裁剪.jpg"},
+        {false, "海边.jpg", true, "已覆盖原图（原图在废纸篓中可放回），Ctrl+Z 撤销"},
+        {false, "海边.jpg", false, "已覆盖原图（原图在废纸篓中可放回）"},
+        // A name is never read as a placeholder, and stays on one line.
+        {true, "%@ %lld.png", true, "已另存副本：%@ %lld.png，Ctrl+Z 撤销"},
+        {true, "两行\n名字.png", false, "已另存副本：两行\xEF\xBF\xBD名字.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewerTexts::saveStatusText(c.isCopy, u(c.filename), c.undoable), u(c.text)) << c.text;
+}
+
+TEST(ViewerTexts, RateLabelsWholeRatesWithoutDecimals)
+{
+    struct Case {
+        float rate;
+        const char* label;
+    };
+    const Case cases[] = {
+        {1, "1×"},     {2, "2×"},        {3.0f, "3×"},    {0, "0×"},   {-1, "-1×"}, {0.5f, "0.5×"},
+        {1.25f, "1.25×"}, {1.1f, "1.1×"}, {0.75f, "0.75×"}, {1e20f, "1e+20×"},
+        {std::numeric_limits<float>::infinity(), "inf×"}, {std::numeric_limits<float>::quiet_NaN(), "nan×"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewerTexts::rateLabel(c.rate), u(c.label)) << c.label;
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(ViewerTexts::rateLabel(0.5f), u("0,5×"));
+    EXPECT_EQ(ViewerTexts::rateLabel(2), u("2×"));
+    QLocale::setDefault(before);
+}
+
+TEST(ViewerTexts, PositionCountsFromOne)
+{
+    EXPECT_EQ(ViewerTexts::positionText(0, 1), u("1 / 1"));
+    EXPECT_EQ(ViewerTexts::positionText(2, 12), u("3 / 12"));
+    EXPECT_EQ(ViewerTexts::positionText(9998, 10000), u("9999 / 10000"));
+}
+
+TEST(ThumbnailIdentity, PathAndTheShortestTimeThatReadsBack)
+{
+    struct Case {
+        double time;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1.5, "1.5"},
+        {2, "2.0"},
+        {0, "0.0"},
+        {-0.0, "-0.0"},
+        {-3, "-3.0"},
+        {1700000000.123, "1700000000.123"},
+        {1700000000, "1700000000.0"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {0.0001, "0.0001"},
+        {0.00001, "1e-05"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::infinity(), "-inf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ThumbnailIdentity::timeText(c.time), u(c.text)) << c.text;
+        if (std::isfinite(c.time)) {
+            bool ok = false;
+            EXPECT_EQ(ThumbnailIdentity::timeText(c.time).toDouble(&ok), c.time) << c.text;
+            EXPECT_TRUE(ok);
+        }
+    }
+
+    ImageRecord record;
+    record.path = u("/照片/a|b.jpg");
+    record.modifiedAt = 1700000000.25;
+    EXPECT_EQ(ThumbnailIdentity::text(record), u("/照片/a|b.jpg|1700000000.25"));
+    ImageRecord touched = record;
+    touched.modifiedAt += 1;
+    ImageRecord renamed = record;
+    renamed.path = u("/照片/c.jpg");
+    EXPECT_NE(ThumbnailIdentity::text(touched), ThumbnailIdentity::text(record));
+    EXPECT_NE(ThumbnailIdentity::text(renamed), ThumbnailIdentity::text(record));
+    ImageRecord again = record;
+    again.fileSize = 99; // another scan of the same file
+    EXPECT_EQ(ThumbnailIdentity::text(again), ThumbnailIdentity::text(record));
+}
