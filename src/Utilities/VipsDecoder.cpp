@@ -140,21 +140,49 @@ void stopWhenCancelled(const vips::VImage& image, const CancelCheck& isCancelled
         [](gpointer data, GClosure*) { delete static_cast<CancelData*>(data); }, GConnectFlags(0));
 }
 
-std::optional<QImage> toQImage(const vips::VImage& input, const CancelCheck& isCancelled)
+namespace {
+
+// 8-bit sRGB with 3 or 4 bands; nothing for anything else.
+std::optional<vips::VImage> asSrgbBytes(vips::VImage image)
+{
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.format() != VIPS_FORMAT_UCHAR)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    if (image.bands() > 4)
+        image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+    if (image.bands() == 2 || image.bands() == 1)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.bands() != 3 && image.bands() != 4)
+        return std::nullopt;
+    return image;
+}
+
+// The bands in the byte order of a 32-bit 0xAARRGGBB pixel, alpha opaque
+// for three bands and colours premultiplied (rounded) for four.
+vips::VImage asArgb32Bytes(const vips::VImage& rgb)
+{
+    vips::VImage rgba = rgb.bands() == 3
+                            ? rgb.bandjoin_const({255.0})
+                            : rgb.premultiply().linear(1.0, 0.5).cast(VIPS_FORMAT_UCHAR);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    return vips::VImage::bandjoin({rgba[2], rgba[1], rgba[0], rgba[3]});
+#else
+    return vips::VImage::bandjoin({rgba[3], rgba[0], rgba[1], rgba[2]});
+#endif
+}
+
+} // namespace
+
+std::optional<QImage> toQImage(const vips::VImage& input, const CancelCheck& isCancelled, PixelLayout layout)
 {
     try {
-        vips::VImage image = input;
-        if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-        if (image.format() != VIPS_FORMAT_UCHAR)
-            image = image.cast(VIPS_FORMAT_UCHAR);
-        if (image.bands() > 4)
-            image = image.extract_band(0, vips::VImage::option()->set("n", 4));
-        if (image.bands() == 2 || image.bands() == 1)
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-        const int bands = image.bands();
-        if (bands != 3 && bands != 4)
+        std::optional<vips::VImage> bytes = asSrgbBytes(input);
+        if (!bytes)
             return std::nullopt;
+        const bool hasAlpha = bytes->bands() == 4;
+        vips::VImage image = layout == PixelLayout::Rgb32 ? asArgb32Bytes(*bytes) : *bytes;
+        const int bands = image.bands();
         if (isCancelled && isCancelled())
             return std::nullopt;
         stopWhenCancelled(image, isCancelled);
@@ -165,13 +193,28 @@ std::optional<QImage> toQImage(const vips::VImage& input, const CancelCheck& isC
             return std::nullopt;
         const int w = image.width();
         const int h = image.height();
+        const size_t rowBytes = size_t(w) * size_t(bands);
+        if (size < rowBytes * size_t(h)) {
+            g_free(data);
+            return std::nullopt;
+        }
+        if (layout == PixelLayout::Rgb32) {
+            // Rows of whole 32-bit pixels are 4-byte aligned, as QImage needs;
+            // the image frees the buffer when its last copy goes.
+            QImage adopted(static_cast<uchar*>(data), w, h, qsizetype(rowBytes),
+                           hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, g_free, data);
+            if (adopted.isNull()) {
+                g_free(data);
+                return std::nullopt;
+            }
+            return adopted;
+        }
         QImage out(w, h, bands == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        if (out.isNull() || size < size_t(w) * size_t(h) * size_t(bands)) {
+        if (out.isNull()) {
             g_free(data);
             return std::nullopt;
         }
         const auto* src = static_cast<const uchar*>(data);
-        const size_t rowBytes = size_t(w) * size_t(bands);
         for (int y = 0; y < h; ++y)
             memcpy(out.scanLine(y), src + size_t(y) * rowBytes, rowBytes);
         g_free(data);
@@ -250,14 +293,19 @@ std::optional<vips::VImage> openImage(const QString& path, const CancellationTok
     return openImage(path, [token] { return token.isCancelled(); });
 }
 
-std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const CancelCheck& isCancelled)
+std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const CancelCheck& isCancelled,
+                             PixelLayout layout)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
     ImageFormat format = input.format();
     if (format == ImageFormat::Raw) {
-        if (auto image = RawImage::preview(input, maxPixelSize))
+        if (auto image = RawImage::preview(input, maxPixelSize)) {
+            if (layout == PixelLayout::Rgb32)
+                image->convertTo(image->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
             return image;
+        }
         format = fallbackFormat(input);
     }
     const auto header = headerAs(input, format, true);
@@ -282,21 +330,22 @@ std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const Ca
                 sourceOf(input), maxPixelSize,
                 boundedOptions(maxPixelSize, true)->set("option_string", "fail_on=truncated"));
         }
-        return toQImage(withSrgbPixels(image), isCancelled);
+        return toQImage(withSrgbPixels(image), isCancelled, layout);
     } catch (const vips::VError&) {
         vips_error_clear();
         return std::nullopt;
     }
 }
 
-std::optional<QImage> decodeFile(const QString& path, int maxPixelSize, const CancelCheck& isCancelled)
+std::optional<QImage> decodeFile(const QString& path, int maxPixelSize, const CancelCheck& isCancelled,
+                                 PixelLayout layout)
 {
     if (maxPixelSize < 1 || !VipsRuntime::ensureInitialized())
         return std::nullopt;
     const auto input = ImageInput::open(path);
     if (!input)
         return std::nullopt;
-    return decode(*input, maxPixelSize, isCancelled);
+    return decode(*input, maxPixelSize, isCancelled, layout);
 }
 
 std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bool applyOrientation)
