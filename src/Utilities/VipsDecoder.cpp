@@ -158,18 +158,33 @@ std::optional<vips::VImage> asSrgbBytes(vips::VImage image)
     return image;
 }
 
-// The bands in the byte order of a 32-bit 0xAARRGGBB pixel, alpha opaque
-// for three bands and colours premultiplied (rounded) for four.
-vips::VImage asArgb32Bytes(const vips::VImage& rgb)
+// Where vips_sink_disc writes its strips: the rows of a 32-bit image.
+struct Rgb32Rows {
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int bands = 3;
+};
+
+// Each strip as 0xAARRGGBB pixels, alpha opaque for three bands and colours
+// premultiplied (rounded) for four, while the strip is still in the cache.
+int writeRgb32Rows(VipsRegion* region, VipsRect* area, void* a)
 {
-    vips::VImage rgba = rgb.bands() == 3
-                            ? rgb.bandjoin_const({255.0})
-                            : rgb.premultiply().linear(1.0, 0.5).cast(VIPS_FORMAT_UCHAR);
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    return vips::VImage::bandjoin({rgba[2], rgba[1], rgba[0], rgba[3]});
-#else
-    return vips::VImage::bandjoin({rgba[3], rgba[0], rgba[1], rgba[2]});
-#endif
+    const auto* rows = static_cast<const Rgb32Rows*>(a);
+    for (int y = 0; y < area->height; ++y) {
+        const auto* in = reinterpret_cast<const uchar*>(VIPS_REGION_ADDR(region, area->left, area->top + y));
+        auto* out = reinterpret_cast<quint32*>(rows->bits + qsizetype(area->top + y) * rows->bytesPerLine) + area->left;
+        if (rows->bands == 3) {
+            for (int x = 0; x < area->width; ++x, in += 3)
+                out[x] = 0xFF000000u | quint32(in[0]) << 16 | quint32(in[1]) << 8 | quint32(in[2]);
+        } else {
+            for (int x = 0; x < area->width; ++x, in += 4) {
+                const quint32 alpha = in[3];
+                auto times = [alpha](quint32 c) { return (c * alpha + 127) / 255; };
+                out[x] = alpha << 24 | times(in[0]) << 16 | times(in[1]) << 8 | times(in[2]);
+            }
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -180,37 +195,37 @@ std::optional<QImage> toQImage(const vips::VImage& input, const CancelCheck& isC
         std::optional<vips::VImage> bytes = asSrgbBytes(input);
         if (!bytes)
             return std::nullopt;
-        const bool hasAlpha = bytes->bands() == 4;
-        vips::VImage image = layout == PixelLayout::Rgb32 ? asArgb32Bytes(*bytes) : *bytes;
+        vips::VImage image = *bytes;
         const int bands = image.bands();
         if (isCancelled && isCancelled())
             return std::nullopt;
         stopWhenCancelled(image, isCancelled);
+        const int w = image.width();
+        const int h = image.height();
+
+        if (layout == PixelLayout::Rgb32) {
+            // libvips hands its strips in order to our writer, which lays
+            // them straight into the image's own rows: no full-size buffer in
+            // between, and no band shuffling operations (measured at half
+            // the decode's own time on 24-megapixel JPEGs).
+            QImage out(w, h, bands == 4 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+            if (out.isNull())
+                return std::nullopt;
+            Rgb32Rows rows{out.bits(), out.bytesPerLine(), bands};
+            if (vips_sink_disc(image.get_image(), writeRgb32Rows, &rows) != 0) {
+                vips_error_clear();
+                return std::nullopt;
+            }
+            return out;
+        }
 
         size_t size = 0;
         void* data = image.write_to_memory(&size);
         if (!data)
             return std::nullopt;
-        const int w = image.width();
-        const int h = image.height();
         const size_t rowBytes = size_t(w) * size_t(bands);
-        if (size < rowBytes * size_t(h)) {
-            g_free(data);
-            return std::nullopt;
-        }
-        if (layout == PixelLayout::Rgb32) {
-            // Rows of whole 32-bit pixels are 4-byte aligned, as QImage needs;
-            // the image frees the buffer when its last copy goes.
-            QImage adopted(static_cast<uchar*>(data), w, h, qsizetype(rowBytes),
-                           hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, g_free, data);
-            if (adopted.isNull()) {
-                g_free(data);
-                return std::nullopt;
-            }
-            return adopted;
-        }
         QImage out(w, h, bands == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        if (out.isNull()) {
+        if (out.isNull() || size < rowBytes * size_t(h)) {
             g_free(data);
             return std::nullopt;
         }

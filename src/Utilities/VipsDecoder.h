@@ -32,8 +32,8 @@ enum class PixelLayout {
     // RGB888, or RGBA8888 when the image has alpha; rows are copied.
     Bytes,
     // Format_RGB32, or Format_ARGB32_Premultiplied when the image has alpha:
-    // what QPainter draws without converting. The QImage owns libvips' own
-    // output buffer (no row copy).
+    // what QPainter draws without converting. libvips writes its strips
+    // straight into the image's rows (no buffer in between, no row copy).
     Rgb32,
 };
 
