@@ -142,6 +142,8 @@ private:
     void performCommand(const BrowserKeyCommand& command);
     void runMenuCommand(GridMenus::Command command, const std::optional<QString>& menuFolder);
     void startFileDrag(int index);
+    // The default drag starter.
+    void execFileDrag(const QList<QUrl>& urls, const QPixmap& pixmap);
     QPixmap dragPixmap(const std::vector<GridRules::DragItem>& items) const;
 
     // Drops.
