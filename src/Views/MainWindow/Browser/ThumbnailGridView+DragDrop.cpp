@@ -145,13 +145,7 @@ std::optional<ThumbnailGridView::DropDecision> ThumbnailGridView::decideDrop(con
 
 void ThumbnailGridView::setDropMark(std::optional<int> index)
 {
-    if (index == m_dropMark)
-        return;
-    if (m_dropMark)
-        updateItem(*m_dropMark);
-    m_dropMark = index;
-    if (m_dropMark)
-        updateItem(*m_dropMark);
+    moveMark(m_dropMark, index);
 }
 
 void ThumbnailGridView::dragEnterEvent(QDragEnterEvent* event)

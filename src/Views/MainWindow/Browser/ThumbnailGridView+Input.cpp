@@ -173,13 +173,7 @@ void ThumbnailGridView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void ThumbnailGridView::setHovered(std::optional<int> index)
 {
-    if (index == m_hovered)
-        return;
-    if (m_hovered)
-        updateItem(*m_hovered);
-    m_hovered = index;
-    if (m_hovered)
-        updateItem(*m_hovered);
+    moveMark(m_hovered, index);
 }
 
 // ---- keys ----

@@ -414,6 +414,17 @@ void ThumbnailGridView::updateItem(int index)
         viewport()->update(r);
 }
 
+void ThumbnailGridView::moveMark(std::optional<int>& mark, std::optional<int> index)
+{
+    if (index == mark)
+        return;
+    if (mark)
+        updateItem(*mark);
+    mark = index;
+    if (mark)
+        updateItem(*mark);
+}
+
 ThumbnailGridView::CellImage ThumbnailGridView::cellImage(int index) const
 {
     const auto it = m_cells.find(index);

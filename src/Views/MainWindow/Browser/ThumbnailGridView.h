@@ -132,6 +132,9 @@ private:
     void applyResults();
     void applyThumbnail(int index, quint64 serial, std::optional<QImage> image);
     void updateItem(int index);
+    // Moves a marked tile (hovered, drop target), repainting the tile it
+    // leaves and the one it reaches.
+    void moveMark(std::optional<int>& mark, std::optional<int> index);
     void updateBackground();
 
     // User changes of the selection.
