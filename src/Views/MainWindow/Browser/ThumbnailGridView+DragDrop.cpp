@@ -1,6 +1,5 @@
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
-#include <QDir>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -83,64 +82,40 @@ QPixmap ThumbnailGridView::dragPixmap(const std::vector<GridRules::DragItem>& it
 void ThumbnailGridView::readDragAsync(const QStringList& paths)
 {
     const quint64 serial = ++m_dragSerial;
-    const QStringList folders = m_rules.folders();
-    const std::optional<QString> shown = m_inputs.currentFolder;
-    QPointer<ThumbnailGridView> self(this);
+    QStringList folders = m_rules.folders();
+    if (m_inputs.currentFolder)
+        folders.append(*m_inputs.currentFolder);
     // Devices and resolved paths of a whole drag: one read, off the main thread.
-    QtConcurrent::run([paths, folders, shown] {
-        DragRead read;
-        read.dragged = DropRules::readDrag(paths);
-        for (const QString& folder : folders)
-            read.folders.emplace(folder, DropRules::readFolder(folder));
-        if (shown)
-            read.shown = DropRules::readFolder(*shown);
-        return read;
-    }).then(this, [this, serial](DragRead read) {
-        if (serial == m_dragSerial && !m_dragPaths.isEmpty())
-            m_dragRead = std::move(read);
-    });
+    QtConcurrent::run([paths, folders] { return DropRules::readPlaces(paths, folders); })
+        .then(this, [this, serial](DropRules::DragPlaces read) {
+            if (serial == m_dragSerial && !m_dragPaths.isEmpty())
+                m_dragRead = std::move(read);
+        });
 }
 
 std::optional<ThumbnailGridView::DropDecision> ThumbnailGridView::decideDrop(const QDropEvent& event) const
 {
     if (m_dragPaths.isEmpty())
         return std::nullopt;
-    // Until the worker answers, places without devices: the drop copies.
-    auto unread = [](const QString& path) { return DropRules::Place{QDir::cleanPath(path), QDir::cleanPath(path), {}}; };
-    QList<DropRules::Place> dragged;
-    if (m_dragRead) {
-        dragged = m_dragRead->dragged;
-    } else {
-        for (const QString& p : m_dragPaths)
-            dragged << unread(p);
-    }
+    const DropRules::DragPlaces* read = m_dragRead ? &*m_dragRead : nullptr;
     std::optional<DropRules::Place> under;
     std::optional<int> underIndex;
     if (const std::optional<int> index = indexAt(event.position().toPoint())) {
         if (const std::optional<QString> folder = m_rules.folderAt(*index)) {
             underIndex = index;
-            if (m_dragRead) {
-                const auto it = m_dragRead->folders.find(*folder);
-                under = it != m_dragRead->folders.end() ? it->second : unread(*folder);
-            } else {
-                under = unread(*folder);
-            }
+            under = DropRules::placeOf(*folder, read);
         }
     }
     std::optional<DropRules::Place> shown;
     if (m_inputs.currentFolder)
-        shown = m_dragRead && m_dragRead->shown ? *m_dragRead->shown : unread(*m_inputs.currentFolder);
-    const std::optional<DropRules::Target> target = DropRules::target(under, shown, dragged);
-    if (!target)
+        shown = DropRules::placeOf(*m_inputs.currentFolder, read);
+    const std::optional<DropRules::Drop> drop =
+        DropRules::decide(under, shown, DropRules::draggedPlaces(m_dragPaths, read),
+                          DropRules::forcesCopy(event.modifiers()),
+                          DropRules::sourceActions(event.source() != nullptr, event.possibleActions()));
+    if (!drop)
         return std::nullopt;
-    // Our own views let the rules choose; others offer what they offer.
-    const Qt::DropActions actions = event.source() ? Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
-                                                   : event.possibleActions();
-    const std::optional<DropRules::Operation> op = DropRules::operation(
-        dragged, target->folder, DropRules::forcesCopy(event.modifiers()), actions);
-    if (!op)
-        return std::nullopt;
-    return DropDecision{target->folder.path, target->lit ? underIndex : std::nullopt, *op};
+    return DropDecision{drop->target.folder.path, drop->target.lit ? underIndex : std::nullopt, drop->operation};
 }
 
 void ThumbnailGridView::setDropMark(std::optional<int> index)

@@ -150,11 +150,6 @@ private:
     QPixmap dragPixmap(const std::vector<GridRules::DragItem>& items) const;
 
     // Drops.
-    struct DragRead {
-        QList<DropRules::Place> dragged;
-        std::map<QString, DropRules::Place> folders;
-        std::optional<DropRules::Place> shown;
-    };
     void readDragAsync(const QStringList& paths);
     struct DropDecision {
         QString folder;
@@ -225,7 +220,7 @@ private:
 
     QStringList m_dragPaths;
     QList<QUrl> m_dragUrls;
-    std::optional<DragRead> m_dragRead;
+    std::optional<DropRules::DragPlaces> m_dragRead;
     quint64 m_dragSerial = 0;
     std::optional<int> m_dropMark;
     std::optional<int> m_hovered;
