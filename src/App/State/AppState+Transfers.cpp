@@ -189,7 +189,7 @@ bool AppState::sendImageToPasteboard(const ImageRecord& record)
 
 void AppState::pasteIntoCurrentFolder()
 {
-    if (!m_currentFolder)
+    if (!canAddToCurrentFolder())
         return;
     if (m_isTransferring) {
         showStatus(Localization::text("上一次复制 / 移动还没完成"));
