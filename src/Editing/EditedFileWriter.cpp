@@ -4,6 +4,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QFileInfo>
 
@@ -18,7 +19,7 @@ namespace {
 
 QString writeFailed(int error)
 {
-    return Localization::format("写入文件失败：%@", PosixFile::errorText(error));
+    return Localization::format("写入文件失败：%@", SystemErrorText::of(error));
 }
 
 } // namespace

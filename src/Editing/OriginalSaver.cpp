@@ -4,6 +4,7 @@
 #include "Platform/PosixFile.h"
 #include "Services/FileOperations.h"
 #include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +45,7 @@ EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QS
             // The original stays in the Trash, where the user can find it.
         }
         removeTemporary();
-        return EditSaveResult::failure(Localization::format("写入失败：%@", PosixFile::errorText(placed.error)));
+        return EditSaveResult::failure(Localization::format("写入失败：%@", SystemErrorText::of(placed.error)));
     }
     const bool located = QDir::cleanPath(trashed) != QDir::cleanPath(original);
     return EditSaveResult::written(placed.path, located ? std::optional<QString>(trashed) : std::nullopt);

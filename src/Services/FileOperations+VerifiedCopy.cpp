@@ -3,6 +3,7 @@
 #include "Platform/CopyEngine.h"
 #include "Platform/FreedesktopTrash.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QDir>
 
@@ -21,7 +22,7 @@ QString copyFailureReason(int code)
     case EPERM:
     case EACCES:
     case EROFS:
-        return QStringLiteral("目标位置拒绝写入（") + PosixFile::errorText(code) + QStringLiteral("）");
+        return QStringLiteral("目标位置拒绝写入（") + SystemErrorText::of(code) + QStringLiteral("）");
     case ENOENT:
         return QStringLiteral("找不到要复制的项目，可能已被移动或删除");
     case EEXIST:
@@ -30,7 +31,7 @@ QString copyFailureReason(int code)
     case EDQUOT:
         return QStringLiteral("目标磁盘空间不足");
     default:
-        return QStringLiteral("复制时出错（") + PosixFile::errorText(code) + QStringLiteral("）");
+        return QStringLiteral("复制时出错（") + SystemErrorText::of(code) + QStringLiteral("）");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/FreedesktopTrash.h"
 #include "Platform/PosixFile.h"
 #include "Platform/VolumeInfo.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QDir>
 #include <QMutex>
@@ -133,8 +134,8 @@ QString OperationError::errorDescription() const
 QString SystemError::errorDescription() const
 {
     if (m_noTrash)
-        return QStringLiteral("所在磁盘没有可用的废纸篓（") + PosixFile::errorText(m_code) + QStringLiteral("）");
-    return PosixFile::errorText(m_code);
+        return QStringLiteral("所在磁盘没有可用的废纸篓（") + SystemErrorText::of(m_code) + QStringLiteral("）");
+    return SystemErrorText::of(m_code);
 }
 
 QString errorDescription(const Error& error)

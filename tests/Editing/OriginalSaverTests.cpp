@@ -8,6 +8,7 @@
 #include "Platform/PosixFile.h"
 #include "Services/FileOperationsFixture.h"
 #include "TestSupport.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QTemporaryDir>
 
@@ -29,7 +30,7 @@ EditedFileWriter::Encode writing(const QByteArray& bytes)
 {
     return [bytes](int fd, const QString&) -> std::optional<QString> {
         if (const int e = AtomicFileWriter::writeAll(fd, bytes.constData(), bytes.size()))
-            return QStringLiteral("写入文件失败：") + PosixFile::errorText(e);
+            return QStringLiteral("写入文件失败：") + SystemErrorText::of(e);
         return std::nullopt;
     };
 }
@@ -159,7 +160,7 @@ TEST_F(OriginalSaverTest, FullOrReadOnlyVolumeReportsTheReasonAndLeavesNothing)
 
     const EditSaveResult full = EditedFileWriter::saveCopy(photo, QStringLiteral("-裁剪"), 0644, writing(big));
     ASSERT_FALSE(full.succeeded());
-    EXPECT_EQ(*full.errorMessage, QStringLiteral("写入文件失败：") + PosixFile::errorText(ENOSPC));
+    EXPECT_EQ(*full.errorMessage, QStringLiteral("写入文件失败：") + SystemErrorText::of(ENOSPC));
     const EditSaveResult inPlace = OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing(big));
     EXPECT_FALSE(inPlace.succeeded());
     EXPECT_EQ(entries(mount.path()), QStringList{QStringLiteral("a.jpg")});
@@ -167,7 +168,7 @@ TEST_F(OriginalSaverTest, FullOrReadOnlyVolumeReportsTheReasonAndLeavesNothing)
 
     ASSERT_TRUE(mount.makeReadOnly());
     const EditSaveResult readOnly = EditedFileWriter::saveCopy(photo, QStringLiteral("-裁剪"), 0644, writing("x"));
-    EXPECT_EQ(*readOnly.errorMessage, QStringLiteral("写入文件失败：") + PosixFile::errorText(EROFS));
+    EXPECT_EQ(*readOnly.errorMessage, QStringLiteral("写入文件失败：") + SystemErrorText::of(EROFS));
     EXPECT_EQ(readFile(photo), "source");
 }
 

@@ -1,9 +1,9 @@
 #include "App/Texts/AlertTexts.h"
 
-#include "Platform/PosixFile.h"
 #include "Platform/VolumeInfo.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <cerrno>
 
@@ -208,7 +208,7 @@ QString folderNotListed(const QString& folder, int error)
     case ENOTDIR:
         return Localization::text("文件夹已不存在：") + name;
     default:
-        return Localization::format("无法打开这个文件夹：%@（%@）", name, PosixFile::errorText(error));
+        return Localization::format("无法打开这个文件夹：%@（%@）", name, SystemErrorText::of(error));
     }
 }
 
