@@ -825,8 +825,9 @@ TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
 TEST_F(AppStateFixture, UnreadableSettingsStartWithDefaultsAndANotice)
 {
     const QString file = path(QStringLiteral("other-config/settings.json"));
+    // Cut off mid-way: the file as a whole cannot be parsed.
     writeFile(file, R"({"sortKey": "fileSize", "viewMode": "list", "deep": {"@lumvex:variant": ")"
-                        + QByteArray(200'000, 'A') + "\"}}");
+                        + QByteArray(200'000, 'A'));
     StartupNotices::shared().clear();
     settings = JsonSettingsFormat::open(file);
     settingsManager = std::make_unique<SettingsManager>(file);
