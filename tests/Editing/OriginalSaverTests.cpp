@@ -6,14 +6,17 @@
 #include "Editing/EditedFileWriter.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Platform/StaleTemporaries.h"
 #include "Services/FileOperationsFixture.h"
 #include "TestSupport.h"
 #include "Utilities/SystemErrorText.h"
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -198,6 +201,11 @@ TEST_F(OriginalSaverTest, KilledMidWriteLeavesTheSourceAndNoVisiblePartialFile)
         }
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        // A scan keeps the live save's temporary however old it looks, and
+        // takes what the save killed before left.
+        StaleTemporaries::sweep({folder}, double(std::time(nullptr)) + 2 * StaleTemporaries::kMaxAgeSeconds);
+        const QStringList names = entries(folder);
+        EXPECT_EQ(std::count_if(names.cbegin(), names.cend(), AtomicFileWriter::isOwnTemporaryName), 1);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -210,6 +218,9 @@ TEST_F(OriginalSaverTest, KilledMidWriteLeavesTheSourceAndNoVisiblePartialFile)
             visible << name;
     EXPECT_EQ(visible, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     EXPECT_TRUE(home->trashedNames().isEmpty());
+    // Nobody holds what the last killed save left: the next scan takes it at once.
+    EXPECT_EQ(StaleTemporaries::sweep({folder}, double(std::time(nullptr))), 1);
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     ::close(ready[0]);
     ::close(ready[1]);
 }

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "App/Info/StatusText.h"
+#include "Platform/TemporaryLock.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/StartupNotices.h"
 
@@ -785,17 +786,22 @@ TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
         double modified;
         bool removed;
         bool otherOwner = false;
+        bool held = false; // a live writer holds it
     };
     QList<Case> cases = {
         {own(), Kind::File, twoDaysAgo, true},
         {own(), Kind::Folder, twoDaysAgo, true},
-        {own(), Kind::File, now - 3600, false},               // a writer may still be at work
+        {own(), Kind::File, now - 60, true},                  // nobody holds it: left, however fresh
+        {own(), Kind::Folder, now - 60, true},
+        {own(), Kind::File, now - 60, false, false, true},    // a writer is at work
+        {own(), Kind::Folder, twoDaysAgo, false, false, true}, // however old it looks
         {own(), Kind::Link, twoDaysAgo, false},               // a link is not ours, nor what it names
         {QStringLiteral(".lumvex-notauuid.tmp"), Kind::File, twoDaysAgo, false},
         {QStringLiteral(".other-") + own().mid(8), Kind::File, twoDaysAgo, false},
     };
     if (geteuid() == 0)
         cases.append({own(), Kind::File, twoDaysAgo, false, true}); // another user's
+    std::vector<TemporaryLock> writers;
     for (const Case& c : cases) {
         const QString item = folder + QLatin1Char('/') + c.name;
         switch (c.kind) {
@@ -809,6 +815,12 @@ TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
         setModificationTime(item, c.modified);
         if (c.kind == Kind::Link)
             setModificationTime(outside, twoDaysAgo);
+        if (c.held) {
+            TemporaryLock lock;
+            ASSERT_TRUE(TemporaryLock::claim(item, lock));
+            ASSERT_TRUE(lock.isHeld());
+            writers.push_back(std::move(lock));
+        }
     }
 
     AppState state(dependencies());
