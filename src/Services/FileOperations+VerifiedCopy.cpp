@@ -175,6 +175,44 @@ QString trashOrBackupToLocalTrash(const QString& item)
     throw SystemError(moved.error);
 }
 
+QString keepInTrash(const QString& item)
+{
+    const auto bin = currentTrash();
+    const auto linked = bin->linkIntoTrash(item);
+    if (linked.ok() && !linked.trashed.isEmpty())
+        return linked.trashed;
+    if (!linked.noTrashOnVolume)
+        throw SystemError(linked.error ? linked.error : EIO);
+    // No link can reach a Trash: a verified copy in the user's own.
+    const auto reserved = bin->reserveHomeEntry(item);
+    if (reserved.trashed.isEmpty())
+        throw SystemError(reserved.error ? reserved.error : EIO);
+    const QString backup = reserved.trashed;
+    const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
+    if (outcome.error) {
+        bin->forgetTrashed(backup);
+        detail::rethrow(*outcome.error);
+    }
+    const int synced = PosixFile::syncTree(backup);
+    if (!copyMatches(item, backup) || synced != 0) {
+        // Our own copy, never the only version of anything.
+        PosixFile::removeTree(backup);
+        bin->forgetTrashed(backup);
+        if (synced != 0)
+            throw SystemError(synced);
+        throw OperationError::verifyFailed(PosixFile::nameOf(backup));
+    }
+    return backup;
+}
+
+void dropKeptInTrash(const QString& trashed)
+{
+    // The item still lies where it was: only the Trash's own link or copy
+    // and its record go.
+    if (PosixFile::removeTree(trashed) == 0)
+        currentTrash()->forgetTrashed(trashed);
+}
+
 void restoreFromTrash(const QString& current, const QString& place)
 {
     if (QDir::cleanPath(current) == QDir::cleanPath(place) || !PosixFile::exists(current))
