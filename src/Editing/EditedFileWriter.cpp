@@ -1,6 +1,6 @@
 #include "Editing/EditedFileWriter.h"
 
-#include "Editing/DerivedName.h"
+#include "Utilities/DerivedName.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/Localization.h"

@@ -1,6 +1,6 @@
 #include "Editing/OriginalSaver.h"
 
-#include "Editing/DerivedName.h"
+#include "Utilities/DerivedName.h"
 #include "Platform/PosixFile.h"
 #include "Services/FileOperations.h"
 #include "Utilities/Localization.h"
