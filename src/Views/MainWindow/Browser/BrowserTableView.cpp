@@ -108,6 +108,7 @@ void BrowserTableView::applySelection()
     const QSet<QString> wanted = mergedSelection();
     if (selectedIds() == wanted)
         return;
+    const QScopedValueRollback guard(m_applying, true);
     QList<int> rows;
     rows.reserve(wanted.size());
     for (const QString& id : wanted) {
@@ -125,8 +126,36 @@ void BrowserTableView::applySelection()
         selection.select(m_rows->index(rows.at(i), 0), m_rows->index(rows.at(j), last));
         i = j + 1;
     }
-    const QScopedValueRollback guard(m_applying, true);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    followSelection();
+}
+
+void BrowserTableView::followSelection()
+{
+    // The focused file while it is selected, else the first selected row.
+    int row = -1;
+    if (m_inputs.focusedID && m_inputs.selection.contains(*m_inputs.focusedID))
+        row = m_rows->rowOf(*m_inputs.focusedID);
+    if (row < 0) {
+        for (const QModelIndex& index : selectionModel()->selectedRows()) {
+            if (row < 0 || index.row() < row)
+                row = index.row();
+        }
+    }
+    if (row < 0 || currentIndex().row() == row)
+        return;
+    // Through the view, so a Shift+arrow extends from this row too; the
+    // selection itself stays as it is (selectionCommand).
+    const QScopedValueRollback moving(m_movingCurrent, true);
+    setCurrentIndex(m_rows->index(row, 0));
+}
+
+QItemSelectionModel::SelectionFlags BrowserTableView::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const
+{
+    if (m_movingCurrent)
+        return QItemSelectionModel::NoUpdate;
+    return QTableView::selectionCommand(index, event);
 }
 
 void BrowserTableView::scrollToSingleSelection(QAbstractItemView::ScrollHint hint)

@@ -443,3 +443,62 @@ TEST_F(ListFixture, HeaderSortAndColumnWidths)
         EXPECT_EQ(third.table()->horizontalHeader()->sectionSize(0), 280) << c.what;
     }
 }
+
+// The arrow keys move from the row the user sees selected, whoever selected
+// it: type-to-select, a rename (which resets the rows) and a click.
+TEST_F(ListFixture, ArrowsMoveFromTheSelectedRow)
+{
+    QStringList names;
+    for (int i = 1; i <= 9; ++i)
+        names << QStringLiteral("IMG_200%1.jpg").arg(i);
+    names << QStringLiteral("img_2020.jpg") << QStringLiteral("img_2021.jpg") << QStringLiteral("zz.jpg");
+    const QString folder = makeFolder(QStringLiteral("f"), names);
+    const auto at = [&](const QString& name) { return folder + QLatin1Char('/') + name; };
+    // The selected files' names, sorted, for readable failures.
+    const auto selected = [&] {
+        QStringList out;
+        for (const QString& id : state->selection())
+            out << QFileInfo(id).fileName();
+        out.sort();
+        return out.join(QLatin1Char(',')).toStdString();
+    };
+    for (AppState::ViewMode mode : {AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        open(folder, mode);
+        table()->setFocus();
+        // The table's first row is current before anything is chosen.
+        table()->setCurrentIndex(rows()->index(0, 0));
+
+        QSignalSpy typed(table(), &BrowserTableView::typeSelected);
+        QTest::keyClicks(table(), QStringLiteral("img_2020"));
+        ASSERT_TRUE(typed.wait(1000));
+        settle();
+        ASSERT_EQ(selected(), "img_2020.jpg");
+        QTest::keyClick(table(), Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), "img_2020.jpg,img_2021.jpg") << int(mode);
+
+        // A rename replaces the rows; the renamed file stays the one the keys start from.
+        prompts.textAnswers = {QStringLiteral("IMG_2005b.jpg")};
+        state->promptRename(at(QStringLiteral("IMG_2005.jpg")));
+        ASSERT_TRUE(waitUntil([&] { return rows()->rowOf(at(QStringLiteral("IMG_2005b.jpg"))) >= 0; }));
+        settle();
+        ASSERT_EQ(selected(), "IMG_2005b.jpg");
+        QTest::keyClick(table(), Qt::Key_Down);
+        EXPECT_EQ(selected(), "IMG_2006.jpg") << int(mode);
+        QTest::keyClick(table(), Qt::Key_Up);
+        QTest::keyClick(table(), Qt::Key_Up);
+        EXPECT_EQ(selected(), "IMG_2004.jpg") << int(mode);
+
+        // A click, then the state's answer to it.
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rowCenter(rows()->rowOf(at(QStringLiteral("IMG_2008.jpg")))));
+        settle();
+        QTest::keyClick(table(), Qt::Key_Down);
+        EXPECT_EQ(selected(), "IMG_2009.jpg") << int(mode);
+
+        // Undo the rename so the next mode starts from the same names.
+        undo.undo();
+        ASSERT_TRUE(waitUntil([&] { return exists(at(QStringLiteral("IMG_2005.jpg"))); }));
+        view.reset();
+        state->shutdown();
+        state.reset();
+    }
+}
