@@ -220,6 +220,9 @@ void MainWindow::showEvent(QShowEvent* event)
     applyMinimumSize();
     if (!m_shown) {
         m_shown = true;
+        // The keys belong to the browser from the start, not to the first
+        // widget of the focus chain (the sidebar).
+        m_content->focusBrowser();
         QTimer::singleShot(0, this, &MainWindow::firstShown);
     }
 }

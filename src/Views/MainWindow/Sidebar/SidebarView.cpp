@@ -15,6 +15,7 @@
 #include "Views/MainWindow/Pop/PopSidebarSectionHeader.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -419,10 +420,12 @@ void SidebarView::activate(int line)
             m_state.openPinnedFolder(row.path);
         else
             m_state.navigateTo(row.path);
+        ContentView::focusBrowser(this);
         break;
     }
     case SidebarLine::Kind::album:
         m_state.openAlbum(m_albums[l.index]);
+        ContentView::focusBrowser(this);
         break;
     case SidebarLine::Kind::newAlbum:
         // The name question is modal: never inside the mouse handler.
