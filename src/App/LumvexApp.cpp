@@ -131,6 +131,9 @@ int LumvexApp::run(const QStringList& arguments)
         if (!app.claimInstance())
             return 0;
         Appearance::install(*app.m_settings);
+        // Qt's own texts in the interface's language.
+        Localization::installQtTranslations(
+            SettingsManager::interfaceLocale(app.m_settings->launchLanguage(), QLocale::system()));
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(13);
         QApplication::setFont(font);

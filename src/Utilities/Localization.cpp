@@ -1,6 +1,28 @@
 #include "Utilities/Localization.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 namespace Localization {
+
+bool installQtTranslations(const QLocale& locale)
+{
+    // One translator for the process, replaced when asked again.
+    static QTranslator* installed = nullptr;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    installed = translator;
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
 
 QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts)
 {

@@ -110,6 +110,9 @@ QList<CommandBarItem> CommandBarModel::items() const
         if (std::optional<MenuEntry> entry = m_menus.viewEntry(id)) {
             if (!sort.menu.isEmpty())
                 sort.menu << divider;
+            // Under "排序" the order needs no second "排序" (the menu bar's reads "排序顺序").
+            if (id == QLatin1String("view.sortOrder"))
+                entry->title = Localization::text("顺序");
             sort.menu << *entry;
         }
     }

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
@@ -29,9 +30,10 @@ WidgetDesktopServices::WidgetDesktopServices(QWidget* window, const QDBusConnect
 {
 }
 
-std::optional<QString> WidgetDesktopServices::chooseFolder(const QString& prompt)
+std::optional<QString> WidgetDesktopServices::chooseFolder(const QString& prompt, const QString& startFolder)
 {
     QFileDialog dialog(m_window);
+    dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, prompt);
