@@ -95,7 +95,10 @@ ShellPanes LumvexApp::classicPanes()
     ShellPanes panes;
     panes.header = BrowserHeaderView::paneFactory();
     panes.browser = [](const PaneContext& c) -> QWidget* {
-        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+        auto* browser = new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+        if (c.panes)
+            browser->setFeatures(c.panes->features());
+        return browser;
     };
     panes.viewModes.grid = true;
     panes.viewModes.list = true;

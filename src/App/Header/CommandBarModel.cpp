@@ -53,7 +53,7 @@ bool CommandBarModel::isEnabled(const QString& id) const
     if (id == QLatin1String("open")) {
         const std::optional<ImageRecord> focused = s.focusedImage();
         // Files the viewer does not show open in their default application.
-        return focused && (m_menus.features().viewer || !AppState::isViewerItem(*focused));
+        return focused && m_menus.features().canOpen(*focused);
     }
     if (id == QLatin1String("cut") || id == QLatin1String("copy"))
         return anySelected;

@@ -266,7 +266,14 @@ BrowserInputs BrowserCoreView::makeInputs() const
     in.bottomInset = m_bottomInset;
     in.ctrlActsAsCommand = m_state.settingsManager().ctrlActsAsCommand();
     in.folderStyle = m_state.settingsManager().folderColorStyle();
+    in.features = m_features;
     return in;
+}
+
+void BrowserCoreView::setFeatures(const MenuCommands::Features& features)
+{
+    m_features = features;
+    refreshNow();
 }
 
 void BrowserCoreView::markDirty()

@@ -241,8 +241,10 @@ void BrowserTableView::keyPressEvent(QKeyEvent* event)
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-        openIds(mergedSelection());
-        event->accept();
+        if (openIds(mergedSelection()))
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     QTableView::keyPressEvent(event);
@@ -302,13 +304,19 @@ void BrowserTableView::performKeyCommand(const BrowserKeyCommand& command)
     }
 }
 
-void BrowserTableView::openIds(const QSet<QString>& ids)
+bool BrowserTableView::openIds(const QSet<QString>& ids)
 {
     const SelectionRules::OpenTarget target = SelectionRules::openTarget(ids, m_rows->folders(), m_rows->images());
-    if (target.folder && m_callbacks.onNavigateToFolder)
+    if (target.folder && m_callbacks.onNavigateToFolder) {
         m_callbacks.onNavigateToFolder(*target.folder);
-    else if (target.record && m_callbacks.onActivate)
+        return true;
+    }
+    // No window to show the file in: the key or click is not taken.
+    if (target.record && m_callbacks.onActivate && m_inputs.features.canOpen(*target.record)) {
         m_callbacks.onActivate(*target.record);
+        return true;
+    }
+    return false;
 }
 
 void BrowserTableView::mousePressEvent(QMouseEvent* event)
@@ -409,6 +417,7 @@ QMenu* BrowserTableView::buildContextMenu(const QSet<QString>& ids, QWidget* par
     in.isFolderPinned = m_callbacks.isFolderPinned ? m_callbacks.isFolderPinned
                                                    : std::function<bool(const QString&)>([](const QString&) { return false; });
     in.hasAlbumMenu = bool(m_callbacks.albumMenu);
+    in.features = m_inputs.features;
     const QList<ListContextMenu::Entry> entries = ListContextMenu::entries(in);
     if (entries.isEmpty())
         return nullptr;
@@ -431,6 +440,7 @@ QMenu* BrowserTableView::buildContextMenu(const QSet<QString>& ids, QWidget* par
             continue;
         }
         QAction* action = menu->addAction(entry.title);
+        action->setEnabled(entry.enabled);
         // The entry carries its ids: a rescan while the menu is open cannot
         // redirect it to other rows.
         connect(action, &QAction::triggered, menu, [cb, entry] {

@@ -80,7 +80,7 @@ private:
     std::optional<BrowserKeyCommand> decide(const QKeyEvent& event, bool keepBuffer);
     void writeSelection(const QSet<QString>& ids);
     void followSelection();
-    void openIds(const QSet<QString>& ids);
+    bool openIds(const QSet<QString>& ids);
     QSet<QString> mergedSelection() const;
     void startDrag(int pressedRow);
     std::optional<DropRules::Target> dropTarget(const QPoint& pos, bool* acceptsList) const;

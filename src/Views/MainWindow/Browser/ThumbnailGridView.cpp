@@ -804,15 +804,21 @@ void ThumbnailGridView::selectSingle(int index)
     write(*w);
 }
 
-void ThumbnailGridView::perform(const GridRules::Activation& activation)
+bool ThumbnailGridView::perform(const GridRules::Activation& activation)
 {
     if (const auto* folder = std::get_if<GridRules::OpenFolder>(&activation)) {
         if (m_callbacks.onNavigateToFolder)
             m_callbacks.onNavigateToFolder(folder->folder);
-    } else if (const auto* file = std::get_if<GridRules::OpenFile>(&activation)) {
+        return true;
+    }
+    // Without the window that shows it, a file does not open.
+    if (const auto* file = std::get_if<GridRules::OpenFile>(&activation);
+        file && m_inputs.features.canOpen(file->record)) {
         if (m_callbacks.onActivate)
             m_callbacks.onActivate(file->record);
+        return true;
     }
+    return false;
 }
 
 // ---- mouse ----
@@ -1032,7 +1038,10 @@ void ThumbnailGridView::keyPressEvent(QKeyEvent* event)
             m_callbacks.onSelectAll();
         break;
     case Kind::Activate:
-        perform(m_rules.activateFocused(bindings()));
+        if (!perform(m_rules.activateFocused(bindings()))) {
+            event->ignore();
+            return;
+        }
         break;
     case Kind::Jump:
         if (const std::optional<int> to = m_rules.jumpTarget(action.toEnd)) {
@@ -1095,6 +1104,7 @@ void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
     GridMenus::Inputs menuInputs;
     menuInputs.isFolderPinned = m_callbacks.isFolderPinned;
     menuInputs.hasAlbumItems = bool(m_callbacks.albumMenuItems);
+    menuInputs.features = m_inputs.features;
     const std::optional<GridMenus::Menu> menu = GridMenus::contextMenu(m_rules, bindings(), index, menuInputs);
     if (!menu)
         return;

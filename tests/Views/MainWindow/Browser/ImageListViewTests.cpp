@@ -502,3 +502,39 @@ TEST_F(ListFixture, ArrowsMoveFromTheSelectedRow)
         state.reset();
     }
 }
+
+// Return, a double-click and the menu's entries act only when the window that
+// serves them exists; registering it turns them on.
+TEST_F(ListFixture, OpeningWaitsForTheViewerPane)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const QString a = folder + QStringLiteral("/a.jpg");
+    open(folder, AppState::ViewMode::Details);
+    view->setFeatures({});
+    state->setSelection({a});
+    settle();
+    table()->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(table(), &press);
+    EXPECT_FALSE(press.isAccepted());
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rowCenter(rows()->rowOf(a)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state->viewerImage());
+
+    std::unique_ptr<QMenu> menu(table()->buildContextMenu({a}, nullptr));
+    ASSERT_TRUE(menu);
+    QStringList off;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->isEnabled())
+            off << action->text();
+    EXPECT_EQ(off.join(QLatin1Char('|')).toStdString(), "打开|标注…|转换 / 调整大小…|添加水印…|批量添加水印…");
+
+    MenuCommands::Features viewer;
+    viewer.viewer = true;
+    view->setFeatures(viewer);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(table(), &again);
+    EXPECT_TRUE(again.isAccepted());
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->path, a);
+}
