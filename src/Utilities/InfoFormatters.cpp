@@ -13,10 +13,11 @@ namespace InfoFormatters {
 
 namespace {
 
-std::unique_ptr<icu::DateFormat> makeFormat(const QString& localeName, icu::TimeZone* zone)
+std::unique_ptr<icu::DateFormat> makeFormat(const QString& localeName, icu::TimeZone* zone,
+                                            icu::DateFormat::EStyle dateStyle = icu::DateFormat::kMedium)
 {
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
-        icu::DateFormat::kMedium, icu::DateFormat::kShort, icu::Locale(localeName.toUtf8().constData())));
+        dateStyle, icu::DateFormat::kShort, icu::Locale(localeName.toUtf8().constData())));
     if (format && zone)
         format->adoptTimeZone(zone);
     else
@@ -63,6 +64,21 @@ QString dateTime(double seconds, const QString& localeName, const QString& zoneI
     const QByteArray zone = zoneID.toUtf8();
     const std::unique_ptr<icu::DateFormat> f =
         makeFormat(localeName, icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())));
+    return format(f.get(), seconds);
+}
+
+QString shortDateTime(double seconds)
+{
+    static const std::unique_ptr<icu::DateFormat> shared =
+        makeFormat(QLocale::system().name(), icu::TimeZone::createDefault(), icu::DateFormat::kShort);
+    return format(shared.get(), seconds);
+}
+
+QString shortDateTime(double seconds, const QString& localeName, const QString& zoneID)
+{
+    const QByteArray zone = zoneID.toUtf8();
+    const std::unique_ptr<icu::DateFormat> f = makeFormat(
+        localeName, icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())), icu::DateFormat::kShort);
     return format(f.get(), seconds);
 }
 

@@ -18,4 +18,10 @@ QString dateTime(double seconds);
 // afresh for each call.
 QString dateTime(double seconds, const QString& localeName, const QString& zoneID);
 
+// A short date and a short time (the details table's date column), in the
+// user's locale and time zone; never seconds, whatever the locale. Main
+// thread only, like dateTime.
+QString shortDateTime(double seconds);
+QString shortDateTime(double seconds, const QString& localeName, const QString& zoneID);
+
 } // namespace InfoFormatters

@@ -1,6 +1,8 @@
 #include "Views/MainWindow/Browser/ListTestSupport.h"
 
 #include "App/Browser/DetailsColumnWidths.h"
+#include "Utilities/InfoFormatters.h"
+#include "Views/MainWindow/Browser/BrowserRowDelegate.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -537,4 +539,51 @@ TEST_F(ListFixture, OpeningWaitsForTheViewerPane)
     EXPECT_TRUE(again.isAccepted());
     ASSERT_TRUE(state->viewerImage());
     EXPECT_EQ(state->viewerImage()->path, a);
+}
+
+// The details table: the last column takes the rest of the pane, every name
+// starts at the same indent whatever its thumbnail's shape, and dates are the
+// information panel's short ones.
+TEST_F(ListFixture, DetailsRowsFillThePaneAndNamesLineUp)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("wide.jpg"), QStringLiteral("tall.jpg"),
+                                                            QStringLiteral("plain.txt")});
+    makeFolder(QStringLiteral("f/sub"));
+    open(folder, AppState::ViewMode::Details);
+    QHeaderView* header = table()->horizontalHeader();
+    EXPECT_EQ(header->length(), table()->viewport()->width());
+    view->resize(900, 500);
+    settle();
+    EXPECT_EQ(header->length(), table()->viewport()->width());
+    // The user's widths are kept; the stretched column's is not stored.
+    QCoreApplication::processEvents();
+    const QVariantMap stored = settings->value(DetailsColumnWidths::settingsKey).toMap();
+    EXPECT_FALSE(stored.contains(QStringLiteral("大小")));
+
+    rows()->setThumbnailSource([](const ImageRecord& r) -> std::optional<QPixmap> {
+        if (r.filename == QLatin1String("wide.jpg"))
+            return QPixmap(64, 16);
+        if (r.filename == QLatin1String("tall.jpg"))
+            return QPixmap(16, 64);
+        return std::nullopt;
+    });
+    QSet<int> textLefts;
+    for (int row = 0; row < rows()->rowCount(); ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(table()->viewport());
+        option.decorationSize = table()->iconSize();
+        option.rect = table()->visualRect(rows()->index(row, 0));
+        option.widget = table();
+        auto* delegate = qobject_cast<BrowserRowDelegate*>(table()->itemDelegate());
+        ASSERT_TRUE(delegate);
+        delegate->initStyleOption(&option, rows()->index(row, 0));
+        textLefts << table()->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, table()).left();
+    }
+    EXPECT_EQ(textLefts.size(), 1) << "names start at " << textLefts.size() << " indents";
+
+    const int wide = rows()->rowOf(folder + QStringLiteral("/wide.jpg"));
+    const ImageRecord* record = rows()->recordAt(wide);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(rows()->data(rows()->index(wide, 1), Qt::DisplayRole).toString(),
+              InfoFormatters::shortDateTime(record->modifiedAt));
 }
