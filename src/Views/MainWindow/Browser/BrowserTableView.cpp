@@ -7,6 +7,7 @@
 #include "App/Browser/SelectionRules.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
+#include "Views/Common/DragImage.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -403,7 +404,7 @@ void BrowserTableView::startDrag(int pressedRow)
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(pixmap);
+    DragImage::apply(*drag, pixmap);
     // Copy only: another application must never take the user's files away.
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }

@@ -13,6 +13,7 @@
 #include "Utilities/BackgroundRelease.h"
 #include "Utilities/DisplayName.h"
 #include "Views/MainWindow/Pop/PopCellStyle.h"
+#include "Views/Common/DragImage.h"
 #include "Views/Common/Symbols.h"
 
 #include <QApplication>
@@ -156,10 +157,7 @@ ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache&
         auto* mime = new QMimeData;
         mime->setUrls(urls);
         drag->setMimeData(mime);
-        if (!pixmap.isNull()) {
-            drag->setPixmap(pixmap);
-            drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2) / pixmap.devicePixelRatio());
-        }
+        DragImage::apply(*drag, pixmap);
         // Another application must never take the files away with a move.
         drag->exec(Qt::CopyAction, Qt::CopyAction);
     };
@@ -964,7 +962,6 @@ QPixmap ThumbnailGridView::dragPixmap(const std::vector<GridRules::DragItem>& it
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(0.85);
     auto* self = const_cast<ThumbnailGridView*>(this);
     for (int i = behind; i >= 0; --i) {
         const GridRules::DragItem& item = items[size_t(i)];
