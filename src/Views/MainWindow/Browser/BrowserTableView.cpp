@@ -151,6 +151,16 @@ void BrowserTableView::followSelection()
     setCurrentIndex(m_rows->index(row, 0));
 }
 
+QModelIndex BrowserTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Without a current row Qt starts every key at the first row; End and
+    // Page Down still mean the end.
+    if (!currentIndex().isValid() && m_rows->rowCount() > 0
+        && (action == MoveEnd || action == MovePageDown))
+        return m_rows->index(m_rows->rowCount() - 1, 0);
+    return QTableView::moveCursor(action, modifiers);
+}
+
 QItemSelectionModel::SelectionFlags BrowserTableView::selectionCommand(const QModelIndex& index,
                                                                        const QEvent* event) const
 {

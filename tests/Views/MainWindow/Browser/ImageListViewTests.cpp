@@ -467,7 +467,11 @@ TEST_F(ListFixture, ArrowsMoveFromTheSelectedRow)
     for (AppState::ViewMode mode : {AppState::ViewMode::List, AppState::ViewMode::Details}) {
         open(folder, mode);
         table()->setFocus();
-        // The table's first row is current before anything is chosen.
+        // End goes to the end, also before any row is current (the table had
+        // the keys before the folder's rows arrived).
+        table()->selectionModel()->clearCurrentIndex();
+        QTest::keyClick(table(), Qt::Key_End);
+        EXPECT_EQ(selected(), "zz.jpg") << int(mode);
         table()->setCurrentIndex(rows()->index(0, 0));
 
         QSignalSpy typed(table(), &BrowserTableView::typeSelected);
