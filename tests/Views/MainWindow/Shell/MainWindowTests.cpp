@@ -1,5 +1,7 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
+#include "Views/Common/ThemeColor.h"
+
 #include "App/AppNotifications.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QTest>
 #include <QToolBar>
 
@@ -204,6 +207,20 @@ TEST_F(ShellFixture, SplitterKeepsBrowserAndInfoPanelWithinLimits)
         EXPECT_GE(sizes[1], ClassicShell::infoPanelMinWidth) << infoWidth;
         EXPECT_LE(sizes[1], ClassicShell::infoPanelMaxWidth) << infoWidth;
     }
+
+    // A visible 1-pixel divider in the divider colour between the two.
+    QSplitterHandle* handle = split->handle(1);
+    ASSERT_TRUE(handle && handle->isVisible());
+    EXPECT_EQ(split->handleWidth(), 1);
+    const QImage drawn = handle->grab().toImage();
+    const QPoint middle = handle->contentsRect().center();
+    const QColor line = ThemeColor::color(LumvexTheme::Token::line, handle);
+    const QColor shown = drawn.pixelColor(middle);
+    QColor expected = split->palette().color(QPalette::Window);
+    // The line over the window background.
+    expected.setRedF(expected.redF() * (1 - line.alphaF()) + line.redF() * line.alphaF());
+    EXPECT_NE(shown, split->palette().color(QPalette::Window));
+    EXPECT_NEAR(shown.redF(), expected.redF(), 0.02);
 }
 
 // Dragging clamps to 160…320, stores at release only; hiding the handle mid
