@@ -134,9 +134,10 @@ int LumvexApp::run(const QStringList& arguments)
         if (!app.claimInstance())
             return 0;
         Appearance::install(*app.m_settings);
-        // Qt's own texts in the interface's language.
-        Localization::installQtTranslations(
-            SettingsManager::interfaceLocale(app.m_settings->launchLanguage(), QLocale::system()));
+        // Qt's own texts, file types and dates in the interface's language.
+        const QLocale interface = SettingsManager::interfaceLocale(app.m_settings->launchLanguage(), QLocale::system());
+        QLocale::setDefault(SettingsManager::formatLocale(interface, QLocale::system()));
+        Localization::installQtTranslations(interface);
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(13);
         QApplication::setFont(font);

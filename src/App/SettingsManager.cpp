@@ -169,6 +169,11 @@ QLocale SettingsManager::interfaceLocale(AppLanguage language, const QLocale& sy
     return traditionalScript ? traditional : simplified;
 }
 
+QLocale SettingsManager::formatLocale(const QLocale& interface, const QLocale& system)
+{
+    return system.language() == interface.language() ? system : interface;
+}
+
 SettingsManager::AppLanguage SettingsManager::storedLanguage(const QSettings& defaults)
 {
     const QVariant v = defaults.value(kAppleLanguages);

@@ -62,6 +62,11 @@ public:
     // table yet, so any other system language gets Simplified Chinese too.
     // English only when chosen.
     static QLocale interfaceLocale(AppLanguage language, const QLocale& system);
+    // The locale Qt's dialogs, file types and the panels' dates speak: the
+    // system's when it is in the interface's language (its own formats),
+    // else the interface's, so a Chinese window on a C or English system
+    // shows no English month or file type.
+    static QLocale formatLocale(const QLocale& interface, const QLocale& system);
 
     static QString title(EditSaveBehavior behavior);
     static QString title(FolderColorStyle style);

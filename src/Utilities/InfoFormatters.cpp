@@ -33,7 +33,7 @@ QString format(icu::DateFormat* format, double seconds)
     if (!format) {
         if (std::abs(seconds) > 1e12)
             return QString::number(seconds, 'f', 0);
-        return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000)), QLocale::ShortFormat);
+        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000)), QLocale::ShortFormat);
     }
     icu::UnicodeString text;
     format->format(seconds * 1000.0, text);
@@ -44,7 +44,7 @@ QString format(icu::DateFormat* format, double seconds)
 
 QString fileSize(qint64 bytes)
 {
-    return fileSize(bytes, QLocale::system());
+    return fileSize(bytes, QLocale());
 }
 
 QString fileSize(qint64 bytes, const QLocale& locale)
@@ -55,7 +55,7 @@ QString fileSize(qint64 bytes, const QLocale& locale)
 QString dateTime(double seconds)
 {
     static const std::unique_ptr<icu::DateFormat> shared =
-        makeFormat(QLocale::system().name(), icu::TimeZone::createDefault());
+        makeFormat(QLocale().name(), icu::TimeZone::createDefault());
     return format(shared.get(), seconds);
 }
 
@@ -70,7 +70,7 @@ QString dateTime(double seconds, const QString& localeName, const QString& zoneI
 QString shortDateTime(double seconds)
 {
     static const std::unique_ptr<icu::DateFormat> shared =
-        makeFormat(QLocale::system().name(), icu::TimeZone::createDefault(), icu::DateFormat::kShort);
+        makeFormat(QLocale().name(), icu::TimeZone::createDefault(), icu::DateFormat::kShort);
     return format(shared.get(), seconds);
 }
 

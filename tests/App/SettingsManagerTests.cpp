@@ -233,13 +233,25 @@ TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
             << int(c.language) << c.system;
     }
 
-    // Qt's own buttons and the folder dialog's words, from the installed tables.
-    ASSERT_TRUE(Localization::installQtTranslations(SettingsManager::interfaceLocale(L::system, QLocale::c())));
+    // Formats follow the system while it speaks the interface's language,
+    // else the interface: no English month in a Chinese window on a C system.
+    const QLocale chinese = SettingsManager::interfaceLocale(L::system, QLocale::c());
+    EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale::c()), chinese);
+    EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale(QStringLiteral("en_US"))), chinese);
+    EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale(QStringLiteral("zh_SG"))), QLocale(QStringLiteral("zh_SG")));
+    const QLocale english = SettingsManager::interfaceLocale(L::en, QLocale::c());
+    EXPECT_EQ(SettingsManager::formatLocale(english, QLocale(QStringLiteral("en_GB"))), QLocale(QStringLiteral("en_GB")));
+
+    // Qt's own buttons and the folder dialog's words, from the installed
+    // tables; the type column's folder word too, which they lack.
+    ASSERT_TRUE(Localization::installQtTranslations(chinese));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
     // Chosen English replaces them.
     Localization::installQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Folder"));
 }
 
 TEST_F(SettingsStore, NotificationsAndAppearanceFollowTheirAssignments)
