@@ -487,7 +487,16 @@ QMenu* BrowserTableView::buildContextMenu(const QSet<QString>& ids, QWidget* par
 
 void BrowserTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int row = rowAt(event->pos().y());
+    int row = rowAt(event->pos().y());
+    QPoint globalPos = event->globalPos();
+    // The Menu key opens the menu of the row the keys are on.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        row = selectionModel()->isRowSelected(currentIndex().row()) ? currentIndex().row() : -1;
+        if (row >= 0) {
+            scrollTo(m_rows->index(row, 0));
+            globalPos = viewport()->mapToGlobal(visualRect(m_rows->index(row, 0)).center());
+        }
+    }
     if (row < 0)
         return;
     const QString id = m_rows->idAt(row);
@@ -496,7 +505,7 @@ void BrowserTableView::contextMenuEvent(QContextMenuEvent* event)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(globalPos);
 }
 
 // ---- drops ----

@@ -1096,7 +1096,17 @@ void ThumbnailGridView::performCommand(const BrowserKeyCommand& command)
 
 void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::optional<int> index = indexAt(event->pos());
+    std::optional<int> index = indexAt(event->pos());
+    QPoint globalPos = event->globalPos();
+    // The Menu key opens the menu of the item the keys are on, not of the
+    // tile that happens to lie under the pointer.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        index = m_rules.keyboardCursor(bindings());
+        if (index) {
+            scrollToItem(*index);
+            globalPos = viewport()->mapToGlobal(visualRect(*index).center());
+        }
+    }
     const QSet<QString> albumIds = GridRules::currentSelection(bindings());
     GridMenus::Inputs menuInputs;
     menuInputs.isFolderPinned = m_callbacks.isFolderPinned;
@@ -1149,7 +1159,7 @@ void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
         }
         }
     }
-    m_menuPresenter(qmenu, event->globalPos());
+    m_menuPresenter(qmenu, globalPos);
 }
 
 void ThumbnailGridView::runMenuCommand(GridMenus::Command command, const std::optional<QString>& menuFolder)

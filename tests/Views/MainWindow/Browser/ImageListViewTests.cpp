@@ -591,3 +591,27 @@ TEST_F(ListFixture, DetailsRowsFillThePaneAndNamesLineUp)
     EXPECT_EQ(rows()->data(rows()->index(wide, 1), Qt::DisplayRole).toString(),
               InfoFormatters::shortDateTime(record->modifiedAt));
 }
+
+// The Menu key opens the menu of the row the keys are on, wherever the
+// pointer is: its trash entry takes that file.
+TEST_F(ListFixture, MenuKeyActsOnTheSelectedRow)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const QString b = folder + QStringLiteral("/b.jpg");
+    open(folder, AppState::ViewMode::Details);
+    state->setSelection({b});
+    settle();
+    table()->setFocus();
+    const QPoint elsewhere = rowCenter(rows()->rowOf(folder + QStringLiteral("/c.jpg")));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, elsewhere, table()->viewport()->mapToGlobal(elsewhere));
+    QApplication::sendEvent(table()->viewport(), &event);
+    QMenu* menu = table()->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    prompts.trashAnswers = {true};
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("移到废纸篓"))
+            action->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return !exists(b); }));
+    EXPECT_TRUE(exists(folder + QStringLiteral("/c.jpg")));
+}

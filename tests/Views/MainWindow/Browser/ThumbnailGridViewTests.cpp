@@ -380,6 +380,29 @@ TEST_F(ThumbnailGridViewTest, OpeningWaitsForTheWindowThatShowsIt)
     EXPECT_EQ(h->opened, (QStringList{QStringLiteral("notes.txt"), QStringLiteral("c.jpg")}));
 }
 
+// The Menu key opens the menu of the focused file, not of the tile under the
+// pointer, and leaves the selection as it is.
+TEST_F(ThumbnailGridViewTest, MenuKeyOpensTheFocusedFilesMenu)
+{
+    open();
+    state->focus(folder + "/b.jpg");
+    h->settle();
+    QPoint shownAt;
+    QStringList titles;
+    h->grid->setMenuPresenter([&](QMenu& menu, const QPoint& at) {
+        shownAt = at;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                titles << a->text();
+    });
+    const QPoint pointer = h->centre(h->indexOf("e.jpg"));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, pointer, h->grid->viewport()->mapToGlobal(pointer));
+    QApplication::sendEvent(h->grid->viewport(), &event);
+    EXPECT_EQ(h->selectedNames(), QStringList{"b.jpg"});
+    EXPECT_TRUE(titles.contains(QStringLiteral("重命名…")));
+    EXPECT_EQ(shownAt, h->grid->viewport()->mapToGlobal(h->centre(h->indexOf("b.jpg"))));
+}
+
 TEST_F(ThumbnailGridViewTest, RubberBandSelectsWhatItCoversAndShiftAdds)
 {
     open();
