@@ -15,7 +15,7 @@
 // is opened and every question is declined.
 class NoDesktop : public DesktopServices {
 public:
-    std::optional<QString> chooseFolder(const QString&) override { return std::nullopt; }
+    std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
     bool openInDefaultApplication(const QString&) override { return false; }
     void revealInFileManager(const QStringList&) override {}
     void beep() override {}

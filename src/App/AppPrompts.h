@@ -42,6 +42,11 @@ public:
                                               const QString& defaultText, const QString& confirmTitle) = 0;
     // A yes/no question; true for the confirming button.
     virtual bool confirm(const QString& title, const QString& message, const QString& confirmTitle) = 0;
+    // The same for an action that cannot be undone: Return answers "取消".
+    virtual bool confirmIrreversible(const QString& title, const QString& message, const QString& confirmTitle)
+    {
+        return confirm(title, message, confirmTitle);
+    }
     // A warning with one default button.
     virtual void showWarning(const QString& title, const QString& message) = 0;
 };

@@ -11,8 +11,9 @@ class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
 
-    // An open panel for one folder; nothing when cancelled.
-    virtual std::optional<QString> chooseFolder(const QString& prompt) = 0;
+    // An open panel for one folder, showing `startFolder` first (empty: the
+    // home folder); nothing when cancelled.
+    virtual std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) = 0;
     virtual bool openInDefaultApplication(const QString& path) = 0;
     virtual void revealInFileManager(const QStringList& paths) = 0;
     virtual void beep() = 0;

@@ -114,7 +114,10 @@ ShellPanes LumvexApp::classicPanes()
     ShellPanes panes;
     panes.header = BrowserHeaderView::paneFactory();
     panes.browser = [](const PaneContext& c) -> QWidget* {
-        return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+        auto* browser = new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+        if (c.panes)
+            browser->setFeatures(c.panes->features());
+        return browser;
     };
     panes.viewModes.grid = true;
     panes.viewModes.list = true;
@@ -150,6 +153,10 @@ int LumvexApp::run(const QStringList& arguments)
         if (!app.claimInstance())
             return 0;
         Appearance::install(*app.m_settings);
+        // Qt's own texts, file types and dates in the interface's language.
+        const QLocale interface = SettingsManager::interfaceLocale(app.m_settings->launchLanguage(), QLocale::system());
+        QLocale::setDefault(SettingsManager::formatLocale(interface, QLocale::system()));
+        Localization::installQtTranslations(interface);
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(13);
         QApplication::setFont(font);

@@ -150,6 +150,30 @@ SettingsManager::SettingsManager(const QString& filePath, QObject* parent)
 
 SettingsManager::~SettingsManager() = default;
 
+QLocale SettingsManager::interfaceLocale(AppLanguage language, const QLocale& system)
+{
+    const QLocale simplified(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
+    const QLocale traditional(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    switch (language) {
+    case AppLanguage::zhHans: return simplified;
+    case AppLanguage::zhHant: return traditional;
+    case AppLanguage::en: return QLocale(QLocale::English, QLocale::UnitedStates);
+    case AppLanguage::system: break;
+    }
+    if (system.language() != QLocale::Chinese)
+        return simplified;
+    const bool traditionalScript = system.script() == QLocale::TraditionalHanScript
+        || (system.script() == QLocale::AnyScript
+            && (system.territory() == QLocale::Taiwan || system.territory() == QLocale::HongKong
+                || system.territory() == QLocale::Macao));
+    return traditionalScript ? traditional : simplified;
+}
+
+QLocale SettingsManager::formatLocale(const QLocale& interface, const QLocale& system)
+{
+    return system.language() == interface.language() ? system : interface;
+}
+
 SettingsManager::AppLanguage SettingsManager::storedLanguage(const QSettings& defaults)
 {
     const QVariant v = defaults.value(kAppleLanguages);

@@ -6,6 +6,7 @@
 #include "Services/NoTrashMoveMode.h"
 #include "Utilities/RawValueEnum.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QSettings>
 #include <QString>
@@ -56,6 +57,16 @@ public:
     // The language stored for this application in `defaults`; only its own
     // "AppleLanguages" entry counts.
     static AppLanguage storedLanguage(const QSettings& defaults);
+    // The locale the interface speaks for `language`: Chinese in the script
+    // chosen, or the system's when it is Chinese; our texts have no other
+    // table yet, so any other system language gets Simplified Chinese too.
+    // English only when chosen.
+    static QLocale interfaceLocale(AppLanguage language, const QLocale& system);
+    // The locale Qt's dialogs, file types and the panels' dates speak: the
+    // system's when it is in the interface's language (its own formats),
+    // else the interface's, so a Chinese window on a C or English system
+    // shows no English month or file type.
+    static QLocale formatLocale(const QLocale& interface, const QLocale& system);
 
     static QString title(EditSaveBehavior behavior);
     static QString title(FolderColorStyle style);

@@ -13,10 +13,11 @@ namespace InfoFormatters {
 
 namespace {
 
-std::unique_ptr<icu::DateFormat> makeFormat(const QString& localeName, icu::TimeZone* zone)
+std::unique_ptr<icu::DateFormat> makeFormat(const QString& localeName, icu::TimeZone* zone,
+                                            icu::DateFormat::EStyle dateStyle = icu::DateFormat::kMedium)
 {
     std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
-        icu::DateFormat::kMedium, icu::DateFormat::kShort, icu::Locale(localeName.toUtf8().constData())));
+        dateStyle, icu::DateFormat::kShort, icu::Locale(localeName.toUtf8().constData())));
     if (format && zone)
         format->adoptTimeZone(zone);
     else
@@ -32,7 +33,7 @@ QString format(icu::DateFormat* format, double seconds)
     if (!format) {
         if (std::abs(seconds) > 1e12)
             return QString::number(seconds, 'f', 0);
-        return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000)), QLocale::ShortFormat);
+        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000)), QLocale::ShortFormat);
     }
     icu::UnicodeString text;
     format->format(seconds * 1000.0, text);
@@ -43,7 +44,7 @@ QString format(icu::DateFormat* format, double seconds)
 
 QString fileSize(qint64 bytes)
 {
-    return fileSize(bytes, QLocale::system());
+    return fileSize(bytes, QLocale());
 }
 
 QString fileSize(qint64 bytes, const QLocale& locale)
@@ -54,7 +55,7 @@ QString fileSize(qint64 bytes, const QLocale& locale)
 QString dateTime(double seconds)
 {
     static const std::unique_ptr<icu::DateFormat> shared =
-        makeFormat(QLocale::system().name(), icu::TimeZone::createDefault());
+        makeFormat(QLocale().name(), icu::TimeZone::createDefault());
     return format(shared.get(), seconds);
 }
 
@@ -63,6 +64,21 @@ QString dateTime(double seconds, const QString& localeName, const QString& zoneI
     const QByteArray zone = zoneID.toUtf8();
     const std::unique_ptr<icu::DateFormat> f =
         makeFormat(localeName, icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())));
+    return format(f.get(), seconds);
+}
+
+QString shortDateTime(double seconds)
+{
+    static const std::unique_ptr<icu::DateFormat> shared =
+        makeFormat(QLocale().name(), icu::TimeZone::createDefault(), icu::DateFormat::kShort);
+    return format(shared.get(), seconds);
+}
+
+QString shortDateTime(double seconds, const QString& localeName, const QString& zoneID)
+{
+    const QByteArray zone = zoneID.toUtf8();
+    const std::unique_ptr<icu::DateFormat> f = makeFormat(
+        localeName, icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())), icu::DateFormat::kShort);
     return format(f.get(), seconds);
 }
 

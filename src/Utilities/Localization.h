@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,11 @@ inline QString text(const char* key)
 {
     return QCoreApplication::translate("Lumvex", key);
 }
+
+// Loads Qt's own texts (dialog buttons, the folder dialog, a text field's
+// context menu) for `locale` from the installed Qt translations; false when
+// there are none for it (English needs none).
+bool installQtTranslations(const QLocale& locale);
 
 // Replaces the placeholders of `pattern` in one pass, so that a value that
 // itself holds "%@" is never filled again.

@@ -101,6 +101,11 @@ public:
         calls.append({QStringLiteral("confirm"), {title, message, confirmTitle}});
         return next(confirmAnswers, false, "confirm");
     }
+    bool confirmIrreversible(const QString& title, const QString& message, const QString& confirmTitle) override
+    {
+        calls.append({QStringLiteral("confirmIrreversible"), {title, message, confirmTitle}});
+        return next(confirmAnswers, false, "confirmIrreversible");
+    }
     void showWarning(const QString& title, const QString& message) override
     {
         calls.append({QStringLiteral("showWarning"), {title, message}});

@@ -2,6 +2,7 @@
 #include "App/SettingsManager.h"
 #include "Utilities/InputLimits.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "Utilities/Localization.h"
 #include "Utilities/StartupNotices.h"
 #include "TestSupport.h"
 
@@ -203,6 +204,54 @@ TEST_F(SettingsStore, LaunchLanguageKeepsTheLanguageOfTheStart)
     s.setAppLanguage(SettingsManager::AppLanguage::zhHans);
     EXPECT_EQ(s.appLanguage(), SettingsManager::AppLanguage::zhHans);
     EXPECT_EQ(s.launchLanguage(), SettingsManager::AppLanguage::en);
+}
+
+// The interface speaks the chosen Chinese, the system's Chinese, or, for any
+// other system language, the Simplified Chinese of our own texts; Qt's texts
+// follow it.
+TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
+{
+    using L = SettingsManager::AppLanguage;
+    const struct {
+        L language;
+        const char* system;
+        const char* expected;
+    } cases[] = {
+        {L::zhHans, "zh_TW", "zh_CN"}, {L::zhHant, "en_US", "zh_TW"}, {L::en, "zh_CN", "en_US"},
+        {L::system, "zh_CN", "zh_CN"}, {L::system, "zh_HK", "zh_HK"}, {L::system, "zh_TW", "zh_TW"},
+        {L::system, "C", "zh_CN"},     {L::system, "de_DE", "zh_CN"},
+    };
+    for (const auto& c : cases) {
+        const QLocale locale = SettingsManager::interfaceLocale(c.language, QLocale(QLatin1String(c.system)));
+        const bool traditional = QLatin1String(c.expected) != QLatin1String("zh_CN");
+        if (QLatin1String(c.expected) == QLatin1String("en_US")) {
+            EXPECT_EQ(locale.language(), QLocale::English) << c.system;
+            continue;
+        }
+        EXPECT_EQ(locale.language(), QLocale::Chinese) << c.system;
+        EXPECT_EQ(locale.script(), traditional ? QLocale::TraditionalHanScript : QLocale::SimplifiedHanScript)
+            << int(c.language) << c.system;
+    }
+
+    // Formats follow the system while it speaks the interface's language,
+    // else the interface: no English month in a Chinese window on a C system.
+    const QLocale chinese = SettingsManager::interfaceLocale(L::system, QLocale::c());
+    EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale::c()), chinese);
+    EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale(QStringLiteral("en_US"))), chinese);
+    EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale(QStringLiteral("zh_SG"))), QLocale(QStringLiteral("zh_SG")));
+    const QLocale english = SettingsManager::interfaceLocale(L::en, QLocale::c());
+    EXPECT_EQ(SettingsManager::formatLocale(english, QLocale(QStringLiteral("en_GB"))), QLocale(QStringLiteral("en_GB")));
+
+    // Qt's own buttons and the folder dialog's words, from the installed
+    // tables; the type column's folder word too, which they lack.
+    ASSERT_TRUE(Localization::installQtTranslations(chinese));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
+    // Chosen English replaces them.
+    Localization::installQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Folder"));
 }
 
 TEST_F(SettingsStore, NotificationsAndAppearanceFollowTheirAssignments)

@@ -53,3 +53,20 @@ TEST(InfoFormatters, DatesWithMediumDateAndShortTimeInTheGivenLocaleAndZone)
     EXPECT_FALSE(InfoFormatters::dateTime(stamp).isEmpty());
     EXPECT_EQ(InfoFormatters::dateTime(stamp), InfoFormatters::dateTime(stamp));
 }
+
+// The details table's dates: short styles in every locale, never seconds,
+// also where the C locale would give them.
+TEST(InfoFormatters, ShortDatesHaveNoSecondsInAnyLocale)
+{
+    const QString shanghai = QStringLiteral("Asia/Shanghai");
+    const double stamp = 1700000000;
+    EXPECT_EQ(InfoFormatters::shortDateTime(stamp, QStringLiteral("zh_CN"), shanghai), QStringLiteral("2023/11/15 06:13"));
+    EXPECT_EQ(InfoFormatters::shortDateTime(stamp, QStringLiteral("en_US"), shanghai),
+              QStringLiteral("11/15/23, 6:13\u202FAM"));
+    EXPECT_EQ(InfoFormatters::shortDateTime(stamp, QStringLiteral("de_DE"), shanghai), QStringLiteral("15.11.23, 06:13"));
+    const QString c = InfoFormatters::shortDateTime(stamp, QStringLiteral("C"), shanghai);
+    EXPECT_TRUE(c.contains(QStringLiteral("06:13")) || c.contains(QStringLiteral("6:13"))) << c.toStdString();
+    EXPECT_FALSE(c.contains(QStringLiteral(":20"))) << c.toStdString();
+    EXPECT_TRUE(InfoFormatters::shortDateTime(std::numeric_limits<double>::quiet_NaN(), QStringLiteral("C"), shanghai).isEmpty());
+    EXPECT_FALSE(InfoFormatters::shortDateTime(stamp).contains(QStringLiteral(":20")));
+}

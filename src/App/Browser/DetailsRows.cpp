@@ -1,8 +1,8 @@
 #include "App/Browser/DetailsRows.h"
 
+#include "Utilities/InfoFormatters.h"
 #include "Utilities/Localization.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMutex>
@@ -73,8 +73,9 @@ QString dateText(double modifiedAt)
     // Up to the year 9999; anything beyond is no date a file really has.
     if (!std::isfinite(modifiedAt) || modifiedAt <= 0 || modifiedAt > 253402300799.0)
         return {};
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(modifiedAt * 1000)));
-    return QLocale().toString(when, QLocale::ShortFormat);
+    // The information panel's formatter in its short styles: no seconds,
+    // whatever the locale.
+    return InfoFormatters::shortDateTime(modifiedAt);
 }
 
 QString sizeText(qint64 bytes)

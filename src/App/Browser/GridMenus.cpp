@@ -58,9 +58,10 @@ Menu fileMenu(const GridRules& rules, GridBindings bindings, const ImageRecord& 
     const qsizetype t = std::max<qsizetype>(files, 1);
     const bool clickedIsImage = AppState::isImage(clicked);
     const bool clickedIsEditable = AppState::isEditableImage(clicked);
+    const MenuCommands::Features& f = inputs.features;
 
     QList<Entry>& e = menu.entries;
-    e << command(Localization::text("打开"), Command::Open)
+    e << command(Localization::text("打开"), Command::Open, f.canOpen(clicked))
       << command(Localization::text("在文件管理器中显示"), Command::Reveal) << separator()
       << command(counted("剪切", "剪切（%lld 项）", n), Command::Cut)
       << command(counted("拷贝", "拷贝（%lld 项）", n), Command::Copy)
@@ -68,27 +69,27 @@ Menu fileMenu(const GridRules& rules, GridBindings bindings, const ImageRecord& 
     if (files < 2) {
         e << command(Localization::text("重命名…"), Command::Rename);
         if (clickedIsImage)
-            e << command(Localization::text("标注…"), Command::Markup, clickedIsEditable);
+            e << command(Localization::text("标注…"), Command::Markup, f.markup && clickedIsEditable);
     }
     if (images >= 1) {
         e << separator();
         e << command(images == 1 ? Localization::text("转换 / 调整大小…")
                                  : Localization::format("批量处理（%lld 张）…", images),
-                     Command::Batch);
+                     Command::Batch, f.batchSheet);
         if (images == 1 && files < 2 && clickedIsImage)
-            e << command(Localization::text("添加水印…"), Command::Watermark, clickedIsEditable);
+            e << command(Localization::text("添加水印…"), Command::Watermark, f.watermarkEditor && clickedIsEditable);
         e << command(images == 1 ? Localization::text("批量添加水印…")
                                  : Localization::format("批量添加水印（%lld 张）…", images),
-                     Command::BatchWatermark);
+                     Command::BatchWatermark, f.batchSheet);
     }
     if (videos >= 1) {
         e << separator();
         e << command(videos == 1 ? Localization::text("压缩视频…")
                                  : Localization::format("批量压缩视频（%lld）…", videos),
-                     Command::CompressVideo);
+                     Command::CompressVideo, f.videoCompressSheet);
     }
     if (files == 2 && images == 2)
-        e << command(Localization::text("对比所选两张图片"), Command::Compare);
+        e << command(Localization::text("对比所选两张图片"), Command::Compare, f.compare);
     if (inputs.hasAlbumItems)
         e << Entry{Entry::Kind::AlbumItems, {}, true, false, std::nullopt};
     e << separator() << command(counted("移到废纸篓", "移到废纸篓（%lld 项）", t), Command::Trash);

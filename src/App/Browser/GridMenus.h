@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Browser/GridRules.h"
+#include "App/Shell/MenuCommands.h"
 
 #include <QList>
 #include <QString>
@@ -62,6 +63,9 @@ struct Menu {
 struct Inputs {
     bool hasAlbumItems = false;
     std::function<bool(const QString& folder)> isFolderPinned;
+    // The panes and windows that exist: an entry whose window is missing is
+    // shown disabled, never a silent no-op.
+    MenuCommands::Features features;
 };
 
 // The menu for a secondary click on `index` (absent: the background). No

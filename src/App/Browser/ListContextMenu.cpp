@@ -54,12 +54,14 @@ QList<Entry> entries(const Inputs& in)
             single = r;
     }
 
+    const MenuCommands::Features& f = in.features;
     QList<Entry> out;
     Entry open = action(Command::Open, Localization::text("打开"));
     if (files.isEmpty() && folders.size() == 1)
         open.folder = *folders.cbegin();
     else
         open.record = firstFile;
+    open.enabled = open.folder || (open.record && f.canOpen(*open.record));
     out << open;
 
     Entry reveal = action(Command::Reveal, Localization::text("在文件管理器中显示"));
@@ -89,18 +91,21 @@ QList<Entry> entries(const Inputs& in)
         if (single && AppState::isEditableImage(*single)) {
             Entry markup = action(Command::Markup, Localization::text("标注…"));
             markup.record = single;
+            markup.enabled = f.markup;
             out << markup;
         }
     }
     if (!pictures.isEmpty()) {
         Entry batch = action(Command::Batch, counted(pictures.size(), "转换 / 调整大小…", "批量处理（%lld 张）…"));
         batch.ids = pictures;
+        batch.enabled = f.batchSheet;
         out << Entry::separatorLine() << batch;
         if (pictures.size() == 1) {
             for (const ImageRecord& r : images) {
                 if (r.path == *pictures.cbegin() && AppState::isEditableImage(r)) {
                     Entry watermark = action(Command::Watermark, Localization::text("添加水印…"));
                     watermark.record = r;
+                    watermark.enabled = f.watermarkEditor;
                     out << watermark;
                     break;
                 }
@@ -109,16 +114,19 @@ QList<Entry> entries(const Inputs& in)
         Entry batchWatermark =
             action(Command::BatchWatermark, counted(pictures.size(), "批量添加水印…", "批量添加水印（%lld 张）…"));
         batchWatermark.ids = pictures;
+        batchWatermark.enabled = f.batchSheet;
         out << batchWatermark;
     }
     if (!videos.isEmpty()) {
         Entry compress = action(Command::CompressVideo, counted(videos.size(), "压缩视频…", "批量压缩视频（%lld）…"));
         compress.ids = videos;
+        compress.enabled = f.videoCompressSheet;
         out << Entry::separatorLine() << compress;
     }
     if (clicked.size() == 2 && pictures.size() == 2) {
         Entry compare = action(Command::Compare, Localization::text("对比所选两张图片"));
         compare.ids = clicked;
+        compare.enabled = f.compare;
         out << compare;
     }
     if (!files.isEmpty() && in.hasAlbumMenu) {

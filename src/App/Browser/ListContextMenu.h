@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Shell/MenuCommands.h"
 #include "Models/ImageRecord.h"
 
 #include <QList>
@@ -24,6 +25,7 @@ struct Entry {
     bool separator = false;
     Command command = Command::Open;
     QString title;                     // empty for Albums: the album section brings its own
+    bool enabled = true;               // false while the window it opens is missing
     QSet<QString> ids;                 // the files it acts on
     QSet<QString> folders;             // the folders it acts on
     std::optional<QString> folder;     // Open into a folder, TogglePin
@@ -38,10 +40,12 @@ struct Inputs {
     QList<ImageRecord> images;         // the displayed files (shared, not copied)
     std::function<bool(const QString& folder)> isFolderPinned;
     bool hasAlbumMenu = false;
+    MenuCommands::Features features;   // the panes and windows that exist
 };
 
-// No entries for an empty click set (empty space). No entry is ever
-// disabled: an entry that cannot act is left out.
+// No entries for an empty click set (empty space). An entry that cannot act
+// on what was clicked is left out; one whose window is missing, or an open
+// that finds nothing to open, is disabled.
 QList<Entry> entries(const Inputs& inputs);
 
 } // namespace ListContextMenu

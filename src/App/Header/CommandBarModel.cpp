@@ -53,7 +53,7 @@ bool CommandBarModel::isEnabled(const QString& id) const
     if (id == QLatin1String("open")) {
         const std::optional<ImageRecord> focused = s.focusedImage();
         // Files the viewer does not show open in their default application.
-        return focused && (m_menus.features().viewer || !AppState::isViewerItem(*focused));
+        return focused && m_menus.features().canOpen(*focused);
     }
     if (id == QLatin1String("cut") || id == QLatin1String("copy"))
         return anySelected;
@@ -110,6 +110,9 @@ QList<CommandBarItem> CommandBarModel::items() const
         if (std::optional<MenuEntry> entry = m_menus.viewEntry(id)) {
             if (!sort.menu.isEmpty())
                 sort.menu << divider;
+            // Under "排序" the order needs no second "排序" (the menu bar's reads "排序顺序").
+            if (id == QLatin1String("view.sortOrder"))
+                entry->title = Localization::text("顺序");
             sort.menu << *entry;
         }
     }

@@ -37,9 +37,18 @@ QList<Choice<SettingsManager::FolderColorStyle>> folderColorChoices()
 QList<Choice<ThemeKind>> themeChoices(const QSet<ThemeKind>& built)
 {
     QList<Choice<ThemeKind>> out;
-    for (ThemeKind kind : EnumCases<ThemeKind>::all)
-        out.append({kind, LumvexTheme::title(kind), built.contains(kind)});
+    for (ThemeKind kind : EnumCases<ThemeKind>::all) {
+        if (built.contains(kind))
+            out.append({kind, LumvexTheme::title(kind)});
+    }
     return out;
+}
+
+ThemeKind pickerTheme(std::optional<ThemeKind> shown, ThemeKind saved, const QSet<ThemeKind>& built)
+{
+    if (shown)
+        return *shown;
+    return built.contains(saved) ? saved : ThemeKind::classic;
 }
 
 QList<Choice<SettingsManager::AppLanguage>> languageChoices()

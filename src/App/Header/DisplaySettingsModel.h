@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 // What the display-settings popover shows: its rows with their enabling, and
 // the choices of its pickers. The popover only lays these out.
 namespace DisplaySettingsModel {
@@ -54,8 +56,11 @@ struct Choice {
 };
 
 QList<Choice<SettingsManager::FolderColorStyle>> folderColorChoices();
-// Every theme in picker order; one without a shell yet is listed disabled.
+// The themes that have a shell, in picker order.
 QList<Choice<ThemeKind>> themeChoices(const QSet<ThemeKind>& built);
+// The theme the picker shows: the one the window shows, else the saved one
+// when it has a shell, else Classic, which every window can show.
+ThemeKind pickerTheme(std::optional<ThemeKind> shown, ThemeKind saved, const QSet<ThemeKind>& built);
 QList<Choice<SettingsManager::AppLanguage>> languageChoices();
 
 QString title(SettingsManager::AppLanguage language);

@@ -59,6 +59,19 @@ const MenuEntry* find(const QList<MenuEntry>& entries, const QString& id)
 
 } // namespace
 
+bool MenuCommands::Features::canOpen(const ImageRecord& record) const
+{
+    return viewer || !AppState::isViewerItem(record);
+}
+
+MenuCommands::Features MenuCommands::Features::all()
+{
+    Features f;
+    f.viewer = f.markup = f.compare = f.batchSheet = f.videoCompressSheet = f.watermarkEditor = true;
+    f.slideshow = f.settingsWindow = f.diagnostics = f.updates = true;
+    return f;
+}
+
 MenuCommands::MenuCommands(AppState& state, MainWindowLayout& layout, Features features, Hooks hooks)
     : m_state(state)
     , m_layout(layout)

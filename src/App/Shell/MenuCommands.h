@@ -9,6 +9,7 @@
 
 class AppState;
 class MainWindowLayout;
+struct ImageRecord;
 
 // One item of the menu bar as data: the UI turns entries into QActions and
 // menus, the tests read them without a display.
@@ -48,6 +49,12 @@ public:
         bool settingsWindow = false;
         bool diagnostics = false;         // export and feedback
         bool updates = false;
+
+        // Whether opening `record` has a window to go to: the viewer's files
+        // need the viewer, the others open in their default application.
+        bool canOpen(const ImageRecord& record) const;
+        // Every pane and window present, as a build that has them all.
+        static Features all();
     };
 
     enum class EditCommand { Cut, Copy, Paste, SelectAll };

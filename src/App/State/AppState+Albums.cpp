@@ -225,7 +225,7 @@ void AppState::confirmDeleteAlbum(const Album& album)
         count = 0;
     }
     const AlertTexts::Alert alert = AlertTexts::albumDelete(album.name, count);
-    if (!m_deps.prompts->confirm(alert.title, alert.informative, alert.buttons.value(0)))
+    if (!m_deps.prompts->confirmIrreversible(alert.title, alert.informative, alert.buttons.value(0)))
         return;
     try {
         m_deps.database->deleteAlbum(*album.id);

@@ -266,7 +266,9 @@ void AppState::goUp()
 
 void AppState::openFolder()
 {
-    if (std::optional<QString> chosen = m_deps.desktop->chooseFolder(Localization::text("打开")))
+    // The panel starts in the folder shown, not the process's working folder.
+    if (std::optional<QString> chosen =
+            m_deps.desktop->chooseFolder(Localization::text("打开"), m_currentFolder.value_or(QString())))
         navigateTo(*chosen);
 }
 

@@ -12,6 +12,8 @@ Alert albumDelete(const QString& albumName, qsizetype itemCount)
         Localization::format("相册里的 %lld 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。", itemCount);
     alert.buttons = {Localization::text("删除相册"), Localization::text("取消")};
     alert.destructiveButton = 0;
+    // It cannot be undone: Return keeps the album.
+    alert.defaultButton = 1;
     return alert;
 }
 

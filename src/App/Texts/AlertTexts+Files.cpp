@@ -132,6 +132,7 @@ Alert textPrompt(const QString& title, const QString& message, const QString& de
                  const QString& confirmTitle)
 {
     Alert alert = confirmation(title, message, confirmTitle);
+    alert.icon = Alert::Icon::Question;
     alert.hasTextField = true;
     alert.fieldText = defaultText;
     return alert;
@@ -143,6 +144,14 @@ Alert confirmation(const QString& title, const QString& message, const QString& 
     alert.title = title;
     alert.informative = message;
     alert.buttons = {confirmTitle, Localization::text("取消")};
+    return alert;
+}
+
+Alert irreversibleConfirmation(const QString& title, const QString& message, const QString& confirmTitle)
+{
+    Alert alert = confirmation(title, message, confirmTitle);
+    alert.destructiveButton = 0;
+    alert.defaultButton = 1;
     return alert;
 }
 

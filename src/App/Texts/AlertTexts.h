@@ -11,9 +11,14 @@
 namespace AlertTexts {
 
 struct Alert {
+    // A warning, or a question for the prompts that ask for a name.
+    enum class Icon { Warning, Question };
+
     QString title;
     QString informative;      // paragraphs joined by "\n\n"
-    QStringList buttons;      // in order; the first is the default
+    QStringList buttons;      // in order
+    int defaultButton = 0;    // Return's; the safe one when the action cannot be undone
+    Icon icon = Icon::Warning;
     int destructiveButton = -1;
     int escapeButton = -1;
     QString checkbox;         // empty: none
@@ -52,6 +57,8 @@ Alert textPrompt(const QString& title, const QString& message, const QString& de
                  const QString& confirmTitle);
 // A two-button question: the confirming button, then "取消".
 Alert confirmation(const QString& title, const QString& message, const QString& confirmTitle);
+// The same for an action that cannot be undone: "取消" is the default.
+Alert irreversibleConfirmation(const QString& title, const QString& message, const QString& confirmTitle);
 // A warning with the single default button.
 Alert warning(const QString& title, const QString& message);
 Alert renamePrompt(const QString& fileName);

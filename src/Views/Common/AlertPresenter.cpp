@@ -26,7 +26,7 @@ AlertPresenter::AlertPresenter(QWidget* parent)
 std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& alert, QWidget* parent, int fieldWidth)
 {
     auto box = std::make_unique<QMessageBox>(parent);
-    box->setIcon(QMessageBox::Warning);
+    box->setIcon(alert.icon == AlertTexts::Alert::Icon::Question ? QMessageBox::Question : QMessageBox::Warning);
     box->setWindowModality(Qt::ApplicationModal);
     box->setText(alert.title);
     box->setInformativeText(alert.informative);
@@ -42,7 +42,7 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
     }
     if (buttons.isEmpty())
         buttons << box->addButton(QMessageBox::Ok);
-    box->setDefaultButton(buttons.first());
+    box->setDefaultButton(buttons.value(alert.defaultButton, buttons.first()));
     if (alert.escapeButton >= 0 && alert.escapeButton < buttons.size())
         box->setEscapeButton(buttons[alert.escapeButton]);
     else if (buttons.size() > 1)
@@ -192,6 +192,11 @@ std::optional<QString> AlertPresenter::promptText(const QString& title, const QS
 bool AlertPresenter::confirm(const QString& title, const QString& message, const QString& confirmTitle)
 {
     return run(AlertTexts::confirmation(title, message, confirmTitle)).button == 0;
+}
+
+bool AlertPresenter::confirmIrreversible(const QString& title, const QString& message, const QString& confirmTitle)
+{
+    return run(AlertTexts::irreversibleConfirmation(title, message, confirmTitle)).button == 0;
 }
 
 void AlertPresenter::showWarning(const QString& title, const QString& message)

@@ -11,15 +11,16 @@
 class QLineEdit;
 class QMessageBox;
 
-// The state object's questions and reports as application-modal warning
-// message boxes, built from the texts of AlertTexts.
+// The state object's questions and reports as application-modal message
+// boxes (warnings; questions for the name prompts), built from the texts of
+// AlertTexts.
 class AlertPresenter : public AppPrompts {
 public:
     explicit AlertPresenter(QWidget* parent = nullptr);
     // The window the boxes are centred on (the main window, made after the state).
     void setParentWindow(QWidget* parent) { m_parent = parent; }
 
-    // The box for `alert`, not yet shown: buttons in order, the first the
+    // The box for `alert`, not yet shown: buttons in order with the alert's
     // default; the checkbox and text field when the alert has them.
     static std::unique_ptr<QMessageBox> build(const AlertTexts::Alert& alert, QWidget* parent = nullptr,
                                               int fieldWidth = 280);
@@ -41,6 +42,7 @@ public:
     std::optional<QString> promptText(const QString& title, const QString& message, const QString& defaultText,
                                       const QString& confirmTitle) override;
     bool confirm(const QString& title, const QString& message, const QString& confirmTitle) override;
+    bool confirmIrreversible(const QString& title, const QString& message, const QString& confirmTitle) override;
     void showWarning(const QString& title, const QString& message) override;
 
 private:

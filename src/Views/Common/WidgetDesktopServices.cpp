@@ -5,14 +5,35 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QTimer>
 #include <QUrl>
 
 namespace {
 
 constexpr int kRevealTimeoutMs = 3000;
+
+// The open panel's date column in the interface's locale: Qt's file model
+// writes it in the system's (English month names under C). Only Qt's own
+// panel uses it; a desktop's native one speaks the desktop's language.
+class PanelDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3) {
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
 
 } // namespace
 
@@ -29,9 +50,11 @@ WidgetDesktopServices::WidgetDesktopServices(QWidget* window, const QDBusConnect
 {
 }
 
-std::optional<QString> WidgetDesktopServices::chooseFolder(const QString& prompt)
+std::optional<QString> WidgetDesktopServices::chooseFolder(const QString& prompt, const QString& startFolder)
 {
     QFileDialog dialog(m_window);
+    dialog.setProxyModel(new PanelDates(&dialog));
+    dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, prompt);

@@ -22,7 +22,7 @@ public:
     // Tests: another bus and a recorded fallback.
     WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, FolderOpener opener);
 
-    std::optional<QString> chooseFolder(const QString& prompt) override;
+    std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) override;
     bool openInDefaultApplication(const QString& path) override;
     // Returns at once; when the file manager cannot be asked or refuses, the
     // folders that hold the items are opened instead.

@@ -1,4 +1,5 @@
 #include "App/Browser/DetailsRows.h"
+#include "Utilities/InfoFormatters.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,8 @@ TEST(DetailsRows, DatesOnlyWhenThereIsOne)
 {
     for (double nothing : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(), 1e300})
         EXPECT_TRUE(dateText(nothing).isEmpty()) << nothing;
-    EXPECT_EQ(dateText(1700000000.4), QLocale().toString(QDateTime::fromSecsSinceEpoch(1700000000), QLocale::ShortFormat));
+    EXPECT_EQ(dateText(1700000000.4), InfoFormatters::shortDateTime(1700000000.4));
+    EXPECT_FALSE(dateText(1700000000.4).contains(QStringLiteral(":20"))) << "no seconds";
 }
 
 TEST(DetailsRows, TypesByExtension)

@@ -36,7 +36,8 @@ protected:
                            {QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg"),
                             QStringLiteral("4.png"), QStringLiteral("5.cr2"), QStringLiteral("6.txt"),
                             QStringLiteral("7.mov"), QStringLiteral("8.mp4"), QStringLiteral("9")});
-    GridMenus::Inputs inputs{true, [](const QString& f) { return f == folder(QStringLiteral("A")); }};
+    GridMenus::Inputs inputs{true, [](const QString& f) { return f == folder(QStringLiteral("A")); },
+                             MenuCommands::Features::all()};
 
     int at(const QString& name) const { return *rules.indexOfFile(file(name)); }
     static QSet<QString> files(const QStringList& names)
@@ -112,6 +113,45 @@ TEST_F(GridMenusTest, FileMenuEntriesAndCountsFollowTheSelection)
         EXPECT_EQ(menu->kind, GridMenus::Menu::Kind::File) << c.name;
         EXPECT_EQ(titles(*menu), c.entries) << c.name;
         EXPECT_FALSE(menu->menuFolder) << c.name;
+    }
+}
+
+// An entry whose pane or window is missing is shown disabled; opening a file
+// the viewer does not show needs none.
+TEST_F(GridMenusTest, EntriesWaitForTheirPanes)
+{
+    struct Case {
+        const char* name;
+        QStringList selected;
+        QString clicked;
+        MenuCommands::Features features;
+        QStringList off;
+    };
+    MenuCommands::Features viewerOnly;
+    viewerOnly.viewer = viewerOnly.markup = true;
+    const QStringList imageEntries{QStringLiteral("打开"), QStringLiteral("标注…"), QStringLiteral("转换 / 调整大小…"),
+                                   QStringLiteral("添加水印…"), QStringLiteral("批量添加水印…")};
+    const Case cases[] = {
+        {"an image without any window", {QStringLiteral("1.jpg")}, QStringLiteral("1.jpg"), {}, imageEntries},
+        {"an image with the viewer alone", {QStringLiteral("1.jpg")}, QStringLiteral("1.jpg"), viewerOnly,
+         {QStringLiteral("转换 / 调整大小…"), QStringLiteral("添加水印…"), QStringLiteral("批量添加水印…")}},
+        {"two images without compare", {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}, QStringLiteral("1.jpg"), viewerOnly,
+         {QStringLiteral("批量处理（2 张）…"), QStringLiteral("批量添加水印（2 张）…"), QStringLiteral("对比所选两张图片")}},
+        {"a video without the sheet", {QStringLiteral("7.mov")}, QStringLiteral("7.mov"), {},
+         {QStringLiteral("打开"), QStringLiteral("压缩视频…")}},
+        {"a text file opens anyway", {QStringLiteral("6.txt")}, QStringLiteral("6.txt"), {}, {}},
+        {"everything built", {QStringLiteral("1.jpg")}, QStringLiteral("1.jpg"), MenuCommands::Features::all(), {}},
+    };
+    for (const Case& c : cases) {
+        GridMenus::Inputs in = inputs;
+        in.features = c.features;
+        const auto menu = GridMenus::contextMenu(rules, {files(c.selected), {}, {}}, at(c.clicked), in);
+        ASSERT_TRUE(menu) << c.name;
+        QStringList off;
+        for (const GridMenus::Entry& e : menu->entries)
+            if (e.kind == GridMenus::Entry::Kind::Command && !e.enabled)
+                off << e.title;
+        EXPECT_EQ(off.join(QLatin1Char('|')).toStdString(), c.off.join(QLatin1Char('|')).toStdString()) << c.name;
     }
 }
 

@@ -44,9 +44,11 @@ protected:
                                     file(QStringLiteral("c.gif")), file(QStringLiteral("v.mp4")),
                                     file(QStringLiteral("notes.txt"))};
 
-    QList<Entry> menu(const QSet<QString>& clicked, bool albums = true) const
+    QList<Entry> menu(const QSet<QString>& clicked, bool albums = true,
+                      MenuCommands::Features features = MenuCommands::Features::all()) const
     {
-        return entries({clicked, folders, images, [](const QString& f) { return f.endsWith(QLatin1String("Pinned")); }, albums});
+        return entries({clicked, folders, images, [](const QString& f) { return f.endsWith(QLatin1String("Pinned")); },
+                        albums, features});
     }
 };
 
@@ -123,4 +125,30 @@ TEST_F(ListContextMenuTest, EntriesCarryWhatTheyActOn)
     EXPECT_EQ(find(m, Command::Trash)->ids, QSet<QString>{QStringLiteral("/f/gone.jpg")});
     EXPECT_EQ(find(m, Command::Rename)->ids, QSet<QString>{QStringLiteral("/f/gone.jpg")});
     EXPECT_FALSE(find(m, Command::Markup));
+}
+
+// An entry whose window is missing is disabled, never a silent no-op; an open
+// with nothing to open is too.
+TEST_F(ListContextMenuTest, EntriesWaitForTheirWindows)
+{
+    const auto off = [](const QList<Entry>& entries) {
+        QStringList out;
+        for (const Entry& e : entries)
+            if (!e.separator && !e.enabled)
+                out << e.title;
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    MenuCommands::Features viewerOnly;
+    viewerOnly.viewer = viewerOnly.markup = true;
+    EXPECT_EQ(off(menu({QStringLiteral("/f/a.jpg")}, true, {})), "打开|标注…|转换 / 调整大小…|添加水印…|批量添加水印…");
+    EXPECT_EQ(off(menu({QStringLiteral("/f/a.jpg")}, true, viewerOnly)), "转换 / 调整大小…|添加水印…|批量添加水印…");
+    EXPECT_EQ(off(menu({QStringLiteral("/f/a.jpg"), QStringLiteral("/f/b.jpg")}, true, viewerOnly)),
+              "批量处理（2 张）…|批量添加水印（2 张）…|对比所选两张图片");
+    EXPECT_EQ(off(menu({QStringLiteral("/f/v.mp4")}, true, {})), "打开|压缩视频…");
+    EXPECT_EQ(off(menu({QStringLiteral("/f/notes.txt")}, true, {})), "");
+    EXPECT_EQ(off(menu({QStringLiteral("/f/Trip")}, true, {})), "");
+    EXPECT_EQ(off(menu({QStringLiteral("/f/a.jpg")})), "");
+    // Two folders: "打开" has no one folder to open.
+    EXPECT_EQ(off(menu({QStringLiteral("/f/Trip"), QStringLiteral("/f/Pinned")})), "打开");
+    EXPECT_EQ(off(menu({QStringLiteral("/f/gone.jpg")})), "打开");
 }

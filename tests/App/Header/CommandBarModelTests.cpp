@@ -212,6 +212,9 @@ TEST_F(CommandBarTest, SortMenuIsTheViewMenusOwnAndViewMenuFollowsTheMode)
     EXPECT_EQ(sortMenu[0].id, menus->entry(QStringLiteral("view.sortKey"))->id);
     EXPECT_TRUE(sortMenu[1].isSeparator());
     EXPECT_EQ(sortMenu[2].id, menus->entry(QStringLiteral("view.sortOrder"))->id);
+    EXPECT_EQ(sortMenu[0].title, QStringLiteral("排序方式"));
+    EXPECT_EQ(sortMenu[2].title, QStringLiteral("顺序"));
+    EXPECT_EQ(menus->entry(QStringLiteral("view.sortOrder"))->title, QStringLiteral("排序顺序"));
     sortMenu[0].children[1].action(); // 修改日期
     EXPECT_EQ(state->sortKey(), AppState::SortKey::ModifiedAt);
     EXPECT_EQ(item(bar().items(), QStringLiteral("sort")).menu[0].children[1].checked, true);

@@ -78,12 +78,19 @@ TEST(DisplaySettingsModel, WhatIsNotThereYetIsShownDisabled)
 
 TEST(DisplaySettingsModel, ChoicesInPickerOrder)
 {
-    const auto themes = themeChoices({ThemeKind::classic, ThemeKind::aurora});
-    ASSERT_EQ(themes.size(), 4);
+    // Only themes with a shell are offered.
+    const auto themes = themeChoices({ThemeKind::clay, ThemeKind::classic, ThemeKind::aurora});
+    ASSERT_EQ(themes.size(), 3);
     EXPECT_EQ(themes[0], (Choice<ThemeKind>{ThemeKind::classic, QStringLiteral("经典"), true}));
     EXPECT_EQ(themes[1], (Choice<ThemeKind>{ThemeKind::aurora, QStringLiteral("悬浮玻璃"), true}));
-    EXPECT_EQ(themes[2], (Choice<ThemeKind>{ThemeKind::pop, QStringLiteral("大胆品牌"), false}));
-    EXPECT_EQ(themes[3], (Choice<ThemeKind>{ThemeKind::clay, QStringLiteral("立体黏土"), false}));
+    EXPECT_EQ(themes[2], (Choice<ThemeKind>{ThemeKind::clay, QStringLiteral("立体黏土"), true}));
+
+    // The picker shows the theme the window shows, not a saved one it cannot.
+    const QSet<ThemeKind> classicOnly{ThemeKind::classic};
+    EXPECT_EQ(pickerTheme(ThemeKind::classic, ThemeKind::aurora, classicOnly), ThemeKind::classic);
+    EXPECT_EQ(pickerTheme(std::nullopt, ThemeKind::aurora, classicOnly), ThemeKind::classic);
+    EXPECT_EQ(pickerTheme(std::nullopt, ThemeKind::aurora, {ThemeKind::classic, ThemeKind::aurora}), ThemeKind::aurora);
+    EXPECT_EQ(pickerTheme(ThemeKind::aurora, ThemeKind::clay, {ThemeKind::classic, ThemeKind::aurora}), ThemeKind::aurora);
 
     const auto colors = folderColorChoices();
     ASSERT_EQ(colors.size(), 2);

@@ -132,6 +132,8 @@ TEST_F(AlbumStateTest, CreateRenameAndDeleteReportAndKeepTheListCurrent)
     prompts.confirmAnswers.push_back(false);
     state.confirmDeleteAlbum(*state.currentAlbum());
     EXPECT_EQ(state.albums().size(), 1);
+    // No undo: asked so that Return keeps the album.
+    EXPECT_EQ(prompts.calls.last().kind, QStringLiteral("confirmIrreversible"));
     EXPECT_EQ(prompts.calls.last().paths,
               (QStringList{QStringLiteral("要删除相册“Summer”吗？"),
                            QStringLiteral("相册里的 0 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。"),

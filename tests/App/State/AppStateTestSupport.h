@@ -24,13 +24,15 @@
 class FakeDesktop : public DesktopServices {
 public:
     std::deque<std::optional<QString>> folderAnswers;
+    QStringList folderStarts; // where each open panel started
     QStringList opened;
     QStringList revealed;
     int beeps = 0;
     bool openSucceeds = true;
 
-    std::optional<QString> chooseFolder(const QString&) override
+    std::optional<QString> chooseFolder(const QString&, const QString& startFolder) override
     {
+        folderStarts << startFolder;
         if (folderAnswers.empty()) {
             ADD_FAILURE() << "unexpected open panel";
             return std::nullopt;

@@ -654,6 +654,10 @@ TEST_F(AppStateFixture, ScansKeepWhatStillExists)
     state.openFolder();
     EXPECT_EQ(state.currentFolder(), folder);
     waitForScan(state);
+    // The panel starts in the folder shown (home before there is one).
+    desktop.folderAnswers = {std::nullopt};
+    state.openFolder();
+    EXPECT_EQ(desktop.folderStarts, (QStringList{QString(), QString(), folder}));
     EXPECT_EQ(state.videoCompressTargets().size(), 1); // webm through the MIME database
 
     // Navigating to the folder shown changes nothing.

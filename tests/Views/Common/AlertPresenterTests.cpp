@@ -39,4 +39,37 @@ TEST(AlertPresenter, TextPromptsCarryAPrefilledFieldAndReportWarningsHaveOneButt
     auto warning = AlertPresenter::build(AlertTexts::warning(QStringLiteral("t"), QStringLiteral("m")));
     EXPECT_EQ(warning->buttons().size(), 1);
     EXPECT_EQ(warning->defaultButton(), warning->buttons()[0]);
+    EXPECT_EQ(warning->icon(), QMessageBox::Warning);
+}
+
+// Prompts that ask for a name ask a question; a confirmation that cannot be
+// undone leaves Return on "取消", one that can on its action.
+TEST(AlertPresenter, NamePromptsAskAndIrreversibleQuestionsDefaultToCancel)
+{
+    const AlertTexts::Alert prompts[] = {
+        AlertTexts::renamePrompt(QStringLiteral("a.jpg")),
+        AlertTexts::newFolderPrompt(QStringLiteral("/tmp/f"), QStringLiteral("未命名文件夹")),
+        AlertTexts::promptAlbumName(QStringLiteral("新建相册"), QStringLiteral("名称："), QString(), QStringLiteral("新建")),
+    };
+    for (const AlertTexts::Alert& alert : prompts) {
+        auto box = AlertPresenter::build(alert);
+        EXPECT_EQ(box->icon(), QMessageBox::Question) << alert.title.toStdString();
+        EXPECT_EQ(box->defaultButton(), box->buttons().first()) << alert.title.toStdString();
+    }
+
+    const struct {
+        AlertTexts::Alert alert;
+        int defaultButton;
+    } questions[] = {
+        {AlertTexts::albumDelete(QStringLiteral("旅行"), 3), 1},
+        {AlertTexts::irreversibleConfirmation(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("删除")), 1},
+        {AlertTexts::confirmTrash({QStringLiteral("/tmp/a.jpg")}), 0},
+        {AlertTexts::batchSwapQuestion(2), 0},
+    };
+    for (const auto& q : questions) {
+        auto box = AlertPresenter::build(q.alert);
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->defaultButton(), box->buttons()[q.defaultButton]) << q.alert.title.toStdString();
+        EXPECT_EQ(box->escapeButton(), box->buttons().last()) << q.alert.title.toStdString();
+    }
 }

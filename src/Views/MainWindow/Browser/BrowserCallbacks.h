@@ -4,6 +4,7 @@
 #include "App/State/AppState.h"
 #include "App/Browser/BrowserKeyCommands.h"
 #include "App/SettingsManager.h"
+#include "App/Shell/MenuCommands.h"
 #include "Models/ImageRecord.h"
 
 #include <QList>
@@ -35,6 +36,9 @@ struct BrowserInputs {
     qreal bottomInset = 0;                    // room kept free under the last row
     bool ctrlActsAsCommand = false;           // Meta acts as Ctrl for the key maps
     SettingsManager::FolderColorStyle folderStyle = SettingsManager::FolderColorStyle::windowsYellow;
+    // The panes and windows that exist: opening an image, the context menus'
+    // entries, double-click, Return and Space act only when theirs does.
+    MenuCommands::Features features;
 };
 
 // What the grid and the list may ask of the browser. Every entry is one

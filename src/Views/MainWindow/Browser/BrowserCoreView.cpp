@@ -9,11 +9,13 @@
 #include "App/UndoManager.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
+#include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Browser/ImageListView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -270,7 +272,14 @@ BrowserInputs BrowserCoreView::makeInputs() const
     in.bottomInset = m_bottomInset;
     in.ctrlActsAsCommand = m_state.settingsManager().ctrlActsAsCommand();
     in.folderStyle = m_state.settingsManager().folderColorStyle();
+    in.features = m_features;
     return in;
+}
+
+void BrowserCoreView::setFeatures(const MenuCommands::Features& features)
+{
+    m_features = features;
+    refreshNow();
 }
 
 void BrowserCoreView::markDirty()
@@ -288,8 +297,19 @@ void BrowserCoreView::refreshNow()
 void BrowserCoreView::showPage(Page page, QWidget* widget)
 {
     m_page = page;
-    if (currentWidget() != widget)
-        setCurrentWidget(widget);
+    if (currentWidget() == widget)
+        return;
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
+    setCurrentWidget(widget);
+    // Focusing the pane focuses the page's keys: the grid or the table, else
+    // the pane itself.
+    QWidget* keys = page == Page::Grid ? static_cast<QWidget*>(m_grid)
+                  : page == Page::List ? static_cast<QWidget*>(m_list->table())
+                                       : nullptr;
+    setFocusProxy(keys);
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
 }
 
 void BrowserCoreView::refresh()

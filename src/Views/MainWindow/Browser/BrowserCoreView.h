@@ -36,6 +36,10 @@ public:
     // Applies what changed now instead of on the next turn of the event loop.
     void refreshNow();
 
+    // The panes and windows of this build (none until set): an entry, key or
+    // double-click whose window is missing does nothing and is shown so.
+    void setFeatures(const MenuCommands::Features& features);
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -51,6 +55,7 @@ private:
     MainWindowLayout& m_layout;
     QSettings& m_defaults;
     qreal m_bottomInset;
+    MenuCommands::Features m_features;
     Page m_page = Page::Start;
     bool m_dirty = false;
     CoalescedCall m_refresh;

@@ -21,6 +21,16 @@ QSize BrowserRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return {200, kRowHeight};
 }
 
+void BrowserRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    const QSize box = option->decorationSize;
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Every icon in the same square, a wide or tall thumbnail centred in it,
+    // so every name starts at the same indent.
+    if (option->features & QStyleOptionViewItem::HasDecoration)
+        option->decorationSize = box;
+}
+
 void BrowserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const QWidget* widget = option.widget;

@@ -7,6 +7,7 @@
 #include "App/Browser/SelectionRules.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
+#include "Views/Common/DragImage.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -108,6 +109,7 @@ void BrowserTableView::applySelection()
     const QSet<QString> wanted = mergedSelection();
     if (selectedIds() == wanted)
         return;
+    const QScopedValueRollback guard(m_applying, true);
     QList<int> rows;
     rows.reserve(wanted.size());
     for (const QString& id : wanted) {
@@ -125,8 +127,46 @@ void BrowserTableView::applySelection()
         selection.select(m_rows->index(rows.at(i), 0), m_rows->index(rows.at(j), last));
         i = j + 1;
     }
-    const QScopedValueRollback guard(m_applying, true);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    followSelection();
+}
+
+void BrowserTableView::followSelection()
+{
+    // The focused file while it is selected, else the first selected row.
+    int row = -1;
+    if (m_inputs.focusedID && m_inputs.selection.contains(*m_inputs.focusedID))
+        row = m_rows->rowOf(*m_inputs.focusedID);
+    if (row < 0) {
+        for (const QModelIndex& index : selectionModel()->selectedRows()) {
+            if (row < 0 || index.row() < row)
+                row = index.row();
+        }
+    }
+    if (row < 0 || currentIndex().row() == row)
+        return;
+    // Through the view, so a Shift+arrow extends from this row too; the
+    // selection itself stays as it is (selectionCommand).
+    const QScopedValueRollback moving(m_movingCurrent, true);
+    setCurrentIndex(m_rows->index(row, 0));
+}
+
+QModelIndex BrowserTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Without a current row Qt starts every key at the first row; End and
+    // Page Down still mean the end.
+    if (!currentIndex().isValid() && m_rows->rowCount() > 0
+        && (action == MoveEnd || action == MovePageDown))
+        return m_rows->index(m_rows->rowCount() - 1, 0);
+    return QTableView::moveCursor(action, modifiers);
+}
+
+QItemSelectionModel::SelectionFlags BrowserTableView::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const
+{
+    if (m_movingCurrent)
+        return QItemSelectionModel::NoUpdate;
+    return QTableView::selectionCommand(index, event);
 }
 
 void BrowserTableView::scrollToSingleSelection(QAbstractItemView::ScrollHint hint)
@@ -212,8 +252,10 @@ void BrowserTableView::keyPressEvent(QKeyEvent* event)
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-        openIds(mergedSelection());
-        event->accept();
+        if (openIds(mergedSelection()))
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     QTableView::keyPressEvent(event);
@@ -273,13 +315,19 @@ void BrowserTableView::performKeyCommand(const BrowserKeyCommand& command)
     }
 }
 
-void BrowserTableView::openIds(const QSet<QString>& ids)
+bool BrowserTableView::openIds(const QSet<QString>& ids)
 {
     const SelectionRules::OpenTarget target = SelectionRules::openTarget(ids, m_rows->folders(), m_rows->images());
-    if (target.folder && m_callbacks.onNavigateToFolder)
+    if (target.folder && m_callbacks.onNavigateToFolder) {
         m_callbacks.onNavigateToFolder(*target.folder);
-    else if (target.record && m_callbacks.onActivate)
+        return true;
+    }
+    // No window to show the file in: the key or click is not taken.
+    if (target.record && m_callbacks.onActivate && m_inputs.features.canOpen(*target.record)) {
         m_callbacks.onActivate(*target.record);
+        return true;
+    }
+    return false;
 }
 
 void BrowserTableView::mousePressEvent(QMouseEvent* event)
@@ -366,7 +414,7 @@ void BrowserTableView::startDrag(int pressedRow)
     }
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->setPixmap(pixmap);
+    DragImage::apply(*drag, pixmap);
     // Copy only: another application must never take the user's files away.
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
@@ -380,6 +428,7 @@ QMenu* BrowserTableView::buildContextMenu(const QSet<QString>& ids, QWidget* par
     in.isFolderPinned = m_callbacks.isFolderPinned ? m_callbacks.isFolderPinned
                                                    : std::function<bool(const QString&)>([](const QString&) { return false; });
     in.hasAlbumMenu = bool(m_callbacks.albumMenu);
+    in.features = m_inputs.features;
     const QList<ListContextMenu::Entry> entries = ListContextMenu::entries(in);
     if (entries.isEmpty())
         return nullptr;
@@ -402,6 +451,7 @@ QMenu* BrowserTableView::buildContextMenu(const QSet<QString>& ids, QWidget* par
             continue;
         }
         QAction* action = menu->addAction(entry.title);
+        action->setEnabled(entry.enabled);
         // The entry carries its ids: a rescan while the menu is open cannot
         // redirect it to other rows.
         connect(action, &QAction::triggered, menu, [cb, entry] {
@@ -437,7 +487,16 @@ QMenu* BrowserTableView::buildContextMenu(const QSet<QString>& ids, QWidget* par
 
 void BrowserTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int row = rowAt(event->pos().y());
+    int row = rowAt(event->pos().y());
+    QPoint globalPos = event->globalPos();
+    // The Menu key opens the menu of the row the keys are on.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        row = selectionModel()->isRowSelected(currentIndex().row()) ? currentIndex().row() : -1;
+        if (row >= 0) {
+            scrollTo(m_rows->index(row, 0));
+            globalPos = viewport()->mapToGlobal(visualRect(m_rows->index(row, 0)).center());
+        }
+    }
     if (row < 0)
         return;
     const QString id = m_rows->idAt(row);
@@ -446,7 +505,7 @@ void BrowserTableView::contextMenuEvent(QContextMenuEvent* event)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(globalPos);
 }
 
 // ---- drops ----

@@ -30,7 +30,9 @@ public:
     void setInputs(const BrowserInputs& inputs) { m_inputs = inputs; }
     const BrowserInputs& inputs() const { return m_inputs; }
 
-    // Puts the inputs' selection into the table without writing it back.
+    // Puts the inputs' selection into the table without writing it back. A
+    // selection the table did not make (type-to-select, a rename, a reset)
+    // also moves the current row onto it, so the arrow keys start there.
     void applySelection();
     // Scrolls a type-to-select result into view once the state has answered.
     void scrollToSingleSelection(QAbstractItemView::ScrollHint hint);
@@ -67,11 +69,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     std::optional<BrowserKeyCommand> decide(const QKeyEvent& event, bool keepBuffer);
     void writeSelection(const QSet<QString>& ids);
-    void openIds(const QSet<QString>& ids);
+    void followSelection();
+    bool openIds(const QSet<QString>& ids);
     QSet<QString> mergedSelection() const;
     void startDrag(int pressedRow);
     std::optional<DropRules::Drop> decideDrop(const QDropEvent& event) const;
@@ -83,6 +89,7 @@ private:
     BrowserInputs m_inputs;
     TypeSelectBuffer m_typeSelect;
     bool m_applying = false;
+    bool m_movingCurrent = false;
     DragStarter m_dragStarter;
 
     std::optional<QPoint> m_pressPos;

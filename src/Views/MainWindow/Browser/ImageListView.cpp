@@ -140,7 +140,8 @@ void ImageListView::configureColumns()
     m_plainDelegate->setDetails(true);
     m_table->setIconSize(QSize(16, 16));
     header->show();
-    header->setStretchLastSection(false);
+    // The last column takes what is left, so rows and selection fill the pane.
+    header->setStretchLastSection(true);
     header->setSortIndicatorShown(true);
     rowsHeader->setDefaultSectionSize(kDetailsRowHeight);
     restoreWidths();
@@ -169,7 +170,8 @@ void ImageListView::sectionResized(int section, int, int newSize)
         m_table->horizontalHeader()->resizeSection(section, minimum);
         return;
     }
-    if (!m_restoringWidths)
+    // The stretched last column follows the pane, not the user.
+    if (!m_restoringWidths && section != m_rows->columnCount() - 1)
         m_widthSave.schedule();
 }
 
@@ -179,7 +181,8 @@ void ImageListView::saveWidths()
         return;
     QList<QPair<QString, int>> current;
     const auto& columns = DetailsRows::columns();
-    for (int i = 0; i < int(columns.size()); ++i)
+    // The last column stretches with the pane: its width is not the user's.
+    for (int i = 0; i + 1 < int(columns.size()); ++i)
         current.append({DetailsRows::title(columns.at(i).column), m_table->horizontalHeader()->sectionSize(i)});
     const char* key = DetailsColumnWidths::settingsKey;
     m_defaults.setValue(key, DetailsColumnWidths::merged(m_defaults.value(key), current));

@@ -1,3 +1,4 @@
+#include "Views/Common/DragImage.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
 #include <QDrag>
@@ -18,10 +19,7 @@ void ThumbnailGridView::execFileDrag(const QList<QUrl>& urls, const QPixmap& pix
     auto* mime = new QMimeData;
     mime->setUrls(urls);
     drag->setMimeData(mime);
-    if (!pixmap.isNull()) {
-        drag->setPixmap(pixmap);
-        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2) / pixmap.devicePixelRatio());
-    }
+    DragImage::apply(*drag, pixmap);
     // Another application must never take the files away with a move.
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
@@ -59,7 +57,6 @@ QPixmap ThumbnailGridView::dragPixmap(const std::vector<GridRules::DragItem>& it
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(0.85);
     auto* self = const_cast<ThumbnailGridView*>(this);
     for (int i = behind; i >= 0; --i) {
         const GridRules::DragItem& item = items[size_t(i)];

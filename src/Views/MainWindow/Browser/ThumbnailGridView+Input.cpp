@@ -63,15 +63,21 @@ void ThumbnailGridView::selectSingle(int index)
     write(*w);
 }
 
-void ThumbnailGridView::perform(const GridRules::Activation& activation)
+bool ThumbnailGridView::perform(const GridRules::Activation& activation)
 {
     if (const auto* folder = std::get_if<GridRules::OpenFolder>(&activation)) {
         if (m_callbacks.onNavigateToFolder)
             m_callbacks.onNavigateToFolder(folder->folder);
-    } else if (const auto* file = std::get_if<GridRules::OpenFile>(&activation)) {
+        return true;
+    }
+    // Without the window that shows it, a file does not open.
+    if (const auto* file = std::get_if<GridRules::OpenFile>(&activation);
+        file && m_inputs.features.canOpen(file->record)) {
         if (m_callbacks.onActivate)
             m_callbacks.onActivate(file->record);
+        return true;
     }
+    return false;
 }
 
 // ---- mouse ----
@@ -232,7 +238,10 @@ void ThumbnailGridView::keyPressEvent(QKeyEvent* event)
             m_callbacks.onSelectAll();
         break;
     case Kind::Activate:
-        perform(m_rules.activateFocused(bindings()));
+        if (!perform(m_rules.activateFocused(bindings()))) {
+            event->ignore();
+            return;
+        }
         break;
     case Kind::Jump:
         if (const std::optional<int> to = m_rules.jumpTarget(action.toEnd)) {
@@ -290,11 +299,22 @@ void ThumbnailGridView::performCommand(const BrowserKeyCommand& command)
 
 void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const std::optional<int> index = indexAt(event->pos());
+    std::optional<int> index = indexAt(event->pos());
+    QPoint globalPos = event->globalPos();
+    // The Menu key opens the menu of the item the keys are on, not of the
+    // tile that happens to lie under the pointer.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        index = m_rules.keyboardCursor(bindings());
+        if (index) {
+            scrollToItem(*index);
+            globalPos = viewport()->mapToGlobal(visualRect(*index).center());
+        }
+    }
     const QSet<QString> albumIds = GridRules::currentSelection(bindings());
     GridMenus::Inputs menuInputs;
     menuInputs.isFolderPinned = m_callbacks.isFolderPinned;
     menuInputs.hasAlbumItems = bool(m_callbacks.albumMenuItems);
+    menuInputs.features = m_inputs.features;
     const std::optional<GridMenus::Menu> menu = GridMenus::contextMenu(m_rules, bindings(), index, menuInputs);
     if (!menu)
         return;
@@ -342,7 +362,7 @@ void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
         }
         }
     }
-    m_menuPresenter(qmenu, event->globalPos());
+    m_menuPresenter(qmenu, globalPos);
 }
 
 void ThumbnailGridView::runMenuCommand(GridMenus::Command command, const std::optional<QString>& menuFolder)

@@ -141,7 +141,8 @@ private:
     void write(const SelectionWrite& write);
     void writeChange(const GridSelection::Change& change);
     void selectSingle(int index);
-    void perform(const GridRules::Activation& activation);
+    // False when there was nothing it could open.
+    bool perform(const GridRules::Activation& activation);
     void performCommand(const BrowserKeyCommand& command);
     void runMenuCommand(GridMenus::Command command, const std::optional<QString>& menuFolder);
     void startFileDrag(int index);

@@ -7,6 +7,7 @@
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QAction>
@@ -446,7 +447,11 @@ void AddressBarView::commit()
         return;
     const AppState::TypedPathResult result = m_state.navigateToTypedPath(m_field->text());
     if (result.opened) {
+        // The keys go on in the folder that opened.
+        const bool hadFocus = m_field->hasFocus();
         endEditing();
+        if (hadFocus)
+            ContentView::focusBrowser(this);
         return;
     }
     if (!result.error.isEmpty()) {

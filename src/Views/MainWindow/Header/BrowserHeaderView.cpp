@@ -72,7 +72,7 @@ ShellPanes::PaneFactory BrowserHeaderView::paneFactory()
             return nullptr;
         const ShellPanes& shellPanes = *context.panes;
         DisplaySettingsPopover::Environment env{context.state, *context.settings, window->commands(),
-                                                context.builtThemes, shellPanes.viewModes.grid, {}};
+                                                context.builtThemes, shellPanes.viewModes.grid, {}, &context.layout};
         CommandBarModel::Panes panes;
         panes.infoPanel = bool(shellPanes.infoPanel);
         panes.grid = shellPanes.viewModes.grid;

@@ -2,6 +2,7 @@
 
 #include "App/State/AppState.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
+#include "Views/Common/CheckedMenuStyle.h"
 #include "Views/Common/Symbols.h"
 
 #include <QActionGroup>
@@ -129,8 +130,12 @@ QMenu* CommandBarView::makeMenu(const QString& id, QWidget* parent) const
     auto* menu = new QMenu(parent);
     for (const CommandBarItem& item : m_model.items()) {
         if (item.id == id && item.kind == CommandBarItem::Kind::Menu) {
-            // The view menu's modes stand in the menu itself, one choice.
-            fill(menu, item.menu, id == QLatin1String("view"));
+            // The view menu's modes stand in the menu itself, one choice,
+            // the current one with a clear check beside its symbol.
+            const bool modes = id == QLatin1String("view");
+            fill(menu, item.menu, modes);
+            if (modes)
+                CheckedMenuStyle::apply(menu);
             break;
         }
     }

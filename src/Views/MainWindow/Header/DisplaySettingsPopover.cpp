@@ -1,7 +1,10 @@
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
 
+#include "App/Shell/MainWindowLayout.h"
+
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
+#include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/MenuCommands.h"
 #include "App/SettingsManager.h"
 #include "Utilities/Localization.h"
@@ -19,7 +22,6 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,7 +44,8 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     : QFrame(parent, Qt::Popup)
     , m_env(environment)
     , m_folderColor(environment.settings.folderColorStyle())
-    , m_themeKind(environment.settings.themeKind())
+    , m_themeKind(DisplaySettingsModel::pickerTheme(environment.layout ? environment.layout->shownTheme() : std::nullopt,
+                                                    environment.settings.themeKind(), environment.builtThemes))
     , m_languageChoice(environment.settings.appLanguage())
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -103,11 +106,8 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     themes->layout()->addWidget(heading(Localization::text("主题"), themes));
     m_theme = new QComboBox(themes);
     m_theme->setAccessibleName(Localization::text("主题"));
-    for (const auto& choice : DisplaySettingsModel::themeChoices(m_env.builtThemes)) {
+    for (const auto& choice : DisplaySettingsModel::themeChoices(m_env.builtThemes))
         m_theme->addItem(choice.title, int(choice.value));
-        if (auto* model = qobject_cast<QStandardItemModel*>(m_theme->model()))
-            model->item(m_theme->count() - 1)->setEnabled(choice.enabled);
-    }
     m_theme->setCurrentIndex(indexOfValue(m_theme, m_themeKind));
     themes->layout()->addWidget(m_theme);
     connect(m_theme, &QComboBox::activated, this,

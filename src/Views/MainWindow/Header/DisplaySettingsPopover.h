@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppState;
+class MainWindowLayout;
 class MenuCommands;
 class QButtonGroup;
 class QCheckBox;
@@ -33,6 +34,7 @@ public:
         QSet<ThemeKind> builtThemes;     // themes with a shell
         bool gridView = false;           // the grid exists: the icon size can be set
         std::function<void()> relaunch;  // empty until the relaunch exists
+        const MainWindowLayout* layout = nullptr; // the theme the window shows
     };
 
     static constexpr int contentWidth = 240;

@@ -33,6 +33,31 @@ protected:
     }
 };
 
+// The split view's divider: a 1-pixel line in the divider colour; Qt keeps a
+// wider strip around so thin a handle for the pointer to grab.
+class DividerHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(contentsRect(), ThemeColor::color(LumvexTheme::Token::line, this));
+    }
+};
+
+class DividedSplitter : public QSplitter {
+public:
+    DividedSplitter(Qt::Orientation orientation, QWidget* parent)
+        : QSplitter(orientation, parent)
+    {
+        setHandleWidth(1);
+    }
+
+protected:
+    QSplitterHandle* createHandle() override { return new DividerHandle(orientation(), this); }
+};
+
 QVBoxLayout* slotLayout(QWidget* slot)
 {
     auto* layout = new QVBoxLayout(slot);
@@ -106,7 +131,7 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
     m_handle = new SidebarResizeHandle(m_layout, LumvexTheme::Token::line, 1, this);
     row->addWidget(m_handle);
 
-    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter = new DividedSplitter(Qt::Horizontal, this);
     m_splitter->setChildrenCollapsible(false);
     m_contentArea = new QWidget(m_splitter);
     m_contentArea->setMinimumWidth(browserMinWidth);

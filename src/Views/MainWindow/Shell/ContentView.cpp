@@ -94,6 +94,23 @@ void ContentView::rebuild(ThemeKind kind)
     m_env.layout.setShownTheme(theme);
 }
 
+void ContentView::focusBrowser()
+{
+    if (m_panes.browser)
+        m_panes.browser->setFocus(Qt::OtherFocusReason);
+}
+
+bool ContentView::focusBrowser(const QWidget* inside)
+{
+    for (const QWidget* w = inside; w; w = w->parentWidget()) {
+        if (auto* content = qobject_cast<ContentView*>(const_cast<QWidget*>(w))) {
+            content->focusBrowser();
+            return true;
+        }
+    }
+    return false;
+}
+
 void ContentView::reopenWithSelectedTheme()
 {
     m_reopenPending = false;

@@ -58,6 +58,12 @@ public:
     // The theme whose shell would be shown for `kind`.
     ThemeKind builtTheme(ThemeKind kind) const;
 
+    // Gives the keyboard to the browser pane, so arrows, type-to-select and
+    // Delete act at once.
+    void focusBrowser();
+    // The same for the window `inside` lies in; false outside a content view.
+    static bool focusBrowser(const QWidget* inside);
+
 private:
     void buildPanes();
     void watchRequests();

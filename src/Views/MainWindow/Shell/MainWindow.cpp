@@ -50,9 +50,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     m_content = new ContentView(m_env.content, this);
     setCentralWidget(m_content);
     buildMenus();
-    applyMinimumSize();
-    resize(minimumSize().expandedTo(QSize(1200, 760)).boundedTo(
-        screen() ? screen()->availableGeometry().size() : QSize(1200, 760)));
+    fitToScreen();
 
     // Every published change of the state, the layout or the undo manager
     // may change a title, tick or enabling: one refresh per turn.
@@ -83,11 +81,50 @@ QSize MainWindow::minimumFor(const QSize& available)
     return QSize(preferredMinimumWidth, preferredMinimumHeight).boundedTo(available);
 }
 
+QRect MainWindow::initialGeometry(const QRect& available, const QMargins& frame)
+{
+    const QRect room = available.marginsRemoved(frame);
+    const QSize size = QSize(1200, 760).boundedTo(room.size()).expandedTo(minimumFor(room.size()));
+    return QRect(QPoint(room.x() + (room.width() - size.width()) / 2, room.y() + (room.height() - size.height()) / 2),
+                 size);
+}
+
+QMargins MainWindow::frame() const
+{
+    if (const QWindow* handle = windowHandle(); handle && !handle->frameMargins().isNull())
+        return handle->frameMargins();
+    // Until an X11 window manager has framed the window its title bar is
+    // unknown: keep room for a usual one. Elsewhere the margins are known
+    // (Wayland's decorations are the client's own) or there is no frame.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return QMargins(0, 38, 0, 0);
+    return {};
+}
+
 void MainWindow::applyMinimumSize()
 {
     // A small or highly scaled screen (1920 × 1080 at 200 %) must still
-    // fit the whole window.
-    setMinimumSize(minimumFor(screen() ? screen()->availableGeometry().size() : QSize()));
+    // fit the whole window, frame included.
+    setMinimumSize(minimumFor(screen() ? screen()->availableGeometry().marginsRemoved(frame()).size() : QSize()));
+}
+
+void MainWindow::fitToScreen()
+{
+    applyMinimumSize();
+    if (const QScreen* s = screen())
+        setGeometry(initialGeometry(s->availableGeometry(), frame()));
+    else
+        resize(1200, 760);
+}
+
+void MainWindow::keepOnScreen()
+{
+    // Once framed, a first window whose frame reaches past the screen's
+    // available area (under a panel or off its edge) is fitted again.
+    const QScreen* s = screen();
+    if (!s || isMaximized() || isFullScreen() || s->availableGeometry().contains(frameGeometry()))
+        return;
+    fitToScreen();
 }
 
 void MainWindow::updateTitle()
@@ -220,6 +257,12 @@ void MainWindow::showEvent(QShowEvent* event)
     applyMinimumSize();
     if (!m_shown) {
         m_shown = true;
+        // The window manager frames the window a moment after it is shown.
+        for (int ms : {0, 300, 1000})
+            QTimer::singleShot(ms, this, &MainWindow::keepOnScreen);
+        // The keys belong to the browser from the start, not to the first
+        // widget of the focus chain (the sidebar).
+        m_content->focusBrowser();
         QTimer::singleShot(0, this, &MainWindow::firstShown);
     }
 }

@@ -40,6 +40,10 @@ public:
     void refreshMenus();
     // The minimum size: 1040 × 640, or the screen's available size when smaller.
     static QSize minimumFor(const QSize& available);
+    // The first window's geometry (without its frame): 1200 × 760 where the
+    // screen's available area holds it with the frame, smaller where not,
+    // centred in that area.
+    static QRect initialGeometry(const QRect& available, const QMargins& frame);
 
 Q_SIGNALS:
     void firstShown();
@@ -60,6 +64,11 @@ private:
     void applyEntry(QAction* action, const MenuEntry& entry);
     void updateTitle();
     void applyMinimumSize();
+    // The frame the window manager draws around the window, or a guess at
+    // its title bar until the window has been framed.
+    QMargins frame() const;
+    void fitToScreen();
+    void keepOnScreen();
     void trigger(const QString& id);
 
     Environment m_env;

@@ -2,6 +2,7 @@
 
 #include "App/Sidebar/SidebarMenus.h"
 #include "App/State/AppState.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/MainWindow/Sidebar/SidebarRowMetrics.h"
 
 #include <QApplication>
@@ -41,10 +42,12 @@ void SidebarView::activate(int line)
             m_state.openPinnedFolder(row.path);
         else
             m_state.navigateTo(row.path);
+        ContentView::focusBrowser(this);
         break;
     }
     case SidebarLine::Kind::album:
         m_state.openAlbum(m_albums[l.index]);
+        ContentView::focusBrowser(this);
         break;
     case SidebarLine::Kind::newAlbum:
         // The name question is modal: never inside the mouse handler.

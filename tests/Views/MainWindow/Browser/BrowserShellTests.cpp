@@ -3,6 +3,8 @@
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Browser/ImageListView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -54,4 +56,46 @@ TEST_F(ShellFixture, TrashKeysWaitForTheTableFocus)
     QTest::keyClick(table, Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return !entryExists(a); }));
     EXPECT_TRUE(entryExists(folder + QStringLiteral("/b.jpg")));
+}
+
+// The window opens with the keys in the browser, and a folder opened from the
+// sidebar leaves them there: arrows and type-to-select act at once.
+TEST_F(ShellFixture, BrowserHasTheKeysAtLaunchAndAfterTheSidebar)
+{
+    LumvexApp::Options o = options();
+    o.panes = LumvexApp::classicPanes();
+    const QString first = makeFolder(QStringLiteral("first"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const QString second = makeFolder(QStringLiteral("second"), {QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+    MainWindow* window = start(std::move(o));
+    AppState& state = *app->state();
+    auto* browser = window->findChild<BrowserCoreView*>();
+    auto* sidebar = window->findChild<SidebarView*>();
+    ASSERT_TRUE(browser && sidebar);
+    settle();
+    EXPECT_TRUE(browser->hasFocus());
+
+    // The last folder comes after the first paint; the keys follow onto its grid.
+    state.navigateTo(first);
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == 2; }));
+    settle();
+    ASSERT_EQ(browser->page(), BrowserCoreView::Page::Grid);
+    EXPECT_EQ(QApplication::focusWidget(), browser->gridView());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B);
+    EXPECT_EQ(state.selection(), QSet<QString>{first + QStringLiteral("/b.jpg")});
+
+    // A click in the sidebar opens the folder and hands the keys back.
+    state.pinFolder(second);
+    ASSERT_TRUE(waitUntil([&] { return sidebar->lineOf(QStringLiteral("pinned|") + second) >= 0; }));
+    const QPoint row = sidebar->lineRect(sidebar->lineOf(QStringLiteral("pinned|") + second)).center();
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_TRUE(waitUntil([&] { return state.currentFolder() == second && !state.isScanning(); }));
+    settle();
+    EXPECT_TRUE(browser->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(state.selection(), QSet<QString>{second + QStringLiteral("/d.jpg")});
+
+    // Another view mode keeps them.
+    state.setViewMode(AppState::ViewMode::Details);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), browser->listView()->table());
 }

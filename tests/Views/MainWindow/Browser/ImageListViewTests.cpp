@@ -1,6 +1,8 @@
 #include "Views/MainWindow/Browser/ListTestSupport.h"
 
 #include "App/Browser/DetailsColumnWidths.h"
+#include "Utilities/InfoFormatters.h"
+#include "Views/MainWindow/Browser/BrowserRowDelegate.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -442,4 +444,174 @@ TEST_F(ListFixture, HeaderSortAndColumnWidths)
         third.setInputs(in);
         EXPECT_EQ(third.table()->horizontalHeader()->sectionSize(0), 280) << c.what;
     }
+}
+
+// The arrow keys move from the row the user sees selected, whoever selected
+// it: type-to-select, a rename (which resets the rows) and a click.
+TEST_F(ListFixture, ArrowsMoveFromTheSelectedRow)
+{
+    QStringList names;
+    for (int i = 1; i <= 9; ++i)
+        names << QStringLiteral("IMG_200%1.jpg").arg(i);
+    names << QStringLiteral("img_2020.jpg") << QStringLiteral("img_2021.jpg") << QStringLiteral("zz.jpg");
+    const QString folder = makeFolder(QStringLiteral("f"), names);
+    const auto at = [&](const QString& name) { return folder + QLatin1Char('/') + name; };
+    // The selected files' names, sorted, for readable failures.
+    const auto selected = [&] {
+        QStringList out;
+        for (const QString& id : state->selection())
+            out << QFileInfo(id).fileName();
+        out.sort();
+        return out.join(QLatin1Char(',')).toStdString();
+    };
+    for (AppState::ViewMode mode : {AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        open(folder, mode);
+        table()->setFocus();
+        // End goes to the end, also before any row is current (the table had
+        // the keys before the folder's rows arrived).
+        table()->selectionModel()->clearCurrentIndex();
+        QTest::keyClick(table(), Qt::Key_End);
+        EXPECT_EQ(selected(), "zz.jpg") << int(mode);
+        table()->setCurrentIndex(rows()->index(0, 0));
+
+        QSignalSpy typed(table(), &BrowserTableView::typeSelected);
+        QTest::keyClicks(table(), QStringLiteral("img_2020"));
+        ASSERT_TRUE(typed.wait(1000));
+        settle();
+        ASSERT_EQ(selected(), "img_2020.jpg");
+        QTest::keyClick(table(), Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(selected(), "img_2020.jpg,img_2021.jpg") << int(mode);
+
+        // A rename replaces the rows; the renamed file stays the one the keys start from.
+        prompts.textAnswers = {QStringLiteral("IMG_2005b.jpg")};
+        state->promptRename(at(QStringLiteral("IMG_2005.jpg")));
+        ASSERT_TRUE(waitUntil([&] { return rows()->rowOf(at(QStringLiteral("IMG_2005b.jpg"))) >= 0; }));
+        settle();
+        ASSERT_EQ(selected(), "IMG_2005b.jpg");
+        QTest::keyClick(table(), Qt::Key_Down);
+        EXPECT_EQ(selected(), "IMG_2006.jpg") << int(mode);
+        QTest::keyClick(table(), Qt::Key_Up);
+        QTest::keyClick(table(), Qt::Key_Up);
+        EXPECT_EQ(selected(), "IMG_2004.jpg") << int(mode);
+
+        // A click, then the state's answer to it.
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rowCenter(rows()->rowOf(at(QStringLiteral("IMG_2008.jpg")))));
+        settle();
+        QTest::keyClick(table(), Qt::Key_Down);
+        EXPECT_EQ(selected(), "IMG_2009.jpg") << int(mode);
+
+        // Undo the rename so the next mode starts from the same names.
+        undo.undo();
+        ASSERT_TRUE(waitUntil([&] { return exists(at(QStringLiteral("IMG_2005.jpg"))); }));
+        view.reset();
+        state->shutdown();
+        state.reset();
+    }
+}
+
+// Return, a double-click and the menu's entries act only when the window that
+// serves them exists; registering it turns them on.
+TEST_F(ListFixture, OpeningWaitsForTheViewerPane)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const QString a = folder + QStringLiteral("/a.jpg");
+    open(folder, AppState::ViewMode::Details);
+    view->setFeatures({});
+    state->setSelection({a});
+    settle();
+    table()->setFocus();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(table(), &press);
+    EXPECT_FALSE(press.isAccepted());
+    QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rowCenter(rows()->rowOf(a)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state->viewerImage());
+
+    std::unique_ptr<QMenu> menu(table()->buildContextMenu({a}, nullptr));
+    ASSERT_TRUE(menu);
+    QStringList off;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && !action->isEnabled())
+            off << action->text();
+    EXPECT_EQ(off.join(QLatin1Char('|')).toStdString(), "打开|标注…|转换 / 调整大小…|添加水印…|批量添加水印…");
+
+    MenuCommands::Features viewer;
+    viewer.viewer = true;
+    view->setFeatures(viewer);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(table(), &again);
+    EXPECT_TRUE(again.isAccepted());
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->path, a);
+}
+
+// The details table: the last column takes the rest of the pane, every name
+// starts at the same indent whatever its thumbnail's shape, and dates are the
+// information panel's short ones.
+TEST_F(ListFixture, DetailsRowsFillThePaneAndNamesLineUp)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("wide.jpg"), QStringLiteral("tall.jpg"),
+                                                            QStringLiteral("plain.txt")});
+    makeFolder(QStringLiteral("f/sub"));
+    open(folder, AppState::ViewMode::Details);
+    QHeaderView* header = table()->horizontalHeader();
+    EXPECT_EQ(header->length(), table()->viewport()->width());
+    view->resize(900, 500);
+    settle();
+    EXPECT_EQ(header->length(), table()->viewport()->width());
+    // The user's widths are kept; the stretched column's is not stored.
+    QCoreApplication::processEvents();
+    const QVariantMap stored = settings->value(DetailsColumnWidths::settingsKey).toMap();
+    EXPECT_FALSE(stored.contains(QStringLiteral("大小")));
+
+    rows()->setThumbnailSource([](const ImageRecord& r) -> std::optional<QPixmap> {
+        if (r.filename == QLatin1String("wide.jpg"))
+            return QPixmap(64, 16);
+        if (r.filename == QLatin1String("tall.jpg"))
+            return QPixmap(16, 64);
+        return std::nullopt;
+    });
+    QSet<int> textLefts;
+    for (int row = 0; row < rows()->rowCount(); ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(table()->viewport());
+        option.decorationSize = table()->iconSize();
+        option.rect = table()->visualRect(rows()->index(row, 0));
+        option.widget = table();
+        auto* delegate = qobject_cast<BrowserRowDelegate*>(table()->itemDelegate());
+        ASSERT_TRUE(delegate);
+        delegate->initStyleOption(&option, rows()->index(row, 0));
+        textLefts << table()->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, table()).left();
+    }
+    EXPECT_EQ(textLefts.size(), 1) << "names start at " << textLefts.size() << " indents";
+
+    const int wide = rows()->rowOf(folder + QStringLiteral("/wide.jpg"));
+    const ImageRecord* record = rows()->recordAt(wide);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(rows()->data(rows()->index(wide, 1), Qt::DisplayRole).toString(),
+              InfoFormatters::shortDateTime(record->modifiedAt));
+}
+
+// The Menu key opens the menu of the row the keys are on, wherever the
+// pointer is: its trash entry takes that file.
+TEST_F(ListFixture, MenuKeyActsOnTheSelectedRow)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    const QString b = folder + QStringLiteral("/b.jpg");
+    open(folder, AppState::ViewMode::Details);
+    state->setSelection({b});
+    settle();
+    table()->setFocus();
+    const QPoint elsewhere = rowCenter(rows()->rowOf(folder + QStringLiteral("/c.jpg")));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, elsewhere, table()->viewport()->mapToGlobal(elsewhere));
+    QApplication::sendEvent(table()->viewport(), &event);
+    QMenu* menu = table()->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    prompts.trashAnswers = {true};
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("移到废纸篓"))
+            action->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return !exists(b); }));
+    EXPECT_TRUE(exists(folder + QStringLiteral("/c.jpg")));
 }

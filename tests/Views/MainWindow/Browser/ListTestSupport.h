@@ -37,6 +37,8 @@ protected:
         navigateAndWait(*state, folder);
         layout = std::make_unique<MainWindowLayout>(settings.get());
         view = std::make_unique<BrowserCoreView>(*state, *layout, *settings, 0);
+        // As a build with every window; tests take panes away.
+        view->setFeatures(MenuCommands::Features::all());
         view->resize(700, 500);
         view->show();
         settle();

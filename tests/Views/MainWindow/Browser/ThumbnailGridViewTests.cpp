@@ -25,6 +25,8 @@ struct GridHarness {
     bool dirty = false;
     QList<QList<QUrl>> drags;
     QStringList opened;
+    // As a build with every window; tests take panes away.
+    MenuCommands::Features features = MenuCommands::Features::all();
 
     GridHarness(AppState& s, const QString& cacheDir, int limit = ThumbnailCache::kDefaultLimit)
         : state(s)
@@ -75,6 +77,7 @@ struct GridHarness {
         in.focusedID = state.focusedID();
         in.itemWidth = state.thumbnailItemWidth();
         in.currentFolder = state.currentFolder();
+        in.features = features;
         grid->setInputs(in);
     }
     static void settle() { QCoreApplication::processEvents(); }
@@ -311,6 +314,93 @@ TEST_F(ThumbnailGridViewTest, DoubleClickOpensFilesAndFolders)
     h->mouse(QEvent::MouseButtonDblClick, tile);
     waitForScan(*state);
     EXPECT_EQ(state->currentFolder(), folder + "/Alpha");
+}
+
+// Without the viewer an image opens from nowhere: the double-click, Return,
+// Space and the menu's entries whose windows are missing do nothing and say
+// so; a file the viewer does not show still opens in its application.
+TEST_F(ThumbnailGridViewTest, OpeningWaitsForTheWindowThatShowsIt)
+{
+    open();
+    TestSupport::writeFile(folder + QStringLiteral("/notes.txt"));
+    state->reload();
+    waitForScan(*state);
+    h->features = {};
+    h->refresh();
+    const QPoint image = h->centre(h->indexOf("c.jpg"));
+    h->mouse(QEvent::MouseButtonPress, image);
+    h->mouse(QEvent::MouseButtonRelease, image, {}, Qt::NoButton);
+    h->mouse(QEvent::MouseButtonDblClick, image);
+    h->mouse(QEvent::MouseButtonRelease, image, {}, Qt::NoButton);
+    for (int key : {Qt::Key_Return, Qt::Key_Space}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(h->grid.get(), &press);
+        EXPECT_FALSE(press.isAccepted()) << key;
+    }
+    EXPECT_TRUE(h->opened.isEmpty());
+
+    QMap<QString, bool> entries;
+    h->grid->setMenuPresenter([&](QMenu& menu, const QPoint&) {
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator() && !a->menu())
+                entries.insert(a->text(), a->isEnabled());
+    });
+    const auto menuAt = [&](const QStringList& names) {
+        entries.clear();
+        QSet<QString> ids;
+        for (const QString& n : names)
+            ids << folder + QLatin1Char('/') + n;
+        state->setSelection(ids);
+        h->settle();
+        const QPoint at = h->centre(h->indexOf(names.first()));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, h->grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(h->grid->viewport(), &event);
+    };
+    menuAt({QStringLiteral("c.jpg")});
+    for (const char* title : {"打开", "标注…", "转换 / 调整大小…", "添加水印…", "批量添加水印…"})
+        EXPECT_FALSE(entries.value(QString::fromUtf8(title), true)) << title;
+    EXPECT_TRUE(entries.value(QStringLiteral("拷贝")));
+    menuAt({QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+    EXPECT_FALSE(entries.value(QStringLiteral("对比所选两张图片"), true));
+
+    // A text file opens in its application, with or without the viewer.
+    menuAt({QStringLiteral("notes.txt")});
+    EXPECT_TRUE(entries.value(QStringLiteral("打开")));
+    h->mouse(QEvent::MouseButtonDblClick, h->centre(h->indexOf("notes.txt")));
+    EXPECT_EQ(h->opened, QStringList{QStringLiteral("notes.txt")});
+
+    // A build whose panes exist turns them on.
+    h->features = MenuCommands::Features::all();
+    h->refresh();
+    menuAt({QStringLiteral("c.jpg")});
+    for (const char* title : {"打开", "标注…", "转换 / 调整大小…", "添加水印…", "批量添加水印…"})
+        EXPECT_TRUE(entries.value(QString::fromUtf8(title), false)) << title;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(h->grid.get(), &press);
+    EXPECT_EQ(h->opened, (QStringList{QStringLiteral("notes.txt"), QStringLiteral("c.jpg")}));
+}
+
+// The Menu key opens the menu of the focused file, not of the tile under the
+// pointer, and leaves the selection as it is.
+TEST_F(ThumbnailGridViewTest, MenuKeyOpensTheFocusedFilesMenu)
+{
+    open();
+    state->focus(folder + "/b.jpg");
+    h->settle();
+    QPoint shownAt;
+    QStringList titles;
+    h->grid->setMenuPresenter([&](QMenu& menu, const QPoint& at) {
+        shownAt = at;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                titles << a->text();
+    });
+    const QPoint pointer = h->centre(h->indexOf("e.jpg"));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, pointer, h->grid->viewport()->mapToGlobal(pointer));
+    QApplication::sendEvent(h->grid->viewport(), &event);
+    EXPECT_EQ(h->selectedNames(), QStringList{"b.jpg"});
+    EXPECT_TRUE(titles.contains(QStringLiteral("重命名…")));
+    EXPECT_EQ(shownAt, h->grid->viewport()->mapToGlobal(h->centre(h->indexOf("b.jpg"))));
 }
 
 TEST_F(ThumbnailGridViewTest, RubberBandSelectsWhatItCoversAndShiftAdds)

@@ -87,6 +87,24 @@ TEST_F(HeaderFixture, AddressBarEditsOpensAndKeepsABadPath)
     QTest::keyClick(field, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return state().currentFolder() == other; }));
     EXPECT_FALSE(bar->isEditing());
+
+    // Return leaves the keys with the browser, even when the search field had
+    // them before: the next letters must not filter the folder.
+    header->searchField()->field()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(field->hasFocus());
+    field->setText(folder);
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return state().currentFolder() == folder; }));
+    settle();
+    EXPECT_TRUE(browser()->hasFocus());
+    // Esc goes back where the keys were.
+    header->searchField()->field()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(window, Qt::Key_L, Qt::ControlModifier);
+    settle();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(header->searchField()->field()->hasFocus());
 }
 
 // Only focus lost to something else ends editing: the field's own context

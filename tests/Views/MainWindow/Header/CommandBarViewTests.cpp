@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Header/HeaderTestSupport.h"
 
+#include "Views/Common/CheckedMenuStyle.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 
 #include <QMenu>
@@ -85,6 +86,20 @@ TEST_F(HeaderFixture, SortAndViewMenusFollowTheState)
     EXPECT_EQ(bar->button(QStringLiteral("view"))->symbolName(), QStringLiteral("list.bullet"));
     std::unique_ptr<QMenu> view(bar->makeMenu(QStringLiteral("view"), nullptr));
     EXPECT_FALSE(findAction(view.get(), QStringLiteral("图标放大")));
+    // A clear check at the end of the current mode's row, none on the others.
+    {
+        view->adjustSize();
+        const QImage drawn = view->grab().toImage();
+        for (const char* title : {"大图标", "列表", "详细信息"}) {
+            const QRect row = view->actionGeometry(findAction(view.get(), QString::fromUtf8(title)));
+            const QColor background = drawn.pixelColor(row.right() - CheckedMenuStyle::checkWidth - 2, row.center().y());
+            int marked = 0;
+            for (int y = row.top() + 2; y <= row.bottom() - 2; ++y)
+                for (int x = row.right() - CheckedMenuStyle::checkWidth; x < row.right() - 2; ++x)
+                    marked += drawn.pixelColor(x, y) != background;
+            EXPECT_EQ(marked > 10, QString::fromUtf8(title) == QStringLiteral("列表")) << title << " " << marked;
+        }
+    }
     findAction(view.get(), QStringLiteral("大图标"))->trigger();
     settle();
     EXPECT_EQ(state().viewMode(), AppState::ViewMode::Grid);

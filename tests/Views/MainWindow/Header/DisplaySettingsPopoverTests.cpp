@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
-#include <QStandardItemModel>
 
 using namespace TestSupport;
 using Row = DisplaySettingsModel::Row;
@@ -88,7 +87,7 @@ TEST_F(PopoverFixture, RowsFollowViewModeAndLanguage)
     EXPECT_FALSE(header->commandBar()->popover());
 }
 
-// Themes without a shell are greyed; the picker is off while a switch is
+// Only themes with a shell are offered; the picker is off while a switch is
 // blocked; choosing the shown theme does nothing; another saves, closes the
 // panel and asks for one reopen on the next turn.
 TEST_F(PopoverFixture, ThemeChoiceSavesClosesAndReopensOnce)
@@ -101,13 +100,10 @@ TEST_F(PopoverFixture, ThemeChoiceSavesClosesAndReopensOnce)
     startWithHeader(std::move(o));
     DisplaySettingsPopover* popover = openPopover();
     QComboBox* picker = popover->themePicker();
-    auto* model = qobject_cast<QStandardItemModel*>(picker->model());
-    ASSERT_TRUE(model);
-    QMap<int, bool> enabled;
+    QList<int> offered;
     for (int i = 0; i < picker->count(); ++i)
-        enabled[picker->itemData(i).toInt()] = model->item(i)->isEnabled();
-    EXPECT_EQ(enabled, (QMap<int, bool>{{int(ThemeKind::classic), true}, {int(ThemeKind::aurora), true},
-                                         {int(ThemeKind::pop), false}, {int(ThemeKind::clay), false}}));
+        offered << picker->itemData(i).toInt();
+    EXPECT_EQ(offered, (QList<int>{int(ThemeKind::classic), int(ThemeKind::aurora)}));
 
     state().setEditingImage(true);
     settle();
@@ -133,6 +129,19 @@ TEST_F(PopoverFixture, ThemeChoiceSavesClosesAndReopensOnce)
     ASSERT_GE(posted.count(), 1);
     EXPECT_EQ(posted.count(QList<QVariant>{AppNotifications::reopenMainWindowName}), 1);
     EXPECT_EQ(window->content()->shownTheme(), ThemeKind::aurora);
+}
+
+// A saved theme that has no shell yet shows Classic: the picker names the
+// theme the window shows.
+TEST_F(PopoverFixture, ThemePickerShowsTheThemeTheWindowShows)
+{
+    settings->setThemeKind(ThemeKind::aurora);
+    startWithHeader(options());
+    ASSERT_EQ(window->content()->shownTheme(), ThemeKind::classic);
+    QComboBox* picker = openPopover()->themePicker();
+    EXPECT_EQ(picker->currentText(), QStringLiteral("经典"));
+    EXPECT_EQ(picker->count(), 1);
+    EXPECT_EQ(picker->findText(QStringLiteral("悬浮玻璃")), -1);
 }
 
 // Each control writes through only on a real change: opening writes

@@ -1,5 +1,7 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
+#include "Views/Common/ThemeColor.h"
+
 #include "App/AppNotifications.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 
@@ -9,6 +11,7 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QTest>
 #include <QToolBar>
 
@@ -108,6 +111,26 @@ TEST_F(ShellFixture, MinimumSizeFitsSmallScreens)
     EXPECT_EQ(MainWindow::minimumFor(QSize(960, 540)), QSize(960, 540));
     EXPECT_EQ(MainWindow::minimumFor(QSize(1280, 600)), QSize(1040, 600));
     EXPECT_EQ(MainWindow::minimumFor(QSize()), QSize(1040, 640));
+
+    // The first window with its frame lies inside the available area: at
+    // 1280 × 720 under a 30 px title bar the status bar stays on screen.
+    const struct {
+        QRect available;
+        QMargins frame;
+        QRect expected;
+    } cases[] = {
+        {{0, 0, 1280, 720}, {0, 30, 0, 0}, {40, 30, 1200, 690}},
+        {{0, 27, 1280, 693}, {1, 30, 1, 1}, {40, 57, 1200, 662}},
+        {{0, 0, 1600, 1000}, {0, 30, 0, 0}, {200, 135, 1200, 760}},
+        {{1920, 0, 960, 540}, {0, 30, 0, 0}, {1920, 30, 960, 510}},
+        {{0, 0, 1280, 720}, {}, {40, 0, 1200, 720}},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = MainWindow::initialGeometry(c.available, c.frame);
+        EXPECT_EQ(placed, c.expected) << c.available.width() << "x" << c.available.height();
+        EXPECT_TRUE(c.available.contains(placed.marginsAdded(c.frame)));
+        EXPECT_GE(placed.height(), std::min(640, c.available.height() - c.frame.top() - c.frame.bottom()));
+    }
 }
 
 // Opening the viewer hides the header and offers 返回 and the information
@@ -184,6 +207,20 @@ TEST_F(ShellFixture, SplitterKeepsBrowserAndInfoPanelWithinLimits)
         EXPECT_GE(sizes[1], ClassicShell::infoPanelMinWidth) << infoWidth;
         EXPECT_LE(sizes[1], ClassicShell::infoPanelMaxWidth) << infoWidth;
     }
+
+    // A visible 1-pixel divider in the divider colour between the two.
+    QSplitterHandle* handle = split->handle(1);
+    ASSERT_TRUE(handle && handle->isVisible());
+    EXPECT_EQ(split->handleWidth(), 1);
+    const QImage drawn = handle->grab().toImage();
+    const QPoint middle = handle->contentsRect().center();
+    const QColor line = ThemeColor::color(LumvexTheme::Token::line, handle);
+    const QColor shown = drawn.pixelColor(middle);
+    QColor expected = split->palette().color(QPalette::Window);
+    // The line over the window background.
+    expected.setRedF(expected.redF() * (1 - line.alphaF()) + line.redF() * line.alphaF());
+    EXPECT_NE(shown, split->palette().color(QPalette::Window));
+    EXPECT_NEAR(shown.redF(), expected.redF(), 0.02);
 }
 
 // Dragging clamps to 160…320, stores at release only; hiding the handle mid
