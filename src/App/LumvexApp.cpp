@@ -6,10 +6,12 @@
 #include "App/SettingsManager.h"
 #include "App/UndoManager.h"
 #include "Database/DatabaseManager.h"
+#include "Editing/EditSaveRunner.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Services/ImageSystemActions.h"
+#include "Services/ViewerImageLoader.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
 #include "Utilities/VipsRuntime.h"
@@ -68,6 +70,8 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     m_database = m_options.database ? m_options.database : &DatabaseManager::shared();
     m_layout = m_options.layout ? m_options.layout : &MainWindowLayout::shared();
     m_undo = new UndoManager(this);
+    m_editSaves = std::make_unique<EditSaveRunner>();
+    m_viewerImages = std::make_unique<ViewerImageLoader>();
     if (m_options.handleSignals) {
         m_signals = new QuitSignals(this);
         connect(m_signals, &QuitSignals::received, this, [this] { quit(0); });
@@ -83,6 +87,7 @@ LumvexApp::~LumvexApp()
         m_quitRequested = true;
         m_quitDone = true;
         m_windows.closeAll();
+        stopPaneWork();
         if (m_state)
             m_state->shutdown();
         QThreadPool::globalInstance()->waitForDone();
@@ -211,9 +216,15 @@ MainWindow* LumvexApp::showMainWindow()
 {
     QWidget* made = m_windows.open(kMainKey, [this]() -> QWidget* {
         AppState& state = ensureState();
-        ContentView::Environment content{state, *m_layout, *m_settings, m_options.panes, m_options.shells,
+        ContentView::Environment content{state,
+                                         *m_layout,
+                                         *m_settings,
+                                         m_options.panes,
+                                         m_options.shells,
                                          [this](const QString& path) { openWatermarkEditor(path); },
-                                         m_options.beep};
+                                         m_options.beep,
+                                         m_editSaves.get(),
+                                         m_viewerImages.get()};
         MenuCommands::Features features = m_options.panes.features();
         features.slideshow = m_options.slideshowLauncher != nullptr;
         MenuCommands::Hooks hooks;
@@ -292,7 +303,10 @@ QWidget* LumvexApp::openWatermarkEditor(const QString& imagePath)
     if (!m_options.panes.watermarkEditor || !m_state)
         return nullptr;
     return m_windows.open(WindowRegistry::watermarkEditorKey(imagePath), [this, imagePath]() -> QWidget* {
-        QWidget* window = m_options.panes.watermarkEditor(PaneContext{*m_state, *m_layout, nullptr}, imagePath);
+        PaneContext context{*m_state, *m_layout, nullptr};
+        context.editSaves = m_editSaves.get();
+        context.viewerImages = m_viewerImages.get();
+        QWidget* window = m_options.panes.watermarkEditor(context, imagePath);
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
@@ -305,7 +319,10 @@ QWidget* LumvexApp::openSettingsWindow()
         return nullptr;
     AppState& state = ensureState();
     return m_windows.open(QStringLiteral("settings"), [this, &state]() -> QWidget* {
-        QWidget* window = m_options.panes.settingsWindow(PaneContext{state, *m_layout, nullptr});
+        PaneContext context{state, *m_layout, nullptr};
+        context.editSaves = m_editSaves.get();
+        context.viewerImages = m_viewerImages.get();
+        QWidget* window = m_options.panes.settingsWindow(context);
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
@@ -316,6 +333,14 @@ void LumvexApp::showAbout()
 {
     QMessageBox::about(mainWindow(), Localization::text("关于 Lumvex"),
                        QStringLiteral("Lumvex %1").arg(QApplication::applicationVersion()));
+}
+
+void LumvexApp::stopPaneWork()
+{
+    // After the windows (a closing view may still ask for work), before the
+    // state stops and long before libvips shuts down (run()).
+    m_viewerImages->shutdown();
+    m_editSaves->shutdown();
 }
 
 void LumvexApp::quit(int exitCode)
@@ -341,6 +366,7 @@ void LumvexApp::quit(int exitCode)
     // Views go before the state they show.
     ExternalOpenRouter::shared().attach(nullptr);
     m_windows.closeAll();
+    stopPaneWork();
     if (m_state)
         m_state->shutdown();
     // The folder scan runs on the shared pool.

@@ -19,6 +19,7 @@ class AppPrompts;
 class AppState;
 class DatabaseManager;
 class DesktopServices;
+class EditSaveRunner;
 class MainWindow;
 class MainWindowLayout;
 class Pasteboard;
@@ -29,12 +30,14 @@ class SingleInstance;
 class SlideshowLauncher;
 class TextFieldKeyGuard;
 class UndoManager;
+class ViewerImageLoader;
 
 // The application: owns the state object, the window layout, the one undo
-// manager and the registry of windows, starts in order and quits in order.
-// Quitting (Ctrl+Q, closing the main window, SIGTERM, SIGINT, SIGHUP)
-// answers an open question as cancel, closes the windows, stops and joins
-// the state's work and only then lets the libraries shut down.
+// manager, the registry of windows, the edit-save runner and the viewer's
+// decoder; starts in order and quits in order. Quitting (Ctrl+Q, closing the
+// main window, SIGTERM, SIGINT, SIGHUP) answers an open question as cancel,
+// closes the windows, stops and joins the saves and decodes, then the
+// state's work, and only then lets the libraries shut down.
 class LumvexApp : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +85,8 @@ public:
     AppState* state() const { return m_state.get(); }
     MainWindowLayout& layout() const { return *m_layout; }
     UndoManager& undoManager() const { return *m_undo; }
+    EditSaveRunner& editSaves() const { return *m_editSaves; }
+    ViewerImageLoader& viewerImages() const { return *m_viewerImages; }
     WindowRegistry& windows() { return m_windows; }
     MainWindow* mainWindow() const;
     const Options& options() const { return m_options; }
@@ -91,6 +96,8 @@ Q_SIGNALS:
 
 private:
     AppState& ensureState();
+    // Stops and joins what the panes started on the application's workers.
+    void stopPaneWork();
     void openPaths(const QStringList& paths);
     void showStartupNotices();
     QWidget* openWatermarkEditor(const QString& imagePath);
@@ -108,6 +115,8 @@ private:
     std::unique_ptr<AlertPresenter> m_ownPrompts;
     Pasteboard* m_pasteboard = nullptr;
     std::unique_ptr<AppState> m_state;
+    std::unique_ptr<EditSaveRunner> m_editSaves;
+    std::unique_ptr<ViewerImageLoader> m_viewerImages;
     WindowRegistry m_windows;
     std::unique_ptr<SingleInstance> m_instance;
     QuitSignals* m_signals = nullptr;

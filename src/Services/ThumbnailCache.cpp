@@ -272,12 +272,14 @@ ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 
     m_memoryEntryMinCost = (budgetKiB + kMemoryCacheLimit - 1) / kMemoryCacheLimit;
     m_imagePool.setMaxThreadCount(m_limiter.limit() + 10);
     m_filePool.setMaxThreadCount(4);
+    m_lookupPool.setMaxThreadCount(2);
 }
 
 ThumbnailCache::~ThumbnailCache()
 {
     m_imagePool.waitForDone();
     m_filePool.waitForDone();
+    m_lookupPool.waitForDone();
 }
 
 QString ThumbnailCache::cacheKey(const QString& path, int maxPixelSize, std::optional<double> modifiedAt)
@@ -463,6 +465,42 @@ QFuture<std::optional<QImage>> ThumbnailCache::thumbnailForAsync(const QString& 
                                  promise.addResult(thumbnailImpl(path, modifiedAt, maxPixelSize,
                                                                  [&promise] { return promise.isCanceled(); }));
                              });
+}
+
+std::optional<QImage> ThumbnailCache::memoryOnly(const QString& path, std::optional<double> modifiedAt,
+                                                 int maxPixelSize) const
+{
+    if (!modifiedAt || maxPixelSize < 1)
+        return std::nullopt;
+    return memoryImage(cacheKey(path, maxPixelSize, modifiedAt));
+}
+
+std::optional<QImage> ThumbnailCache::cachedOnly(const QString& path, std::optional<double> modifiedAt,
+                                                 int maxPixelSize)
+{
+    if (maxPixelSize < 1)
+        return std::nullopt;
+    const std::optional<double> time = modifiedAt ? modifiedAt : modificationDate(path);
+    const QString key = cacheKey(path, maxPixelSize, time);
+    if (auto image = memoryImage(key))
+        return image;
+    // Without a usable time the disk file may belong to another version.
+    if (!milliseconds(time))
+        return std::nullopt;
+    auto image = readDiskFile(diskFileFor(key));
+    if (image)
+        storeInMemory(key, *image);
+    return image;
+}
+
+QFuture<std::optional<QImage>> ThumbnailCache::cachedOnlyAsync(const QString& path, std::optional<double> modifiedAt,
+                                                               int maxPixelSize)
+{
+    if (auto image = memoryOnly(path, modifiedAt, maxPixelSize))
+        return QtFuture::makeReadyFuture(std::move(image));
+    return QtConcurrent::run(&m_lookupPool, [this, path, modifiedAt, maxPixelSize] {
+        return cachedOnly(path, modifiedAt, maxPixelSize);
+    });
 }
 
 void ThumbnailCache::setSharedThumbnailsRoot(const QString& root)

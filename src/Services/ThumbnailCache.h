@@ -61,6 +61,17 @@ public:
     QFuture<std::optional<QImage>> thumbnailForAsync(const QString& path, std::optional<double> modifiedAt,
                                                      int maxPixelSize);
 
+    // Lookups that never decode, for a picture to show while the real one
+    // decodes. memoryOnly touches no file at all (nothing without
+    // `modifiedAt`, which the key needs); safe on the main thread.
+    std::optional<QImage> memoryOnly(const QString& path, std::optional<double> modifiedAt, int maxPixelSize) const;
+    // Memory, then the disk cache (kept in memory when found there); never
+    // waits for a slot. Reads a file: call it off the main thread, or use
+    // the *Async form, which runs on a pool of its own.
+    std::optional<QImage> cachedOnly(const QString& path, std::optional<double> modifiedAt, int maxPixelSize);
+    QFuture<std::optional<QImage>> cachedOnlyAsync(const QString& path, std::optional<double> modifiedAt,
+                                                   int maxPixelSize);
+
     // Never fails: a shared thumbnail, a video frame or an icon.
     QImage fileThumbnailFor(const QString& path, int maxPixelSize);
     QFuture<QImage> fileThumbnailForAsync(const QString& path, int maxPixelSize);
@@ -105,4 +116,6 @@ private:
     // spare; file thumbnails never queue behind them.
     QThreadPool m_imagePool;
     QThreadPool m_filePool;
+    // Cached-only lookups: never behind a request that waits for a slot.
+    QThreadPool m_lookupPool;
 };

@@ -140,38 +140,96 @@ void stopWhenCancelled(const vips::VImage& image, const CancelCheck& isCancelled
         [](gpointer data, GClosure*) { delete static_cast<CancelData*>(data); }, GConnectFlags(0));
 }
 
-std::optional<QImage> toQImage(const vips::VImage& input, const CancelCheck& isCancelled)
+namespace {
+
+// 8-bit sRGB with 3 or 4 bands; nothing for anything else.
+std::optional<vips::VImage> asSrgbBytes(vips::VImage image)
+{
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.format() != VIPS_FORMAT_UCHAR)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    if (image.bands() > 4)
+        image = image.extract_band(0, vips::VImage::option()->set("n", 4));
+    if (image.bands() == 2 || image.bands() == 1)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.bands() != 3 && image.bands() != 4)
+        return std::nullopt;
+    return image;
+}
+
+// Where vips_sink_disc writes its strips: the rows of a 32-bit image.
+struct Rgb32Rows {
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int bands = 3;
+};
+
+// Each strip as 0xAARRGGBB pixels, alpha opaque for three bands and colours
+// premultiplied (rounded) for four, while the strip is still in the cache.
+int writeRgb32Rows(VipsRegion* region, VipsRect* area, void* a)
+{
+    const auto* rows = static_cast<const Rgb32Rows*>(a);
+    for (int y = 0; y < area->height; ++y) {
+        const auto* in = reinterpret_cast<const uchar*>(VIPS_REGION_ADDR(region, area->left, area->top + y));
+        auto* out = reinterpret_cast<quint32*>(rows->bits + qsizetype(area->top + y) * rows->bytesPerLine) + area->left;
+        if (rows->bands == 3) {
+            for (int x = 0; x < area->width; ++x, in += 3)
+                out[x] = 0xFF000000u | quint32(in[0]) << 16 | quint32(in[1]) << 8 | quint32(in[2]);
+        } else {
+            for (int x = 0; x < area->width; ++x, in += 4) {
+                const quint32 alpha = in[3];
+                auto times = [alpha](quint32 c) { return (c * alpha + 127) / 255; };
+                out[x] = alpha << 24 | times(in[0]) << 16 | times(in[1]) << 8 | times(in[2]);
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<QImage> toQImage(const vips::VImage& input, const CancelCheck& isCancelled, PixelLayout layout)
 {
     try {
-        vips::VImage image = input;
-        if (image.interpretation() != VIPS_INTERPRETATION_sRGB)
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-        if (image.format() != VIPS_FORMAT_UCHAR)
-            image = image.cast(VIPS_FORMAT_UCHAR);
-        if (image.bands() > 4)
-            image = image.extract_band(0, vips::VImage::option()->set("n", 4));
-        if (image.bands() == 2 || image.bands() == 1)
-            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
-        const int bands = image.bands();
-        if (bands != 3 && bands != 4)
+        std::optional<vips::VImage> bytes = asSrgbBytes(input);
+        if (!bytes)
             return std::nullopt;
+        vips::VImage image = *bytes;
+        const int bands = image.bands();
         if (isCancelled && isCancelled())
             return std::nullopt;
         stopWhenCancelled(image, isCancelled);
+        const int w = image.width();
+        const int h = image.height();
+
+        if (layout == PixelLayout::Rgb32) {
+            // libvips hands its strips in order to our writer, which lays
+            // them straight into the image's own rows: no full-size buffer in
+            // between, and no band shuffling operations (measured at half
+            // the decode's own time on 24-megapixel JPEGs).
+            QImage out(w, h, bands == 4 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+            if (out.isNull())
+                return std::nullopt;
+            Rgb32Rows rows{out.bits(), out.bytesPerLine(), bands};
+            if (vips_sink_disc(image.get_image(), writeRgb32Rows, &rows) != 0) {
+                vips_error_clear();
+                return std::nullopt;
+            }
+            return out;
+        }
 
         size_t size = 0;
         void* data = image.write_to_memory(&size);
         if (!data)
             return std::nullopt;
-        const int w = image.width();
-        const int h = image.height();
+        const size_t rowBytes = size_t(w) * size_t(bands);
         QImage out(w, h, bands == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
-        if (out.isNull() || size < size_t(w) * size_t(h) * size_t(bands)) {
+        if (out.isNull() || size < rowBytes * size_t(h)) {
             g_free(data);
             return std::nullopt;
         }
         const auto* src = static_cast<const uchar*>(data);
-        const size_t rowBytes = size_t(w) * size_t(bands);
         for (int y = 0; y < h; ++y)
             memcpy(out.scanLine(y), src + size_t(y) * rowBytes, rowBytes);
         g_free(data);
@@ -250,14 +308,19 @@ std::optional<vips::VImage> openImage(const QString& path, const CancellationTok
     return openImage(path, [token] { return token.isCancelled(); });
 }
 
-std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const CancelCheck& isCancelled)
+std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const CancelCheck& isCancelled,
+                             PixelLayout layout)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
     ImageFormat format = input.format();
     if (format == ImageFormat::Raw) {
-        if (auto image = RawImage::preview(input, maxPixelSize))
+        if (auto image = RawImage::preview(input, maxPixelSize)) {
+            if (layout == PixelLayout::Rgb32)
+                image->convertTo(image->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                          : QImage::Format_RGB32);
             return image;
+        }
         format = fallbackFormat(input);
     }
     const auto header = headerAs(input, format, true);
@@ -282,21 +345,22 @@ std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const Ca
                 sourceOf(input), maxPixelSize,
                 boundedOptions(maxPixelSize, true)->set("option_string", "fail_on=truncated"));
         }
-        return toQImage(withSrgbPixels(image), isCancelled);
+        return toQImage(withSrgbPixels(image), isCancelled, layout);
     } catch (const vips::VError&) {
         vips_error_clear();
         return std::nullopt;
     }
 }
 
-std::optional<QImage> decodeFile(const QString& path, int maxPixelSize, const CancelCheck& isCancelled)
+std::optional<QImage> decodeFile(const QString& path, int maxPixelSize, const CancelCheck& isCancelled,
+                                 PixelLayout layout)
 {
     if (maxPixelSize < 1 || !VipsRuntime::ensureInitialized())
         return std::nullopt;
     const auto input = ImageInput::open(path);
     if (!input)
         return std::nullopt;
-    return decode(*input, maxPixelSize, isCancelled);
+    return decode(*input, maxPixelSize, isCancelled, layout);
 }
 
 std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bool applyOrientation)

@@ -27,6 +27,16 @@ namespace VipsDecoder {
 
 using CancelCheck = std::function<bool()>;
 
+// How a decode lays out its pixels.
+enum class PixelLayout {
+    // RGB888, or RGBA8888 when the image has alpha; rows are copied.
+    Bytes,
+    // Format_RGB32, or Format_ARGB32_Premultiplied when the image has alpha:
+    // what QPainter draws without converting. libvips writes its strips
+    // straight into the image's rows (no buffer in between, no row copy).
+    Rgb32,
+};
+
 struct Header {
     QSize size;                     // as stored, orientation not applied
     std::optional<int> orientation; // EXIF orientation when the file has one
@@ -45,8 +55,10 @@ std::optional<vips::VImage> openImage(const QString& path, const CancelCheck& is
 std::optional<vips::VImage> openImage(const QString& path, const CancellationToken& token);
 
 // Longer side at most `maxPixelSize` pixels.
-std::optional<QImage> decodeFile(const QString& path, int maxPixelSize, const CancelCheck& isCancelled = {});
-std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const CancelCheck& isCancelled = {});
+std::optional<QImage> decodeFile(const QString& path, int maxPixelSize, const CancelCheck& isCancelled = {},
+                                 PixelLayout layout = PixelLayout::Bytes);
+std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const CancelCheck& isCancelled = {},
+                             PixelLayout layout = PixelLayout::Bytes);
 std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bool applyOrientation = true);
 
 // Bytes a decode of `input` to `maxPixelSize` is expected to hold at its
@@ -58,8 +70,9 @@ qint64 estimatedDecodeBytes(const ImageInput& input, QSize size, int maxPixelSiz
 // (checked as the work progresses, from libvips' worker threads).
 void stopWhenCancelled(const vips::VImage& image, const CancelCheck& isCancelled);
 
-// An 8-bit sRGB QImage (RGB888 or RGBA8888) of a vips image; nothing when
-// computing its pixels fails or is cancelled.
-std::optional<QImage> toQImage(const vips::VImage& image, const CancelCheck& isCancelled = {});
+// An 8-bit sRGB QImage of a vips image in `layout`; nothing when computing
+// its pixels fails or is cancelled.
+std::optional<QImage> toQImage(const vips::VImage& image, const CancelCheck& isCancelled = {},
+                               PixelLayout layout = PixelLayout::Bytes);
 
 } // namespace VipsDecoder

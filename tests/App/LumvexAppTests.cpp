@@ -1,13 +1,20 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include "App/WindowRegistry.h"
+#include "Editing/EditSaveRunner.h"
+#include "Services/FolderScanner.h"
+#include "Services/ViewerImageLoader.h"
 #include "Utilities/StartupNotices.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QUrl>
 #include <QSignalSpy>
 #include <QTimer>
+
+#include <atomic>
 
 using namespace TestSupport;
 
@@ -142,4 +149,62 @@ TEST_F(ShellFixture, QuitDuringACopyLeavesNothingHalfWritten)
         EXPECT_EQ(QFileInfo(target + QStringLiteral("/big.bin")).size(), qint64(64) << 20);
     }
     EXPECT_EQ(QFileInfo(source + QStringLiteral("/big.bin")).size(), qint64(64) << 20);
+}
+
+// The panes get the application's edit-save runner and viewer decoder;
+// quitting stops and joins a decode and a save under way (both before the
+// state stops, and long before libvips shuts down).
+TEST_F(ShellFixture, QuitStopsAViewerDecodeAndAnEditSave)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics"));
+    const QString big = folder + QStringLiteral("/big.jpg");
+    QImage noise(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator random(5);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.width());
+    ASSERT_TRUE(noise.save(big, "JPEG", 92));
+
+    EditSaveRunner* givenSaves = nullptr;
+    ViewerImageLoader* givenImages = nullptr;
+    LumvexApp::Options o = options();
+    o.panes.viewer = [&](const PaneContext& context) -> QWidget* {
+        givenSaves = context.editSaves;
+        givenImages = context.viewerImages;
+        return new QWidget;
+    };
+    start(std::move(o));
+    EXPECT_EQ(givenSaves, &app->editSaves());
+    EXPECT_EQ(givenImages, &app->viewerImages());
+
+    ViewerImageLoader& images = app->viewerImages();
+    bool answered = false;
+    images.show(ViewerImageKey::of(*FolderScanner::recordFor(big)), nullptr,
+                [&](const ViewerImageLoader::Image&) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return images.runningDecodes() == 1; }));
+    std::atomic_bool saving = false;
+    std::atomic_bool saveStopped = false;
+    app->editSaves().run(
+        [&](const CancellationToken& token) {
+            saving = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!token.isCancelled() && waited.elapsed() < 10000)
+                QThread::msleep(2);
+            saveStopped = token.isCancelled();
+            return EditSaveResult::failure(QStringLiteral("cancelled"));
+        },
+        {});
+    ASSERT_TRUE(waitUntil([&] { return saving.load(); }));
+
+    QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
+    QElapsedTimer timer;
+    timer.start();
+    app->quit();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(saveStopped);
+    EXPECT_TRUE(images.isShutDown());
+    EXPECT_EQ(images.runningDecodes(), 0);
+    EXPECT_TRUE(app->state()->isShutDown());
+    EXPECT_FALSE(answered);
 }

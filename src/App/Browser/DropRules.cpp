@@ -103,6 +103,54 @@ std::optional<Operation> operation(const QList<Place>& dragged, const Place& tar
     return chosen;
 }
 
+DragPlaces readPlaces(const QStringList& paths, const QStringList& folders)
+{
+    DragPlaces read;
+    read.dragged = readDrag(paths);
+    for (const QString& folder : folders)
+        read.folders.insert(folder, readFolder(folder));
+    return read;
+}
+
+Place placeOf(const QString& path, const DragPlaces* read)
+{
+    if (read) {
+        const auto it = read->folders.constFind(path);
+        if (it != read->folders.cend())
+            return *it;
+    }
+    const QString cleaned = QDir::cleanPath(path);
+    return {cleaned, cleaned, std::nullopt};
+}
+
+QList<Place> draggedPlaces(const QStringList& paths, const DragPlaces* read)
+{
+    if (read)
+        return read->dragged;
+    QList<Place> out;
+    out.reserve(paths.size());
+    for (const QString& p : paths)
+        out.append(placeOf(p, nullptr));
+    return out;
+}
+
+Qt::DropActions sourceActions(bool fromOurViews, Qt::DropActions offered)
+{
+    return fromOurViews ? Qt::DropActions(Qt::CopyAction | Qt::MoveAction) : offered;
+}
+
+std::optional<Drop> decide(const std::optional<Place>& underPointer, const std::optional<Place>& shown,
+                           const QList<Place>& dragged, bool forceCopy, Qt::DropActions sourceActions)
+{
+    const std::optional<Target> landing = target(underPointer, shown, dragged);
+    if (!landing)
+        return std::nullopt;
+    const std::optional<Operation> op = operation(dragged, landing->folder, forceCopy, sourceActions);
+    if (!op)
+        return std::nullopt;
+    return Drop{*landing, *op};
+}
+
 SidebarDrop sidebarDrop(SidebarTarget target, const SidebarDrag& drag)
 {
     if (drag.hasLocalFiles) {

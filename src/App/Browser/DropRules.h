@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -57,6 +58,34 @@ std::optional<Target> target(const std::optional<Place>& underPointer, const std
 enum class Operation { Copy, Move };
 std::optional<Operation> operation(const QList<Place>& dragged, const Place& target, bool forceCopy,
                                    Qt::DropActions sourceActions);
+
+// ---- a drag over the list or the grid ----
+
+// What the file system says about a drag, read once when it enters (on a
+// worker): its items and the folders it may land in, by the paths asked.
+struct DragPlaces {
+    QList<Place> dragged;
+    QHash<QString, Place> folders;
+};
+DragPlaces readPlaces(const QStringList& paths, const QStringList& folders);
+
+// The places of a drag as they stand: from `read` once it is in, until then
+// the cleaned paths alone, without devices, so a drop copies.
+Place placeOf(const QString& path, const DragPlaces* read);
+QList<Place> draggedPlaces(const QStringList& paths, const DragPlaces* read);
+
+// What a drag's source lets the rules choose from. Our own views start their
+// drags offering copy only (no other application may move the user's files)
+// and leave the choice to the rules; another source offers what it offers.
+Qt::DropActions sourceActions(bool fromOurViews, Qt::DropActions offered);
+
+// Where a drop lands and how; absent when it is refused.
+struct Drop {
+    Target target;
+    Operation operation = Operation::Copy;
+};
+std::optional<Drop> decide(const std::optional<Place>& underPointer, const std::optional<Place>& shown,
+                           const QList<Place>& dragged, bool forceCopy, Qt::DropActions sourceActions);
 
 // ---- sidebar rows ----
 

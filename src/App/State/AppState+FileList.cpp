@@ -233,6 +233,14 @@ AppState::ViewerPosition AppState::viewerPosition() const
     return position;
 }
 
+std::optional<ImageRecord> AppState::viewerItemAt(qsizetype page) const
+{
+    buildViewerPages();
+    if (page < 0 || page >= m_viewerRows.size())
+        return std::nullopt;
+    return m_displayedImages[m_viewerRows[page]];
+}
+
 QList<ImageRecord> AppState::batchTargets() const
 {
     QList<ImageRecord> out;

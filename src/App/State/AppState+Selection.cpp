@@ -106,22 +106,22 @@ void AppState::showPreviousImage()
 
 void AppState::stepViewerBy(int offset)
 {
-    if (!m_viewerImage)
+    // The page tables answer in constant time: a held arrow in a folder of
+    // 100,000 files never copies or searches the list.
+    const std::optional<qsizetype> page = viewerPosition().index;
+    if (!page)
         return;
-    const QList<ImageRecord> items = viewerItems();
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items[i].path == m_viewerImage->path) {
-            jumpTo(int(i) + offset);
-            return;
-        }
-    }
+    const qsizetype target = *page + offset;
+    if (target < 0 || target >= m_viewerRows.size())
+        return;
+    jumpTo(int(target));
 }
 
 void AppState::jumpTo(int index)
 {
-    const QList<ImageRecord> items = viewerItems();
-    if (index < 0 || index >= items.size())
+    const std::optional<ImageRecord> record = viewerItemAt(index);
+    if (!record)
         return;
-    setViewerImage(items[index]);
-    focus(items[index].path);
+    setViewerImage(record);
+    focus(record->path);
 }

@@ -87,5 +87,6 @@ void AppState::shutdown()
     abandonProbes(); // a check on a hung mount is never waited for
     m_pixelReaders->waitForDone();
     m_albumReaders->waitForDone();
+    m_pictureReader->waitForDone(); // its decode stops at the next check
     m_databaseWriter->waitForDone();
 }

@@ -9,6 +9,7 @@
 #include "Platform/VolumeInfo.h"
 #include "Services/FileOperations.h"
 #include "Services/ImageLoader.h"
+#include "Utilities/Async.h"
 #include "Utilities/FileUrl.h"
 #include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
@@ -152,17 +153,21 @@ void AppState::revealInFinder(const QSet<QString>& ids, const QSet<QString>& fol
         m_deps.desktop->revealInFileManager(paths);
 }
 
-bool AppState::sendImageToPasteboard(const ImageRecord& record)
+namespace {
+
+// The picture as the clipboard takes it: a JPEG's or PNG's own bytes, any
+// other image decoded. Blocking; stops decoding once `cancel` is set.
+Pasteboard::Picture readPicture(const QString& path, const CancellationToken& cancel)
 {
     Pasteboard::Picture picture;
-    picture.path = record.path;
-    const QString extension = QFileInfo(record.path).suffix().toLower();
+    picture.path = path;
+    const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
         picture.mimeType = QStringLiteral("image/jpeg");
     else if (extension == QLatin1String("png"))
         picture.mimeType = QStringLiteral("image/png");
     if (!picture.mimeType.isEmpty()) {
-        QFile file(record.path);
+        QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             picture.data = file.readAll();
         if (file.error() != QFileDevice::NoError)
@@ -170,10 +175,42 @@ bool AppState::sendImageToPasteboard(const ImageRecord& record)
     }
     if (picture.data.isEmpty()) {
         picture.mimeType.clear();
-        if (std::optional<QImage> image = ImageLoader::loadFullImage(record.path, kLargestCopiedPicture))
+        if (std::optional<QImage> image = ImageLoader::loadFullImage(path, kLargestCopiedPicture,
+                                                                     [cancel] { return cancel.isCancelled(); }))
             picture.image = *image;
     }
+    return picture;
+}
 
+} // namespace
+
+bool AppState::sendImageToPasteboard(const ImageRecord& record)
+{
+    return writePictureToPasteboard(readPicture(record.path, CancellationToken::never()));
+}
+
+bool AppState::sendImageToPasteboardAsync(const ImageRecord& record, std::function<void(bool accepted)> done)
+{
+    if (m_isShutDown || m_isSendingImage)
+        return false;
+    m_isSendingImage = true;
+    const CancellationToken cancel = m_quitting;
+    Async::run(
+        this, m_pictureReader.get(), [path = record.path, cancel] { return readPicture(path, cancel); },
+        [this, done = std::move(done)](const Pasteboard::Picture& picture) {
+            m_isSendingImage = false;
+            // Nothing reaches the clipboard or the status line after a quit.
+            if (m_isShutDown)
+                return;
+            const bool accepted = writePictureToPasteboard(picture);
+            if (done)
+                done(accepted);
+        });
+    return true;
+}
+
+bool AppState::writePictureToPasteboard(const Pasteboard::Picture& picture)
+{
     const bool accepted = m_deps.pasteboard && m_deps.pasteboard->writePicture(picture);
     if (accepted) {
         m_cutChangeCount.reset();

@@ -140,12 +140,17 @@ void AppState::setDesktopWallpaper(const ImageRecord& record)
 
 bool AppState::canStartSlideshow() const
 {
-    return !m_compareImages && !m_isEditingImage && hasViewableImages();
+    return m_deps.slideshowLauncher && !m_compareImages && !m_isEditingImage && hasViewableImages();
+}
+
+bool AppState::isSlideshowRunning() const
+{
+    return m_deps.slideshowLauncher && m_deps.slideshowLauncher->isRunning();
 }
 
 void AppState::startSlideshow()
 {
-    if (!canStartSlideshow() || !m_deps.slideshowLauncher)
+    if (!canStartSlideshow())
         return;
     const QList<ImageRecord> viewable = viewableImages();
     QList<ImageRecord> selected;

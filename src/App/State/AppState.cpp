@@ -55,10 +55,12 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
     , m_databaseWriter(std::make_unique<QThreadPool>())
     , m_pixelReaders(std::make_unique<QThreadPool>())
     , m_albumReaders(std::make_unique<QThreadPool>())
+    , m_pictureReader(std::make_unique<QThreadPool>())
 {
     Q_ASSERT(m_deps.settings && m_deps.settingsManager && m_deps.database && m_deps.desktop && m_deps.prompts);
     m_databaseWriter->setMaxThreadCount(1);
     m_pixelReaders->setMaxThreadCount(maxPixelSizeReaders);
+    m_pictureReader->setMaxThreadCount(1);
     if (!m_deps.pixelSizeReader)
         m_deps.pixelSizeReader = [](const QString& path) { return ImageMetadata::pixelSizeOf(path); };
     if (!m_deps.imageRowWriter) {
@@ -107,6 +109,7 @@ AppState::~AppState()
     cancelDimensionPass();
     m_pixelReaders->waitForDone();
     m_albumReaders->waitForDone();
+    m_pictureReader->waitForDone();
     m_databaseWriter->waitForDone();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/FolderWatcher.h"
+#include "App/Pasteboard.h"
 #include "App/UndoManager.h"
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
@@ -27,7 +28,6 @@
 #include <optional>
 
 class AppPrompts;
-class Pasteboard;
 class QUrl;
 class DatabaseManager;
 class SlideshowLauncher;
@@ -210,6 +210,9 @@ public:
         bool operator==(const ViewerPosition&) const = default;
     };
     ViewerPosition viewerPosition() const;
+    // The record of one page of viewerItems(), without copying them (the
+    // viewer decodes its neighbours ahead); absent outside 0 ..< total.
+    std::optional<ImageRecord> viewerItemAt(qsizetype page) const;
     QList<ImageRecord> batchTargets() const;
     QList<ImageRecord> videoCompressTargets() const;
     QStringList albumTargets() const;
@@ -268,7 +271,15 @@ public:
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
     void copyToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
     void revealInFinder(const QSet<QString>& ids, const QSet<QString>& folders);
+    // Puts the picture on the clipboard: the file with its own bytes (JPEG,
+    // PNG) or its decoded image. Reads and decodes on the calling thread.
     bool sendImageToPasteboard(const ImageRecord& record);
+    // The same with the reading and decoding on a worker that shutdown()
+    // joins; `done` gets whether the clipboard took the picture, on the main
+    // thread in a later turn. Refused (false, `done` never called) while an
+    // earlier send is under way and after shutdown().
+    bool sendImageToPasteboardAsync(const ImageRecord& record, std::function<void(bool accepted)> done);
+    bool isSendingImage() const { return m_isSendingImage; }
     void pasteIntoCurrentFolder();
     void dropFiles(const QList<QUrl>& urls, const QString& folder, bool forceCopy);
     // Whether an item's volume is local (absent: cannot be read). Tests stand
@@ -294,7 +305,10 @@ public:
     void openWithDefaultApplication(const ImageRecord& record);
     void openWatermarkEditor(const ImageRecord& record);
     void openCompare(const QSet<QString>& ids);
+    // False without a slideshow launcher, while comparing or editing, or
+    // with no image displayed.
     bool canStartSlideshow() const;
+    bool isSlideshowRunning() const;
     void startSlideshow();
     void setDesktopWallpaper(const ImageRecord& record);
     void openBatchSheet(const QSet<QString>& ids, bool withWatermark);
@@ -483,6 +497,7 @@ private:
     // ---- private: clipboard, paste and drop ----
     struct TransferRun; // what one paste or drop was asked to do and what it did
     int writeFilesToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders, bool cut);
+    bool writePictureToPasteboard(const Pasteboard::Picture& picture);
     // `onFolderVolume`: every source is known to lie on the folder's volume
     // (a drop checked that off the main thread).
     void paste(const QStringList& sources, const QString& folder, bool move, std::function<void(bool)> completion,
@@ -586,6 +601,7 @@ private:
 
     // ---- fields: clipboard, paste and drop ----
     VolumeLocality m_volumeLocality;
+    bool m_isSendingImage = false;
 
     // ---- fields: file work off the main thread ----
     std::unique_ptr<FileWork> m_fileWork; // changes (transfers, batch undo, album additions), in order
@@ -636,6 +652,8 @@ private:
     // Album loads read the database the state was given, so they must end
     // before the state does: a pool of our own that is waited for.
     std::unique_ptr<QThreadPool> m_albumReaders;
+    // Reads and decodes a picture sent to the clipboard.
+    std::unique_ptr<QThreadPool> m_pictureReader;
 };
 
 // Stored in the settings by these raw values.

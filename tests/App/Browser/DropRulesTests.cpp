@@ -130,6 +130,36 @@ TEST_F(DropRulesFolders, CopyOrMove)
         EXPECT_EQ(operation(c.dragged, readFolder(c.into), c.force, c.allowed), c.expected) << c.name;
 }
 
+// The list and the grid decide from the one read of a drag: until it is in,
+// from the paths alone, so a drop that would move copies; a folder the read
+// did not cover counts as unread.
+TEST_F(DropRulesFolders, ViewsDecideFromTheOneReadOfADrag)
+{
+    const QString x = a + QStringLiteral("/x.jpg");
+    const DragPlaces read = readPlaces({x}, {b});
+    const Qt::DropActions ours = sourceActions(true, Qt::CopyAction);
+
+    std::optional<Drop> d = decide(placeOf(b, &read), placeOf(root.path(), &read), draggedPlaces({x}, &read), false, ours);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->target.folder.path, b);
+    EXPECT_TRUE(d->target.lit);
+    EXPECT_EQ(d->operation, Operation::Move);
+
+    d = decide(placeOf(b, nullptr), std::nullopt, draggedPlaces({x}, nullptr), false, ours);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->operation, Operation::Copy);
+    // Another application's copy-only drag copies, read or not.
+    d = decide(placeOf(b, &read), std::nullopt, draggedPlaces({x}, &read), false, sourceActions(false, Qt::CopyAction));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->operation, Operation::Copy);
+    // A folder into itself is refused before the read too.
+    EXPECT_FALSE(decide(placeOf(a, nullptr), std::nullopt, draggedPlaces({a + QStringLiteral("/./")}, nullptr), false, ours));
+
+    EXPECT_EQ(placeOf(b + QStringLiteral("/./"), nullptr).path, b);
+    EXPECT_FALSE(placeOf(root.path(), &read).device);
+    EXPECT_TRUE(placeOf(b, &read).device);
+}
+
 TEST(DropRules, SidebarRowsTakeFilesAlbumsAndOurOwnPinnedDrags)
 {
     using T = SidebarTarget;

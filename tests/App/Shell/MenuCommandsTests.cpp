@@ -15,6 +15,7 @@ protected:
     std::unique_ptr<MainWindowLayout> layout;
     MenuCommands::Features allFeatures;
     UndoManager undo;
+    FakeSlideshowLauncher launcher;
 
     void SetUp() override
     {
@@ -24,6 +25,7 @@ protected:
                                                        QStringLiteral("e.pdf")});
         auto deps = dependencies();
         deps.imagePrinter = [](const QString&) { return std::optional<QString>(); };
+        deps.slideshowLauncher = &launcher;
         state = std::make_unique<AppState>(deps);
         state->setUndoManager(&undo);
         layout = std::make_unique<MainWindowLayout>(settings.get());

@@ -4,6 +4,7 @@
 #include "App/DesktopServices.h"
 #include "App/MemoryPasteboard.h"
 #include "App/SettingsManager.h"
+#include "App/SlideshowLauncher.h"
 #include "Database/DatabaseManager.h"
 #include "App/FakePrompts.h"
 #include "TempHome.h"
@@ -45,6 +46,20 @@ public:
     }
     void revealInFileManager(const QStringList& paths) override { revealed << paths; }
     void beep() override { ++beeps; }
+};
+
+// Records the slideshows asked for; `running` stands for one on screen.
+class FakeSlideshowLauncher : public SlideshowLauncher {
+public:
+    bool running = false;
+    QList<Request> started;
+
+    bool isRunning() const override { return running; }
+    bool start(Request request) override
+    {
+        started.append(std::move(request));
+        return true;
+    }
 };
 
 // A temporary home with a settings file, a database and scripted prompts,

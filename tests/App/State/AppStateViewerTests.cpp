@@ -1,26 +1,12 @@
 #include "App/State/AppStateTestSupport.h"
 
 #include "App/AppNotifications.h"
-#include "App/SlideshowLauncher.h"
 
 #include <QSignalSpy>
 
 using namespace TestSupport;
 
 namespace {
-
-class FakeSlideshowLauncher : public SlideshowLauncher {
-public:
-    bool running = false;
-    QList<Request> started;
-
-    bool isRunning() const override { return running; }
-    bool start(Request request) override
-    {
-        started.append(std::move(request));
-        return true;
-    }
-};
 
 // a.jpg b.jpg c.jpg d.gif e.mp4 f.pdf, in display order.
 class ViewerStateTest : public AppStateFixture {

@@ -451,46 +451,19 @@ void BrowserTableView::contextMenuEvent(QContextMenuEvent* event)
 
 // ---- drops ----
 
-std::optional<DropRules::Target> BrowserTableView::dropTarget(const QPoint& pos, bool* acceptsList) const
+std::optional<DropRules::Drop> BrowserTableView::decideDrop(const QDropEvent& event) const
 {
-    auto place = [this](const QString& path) {
-        if (m_placesRead && m_dragPlaces.folders.contains(path))
-            return m_dragPlaces.folders.value(path);
-        return DropRules::Place{path, path, std::nullopt};
-    };
-    QList<DropRules::Place> dragged;
-    if (m_placesRead) {
-        dragged = m_dragPlaces.dragged;
-    } else {
-        for (const QString& p : m_dragPaths)
-            dragged.append(DropRules::Place{p, p, std::nullopt});
-    }
+    const DropRules::DragPlaces* read = m_placesRead ? &m_dragPlaces : nullptr;
     std::optional<DropRules::Place> under;
-    const int row = rowAt(pos.y());
+    const int row = rowAt(event.position().toPoint().y());
     if (m_rows->isFolderRow(row) && m_callbacks.onDropFiles)
-        under = place(m_rows->idAt(row));
+        under = DropRules::placeOf(m_rows->idAt(row), read);
     std::optional<DropRules::Place> shown;
     if (m_callbacks.onDropFilesHere && m_inputs.currentFolder)
-        shown = place(*m_inputs.currentFolder);
-    if (acceptsList)
-        *acceptsList = bool(shown);
-    auto target = DropRules::target(under, shown, dragged);
-    return target;
-}
-
-std::optional<DropRules::Operation> BrowserTableView::dropOperation(const QDropEvent& event,
-                                                                    const DropRules::Target& target) const
-{
-    // Our own drags offer Copy only; we decide the move ourselves.
-    const Qt::DropActions actions = event.source() ? Qt::DropActions(Qt::CopyAction | Qt::MoveAction)
-                                                   : event.possibleActions();
-    const QList<DropRules::Place> dragged = m_placesRead ? m_dragPlaces.dragged : [this] {
-        QList<DropRules::Place> list;
-        for (const QString& p : m_dragPaths)
-            list.append(DropRules::Place{p, p, std::nullopt});
-        return list;
-    }();
-    return DropRules::operation(dragged, target.folder, DropRules::forcesCopy(event.modifiers()), actions);
+        shown = DropRules::placeOf(*m_inputs.currentFolder, read);
+    return DropRules::decide(under, shown, DropRules::draggedPlaces(m_dragPaths, read),
+                             DropRules::forcesCopy(event.modifiers()),
+                             DropRules::sourceActions(event.source() != nullptr, event.possibleActions()));
 }
 
 void BrowserTableView::dragEnterEvent(QDragEnterEvent* event)
@@ -507,22 +480,16 @@ void BrowserTableView::dragEnterEvent(QDragEnterEvent* event)
     if (m_inputs.currentFolder)
         folders.append(*m_inputs.currentFolder);
     const QStringList paths = m_dragPaths;
-    auto* watcher = new QFutureWatcher<DragPlaces>(this);
+    auto* watcher = new QFutureWatcher<DropRules::DragPlaces>(this);
     m_placesWatcher = watcher;
-    connect(watcher, &QFutureWatcher<DragPlaces>::finished, this, [this, watcher] {
+    connect(watcher, &QFutureWatcher<DropRules::DragPlaces>::finished, this, [this, watcher] {
         if (m_placesWatcher == watcher) {
             m_dragPlaces = watcher->result();
             m_placesRead = true;
         }
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([paths, folders] {
-        DragPlaces places;
-        places.dragged = DropRules::readDrag(paths);
-        for (const QString& f : folders)
-            places.folders.insert(f, DropRules::readFolder(f));
-        return places;
-    }));
+    watcher->setFuture(QtConcurrent::run([paths, folders] { return DropRules::readPlaces(paths, folders); }));
     dragMoveEvent(event);
 }
 
@@ -532,16 +499,14 @@ void BrowserTableView::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
         return;
     }
-    const QPoint pos = event->position().toPoint();
-    const std::optional<DropRules::Target> target = dropTarget(pos, nullptr);
-    const std::optional<DropRules::Operation> op = target ? dropOperation(*event, *target) : std::nullopt;
-    if (!op) {
+    const std::optional<DropRules::Drop> drop = decideDrop(*event);
+    if (!drop) {
         setLitRow(-1);
         event->ignore();
         return;
     }
-    setLitRow(target->lit ? rowAt(pos.y()) : -1);
-    const bool move = *op == DropRules::Operation::Move && (event->possibleActions() & Qt::MoveAction);
+    setLitRow(drop->target.lit ? rowAt(event->position().toPoint().y()) : -1);
+    const bool move = drop->operation == DropRules::Operation::Move && (event->possibleActions() & Qt::MoveAction);
     event->setDropAction(move ? Qt::MoveAction : Qt::CopyAction);
     event->accept();
 }
@@ -560,21 +525,19 @@ void BrowserTableView::dropEvent(QDropEvent* event)
         m_dragPlaces = m_placesWatcher->result();
         m_placesRead = true;
     }
-    const QPoint pos = event->position().toPoint();
-    const std::optional<DropRules::Target> target = dropTarget(pos, nullptr);
-    const std::optional<DropRules::Operation> op = target ? dropOperation(*event, *target) : std::nullopt;
+    const std::optional<DropRules::Drop> drop = decideDrop(*event);
     const QStringList paths = m_dragPaths;
     clearDrag();
-    if (!op) {
+    if (!drop) {
         event->ignore();
         return;
     }
     QList<QUrl> urls;
     for (const QString& p : paths)
         urls.append(QUrl::fromLocalFile(p));
-    const bool copy = *op == DropRules::Operation::Copy;
-    const QString folder = target->folder.path;
-    const bool intoRow = target->lit;
+    const bool copy = drop->operation == DropRules::Operation::Copy;
+    const QString folder = drop->target.folder.path;
+    const bool intoRow = drop->target.lit;
     // Reported as a copy: the state object moves, no source deletes.
     event->setDropAction(Qt::CopyAction);
     event->accept();

@@ -69,17 +69,12 @@ protected:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
-    struct DragPlaces {
-        QList<DropRules::Place> dragged;
-        QHash<QString, DropRules::Place> folders;
-    };
     std::optional<BrowserKeyCommand> decide(const QKeyEvent& event, bool keepBuffer);
     void writeSelection(const QSet<QString>& ids);
     void openIds(const QSet<QString>& ids);
     QSet<QString> mergedSelection() const;
     void startDrag(int pressedRow);
-    std::optional<DropRules::Target> dropTarget(const QPoint& pos, bool* acceptsList) const;
-    std::optional<DropRules::Operation> dropOperation(const QDropEvent& event, const DropRules::Target& target) const;
+    std::optional<DropRules::Drop> decideDrop(const QDropEvent& event) const;
     void setLitRow(int row);
     void clearDrag();
 
@@ -95,7 +90,7 @@ private:
 
     int m_litRow = -1;
     QStringList m_dragPaths;
-    DragPlaces m_dragPlaces;
+    DropRules::DragPlaces m_dragPlaces;
     bool m_placesRead = false;
-    QPointer<QFutureWatcher<DragPlaces>> m_placesWatcher;
+    QPointer<QFutureWatcher<DropRules::DragPlaces>> m_placesWatcher;
 };

@@ -132,6 +132,9 @@ private:
     void applyResults();
     void applyThumbnail(int index, quint64 serial, std::optional<QImage> image);
     void updateItem(int index);
+    // Moves a marked tile (hovered, drop target), repainting the tile it
+    // leaves and the one it reaches.
+    void moveMark(std::optional<int>& mark, std::optional<int> index);
     void updateBackground();
 
     // User changes of the selection.
@@ -142,14 +145,11 @@ private:
     void performCommand(const BrowserKeyCommand& command);
     void runMenuCommand(GridMenus::Command command, const std::optional<QString>& menuFolder);
     void startFileDrag(int index);
+    // The default drag starter.
+    void execFileDrag(const QList<QUrl>& urls, const QPixmap& pixmap);
     QPixmap dragPixmap(const std::vector<GridRules::DragItem>& items) const;
 
     // Drops.
-    struct DragRead {
-        QList<DropRules::Place> dragged;
-        std::map<QString, DropRules::Place> folders;
-        std::optional<DropRules::Place> shown;
-    };
     void readDragAsync(const QStringList& paths);
     struct DropDecision {
         QString folder;
@@ -220,7 +220,7 @@ private:
 
     QStringList m_dragPaths;
     QList<QUrl> m_dragUrls;
-    std::optional<DragRead> m_dragRead;
+    std::optional<DropRules::DragPlaces> m_dragRead;
     quint64 m_dragSerial = 0;
     std::optional<int> m_dropMark;
     std::optional<int> m_hovered;

@@ -41,7 +41,8 @@ void ContentView::buildPanes()
         if (maker)
             built.insert(kind);
     }
-    const PaneContext context{m_env.state, m_env.layout, window(), &m_env.settings, &m_env.panes, built};
+    const PaneContext context{m_env.state, m_env.layout, window(), &m_env.settings,
+                              &m_env.panes, built, m_env.editSaves, m_env.viewerImages};
     auto make = [&](const ShellPanes::PaneFactory& factory) -> QPointer<QWidget> {
         if (!factory)
             return nullptr;
@@ -181,7 +182,8 @@ void ContentView::clearUnservedRequests()
 void ContentView::presentSheet(QPointer<QDialog>& slot, const ShellPanes::SheetFactory& factory, bool video)
 {
     AppState& s = m_env.state;
-    QDialog* sheet = factory(PaneContext{s, m_env.layout, window()});
+    QDialog* sheet = factory(PaneContext{s, m_env.layout, window(), nullptr, nullptr, {}, m_env.editSaves,
+                                         m_env.viewerImages});
     if (!sheet) {
         if (video)
             s.setVideoCompressSheetPresented(false);

@@ -33,6 +33,9 @@ public:
         std::map<ThemeKind, ShellMaker> shells;
         std::function<void(const QString& imagePath)> openWatermarkEditor;
         std::function<void()> beep; // default: QApplication::beep
+        // Handed to the panes; owned by the application.
+        EditSaveRunner* editSaves = nullptr;
+        ViewerImageLoader* viewerImages = nullptr;
     };
 
     explicit ContentView(Environment environment, QWidget* parent = nullptr);

@@ -10,14 +10,18 @@
 #include <functional>
 
 class AppState;
+class EditSaveRunner;
 class MainWindowLayout;
 class QDialog;
 class SettingsManager;
+class ViewerImageLoader;
 struct ShellPanes;
 
 // What a pane factory gets: the state object, the layout object and the
 // window the pane will live in; for a main-window pane also the settings
-// store, the window's other panes and the themes that have a shell.
+// store, the window's other panes and the themes that have a shell. The
+// application's edit-save runner and viewer decoder outlive every pane
+// (none in tests that make panes without the application).
 struct PaneContext {
     AppState& state;
     MainWindowLayout& layout;
@@ -25,6 +29,8 @@ struct PaneContext {
     SettingsManager* settings = nullptr;
     const ShellPanes* panes = nullptr;
     QSet<ThemeKind> builtThemes;
+    EditSaveRunner* editSaves = nullptr;
+    ViewerImageLoader* viewerImages = nullptr;
 };
 
 // Where the main window's views come from. Each view area registers its

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -91,7 +92,12 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct DragInfo;
+    // What the sidebar knows of the drag over it, read once when it enters.
+    struct DragInfo {
+        DropRules::SidebarDrag kind;
+        QList<QUrl> fileUrls;            // local file URLs only, in drag order
+        QList<DropRules::Place> dragged; // by cleaned path, for the into-itself rule
+    };
 
     void scheduleRefresh(bool reflatten);
     void refresh();

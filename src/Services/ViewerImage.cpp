@@ -1,0 +1,107 @@
+#include "Services/ViewerImage.h"
+
+#include "Models/ImageRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+ViewerImageKey ViewerImageKey::of(const ImageRecord& record)
+{
+    return ViewerImageKey{record.path, record.modifiedAt, record.fileSize};
+}
+
+size_t qHash(const ViewerImageKey& key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.path, key.modifiedAt, key.fileSize);
+}
+
+QImage ViewerImage::halved(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const QImage::Format format = image.format();
+    const QImage source = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+                              ? image
+                              : image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                              : QImage::Format_RGB32);
+    const int w = source.width();
+    const int h = source.height();
+    const int hw = (w + 1) / 2;
+    const int hh = (h + 1) / 2;
+    QImage out(hw, hh, source.format());
+    if (out.isNull())
+        return {};
+    for (int y = 0; y < hh; ++y) {
+        const uchar* row0 = source.constScanLine(2 * y);
+        const uchar* row1 = source.constScanLine(std::min(2 * y + 1, h - 1));
+        uchar* dst = out.scanLine(y);
+        // Whole pairs first, byte by byte (premultiplied channels average
+        // like any other), which the compiler vectorises.
+        const int pairs = w / 2;
+        for (int x = 0; x < pairs; ++x) {
+            const uchar* a = row0 + 8 * x;
+            const uchar* b = row1 + 8 * x;
+            uchar* d = dst + 4 * x;
+            for (int c = 0; c < 4; ++c)
+                d[c] = uchar((unsigned(a[c]) + a[c + 4] + b[c] + b[c + 4] + 2) >> 2);
+        }
+        if (w % 2 == 1) {
+            const uchar* a = row0 + 4 * (w - 1);
+            const uchar* b = row1 + 4 * (w - 1);
+            uchar* d = dst + 4 * pairs;
+            for (int c = 0; c < 4; ++c)
+                d[c] = uchar((unsigned(a[c]) + b[c] + 1) >> 1);
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<const ViewerImage> ViewerImage::make(ViewerImageKey key, QImage image,
+                                                     std::optional<QSizeF> originalPixelSize, int smallestSide,
+                                                     const std::function<bool()>& isCancelled)
+{
+    if (image.isNull())
+        return nullptr;
+    std::shared_ptr<ViewerImage> made(new ViewerImage);
+    made->m_key = std::move(key);
+    made->m_originalPixelSize = originalPixelSize;
+    made->m_levels.append(std::move(image));
+    const int floor = std::max(1, smallestSide);
+    for (;;) {
+        const QImage& last = made->m_levels.constLast();
+        if (std::max(last.width(), last.height()) <= floor)
+            break;
+        if (isCancelled && isCancelled())
+            return nullptr;
+        QImage next = halved(last);
+        if (next.isNull())
+            break;
+        made->m_levels.append(std::move(next));
+    }
+    for (const QImage& level : std::as_const(made->m_levels))
+        made->m_bytes += level.sizeInBytes();
+    return made;
+}
+
+double ViewerImage::levelScale(int level) const
+{
+    if (level <= 0 || level >= m_levels.size())
+        return 1.0;
+    // Along the longer side: a level of a thin image keeps its one column.
+    const QSize size = m_levels[level].size();
+    const QSize full = m_levels.front().size();
+    return full.width() >= full.height() ? double(size.width()) / full.width()
+                                         : double(size.height()) / full.height();
+}
+
+int ViewerImage::levelFor(double scale) const
+{
+    int chosen = 0;
+    for (int level = 1; level < m_levels.size(); ++level) {
+        // Device pixels per pixel of this level.
+        if (scale / levelScale(level) > 1.0 + 1e-9)
+            break;
+        chosen = level;
+    }
+    return chosen;
+}

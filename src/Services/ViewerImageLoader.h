@@ -1,0 +1,142 @@
+#pragma once
+
+#include "Services/ViewerImage.h"
+#include "Utilities/Cancellation.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// Decodes the pictures the viewer shows, on a pool of its own (two threads at
+// normal priority), and keeps the recent ones.
+//
+// Two lanes: the picture on screen and its neighbours ahead of time. Each
+// lane holds at most one request waiting and one decoding: a newer request
+// replaces the waiting one and stops the decode no longer wanted (libvips
+// stops at its next check), so a held arrow never queues decodes. A
+// neighbour decodes only while no picture for the screen waits for a thread.
+//
+// Pictures are kept under their file's version (path, modification time,
+// size) within min(640 MB, RAM / 8); the one on screen and its neighbours are
+// the last to go. A picture is only kept when the file still had that
+// version after its decode.
+//
+// Main thread only; answers arrive on it in a later turn.
+class ViewerImageLoader : public QObject {
+    Q_OBJECT
+public:
+    using Key = ViewerImageKey;
+    using Image = std::shared_ptr<const ViewerImage>;
+    // The picture, or null when the file cannot be shown (missing, empty,
+    // truncated, corrupt, not an image, above the pixel ceiling).
+    using Done = std::function<void(const Image& image)>;
+
+    static constexpr int kMaxPixelSize = 6000;
+    static constexpr int kSmallestLevel = 512;
+    static constexpr qint64 kMaxCacheBytes = 640LL * 1024 * 1024;
+    // min(kMaxCacheBytes, physical memory / 8).
+    static qint64 defaultCacheBytes();
+
+    struct Options {
+        int maxPixelSize = kMaxPixelSize;
+        int smallestLevel = kSmallestLevel;
+        qint64 cacheBytes = defaultCacheBytes();
+        int threads = 2;
+    };
+
+    explicit ViewerImageLoader(QObject* parent = nullptr);
+    explicit ViewerImageLoader(Options options, QObject* parent = nullptr);
+    ~ViewerImageLoader() override; // shutdown()
+
+    const Options& options() const { return m_options; }
+
+    // The picture of `key` when it is kept: memory only, for a paint in the
+    // same turn.
+    Image cached(const Key& key) const;
+
+    // The picture on screen. `done` is called once, in a later turn (also
+    // for a kept picture), unless a newer show(), close() or shutdown()
+    // comes first or `context` is gone by then.
+    void show(const Key& key, QObject* context, Done done);
+    // The neighbours to decode ahead, the stepping direction first; replaces
+    // the list before. Decodes no longer wanted stop.
+    void prefetch(const QList<Key>& keys);
+    // The list prefetch() takes: the neighbour in the stepping direction
+    // (`direction` < 0: the previous one) first.
+    static QList<Key> neighbours(const std::optional<Key>& previous, const std::optional<Key>& next,
+                                 int direction);
+    // The viewer closed: what waits is dropped, decodes stop, and only the
+    // picture shown last stays kept.
+    void close();
+    // Forgets every picture of `path` and drops its running decodes: the
+    // file was exchanged on disk (an edit saved in place, undone, redone).
+    void evict(const QString& path);
+    // Stops every decode and waits for the pool. Nothing runs or arrives
+    // afterwards; later requests are ignored.
+    void shutdown();
+    bool isShutDown() const { return m_shutDown; }
+
+    // For tests and benchmarks.
+    int cachedCount() const { return int(m_cache.size()); }
+    qint64 cachedBytes() const { return m_cachedBytes; }
+    // Decodes on the pool, stopped ones that have not returned included.
+    int runningDecodes() const { return int(m_running.size()); }
+    int decodesStarted() const { return m_decodesStarted; }
+
+private:
+    struct Job {
+        Key key;
+        CancellationToken token;
+        bool discarded = false; // evicted: its picture is neither kept nor handed over
+    };
+    struct Decoded {
+        Image image;
+        bool keep = false; // the file had the key's version before and after
+    };
+    struct Wish {
+        Key key;
+        quint64 serial = 0;
+        QPointer<QObject> context;
+        Done done;
+        bool hasContext = false;
+    };
+    struct Entry {
+        Image image;
+        mutable quint64 lastUse = 0;
+    };
+
+    static Decoded decode(const Key& key, const Options& options, const CancellationToken& token);
+    void schedulePump();
+    void pump();
+    void start(const Key& key);
+    void finished(const std::shared_ptr<Job>& job, const Decoded& decoded);
+    void deliver(const Image& image);
+    bool isDecoding(const Key& key) const;
+    bool isWanted(const Key& key) const;
+    void keep(const Image& image);
+    void trimCache();
+    void removeEntry(const Key& key);
+
+    Options m_options;
+    QThreadPool m_pool;
+    std::vector<std::shared_ptr<Job>> m_running;
+    std::optional<Wish> m_shown;    // the picture on screen, not answered yet
+    std::optional<Key> m_current;   // the picture on screen, answered or not
+    QList<Key> m_prefetch;
+    QSet<Key> m_tried;              // neighbours decoded without being kept
+    quint64 m_serial = 0;
+    QHash<Key, Entry> m_cache;
+    mutable quint64 m_useClock = 0;
+    qint64 m_cachedBytes = 0;
+    int m_decodesStarted = 0;
+    bool m_pumpQueued = false;
+    bool m_shutDown = false;
+};

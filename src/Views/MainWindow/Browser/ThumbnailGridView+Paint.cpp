@@ -1,0 +1,296 @@
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+
+#include "App/Theme/FolderCellLook.h"
+#include "App/Theme/LumvexTheme.h"
+#include "App/Theme/ThumbnailCellLook.h"
+#include "Utilities/DisplayName.h"
+#include "Utilities/FolderIcon.h"
+#include "Views/Common/BandedPainting.h"
+#include "Views/Common/Symbols.h"
+#include "Views/MainWindow/Browser/ThumbnailGridPainting.h"
+#include "Views/MainWindow/Pop/PopCellStyle.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+// Painting: plates, images, names and folder tiles, drawn from caches made
+// once per look and size.
+
+using ThumbnailGridPainting::kCellOverdraw;
+using ThumbnailGridPainting::paintedKind;
+using ThumbnailGridPainting::thumbnailSquare;
+
+namespace {
+
+QFont nameFont(double pixelSize, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(int(std::lround(pixelSize)));
+    font.setWeight(weight);
+    return font;
+}
+
+QRectF nameRect(const QRectF& frame, double pixelSize)
+{
+    const QRectF square = thumbnailSquare(frame);
+    const double inset = ThumbnailCellLook::labelInset;
+    const double top = square.bottom() + ThumbnailCellLook::labelGap;
+    return {frame.left() + inset, top, frame.width() - 2 * inset,
+            std::max(0.0, std::min(pixelSize * 1.5, frame.bottom() - inset - top))};
+}
+
+using BandedPainting::drawInBands;
+
+} // namespace
+
+QString ThumbnailGridView::elidedName(const QString& name) const
+{
+    // Made once: a fresh font per name costs a font-engine lookup each time.
+    if (!m_nameMetrics)
+        m_nameMetrics.emplace(nameFont(ThumbnailCellLook().nameSize, QFont::DemiBold));
+    const double width = layout().itemWidth() - 2 * ThumbnailCellLook::labelInset;
+    return m_nameMetrics->elidedText(DisplayName::oneLine(name), Qt::ElideMiddle, width);
+}
+
+// ---- painting ----
+
+QPixmap ThumbnailGridView::symbol(const QString& name, const QColor& color, int side) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const QString key = name + QLatin1Char('/') + color.name(QColor::HexArgb) + QLatin1Char('/')
+                        + QString::number(side) + QLatin1Char('/') + QString::number(dpr);
+    if (const auto it = m_symbols.constFind(key); it != m_symbols.cend())
+        return *it;
+    QPixmap pixmap = Symbols::icon(name).pixmap(QSize(side, side), dpr);
+    {
+        QPainter p(&pixmap);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(), pixmap.size() / pixmap.devicePixelRatio()), color);
+    }
+    if (m_symbols.size() > 64)
+        m_symbols.clear();
+    m_symbols.insert(key, pixmap);
+    return pixmap;
+}
+
+QPixmap ThumbnailGridView::plate(const QSizeF& size, const QColor& fill, const QColor& border, double borderWidth,
+                                 double radius, const QRectF& square, const QColor& squareFill,
+                                 double squareRadius) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const PlateKey key{size.width(), size.height(), fill.rgba(),   border.rgba(), borderWidth,
+                       radius,       square.width(), squareFill.rgba(), squareRadius, dpr};
+    if (const auto it = m_plates.constFind(key); it != m_plates.cend())
+        return *it;
+    QPixmap pixmap((size * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(QPointF(), size).adjusted(borderWidth / 2, borderWidth / 2, -borderWidth / 2,
+                                                            -borderWidth / 2);
+        p.setPen(borderWidth > 0 && border.alpha() > 0 ? QPen(border, borderWidth) : Qt::NoPen);
+        p.setBrush(fill.alpha() > 0 ? QBrush(fill) : QBrush(Qt::NoBrush));
+        p.drawRoundedRect(box, radius, radius);
+        if (!square.isEmpty() && squareFill.alpha() > 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(squareFill);
+            p.drawRoundedRect(square, squareRadius, squareRadius);
+        }
+    }
+    if (m_plates.size() > 64)
+        m_plates.clear();
+    m_plates.insert(key, pixmap);
+    return pixmap;
+}
+
+void ThumbnailGridView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    // No smooth pixmap transform: thumbnails, plates and symbols are made at
+    // device pixels and drawn at whole pixels, and with the hint the raster
+    // engine blends every image row by row, splitting tall ones over the
+    // global thread pool and waiting for it.
+    const GridLayout grid = layout();
+    const QRect exposed = event->rect();
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QWidget* shell = window();
+        const QBrush background = shell->palette().brush(shell->backgroundRole());
+        for (const QRect& r : event->region())
+            BandedPainting::fillInBands(painter, r, background, devicePixelRatioF());
+    }
+    const GridLayout::Range range =
+        grid.visibleRange(top() + exposed.top() - kCellOverdraw, exposed.height() + 2 * kCellOverdraw, m_rules.count());
+    painter.translate(0, -top());
+    for (int index = range.first; index < range.end; ++index) {
+        const QRectF frame = grid.frame(index);
+        const auto it = m_cells.find(index);
+        const Cell* cell = it == m_cells.end() ? nullptr : &it->second;
+        if (m_rules.isFolder(index))
+            paintFolder(painter, index, frame, cell);
+        else
+            paintFile(painter, index, frame, cell);
+    }
+    if (m_bandOrigin && !m_band.isEmpty()) {
+        QColor fill = palette().color(QPalette::Highlight);
+        QColor edge = fill;
+        fill.setAlphaF(0.2f);
+        painter.setPen(QPen(edge, 1));
+        painter.setBrush(fill);
+        painter.drawRect(m_band.adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+}
+
+void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
+{
+    const ThemeKind kind = paintedKind();
+    const bool dark = LumvexTheme::isDark(palette());
+    const FolderCellLook::Look look = FolderCellLook::look(kind, m_selection.contains(index),
+                                                           m_dropMark == index, m_hovered == index);
+    const QColor fill = look.background ? FolderCellLook::resolve(*look.background, kind, dark, palette())
+                                        : QColor(Qt::transparent);
+    const QColor border = look.border ? FolderCellLook::resolve(*look.border, kind, dark, palette())
+                                      : QColor(Qt::transparent);
+    drawInBands(painter, frame.topLeft().toPoint(),
+                plate(frame.size(), fill, border, look.border ? look.borderWidth : 0, look.cornerRadius, {},
+                      Qt::transparent, 0));
+
+    const QRectF square = thumbnailSquare(frame);
+    const double iconSide = square.width() * 0.72;
+    // The icon's shadow lands between pixels.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    FolderIcon::draw(painter,
+                     QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide, iconSide),
+                     m_inputs.folderStyle, dark);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const double size = ThumbnailCellLook().nameSize;
+    painter.setFont(nameFont(size, QFont::Normal));
+    painter.setPen(FolderCellLook::resolve(look.label, kind, dark, palette()));
+    const QString name = cell ? cell->name : elidedName(DisplayName::of(m_rules.folderAt(index).value_or(QString())));
+    drawName(painter, nameRect(frame, size), name, cell);
+}
+
+void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
+{
+    const bool selected = m_selection.contains(index);
+    const ThumbnailCellLook look =
+        ThumbnailCellLook::make(paintedKind(), selected, LumvexTheme::isDark(palette()), palette());
+    const QRectF square = thumbnailSquare(frame);
+    // Pop: a plate and a card under the tile, the tag over it.
+    if (look.plate)
+        PopCellStyle::paintPlate(painter, frame, *look.plate);
+    if (look.card)
+        PopCellStyle::paintCard(painter, frame, *look.card);
+    // Whole pixels: a fractional position would resample every blit.
+    drawInBands(painter, frame.topLeft().toPoint(),
+                plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
+                      square.translated(-frame.topLeft()), look.thumbnailBackground, look.thumbnailRadius));
+    const CellImage shown = cell ? cell->image : CellImage::Placeholder;
+    if (shown == CellImage::Thumbnail) {
+        const QSizeF size = QSizeF(cell->thumbnail.size()) / cell->thumbnail.devicePixelRatio();
+        // Drawn at a point, so the image's own pixel ratio maps it 1:1 to the device.
+        const QPoint target =
+            QPointF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2).toPoint();
+        if (cell->rounded == look.thumbnailRadius) {
+            drawInBands(painter, target, cell->thumbnail);
+        } else {
+            // Rounded for another theme: clip until the cell is made again.
+            QPainterPath clip;
+            clip.addRoundedRect(square, look.thumbnailRadius, look.thumbnailRadius);
+            painter.save();
+            painter.setClipPath(clip, Qt::IntersectClip);
+            drawInBands(painter, target, cell->thumbnail);
+            painter.restore();
+        }
+    } else {
+        QColor ink = palette().color(QPalette::WindowText);
+        ink.setAlphaF(0.35f);
+        const int side = int(square.width() * 0.4);
+        const QString name = shown == CellImage::Failure ? QStringLiteral("questionmark.square.dashed")
+                                                          : QStringLiteral("photo");
+        painter.drawPixmap(QPointF(square.center().x() - side / 2.0, square.center().y() - side / 2.0).toPoint(),
+                           symbol(name, ink, side));
+    }
+    if (look.thumbnailBorderWidth > 0) {
+        painter.setPen(QPen(look.thumbnailBorderColor, look.thumbnailBorderWidth));
+        painter.setBrush(Qt::NoBrush);
+        const double half = look.thumbnailBorderWidth / 2;
+        painter.drawRoundedRect(square.adjusted(half, half, -half, -half), look.thumbnailRadius,
+                                look.thumbnailRadius);
+    }
+    if (look.showsBadge && selected) {
+        const double s = ThumbnailCellLook::badgeSize;
+        // Whole pixels, so the symbol drawn on the disc stays sharp.
+        const QRectF badge(QPointF(square.left() + ThumbnailCellLook::badgeInset,
+                                   square.top() + ThumbnailCellLook::badgeInset)
+                               .toPoint(),
+                           QSizeF(s, s));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look.badgeMark);
+        painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
+        painter.drawPixmap(badge.topLeft().toPoint(), symbol(QStringLiteral("checkmark.circle.fill"), look.badgeDisc, int(s)));
+    }
+    painter.setFont(nameFont(look.nameSize, look.nameWeight));
+    painter.setPen(look.nameColor);
+    const ImageRecord* record = m_rules.fileAt(index);
+    const QString name = cell ? cell->name : elidedName(record ? record->filename : QString());
+    drawName(painter, nameRect(frame, look.nameSize), name, cell);
+    if (look.tag)
+        PopCellStyle::paintTag(painter, frame, *look.tag, devicePixelRatioF());
+}
+
+void ThumbnailGridView::drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell)
+{
+    // A laid-out name per cell: shaping every name on every frame is the
+    // costliest part of a paint. A cell's name comes whole and is elided
+    // here, so a name that fits is shaped once.
+    if (cell) {
+        if (cell->nameFont != painter.font() || cell->nameWidth != rect.width()) {
+            // Without the scroll offset: drawStaticText leaves translations
+            // out of its comparison, and any other difference lays the text
+            // out again.
+            const QTransform t = painter.transform();
+            const QTransform shape(t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), 0, 0, t.m33());
+            const auto layOut = [&](const QString& text) {
+                cell->nameText.setTextFormat(Qt::PlainText);
+                cell->nameText.setText(text);
+                cell->nameText.prepare(shape, painter.font());
+            };
+            layOut(name);
+            if (cell->nameText.size().width() > rect.width())
+                layOut(QFontMetricsF(painter.font()).elidedText(name, Qt::ElideMiddle, rect.width()));
+            cell->nameFont = painter.font();
+            cell->nameWidth = rect.width();
+        }
+        const QSizeF size = cell->nameText.size();
+        if (size.height() <= rect.height() && size.width() <= rect.width()) {
+            painter.drawStaticText(QPointF(rect.center().x() - size.width() / 2, rect.top()), cell->nameText);
+            return;
+        }
+        painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, cell->nameText.text());
+        return;
+    }
+    painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop, name);
+}
+
+void ThumbnailGridView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
+        m_nameMetrics.reset();
+    } else if (event->type() == QEvent::PaletteChange) {
+        m_symbols.clear();
+        m_plates.clear();
+        viewport()->update();
+    } else if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        setHovered(std::nullopt);
+    }
+}

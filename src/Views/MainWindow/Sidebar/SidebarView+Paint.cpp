@@ -1,0 +1,246 @@
+#include "Views/MainWindow/Sidebar/SidebarView.h"
+
+#include "App/SettingsManager.h"
+#include "App/Theme/NavRowLook.h"
+#include "Utilities/DisplayName.h"
+#include "Utilities/FolderIcon.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Pop/PopNavRowChrome.h"
+#include "Views/MainWindow/Pop/PopSidebarSectionHeader.h"
+#include "Views/MainWindow/Sidebar/SidebarRowMetrics.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+// Painting: section headers, separators and rows (background, disclosure,
+// icon, title, pin), from pixmaps cached per look.
+
+using Token = LumvexTheme::Token;
+using namespace SidebarRowMetrics;
+
+namespace {
+
+constexpr qreal kIconSide = 16;
+constexpr qreal kTrailing = 6;
+
+QColor withOpacity(QColor c, qreal opacity)
+{
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+
+} // namespace
+
+// ---- painting ----
+
+void SidebarView::setHoveredKeyForPicture(const QString& key)
+{
+    m_hoverKey = key;
+    viewport()->update();
+}
+
+void SidebarView::setDropTargetKeyForPicture(const QString& key)
+{
+    setDropKey(key);
+}
+
+QFont SidebarView::titleFont(bool semibold) const
+{
+    QFont f = font();
+    f.setPointSizeF(12.5 * 72.0 / std::max(1, logicalDpiY()));
+    f.setWeight(semibold ? QFont::Bold : QFont::Normal);
+    return f;
+}
+
+QPixmap SidebarView::symbolPixmap(const QString& name, std::optional<Token> tint, QSize size, const QColor& forced)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QString key = name + QLatin1Char('|') + QString::number(tint ? int(*tint) : -1) + QLatin1Char('|')
+        + QString::number(size.width()) + QLatin1Char('|') + QString::number(dpr) + QLatin1Char('|') + forced.name(QColor::HexArgb);
+    auto it = m_pixmaps.constFind(key);
+    if (it != m_pixmaps.constEnd())
+        return *it;
+    QPixmap pixmap = Symbols::icon(name, tint).pixmap(size, dpr);
+    if (forced.isValid())
+        pixmap = PopNavRowChrome::silhouette(pixmap, forced);
+    m_pixmaps.insert(key, pixmap);
+    return pixmap;
+}
+
+QPixmap SidebarView::folderPixmap(const QColor& forced)
+{
+    const qreal dpr = devicePixelRatioF();
+    const bool dark = LumvexTheme::isDark(palette());
+    const QString key = QStringLiteral("folder|%1|%2|%3|%4")
+                            .arg(int(m_settings.folderColorStyle()))
+                            .arg(dark)
+                            .arg(dpr)
+                            .arg(forced.isValid() ? forced.name(QColor::HexArgb) : QString());
+    auto it = m_pixmaps.constFind(key);
+    if (it != m_pixmaps.constEnd())
+        return *it;
+    QPixmap pixmap = QPixmap::fromImage(FolderIcon::render(kIconSide, m_settings.folderColorStyle(), dark, dpr));
+    pixmap.setDevicePixelRatio(dpr);
+    if (forced.isValid())
+        pixmap = PopNavRowChrome::silhouette(pixmap, forced);
+    m_pixmaps.insert(key, pixmap);
+    return pixmap;
+}
+
+void SidebarView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal top = verticalScrollBar()->value() + event->rect().top();
+    const qreal bottom = verticalScrollBar()->value() + event->rect().bottom() + 1;
+    const QList<SidebarLine>& lines = m_lines.lines();
+    for (int i = m_lines.firstFrom(top); i < lines.size() && lines[i].top < bottom; ++i)
+        paintLine(p, lines[i], i);
+}
+
+void SidebarView::paintLine(QPainter& p, const SidebarLine& line, int index)
+{
+    const QRectF rect = rowRect(line);
+    switch (line.kind) {
+    case SidebarLine::Kind::header: {
+        if (m_style == SidebarStyle::pop) {
+            PopSidebarSectionHeader::paint(p, rect, line.title, PopSidebarSectionHeader::font(font(), logicalDpiY()));
+            break;
+        }
+        QFont f = font();
+        f.setPointSizeF(10.5 * 72.0 / std::max(1, logicalDpiY()));
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(ThemeColor::color(Token::textSecondary, this));
+        p.drawText(rect.adjusted(8, 10, 0, -3), Qt::AlignLeft | Qt::AlignVCenter, line.title);
+        break;
+    }
+    case SidebarLine::Kind::separator: {
+        const qreal y = std::floor(rect.top() + 6) + 0.5;
+        p.setPen(QPen(ThemeColor::color(Token::line, this), 1));
+        p.drawLine(QPointF(rect.left() + 6, y), QPointF(rect.right() - 6, y));
+        break;
+    }
+    default:
+        paintRow(p, line, index);
+        break;
+    }
+}
+
+void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
+{
+    const QRectF rect = rowRect(line);
+    const QString key = keyOf(index);
+    const bool selected = isSelectedLine(index);
+    const bool hovered = key == m_hoverKey;
+    const bool dropTargeted = key == m_dropKey;
+    const QColor accent = ThemeColor::color(Token::accent, this);
+    // Pop draws all of the content in one colour; the others in their own.
+    QColor content;
+    bool semibold = false;
+    if (m_style == SidebarStyle::pop) {
+        const PopNavRowChrome chrome(selected, hovered, dropTargeted);
+        chrome.paintBackground(p, rect, LumvexTheme::isDark(palette()));
+        content = chrome.contentColor(accent);
+        semibold = chrome.look().semibold;
+    } else {
+        const NavRowLook look = NavRowLook::decide(m_style, selected, hovered, dropTargeted);
+        semibold = look.semibold;
+        // Background shape over the whole row, indent included.
+        QPainterPath shape;
+        shape.addRoundedRect(rect, look.cornerRadius, look.cornerRadius);
+        if (look.shadow)
+            p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 20));
+        if (look.fill == NavRowLook::Fill::token)
+            p.fillPath(shape, withOpacity(ThemeColor::color(*look.fillToken, this), look.fillOpacity));
+        if (look.outline) {
+            QPainterPath inner;
+            const QRectF in = rect.adjusted(0.75, 0.75, -0.75, -0.75);
+            inner.addRoundedRect(in, look.cornerRadius - 0.75, look.cornerRadius - 0.75);
+            p.strokePath(inner, QPen(accent, 1.5));
+        }
+        if (look.selectionCapsule) {
+            const QRectF mark(rect.left(), rect.center().y() - 7, 3, 14);
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawRoundedRect(mark, 1.5, 1.5);
+            p.setBrush(Qt::NoBrush);
+        }
+    }
+
+    // Content: indent, disclosure box, icon, title, pin.
+    const QColor text = content.isValid() ? content : ThemeColor::color(Token::textPrimary, this);
+
+    const SidebarRow* row = line.kind == SidebarLine::Kind::folder ? &m_rows[line.index] : nullptr;
+    const int depth = row ? row->depth : 0;
+    const qreal cy = rect.center().y();
+    qreal x = disclosureX(depth);
+    if (hasDisclosure(index)) {
+        const QPixmap chevron = symbolPixmap(isExpandedLine(index) ? QStringLiteral("chevron.down")
+                                                                   : QStringLiteral("chevron.right"),
+                                             Token::textSecondary, QSize(9, 9), content);
+        p.drawPixmap(QPointF(x + (kDisclosureWidth - 9) / 2, cy - 4.5), chevron);
+    }
+    x += kDisclosureWidth + kGap;
+
+    const QRectF iconRect(x, cy - kIconSide / 2, kIconSide, kIconSide);
+    QString symbol;
+    std::optional<Token> tint;
+    QString name;
+    switch (line.kind) {
+    case SidebarLine::Kind::folder:
+        symbol = row->symbol;
+        tint = row->tint;
+        name = row->name;
+        break;
+    case SidebarLine::Kind::album:
+        symbol = QStringLiteral("photo.on.rectangle");
+        tint = Token::systemPink;
+        name = m_albums[line.index].name;
+        break;
+    case SidebarLine::Kind::newAlbum:
+        symbol = QStringLiteral("plus.circle");
+        tint = Token::textSecondary;
+        name = Localization::text("新建相册…");
+        break;
+    case SidebarLine::Kind::thisPC:
+        symbol = QStringLiteral("desktopcomputer");
+        tint = Token::textSecondary;
+        name = Localization::text("此电脑");
+        break;
+    default:
+        break;
+    }
+    if (symbol.isEmpty()) {
+        p.drawPixmap(iconRect.topLeft(), folderPixmap(content));
+    } else {
+        p.drawPixmap(iconRect.adjusted(1, 1, -1, -1).topLeft(), symbolPixmap(symbol, tint, QSize(14, 14), content));
+    }
+    x += kIconSide + kGap + 2;
+
+    qreal right = rect.right() - kTrailing;
+    if (row && row->isPinnedRoot()) {
+        const QPixmap pin = symbolPixmap(QStringLiteral("pin.fill"), Token::tertiaryText, QSize(10, 10), content);
+        p.save();
+        p.translate(right - 5, cy);
+        p.rotate(45);
+        p.drawPixmap(QPointF(-5, -5), pin);
+        p.restore();
+        right -= 10 + kGap;
+    }
+    const QFont f = titleFont(semibold);
+    p.setFont(f);
+    p.setPen(text);
+    const QFontMetricsF metrics(f);
+    const qreal width = std::max<qreal>(0, right - x);
+    const QString shown = metrics.elidedText(DisplayName::oneLine(name), Qt::ElideMiddle, width);
+    p.drawText(QRectF(x, rect.top(), width, rect.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               shown);
+}
