@@ -65,7 +65,7 @@ void ImageCanvasView::showPlaceholder(const QImage& image, QSizeF pictureSize)
         return;
     }
     m_placeholder = image;
-    m_levels.clear();
+    m_picture.reset();
     m_phase = Phase::placeholder;
     m_lastPaint.reset();
     m_zoom.setDocument(pictureSize);
@@ -75,20 +75,20 @@ void ImageCanvasView::showPlaceholder(const QImage& image, QSizeF pictureSize)
     Q_EMIT zoomChanged();
 }
 
-void ImageCanvasView::showPicture(const QList<QImage>& levels)
+void ImageCanvasView::showPicture(std::shared_ptr<const ViewerImage> picture)
 {
-    if (levels.isEmpty() || levels.first().isNull()) {
+    if (!picture || picture->image().isNull()) {
         clear();
         return;
     }
-    const QSizeF size = levels.first().size();
+    const QSizeF size = picture->image().size();
     // The placeholder stood for a picture of this size: keep what the user
     // did meanwhile. Anything else (a RAW preview of another size, a reload
     // of an edited file, a first picture) starts fitted.
     const QSizeF expected = m_zoom.documentSize();
     const bool keepZoom = m_phase == Phase::placeholder && std::abs(expected.width() - size.width()) <= 1
                           && std::abs(expected.height() - size.height()) <= 1;
-    m_levels = levels;
+    m_picture = std::move(picture);
     m_placeholder = QImage();
     m_phase = Phase::picture;
     m_lastPaint.reset();
@@ -103,7 +103,7 @@ void ImageCanvasView::showPicture(const QList<QImage>& levels)
 void ImageCanvasView::clear()
 {
     const bool wasEmpty = m_phase == Phase::empty;
-    m_levels.clear();
+    m_picture.reset();
     m_placeholder = QImage();
     m_phase = Phase::empty;
     m_lastPaint.reset();
@@ -144,7 +144,7 @@ void ImageCanvasView::changeZoom(Change change)
         const QPointF moved = after.topLeft() - before.topLeft();
         const bool sameSize = std::abs(after.width() - before.width()) < 1e-6
                               && std::abs(after.height() - before.height()) < 1e-6;
-        const bool alpha = m_phase == Phase::picture ? m_levels.first().hasAlphaChannel()
+        const bool alpha = m_phase == Phase::picture ? m_picture->image().hasAlphaChannel()
                                                      : m_placeholder.hasAlphaChannel();
         if (sameSize && isWhole(moved.x()) && isWhole(moved.y()) && (m_uniformBackground || !alpha)) {
             const int dx = int(std::lround(moved.x())), dy = int(std::lround(moved.y()));
@@ -201,22 +201,6 @@ QRectF ImageCanvasView::drawnImageRect() const
     return {left, top, right - left, bottom - top};
 }
 
-int ImageCanvasView::levelFor(const QList<QImage>& levels, double devicePixelsPerPicturePixel)
-{
-    if (levels.isEmpty() || !(devicePixelsPerPicturePixel > 0))
-        return 0;
-    const double full = std::max(levels.first().width(), levels.first().height());
-    int level = 0;
-    while (level + 1 < levels.size()) {
-        const QImage& next = levels[level + 1];
-        const double side = std::max(next.width(), next.height());
-        if (side <= 0 || devicePixelsPerPicturePixel * full / side > 1)
-            break;
-        ++level;
-    }
-    return level;
-}
-
 // ---- painting ----
 
 void ImageCanvasView::paintEvent(QPaintEvent* event)
@@ -229,7 +213,7 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QRectF imageRect = drawnImageRect();
     const bool shown = m_phase != Phase::empty && !imageRect.isEmpty();
-    const bool opaque = shown && !(m_phase == Phase::picture ? m_levels.first().hasAlphaChannel()
+    const bool opaque = shown && !(m_phase == Phase::picture ? m_picture->image().hasAlphaChannel()
                                                              : m_placeholder.hasAlphaChannel());
     QRegion background = event->region();
     if (opaque)
@@ -263,8 +247,8 @@ void ImageCanvasView::paintPicture(QPainter& painter, const QRect& exposed, cons
         image = &m_placeholder;
         info = {-1, true};
     } else {
-        info.level = levelFor(m_levels, m_zoom.magnification() * dpr);
-        image = &m_levels[info.level];
+        info.level = m_picture->levelFor(m_zoom.magnification() * dpr);
+        image = &m_picture->levels()[info.level];
         const double devicePerPixel = m_zoom.magnification() * dpr * document.width() / image->width();
         // Below two device pixels per picture pixel smoothing hides the
         // resampling; above it the user looks at pixels.

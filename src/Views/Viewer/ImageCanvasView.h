@@ -3,6 +3,7 @@
 #include "App/Viewer/WheelStepper.h"
 #include "App/Viewer/ZoomAction.h"
 #include "App/Viewer/ZoomModel.h"
+#include "Services/ViewerImage.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QPointF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QGestureEvent;
@@ -38,10 +40,9 @@ public:
     // A stand-in until the picture arrives: `image` stretched over a picture
     // of `pictureSize` decoded pixels, fitted.
     void showPlaceholder(const QImage& image, QSizeF pictureSize);
-    // The decoded picture and its mip levels, each half the one before
-    // (`levels[0]` is the picture). Replacing a placeholder of the same size
-    // keeps the zoom; any other size fits anew.
-    void showPicture(const QList<QImage>& levels);
+    // The decoded picture with its mip levels. Replacing a placeholder of
+    // the same size keeps the zoom; any other size fits anew.
+    void showPicture(std::shared_ptr<const ViewerImage> picture);
     // Nothing shown (a load started without a placeholder, or failed).
     void clear();
 
@@ -49,7 +50,7 @@ public:
     // The picture's size in decoded pixels (the placeholder's expected one).
     QSizeF pictureSize() const { return m_zoom.documentSize(); }
     const QImage& placeholder() const { return m_placeholder; }
-    const QList<QImage>& levels() const { return m_levels; }
+    const std::shared_ptr<const ViewerImage>& picture() const { return m_picture; }
 
     const ZoomModel& zoom() const { return m_zoom; }
     void applyZoom(ZoomAction action);
@@ -65,10 +66,6 @@ public:
     using BackgroundPainter = std::function<void(QPainter& painter, const QRect& viewportRect)>;
     void setBackground(BackgroundPainter painter, bool uniform);
 
-    // The mip level for `devicePixelsPerPicturePixel` among levels of these
-    // widths: the smallest that still has at least one pixel per device
-    // pixel, level 0 when magnified.
-    static int levelFor(const QList<QImage>& levels, double devicePixelsPerPicturePixel);
     // What the last paint drew from, for tests: the level (−1 for the
     // placeholder) and whether it was smoothed.
     struct PaintInfo {
@@ -110,7 +107,7 @@ private:
     WheelStepper m_stepper;
     Phase m_phase = Phase::empty;
     QImage m_placeholder;
-    QList<QImage> m_levels;
+    std::shared_ptr<const ViewerImage> m_picture;
     BackgroundPainter m_background;
     bool m_uniformBackground = true;
     std::optional<QPointF> m_dragFrom;

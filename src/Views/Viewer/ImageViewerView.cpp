@@ -7,8 +7,8 @@
 #include "App/Viewer/ViewerToolbarModel.h"
 #include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
-#include "Services/ImageLoader.h"
 #include "Services/ThumbnailCache.h"
+#include "Services/ViewerImageLoader.h"
 #include "Utilities/Async.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
@@ -36,7 +36,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace {
@@ -48,8 +47,6 @@ constexpr int kNamePaddingV = 6;
 constexpr int kVideoInset = 64;
 constexpr int kSpinnerDelayMilliseconds = 250;
 constexpr int kPosterPixelSize = 1280;
-// The smallest mip level's longer side.
-constexpr int kSmallestLevel = 512;
 
 bool sameVersion(const ImageRecord& a, const ImageRecord& b)
 {
@@ -209,28 +206,7 @@ QToolButton* barButton(QWidget* parent, const QString& symbol, const QString& to
     return button;
 }
 
-// The picture and its mip levels down to kSmallestLevel, each half the one
-// before, on the worker.
-QList<QImage> withLevels(QImage image)
-{
-    QList<QImage> levels;
-    if (image.isNull())
-        return levels;
-    levels.append(image);
-    while (std::max(levels.last().width(), levels.last().height()) > kSmallestLevel) {
-        const QImage& last = levels.last();
-        levels.append(last.scaled(std::max(1, (last.width() + 1) / 2), std::max(1, (last.height() + 1) / 2),
-                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    return levels;
-}
-
 } // namespace
-
-struct ImageViewerView::Decoded {
-    bool skipped = false; // a newer request came first
-    QList<QImage> levels;
-};
 
 ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* parent)
     : QWidget(parent)
@@ -244,7 +220,10 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
         m_ownShare = std::make_unique<DesktopShareServices>();
         m_services.share = m_ownShare.get();
     }
-    m_decodes.setMaxThreadCount(1);
+    if (!m_services.images) {
+        m_ownImages = std::make_unique<ViewerImageLoader>();
+        m_services.images = m_ownImages.get();
+    }
 
     m_backdrop = new ViewerBackdrop(*m_services.thumbnails, this);
     m_canvas = new ImageCanvasView(this);
@@ -275,11 +254,8 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
     connect(m_toolbar, &ViewerToolbar::nextRequested, this, [this] { m_state.showNextImage(); });
     connect(m_toolbar, &ViewerToolbar::zoomRequested, this, [this](ZoomAction action) { m_canvas->applyZoom(action); });
     m_toolbar->sendButton()->setAction([this](std::function<void(bool)> done) {
-        if (!m_record)
-            return false;
-        const bool accepted = m_state.sendImageToPasteboard(*m_record);
-        QTimer::singleShot(0, this, [done = std::move(done), accepted] { done(accepted); });
-        return true;
+        // Read and decoded off the main thread; refused while one is under way.
+        return m_record && m_state.sendImageToPasteboardAsync(*m_record, std::move(done));
     });
 
     // A video: its poster, and its own bar until the player is built.
@@ -316,9 +292,11 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
             m_state.clearPendingViewerAction();
     });
     connect(&m_state, &AppState::viewerReloadTokenChanged, this, [this] {
-        // An edit save was undone or redone on disk.
-        if (m_record && !isVideo())
-            startLoad();
+        // An edit save was undone or redone on disk: its pictures are stale.
+        if (!m_record || isVideo())
+            return;
+        m_services.images->evict(m_record->path);
+        startLoad();
     });
     connect(&m_state, &AppState::displayedImagesChanged, this, [this] { m_chrome.schedule(); });
     connect(&m_canvasState, &ImageCanvasState::isLoadingChanged, this, &ImageViewerView::refreshLoadingChrome);
@@ -332,8 +310,6 @@ ImageViewerView::~ImageViewerView()
 {
     m_keys->remove();
     ++m_loadSerial;
-    m_decodes.clear();
-    m_decodes.waitForDone();
 }
 
 ShellPanes::PaneFactory ImageViewerView::paneFactory()
@@ -342,6 +318,7 @@ ShellPanes::PaneFactory ImageViewerView::paneFactory()
         Services services;
         services.settings = c.settings;
         services.panes = c.panes;
+        services.images = c.viewerImages;
         return new ImageViewerView(c.state, services);
     };
 }
@@ -398,6 +375,8 @@ void ImageViewerView::closeDown()
 {
     ++m_loadSerial;
     m_record.reset();
+    m_lastPage.reset();
+    m_services.images->close();
     m_canvas->clear();
     m_poster->setRecord(std::nullopt);
     m_backdrop->setRecord(std::nullopt);
@@ -420,6 +399,7 @@ void ImageViewerView::startLoad()
 {
     const quint64 serial = ++m_loadSerial;
     m_canvasState.setLoadFailed(false);
+    prefetchNeighbours();
     if (isVideo()) {
         m_canvas->clear();
         m_canvasState.setLoading(false);
@@ -428,27 +408,42 @@ void ImageViewerView::startLoad()
         return;
     }
     m_poster->setRecord(std::nullopt);
+    const ViewerImageKey key = ViewerImageKey::of(*m_record);
+    if (ViewerImageLoader::Image kept = m_services.images->cached(key)) {
+        // Decoded ahead: shown in this very turn. The loader still learns
+        // which picture is on screen.
+        m_canvas->showPicture(kept);
+        m_canvasState.setLoading(false);
+        m_services.images->show(key, this, [](const ViewerImageLoader::Image&) {});
+        Q_EMIT pictureChanged();
+        refreshLoadingChrome();
+        return;
+    }
     m_canvasState.setLoading(true);
     // Never the previous file's picture under this file's name.
     requestPlaceholder(serial);
+    m_services.images->show(key, this,
+                            [this, serial](const ViewerImageLoader::Image& picture) { applyPicture(serial, picture); });
+    refreshLoadingChrome();
+}
 
-    const QString path = m_record->path;
-    // A decode no longer wanted by the time its turn comes is skipped.
-    std::shared_ptr<std::atomic<quint64>> newest = m_newestDecode;
-    newest->store(serial);
-    Async::run(
-        this, &m_decodes,
-        [path, serial, newest] {
-            auto decoded = std::make_shared<Decoded>();
-            if (newest->load() != serial) {
-                decoded->skipped = true;
-                return decoded;
-            }
-            if (std::optional<QImage> image = ImageLoader::loadFullImage(path, decodeMaxPixelSize))
-                decoded->levels = withLevels(std::move(*image));
-            return decoded;
-        },
-        [this, serial](const std::shared_ptr<Decoded>& decoded) { applyDecoded(serial, decoded); });
+void ImageViewerView::prefetchNeighbours()
+{
+    const AppState::ViewerPosition position = m_state.viewerPosition();
+    if (!position.index) {
+        m_services.images->prefetch({});
+        return;
+    }
+    const qsizetype page = *position.index;
+    const int direction = m_lastPage && page < *m_lastPage ? -1 : 1;
+    m_lastPage = page;
+    auto keyAt = [this](qsizetype at) -> std::optional<ViewerImageKey> {
+        const std::optional<ImageRecord> r = m_state.viewerItemAt(at);
+        if (!r || !AppState::isImage(*r))
+            return std::nullopt;
+        return ViewerImageKey::of(*r);
+    };
+    m_services.images->prefetch(ViewerImageLoader::neighbours(keyAt(page - 1), keyAt(page + 1), direction));
 }
 
 void ImageViewerView::requestPlaceholder(quint64 serial)
@@ -461,33 +456,33 @@ void ImageViewerView::requestPlaceholder(quint64 serial)
         m_canvas->showPlaceholder(thumbnail, size);
         Q_EMIT pictureChanged();
     };
-    QFuture<std::optional<QImage>> future =
-        m_services.thumbnails->thumbnailForAsync(record.path, record.modifiedAt, side);
-    if (future.isFinished() && future.resultCount() > 0 && future.result()) {
-        // In memory: shown in this very turn.
-        show(*future.result());
+    // The grid's thumbnail in memory: shown in this very turn.
+    if (const std::optional<QImage> thumbnail = m_services.thumbnails->memoryOnly(record.path, record.modifiedAt, side)) {
+        show(*thumbnail);
         return;
     }
     m_canvas->clear();
-    Async::whenReady(this, future, [this, serial, show](const std::optional<QImage>& thumbnail) {
-        if (serial != m_loadSerial || !thumbnail || m_canvas->phase() == ImageCanvasView::Phase::picture
-            || !m_canvasState.isLoading())
-            return;
-        show(*thumbnail);
-    });
+    // On disk, looked up off the main thread; never decoded for this.
+    Async::whenReady(this, m_services.thumbnails->cachedOnlyAsync(record.path, record.modifiedAt, side),
+                     [this, serial, show](const std::optional<QImage>& thumbnail) {
+                         if (serial != m_loadSerial || !thumbnail || !m_canvasState.isLoading()
+                             || m_canvas->phase() == ImageCanvasView::Phase::picture)
+                             return;
+                         show(*thumbnail);
+                     });
 }
 
-void ImageViewerView::applyDecoded(quint64 serial, const std::shared_ptr<Decoded>& decoded)
+void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture)
 {
-    if (serial != m_loadSerial || decoded->skipped)
+    if (serial != m_loadSerial)
         return;
-    if (decoded->levels.isEmpty()) {
+    if (!picture) {
         // Nothing of another file, nor of this one's placeholder, stays.
         m_canvas->clear();
         m_canvasState.setLoading(false);
         m_canvasState.setLoadFailed(true);
     } else {
-        m_canvas->showPicture(decoded->levels);
+        m_canvas->showPicture(picture);
         m_canvasState.setLoading(false);
     }
     Q_EMIT pictureChanged();
@@ -620,6 +615,7 @@ ViewerKeyContext ImageViewerView::keyContext() const
     context.isAdjusting = m_canvasState.isAdjusting();
     context.isMarkingUp = m_canvasState.isMarkingUp();
     context.isVideo = isVideo();
+    context.isSlideshowRunning = m_state.isSlideshowRunning();
     // Adjust mode is not built: "A" stays the window's.
     context.canAdjust = false;
     context.ctrlActsAsCommand = m_services.settings && m_services.settings->ctrlActsAsCommand();

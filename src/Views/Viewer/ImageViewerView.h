@@ -3,16 +3,15 @@
 #include "App/Viewer/ImageCanvasState.h"
 #include "App/Viewer/ViewerKeyMap.h"
 #include "Models/ImageRecord.h"
+#include "Services/ViewerImage.h"
 #include "Views/Common/CoalescedCall.h"
 #include "Views/MainWindow/Shell/ShellPanes.h"
 
 #include <QImage>
 #include <QList>
 #include <QPointer>
-#include <QThreadPool>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +27,7 @@ class ThumbnailImageView;
 class ViewerBackdrop;
 class ViewerCapsule;
 class ViewerKeyFilter;
+class ViewerImageLoader;
 class ViewerToolbar;
 
 // The single-file viewer over the browser: the picture on its canvas over
@@ -43,6 +43,7 @@ public:
         ShareServices* share = nullptr;         // default: the desktop's
         SettingsManager* settings = nullptr;    // default: none (Ctrl is Ctrl)
         const ShellPanes* panes = nullptr;      // which sheets and windows exist
+        ViewerImageLoader* images = nullptr;    // default: a decoder of its own
     };
 
     ImageViewerView(AppState& state, Services services, QWidget* parent = nullptr);
@@ -85,13 +86,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Decoded;
-
     void follow();
     void closeDown();
     void startLoad();
+    void prefetchNeighbours();
     void requestPlaceholder(quint64 serial);
-    void applyDecoded(quint64 serial, const std::shared_ptr<Decoded>& decoded);
+    void applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture);
     void refreshChrome();
     void refreshLoadingChrome();
     void layoutLayers();
@@ -103,9 +103,12 @@ private:
     AppState& m_state;
     Services m_services;
     std::unique_ptr<ShareServices> m_ownShare;
+    std::unique_ptr<ViewerImageLoader> m_ownImages;
     ImageCanvasState m_canvasState;
     std::optional<ImageRecord> m_record;
     quint64 m_loadSerial = 0;
+    // The page shown before, for the direction of the neighbours decoded ahead.
+    std::optional<qsizetype> m_lastPage;
 
     ViewerBackdrop* m_backdrop = nullptr;
     ImageCanvasView* m_canvas = nullptr;
@@ -119,8 +122,4 @@ private:
     ViewerKeyFilter* m_keys = nullptr;
     MenuPresenter m_menuPresenter;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
-    // Decodes until the shared loader takes them over: one at a time, the
-    // newest request wins.
-    QThreadPool m_decodes;
-    std::shared_ptr<std::atomic<quint64>> m_newestDecode = std::make_shared<std::atomic<quint64>>(0);
 };
