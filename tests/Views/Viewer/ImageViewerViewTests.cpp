@@ -260,6 +260,17 @@ TEST_F(ViewerFixture, TextFieldsAndDialogsKeepTheirKeys)
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("b.jpg"));
     dialog.close();
     settle();
+
+    // Another window's keys are its own.
+    QWidget other;
+    auto* button = new QPushButton(QStringLiteral("x"), &other);
+    other.show();
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Right);
+    QTest::keyClick(button, Qt::Key_Delete);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("b.jpg"));
+    EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 0);
+
     QTest::keyClick(viewer->canvas(), Qt::Key_Right);
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.jpg"));
 }
@@ -392,4 +403,30 @@ TEST_F(ViewerFixture, EntryActionsAreDroppedUntilTheEditModesExist)
     ASSERT_TRUE(state->viewerImage());
     EXPECT_FALSE(state->pendingViewerAction().has_value());
     EXPECT_FALSE(state->isEditingImage());
+}
+
+TEST_F(ViewerFixture, AnUndoneInPlaceSaveShowsTheFileAnew)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("photo.jpg")});
+    // photo.jpg saved in place: the original (red and blue) in the Trash, a
+    // green picture under its name.
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    const QString trashed = FileOperations::trashOrBackupToLocalTrash(photo);
+    ASSERT_FALSE(trashed.isEmpty());
+    QImage green(1200, 800, QImage::Format_RGB32);
+    green.fill(QColor(40, 200, 40));
+    ASSERT_TRUE(green.save(photo, "JPEG"));
+    show(QStringLiteral("photo.jpg"));
+    ImageCanvasView* canvas = viewer->canvas();
+    ASSERT_TRUE(waitUntil([&] { return canvas->phase() == ImageCanvasView::Phase::picture; }));
+    const QPoint left(300, 400);
+    EXPECT_TRUE(near(canvas->picture()->image().pixelColor(left), QColor(40, 200, 40)));
+
+    ASSERT_TRUE(state->registerEditSaveUndo(photo, trashed, QStringLiteral("裁剪")));
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] {
+        return canvas->phase() == ImageCanvasView::Phase::picture
+               && near(canvas->picture()->image().pixelColor(left), red);
+    }));
+    EXPECT_EQ(state->viewerImage()->path, photo);
 }
