@@ -58,6 +58,7 @@ protected:
     ImageViewerView* viewer = nullptr;
     QPointer<QLineEdit> field;
     QString folder;
+    SlideshowLauncher* launcher = nullptr;
 
     void open(const QStringList& photos, const QStringList& others = {}, ShellPanes panes = allPanes(),
               QSize photoSize = QSize(1200, 800))
@@ -69,6 +70,7 @@ protected:
         for (const QString& name : others)
             writeFile(folder + QLatin1Char('/') + name, "\xff\xd8\xff\xe0 not a picture");
         LumvexApp::Options o = options();
+        o.slideshowLauncher = launcher;
         panes.browser = [](const PaneContext& c) -> QWidget* {
             return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
         };
@@ -345,8 +347,10 @@ TEST_F(ViewerFixture, TheContextMenuOffersWhatExists)
     EXPECT_TRUE(entryExists(file(QStringLiteral("b.jpg"))));
 }
 
-TEST_F(ViewerFixture, WatermarkAndBatchEntriesFollowTheirWindows)
+TEST_F(ViewerFixture, WatermarkBatchAndSlideshowEntriesFollowTheirWindows)
 {
+    FakeSlideshowLauncher slideshows;
+    launcher = &slideshows;
     ShellPanes panes = allPanes();
     panes.watermarkEditor = [](const PaneContext&, const QString&) -> QWidget* { return new QWidget; };
     panes.batchSheet = [](const PaneContext&) -> QDialog* { return new QDialog; };
@@ -361,9 +365,18 @@ TEST_F(ViewerFixture, WatermarkAndBatchEntriesFollowTheirWindows)
         }
         return out;
     };
-    EXPECT_EQ(titles().mid(0, 5), (QStringList{"转换 / 调整大小…", "在文件管理器中显示", "拷贝", "重命名…", "添加水印…"}));
+    EXPECT_EQ(titles().mid(0, 6),
+              (QStringList{"转换 / 调整大小…", "在文件管理器中显示", "拷贝", "重命名…", "添加水印…", "从这张开始幻灯片放映"}));
     show(QStringLiteral("c.gif"));
     EXPECT_TRUE(titles().contains(QStringLiteral("添加水印… (off)")));
+
+    // While a slideshow runs the viewer takes no key.
+    slideshows.running = true;
+    press(Qt::Key_Left);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.gif"));
+    slideshows.running = false;
+    press(Qt::Key_Left);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a.jpg"));
 }
 
 TEST_F(ViewerFixture, AVideoShowsItsPosterAndOpensInItsApplication)
