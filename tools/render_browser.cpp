@@ -1,5 +1,5 @@
 // Renders the browser pane alone offscreen: the start screen, an empty
-// folder, the no-match message, the plain list and the details table with
+// folder, a folder that cannot be listed, the no-match message, the plain list and the details table with
 // long Chinese names and 10,000 files, light and dark, and a lit folder row.
 //   render_browser [out-folder]   (default /tmp/browser-shots)
 // Everything it touches lives in a temporary home.
@@ -111,6 +111,8 @@ int main(int argc, char** argv)
         save(dark ? "start-dark.png" : "start-light.png");
         show(empty);
         save(dark ? "empty-dark.png" : "empty-light.png");
+        show(pictures + QStringLiteral("/已经删掉的文件夹"));
+        save(dark ? "notlisted-dark.png" : "notlisted-light.png");
         show(trip);
         state.setViewMode(AppState::ViewMode::List);
         state.setSelection({trip + QStringLiteral("/故宫角楼.jpg")});

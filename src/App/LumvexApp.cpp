@@ -9,8 +9,12 @@
 #include "Editing/EditSaveRunner.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/StaleTemporaries.h"
+#include "Platform/TrashPaths.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Services/FolderScanner.h"
 #include "Services/ImageSystemActions.h"
+#include "Services/ThumbnailCache.h"
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
@@ -30,6 +34,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
 #include <QThread>
@@ -52,6 +57,15 @@ long long monotonicNanoseconds()
     timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// The folders only this application writes its temporaries into, besides
+// the ones the user browses (those are swept when they are listed).
+QStringList ownFolders()
+{
+    return {ThumbnailCache::defaultCacheDirectory(), QFileInfo(JsonSettingsFormat::defaultFilePath()).absolutePath(),
+            QFileInfo(DatabaseManager::defaultPath()).absolutePath(),
+            TrashPaths::defaultHomeTrash() + QStringLiteral("/files")};
 }
 
 } // namespace
@@ -143,6 +157,12 @@ int LumvexApp::run(const QStringList& arguments)
         QApplication::setFont(font);
 
         MainWindow* window = app.showMainWindow();
+        // What a killed thumbnail write or Trash backup left, once the window
+        // is on screen; joined at quit with the other pool work.
+        QObject::connect(window, &MainWindow::firstPainted, &app, [] {
+            QThreadPool::globalInstance()->start(
+                [] { StaleTemporaries::sweep(ownFolders(), FolderScanner::currentTime()); });
+        });
         if (qEnvironmentVariableIntValue("LUMVEX_REPORT_FIRST_PAINT") == 1) {
             QObject::connect(window, &MainWindow::firstPainted, &app, [&app] {
                 std::printf("first-paint %lld\n", monotonicNanoseconds());

@@ -1,5 +1,7 @@
 #include "Database/SqliteConnection.h"
 
+#include "Utilities/Localization.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -20,6 +22,24 @@ DatabaseError::DatabaseError(int code, const QString& message, const QString& sq
     , m_message(message)
     , m_sql(sql)
 {
+}
+
+QString DatabaseError::userDescription() const
+{
+    switch (m_code & 0xFF) {
+    case SQLITE_FULL: return Localization::text("磁盘空间不足");
+    case SQLITE_READONLY: return Localization::text("数据库是只读的");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return Localization::text("数据库正被占用，请稍后再试");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return Localization::text("数据库文件已损坏");
+    case SQLITE_CANTOPEN: return Localization::text("无法打开数据库");
+    case SQLITE_IOERR: return Localization::text("读写数据库时出错");
+    case SQLITE_NOMEM: return Localization::text("内存不足");
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return Localization::text("没有权限");
+    default: return Localization::format("数据库出错（错误码 %lld）", m_code);
+    }
 }
 
 // MARK: - Statement

@@ -25,6 +25,8 @@ public:
     const QString& sql() const { return m_sql; }
     // "SQLite error 26: file is not a database - while executing `…`"
     QString description() const { return QString::fromUtf8(what()); }
+    // The reason in the user's words, by the primary result code.
+    QString userDescription() const;
 
 private:
     int m_code;

@@ -1,5 +1,9 @@
 #include "Editing/EditMetadata.h"
 
+#include "Utilities/Localization.h"
+
+#include <QtGlobal>
+
 #include <exiv2/exiv2.hpp>
 
 #include <mutex>
@@ -175,7 +179,9 @@ std::optional<QString> EditMetadata::writeInto(const QString& path, int width, i
         image->writeMetadata();
         return std::nullopt;
     } catch (const std::exception& e) {
-        return QString::fromLocal8Bit(e.what());
+        // Exiv2's text is English and for developers.
+        qWarning("Lumvex: writing photo metadata failed: %s", e.what());
+        return Localization::text("无法写入照片信息");
     }
 }
 

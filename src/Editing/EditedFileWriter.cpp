@@ -1,9 +1,10 @@
 #include "Editing/EditedFileWriter.h"
 
-#include "Editing/DerivedName.h"
+#include "Utilities/DerivedName.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QFileInfo>
 
@@ -18,7 +19,7 @@ namespace {
 
 QString writeFailed(int error)
 {
-    return Localization::format("写入文件失败：%@", PosixFile::errorText(error));
+    return Localization::format("写入文件失败：%@", SystemErrorText::of(error));
 }
 
 } // namespace
@@ -26,12 +27,26 @@ QString writeFailed(int error)
 Temporary writeTemporary(const QString& folder, mode_t mode, const Encode& encode)
 {
     Temporary out;
-    const QString path = AtomicFileWriter::temporaryPathBeside(folder + QStringLiteral("/x"));
-    const QByteArray name = PosixFile::encoded(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        out.error = writeFailed(errno);
-        return out;
+    QString path;
+    QByteArray name;
+    int fd = -1;
+    for (int attempt = 0;; ++attempt) {
+        path = AtomicFileWriter::temporaryPathBeside(folder + QStringLiteral("/x"));
+        name = PosixFile::encoded(path);
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            out.error = writeFailed(errno);
+            return out;
+        }
+        // Claimed before anything is written: a scan of the folder never
+        // takes it for one a killed save left.
+        if (TemporaryLock::claim(fd, out.lock))
+            break;
+        ::close(fd);
+        if (attempt == 2) {
+            out.error = writeFailed(ENOENT);
+            return out;
+        }
     }
     // The source's bits, whatever the umask.
     if (::fchmod(fd, mode & 0777) != 0)
@@ -46,6 +61,7 @@ Temporary writeTemporary(const QString& folder, mode_t mode, const Encode& encod
         out.error = writeFailed(errno);
     if (out.error) {
         ::unlink(name.constData());
+        out.lock.release();
         return out;
     }
     out.path = path;

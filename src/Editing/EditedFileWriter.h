@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Editing/EditSaveResult.h"
+#include "Platform/TemporaryLock.h"
 
 #include <QString>
 
@@ -20,10 +21,11 @@ using Encode = std::function<std::optional<QString>(int fd, const QString& path)
 struct Temporary {
     QString path;                 // set on success
     std::optional<QString> error; // "写入文件失败：…" or the encoder's text
+    TemporaryLock lock;           // held while the file waits to be placed
 };
 
-// A complete, flushed temporary file in `folder` with permission bits `mode`.
-// On failure nothing is left behind.
+// A complete, flushed temporary file in `folder` with permission bits `mode`,
+// claimed until the Temporary goes. On failure nothing is left behind.
 Temporary writeTemporary(const QString& folder, mode_t mode, const Encode& encode);
 
 struct Placed {

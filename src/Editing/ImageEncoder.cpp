@@ -3,9 +3,10 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
 #include "Utilities/VipsDecoder.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QImageWriter>
 
 #include <cerrno>
@@ -23,7 +24,7 @@ QString writeFailed(const QString& reason)
 }
 
 // A libvips target over our own descriptor that remembers the first system
-// error, so the user hears "No space left on device" rather than a generic
+// error, so the user hears "磁盘空间不足" rather than a generic
 // failure, and that stops writing once the save is cancelled.
 struct DescriptorTarget {
     int fd;
@@ -127,12 +128,13 @@ std::optional<QString> writeBmp(const vips::VImage& picture, int fd)
     const std::optional<QImage> image = VipsDecoder::toQImage(onWhite(picture));
     if (!image)
         return writeFailed(Localization::text("渲染失败"));
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-        return writeFailed(file.errorString());
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(*image) || !file.flush())
-        return writeFailed(file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString());
+    // Encoded in memory and written by us, so a failed write has its errno.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !QImageWriter(&buffer, "bmp").write(*image))
+        return writeFailed(Localization::text("编码失败"));
+    if (const int error = AtomicFileWriter::writeAll(fd, bytes.constData(), bytes.size()))
+        return writeFailed(SystemErrorText::of(error));
     return std::nullopt;
 }
 
@@ -203,13 +205,15 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
         }
     } catch (const vips::VError& e) {
         if (sink.error)
-            return writeFailed(PosixFile::errorText(sink.error));
+            return writeFailed(SystemErrorText::of(sink.error));
         if (sink.cancelled || token.isCancelled())
-            return writeFailed(PosixFile::errorText(ECANCELED));
-        return writeFailed(QString::fromUtf8(e.what()).trimmed());
+            return writeFailed(SystemErrorText::of(ECANCELED));
+        // The library's own text is English and for developers.
+        qWarning("Lumvex: saving failed: %s", e.what());
+        return writeFailed(Localization::text("编码失败"));
     }
     if (sink.error)
-        return writeFailed(PosixFile::errorText(sink.error));
+        return writeFailed(SystemErrorText::of(sink.error));
     if (const auto error = metadata.writeInto(path, width, height))
         return writeFailed(*error);
     return std::nullopt;

@@ -1,17 +1,45 @@
 #include "Editing/OriginalSaver.h"
 
-#include "Editing/DerivedName.h"
+#include "Utilities/DerivedName.h"
 #include "Platform/PosixFile.h"
 #include "Services/FileOperations.h"
 #include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace OriginalSaver {
+
+namespace {
+
+EditSaveResult trashFailed(const FileOperations::FileError& e)
+{
+    return EditSaveResult::failure(Localization::format("无法移动原图到废纸篓：%@", e.errorDescription()));
+}
+
+EditSaveResult placeFailed(int error)
+{
+    return EditSaveResult::failure(Localization::format("写入失败：%@", SystemErrorText::of(error)));
+}
+
+// The new name reaches the disk with the folder.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(PosixFile::encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
 
 EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QString& desiredName,
                                                const EditedFileWriter::Encode& writer)
@@ -20,31 +48,49 @@ EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QS
     struct stat st {};
     const mode_t mode = PosixFile::lstatPath(original, &st) == 0 ? (st.st_mode & 07777) : 0644;
 
+    // Claimed until this function returns, so no scan of the folder takes it.
     const EditedFileWriter::Temporary temporary = EditedFileWriter::writeTemporary(folder, mode, writer);
     if (temporary.error)
         return EditSaveResult::failure(*temporary.error);
     auto removeTemporary = [&] { ::unlink(PosixFile::encoded(temporary.path).constData()); };
 
-    QString trashed;
-    try {
-        trashed = FileOperations::trashOrBackupToLocalTrash(original);
-    } catch (const FileOperations::FileError& e) {
-        removeTemporary();
-        return EditSaveResult::failure(Localization::format("无法移动原图到废纸篓：%@", e.errorDescription()));
+    if (desiredName == PosixFile::nameOf(original)) {
+        // The same name: the original goes into the Trash as a second name
+        // for the same file (or a verified copy), then the new file is
+        // renamed over the name. At every moment the name holds a whole
+        // picture, and the Trash holds the original from before the swap.
+        QString kept;
+        try {
+            kept = FileOperations::keepInTrash(original);
+        } catch (const FileOperations::FileError& e) {
+            removeTemporary();
+            return trashFailed(e);
+        }
+        if (::rename(PosixFile::encoded(temporary.path).constData(), PosixFile::encoded(original).constData()) != 0) {
+            const int error = errno;
+            FileOperations::dropKeptInTrash(kept);
+            removeTemporary();
+            return placeFailed(error);
+        }
+        syncFolder(folder);
+        return EditSaveResult::written(original, kept);
     }
 
+    // Another name: the new file takes it first, then the original goes to
+    // the Trash, so a kill between the two leaves both, never neither.
     const QFileInfo desired(desiredName);
     const EditedFileWriter::Placed placed = EditedFileWriter::placeAtFirstFreeName(temporary.path, folder, [&](int n) {
         return n == 0 ? desiredName : DerivedName::candidate(desired.completeBaseName(), QString(), n, desired.suffix());
     });
-    if (placed.error) {
-        try {
-            FileOperations::restoreFromTrash(trashed, original);
-        } catch (const FileOperations::FileError&) {
-            // The original stays in the Trash, where the user can find it.
-        }
-        removeTemporary();
-        return EditSaveResult::failure(Localization::format("写入失败：%@", PosixFile::errorText(placed.error)));
+    if (placed.error)
+        return placeFailed(placed.error);
+    QString trashed;
+    try {
+        trashed = FileOperations::trashOrBackupToLocalTrash(original);
+    } catch (const FileOperations::FileError& e) {
+        // Only our new file goes: the original stays as it was.
+        ::unlink(PosixFile::encoded(placed.path).constData());
+        return trashFailed(e);
     }
     const bool located = QDir::cleanPath(trashed) != QDir::cleanPath(original);
     return EditSaveResult::written(placed.path, located ? std::optional<QString>(trashed) : std::nullopt);

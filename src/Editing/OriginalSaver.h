@@ -6,9 +6,12 @@
 #include <QString>
 
 // Replaces a file with an edited version: the new content goes to a hidden,
-// flushed temporary file first, then the original moves to the Trash (or a
-// verified backup in the user's Trash where its volume has none), then the
-// new file takes its place. Any failure puts things back as they were.
+// flushed temporary file first. Under the original's own name, the original
+// then goes into the Trash as a hard link with its record (a verified copy in
+// the user's Trash where no link can reach one) and the new file is renamed
+// over the name, so the name never lacks a whole picture. Under another name,
+// the new file takes it first and the original then moves to the Trash. Any
+// failure puts things back as they were.
 namespace OriginalSaver {
 
 // `desiredName` is a bare name in the original's folder (the original's own

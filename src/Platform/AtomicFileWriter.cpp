@@ -1,6 +1,7 @@
 #include "Platform/AtomicFileWriter.h"
 
 #include "Platform/PosixFile.h"
+#include "Platform/TemporaryLock.h"
 #include "Services/FileOperations.h"
 
 #include <QSet>
@@ -100,12 +101,28 @@ Result write(const QString& target, const std::function<int(int fd)>& fill, mode
              Flush flush)
 {
     Result result;
-    const QString temporary = temporaryPathBeside(target);
-    const QByteArray name = PosixFile::encoded(temporary);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
+    QString temporary;
+    QByteArray name;
+    int fd = -1;
+    // Held until the file has its name or is gone, so no scan takes it for
+    // one a killed writer left; declared first, released last.
+    TemporaryLock lock;
+    for (int attempt = 0;; ++attempt) {
+        temporary = temporaryPathBeside(target);
+        name = PosixFile::encoded(temporary);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+        if (fd < 0) {
+            result.error = errno;
+            return result;
+        }
+        if (TemporaryLock::claim(fd, lock))
+            break;
+        // A scan removed it before the claim: start again under a new name.
+        ::close(fd);
+        if (attempt == 2) {
+            result.error = ENOENT;
+            return result;
+        }
     }
     struct Cleanup {
         const QByteArray& name;

@@ -1,6 +1,7 @@
 #include "Platform/CopyEngine.h"
 
 #include "Platform/PosixFile.h"
+#include "Platform/TemporaryLock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -25,6 +26,10 @@ struct Job {
     ino_t targetInode = 0;
     bool targetKnown = false;
     bool createdTarget = false; // the temporary item exists
+    // Our claim on the temporary item, held until it is placed or removed;
+    // lost: a scan removed the item before the claim (the copy starts again).
+    TemporaryLock lock;
+    bool claimLost = false;
     struct timespec topTimes[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}}; // the source's, as it was read
 };
 
@@ -149,8 +154,16 @@ int copyFile(Job& job, const QByteArray& source, const QByteArray& target, const
         ::close(in);
         return e;
     }
-    if (top)
+    if (top) {
         job.createdTarget = true;
+        if (!TemporaryLock::claim(out, job.lock)) {
+            job.claimLost = true;
+            job.createdTarget = false;
+            ::close(out);
+            ::close(in);
+            return ENOENT;
+        }
+    }
     int result = copyData(job, in, out, st.st_size);
     if (result == 0) {
         copyAttributes(in, out);
@@ -191,8 +204,14 @@ int copyFolder(Job& job, const QByteArray& source, const QByteArray& target, con
 {
     if (::mkdir(target.constData(), 0700) != 0)
         return errno;
-    if (top)
+    if (top) {
         job.createdTarget = true;
+        if (!TemporaryLock::claim(QString::fromUtf8(target), job.lock)) {
+            job.claimLost = true;
+            job.createdTarget = false;
+            return ENOENT;
+        }
+    }
     struct stat created;
     if (::lstat(target.constData(), &created) != 0)
         return errno;
@@ -304,9 +323,15 @@ Result copy(const QString& source, const QString& target, const CancellationToke
         result.error = EEXIST;
         return result;
     }
-    const QString temporary = AtomicFileWriter::temporaryPathBeside(target);
+    QString temporary;
     Job job{token, progress};
-    result.error = copyItem(job, PosixFile::encoded(source), PosixFile::encoded(temporary), true);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        temporary = AtomicFileWriter::temporaryPathBeside(target);
+        job.claimLost = false;
+        result.error = copyItem(job, PosixFile::encoded(source), PosixFile::encoded(temporary), true);
+        if (!job.claimLost)
+            break;
+    }
     if (result.error == 0 && beforePlacing)
         result.error = beforePlacing();
     if (result.error == 0) {

@@ -66,6 +66,30 @@ QByteArray infoText(const QString& pathEntry)
     return text;
 }
 
+// The .trashinfo beside "files" that belongs to a trashed item.
+QString infoPathOf(const QString& trashedPath)
+{
+    const QString root = PosixFile::parentOf(PosixFile::parentOf(trashedPath));
+    return join(join(root, QStringLiteral("info")), PosixFile::nameOf(trashedPath) + QStringLiteral(".trashinfo"));
+}
+
+// Flushes a file and the folder that holds its name.
+int syncFolderOf(const QString& path)
+{
+    const int file = ::open(PosixFile::encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (file >= 0) {
+        ::fsync(file);
+        ::close(file);
+    }
+    const int fd = ::open(PosixFile::encoded(PosixFile::parentOf(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    // File systems that cannot flush say so; the link is there all the same.
+    const int result = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
 int writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype done = 0;
@@ -189,18 +213,33 @@ FreedesktopTrash::Result FreedesktopTrash::reserve(const Location& location, con
     }
 }
 
-FreedesktopTrash::Result FreedesktopTrash::trashInto(const Location& location, const QString& path)
+FreedesktopTrash::Result FreedesktopTrash::trashInto(const Location& location, const QString& path,
+                                                     Placing placing)
 {
     Result result = reserve(location, path);
     if (!result.trashed.isEmpty()) {
-        const int e = PosixFile::renameNoReplace(path, result.trashed);
+        int e = 0;
+        if (placing == Placing::move) {
+            e = PosixFile::renameNoReplace(path, result.trashed);
+        } else if (::link(PosixFile::encoded(path).constData(), PosixFile::encoded(result.trashed).constData()) != 0) {
+            e = errno;
+        } else {
+            // The record and the link reach the disk before the caller
+            // replaces the name the file still has.
+            e = syncFolderOf(result.trashed);
+            if (e == 0)
+                e = syncFolderOf(infoPathOf(result.trashed));
+            if (e != 0)
+                ::unlink(PosixFile::encoded(result.trashed).constData());
+        }
         if (e != 0) {
             forgetTrashed(result.trashed);
             result.trashed.clear();
             result.error = e;
-            // The same device but not reachable by rename (a bind mount):
-            // there is no trash for this item that does not need a copy.
-            if (e == EXDEV)
+            // The same device but not reachable by rename or link (a bind
+            // mount), or no hard links at all (FAT): there is no trash for
+            // this item that does not need a copy.
+            if (e == EXDEV || (placing == Placing::link && (e == EPERM || e == EMLINK || e == EOPNOTSUPP)))
                 result.noTrashOnVolume = true;
         }
     }
@@ -208,6 +247,16 @@ FreedesktopTrash::Result FreedesktopTrash::trashInto(const Location& location, c
 }
 
 FreedesktopTrash::Result FreedesktopTrash::moveToTrash(const QString& path)
+{
+    return intoTrash(path, Placing::move);
+}
+
+FreedesktopTrash::Result FreedesktopTrash::linkIntoTrash(const QString& path)
+{
+    return intoTrash(path, Placing::link);
+}
+
+FreedesktopTrash::Result FreedesktopTrash::intoTrash(const QString& path, Placing placing)
 {
     const QString clean = PosixFile::realItemPath(path);
     Result result;
@@ -227,7 +276,7 @@ FreedesktopTrash::Result FreedesktopTrash::moveToTrash(const QString& path)
         result.error = EINVAL;
         return result;
     }
-    return trashInto(*location, clean);
+    return trashInto(*location, clean, placing);
 }
 
 FreedesktopTrash::Result FreedesktopTrash::reserveHomeEntry(const QString& original)

@@ -28,6 +28,12 @@ public:
     // Moves the item (a link is moved as itself) into the trash of its volume.
     virtual Result moveToTrash(const QString& path);
 
+    // Records a file in the trash of its volume while it stays where it is:
+    // a hard link under a reserved name, with its .trashinfo, both flushed.
+    // `noTrashOnVolume` also when the volume has no hard links (FAT) or the
+    // trash is not reachable by a link: the caller keeps a copy instead.
+    virtual Result linkIntoTrash(const QString& path);
+
     // Drops the .trashinfo of an item that was taken back out of a trash's
     // "files" folder. Does nothing for paths outside a trash.
     void forgetTrashed(const QString& trashedPath);
@@ -44,7 +50,9 @@ private:
         QString topdir; // empty for the home trash (absolute Path= entries)
     };
 
-    Result trashInto(const Location& location, const QString& path);
+    enum class Placing { move, link };
+    Result trashInto(const Location& location, const QString& path, Placing placing = Placing::move);
+    Result intoTrash(const QString& path, Placing placing);
     Result reserve(const Location& location, const QString& original);
     std::optional<Location> locationFor(const QString& path, int* error);
     std::optional<Location> homeLocation(int* error);

@@ -186,14 +186,6 @@ int syncTree(const QString& path)
     return syncAt(AT_FDCWD, encoded(path).constData());
 }
 
-QString errorText(int code)
-{
-    char buffer[256];
-    // GNU strerror_r may return a static string instead of filling the buffer.
-    const char* text = ::strerror_r(code, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(text);
-}
-
 QString parentOf(const QString& path)
 {
     const QString clean = QDir::cleanPath(path);

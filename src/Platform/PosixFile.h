@@ -51,9 +51,6 @@ int removeTree(const QString& path);
 // Flushes a file or folder tree (contents, then folder entries) to disk.
 int syncTree(const QString& path);
 
-// The system's text for an error number.
-QString errorText(int code);
-
 // The folder that holds `path` and its last component, on cleaned paths.
 QString parentOf(const QString& path);
 QString nameOf(const QString& path);

@@ -3,6 +3,7 @@
 #include "Platform/CopyEngine.h"
 #include "Platform/FreedesktopTrash.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QDir>
 
@@ -21,7 +22,7 @@ QString copyFailureReason(int code)
     case EPERM:
     case EACCES:
     case EROFS:
-        return QStringLiteral("目标位置拒绝写入（") + PosixFile::errorText(code) + QStringLiteral("）");
+        return QStringLiteral("目标位置拒绝写入（") + SystemErrorText::of(code) + QStringLiteral("）");
     case ENOENT:
         return QStringLiteral("找不到要复制的项目，可能已被移动或删除");
     case EEXIST:
@@ -30,7 +31,7 @@ QString copyFailureReason(int code)
     case EDQUOT:
         return QStringLiteral("目标磁盘空间不足");
     default:
-        return QStringLiteral("复制时出错（") + PosixFile::errorText(code) + QStringLiteral("）");
+        return QStringLiteral("复制时出错（") + SystemErrorText::of(code) + QStringLiteral("）");
     }
 }
 
@@ -172,6 +173,44 @@ QString trashOrBackupToLocalTrash(const QString& item)
     if (moved.noTrashOnVolume)
         return backupToLocalTrashThenRemove(item, item);
     throw SystemError(moved.error);
+}
+
+QString keepInTrash(const QString& item)
+{
+    const auto bin = currentTrash();
+    const auto linked = bin->linkIntoTrash(item);
+    if (linked.ok() && !linked.trashed.isEmpty())
+        return linked.trashed;
+    if (!linked.noTrashOnVolume)
+        throw SystemError(linked.error ? linked.error : EIO);
+    // No link can reach a Trash: a verified copy in the user's own.
+    const auto reserved = bin->reserveHomeEntry(item);
+    if (reserved.trashed.isEmpty())
+        throw SystemError(reserved.error ? reserved.error : EIO);
+    const QString backup = reserved.trashed;
+    const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
+    if (outcome.error) {
+        bin->forgetTrashed(backup);
+        detail::rethrow(*outcome.error);
+    }
+    const int synced = PosixFile::syncTree(backup);
+    if (!copyMatches(item, backup) || synced != 0) {
+        // Our own copy, never the only version of anything.
+        PosixFile::removeTree(backup);
+        bin->forgetTrashed(backup);
+        if (synced != 0)
+            throw SystemError(synced);
+        throw OperationError::verifyFailed(PosixFile::nameOf(backup));
+    }
+    return backup;
+}
+
+void dropKeptInTrash(const QString& trashed)
+{
+    // The item still lies where it was: only the Trash's own link or copy
+    // and its record go.
+    if (PosixFile::removeTree(trashed) == 0)
+        currentTrash()->forgetTrashed(trashed);
 }
 
 void restoreFromTrash(const QString& current, const QString& place)

@@ -3,6 +3,8 @@
 #include "Platform/FreedesktopTrash.h"
 #include "Platform/PosixFile.h"
 #include "Platform/VolumeInfo.h"
+#include "Utilities/DerivedName.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QDir>
 #include <QMutex>
@@ -133,8 +135,8 @@ QString OperationError::errorDescription() const
 QString SystemError::errorDescription() const
 {
     if (m_noTrash)
-        return QStringLiteral("所在磁盘没有可用的废纸篓（") + PosixFile::errorText(m_code) + QStringLiteral("）");
-    return PosixFile::errorText(m_code);
+        return QStringLiteral("所在磁盘没有可用的废纸篓（") + SystemErrorText::of(m_code) + QStringLiteral("）");
+    return SystemErrorText::of(m_code);
 }
 
 QString errorDescription(const Error& error)
@@ -235,19 +237,21 @@ QString uniqueURL(const QString& folder, const QString& name, bool copySuffix, c
     const QString base = hasExtension ? name.left(dot) : name;
     const QString extension = hasExtension ? name.mid(dot + 1) : QString();
     const QString cleanFolder = QDir::cleanPath(folder);
-    auto candidate = [&](const QString& stem) {
-        return join(cleanFolder, extension.isEmpty() ? stem : stem + QLatin1Char('.') + extension);
+    // What follows the stem; the stem gives way when the whole name would
+    // pass the file system's limit.
+    auto candidate = [&](const QString& added) {
+        const QString tail = extension.isEmpty() ? added : added + QLatin1Char('.') + extension;
+        return join(cleanFolder, DerivedName::fitStem(base, tail) + tail);
     };
     auto isFree = [&](const QString& path) { return !PosixFile::exists(path) && !reserved.contains(path); };
 
-    const QString first = candidate(copySuffix ? base + QStringLiteral(" - 副本") : base);
+    const QString first = candidate(copySuffix ? QStringLiteral(" - 副本") : QString());
     if (isFree(first))
         return first;
     for (qint64 n = 2;; ++n) {
         const QString number = QString::number(n);
-        const QString stem = copySuffix ? base + QStringLiteral(" - 副本 (") + number + QLatin1Char(')')
-                                        : base + QStringLiteral(" (") + number + QLatin1Char(')');
-        const QString path = candidate(stem);
+        const QString path = candidate(copySuffix ? QStringLiteral(" - 副本 (") + number + QLatin1Char(')')
+                                                  : QStringLiteral(" (") + number + QLatin1Char(')'));
         if (isFree(path))
             return path;
     }

@@ -178,6 +178,18 @@ QString backupToLocalTrashThenRemove(const QString& item, const QString& verifie
 // backup in the user's Trash. Returns where it lies now.
 QString trashOrBackupToLocalTrash(const QString& item);
 
+// Puts `item` into the Trash while it stays where it is: a hard link with
+// its record in the Trash of its volume, else (no Trash there, no hard links)
+// a verified copy in the user's Trash. Returns where the Trash holds it;
+// throws FileError and leaves nothing in the Trash on failure. A caller then
+// renames a new version over the item's name, so the name always holds a
+// whole file.
+QString keepInTrash(const QString& item);
+
+// Takes back what `keepInTrash` put into the Trash, for a replacement that
+// did not happen (the item is still in its place).
+void dropKeptInTrash(const QString& trashed);
+
 // Brings back an item from where `trashOrBackupToLocalTrash` put it.
 void restoreFromTrash(const QString& current, const QString& place);
 

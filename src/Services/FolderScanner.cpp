@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -94,15 +95,25 @@ bool listFolder(const QString& folder, const CancellationToken& token, FolderCon
 {
     const QByteArray encoded = PosixFile::encoded(folder);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        contents.error = errno;
         return false;
+    }
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
+        contents.error = errno;
         ::close(fd);
         return false;
     }
     int sinceCheck = 0;
-    while (struct dirent* entry = ::readdir(dir)) {
+    while (true) {
+        // readdir tells its end from an error only through errno.
+        errno = 0;
+        struct dirent* entry = ::readdir(dir);
+        if (!entry) {
+            contents.error = errno;
+            break;
+        }
         if (++sinceCheck == kEntriesPerCancellationCheck) {
             sinceCheck = 0;
             if (token.isCancelled()) {
@@ -131,7 +142,7 @@ bool listFolder(const QString& folder, const CancellationToken& token, FolderCon
         visit(*text, *attributes);
     }
     ::closedir(dir);
-    return true;
+    return contents.error == 0;
 }
 
 } // namespace

@@ -39,6 +39,9 @@ struct FolderContents {
     QStringList ownTemporaries;
     // The token was cancelled: the lists are incomplete.
     bool cancelled = false;
+    // The errno that kept the folder, or the rest of it, from being listed;
+    // 0 when the listing was whole.
+    int error = 0;
 };
 
 // How many entries a listing reads between looks at its cancellation token.

@@ -125,6 +125,29 @@ bool endsWithEndOfImage(const QByteArray& bytes)
            && bytes.endsWith(QByteArrayLiteral("\xFF\xD9"));
 }
 
+// A whole PNG: its signature, and its last chunk the empty IEND with its CRC.
+bool isWholePng(const QByteArray& bytes)
+{
+    return bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1A\n"))
+           && bytes.endsWith(QByteArrayLiteral("\0\0\0\0IEND\xAE\x42\x60\x82"));
+}
+
+// Whether some pixel is not fully opaque: only then is the alpha worth a PNG.
+bool showsTransparency(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(line[x]) != 255)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Longer side `maxPixelSize`, shorter side rounded like libvips does.
 QSize fittedSize(QSize size, int maxPixelSize)
 {
@@ -313,7 +336,7 @@ std::optional<QImage> ThumbnailCache::generateThumbnail(const QString& path, int
 
 QString ThumbnailCache::diskFileFor(const QString& key) const
 {
-    return m_cacheDirectory + QLatin1Char('/') + key;
+    return m_cacheDirectory + QLatin1Char('/') + key + QStringLiteral(".v") + QString::number(kDiskFormatVersion);
 }
 
 std::optional<QImage> ThumbnailCache::memoryImage(const QString& key) const
@@ -359,29 +382,32 @@ std::optional<QImage> ThumbnailCache::readDiskFile(const QString& file) const
         return std::nullopt;
     const QByteArray bytes = f.readAll();
     // A file cut short (crash, full disk) must not be served forever.
-    if (!endsWithEndOfImage(bytes))
+    const char* format = endsWithEndOfImage(bytes) ? "JPEG" : isWholePng(bytes) ? "PNG" : nullptr;
+    if (!format)
         return std::nullopt;
-    QImage image = QImage::fromData(bytes, "JPEG");
+    QImage image = QImage::fromData(bytes, format);
     if (image.isNull())
         return std::nullopt;
     return image;
 }
 
-void ThumbnailCache::saveJPEG(const QImage& image, const QString& file) const
+void ThumbnailCache::saveToDisk(const QImage& image, const QString& file) const
 {
-    QImage opaque = image;
-    if (image.hasAlphaChannel()) {
-        // JPEG has no alpha; show transparent parts on white, not on whatever
-        // colour the transparent pixels happen to hold.
-        opaque = QImage(image.size(), QImage::Format_RGB32);
-        opaque.fill(Qt::white);
-        QPainter p(&opaque);
-        p.drawImage(0, 0, image);
-    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !opaque.save(&buffer, "JPEG", kJpegQuality))
+    if (!buffer.open(QIODevice::WriteOnly))
         return;
+    if (showsTransparency(image)) {
+        // A transparent picture keeps its alpha, or it would come back from
+        // the disk as a white box.
+        if (!image.save(&buffer, "PNG"))
+            return;
+    } else {
+        // Opaque: JPEG, whatever channels the decode happened to have.
+        const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
+        if (!opaque.save(&buffer, "JPEG", kJpegQuality))
+            return;
+    }
     // Readers never see a half-written file. A file already under the name is
     // one that could not be read (or another writer's equal one): the cache's
     // own file, so it makes way for the new one. Not flushed: a file a power
@@ -449,7 +475,7 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
     if (!image || image->isNull())
         return std::nullopt;
     storeInMemory(key, *image);
-    saveJPEG(*image, file);
+    saveToDisk(*image, file);
     return image;
 }
 

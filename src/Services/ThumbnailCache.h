@@ -16,8 +16,9 @@
 
 // Thumbnails for grid cells, rows, panels and folder tiles.
 //
-// Image files: memory cache (1000 entries and 192 MiB), then a JPEG per key in the disk
-// cache folder, then a bounded decode of the file written back to both.
+// Image files: memory cache (1000 entries and 192 MiB), then a file per key in the disk
+// cache folder (PNG where the thumbnail shows transparency, else JPEG), then a
+// bounded decode of the file written back to both.
 // Decoding and disk reads are admitted `limit` at a time, oldest request
 // first, and decodes also share a memory budget: one that would not fit
 // beside the running ones waits for room. Files are told by content, and a
@@ -34,6 +35,10 @@ public:
     // Peak bytes the decodes in flight may hold together (as estimated from
     // their headers).
     static constexpr qint64 kDecodeBudgetBytes = 256LL * 1024 * 1024;
+    // Part of every disk file's name: files of an earlier format (version 1
+    // stored transparent thumbnails on white) are never read, so they are made
+    // again.
+    static constexpr int kDiskFormatVersion = 2;
 
     // The process-wide cache in the user's cache folder + "Lumvex/Thumbnails".
     static ThumbnailCache& shared();
@@ -86,6 +91,7 @@ public:
     static std::optional<QImage> generateThumbnail(const QString& path, int maxPixelSize,
                                                    const std::function<bool()>& isCancelled = {});
 
+    // Where the disk cache keeps the thumbnail of `key`.
     QString diskFileFor(const QString& key) const;
     // For tests and benchmarks: forget what is in memory.
     void clearMemoryCache();
@@ -99,7 +105,7 @@ private:
     std::optional<QImage> memoryImage(const QString& key) const;
     void storeInMemory(const QString& key, const QImage& image);
     std::optional<QImage> readDiskFile(const QString& file) const;
-    void saveJPEG(const QImage& image, const QString& file) const;
+    void saveToDisk(const QImage& image, const QString& file) const;
     QImage makeFileThumbnail(const QString& path, int maxPixelSize) const;
 
     QString m_cacheDirectory;

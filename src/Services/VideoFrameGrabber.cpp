@@ -10,6 +10,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -143,6 +144,50 @@ QSize boundedSize(QSize size, int maxPixelSize)
     return size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// The YUV matrix the frame was made with: its tag, else what its size says
+// (HD and larger are BT.709, as encoders and players assume).
+int colourMatrixOf(const AVFrame* frame)
+{
+    switch (frame->colorspace) {
+    case AVCOL_SPC_BT709: return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC: return SWS_CS_FCC;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M: return SWS_CS_ITU601;
+    case AVCOL_SPC_SMPTE240M: return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL: return SWS_CS_BT2020;
+    default: return frame->width >= 1280 || frame->height > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+// Whether the samples use the full 0–255 range: the tag, else the "J"
+// formats that are full range by definition.
+bool isFullRange(const AVFrame* frame)
+{
+    if (frame->color_range != AVCOL_RANGE_UNSPECIFIED)
+        return frame->color_range == AVCOL_RANGE_JPEG;
+    switch (frame->format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P: return true;
+    default: return false;
+    }
+}
+
+// swscale assumes BT.601 and limited range unless told.
+void useStreamColours(SwsContext* sws, const AVFrame* frame)
+{
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (!format || (format->flags & AV_PIX_FMT_FLAG_RGB) || format->nb_components < 3)
+        return;
+    const int* from = sws_getCoefficients(colourMatrixOf(frame));
+    const int* to = sws_getCoefficients(SWS_CS_DEFAULT);
+    // Brightness 0, contrast and saturation 1.0 in 16.16 fixed point.
+    sws_setColorspaceDetails(sws, from, isFullRange(frame) ? 1 : 0, to, 1, 0, 1 << 16, 1 << 16);
+}
+
 std::optional<QImage> toImage(const AVFrame* frame, AVRational sampleAspect, int rotation, int maxPixelSize)
 {
     if (frame->width <= 0 || frame->height <= 0)
@@ -157,9 +202,10 @@ std::optional<QImage> toImage(const AVFrame* frame, AVRational sampleAspect, int
 
     std::unique_ptr<SwsContext, SwsDeleter> sws(
         sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), target.width(), target.height(),
-                       AV_PIX_FMT_RGB24, SWS_AREA, nullptr, nullptr, nullptr));
+                       AV_PIX_FMT_RGB24, SWS_AREA | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (!sws)
         return std::nullopt;
+    useStreamColours(sws.get(), frame);
     QImage image(target, QImage::Format_RGB888);
     if (image.isNull())
         return std::nullopt;

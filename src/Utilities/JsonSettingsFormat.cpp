@@ -193,7 +193,10 @@ bool fromJson(const QJsonValue& value, QVariant& out)
     return true;
 }
 
-// The settings in `data`; false when beyond the ceilings or malformed.
+// The settings in `data`; false when the file as a whole is beyond the
+// ceilings or malformed. A value that cannot be read back (a tag of a type
+// this build does not read) is left out and the others are kept: one odd
+// value must not reset every setting.
 bool parseSettings(const QByteArray& data, QSettings::SettingsMap& map)
 {
     if (data.trimmed().isEmpty())
@@ -204,8 +207,10 @@ bool parseSettings(const QByteArray& data, QSettings::SettingsMap& map)
     const QJsonObject object = document->object();
     for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         QVariant value;
-        if (!fromJson(it.value(), value))
-            return false;
+        if (!fromJson(it.value(), value)) {
+            qWarning() << "Lumvex: the setting" << it.key() << "cannot be read and is left out";
+            continue;
+        }
         map.insert(it.key(), value);
     }
     return true;

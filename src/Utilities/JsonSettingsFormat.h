@@ -20,7 +20,9 @@ QString defaultFilePath();
 // The application's own user defaults. An empty path means defaultFilePath().
 // A file beyond the size or depth ceilings, or one that cannot be parsed, is
 // renamed aside (".unreadable" beside it) with a start-up notice, and reading
-// starts empty. Saves Qt makes on its own are checked like sync() below.
+// starts empty. A single value that cannot be read back is left out and the
+// rest are read (the next save drops it). Saves Qt makes on its own are
+// checked like sync() below.
 std::unique_ptr<QSettings> open(const QString& filePath = {});
 
 // Writes pending changes and checks that they reached the file. The first

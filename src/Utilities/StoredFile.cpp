@@ -3,6 +3,7 @@
 #include "Platform/PosixFile.h"
 #include "Utilities/Localization.h"
 #include "Utilities/StartupNotices.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QJsonParseError>
 
@@ -102,7 +103,7 @@ std::optional<QString> setAside(const QString& path)
     if (result != 0) {
         StartupNotices::shared().post(
             Localization::format("“%@”无法读取，已改用默认设置；原文件没能移开（%@）。", path,
-                                 PosixFile::errorText(result)));
+                                 SystemErrorText::of(result)));
         return std::nullopt;
     }
     StartupNotices::shared().post(

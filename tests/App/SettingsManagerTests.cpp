@@ -382,8 +382,10 @@ TEST_F(SettingsStore, FilesBeyondTheCeilingsAreSetAsideWithANotice)
     };
     const Row rows[] = {
         {"arrays 100,000 deep", nestedArrays(100'000), false},
-        {"tagged value 100,000 deep", nestedTaggedValue(100'000), false},
-        {"tagged value holding a list", nestedTaggedValue(1), false},
+        // A tag that is not read any further is one value left out, not
+        // an unreadable file (see the next test).
+        {"tagged value 100,000 deep", nestedTaggedValue(100'000), true},
+        {"tagged value holding a list", nestedTaggedValue(1), true},
         {"beyond the size ceiling",
          R"({"themeKind": "pop", "pad": ")" + QByteArray(InputLimits::kMaxStoredFileBytes, 'a') + "\"}", false},
         {"malformed", R"({"themeKind": "pop", broken)", false},
@@ -410,6 +412,49 @@ TEST_F(SettingsStore, FilesBeyondTheCeilingsAreSetAsideWithANotice)
         }
         EXPECT_TRUE(readFile(path + QStringLiteral(".unreadable")) == row.file);
         EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
+    }
+}
+
+// One value that cannot be read back (a tag of a type this build does not
+// read, or a tag holding no stream) is left out; every other setting, of
+// both stores on the file, is read, and nothing is set aside or told.
+TEST_F(SettingsStore, AValueThatCannotBeReadIsLeftOutAndTheRestKept)
+{
+    QByteArray foreign;
+    {
+        QDataStream out(&foreign, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint32(QMetaType::QImage) << qint8(0);
+    }
+    for (const QByteArray& bad : {R"({"@lumvex:variant": ")" + foreign.toBase64() + "\"}",
+                                  QByteArray(R"({"@lumvex:variant": 5})"),
+                                  R"([1, {"@lumvex:variant": ")" + foreign.toBase64() + "\"}]"}) {
+        SCOPED_TRACE(bad.toStdString());
+        QFile::remove(path);
+        writeRaw(R"({"themeKind": "pop", "appearanceMode": "dark", "slideshowInterval": 9,
+                     "ctrlActsAsCommand": true, "viewMode": "details", "odd": )" + bad + "}");
+        StartupNotices::shared().clear();
+        {
+            SettingsManager s(path);
+            EXPECT_EQ(s.themeKind(), ThemeKind::pop);
+            EXPECT_EQ(s.appearanceMode(), AppearanceMode::dark);
+            EXPECT_EQ(s.slideshowInterval(), 9);
+            EXPECT_TRUE(s.ctrlActsAsCommand());
+            const std::unique_ptr<QSettings> defaults = JsonSettingsFormat::open(path);
+            EXPECT_EQ(defaults->value(QStringLiteral("viewMode")).toString(), QStringLiteral("details"));
+            EXPECT_FALSE(defaults->contains(QStringLiteral("odd")));
+            EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
+            EXPECT_FALSE(QFile::exists(path + QStringLiteral(".unreadable")));
+            // A save keeps what was read and drops only the odd value.
+            s.setSlideshowInterval(10);
+            EXPECT_TRUE(JsonSettingsFormat::sync(*defaults));
+        }
+        const QJsonObject after = stored();
+        EXPECT_EQ(after.value("themeKind"), QJsonValue("pop"));
+        EXPECT_EQ(after.value("viewMode"), QJsonValue("details"));
+        EXPECT_EQ(after.value("slideshowInterval"), QJsonValue(10));
+        EXPECT_FALSE(after.contains("odd"));
+        EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace DatabaseTestSupport;
 
 namespace {
@@ -272,4 +274,24 @@ TEST(DatabaseSchema, ForeignKeysAndKeysHold)
     // AUTOINCREMENT: a deleted album's id is never handed out again.
     t.db->deleteAlbum(b);
     EXPECT_EQ(*t.db->createAlbum(QStringLiteral("C")).id, b + 1);
+}
+
+// What the user reads of a database failure: the primary result code in
+// Chinese, never SQLite's English text or the statement.
+TEST(DatabaseSchema, ErrorsReadInTheUsersWords)
+{
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {SQLITE_FULL, "磁盘空间不足"},
+        {SQLITE_IOERR_WRITE, "读写数据库时出错"},
+        {SQLITE_READONLY_DBMOVED, "数据库是只读的"},
+        {SQLITE_BUSY, "数据库正被占用，请稍后再试"},
+        {SQLITE_CONSTRAINT_FOREIGNKEY, "数据库出错（错误码 787）"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DatabaseError(c.code, QStringLiteral("english"), QStringLiteral("SELECT 1")).userDescription(),
+                  QString::fromUtf8(c.text))
+            << c.code;
 }

@@ -5,6 +5,7 @@
 #include "Platform/PosixFile.h"
 #include "Services/FileOperationsFixture.h"
 #include "TestSupport.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QTemporaryDir>
 
@@ -125,7 +126,7 @@ TEST_F(ImageEncoderTest, FullDiskGivesTheSystemReason)
                                 mount.path() + QStringLiteral("/out.png"));
     ASSERT_TRUE(error);
     EXPECT_TRUE(error->startsWith(QStringLiteral("写入文件失败："))) << error->toStdString();
-    EXPECT_TRUE(error->contains(PosixFile::errorText(ENOSPC))) << error->toStdString();
+    EXPECT_TRUE(error->contains(SystemErrorText::of(ENOSPC))) << error->toStdString();
 }
 
 } // namespace

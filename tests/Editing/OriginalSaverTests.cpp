@@ -6,13 +6,18 @@
 #include "Editing/EditedFileWriter.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Platform/StaleTemporaries.h"
 #include "Services/FileOperationsFixture.h"
 #include "TestSupport.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,7 +34,7 @@ EditedFileWriter::Encode writing(const QByteArray& bytes)
 {
     return [bytes](int fd, const QString&) -> std::optional<QString> {
         if (const int e = AtomicFileWriter::writeAll(fd, bytes.constData(), bytes.size()))
-            return QStringLiteral("写入文件失败：") + PosixFile::errorText(e);
+            return QStringLiteral("写入文件失败：") + SystemErrorText::of(e);
         return std::nullopt;
     };
 }
@@ -58,6 +63,104 @@ TEST_F(OriginalSaverTest, ReplacesTheOriginalAndSendsItToTheTrash)
     struct stat st {};
     ASSERT_EQ(::stat(at(QStringLiteral("a.jpg")).toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Under its own name the original goes into the Trash as a second name of the
+// same file, with its record, before the new file is renamed over the name.
+TEST_F(OriginalSaverTest, InPlaceSaveKeepsTheOriginalFileInTheTrashWithItsRecord)
+{
+    const QString photo = at(QStringLiteral("照片.jpg"));
+    writeFile(photo, "original");
+    struct stat before {};
+    ASSERT_EQ(::stat(photo.toUtf8().constData(), &before), 0);
+    const EditSaveResult r = OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("照片.jpg"),
+                                                                          writing("edited"));
+    ASSERT_TRUE(r.succeeded()) << r.errorMessage->toStdString();
+    ASSERT_TRUE(r.trashedOriginalPath);
+    EXPECT_EQ(*r.trashedOriginalPath, home->trashFiles() + QStringLiteral("/照片.jpg"));
+    struct stat kept {};
+    ASSERT_EQ(::stat(r.trashedOriginalPath->toUtf8().constData(), &kept), 0);
+    EXPECT_EQ(kept.st_ino, before.st_ino); // the original file itself, not a copy
+    EXPECT_EQ(kept.st_nlink, 1u);
+    EXPECT_EQ(readFile(*r.trashedOriginalPath), "original");
+    const QByteArray record = readFile(home->trashInfo() + QStringLiteral("/照片.jpg.trashinfo"));
+    EXPECT_TRUE(record.contains("Path=" + QUrl::toPercentEncoding(photo, "/"))) << record.toStdString();
+    EXPECT_EQ(readFile(photo), "edited");
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("照片.jpg")});
+}
+
+namespace {
+
+// A Trash after whose step the process stops, as if killed right there; or
+// one that lets another program put a folder where the original was.
+class StoppingTrash : public FreedesktopTrash {
+public:
+    int signalFd = -1;
+    bool takeTheName = false;
+    Result afterwards(Result r, const QString& path)
+    {
+        if (takeTheName) {
+            ::unlink(path.toUtf8().constData());
+            TestSupport::writeFile(path + QStringLiteral("/theirs.txt"), "theirs");
+        }
+        if (signalFd >= 0) {
+            const char byte = 1;
+            (void)::write(signalFd, &byte, 1);
+            for (;;)
+                ::pause();
+        }
+        return r;
+    }
+    Result moveToTrash(const QString& p) override { return afterwards(FreedesktopTrash::moveToTrash(p), p); }
+    Result linkIntoTrash(const QString& p) override { return afterwards(FreedesktopTrash::linkIntoTrash(p), p); }
+};
+
+} // namespace
+
+// Killed between the Trash step and the rename: the name still holds the
+// whole original. A rename that fails takes back what went into the Trash.
+TEST_F(OriginalSaverTest, KilledBetweenTheTrashAndTheRenameLeavesTheWholePicture)
+{
+    const QString photo = at(QStringLiteral("a.jpg"));
+    writeFile(photo, "original bytes");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto trash = std::make_shared<StoppingTrash>();
+        trash->signalFd = ready[1];
+        FileOperations::setTrash(trash);
+        OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(readFile(photo), "original bytes");
+    EXPECT_EQ(readFile(home->trashFiles() + QStringLiteral("/a.jpg")), "original bytes");
+    // The finished edit the kill left goes with the next scan.
+    EXPECT_EQ(StaleTemporaries::sweep({folder}, double(std::time(nullptr))), 1);
+
+    // The name taken by a folder between the two steps: the rename fails,
+    // and the Trash gives back its entry and record.
+    QDir(home->trash()).removeRecursively();
+    auto trash = std::make_shared<StoppingTrash>();
+    trash->takeTheName = true;
+    FileOperations::setTrash(trash);
+    const EditSaveResult r = OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"),
+                                                                          writing("edited bytes"));
+    FileOperations::setTrash(std::make_shared<FreedesktopTrash>());
+    EXPECT_FALSE(r.succeeded());
+    EXPECT_TRUE(r.errorMessage && r.errorMessage->startsWith(QStringLiteral("写入失败："))) << r.errorMessage->toStdString();
+    EXPECT_TRUE(home->trashedNames().isEmpty());
+    EXPECT_TRUE(QDir(home->trashInfo()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(entries(folder), QStringList{QStringLiteral("a.jpg")});
+    EXPECT_EQ(readFile(photo + QStringLiteral("/theirs.txt")), "theirs");
 }
 
 TEST_F(OriginalSaverTest, TakenDesiredNameGetsTheNextNumber)
@@ -159,7 +262,7 @@ TEST_F(OriginalSaverTest, FullOrReadOnlyVolumeReportsTheReasonAndLeavesNothing)
 
     const EditSaveResult full = EditedFileWriter::saveCopy(photo, QStringLiteral("-裁剪"), 0644, writing(big));
     ASSERT_FALSE(full.succeeded());
-    EXPECT_EQ(*full.errorMessage, QStringLiteral("写入文件失败：") + PosixFile::errorText(ENOSPC));
+    EXPECT_EQ(*full.errorMessage, QStringLiteral("写入文件失败：") + SystemErrorText::of(ENOSPC));
     const EditSaveResult inPlace = OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing(big));
     EXPECT_FALSE(inPlace.succeeded());
     EXPECT_EQ(entries(mount.path()), QStringList{QStringLiteral("a.jpg")});
@@ -167,7 +270,7 @@ TEST_F(OriginalSaverTest, FullOrReadOnlyVolumeReportsTheReasonAndLeavesNothing)
 
     ASSERT_TRUE(mount.makeReadOnly());
     const EditSaveResult readOnly = EditedFileWriter::saveCopy(photo, QStringLiteral("-裁剪"), 0644, writing("x"));
-    EXPECT_EQ(*readOnly.errorMessage, QStringLiteral("写入文件失败：") + PosixFile::errorText(EROFS));
+    EXPECT_EQ(*readOnly.errorMessage, QStringLiteral("写入文件失败：") + SystemErrorText::of(EROFS));
     EXPECT_EQ(readFile(photo), "source");
 }
 
@@ -197,6 +300,11 @@ TEST_F(OriginalSaverTest, KilledMidWriteLeavesTheSourceAndNoVisiblePartialFile)
         }
         char byte = 0;
         ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        // A scan keeps the live save's temporary however old it looks, and
+        // takes what the save killed before left.
+        StaleTemporaries::sweep({folder}, double(std::time(nullptr)) + 2 * StaleTemporaries::kMaxAgeSeconds);
+        const QStringList names = entries(folder);
+        EXPECT_EQ(std::count_if(names.cbegin(), names.cend(), AtomicFileWriter::isOwnTemporaryName), 1);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
@@ -209,6 +317,9 @@ TEST_F(OriginalSaverTest, KilledMidWriteLeavesTheSourceAndNoVisiblePartialFile)
             visible << name;
     EXPECT_EQ(visible, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     EXPECT_TRUE(home->trashedNames().isEmpty());
+    // Nobody holds what the last killed save left: the next scan takes it at once.
+    EXPECT_EQ(StaleTemporaries::sweep({folder}, double(std::time(nullptr))), 1);
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     ::close(ready[0]);
     ::close(ready[1]);
 }

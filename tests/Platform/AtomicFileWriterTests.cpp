@@ -1,8 +1,12 @@
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/CopyEngine.h"
 #include "Platform/PosixFile.h"
+#include "Platform/StaleTemporaries.h"
+#include "Platform/TemporaryLock.h"
 #include "Services/FileOperationsFixture.h"
 
 #include <cerrno>
+#include <ctime>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -214,6 +218,58 @@ TEST_F(AtomicFileWriterTest, PlacesAFinishedTreeAndLeavesAFailedOneToTheCaller)
     ASSERT_EQ(result.error, 0);
     EXPECT_EQ(read(folder + QStringLiteral("/f.txt")), "F");
     EXPECT_EQ(AtomicFileWriter::place(file, folder + QStringLiteral("/g.txt")).error, ENOENT);
+}
+
+// Every writer holds its temporary from creation until it has its name: a
+// scan of the folder meanwhile (even a day later by the clock) keeps it, and
+// the write lands whole. Once the writers are done, what nobody holds goes
+// at once, in a listed folder and in the sweep of the application's folders.
+TEST_F(AtomicFileWriterTest, ScansKeepWhatAWriterHoldsAndTakeWhatNobodyHolds)
+{
+    const QString folder = mkdir(QStringLiteral("out"));
+    const double muchLater = double(std::time(nullptr)) + 2 * StaleTemporaries::kMaxAgeSeconds;
+    const auto scanKeepsAll = [&] {
+        const QStringList before = entries(folder);
+        EXPECT_EQ(StaleTemporaries::remove(folder, before, muchLater), 0);
+        EXPECT_EQ(StaleTemporaries::sweep({folder}, muchLater), 0);
+        EXPECT_EQ(entries(folder), before);
+        return 0;
+    };
+    // The atomic writer, during its fill.
+    const auto written = AtomicFileWriter::write(folder + QStringLiteral("/a.bin"),
+                                                 twoHalves(QByteArray(1000, 'a'), scanKeepsAll));
+    ASSERT_EQ(written.error, 0);
+    EXPECT_EQ(read(folder + QStringLiteral("/a.bin")), QByteArray(1000, 'a'));
+
+    // The copy engine, a file and a tree, during their copies.
+    write(QStringLiteral("src/b.bin"), QByteArray(1000, 'b'));
+    write(QStringLiteral("src/tree/c.bin"), "c");
+    for (const char* source : {"src/b.bin", "src/tree"}) {
+        const CopyEngine::Result copied = CopyEngine::copy(path(QString::fromLatin1(source)),
+                                                           folder + QLatin1Char('/') + PosixFile::nameOf(QString::fromLatin1(source)),
+                                                           CancellationToken::never(), [&](qint64) { scanKeepsAll(); });
+        ASSERT_EQ(copied.error, 0) << source;
+    }
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("tree")}));
+
+    // Left behind by writers that are gone, however fresh: taken; held by a
+    // live one, however old: kept.
+    const QString leftFile = folder + QStringLiteral("/.lumvex-00000000-0000-4000-8000-000000000001.tmp");
+    const QString leftTree = folder + QStringLiteral("/.lumvex-00000000-0000-4000-8000-000000000002.tmp");
+    const QString heldFile = folder + QStringLiteral("/.lumvex-00000000-0000-4000-8000-000000000003.tmp");
+    write(QStringLiteral("out/.lumvex-00000000-0000-4000-8000-000000000001.tmp"), "partial");
+    write(QStringLiteral("out/.lumvex-00000000-0000-4000-8000-000000000002.tmp/d.bin"), "partial");
+    write(QStringLiteral("out/.lumvex-00000000-0000-4000-8000-000000000003.tmp"), "partial");
+    TestSupport::setModificationTime(heldFile, 1'000'000'000);
+    TemporaryLock writer;
+    ASSERT_TRUE(TemporaryLock::claim(heldFile, writer));
+    EXPECT_EQ(StaleTemporaries::sweep({path(QStringLiteral("missing")), folder}, double(std::time(nullptr))), 2);
+    EXPECT_FALSE(exists(leftFile));
+    EXPECT_FALSE(exists(leftTree));
+    EXPECT_TRUE(exists(heldFile));
+    writer.release();
+    EXPECT_EQ(StaleTemporaries::sweep({folder}, double(std::time(nullptr))), 1);
+    EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("tree")}));
 }
 
 TEST(AtomicFileWriterNames, OwnTemporaryNamesOnly)

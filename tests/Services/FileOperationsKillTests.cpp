@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // Every file of an item by its path inside it ("" for a file itself).
@@ -81,6 +83,8 @@ protected:
                     break;
                 const qint64 bytes = line.toLongLong();
                 if (bytes >= point.fraction * double(total) && point.fraction <= 1.0) {
+                    if (point.delayMs < 0)
+                        expectScanKeepsTheLiveCopy(folder);
                     if (point.delayMs >= 0) {
                         child.write("g");
                         child.waitForBytesWritten();
@@ -99,6 +103,18 @@ protected:
             EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
         }
         return killed;
+    }
+
+    // The helper waits inside its copy: its temporary is held, so a scan of
+    // the folder keeps it however old it looks.
+    void expectScanKeepsTheLiveCopy(const QString& folder)
+    {
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const qsizetype temporaries = std::count_if(names.cbegin(), names.cend(), AtomicFileWriter::isOwnTemporaryName);
+        EXPECT_EQ(temporaries, 1);
+        const double muchLater = double(QDateTime::currentSecsSinceEpoch()) + 2 * StaleTemporaries::kMaxAgeSeconds;
+        EXPECT_EQ(StaleTemporaries::remove(folder, names, muchLater), 0);
+        EXPECT_EQ(StaleTemporaries::sweep({folder}, muchLater), 0);
     }
 
     // After any kill: under the final name nothing or the whole item; the
@@ -136,13 +152,11 @@ protected:
             EXPECT_FALSE(placed) << label;
             EXPECT_EQ(temporaries, 1) << label;
         }
-        // What a kill left is fresh, so a scan now keeps it (another copy may
-        // still be writing it); a day later the scan takes it, and only it.
+        // No live process holds what a kill left: the next scan takes it at
+        // once, and only it.
         const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         const double now = double(QDateTime::currentSecsSinceEpoch());
-        EXPECT_EQ(StaleTemporaries::remove(folder, names, now), 0) << label;
-        EXPECT_EQ(StaleTemporaries::remove(folder, names, now + 2 * StaleTemporaries::kMaxAgeSeconds), temporaries)
-            << label;
+        EXPECT_EQ(StaleTemporaries::remove(folder, names, now), temporaries) << label;
         if (placed) {
             EXPECT_TRUE(contents(final) == original) << label;
         }

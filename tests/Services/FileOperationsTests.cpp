@@ -1,5 +1,6 @@
 #include "Services/FileOperationsFixture.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 
 #include <QRegularExpression>
@@ -263,6 +264,40 @@ TEST_F(FileOperationsTest, UniqueNames)
         EXPECT_EQ(uniqueURL(m_root, QString::fromUtf8(c.name), c.copySuffix, c.reserved),
                   path(QString::fromUtf8(c.expected)))
             << c.name;
+}
+
+// A derived name that would pass 255 bytes has its stem shortened at a
+// character boundary: every free name found can really be made, for the
+// transfers' " - 副本" and " (n)" and for the atomic writer's free names.
+TEST_F(FileOperationsTest, LongNamesGiveWayInTheStem)
+{
+    const QString name = QString(82, QChar(0x732B)) + QStringLiteral(".jpg"); // 250 bytes
+    write(name);
+    struct Case {
+        bool copySuffix;
+        QString tail;
+    };
+    const Case cases[] = {
+        {true, QStringLiteral(" - 副本.jpg")},
+        {true, QStringLiteral(" - 副本 (2).jpg")},
+        {true, QStringLiteral(" - 副本 (3).jpg")},
+        {false, QStringLiteral(" (2).jpg")},
+    };
+    for (const Case& c : cases) {
+        const QString free = uniqueURL(m_root, name, c.copySuffix);
+        const QString made = PosixFile::nameOf(free);
+        EXPECT_LE(made.toUtf8().size(), 255) << c.tail.toStdString();
+        ASSERT_TRUE(made.endsWith(c.tail)) << made.toStdString();
+        EXPECT_TRUE(name.startsWith(made.chopped(c.tail.size())));
+        EXPECT_NO_THROW(createFolder(m_root, made)) << made.toStdString();
+    }
+    // The atomic writer's free name for a long target that is taken.
+    const QString emoji = QString::fromUtf8("😀").repeated(62) + QStringLiteral(".png"); // 252 bytes
+    write(emoji);
+    const auto written = AtomicFileWriter::write(path(emoji), QByteArray("x"), 0644, AtomicFileWriter::Naming::unique);
+    ASSERT_EQ(written.error, 0);
+    EXPECT_TRUE(PosixFile::nameOf(written.finalPath).endsWith(QStringLiteral(" (2).png")));
+    EXPECT_FALSE(PosixFile::nameOf(written.finalPath).chopped(8).back().isHighSurrogate());
 }
 
 TEST_F(FileOperationsTest, SameVolume)

@@ -135,7 +135,7 @@ TEST(ThumbnailCache, DecodesWritesDiskFileAndServesItLater)
     const QByteArray stored = readAll(cache.diskFileFor(key));
     ASSERT_TRUE(stored.startsWith("\xFF\xD8") && stored.endsWith("\xFF\xD9"));
     // Only finished files in the folder: the write went through a renamed temporary.
-    EXPECT_EQ(cacheFiles(f.cacheDir), QStringList({key}));
+    EXPECT_EQ(cacheFiles(f.cacheDir), QStringList({key + QStringLiteral(".v2")}));
 
     // The same file at another size is another key and another file.
     ASSERT_TRUE(cache.thumbnailFor(photo, mtime, 120));
@@ -183,6 +183,56 @@ TEST(ThumbnailCache, TruncatedOrGarbageDiskFileIsMadeAnew)
         EXPECT_LE(largestDifference(*thumb, quadrants(200, 100)), 12);
         EXPECT_TRUE(readAll(diskFile).endsWith("\xFF\xD9"));
     }
+}
+
+// A picture that shows transparency keeps it through the disk cache (a PNG
+// there); an opaque one is a JPEG even when its decode has an alpha channel.
+// A PNG cut short is refused and made again, and a file of the earlier
+// format under the old name is never read.
+TEST(ThumbnailCache, TransparencySurvivesTheDiskCache)
+{
+    Fixture f;
+    QImage half(400, 200, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    QPainter(&half).fillRect(200, 0, 200, 200, QColor(40, 90, 200));
+    const QString transparent = f.file("logo.png");
+    ASSERT_TRUE(half.save(transparent, "PNG"));
+    QImage solid(400, 200, QImage::Format_ARGB32);
+    solid.fill(QColor(200, 60, 50));
+    const QString opaque = f.file("solid.png");
+    ASSERT_TRUE(solid.save(opaque, "PNG"));
+    const double mtime = 1000;
+
+    const auto transparentFile = [&](const ThumbnailCache& c) {
+        return c.diskFileFor(ThumbnailCache::cacheKey(transparent, 100, mtime));
+    };
+    // A white-backed JPEG left by the earlier format under the old name.
+    writeFile(f.cacheDir + QLatin1Char('/') + ThumbnailCache::cacheKey(transparent, 100, mtime),
+              readAll(saveJpeg(f.file("old.jpg"), quadrants(100, 50))));
+    {
+        ThumbnailCache cache(f.cacheDir);
+        ASSERT_TRUE(cache.thumbnailFor(transparent, mtime, 100));
+        ASSERT_TRUE(cache.thumbnailFor(opaque, mtime, 100));
+        EXPECT_TRUE(readAll(transparentFile(cache)).startsWith("\x89PNG"));
+        EXPECT_TRUE(readAll(cache.diskFileFor(ThumbnailCache::cacheKey(opaque, 100, mtime))).startsWith("\xFF\xD8"));
+    }
+    const QByteArray whole = readAll(transparentFile(ThumbnailCache(f.cacheDir)));
+    // A new process reads the disk files: the sources no longer decode.
+    writeFile(transparent, "spoiled");
+    writeFile(opaque, "spoiled");
+    ThumbnailCache later(f.cacheDir);
+    const auto fromDisk = later.thumbnailFor(transparent, mtime, 100);
+    ASSERT_TRUE(fromDisk);
+    ASSERT_EQ(fromDisk->size(), QSize(100, 50));
+    EXPECT_EQ(qAlpha(fromDisk->pixel(10, 25)), 0);
+    EXPECT_EQ(fromDisk->pixelColor(90, 25).alpha(), 255);
+    EXPECT_EQ(fromDisk->pixelColor(90, 25).blue(), 200);
+    EXPECT_TRUE(later.thumbnailFor(opaque, mtime, 100));
+
+    // Cut short: refused, so the (spoiled) source is tried and nothing shows.
+    writeFile(transparentFile(later), whole.left(whole.size() - 6));
+    later.clearMemoryCache();
+    EXPECT_FALSE(later.thumbnailFor(transparent, mtime, 100));
 }
 
 TEST(ThumbnailCache, WithoutUsableTimeTheDiskFileIsWrittenButNeverRead)

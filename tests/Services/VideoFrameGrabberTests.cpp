@@ -82,6 +82,44 @@ TEST_F(VideoFixture, PosterOfAStreamWithASingleKeyframe)
     }
 }
 
+// A poster decodes with the stream's own colour matrix and range: BT.709 and
+// limited range for a tagged HD stream, BT.601 in full range, and for an
+// untagged stream BT.709 from HD on, BT.601 below. One flat colour, encoded
+// each way, must come back as itself.
+TEST_F(VideoFixture, PostersUseTheStreamsColourMatrixAndRange)
+{
+    const QColor colour(200, 60, 50);
+    const struct {
+        const char* name;
+        const char* size;
+        const char* scale; // how the frames were made
+        QStringList tags;
+    } cases[] = {
+        {"hd709.mkv", "1280x720", "out_color_matrix=bt709:out_range=tv",
+         {QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-color_range"), QStringLiteral("tv")}},
+        {"full601.mkv", "640x480", "out_color_matrix=bt601:out_range=pc",
+         {QStringLiteral("-colorspace"), QStringLiteral("bt470bg"), QStringLiteral("-color_range"), QStringLiteral("pc")}},
+        {"full709.mkv", "1280x720", "out_color_matrix=bt709:out_range=pc",
+         {QStringLiteral("-colorspace"), QStringLiteral("bt709"), QStringLiteral("-color_range"), QStringLiteral("pc")}},
+        {"untagged-hd.mp4", "1280x720", "out_color_matrix=bt709:out_range=tv", {}},
+        {"untagged-sd.mp4", "640x480", "out_color_matrix=bt601:out_range=tv", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                        QStringLiteral("color=c=0xC83C32:size=%1:rate=25:duration=0.2").arg(QLatin1String(c.size)),
+                        QStringLiteral("-vf"), QStringLiteral("scale=") + QLatin1String(c.scale), QStringLiteral("-c:v"),
+                        QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2")}
+            + c.tags + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file(QString::fromLatin1(c.name))});
+        const auto poster = VideoFrameGrabber::posterFrame(file(QString::fromLatin1(c.name)), 320);
+        ASSERT_TRUE(poster);
+        const QColor got = poster->pixelColor(poster->width() / 2, poster->height() / 2);
+        EXPECT_LE(std::abs(got.red() - colour.red()), 5) << got.name().toStdString();
+        EXPECT_LE(std::abs(got.green() - colour.green()), 5) << got.name().toStdString();
+        EXPECT_LE(std::abs(got.blue() - colour.blue()), 5) << got.name().toStdString();
+    }
+}
+
 TEST_F(VideoFixture, CoverArtIsNeverThePoster)
 {
     const QString plain = makeVideo(QStringLiteral("plain.mp4"), 1, {});

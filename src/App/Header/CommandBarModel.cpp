@@ -58,9 +58,9 @@ bool CommandBarModel::isEnabled(const QString& id) const
     if (id == QLatin1String("cut") || id == QLatin1String("copy"))
         return anySelected;
     if (id == QLatin1String("paste"))
-        return s.currentFolder() && !s.isTransferring();
+        return s.canAddToCurrentFolder() && !s.isTransferring();
     if (id == QLatin1String("newFolder"))
-        return s.currentFolder().has_value();
+        return s.canAddToCurrentFolder();
     if (id == QLatin1String("rename"))
         return s.selection().size() == 1;
     if (id == QLatin1String("trash"))

@@ -1,6 +1,7 @@
 #include "App/Info/StatusText.h"
 
 #include "App/State/AppState.h"
+#include "App/Texts/AlertTexts.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 
@@ -22,6 +23,8 @@ StatusInputs StatusInputs::from(const AppState& state)
     in.selectionCount = state.selection().size();
     in.albumMissingCount = state.albumMissingItems().size();
     in.albumOfflineCount = state.albumOfflineCount();
+    if (state.folderListingError() && state.currentFolder())
+        in.listingFailure = AlertTexts::folderNotListed(*state.currentFolder(), *state.folderListingError());
     return in;
 }
 
@@ -40,6 +43,8 @@ QString make(const StatusInputs& in)
         return Localization::text("未选择文件夹");
     if (in.isScanning)
         return Localization::text("正在扫描…");
+    if (!in.listingFailure.isEmpty())
+        return in.listingFailure;
 
     QStringList parts;
     parts << (in.isFiltering ? Localization::format("找到 %lld 项（共 %lld 项）", in.displayedCount, in.imageCount)

@@ -20,6 +20,7 @@ struct StatusInputs {
     qsizetype selectionCount = 0; // files only
     qsizetype albumMissingCount = 0;
     qsizetype albumOfflineCount = 0;
+    QString listingFailure; // why the shown folder could not be listed; empty when it was
 
     static StatusInputs from(const AppState& state);
     bool operator==(const StatusInputs&) const = default;
@@ -28,7 +29,7 @@ struct StatusInputs {
 namespace StatusText {
 
 // The left text of the status line: the viewer's page, else the folder's
-// state and counts joined by " · ".
+// state and counts joined by " · ", or why the folder could not be listed.
 QString make(const StatusInputs& inputs);
 
 } // namespace StatusText

@@ -130,7 +130,7 @@ MenuEntry MenuCommands::fileMenu() const
               });
     c << separator();
     c << item(QStringLiteral("file.newFolder"), Localization::text("新建文件夹…"),
-              {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, folder.has_value(), [&s] { s.promptNewFolder(); });
+              {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, s.canAddToCurrentFolder(), [&s] { s.promptNewFolder(); });
     MenuEntry trash = item(QStringLiteral("file.trash"), Localization::text("移到废纸篓"),
                            {keys(Qt::CTRL | Qt::Key_Backspace), keys(Qt::Key_Delete)},
                            !s.selection().isEmpty() || s.viewerImage().has_value(),
@@ -231,7 +231,7 @@ bool MenuCommands::stateCanEdit(EditCommand command) const
     case EditCommand::Copy:
         return !s.selection().isEmpty() || !s.selectedFolders().isEmpty();
     case EditCommand::Paste:
-        return s.currentFolder().has_value() && !s.isTransferring();
+        return s.canAddToCurrentFolder() && !s.isTransferring();
     case EditCommand::SelectAll:
         return !s.viewerImage() && !s.compareImages() && !s.displayedImages().isEmpty();
     }

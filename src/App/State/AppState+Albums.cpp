@@ -23,9 +23,13 @@
 
 namespace {
 
+// The reason shown in the status line; the library's own text is English
+// and names the SQL.
 QString describe(const std::exception& error)
 {
-    return QString::fromUtf8(error.what());
+    if (const auto* database = dynamic_cast<const DatabaseError*>(&error))
+        return database->userDescription();
+    return Localization::text("发生了意外的错误");
 }
 
 template <typename T>

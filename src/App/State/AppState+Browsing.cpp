@@ -27,6 +27,7 @@ struct ScanResult {
     QList<ImageRecord> records;
     QStringList folders;
     int unlistable = 0;
+    int error = 0;
     bool cancelled = false;
     std::shared_ptr<FolderWatcher::Handle> watch;
 };
@@ -71,6 +72,12 @@ void AppState::reload()
                                             std::make_move_iterator(contents.files.end()));
         result.folders = std::move(contents.subfolders);
         result.unlistable = contents.unlistableCount;
+        result.error = contents.error;
+        if (result.error) {
+            // What was read before the error is not the folder's contents.
+            result.records.clear();
+            result.folders.clear();
+        }
         return result;
     }, [this, generation, folder](ScanResult result) {
         // A newer reload or another folder supersedes this result.
@@ -82,6 +89,7 @@ void AppState::reload()
                 self->scheduleAutoRefresh();
         });
         setUnlistableItemCount(result.unlistable);
+        setFolderListingError(result.error ? std::optional<int>(result.error) : std::nullopt);
         applyScanResult(folder, std::move(result.records), std::move(result.folders));
     });
 }
@@ -198,6 +206,7 @@ void AppState::setFolder(const QString& target)
 void AppState::resetBrowseState()
 {
     setUnlistableItemCount(0);
+    setFolderListingError(std::nullopt);
     m_albumMissingItems.clear();
     Q_EMIT albumMissingItemsChanged();
     m_albumOfflineCount = 0;

@@ -122,7 +122,7 @@ void AppState::performRename(const QString& path, const QString& name)
 
 void AppState::promptNewFolder()
 {
-    if (!m_currentFolder)
+    if (!canAddToCurrentFolder())
         return;
     const QString folder = *m_currentFolder;
     const QString proposed = PosixFile::nameOf(FileOperations::uniqueURL(folder, Localization::text("新建文件夹"), false));

@@ -226,7 +226,7 @@ bool AppState::writePictureToPasteboard(const Pasteboard::Picture& picture)
 
 void AppState::pasteIntoCurrentFolder()
 {
-    if (!m_currentFolder)
+    if (!canAddToCurrentFolder())
         return;
     if (m_isTransferring) {
         showStatus(Localization::text("上一次复制 / 移动还没完成"));

@@ -418,6 +418,14 @@ void AppState::setUnlistableItemCount(int count)
         showStatus(Localization::format("有 %lld 个项目因名称无法识别而未显示", count));
 }
 
+void AppState::setFolderListingError(std::optional<int> error)
+{
+    if (error == m_folderListingError)
+        return;
+    m_folderListingError = error;
+    Q_EMIT folderListingErrorChanged();
+}
+
 void AppState::cancelFolderListing()
 {
     m_listingToken.cancel();

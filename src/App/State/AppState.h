@@ -76,6 +76,7 @@ class AppState : public QObject {
     Q_PROPERTY(bool isTransferring READ isTransferring NOTIFY isTransferringChanged)
     // ---- unlisted names and start-up notices ----
     Q_PROPERTY(int unlistableItemCount READ unlistableItemCount NOTIFY unlistableItemCountChanged)
+    Q_PROPERTY(std::optional<int> folderListingError READ folderListingError NOTIFY folderListingErrorChanged)
     Q_PROPERTY(QStringList startupNotices READ startupNotices NOTIFY startupNoticesChanged)
 
 public:
@@ -337,6 +338,13 @@ public:
     // Entries of the shown folder left out because their names are not valid
     // text (0 for an album).
     int unlistableItemCount() const { return m_unlistableItemCount; }
+    // The errno of the shown folder's last listing when it failed (no
+    // permission, gone, an I/O error): the folder's contents are unknown,
+    // not empty.
+    const std::optional<int>& folderListingError() const { return m_folderListingError; }
+    // Paste and new folder may act on the shown folder: one is shown and its
+    // listing did not fail.
+    bool canAddToCurrentFolder() const { return m_currentFolder && !m_folderListingError; }
     // What the user must be told once after start (a stored file set aside,
     // settings that cannot be saved); the window shows them, then clears them.
     QStringList startupNotices() const;
@@ -411,6 +419,7 @@ Q_SIGNALS:
     void viewerReloadTokenChanged();
     void isTransferringChanged();
     void unlistableItemCountChanged();
+    void folderListingErrorChanged();
     void startupNoticesChanged();
     // A folder scan's result was applied (tests and benchmarks wait on it).
     void scanApplied();
@@ -448,6 +457,7 @@ private:
 
     // ---- private: unlisted names and folder listings ----
     void setUnlistableItemCount(int count);
+    void setFolderListingError(std::optional<int> error);
     // Stops the folder listing in flight, whose result nobody will apply.
     void cancelFolderListing();
 
@@ -597,6 +607,7 @@ private:
 
     // ---- fields: unlisted names and folder listings ----
     int m_unlistableItemCount = 0;
+    std::optional<int> m_folderListingError;
     CancellationToken m_listingToken;
 
     // ---- fields: clipboard, paste and drop ----

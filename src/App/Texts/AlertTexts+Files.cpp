@@ -1,7 +1,11 @@
 #include "App/Texts/AlertTexts.h"
 
 #include "Platform/VolumeInfo.h"
+#include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
+
+#include <cerrno>
 
 namespace AlertTexts {
 
@@ -190,6 +194,22 @@ Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded, in
             + (undoing ? Localization::format("为了不再出错，其后的 %lld 张没有动；按 Ctrl+Z 可继续撤销。", untouched)
                        : Localization::format("为了不再出错，其后的 %lld 张没有动；按 Ctrl+Shift+Z 可继续重做。", untouched));
     return alert;
+}
+
+QString folderNotListed(const QString& folder, int error)
+{
+    // One line, and short enough for the status line.
+    const QString name = DisplayName::oneLine(DisplayName::of(folder), 80);
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return Localization::text("没有权限打开这个文件夹：") + name;
+    case ENOENT:
+    case ENOTDIR:
+        return Localization::text("文件夹已不存在：") + name;
+    default:
+        return Localization::format("无法打开这个文件夹：%@（%@）", name, SystemErrorText::of(error));
+    }
 }
 
 } // namespace AlertTexts

@@ -56,6 +56,9 @@ Alert confirmation(const QString& title, const QString& message, const QString& 
 Alert warning(const QString& title, const QString& message);
 Alert renamePrompt(const QString& fileName);
 Alert newFolderPrompt(const QString& folder, const QString& proposedName);
+// What the browser and the status line say of a folder whose listing failed
+// with this errno.
+QString folderNotListed(const QString& folder, int error);
 Alert batchSwapQuestion(int count);
 // `lines` holds one line per failed exchange; `stranded` counts the files
 // that neither went back nor came back and now lie in the Trash.

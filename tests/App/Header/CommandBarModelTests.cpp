@@ -128,6 +128,17 @@ TEST_F(CommandBarTest, EnablingAndTooltipsFollowTheSelection)
     AppState fresh(dependencies());
     const CommandBarModel empty(fresh, *menus, allPanes);
     EXPECT_EQ(enabledButtons(empty).join(QLatin1Char(' ')), QStringLiteral("info displaySettings"));
+
+    // A folder that could not be listed: its contents are unknown, so the
+    // bar, the File menu and the Edit menu offer no paste and no new folder.
+    navigateAndWait(*state, path(QStringLiteral("Gone")));
+    ASSERT_TRUE(state->folderListingError());
+    EXPECT_EQ(enabledButtons(bar()).join(QLatin1Char(' ')), QStringLiteral("info displaySettings"));
+    EXPECT_FALSE(menus->isEnabled(QStringLiteral("file.newFolder")));
+    EXPECT_FALSE(menus->isEnabled(QStringLiteral("edit.paste")));
+    navigateAndWait(*state, folder);
+    EXPECT_TRUE(menus->isEnabled(QStringLiteral("file.newFolder")));
+    EXPECT_TRUE(menus->isEnabled(QStringLiteral("edit.paste")));
 }
 
 TEST_F(CommandBarTest, WhatIsNotBuiltYetIsDisabled)

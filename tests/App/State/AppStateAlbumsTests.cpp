@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace TestSupport;
 
 namespace {
@@ -144,8 +146,8 @@ TEST_F(AlbumStateTest, CreateFailureIsReported)
     AppState state(dependencies());
     prompts.nameAnswers.push_back(QStringLiteral("Trips"));
     state.promptNewAlbum({});
-    EXPECT_TRUE(state.statusMessage()->startsWith(QStringLiteral("新建相册失败：")));
-    EXPECT_TRUE(state.statusMessage()->contains(QStringLiteral("disk full")));
+    // The reason in the user's words, not SQLite's English or the statement.
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("新建相册失败：数据库出错（错误码 %1）").arg(SQLITE_CONSTRAINT_TRIGGER));
     EXPECT_TRUE(state.albums().isEmpty());
 }
 
@@ -408,8 +410,7 @@ TEST_F(AlbumStateTest, DatabaseErrorsAreReportedAsErrorsWithoutUndo)
 
     state.addToAlbum(album, QStringList{b});
     const QString added = waitForStatus(state);
-    EXPECT_TRUE(added.startsWith(QStringLiteral("添加到相册失败：")));
-    EXPECT_TRUE(added.contains(QStringLiteral("disk I/O error")));
+    EXPECT_EQ(added, QStringLiteral("添加到相册失败：数据库出错（错误码 %1）").arg(SQLITE_CONSTRAINT_TRIGGER));
     EXPECT_FALSE(undo.canUndo());
 
     state.removeFromCurrentAlbum({a});

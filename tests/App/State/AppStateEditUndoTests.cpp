@@ -1,5 +1,8 @@
 #include "App/State/AppStateFilesSupport.h"
 
+#include "Editing/OriginalSaver.h"
+#include "Platform/AtomicFileWriter.h"
+
 using namespace TestSupport;
 
 namespace {
@@ -66,6 +69,30 @@ TEST_F(EditUndoTest, InPlaceCropUndoRedoAndTheTrashEmptiedInBetween)
               QStringLiteral("废纸篓里找不到“photo.jpg”的原图，可能已被清空或手动移走。当前文件保持不动。"));
     EXPECT_EQ(read(photo), "cropped");
     EXPECT_FALSE(undo.canUndo());
+}
+
+// A save in place keeps the original in the Trash as a link; the undo and
+// redo exchange the two as before.
+TEST_F(EditUndoTest, InPlaceSaveUndoesAndRedoesThroughTheKeptOriginal)
+{
+    const QString folder = makeFolder(QStringLiteral("A"));
+    const QString photo = folder + QStringLiteral("/photo.jpg");
+    write(photo, "original");
+    const EditSaveResult saved = OriginalSaver::replaceReturningTrashedOriginal(
+        photo, QStringLiteral("photo.jpg"), [](int fd, const QString&) -> std::optional<QString> {
+            if (AtomicFileWriter::writeAll(fd, "cropped", 7) != 0)
+                return QStringLiteral("写入文件失败");
+            return std::nullopt;
+        });
+    ASSERT_TRUE(saved.succeeded());
+    ASSERT_TRUE(saved.trashedOriginalPath);
+    auto state = stateIn(folder);
+    ASSERT_TRUE(state->registerEditSaveUndo(photo, *saved.trashedOriginalPath, QStringLiteral("裁剪")));
+    undoAndWait(*state);
+    EXPECT_EQ(read(photo), "original");
+    redoAndWait(*state);
+    EXPECT_EQ(read(photo), "cropped");
+    EXPECT_TRUE(prompts.calls.isEmpty());
 }
 
 TEST_F(EditUndoTest, InPlaceUndoWhoseBothPlacesAreLostReportsBothFailures)

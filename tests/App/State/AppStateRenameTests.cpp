@@ -134,6 +134,8 @@ TEST_F(FilesFixture, NewFolderProposesAFreeNameAndChecksTheName)
         {QStringLiteral(".hidden"), QStringLiteral("文件夹名称不能以“.”开头（会变成隐藏文件夹）")},
         {QStringLiteral("新建文件夹"),
          QStringLiteral("新建文件夹失败：") + FileOperations::OperationError::destinationExists(QStringLiteral("新建文件夹")).errorDescription()},
+        // The system's refusal in the user's words, whatever the process locale.
+        {QString(300, QLatin1Char('n')), QStringLiteral("新建文件夹失败：名称太长")},
     };
     for (const Case& c : cases) {
         state->showStatus(QStringLiteral("before"));

@@ -7,12 +7,15 @@
 #include <QThread>
 #include <QUuid>
 
+#include "App/Info/StatusText.h"
+#include "Platform/TemporaryLock.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/StartupNotices.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <thread>
 
@@ -678,6 +681,65 @@ TEST_F(AppStateFixture, ScansKeepWhatStillExists)
     EXPECT_FALSE(state.selection().contains(folder + QStringLiteral("/cat.jpg")));
 }
 
+// A folder whose listing fails is said to be unreadable or gone, not empty:
+// nothing from before stays, and paste and new folder are refused until a
+// listing succeeds. (Root reads a folder of mode 000, so that case runs only
+// for other users; a gone folder and a file stand in for it.)
+TEST_F(AppStateFixture, AFolderThatCannotBeListedIsNotShownAsEmpty)
+{
+    const QString file = path(QStringLiteral("plain.jpg"));
+    writeFile(file, "x");
+    struct Case {
+        QString folder;
+        int error;
+        QString status;
+    };
+    QList<Case> cases = {
+        {path(QStringLiteral("Gone")), ENOENT, QStringLiteral("文件夹已不存在：Gone")},
+        {file, ENOTDIR, QStringLiteral("文件夹已不存在：plain.jpg")},
+    };
+    const QString locked = makeFolder(QStringLiteral("Locked"), {QStringLiteral("a.jpg")});
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        cases.append({locked, EACCES, QStringLiteral("没有权限打开这个文件夹：Locked")});
+    }
+    const QString shown = makeFolder(QStringLiteral("Shown"), {QStringLiteral("a.jpg")});
+    AppState state(dependencies());
+    for (const Case& c : cases) {
+        navigateAndWait(state, shown);
+        ASSERT_FALSE(state.folderListingError());
+        ASSERT_TRUE(state.canAddToCurrentFolder());
+        navigateAndWait(state, c.folder);
+        EXPECT_EQ(state.folderListingError(), c.error) << c.folder.toStdString();
+        EXPECT_TRUE(state.images().isEmpty());
+        EXPECT_FALSE(state.canAddToCurrentFolder());
+        EXPECT_EQ(StatusText::make(StatusInputs::from(state)), c.status);
+        state.promptNewFolder(); // no question is asked
+        state.pasteIntoCurrentFolder();
+        EXPECT_NE(state.statusMessage(), QStringLiteral("剪贴板里没有文件"));
+    }
+    EXPECT_TRUE(prompts.calls.isEmpty());
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // A folder that vanishes while shown loses its files and selection; once
+    // it is back, a refresh lists it again.
+    navigateAndWait(state, shown);
+    state.focus(shown + QStringLiteral("/a.jpg"));
+    ASSERT_TRUE(QDir(shown).removeRecursively());
+    state.reload();
+    waitForScan(state);
+    EXPECT_EQ(state.folderListingError(), ENOENT);
+    EXPECT_TRUE(state.images().isEmpty());
+    EXPECT_TRUE(state.selection().isEmpty());
+    makeFolder(QStringLiteral("Shown"), {QStringLiteral("b.jpg")});
+    state.reload();
+    waitForScan(state);
+    EXPECT_FALSE(state.folderListingError());
+    EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("b.jpg")});
+    EXPECT_TRUE(state.canAddToCurrentFolder());
+    EXPECT_EQ(StatusText::make(StatusInputs::from(state)), QStringLiteral("共 1 项"));
+}
+
 // ---------------------------------------------------------------------------
 // Names that are not text, and what killed writes left behind
 
@@ -724,17 +786,22 @@ TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
         double modified;
         bool removed;
         bool otherOwner = false;
+        bool held = false; // a live writer holds it
     };
     QList<Case> cases = {
         {own(), Kind::File, twoDaysAgo, true},
         {own(), Kind::Folder, twoDaysAgo, true},
-        {own(), Kind::File, now - 3600, false},               // a writer may still be at work
+        {own(), Kind::File, now - 60, true},                  // nobody holds it: left, however fresh
+        {own(), Kind::Folder, now - 60, true},
+        {own(), Kind::File, now - 60, false, false, true},    // a writer is at work
+        {own(), Kind::Folder, twoDaysAgo, false, false, true}, // however old it looks
         {own(), Kind::Link, twoDaysAgo, false},               // a link is not ours, nor what it names
         {QStringLiteral(".lumvex-notauuid.tmp"), Kind::File, twoDaysAgo, false},
         {QStringLiteral(".other-") + own().mid(8), Kind::File, twoDaysAgo, false},
     };
     if (geteuid() == 0)
         cases.append({own(), Kind::File, twoDaysAgo, false, true}); // another user's
+    std::vector<TemporaryLock> writers;
     for (const Case& c : cases) {
         const QString item = folder + QLatin1Char('/') + c.name;
         switch (c.kind) {
@@ -748,6 +815,12 @@ TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
         setModificationTime(item, c.modified);
         if (c.kind == Kind::Link)
             setModificationTime(outside, twoDaysAgo);
+        if (c.held) {
+            TemporaryLock lock;
+            ASSERT_TRUE(TemporaryLock::claim(item, lock));
+            ASSERT_TRUE(lock.isHeld());
+            writers.push_back(std::move(lock));
+        }
     }
 
     AppState state(dependencies());
@@ -764,8 +837,9 @@ TEST_F(AppStateFixture, ScanRemovesOnlyOurOwnStaleTemporaries)
 TEST_F(AppStateFixture, UnreadableSettingsStartWithDefaultsAndANotice)
 {
     const QString file = path(QStringLiteral("other-config/settings.json"));
+    // Cut off mid-way: the file as a whole cannot be parsed.
     writeFile(file, R"({"sortKey": "fileSize", "viewMode": "list", "deep": {"@lumvex:variant": ")"
-                        + QByteArray(200'000, 'A') + "\"}}");
+                        + QByteArray(200'000, 'A'));
     StartupNotices::shared().clear();
     settings = JsonSettingsFormat::open(file);
     settingsManager = std::make_unique<SettingsManager>(file);

@@ -69,6 +69,9 @@ TEST(AlertTextsFiles, AlbumDeleteOffersThreeChoices)
 TEST(AlertTextsFiles, FailureReports)
 {
     const QString reason = QStringLiteral("原因：") + FileOperations::SystemError(EACCES).errorDescription();
+    EXPECT_EQ(reason, QStringLiteral("原因：没有权限"));
+    EXPECT_EQ(FileOperations::SystemError(EIO, true).errorDescription(),
+              QStringLiteral("所在磁盘没有可用的废纸篓（读写磁盘时出错）"));
     const QString trashClosing =
         QStringLiteral("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。");
     const QString putBackClosing = QStringLiteral("Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在文件管理器中处理。");
@@ -129,4 +132,24 @@ TEST(AlertTextsFiles, BatchFailuresListTenLinesAndNeverClaimStrandedFilesUnchang
     EXPECT_EQ(alert.title, QStringLiteral("撤销批量处理时有 2 张没有处理"));
     EXPECT_FALSE(alert.informative.contains(QStringLiteral("这些文件保持不动")));
     EXPECT_TRUE(alert.informative.contains(QStringLiteral("其中 1 张的两个版本都在废纸篓中")));
+}
+
+// A folder whose listing failed: the reason by errno, with the folder's name
+// on one line.
+TEST(AlertTextsFiles, FolderNotListedSaysWhy)
+{
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {
+        {EACCES, "没有权限打开这个文件夹：旅行"},
+        {EPERM, "没有权限打开这个文件夹：旅行"},
+        {ENOENT, "文件夹已不存在：旅行"},
+        {ENOTDIR, "文件夹已不存在：旅行"},
+        {EIO, "无法打开这个文件夹：旅行（读写磁盘时出错）"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/旅行"), c.error), QString::fromUtf8(c.text)) << c.error;
+    EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/a\nb"), EACCES),
+              QStringLiteral("没有权限打开这个文件夹：a") + QChar(0xFFFD) + QStringLiteral("b"));
 }

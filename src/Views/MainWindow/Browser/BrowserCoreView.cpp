@@ -3,6 +3,7 @@
 #include "App/Sidebar/AlbumMenus.h"
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
+#include "App/Texts/AlertTexts.h"
 #include "App/Browser/SelectionRules.h"
 #include "App/SettingsManager.h"
 #include "App/UndoManager.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSettings& userDefaults, qreal bottomInset,
                                  QWidget* parent)
@@ -49,6 +52,9 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
     QLabel* folderText = nullptr;
     m_emptyFolder = makeMessagePage(QStringLiteral("photo.on.rectangle.angled"), 36, &folderText);
     folderText->setText(Localization::text("此文件夹是空的"));
+    m_notListed = makeMessagePage(QStringLiteral("lock"), 36, &m_notListedText);
+    m_notListedSymbol = m_notListed->findChild<QLabel*>(QStringLiteral("symbol"));
+    m_notListedText->setWordWrap(true);
     QLabel* albumText = nullptr;
     QLabel* albumNote = nullptr;
     m_emptyAlbum = makeMessagePage(QStringLiteral("photo.on.rectangle"), 36, &albumText, &albumNote, &m_cleanMissing);
@@ -60,7 +66,7 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
 
     m_list = new ImageListView(m_defaults, makeCallbacks(), this);
     m_grid = new ThumbnailGridView(makeCallbacks(), ThumbnailCache::shared(), this);
-    for (QWidget* page : {m_start, m_emptyFolder, m_emptyAlbum, m_noMatch, static_cast<QWidget*>(m_list),
+    for (QWidget* page : {m_start, m_emptyFolder, m_notListed, m_emptyAlbum, m_noMatch, static_cast<QWidget*>(m_list),
                           static_cast<QWidget*>(m_grid)})
         addWidget(page);
     styleMessages();
@@ -71,7 +77,7 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
                         &AppState::searchTextChanged, &AppState::viewModeChanged, &AppState::selectionChanged,
                         &AppState::selectedFoldersChanged, &AppState::focusedIDChanged, &AppState::sortKeyChanged,
                         &AppState::sortAscendingChanged, &AppState::albumMissingItemsChanged,
-                        &AppState::thumbnailItemWidthChanged})
+                        &AppState::thumbnailItemWidthChanged, &AppState::folderListingErrorChanged})
         connect(&m_state, signal, this, dirty);
     SettingsManager& settings = m_state.settingsManager();
     connect(&settings, &SettingsManager::ctrlActsAsCommandChanged, this, dirty);
@@ -294,6 +300,18 @@ void BrowserCoreView::refresh()
     const AppState& s = m_state;
     if (!s.currentFolder() && !s.currentAlbum()) {
         showPage(Page::Start, m_start);
+        return;
+    }
+    if (const std::optional<int> error = s.folderListingError(); error && s.currentFolder()) {
+        // A folder that cannot be read is not an empty one.
+        const QString symbol = *error == EACCES || *error == EPERM ? QStringLiteral("lock")
+                                                                   : QStringLiteral("questionmark.square.dashed");
+        if (m_notListedSymbol->property("symbolName").toString() != symbol) {
+            m_notListedSymbol->setProperty("symbolName", symbol);
+            styleMessages();
+        }
+        m_notListedText->setText(AlertTexts::folderNotListed(*s.currentFolder(), *error));
+        showPage(Page::NotListed, m_notListed);
         return;
     }
     if (s.images().isEmpty() && s.subfolders().isEmpty() && !s.isScanning()) {

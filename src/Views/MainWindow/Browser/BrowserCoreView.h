@@ -15,13 +15,13 @@ class QLabel;
 class QPushButton;
 class QSettings;
 
-// The browser pane: the start screen, the empty-folder, empty-album and
-// no-match messages, or the files as a grid, list or details table. It is
+// The browser pane: the start screen, the empty-folder, unlisted-folder,
+// empty-album and no-match messages, or the files as a grid, list or details table. It is
 // the one place where the presentations' callbacks reach the state object.
 class BrowserCoreView : public QStackedWidget {
     Q_OBJECT
 public:
-    enum class Page { Start, EmptyFolder, EmptyAlbum, NoMatch, List, Grid };
+    enum class Page { Start, EmptyFolder, NotListed, EmptyAlbum, NoMatch, List, Grid };
 
     BrowserCoreView(AppState& state, MainWindowLayout& layout, QSettings& userDefaults, qreal bottomInset,
                     QWidget* parent = nullptr);
@@ -58,6 +58,9 @@ private:
 
     QWidget* m_start = nullptr;
     QWidget* m_emptyFolder = nullptr;
+    QWidget* m_notListed = nullptr;
+    QLabel* m_notListedSymbol = nullptr;
+    QLabel* m_notListedText = nullptr;
     QWidget* m_emptyAlbum = nullptr;
     QWidget* m_noMatch = nullptr;
     QLabel* m_noMatchText = nullptr;

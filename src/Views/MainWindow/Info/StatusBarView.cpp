@@ -29,7 +29,8 @@ StatusBarView::StatusBarView(AppState& state, QWidget* parent)
                         &AppState::currentFolderChanged, &AppState::currentAlbumChanged,
                         &AppState::isScanningChanged, &AppState::searchTextChanged, &AppState::imagesChanged,
                         &AppState::selectionChanged, &AppState::albumMissingItemsChanged,
-                        &AppState::albumOfflineCountChanged, &AppState::statusMessageChanged})
+                        &AppState::albumOfflineCountChanged, &AppState::statusMessageChanged,
+                        &AppState::folderListingErrorChanged})
         connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, qOverload<>(&QWidget::update));
     refreshNow();

@@ -5,6 +5,7 @@
 #include "App/Theme/LumvexTheme.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 
 using namespace TestSupport;
@@ -47,6 +48,29 @@ TEST_F(ListFixture, PagesFollowTheFolder)
     view->refreshNow();
     EXPECT_EQ(view->page(), BrowserCoreView::Page::List);
     (void)onlyFolders;
+}
+
+// A folder that cannot be listed shows why, not the empty-folder page, and
+// the files come back with a listing that succeeds.
+TEST_F(ListFixture, AFolderThatCannotBeListedSaysSo)
+{
+    const QString folder = path(QStringLiteral("近期照片"));
+    state = std::make_unique<AppState>(dependencies());
+    layout = std::make_unique<MainWindowLayout>(settings.get());
+    view = std::make_unique<BrowserCoreView>(*state, *layout, *settings, 0);
+    navigateAndWait(*state, folder);
+    view->refreshNow();
+    EXPECT_EQ(view->page(), BrowserCoreView::Page::NotListed);
+    QStringList texts;
+    for (QLabel* label : view->currentWidget()->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("文件夹已不存在：近期照片"))) << texts.join(QLatin1Char('|')).toStdString();
+
+    makeFolder(QStringLiteral("近期照片"), {QStringLiteral("a.jpg")});
+    state->reload();
+    waitForScan(*state);
+    view->refreshNow();
+    EXPECT_EQ(view->page(), BrowserCoreView::Page::Grid);
 }
 
 // Writing a selection moves the focus onto the first selected file in

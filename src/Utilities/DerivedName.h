@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Names of files derived from a source ("IMG-裁剪.JPG", "IMG-裁剪 (1).JPG"),
-// kept within the file system's 255 bytes by shortening the stem at a
-// character boundary.
+// Names derived from another ("IMG-裁剪.JPG", "IMG-裁剪 (1).JPG", "IMG - 副本
+// (2).JPG"), kept within the file system's 255 bytes by shortening the stem
+// at a character boundary: edits, transfers and the atomic writer's free
+// names all go through here.
 namespace DerivedName {
 
 inline constexpr int kMaxNameBytes = 255;

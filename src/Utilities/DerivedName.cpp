@@ -1,4 +1,4 @@
-#include "Editing/DerivedName.h"
+#include "Utilities/DerivedName.h"
 
 #include <QTextBoundaryFinder>
 

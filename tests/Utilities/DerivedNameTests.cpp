@@ -1,5 +1,4 @@
-#include "Editing/DerivedName.h"
-#include "Editing/EditableFormats.h"
+#include "Utilities/DerivedName.h"
 
 #include <gtest/gtest.h>
 
@@ -29,14 +28,6 @@ TEST(DerivedNameTest, LongStemsAreShortenedAtCharacterBoundaries)
             EXPECT_NE(kept.back(), QChar(0x0065)) << "a mark was cut off its letter";
         }
     }
-}
-
-TEST(EditableFormatsTest, NineExtensionsInAnyCase)
-{
-    for (const char* name : {"a.jpg", "a.JPEG", "a.png", "a.HEIC", "a.heif", "a.webp", "a.tiff", "a.Tif", "a.bmp"})
-        EXPECT_TRUE(EditableFormats::supports(QString::fromLatin1(name))) << name;
-    for (const char* name : {"a.gif", "a.cr2", "a.avif", "a", "a.jpg.txt", "jpg"})
-        EXPECT_FALSE(EditableFormats::supports(QString::fromLatin1(name))) << name;
 }
 
 } // namespace
