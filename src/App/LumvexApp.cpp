@@ -27,6 +27,7 @@
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 #include "Views/MainWindow/Info/StatusBarView.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
+#include "Views/Viewer/ImageViewerView.h"
 #include "Views/Common/SystemPasteboard.h"
 #include "Views/Common/WidgetDesktopServices.h"
 
@@ -127,6 +128,7 @@ ShellPanes LumvexApp::classicPanes()
     };
     panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
     panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
+    panes.viewer = ImageViewerView::paneFactory();
     return panes;
 }
 

@@ -71,7 +71,7 @@ public:
     // exit status after the orderly quit.
     static int run(const QStringList& arguments);
     // The panes of the Classic window: header, sidebar, browser, information
-    // panel and status bar.
+    // panel, status bar and viewer.
     static ShellPanes classicPanes();
 
     // Listens for later launches; false when a running Lumvex took the paths.

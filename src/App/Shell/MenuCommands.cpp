@@ -338,9 +338,9 @@ MenuEntry MenuCommands::imageMenu() const
         if (const std::optional<ImageRecord> t = s.singleImageTarget())
             s.openMarkup(*t);
     });
-    c << item(QStringLiteral("image.flipHorizontal"), Localization::text("水平翻转"), {}, f.viewer && editable,
+    c << item(QStringLiteral("image.flipHorizontal"), Localization::text("水平翻转"), {}, f.markup && editable,
               flip(AppState::ViewerEntryAction::FlipHorizontal));
-    c << item(QStringLiteral("image.flipVertical"), Localization::text("垂直翻转"), {}, f.viewer && editable,
+    c << item(QStringLiteral("image.flipVertical"), Localization::text("垂直翻转"), {}, f.markup && editable,
               flip(AppState::ViewerEntryAction::FlipVertical));
     c << separator();
     c << item(QStringLiteral("image.compare"), Localization::text("对比所选两张图片"), {},

@@ -39,8 +39,8 @@ public:
     // Panes, windows and services that exist in this build. A command whose
     // feature is missing is disabled, never a silent no-op.
     struct Features {
-        bool viewer = false;              // flips open the viewer with an entry action
-        bool markup = false;
+        bool viewer = false;              // files open in the viewer
+        bool markup = false;              // the viewer's edit modes: markup and the flips
         bool compare = false;
         bool batchSheet = false;
         bool videoCompressSheet = false;

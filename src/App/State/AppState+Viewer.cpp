@@ -35,6 +35,12 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
     setViewerImage(record);
 }
 
+void AppState::openWithDefaultApplication(const ImageRecord& record)
+{
+    if (!m_deps.desktop->openInDefaultApplication(record.path))
+        showStatus(Localization::text("无法打开：") + record.filename);
+}
+
 void AppState::openMarkup(const ImageRecord& record)
 {
     if (isEditableImage(record))

@@ -301,6 +301,9 @@ public:
     // ---- viewer, compare, slideshow and sheets ----
     void openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action = std::nullopt);
     void openMarkup(const ImageRecord& record);
+    // Hands the file to its default application; a refusal shows in the
+    // status line.
+    void openWithDefaultApplication(const ImageRecord& record);
     void openWatermarkEditor(const ImageRecord& record);
     void openCompare(const QSet<QString>& ids);
     // False without a slideshow launcher, while comparing or editing, or

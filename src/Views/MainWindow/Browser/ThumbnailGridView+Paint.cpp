@@ -5,6 +5,7 @@
 #include "App/Theme/ThumbnailCellLook.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/FolderIcon.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/Symbols.h"
 #include "Views/MainWindow/Browser/ThumbnailGridPainting.h"
 #include "Views/MainWindow/Pop/PopCellStyle.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 // Painting: plates, images, names and folder tiles, drawn from caches made
 // once per look and size.
@@ -45,34 +45,7 @@ QRectF nameRect(const QRectF& frame, double pixelSize)
             std::max(0.0, std::min(pixelSize * 1.5, frame.bottom() - inset - top))};
 }
 
-// Fills and images are drawn in bands of at most this many device rows.
-// Under a clip of several rectangles the raster engine blends row by row
-// and hands anything taller than 96 rows to its thread pool, then waits for
-// it: longer than the work itself.
-constexpr int band = 64;
-
-void fillInBands(QPainter& painter, const QRect& rect, const QBrush& brush)
-{
-    for (int y = rect.top(); y <= rect.bottom(); y += band)
-        painter.fillRect(QRect(rect.left(), y, rect.width(), std::min(band, rect.bottom() + 1 - y)), brush);
-}
-
-// Draws `image` (a QImage or QPixmap) with its top left at `at`.
-template <class Image>
-void drawInBands(QPainter& painter, QPoint at, const Image& image)
-{
-    const qreal dpr = image.devicePixelRatio();
-    const int width = image.width(), height = image.height();
-    for (int y = 0; y < height; y += band) {
-        const int rows = std::min(band, height - y);
-        const QRectF target(at.x(), at.y() + y / dpr, width / dpr, rows / dpr);
-        const QRectF source(0, y, width, rows);
-        if constexpr (std::is_same_v<Image, QPixmap>)
-            painter.drawPixmap(target, image, source);
-        else
-            painter.drawImage(target, image, source);
-    }
-}
+using BandedPainting::drawInBands;
 
 } // namespace
 
@@ -152,7 +125,7 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
         const QWidget* shell = window();
         const QBrush background = shell->palette().brush(shell->backgroundRole());
         for (const QRect& r : event->region())
-            fillInBands(painter, r, background);
+            BandedPainting::fillInBands(painter, r, background, devicePixelRatioF());
     }
     const GridLayout::Range range =
         grid.visibleRange(top() + exposed.top() - kCellOverdraw, exposed.height() + 2 * kCellOverdraw, m_rules.count());

@@ -54,6 +54,9 @@ struct ShellPanes {
     PaneFactory statusBar;   // bottom row, under a divider
     PaneFactory viewer;      // over the browser while viewerImage is set
     PaneFactory compare;     // over the viewer while compareImages is set
+    // The viewer's crop, adjust and markup modes are built: markup and the
+    // flips may open the viewer with an entry action (which it drops otherwise).
+    bool editModes = false;
 
     // The view modes the browser pane draws; the others are offered greyed.
     struct ViewModes {
@@ -76,7 +79,7 @@ struct ShellPanes {
     {
         MenuCommands::Features f;
         f.viewer = bool(viewer);
-        f.markup = bool(viewer);
+        f.markup = bool(viewer) && editModes;
         f.compare = bool(compare);
         f.batchSheet = bool(batchSheet);
         f.videoCompressSheet = bool(videoCompressSheet);

@@ -1,0 +1,406 @@
+#include "Views/Viewer/ImageCanvasView.h"
+
+#include "Views/Common/BandedPainting.h"
+
+#include <QContextMenuEvent>
+#include <QGestureEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPinchGesture>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isWhole(double v)
+{
+    return std::abs(v - std::round(v)) < 1e-6;
+}
+
+// The whole pixels inside `r`.
+QRect innerRect(const QRectF& r)
+{
+    const int left = int(std::ceil(r.left() - 1e-6)), top = int(std::ceil(r.top() - 1e-6));
+    const int right = int(std::floor(r.right() + 1e-6)), bottom = int(std::floor(r.bottom() + 1e-6));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
+} // namespace
+
+ImageCanvasView::ImageCanvasView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Every pixel is painted here, backdrop included, so pans can move the
+    // pixels already drawn.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+    viewport()->grabGesture(Qt::PinchGesture);
+    m_zoom.setDevicePixelRatio(devicePixelRatioF());
+    m_zoom.resize(viewport()->size());
+}
+
+void ImageCanvasView::setBackground(BackgroundPainter painter, bool uniform)
+{
+    m_background = std::move(painter);
+    m_uniformBackground = uniform;
+    viewport()->update();
+}
+
+// ---- what is shown ----
+
+void ImageCanvasView::showPlaceholder(const QImage& image, QSizeF pictureSize)
+{
+    if (image.isNull() || pictureSize.isEmpty()) {
+        clear();
+        return;
+    }
+    m_placeholder = image;
+    m_picture.reset();
+    m_phase = Phase::placeholder;
+    m_lastPaint.reset();
+    m_zoom.setDocument(pictureSize);
+    m_zoom.fit();
+    syncScrollBars();
+    viewport()->update();
+    Q_EMIT zoomChanged();
+}
+
+void ImageCanvasView::showPicture(std::shared_ptr<const ViewerImage> picture)
+{
+    if (!picture || picture->image().isNull()) {
+        clear();
+        return;
+    }
+    const QSizeF size = picture->image().size();
+    // The placeholder stood for a picture of this size: keep what the user
+    // did meanwhile. Anything else (a RAW preview of another size, a reload
+    // of an edited file, a first picture) starts fitted.
+    const QSizeF expected = m_zoom.documentSize();
+    const bool keepZoom = m_phase == Phase::placeholder && std::abs(expected.width() - size.width()) <= 1
+                          && std::abs(expected.height() - size.height()) <= 1;
+    m_picture = std::move(picture);
+    m_placeholder = QImage();
+    m_phase = Phase::picture;
+    m_lastPaint.reset();
+    m_zoom.setDocument(size);
+    if (!keepZoom)
+        m_zoom.fit();
+    syncScrollBars();
+    viewport()->update();
+    Q_EMIT zoomChanged();
+}
+
+void ImageCanvasView::clear()
+{
+    const bool wasEmpty = m_phase == Phase::empty;
+    m_picture.reset();
+    m_placeholder = QImage();
+    m_phase = Phase::empty;
+    m_lastPaint.reset();
+    m_dragFrom.reset();
+    m_zoom.setDocument(QSizeF());
+    syncScrollBars();
+    if (!wasEmpty) {
+        viewport()->update();
+        Q_EMIT zoomChanged();
+    }
+}
+
+// ---- zoom ----
+
+void ImageCanvasView::applyZoom(ZoomAction action)
+{
+    changeZoom([&] { m_zoom.apply(action); });
+}
+
+void ImageCanvasView::setInteractionLocked(bool locked)
+{
+    m_zoom.setInteractionLocked(locked);
+    if (locked)
+        m_dragFrom.reset();
+}
+
+template <class Change>
+void ImageCanvasView::changeZoom(Change change)
+{
+    const double magnification = m_zoom.magnification();
+    const bool fitMode = m_zoom.isFitMode();
+    const QRectF before = drawnImageRect();
+    change();
+    const QRectF after = drawnImageRect();
+    if (m_zoom.magnification() == magnification && before == after && m_zoom.isFitMode() == fitMode)
+        return;
+    if (m_phase != Phase::empty && before != after) {
+        const QPointF moved = after.topLeft() - before.topLeft();
+        const bool sameSize = std::abs(after.width() - before.width()) < 1e-6
+                              && std::abs(after.height() - before.height()) < 1e-6;
+        const bool alpha = m_phase == Phase::picture ? m_picture->image().hasAlphaChannel()
+                                                     : m_placeholder.hasAlphaChannel();
+        if (sameSize && isWhole(moved.x()) && isWhole(moved.y()) && (m_uniformBackground || !alpha)) {
+            const int dx = int(std::lround(moved.x())), dy = int(std::lround(moved.y()));
+            if (m_uniformBackground) {
+                viewport()->scroll(dx, dy);
+            } else {
+                // Only the picture moves; the backdrop around it stays put.
+                const QRect area = innerRect(after) & viewport()->rect();
+                viewport()->scroll(dx, dy, area);
+                viewport()->update(QRegion(viewport()->rect()).subtracted(area));
+            }
+        } else {
+            viewport()->update();
+        }
+    }
+    syncScrollBars();
+    Q_EMIT zoomChanged();
+}
+
+void ImageCanvasView::syncViewport()
+{
+    m_zoom.setDevicePixelRatio(devicePixelRatioF());
+    m_zoom.resize(viewport()->size());
+    syncScrollBars();
+    viewport()->update();
+    Q_EMIT zoomChanged();
+}
+
+void ImageCanvasView::syncScrollBars()
+{
+    m_syncingBars = true;
+    const QSizeF range = m_zoom.scrollRange();
+    const QPointF offset = m_zoom.offset();
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    h->setRange(0, int(std::ceil(range.width() - 0.5)));
+    h->setPageStep(viewport()->width());
+    h->setSingleStep(20);
+    h->setValue(int(std::lround(std::max(0.0, offset.x()))));
+    v->setRange(0, int(std::ceil(range.height() - 0.5)));
+    v->setPageStep(viewport()->height());
+    v->setSingleStep(20);
+    v->setValue(int(std::lround(std::max(0.0, offset.y()))));
+    m_syncingBars = false;
+}
+
+QRectF ImageCanvasView::drawnImageRect() const
+{
+    // Whole device pixels, so moved pixels and repainted ones line up.
+    const QRectF r = m_zoom.imageRect();
+    const double dpr = m_zoom.devicePixelRatio();
+    const double left = std::round(r.left() * dpr) / dpr, top = std::round(r.top() * dpr) / dpr;
+    const double right = std::round(r.right() * dpr) / dpr, bottom = std::round(r.bottom() * dpr) / dpr;
+    return {left, top, right - left, bottom - top};
+}
+
+// ---- painting ----
+
+void ImageCanvasView::paintEvent(QPaintEvent* event)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (dpr != m_zoom.devicePixelRatio()) {
+        // Moved to a screen of another density: fit and paint again.
+        QTimer::singleShot(0, this, [this] { syncViewport(); });
+    }
+    QPainter painter(viewport());
+    const QRectF imageRect = drawnImageRect();
+    const bool shown = m_phase != Phase::empty && !imageRect.isEmpty();
+    const bool opaque = shown && !(m_phase == Phase::picture ? m_picture->image().hasAlphaChannel()
+                                                             : m_placeholder.hasAlphaChannel());
+    QRegion background = event->region();
+    if (opaque)
+        background = background.subtracted(QRegion(innerRect(imageRect)));
+    for (const QRect& r : background) {
+        if (m_background)
+            m_background(painter, r);
+        else
+            BandedPainting::fillInBands(painter, r, palette().window(), dpr);
+    }
+    if (!shown)
+        return;
+    for (const QRect& r : event->region())
+        paintPicture(painter, r, imageRect);
+}
+
+void ImageCanvasView::paintPicture(QPainter& painter, const QRect& exposed, const QRectF& imageRect)
+{
+    const QRect visible = exposed & imageRect.toAlignedRect();
+    const QSizeF document = m_zoom.documentSize();
+    if (visible.isEmpty() || document.isEmpty())
+        return;
+    const double dpr = m_zoom.devicePixelRatio();
+    // Viewport pixels per document pixel, as drawn.
+    const double mx = imageRect.width() / document.width(), my = imageRect.height() / document.height();
+
+    PaintInfo info;
+    const QImage* image = nullptr;
+    if (m_phase == Phase::placeholder) {
+        // A stand-in for a moment: always smoothed, blocks would look broken.
+        image = &m_placeholder;
+        info = {-1, true};
+    } else {
+        info.level = m_picture->levelFor(m_zoom.magnification() * dpr);
+        image = &m_picture->levels()[info.level];
+        const double devicePerPixel = m_zoom.magnification() * dpr * document.width() / image->width();
+        // Below two device pixels per picture pixel smoothing hides the
+        // resampling; above it the user looks at pixels.
+        info.smooth = devicePerPixel < 2;
+    }
+    const double sx = image->width() / document.width(), sy = image->height() / document.height();
+
+    // The visible part in the image's pixels, out to whole pixels with one
+    // more around for the filter, so exposures sample the same pixels.
+    const QRectF inImage((visible.left() - imageRect.left()) / mx * sx, (visible.top() - imageRect.top()) / my * sy,
+                         visible.width() / mx * sx, visible.height() / my * sy);
+    const QRect source = inImage.toAlignedRect().adjusted(-1, -1, 1, 1) & image->rect();
+    if (source.isEmpty())
+        return;
+    const QRectF target(imageRect.left() + source.left() / sx * mx, imageRect.top() + source.top() / sy * my,
+                        source.width() / sx * mx, source.height() / sy * my);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, info.smooth);
+    BandedPainting::drawScaledInBands(painter, target, *image, source, visible, dpr);
+    m_lastPaint = info;
+}
+
+// ---- events ----
+
+bool ImageCanvasView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::PaletteChange)
+        viewport()->update();
+    return QAbstractScrollArea::event(event);
+}
+
+bool ImageCanvasView::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::NativeGesture:
+        return handleNativeGesture(static_cast<QNativeGestureEvent*>(event));
+    case QEvent::Gesture:
+        return handleGesture(static_cast<QGestureEvent*>(event));
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+void ImageCanvasView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    syncViewport();
+}
+
+void ImageCanvasView::scrollContentsBy(int, int)
+{
+    if (m_syncingBars)
+        return;
+    // The user moved a scroll bar.
+    const QPointF wanted(m_zoom.scrollRange().width() > 0 ? horizontalScrollBar()->value() : m_zoom.offset().x(),
+                         m_zoom.scrollRange().height() > 0 ? verticalScrollBar()->value() : m_zoom.offset().y());
+    changeZoom([&] { m_zoom.scrollTo(wanted); });
+}
+
+void ImageCanvasView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (isInteractionLocked() || event->button() != Qt::LeftButton)
+        return;
+    m_dragFrom = event->position();
+    viewport()->setCursor(Qt::ClosedHandCursor);
+}
+
+void ImageCanvasView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!m_dragFrom || !(event->buttons() & Qt::LeftButton) || isInteractionLocked())
+        return;
+    const QPointF delta = event->position() - *m_dragFrom;
+    m_dragFrom = event->position();
+    changeZoom([&] { m_zoom.pan(delta); });
+}
+
+void ImageCanvasView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton) {
+        m_dragFrom.reset();
+        viewport()->unsetCursor();
+    }
+}
+
+void ImageCanvasView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (isInteractionLocked() || event->button() != Qt::LeftButton || m_phase == Phase::empty)
+        return;
+    changeZoom([&] { m_zoom.doubleClick(event->position()); });
+}
+
+void ImageCanvasView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (isInteractionLocked())
+        return;
+    const WheelStepper::Input input = WheelStepper::Input::from(*event);
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (m_phase != Phase::empty)
+            changeZoom([&] { m_zoom.ctrlWheel(input.dy, input.precise, event->position()); });
+        return;
+    }
+    if (input.precise && m_zoom.isZoomedBeyondView()) {
+        m_stepper.resetAccumulator();
+        const QPointF delta = event->pixelDelta();
+        changeZoom([&] { m_zoom.pan(delta); });
+        return;
+    }
+    if (const std::optional<int> step = m_stepper.step(input); step && onStepImage)
+        onStepImage(*step);
+}
+
+void ImageCanvasView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    if (onContextMenu)
+        onContextMenu(event->globalPos());
+}
+
+bool ImageCanvasView::handleNativeGesture(QNativeGestureEvent* event)
+{
+    event->accept();
+    if (isInteractionLocked() || m_phase == Phase::empty)
+        return true;
+    const QPointF at = viewport()->mapFromGlobal(event->globalPosition());
+    switch (event->gestureType()) {
+    case Qt::ZoomNativeGesture:
+        changeZoom([&] { m_zoom.pinch(1 + event->value(), at); });
+        break;
+    case Qt::SmartZoomNativeGesture:
+        changeZoom([&] { m_zoom.doubleClick(at); });
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool ImageCanvasView::handleGesture(QGestureEvent* event)
+{
+    auto* pinch = static_cast<QPinchGesture*>(event->gesture(Qt::PinchGesture));
+    if (!pinch)
+        return false;
+    event->accept(pinch);
+    if (isInteractionLocked() || m_phase == Phase::empty)
+        return true;
+    if (pinch->changeFlags() & QPinchGesture::ScaleFactorChanged) {
+        const QPointF at = viewport()->mapFromGlobal(pinch->centerPoint());
+        changeZoom([&] { m_zoom.pinch(pinch->scaleFactor(), at); });
+    }
+    return true;
+}

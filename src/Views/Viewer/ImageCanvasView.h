@@ -1,0 +1,116 @@
+#pragma once
+
+#include "App/Viewer/WheelStepper.h"
+#include "App/Viewer/ZoomAction.h"
+#include "App/Viewer/ZoomModel.h"
+#include "Services/ViewerImage.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QGestureEvent;
+class QNativeGestureEvent;
+
+// The viewer's picture: one decoded image in a zoomable, pannable scroll
+// area. It paints only what is exposed, from the mip level nearest above the
+// screen's resolution, in bands, and pans by moving the pixels already drawn.
+// Until the decode arrives a placeholder (the grid's thumbnail) stretched
+// over the picture's place stands in for it.
+//
+// Zoom by request (keys, toolbar), Ctrl with the wheel, pinch and
+// double-click; a drag pans; the plain wheel steps to the neighbours. While
+// locked (an edit mode) only zoom requests and the scroll bars work.
+class ImageCanvasView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    enum class Phase {
+        empty,       // nothing: before a load, after a failed one
+        placeholder, // the thumbnail, stretched over the picture's place
+        picture,     // the decoded picture
+    };
+
+    explicit ImageCanvasView(QWidget* parent = nullptr);
+
+    // A stand-in until the picture arrives: `image` stretched over a picture
+    // of `pictureSize` decoded pixels, fitted.
+    void showPlaceholder(const QImage& image, QSizeF pictureSize);
+    // The decoded picture with its mip levels. Replacing a placeholder of
+    // the same size keeps the zoom; any other size fits anew.
+    void showPicture(std::shared_ptr<const ViewerImage> picture);
+    // Nothing shown (a load started without a placeholder, or failed).
+    void clear();
+
+    Phase phase() const { return m_phase; }
+    // The picture's size in decoded pixels (the placeholder's expected one).
+    QSizeF pictureSize() const { return m_zoom.documentSize(); }
+    const QImage& placeholder() const { return m_placeholder; }
+    const std::shared_ptr<const ViewerImage>& picture() const { return m_picture; }
+
+    const ZoomModel& zoom() const { return m_zoom; }
+    void applyZoom(ZoomAction action);
+    void setInteractionLocked(bool locked);
+    bool isInteractionLocked() const { return m_zoom.isInteractionLocked(); }
+
+    // Called with +1 or −1 when the wheel asks for the next or previous file.
+    std::function<void(int step)> onStepImage;
+    // A context menu at a global position (the owner builds it).
+    std::function<void(const QPoint& globalPos)> onContextMenu;
+    // Paints the backdrop for a rectangle of the viewport. `uniform` says it
+    // is one colour, so moved pixels may carry it along.
+    using BackgroundPainter = std::function<void(QPainter& painter, const QRect& viewportRect)>;
+    void setBackground(BackgroundPainter painter, bool uniform);
+
+    // What the last paint drew from, for tests: the level (−1 for the
+    // placeholder) and whether it was smoothed.
+    struct PaintInfo {
+        int level = -1;
+        bool smooth = false;
+        bool operator==(const PaintInfo&) const = default;
+    };
+    std::optional<PaintInfo> lastPaint() const { return m_lastPaint; }
+
+Q_SIGNALS:
+    // The magnification, fit mode or scroll position changed.
+    void zoomChanged();
+
+protected:
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Runs `change` on the model, then scrolls or repaints what it moved.
+    template <class Change>
+    void changeZoom(Change change);
+    void syncViewport();
+    void syncScrollBars();
+    void paintPicture(QPainter& painter, const QRect& exposed, const QRectF& imageRect);
+    QRectF drawnImageRect() const;
+    bool handleNativeGesture(QNativeGestureEvent* event);
+    bool handleGesture(QGestureEvent* event);
+
+    ZoomModel m_zoom{ZoomModel::FitPolicy::CapAtActualSize};
+    WheelStepper m_stepper;
+    Phase m_phase = Phase::empty;
+    QImage m_placeholder;
+    std::shared_ptr<const ViewerImage> m_picture;
+    BackgroundPainter m_background;
+    bool m_uniformBackground = true;
+    std::optional<QPointF> m_dragFrom;
+    bool m_syncingBars = false;
+    std::optional<PaintInfo> m_lastPaint;
+};

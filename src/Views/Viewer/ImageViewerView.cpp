@@ -1,0 +1,712 @@
+#include "Views/Viewer/ImageViewerView.h"
+
+#include "App/Browser/GridLayout.h"
+#include "App/SettingsManager.h"
+#include "App/State/AppState.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "App/Viewer/ViewerToolbarModel.h"
+#include "Editing/EditableFormats.h"
+#include "Services/FolderScanner.h"
+#include "Services/ThumbnailCache.h"
+#include "Services/ViewerImageLoader.h"
+#include "Utilities/Async.h"
+#include "Utilities/DisplayName.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/SendButton.h"
+#include "Views/Viewer/ShareButton.h"
+#include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/ThumbnailImageView.h"
+#include "Views/Viewer/ViewerBackdrop.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
+#include "Views/Viewer/ViewerToolbar.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kEdgeMargin = 16;
+constexpr int kNameMaxWidth = 480;
+constexpr int kNamePaddingH = 16;
+constexpr int kNamePaddingV = 6;
+constexpr int kVideoInset = 64;
+constexpr int kSpinnerDelayMilliseconds = 250;
+constexpr int kPosterPixelSize = 1280;
+
+bool sameVersion(const ImageRecord& a, const ImageRecord& b)
+{
+    return a.path == b.path && a.modifiedAt == b.modifiedAt && a.fileSize == b.fileSize;
+}
+
+// The file's name over its place in the list, on a capsule; both one line,
+// the name elided in its middle, at most 480 wide.
+class NameCapsule : public ViewerCapsule {
+public:
+    explicit NameCapsule(QWidget* parent) : ViewerCapsule(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_nameFont = TextStyle::font(TextStyle::Style::callout, font());
+        m_positionFont = TextStyle::font(TextStyle::Style::caption, font());
+    }
+
+    void setTexts(const QString& name, const QString& position)
+    {
+        if (name == m_name && position == m_position)
+            return;
+        m_name = name;
+        m_position = position;
+        updateGeometry();
+        update();
+    }
+
+    QString shownName() const
+    {
+        return QFontMetrics(m_nameFont).elidedText(m_name, Qt::ElideMiddle, textWidth());
+    }
+    const QString& position() const { return m_position; }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics name(m_nameFont), position(m_positionFont);
+        // Rounded up, or a name that just fits would be elided.
+        const int text = int(std::ceil(std::max(QFontMetricsF(m_nameFont).horizontalAdvance(m_name),
+                                                m_position.isEmpty()
+                                                    ? 0.0
+                                                    : QFontMetricsF(m_positionFont).horizontalAdvance(m_position))))
+                         + 1;
+        const int height = name.height() + (m_position.isEmpty() ? 0 : 1 + position.height()) + 2 * kNamePaddingV;
+        return {std::min(kNameMaxWidth, text + 2 * kNamePaddingH), height};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paint(painter, rect(), this);
+        const QFontMetrics nameMetrics(m_nameFont);
+        QRect line(kNamePaddingH, kNamePaddingV, textWidth(), nameMetrics.height());
+        painter.setFont(m_nameFont);
+        painter.setPen(ThemeColor::color(LumvexTheme::Token::textPrimary, this));
+        painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine, shownName());
+        if (m_position.isEmpty())
+            return;
+        const QFontMetrics positionMetrics(m_positionFont);
+        line = QRect(kNamePaddingH, line.bottom() + 2, textWidth(), positionMetrics.height());
+        painter.setFont(m_positionFont);
+        painter.setPen(ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+        painter.drawText(line, Qt::AlignCenter | Qt::TextSingleLine,
+                         positionMetrics.elidedText(m_position, Qt::ElideMiddle, textWidth()));
+    }
+
+private:
+    int textWidth() const { return std::max(0, width() - 2 * kNamePaddingH); }
+
+    QFont m_nameFont;
+    QFont m_positionFont;
+    QString m_name;
+    QString m_position;
+};
+
+// A turning ring while a picture loads.
+class Spinner : public QWidget {
+public:
+    explicit Spinner(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(28, 28);
+        m_turn.setInterval(80);
+        connect(&m_turn, &QTimer::timeout, this, [this] {
+            m_step = (m_step + 1) % 12;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_turn.start(); }
+    void hideEvent(QHideEvent*) override { m_turn.stop(); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ink = ThemeColor::color(LumvexTheme::Token::textSecondary, this);
+        const QPointF centre = QRectF(rect()).center();
+        for (int i = 0; i < 12; ++i) {
+            const double angle = (i * 30 - 90) * M_PI / 180;
+            QColor tick = ink;
+            tick.setAlphaF(float(ink.alphaF() * (0.15 + 0.85 * ((i - m_step + 12) % 12) / 11.0)));
+            painter.setPen(QPen(tick, 2.5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(centre + QPointF(std::cos(angle), std::sin(angle)) * 7,
+                             centre + QPointF(std::cos(angle), std::sin(angle)) * 12);
+        }
+    }
+
+private:
+    QTimer m_turn;
+    int m_step = 0;
+};
+
+// The warning symbol over "无法预览该文件", in the secondary colour.
+class FailurePlaceholder : public QWidget {
+public:
+    static constexpr int symbolSide = 34;
+
+    explicit FailurePlaceholder(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFont(TextStyle::font(TextStyle::Style::body, font()));
+        setAccessibleName(text());
+    }
+
+    static QString text() { return Localization::text("无法预览该文件"); }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {std::max(symbolSide, metrics.horizontalAdvance(text())) + 4, symbolSide + 8 + metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor ink = ThemeColor::color(LumvexTheme::Token::textSecondary, this);
+        const QRect symbol((width() - symbolSide) / 2, 0, symbolSide, symbolSide);
+        QPixmap pixmap = Symbols::icon(QStringLiteral("exclamationmark.triangle"), LumvexTheme::Token::textSecondary)
+                             .pixmap(symbol.size(), devicePixelRatioF());
+        painter.drawPixmap(symbol, pixmap);
+        painter.setPen(ink);
+        painter.drawText(QRect(0, symbolSide + 8, width(), height() - symbolSide - 8), Qt::AlignHCenter | Qt::AlignTop,
+                         text());
+    }
+};
+
+QToolButton* barButton(QWidget* parent, const QString& symbol, const QString& toolTip)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(Symbols::icon(symbol));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    return button;
+}
+
+} // namespace
+
+ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_services(services)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    if (!m_services.thumbnails)
+        m_services.thumbnails = &ThumbnailCache::shared();
+    if (!m_services.share) {
+        m_ownShare = std::make_unique<DesktopShareServices>();
+        m_services.share = m_ownShare.get();
+    }
+    if (!m_services.images) {
+        m_ownImages = std::make_unique<ViewerImageLoader>();
+        m_services.images = m_ownImages.get();
+    }
+
+    m_backdrop = new ViewerBackdrop(*m_services.thumbnails, this);
+    m_canvas = new ImageCanvasView(this);
+    updateCanvasBackground();
+    connect(m_backdrop, &ViewerBackdrop::changed, this, &ImageViewerView::updateCanvasBackground);
+    m_canvas->onStepImage = [this](int step) {
+        if (step > 0)
+            m_state.showNextImage();
+        else
+            m_state.showPreviousImage();
+    };
+    m_canvas->onContextMenu = [this](const QPoint& at) {
+        if (!m_record || isVideo())
+            return;
+        QMenu* menu = makeContextMenu();
+        m_menuPresenter(*menu, at);
+    };
+    m_menuPresenter = [](QMenu& menu, const QPoint& at) { menu.popup(at); };
+
+    m_poster = new ThumbnailImageView(*m_services.thumbnails, kPosterPixelSize, ThumbnailImageView::ContentMode::fit,
+                                      this);
+    m_spinner = new Spinner(this);
+    m_failure = new FailurePlaceholder(this);
+    m_nameCapsule = new NameCapsule(this);
+
+    m_toolbar = new ViewerToolbar(m_state, *m_services.share, this);
+    connect(m_toolbar, &ViewerToolbar::previousRequested, this, [this] { m_state.showPreviousImage(); });
+    connect(m_toolbar, &ViewerToolbar::nextRequested, this, [this] { m_state.showNextImage(); });
+    connect(m_toolbar, &ViewerToolbar::zoomRequested, this, [this](ZoomAction action) { m_canvas->applyZoom(action); });
+    m_toolbar->sendButton()->setAction([this](std::function<void(bool)> done) {
+        // Read and decoded off the main thread; refused while one is under way.
+        return m_record && m_state.sendImageToPasteboardAsync(*m_record, std::move(done));
+    });
+
+    // A video: its poster, and its own bar until the player is built.
+    m_videoBar = new ViewerCapsule(this);
+    auto* videoRow = new QHBoxLayout(m_videoBar);
+    videoRow->setContentsMargins(16, 8, 16, 8);
+    videoRow->setSpacing(16);
+    QToolButton* previous = barButton(m_videoBar, QStringLiteral("chevron.left"), Localization::text("上一个（←）"));
+    QToolButton* next = barButton(m_videoBar, QStringLiteral("chevron.right"), Localization::text("下一个（→）"));
+    connect(previous, &QToolButton::clicked, this, [this] { m_state.showPreviousImage(); });
+    connect(next, &QToolButton::clicked, this, [this] { m_state.showNextImage(); });
+    m_openDefault = new QPushButton(Localization::text("用默认应用打开"), m_videoBar);
+    m_openDefault->setFocusPolicy(Qt::NoFocus);
+    m_openDefault->setFlat(true);
+    connect(m_openDefault, &QPushButton::clicked, this, [this] {
+        if (m_record)
+            m_state.openWithDefaultApplication(*m_record);
+    });
+    auto* videoShare = new ShareButton(m_state, *m_services.share, m_videoBar);
+    videoShare->setObjectName(QStringLiteral("videoShare"));
+    videoRow->addWidget(previous);
+    videoRow->addWidget(next);
+    videoRow->addWidget(m_openDefault);
+    videoRow->addWidget(videoShare);
+
+    m_keys = new ViewerKeyFilter(this, {[this] { return keyContext(); },
+                                        [this](ViewerKeyCommand command) { perform(command); }},
+                                 this);
+
+    connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
+    connect(&m_state, &AppState::pendingViewerActionChanged, this, [this] {
+        // The edit modes are not built: an entry action is dropped at once.
+        if (m_record && m_state.pendingViewerAction())
+            m_state.clearPendingViewerAction();
+    });
+    connect(&m_state, &AppState::viewerReloadTokenChanged, this, [this] {
+        // An edit save was undone or redone on disk: its pictures are stale.
+        if (!m_record || isVideo())
+            return;
+        m_services.images->evict(m_record->path);
+        startLoad();
+    });
+    connect(&m_state, &AppState::displayedImagesChanged, this, [this] { m_chrome.schedule(); });
+    connect(&m_canvasState, &ImageCanvasState::isLoadingChanged, this, &ImageViewerView::refreshLoadingChrome);
+    connect(&m_canvasState, &ImageCanvasState::loadFailedChanged, this, &ImageViewerView::refreshLoadingChrome);
+
+    follow();
+    refreshLoadingChrome();
+}
+
+ImageViewerView::~ImageViewerView()
+{
+    m_keys->remove();
+    ++m_loadSerial;
+}
+
+ShellPanes::PaneFactory ImageViewerView::paneFactory()
+{
+    return [](const PaneContext& c) -> QWidget* {
+        Services services;
+        services.settings = c.settings;
+        services.panes = c.panes;
+        services.images = c.viewerImages;
+        return new ImageViewerView(c.state, services);
+    };
+}
+
+void ImageViewerView::updateCanvasBackground()
+{
+    m_canvas->setBackground(
+        [this](QPainter& painter, const QRect& r) {
+            // The canvas's viewport and the backdrop lie over each other.
+            const QPoint shift = m_canvas->viewport()->mapTo(this, QPoint()) - m_backdrop->mapTo(this, QPoint());
+            painter.save();
+            painter.translate(-shift);
+            m_backdrop->paintArea(painter, r.translated(shift));
+            painter.restore();
+        },
+        m_backdrop->isUniform());
+}
+
+bool ImageViewerView::isVideo() const
+{
+    return m_record && FolderScanner::isVideoExtension(m_record->format.toLower());
+}
+
+int ImageViewerView::placeholderPixelSize() const
+{
+    // The size the grid asks its thumbnails at, so its cache answers.
+    return GridLayout(m_state.thumbnailItemWidth(), 0).maxPixelSize();
+}
+
+// ---- following the state ----
+
+void ImageViewerView::follow()
+{
+    const std::optional<ImageRecord>& record = m_state.viewerImage();
+    if (!record) {
+        if (m_record)
+            closeDown();
+        return;
+    }
+    if (m_state.pendingViewerAction())
+        m_state.clearPendingViewerAction();
+    const bool changed = !m_record || !sameVersion(*m_record, *record);
+    m_record = record;
+    m_backdrop->setRecord(record);
+    m_toolbar->setPath(record->path);
+    if (auto* share = m_videoBar->findChild<ShareButton*>(QStringLiteral("videoShare")))
+        share->setPath(record->path);
+    if (changed)
+        startLoad();
+    refreshChrome();
+}
+
+void ImageViewerView::closeDown()
+{
+    ++m_loadSerial;
+    m_record.reset();
+    m_lastPage.reset();
+    m_services.images->close();
+    m_canvas->clear();
+    m_poster->setRecord(std::nullopt);
+    m_backdrop->setRecord(std::nullopt);
+    m_canvasState.setCropping(false);
+    m_canvasState.setAdjusting(false);
+    m_canvasState.setMarkingUp(false);
+    m_canvasState.setLoading(false);
+    m_canvasState.setLoadFailed(false);
+    if (m_state.isEditingImage())
+        m_state.setEditingImage(false);
+    if (m_state.pendingViewerAction())
+        m_state.clearPendingViewerAction();
+    refreshChrome();
+    refreshLoadingChrome();
+}
+
+// ---- loading ----
+
+void ImageViewerView::startLoad()
+{
+    const quint64 serial = ++m_loadSerial;
+    m_canvasState.setLoadFailed(false);
+    prefetchNeighbours();
+    if (isVideo()) {
+        m_canvas->clear();
+        m_canvasState.setLoading(false);
+        m_poster->setRecord(m_record);
+        refreshLoadingChrome();
+        return;
+    }
+    m_poster->setRecord(std::nullopt);
+    const ViewerImageKey key = ViewerImageKey::of(*m_record);
+    if (ViewerImageLoader::Image kept = m_services.images->cached(key)) {
+        // Decoded ahead: shown in this very turn. The loader still learns
+        // which picture is on screen.
+        m_canvas->showPicture(kept);
+        m_canvasState.setLoading(false);
+        m_services.images->show(key, this, [](const ViewerImageLoader::Image&) {});
+        Q_EMIT pictureChanged();
+        refreshLoadingChrome();
+        return;
+    }
+    m_canvasState.setLoading(true);
+    // Never the previous file's picture under this file's name.
+    requestPlaceholder(serial);
+    m_services.images->show(key, this,
+                            [this, serial](const ViewerImageLoader::Image& picture) { applyPicture(serial, picture); });
+    refreshLoadingChrome();
+}
+
+void ImageViewerView::prefetchNeighbours()
+{
+    const AppState::ViewerPosition position = m_state.viewerPosition();
+    if (!position.index) {
+        m_services.images->prefetch({});
+        return;
+    }
+    const qsizetype page = *position.index;
+    const int direction = m_lastPage && page < *m_lastPage ? -1 : 1;
+    m_lastPage = page;
+    auto keyAt = [this](qsizetype at) -> std::optional<ViewerImageKey> {
+        const std::optional<ImageRecord> r = m_state.viewerItemAt(at);
+        if (!r || !AppState::isImage(*r))
+            return std::nullopt;
+        return ViewerImageKey::of(*r);
+    };
+    m_services.images->prefetch(ViewerImageLoader::neighbours(keyAt(page - 1), keyAt(page + 1), direction));
+}
+
+void ImageViewerView::requestPlaceholder(quint64 serial)
+{
+    const ImageRecord record = *m_record;
+    const int side = placeholderPixelSize();
+    auto show = [this, record, side](const QImage& thumbnail) {
+        const QSizeF size = ViewerToolbarModel::placeholderSize(record.width, record.height, thumbnail.size(), side,
+                                                                decodeMaxPixelSize);
+        m_canvas->showPlaceholder(thumbnail, size);
+        Q_EMIT pictureChanged();
+    };
+    // The grid's thumbnail in memory: shown in this very turn.
+    if (const std::optional<QImage> thumbnail = m_services.thumbnails->memoryOnly(record.path, record.modifiedAt, side)) {
+        show(*thumbnail);
+        return;
+    }
+    m_canvas->clear();
+    // On disk, looked up off the main thread; never decoded for this.
+    Async::whenReady(this, m_services.thumbnails->cachedOnlyAsync(record.path, record.modifiedAt, side),
+                     [this, serial, show](const std::optional<QImage>& thumbnail) {
+                         if (serial != m_loadSerial || !thumbnail || !m_canvasState.isLoading()
+                             || m_canvas->phase() == ImageCanvasView::Phase::picture)
+                             return;
+                         show(*thumbnail);
+                     });
+}
+
+void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture)
+{
+    if (serial != m_loadSerial)
+        return;
+    if (!picture) {
+        // Nothing of another file, nor of this one's placeholder, stays.
+        m_canvas->clear();
+        m_canvasState.setLoading(false);
+        m_canvasState.setLoadFailed(true);
+    } else {
+        m_canvas->showPicture(picture);
+        m_canvasState.setLoading(false);
+    }
+    Q_EMIT pictureChanged();
+}
+
+// ---- chrome ----
+
+void ImageViewerView::refreshChrome()
+{
+    auto* name = static_cast<NameCapsule*>(m_nameCapsule);
+    if (!m_record) {
+        name->setTexts({}, {});
+        return;
+    }
+    const AppState::ViewerPosition position = m_state.viewerPosition();
+    name->setTexts(DisplayName::oneLine(m_record->filename),
+                   position.index ? ViewerTexts::positionText(*position.index, position.total) : QString());
+    refreshLoadingChrome();
+}
+
+void ImageViewerView::refreshLoadingChrome()
+{
+    const bool video = isVideo();
+    const bool loading = m_canvasState.isLoading();
+    const bool failed = m_canvasState.loadFailed();
+    m_canvas->setVisible(!video);
+    m_poster->setVisible(video);
+    m_videoBar->setVisible(video && m_record.has_value());
+    m_toolbar->setVisible(!video && m_record.has_value());
+    m_nameCapsule->setVisible(m_record.has_value());
+    m_failure->setVisible(m_record && !video && failed);
+    if (!loading || video) {
+        m_spinner->hide();
+    } else if (!m_spinner->isVisible()) {
+        // A quick decode never flashes a spinner.
+        const quint64 serial = m_loadSerial;
+        QTimer::singleShot(kSpinnerDelayMilliseconds, this, [this, serial] {
+            if (serial == m_loadSerial && m_canvasState.isLoading())
+                m_spinner->show();
+        });
+    }
+    if (m_record) {
+        m_toolbar->setEditButtons(ViewerToolbarModel::editButtons(m_record->path, loading, failed, false));
+    }
+    layoutLayers();
+}
+
+void ImageViewerView::layoutLayers()
+{
+    const QRect area = rect();
+    m_backdrop->setGeometry(area);
+    m_canvas->setGeometry(area);
+    m_poster->setGeometry(area.adjusted(kEdgeMargin, kEdgeMargin * 4, -kEdgeMargin, -kVideoInset));
+    const QSize failure = m_failure->sizeHint();
+    m_failure->setGeometry(QRect(QPoint((width() - failure.width()) / 2, (height() - failure.height()) / 2), failure));
+    const QSize spinner = m_spinner->size();
+    m_spinner->move((width() - spinner.width()) / 2, (height() - spinner.height()) / 2);
+
+    QSize name = m_nameCapsule->sizeHint();
+    name.setWidth(std::min(name.width(), std::max(0, width() - 2 * kEdgeMargin)));
+    m_nameCapsule->setGeometry(QRect(QPoint((width() - name.width()) / 2, kEdgeMargin), name));
+
+    for (QWidget* bar : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_videoBar)}) {
+        QSize size = bar->sizeHint();
+        size.setWidth(std::min(size.width(), std::max(0, width() - 2 * kEdgeMargin)));
+        bar->setGeometry(QRect(QPoint((width() - size.width()) / 2, height() - kEdgeMargin - size.height()), size));
+    }
+    m_spinner->raise();
+    m_failure->raise();
+    m_nameCapsule->raise();
+    m_toolbar->raise();
+    m_videoBar->raise();
+}
+
+QString ImageViewerView::shownName() const
+{
+    return static_cast<NameCapsule*>(m_nameCapsule)->shownName();
+}
+
+QString ImageViewerView::shownPosition() const
+{
+    return static_cast<NameCapsule*>(m_nameCapsule)->position();
+}
+
+bool ImageViewerView::showsFailure() const
+{
+    return m_failure->isVisibleTo(this);
+}
+
+// ---- context menu ----
+
+QMenu* ImageViewerView::makeContextMenu()
+{
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_record)
+        return menu;
+    const ImageRecord record = *m_record;
+    AppState* s = &m_state;
+    const MenuCommands::Features features = m_services.panes ? m_services.panes->features() : MenuCommands::Features{};
+    const bool croppable = EditableFormats::supports(record.path);
+
+    if (features.batchSheet)
+        menu->addAction(Localization::text("转换 / 调整大小…"), this,
+                        [s, path = record.path] { s->openBatchSheet({path}, false); });
+    menu->addAction(Localization::text("在文件管理器中显示"), this, [s, path = record.path] { s->revealInFinder({path}, {}); });
+    menu->addAction(Localization::text("拷贝"), this, [s, path = record.path] { s->copyToPasteboard({path}, {}); });
+    menu->addAction(Localization::text("重命名…"), this, [s, path = record.path] { s->promptRename(path); });
+    menu->addSeparator();
+    if (features.watermarkEditor) {
+        menu->addAction(Localization::text("添加水印…"), this, [s, record] { s->openWatermarkEditor(record); })
+            ->setEnabled(croppable);
+    }
+    menu->addSeparator();
+    if (s->canStartSlideshow())
+        menu->addAction(Localization::text("从这张开始幻灯片放映"), this, [s] { s->startSlideshow(); });
+    menu->addAction(Localization::text("设为桌面壁纸"), this, [s, record] { s->setDesktopWallpaper(record); });
+    menu->addAction(Localization::text("打印…"), this, [s, record] { s->printImage(record); })->setEnabled(s->canPrint());
+    menu->addSeparator();
+    menu->addAction(Localization::text("移到废纸篓"), this, [s] { s->trashViewerImage(); });
+    return menu;
+}
+
+// ---- keys ----
+
+ViewerKeyContext ImageViewerView::keyContext() const
+{
+    ViewerKeyContext context;
+    context.isCropping = m_canvasState.isCropping();
+    context.isAdjusting = m_canvasState.isAdjusting();
+    context.isMarkingUp = m_canvasState.isMarkingUp();
+    context.isVideo = isVideo();
+    context.isSlideshowRunning = m_state.isSlideshowRunning();
+    // Adjust mode is not built: "A" stays the window's.
+    context.canAdjust = false;
+    context.ctrlActsAsCommand = m_services.settings && m_services.settings->ctrlActsAsCommand();
+    return context;
+}
+
+void ImageViewerView::perform(ViewerKeyCommand command)
+{
+    using C = ViewerKeyCommand;
+    switch (command) {
+    case C::closeViewer:
+        m_state.setViewerImage(std::nullopt);
+        return;
+    case C::showPreviousImage:
+        m_state.showPreviousImage();
+        return;
+    case C::showNextImage:
+        m_state.showNextImage();
+        return;
+    case C::jumpToFirst:
+        m_state.jumpTo(0);
+        return;
+    case C::jumpToLast:
+        m_state.jumpTo(int(m_state.viewerPosition().total) - 1);
+        return;
+    case C::trashViewerImage:
+        m_state.trashViewerImage();
+        return;
+    case C::zoomIn:
+    case C::zoomOut:
+    case C::fit:
+    case C::actualSize:
+        if (!isVideo())
+            m_canvas->applyZoom(*ViewerKeyDecision{command, true}.zoomAction());
+        return;
+    default:
+        // Edit modes and the player are not built yet.
+        return;
+    }
+}
+
+// ---- widget events ----
+
+void ImageViewerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void ImageViewerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_keys->install();
+    layoutLayers();
+    if (isVideo())
+        setFocus(Qt::OtherFocusReason);
+    else
+        m_canvas->setFocus(Qt::OtherFocusReason);
+}
+
+void ImageViewerView::hideEvent(QHideEvent* event)
+{
+    m_keys->remove();
+    if (!event->spontaneous() && isAncestorOf(QApplication::focusWidget()))
+        returnFocusToBrowser();
+    QWidget::hideEvent(event);
+}
+
+void ImageViewerView::returnFocusToBrowser()
+{
+    // The shell shows the browser in the same turn: give it the keys then.
+    QPointer<QWidget> parent = parentWidget();
+    QTimer::singleShot(0, this, [this, parent] {
+        if (!parent || isVisible())
+            return;
+        for (QWidget* pane : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (pane == this || !pane->isVisible())
+                continue;
+            for (QWidget* w : pane->findChildren<QAbstractScrollArea*>()) {
+                if (w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+            }
+        }
+    });
+}
+
+void ImageViewerView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}

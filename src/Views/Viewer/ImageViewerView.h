@@ -1,0 +1,125 @@
+#pragma once
+
+#include "App/Viewer/ImageCanvasState.h"
+#include "App/Viewer/ViewerKeyMap.h"
+#include "Models/ImageRecord.h"
+#include "Services/ViewerImage.h"
+#include "Views/Common/CoalescedCall.h"
+#include "Views/MainWindow/Shell/ShellPanes.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppState;
+class ImageCanvasView;
+class QMenu;
+class QPushButton;
+class SettingsManager;
+class ShareServices;
+class ThumbnailCache;
+class ThumbnailImageView;
+class ViewerBackdrop;
+class ViewerCapsule;
+class ViewerKeyFilter;
+class ViewerImageLoader;
+class ViewerToolbar;
+
+// The single-file viewer over the browser: the picture on its canvas over
+// the themed backdrop, the file's name and place at the top, the toolbar at
+// the bottom. It shows the state's viewerImage and follows it as the user
+// steps; made once per window, it resets when the viewer closes. While shown
+// it takes the window's keys through a ViewerKeyFilter.
+class ImageViewerView : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        ThumbnailCache* thumbnails = nullptr;   // default: the shared cache
+        ShareServices* share = nullptr;         // default: the desktop's
+        SettingsManager* settings = nullptr;    // default: none (Ctrl is Ctrl)
+        const ShellPanes* panes = nullptr;      // which sheets and windows exist
+        ViewerImageLoader* images = nullptr;    // default: a decoder of its own
+    };
+
+    ImageViewerView(AppState& state, Services services, QWidget* parent = nullptr);
+    ~ImageViewerView() override;
+
+    // The `viewer` pane of the main window.
+    static ShellPanes::PaneFactory paneFactory();
+
+    // The picture a thumbnail of the grid stands in for is asked at this size.
+    static constexpr int decodeMaxPixelSize = 6000;
+
+    ImageCanvasView* canvas() const { return m_canvas; }
+    ImageCanvasState& canvasState() { return m_canvasState; }
+    ViewerBackdrop* backdrop() const { return m_backdrop; }
+    ViewerToolbar* toolbar() const { return m_toolbar; }
+    ViewerKeyFilter* keyFilter() const { return m_keys; }
+    const std::optional<ImageRecord>& record() const { return m_record; }
+    // The name and position lines as shown (elided to the capsule).
+    QString shownName() const;
+    QString shownPosition() const;
+    bool showsFailure() const;
+
+    // The context menu for the file shown (a new one at every call).
+    QMenu* makeContextMenu();
+    using MenuPresenter = std::function<void(QMenu& menu, const QPoint& globalPos)>;
+    void setMenuPresenter(MenuPresenter presenter) { m_menuPresenter = std::move(presenter); }
+
+    // Carries out a key command of the viewer.
+    void perform(ViewerKeyCommand command);
+    ViewerKeyContext keyContext() const;
+
+Q_SIGNALS:
+    // A decode or placeholder reached the canvas (tests wait for it).
+    void pictureChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void follow();
+    void closeDown();
+    void startLoad();
+    void prefetchNeighbours();
+    void requestPlaceholder(quint64 serial);
+    void applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture);
+    void refreshChrome();
+    void refreshLoadingChrome();
+    void layoutLayers();
+    bool isVideo() const;
+    int placeholderPixelSize() const;
+    void returnFocusToBrowser();
+    void updateCanvasBackground();
+
+    AppState& m_state;
+    Services m_services;
+    std::unique_ptr<ShareServices> m_ownShare;
+    std::unique_ptr<ViewerImageLoader> m_ownImages;
+    ImageCanvasState m_canvasState;
+    std::optional<ImageRecord> m_record;
+    quint64 m_loadSerial = 0;
+    // The page shown before, for the direction of the neighbours decoded ahead.
+    std::optional<qsizetype> m_lastPage;
+
+    ViewerBackdrop* m_backdrop = nullptr;
+    ImageCanvasView* m_canvas = nullptr;
+    QWidget* m_spinner = nullptr;
+    QWidget* m_failure = nullptr;
+    ThumbnailImageView* m_poster = nullptr;
+    QWidget* m_nameCapsule = nullptr;
+    ViewerToolbar* m_toolbar = nullptr;
+    ViewerCapsule* m_videoBar = nullptr;
+    QPushButton* m_openDefault = nullptr;
+    ViewerKeyFilter* m_keys = nullptr;
+    MenuPresenter m_menuPresenter;
+    CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
+};

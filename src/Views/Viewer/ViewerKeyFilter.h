@@ -1,0 +1,46 @@
+#pragma once
+
+#include "App/Viewer/ViewerKeyMap.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QKeyEvent;
+class QWidget;
+
+// The viewer's keyboard, installed on the application while the viewer is
+// shown, so it sees keys before the focused widget and the menus do. It
+// decides only for its own window's keys, and not while a modal dialog or a
+// window-modal sheet is up, a slideshow runs or a text field has the focus.
+// A key it takes is claimed at ShortcutOverride (so Delete never also
+// reaches the menu's trash) and carried out at KeyPress.
+class ViewerKeyFilter : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The viewer's mode and file; isAutoRepeat is filled in here.
+        std::function<ViewerKeyContext()> context;
+        std::function<void(ViewerKeyCommand)> perform;
+    };
+
+    ViewerKeyFilter(QWidget* host, Hooks hooks, QObject* parent = nullptr);
+    ~ViewerKeyFilter() override;
+
+    // On the application; a second install does nothing.
+    void install();
+    void remove();
+    bool isInstalled() const { return m_installed; }
+
+    // Whether the filter decides for a key sent to `receiver` now.
+    bool decidesFor(const QWidget* receiver) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_host;
+    Hooks m_hooks;
+    bool m_installed = false;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "App/Viewer/ViewerToolbarModel.h"
+#include "App/Viewer/ZoomAction.h"
+#include "Views/Viewer/ViewerCapsule.h"
+
+class AppState;
+class SendButton;
+class ShareButton;
+class ShareServices;
+class QToolButton;
+
+// The viewer's bar under the picture: previous and next, zoom out, fit,
+// actual size and zoom in, the four edit entries, send and share, on a
+// capsule. It only forwards the presses.
+class ViewerToolbar : public ViewerCapsule {
+    Q_OBJECT
+public:
+    ViewerToolbar(AppState& state, ShareServices& share, QWidget* parent = nullptr);
+
+    void setEditButtons(const ViewerToolbarModel::EditButtons& buttons);
+    void setPath(const QString& path);
+
+    SendButton* sendButton() const { return m_send; }
+    ShareButton* shareButton() const { return m_share; }
+    // For tests: a button by its accessible name.
+    QToolButton* button(const QString& accessibleName) const;
+
+Q_SIGNALS:
+    void previousRequested();
+    void nextRequested();
+    void zoomRequested(ZoomAction action);
+    void cropRequested();
+    void rotateRequested();
+    void adjustRequested();
+    void markupRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QToolButton* addButton(const QString& symbol, const QString& text, const QString& toolTip);
+    void addDivider();
+    void refreshIcons();
+
+    QToolButton* m_crop = nullptr;
+    QToolButton* m_rotate = nullptr;
+    QToolButton* m_adjust = nullptr;
+    QToolButton* m_markup = nullptr;
+    SendButton* m_send = nullptr;
+    ShareButton* m_share = nullptr;
+    ViewerToolbarModel::EditButtons m_editButtons;
+};

@@ -1,0 +1,262 @@
+#include "TestSupport.h"
+#include "Views/Viewer/ImageCanvasView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QPointingDevice>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace TestSupport;
+
+namespace {
+
+const QColor red(220, 40, 40);
+const QColor blue(40, 40, 220);
+const QColor backdrop(0, 200, 0);
+
+// Left half red, right half blue, with a one-pixel grid of black lines every
+// 50 pixels (so misplaced pixels show), and its halved levels down to 500.
+std::shared_ptr<const ViewerImage> picture(int width = 4000, int height = 3000)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, width / 2, height), red);
+    p.fillRect(QRect(width / 2, 0, width - width / 2, height), blue);
+    p.setPen(Qt::black);
+    for (int x = 0; x < width; x += 50)
+        p.drawLine(x, 0, x, height);
+    for (int y = 0; y < height; y += 50)
+        p.drawLine(0, y, width, y);
+    p.end();
+    return ViewerImage::make(ViewerImageKey{QStringLiteral("/p.jpg"), 1, 1}, image, std::nullopt, 500);
+}
+
+struct Canvas {
+    ImageCanvasView view;
+    QList<int> steps;
+
+    Canvas()
+    {
+        view.setBackground([](QPainter& p, const QRect& r) { p.fillRect(r, backdrop); }, true);
+        view.onStepImage = [this](int step) { steps << step; };
+        view.resize(400, 300);
+        view.show();
+        QApplication::processEvents();
+    }
+
+    QImage shot() { return view.viewport()->grab().toImage(); }
+    double magnification() const { return view.zoom().magnification(); }
+    QPointF documentAt(QPointF p) const { return view.zoom().toDocument(p); }
+
+    // One wheel event, a fifth of a second after the one before.
+    void wheel(QPointF at, QPoint angle, QPoint pixels = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWheelEvent event(at, view.viewport()->mapToGlobal(at), pixels, angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        event.setTimestamp(clock += 200);
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    quint64 clock = 1000;
+};
+
+bool near(const QColor& a, const QColor& b, int tolerance = 24)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST(ImageCanvasView, PaintsFromTheLevelNearestAboveTheScreen)
+{
+    const auto levels = picture(); // 4000, 2000, 1000, 500
+    ASSERT_EQ(levels->levels().size(), 4);
+    Canvas canvas;
+    canvas.view.showPicture(levels);
+    QApplication::processEvents();
+    // Fitted: 400 / 4000 = 0.1 device pixels per pixel; the 500-pixel level
+    // leaves 0.8.
+    EXPECT_DOUBLE_EQ(canvas.magnification(), 0.1);
+    QImage shot = canvas.shot();
+    EXPECT_EQ(canvas.view.lastPaint(), (ImageCanvasView::PaintInfo{3, true}));
+    // (Darkened a little by the grid lines averaged in.)
+    EXPECT_TRUE(near(shot.pixelColor(100, 152), red, 48)) << shot.pixelColor(100, 152).name().toStdString();
+    EXPECT_TRUE(near(shot.pixelColor(300, 152), blue, 48));
+
+    // Actual size: the picture itself, smoothed; four times: square pixels.
+    canvas.view.applyZoom(ZoomAction::actualSize);
+    canvas.shot();
+    EXPECT_EQ(canvas.view.lastPaint(), (ImageCanvasView::PaintInfo{0, true}));
+    for (int i = 0; i < 10; ++i)
+        canvas.view.applyZoom(ZoomAction::zoomIn);
+    EXPECT_DOUBLE_EQ(canvas.magnification(), 8);
+    shot = canvas.shot();
+    EXPECT_EQ(canvas.view.lastPaint(), (ImageCanvasView::PaintInfo{0, false}));
+    // Nearest: whole eight-pixel blocks, no blended edge between them.
+    for (int x = 0; x < 400; ++x)
+        EXPECT_TRUE(shot.pixelColor(x, 150) == Qt::black || near(shot.pixelColor(x, 150), red, 0)
+                    || near(shot.pixelColor(x, 150), blue, 0))
+            << x;
+}
+
+TEST(ImageCanvasView, PlaceholderGivesWayToThePicture)
+{
+    Canvas canvas;
+    const auto levels = picture();
+    QImage thumbnail(40, 30, QImage::Format_RGB32);
+    thumbnail.fill(red);
+    QPainter(&thumbnail).fillRect(QRect(20, 0, 20, 30), blue);
+    canvas.view.showPlaceholder(thumbnail, QSizeF(4000, 3000));
+    EXPECT_EQ(canvas.view.phase(), ImageCanvasView::Phase::placeholder);
+    QImage shot = canvas.shot();
+    EXPECT_EQ(canvas.view.lastPaint(), (ImageCanvasView::PaintInfo{-1, true}));
+    // Stretched over the picture's place.
+    EXPECT_TRUE(near(shot.pixelColor(20, 150), red, 60));
+    EXPECT_TRUE(near(shot.pixelColor(380, 150), blue, 60));
+
+    // Zoomed meanwhile: the picture of that size keeps the zoom.
+    canvas.view.applyZoom(ZoomAction::zoomIn);
+    const double zoomed = canvas.magnification();
+    canvas.view.showPicture(levels);
+    EXPECT_EQ(canvas.view.phase(), ImageCanvasView::Phase::picture);
+    EXPECT_DOUBLE_EQ(canvas.magnification(), zoomed);
+    EXPECT_FALSE(canvas.view.zoom().isFitMode());
+
+    // A decode of another size than expected (a RAW preview) fits anew.
+    canvas.view.showPlaceholder(thumbnail, QSizeF(4000, 3000));
+    canvas.view.applyZoom(ZoomAction::zoomIn);
+    canvas.view.showPicture(picture(1600, 1000));
+    EXPECT_TRUE(canvas.view.zoom().isFitMode());
+    EXPECT_DOUBLE_EQ(canvas.magnification(), 0.25);
+
+    // Cleared: the backdrop alone.
+    canvas.view.clear();
+    EXPECT_EQ(canvas.view.phase(), ImageCanvasView::Phase::empty);
+    shot = canvas.shot();
+    for (QPoint p : {QPoint(20, 150), QPoint(200, 150), QPoint(380, 150)})
+        EXPECT_EQ(shot.pixelColor(p), backdrop);
+}
+
+TEST(ImageCanvasView, DragPansByMovingPixelsAndPaintsOnlyWhatItUncovers)
+{
+    Canvas canvas;
+    canvas.view.showPicture(picture());
+    canvas.view.applyZoom(ZoomAction::actualSize);
+    QApplication::processEvents();
+
+    QRegion painted;
+    struct Recorder : QObject {
+        QRegion* region;
+        explicit Recorder(QRegion* r) : region(r) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                *region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } recorder(&painted);
+    canvas.view.viewport()->installEventFilter(&recorder);
+
+    QWidget* viewport = canvas.view.viewport();
+    const QPointF before = canvas.documentAt(QPointF(200, 150));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 150));
+    QTest::mouseMove(viewport, QPoint(190, 143));
+    QTest::mouseMove(viewport, QPoint(180, 136));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(180, 136));
+    QApplication::processEvents();
+    // The picture followed the pointer.
+    EXPECT_EQ(canvas.documentAt(QPointF(180, 136)), before);
+    // Two moves of 10 × 7: strips along two edges, not the whole viewport.
+    const QRect bounds = painted.boundingRect();
+    qint64 area = 0;
+    for (const QRect& r : painted)
+        area += qint64(r.width()) * r.height();
+    EXPECT_GT(area, 0);
+    EXPECT_LT(area, 400 * 300 / 4) << bounds.width() << "x" << bounds.height();
+
+    // What the screen shows (moved pixels and repainted strips) is what a
+    // full paint draws.
+    const QImage screen = canvas.view.screen()
+                              ->grabWindow(canvas.view.window()->winId(), 0, 0, viewport->width(), viewport->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage full = canvas.shot().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), full.size());
+    EXPECT_EQ(screen, full);
+    canvas.view.viewport()->removeEventFilter(&recorder);
+}
+
+TEST(ImageCanvasView, WheelZoomsAboutThePointerPinchesAndSteps)
+{
+    Canvas canvas;
+    canvas.view.showPicture(picture());
+
+    // Ctrl with the wheel: the point under the pointer stays.
+    const QPointF at(120, 80);
+    const QPointF anchor = canvas.documentAt(at);
+    canvas.wheel(at, QPoint(0, 120), {}, Qt::ControlModifier);
+    EXPECT_NEAR(canvas.magnification(), 0.11, 1e-9);
+    const QPointF moved = canvas.view.zoom().toViewport(anchor);
+    EXPECT_LT(std::abs(moved.x() - at.x()), 0.5);
+    EXPECT_LT(std::abs(moved.y() - at.y()), 0.5);
+
+    // Pinch (the desktop's native zoom gesture).
+    QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                              canvas.view.viewport()->mapToGlobal(at), 0.5, QPointF());
+    QApplication::sendEvent(canvas.view.viewport(), &pinch);
+    EXPECT_NEAR(canvas.magnification(), 0.165, 1e-9);
+
+    // The plain wheel steps: down to the next file, up to the previous.
+    canvas.wheel(at, QPoint(0, -120));
+    canvas.wheel(at, QPoint(0, 120));
+    EXPECT_EQ(canvas.steps, (QList<int>{1, -1}));
+
+    // A trackpad over a picture larger than the view pans instead.
+    canvas.view.applyZoom(ZoomAction::actualSize);
+    const QPointF offset = canvas.view.zoom().offset();
+    canvas.wheel(at, QPoint(0, -30), QPoint(0, -30));
+    EXPECT_EQ(canvas.view.zoom().offset(), offset + QPointF(0, 30));
+    EXPECT_EQ(canvas.steps.size(), 2);
+}
+
+TEST(ImageCanvasView, DoubleClickResizeAndTheLock)
+{
+    Canvas canvas;
+    canvas.view.showPicture(picture());
+    QWidget* viewport = canvas.view.viewport();
+
+    // Fit → actual size at the click → fit.
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_DOUBLE_EQ(canvas.magnification(), 1);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(canvas.view.zoom().isFitMode());
+
+    // A fitted picture stays fitted as the view grows; a zoomed one keeps its zoom.
+    canvas.view.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(canvas.magnification(), 0.2);
+    canvas.view.applyZoom(ZoomAction::zoomIn);
+    canvas.view.resize(600, 450);
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(canvas.magnification(), 0.25);
+
+    // Locked (an edit mode): gestures do nothing, requests still work.
+    canvas.view.setInteractionLocked(true);
+    const QPointF offset = canvas.view.zoom().offset();
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, QPoint(100, 100));
+    canvas.wheel(QPointF(100, 100), QPoint(0, 120), {}, Qt::ControlModifier);
+    canvas.wheel(QPointF(100, 100), QPoint(0, -120));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(viewport, QPoint(50, 50));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_DOUBLE_EQ(canvas.magnification(), 0.25);
+    EXPECT_EQ(canvas.view.zoom().offset(), offset);
+    EXPECT_TRUE(canvas.steps.isEmpty());
+    canvas.view.applyZoom(ZoomAction::fit);
+    EXPECT_TRUE(canvas.view.zoom().isFitMode());
+}

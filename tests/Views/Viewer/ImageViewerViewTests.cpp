@@ -1,0 +1,445 @@
+#include "Views/MainWindow/Shell/ShellTestSupport.h"
+
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
+#include "Views/Viewer/ViewerToolbar.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace TestSupport;
+
+namespace {
+
+const QColor red(220, 40, 40);
+const QColor blue(40, 40, 220);
+
+class NoShareServices : public ShareServices {
+public:
+    bool canOpenWith() const override { return false; }
+    void openWith(const QString&, const QString&, Done done) override { done(false); }
+    bool canMail() const override { return false; }
+    void mail(const QString&, Done done) override { done(false); }
+};
+
+// A JPEG, left half red and right half blue.
+void writePhoto(const QString& path, QSize size = QSize(1200, 800))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(red);
+    QPainter(&image).fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()), blue);
+    ASSERT_TRUE(image.save(path, "JPEG", 95));
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 40)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The real browser and viewer in the real window; stand-ins elsewhere, the
+// information panel holding a text field.
+class ViewerFixture : public ShellFixture {
+protected:
+    NoShareServices share;
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    ImageViewerView* viewer = nullptr;
+    QPointer<QLineEdit> field;
+    QString folder;
+    SlideshowLauncher* launcher = nullptr;
+
+    void open(const QStringList& photos, const QStringList& others = {}, ShellPanes panes = allPanes(),
+              QSize photoSize = QSize(1200, 800))
+    {
+        folder = root.filePath(QStringLiteral("photos"));
+        QDir().mkpath(folder);
+        for (const QString& name : photos)
+            writePhoto(folder + QLatin1Char('/') + name, photoSize);
+        for (const QString& name : others)
+            writeFile(folder + QLatin1Char('/') + name, "\xff\xd8\xff\xe0 not a picture");
+        LumvexApp::Options o = options();
+        o.slideshowLauncher = launcher;
+        panes.browser = [](const PaneContext& c) -> QWidget* {
+            return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+        };
+        panes.infoPanel = [this](const PaneContext&) -> QWidget* {
+            auto* panel = new QWidget;
+            field = new QLineEdit(QStringLiteral("abc"), panel);
+            (new QVBoxLayout(panel))->addWidget(field);
+            return panel;
+        };
+        panes.viewer = [this](const PaneContext& c) -> QWidget* {
+            ImageViewerView::Services services;
+            services.share = &share;
+            services.settings = c.settings;
+            services.panes = c.panes;
+            return new ImageViewerView(c.state, services);
+        };
+        o.panes = panes;
+        window = start(std::move(o));
+        state = app->state();
+        state->navigateTo(folder);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && !state->displayedImages().isEmpty(); }));
+        viewer = window->findChild<ImageViewerView*>();
+        ASSERT_TRUE(viewer);
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    ImageRecord record(const QString& name) const
+    {
+        for (const ImageRecord& r : state->displayedImages()) {
+            if (r.filename == name)
+                return r;
+        }
+        ADD_FAILURE() << "no record " << name.toStdString();
+        return {};
+    }
+    ThumbnailGridView* grid() const { return window->findChild<BrowserCoreView*>()->gridView(); }
+
+    void show(const QString& name)
+    {
+        state->openViewer(record(name));
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return !viewer->canvasState().isLoading(); }));
+    }
+
+    // Presses a key where the keyboard is.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_TRUE(target);
+        QTest::keyClick(target, key, modifiers);
+    }
+};
+
+} // namespace
+
+TEST_F(ViewerFixture, TheGridsThumbnailShowsAtOnceThenThePicture)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    ASSERT_TRUE(waitUntil([&] { return grid()->cellImage(1) == ThumbnailGridView::CellImage::Thumbnail; }));
+
+    state->openViewer(record(QStringLiteral("b.jpg")));
+    // In the same turn: the thumbnail in the picture's place, never nothing.
+    ImageCanvasView* canvas = viewer->canvas();
+    EXPECT_EQ(canvas->phase(), ImageCanvasView::Phase::placeholder);
+    EXPECT_NEAR(canvas->pictureSize().width() / canvas->pictureSize().height(), 1.5, 0.01);
+    EXPECT_TRUE(viewer->canvasState().isLoading());
+
+    ASSERT_TRUE(waitUntil([&] { return canvas->phase() == ImageCanvasView::Phase::picture; }));
+    EXPECT_FALSE(viewer->canvasState().isLoading());
+    EXPECT_FALSE(viewer->canvasState().loadFailed());
+    ASSERT_TRUE(canvas->picture());
+    EXPECT_EQ(canvas->picture()->image().size(), QSize(1200, 800));
+    EXPECT_TRUE(canvas->zoom().isFitMode());
+    settle();
+    EXPECT_EQ(viewer->shownName(), QStringLiteral("b.jpg"));
+    EXPECT_EQ(viewer->shownPosition(), QStringLiteral("2 / 3"));
+    const QImage shot = canvas->viewport()->grab().toImage();
+    const QPoint centre = shot.rect().center();
+    EXPECT_TRUE(near(shot.pixelColor(centre - QPoint(60, 0)), red));
+    EXPECT_TRUE(near(shot.pixelColor(centre + QPoint(60, 0)), blue));
+
+    // The toolbar steps and zooms; the edit entries wait for their modes.
+    ViewerToolbar* toolbar = viewer->toolbar();
+    toolbar->button(QStringLiteral("下一张（→ 或 空格）"))->click();
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return canvas->phase() == ImageCanvasView::Phase::picture; }));
+    toolbar->button(QStringLiteral("原始大小"))->click();
+    EXPECT_DOUBLE_EQ(canvas->zoom().magnification(), 1);
+    toolbar->button(QStringLiteral("适应窗口"))->click();
+    EXPECT_TRUE(canvas->zoom().isFitMode());
+    EXPECT_FALSE(toolbar->button(QStringLiteral("裁剪"))->isEnabled());
+}
+
+TEST_F(ViewerFixture, ABrokenFileClearsThePictureAndStillSteps)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("c.jpg")}, {QStringLiteral("b.jpg")});
+    show(QStringLiteral("a.jpg"));
+    ImageCanvasView* canvas = viewer->canvas();
+    ASSERT_EQ(canvas->phase(), ImageCanvasView::Phase::picture);
+
+    press(Qt::Key_Right);
+    // Not a moment of a.jpg under b.jpg's name.
+    EXPECT_NE(canvas->phase(), ImageCanvasView::Phase::picture);
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().loadFailed(); }));
+    settle();
+    EXPECT_EQ(canvas->phase(), ImageCanvasView::Phase::empty);
+    EXPECT_TRUE(viewer->showsFailure());
+    EXPECT_EQ(viewer->shownName(), QStringLiteral("b.jpg"));
+    const QImage shot = canvas->viewport()->grab().toImage();
+    for (int y = 0; y < shot.height(); y += 7)
+        for (int x = 0; x < shot.width(); x += 7)
+            ASSERT_FALSE(near(shot.pixelColor(x, y), red) || near(shot.pixelColor(x, y), blue)) << x << "," << y;
+
+    // Stepping goes on from it, and the next picture replaces the message.
+    press(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return canvas->phase() == ImageCanvasView::Phase::picture; }));
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.jpg"));
+    EXPECT_FALSE(viewer->showsFailure());
+}
+
+TEST_F(ViewerFixture, DeleteTrashesTheShownFileOnceWithUndo)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+    // The menu's trash is bound to Delete and Ctrl+Backspace too.
+    ASSERT_TRUE(window->action(QStringLiteral("file.trash"))->shortcuts().contains(QKeySequence(Qt::Key_Delete)));
+    show(QStringLiteral("b.jpg"));
+    prompts.trashAnswers = {true, true, true};
+
+    press(Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return !entryExists(file(QStringLiteral("b.jpg"))); }));
+    settle();
+    EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 1);
+    for (const char* name : {"a.jpg", "c.jpg", "d.jpg"})
+        EXPECT_TRUE(entryExists(file(QString::fromLatin1(name)))) << name;
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_NE(state->viewerImage()->filename, QStringLiteral("b.jpg"));
+
+    // Held: nothing more goes.
+    ASSERT_TRUE(waitUntil([&] { return !viewer->canvasState().isLoading(); }));
+    const QString shown = state->viewerImage()->filename;
+    QTest::simulateEvent(QApplication::focusWidget(), true, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+    QTest::simulateEvent(QApplication::focusWidget(), true, Qt::Key_Backspace, Qt::ControlModifier, QString(), true);
+    settle();
+    EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 1);
+    EXPECT_TRUE(entryExists(file(shown)));
+
+    // Undo puts it back.
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] { return entryExists(file(QStringLiteral("b.jpg"))); }));
+
+    // Ctrl+Backspace trashes the shown file once as well.
+    press(Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !entryExists(file(shown)); }));
+    settle();
+    EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(ViewerFixture, TextFieldsAndDialogsKeepTheirKeys)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+    state->setInfoPanelVisible(true);
+    show(QStringLiteral("b.jpg"));
+    prompts.trashAnswers = {true};
+    ASSERT_TRUE(field && field->isVisible());
+
+    field->setFocus();
+    field->setCursorPosition(1);
+    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Right, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Home,
+                        Qt::Key_End, Qt::Key_0})
+        QTest::keyClick(field, key);
+    QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
+    settle();
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("b.jpg"));
+    EXPECT_TRUE(entryExists(file(QStringLiteral("b.jpg"))));
+    EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 0);
+    // Delete took the "b", Space and 0 were typed, Ctrl+Backspace took the "0".
+    EXPECT_EQ(field->text(), QStringLiteral("ac "));
+    EXPECT_TRUE(viewer->canvas()->zoom().isFitMode());
+
+    // A window-modal dialog over the window takes the keys too.
+    viewer->canvas()->setFocus();
+    QDialog dialog(window);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.show();
+    settle();
+    QTest::keyClick(viewer->canvas(), Qt::Key_Right);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("b.jpg"));
+    dialog.close();
+    settle();
+
+    // Another window's keys are its own.
+    QWidget other;
+    auto* button = new QPushButton(QStringLiteral("x"), &other);
+    other.show();
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Right);
+    QTest::keyClick(button, Qt::Key_Delete);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("b.jpg"));
+    EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 0);
+
+    QTest::keyClick(viewer->canvas(), Qt::Key_Right);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.jpg"));
+}
+
+TEST_F(ViewerFixture, EscapeReturnsToTheGridWithTheFileFocused)
+{
+    QStringList names;
+    for (int i = 0; i < 90; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    open(names, {}, allPanes(), QSize(120, 80));
+    show(QStringLiteral("p03.jpg"));
+    EXPECT_TRUE(viewer->keyFilter()->isInstalled());
+
+    press(Qt::Key_End);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("p89.jpg"));
+    EXPECT_EQ(viewer->shownPosition(), QStringLiteral("90 / 90"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("p88.jpg"));
+    // A held Escape closes nothing (the grid would open the file again).
+    QTest::simulateEvent(QApplication::focusWidget(), true, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    EXPECT_TRUE(state->viewerImage());
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(state->viewerImage());
+    settle();
+    EXPECT_FALSE(viewer->isVisible());
+    EXPECT_FALSE(viewer->keyFilter()->isInstalled());
+    EXPECT_EQ(state->focusedID(), file(QStringLiteral("p88.jpg")));
+    ThumbnailGridView* g = grid();
+    ASSERT_TRUE(g->isVisible());
+    EXPECT_TRUE(g->viewport()->rect().contains(g->visualRect(88)));
+    EXPECT_EQ(QApplication::focusWidget(), g);
+    // The closed viewer is reset: nothing of it stays.
+    EXPECT_EQ(viewer->canvas()->phase(), ImageCanvasView::Phase::empty);
+    EXPECT_FALSE(viewer->record());
+
+    // The grid has the keys again: Return opens the focused file.
+    press(Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("p88.jpg"));
+}
+
+TEST_F(ViewerFixture, TheContextMenuOffersWhatExists)
+{
+    ShellPanes panes = allPanes();
+    open({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, {QStringLiteral("c.gif")}, panes);
+    show(QStringLiteral("a.jpg"));
+    auto titles = [&] {
+        std::unique_ptr<QMenu> menu(viewer->makeContextMenu());
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (off)"));
+        return out;
+    };
+    // No batch sheet, crop mode, watermark editor or slideshow yet.
+    EXPECT_EQ(titles(), (QStringList{"在文件管理器中显示", "拷贝", "重命名…", "-", "-", "设为桌面壁纸", "打印…", "-",
+                                     "移到废纸篓"}));
+
+    std::unique_ptr<QMenu> menu(viewer->makeContextMenu());
+    for (QAction* a : menu->actions()) {
+        if (a->text() == QStringLiteral("在文件管理器中显示"))
+            a->trigger();
+    }
+    EXPECT_EQ(desktop.revealed, QStringList{file(QStringLiteral("a.jpg"))});
+    prompts.trashAnswers = {true};
+    for (QAction* a : menu->actions()) {
+        if (a->text() == QStringLiteral("移到废纸篓"))
+            a->trigger();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !entryExists(file(QStringLiteral("a.jpg"))); }));
+    EXPECT_TRUE(entryExists(file(QStringLiteral("b.jpg"))));
+}
+
+TEST_F(ViewerFixture, WatermarkBatchAndSlideshowEntriesFollowTheirWindows)
+{
+    FakeSlideshowLauncher slideshows;
+    launcher = &slideshows;
+    ShellPanes panes = allPanes();
+    panes.watermarkEditor = [](const PaneContext&, const QString&) -> QWidget* { return new QWidget; };
+    panes.batchSheet = [](const PaneContext&) -> QDialog* { return new QDialog; };
+    open({QStringLiteral("a.jpg")}, {QStringLiteral("c.gif")}, panes);
+    show(QStringLiteral("a.jpg"));
+    auto titles = [&] {
+        std::unique_ptr<QMenu> menu(viewer->makeContextMenu());
+        QStringList out;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator())
+                out << a->text() + (a->isEnabled() ? "" : " (off)");
+        }
+        return out;
+    };
+    EXPECT_EQ(titles().mid(0, 6),
+              (QStringList{"转换 / 调整大小…", "在文件管理器中显示", "拷贝", "重命名…", "添加水印…", "从这张开始幻灯片放映"}));
+    show(QStringLiteral("c.gif"));
+    EXPECT_TRUE(titles().contains(QStringLiteral("添加水印… (off)")));
+
+    // While a slideshow runs the viewer takes no key.
+    slideshows.running = true;
+    press(Qt::Key_Left);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.gif"));
+    slideshows.running = false;
+    press(Qt::Key_Left);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a.jpg"));
+}
+
+TEST_F(ViewerFixture, AVideoShowsItsPosterAndOpensInItsApplication)
+{
+    open({QStringLiteral("a.jpg")}, {QStringLiteral("clip.mp4")});
+    state->openViewer(record(QStringLiteral("clip.mp4")));
+    settle();
+    EXPECT_FALSE(viewer->canvas()->isVisible());
+    EXPECT_FALSE(viewer->toolbar()->isVisible());
+    QPushButton* openDefault = nullptr;
+    for (QPushButton* b : viewer->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("用默认应用打开"))
+            openDefault = b;
+    }
+    ASSERT_TRUE(openDefault && openDefault->isVisible());
+    openDefault->click();
+    EXPECT_EQ(desktop.opened, QStringList{file(QStringLiteral("clip.mp4"))});
+    // Space plays (nothing to play yet) instead of stepping.
+    press(Qt::Key_Space);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("clip.mp4"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a.jpg"));
+    EXPECT_TRUE(viewer->toolbar()->isVisible());
+}
+
+TEST_F(ViewerFixture, EntryActionsAreDroppedUntilTheEditModesExist)
+{
+    open({QStringLiteral("a.jpg")});
+    EXPECT_TRUE(window->commands().features().viewer);
+    EXPECT_FALSE(window->action(QStringLiteral("image.markup"))->isEnabled());
+    state->setSelection({file(QStringLiteral("a.jpg"))});
+    window->refreshMenus();
+    EXPECT_FALSE(window->action(QStringLiteral("image.flipHorizontal"))->isEnabled());
+
+    state->openMarkup(record(QStringLiteral("a.jpg")));
+    settle();
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_FALSE(state->pendingViewerAction().has_value());
+    EXPECT_FALSE(state->isEditingImage());
+}
+
+TEST_F(ViewerFixture, AnUndoneInPlaceSaveShowsTheFileAnew)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("photo.jpg")});
+    // photo.jpg saved in place: the original (red and blue) in the Trash, a
+    // green picture under its name.
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    const QString trashed = FileOperations::trashOrBackupToLocalTrash(photo);
+    ASSERT_FALSE(trashed.isEmpty());
+    QImage green(1200, 800, QImage::Format_RGB32);
+    green.fill(QColor(40, 200, 40));
+    ASSERT_TRUE(green.save(photo, "JPEG"));
+    show(QStringLiteral("photo.jpg"));
+    ImageCanvasView* canvas = viewer->canvas();
+    ASSERT_TRUE(waitUntil([&] { return canvas->phase() == ImageCanvasView::Phase::picture; }));
+    const QPoint left(300, 400);
+    EXPECT_TRUE(near(canvas->picture()->image().pixelColor(left), QColor(40, 200, 40)));
+
+    ASSERT_TRUE(state->registerEditSaveUndo(photo, trashed, QStringLiteral("裁剪")));
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] {
+        return canvas->phase() == ImageCanvasView::Phase::picture
+               && near(canvas->picture()->image().pixelColor(left), red);
+    }));
+    EXPECT_EQ(state->viewerImage()->path, photo);
+}
