@@ -72,7 +72,9 @@ protected:
         LumvexApp::Options o = options();
         o.slideshowLauncher = launcher;
         panes.browser = [](const PaneContext& c) -> QWidget* {
-            return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+            auto* browser = new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+            browser->setFeatures(c.panes->features());
+            return browser;
         };
         panes.infoPanel = [this](const PaneContext&) -> QWidget* {
             auto* panel = new QWidget;
