@@ -6,6 +6,7 @@
 #include "Utilities/Async.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
+#include "Views/MainWindow/Header/AddressBarAccessible.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -329,6 +330,7 @@ AddressBarView::AddressBarView(AppState& state, SettingsManager& settings, bool 
     , m_settings(settings)
     , m_plain(plain)
 {
+    AddressBarAccessible::install();
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(60);
@@ -410,6 +412,19 @@ QRect AddressBarView::crumbRect(int index) const
 {
     const QRect r = m_row->crumbRect(index);
     return r.isNull() ? r : r.translated(m_row->pos());
+}
+
+void AddressBarView::openCrumb(int index)
+{
+    if (index >= 0 && index < crumbs().size())
+        m_state.navigateTo(crumbs()[index].path);
+}
+
+std::optional<QString> AddressBarView::albumTitle() const
+{
+    if (const std::optional<Album>& album = m_state.currentAlbum())
+        return album->name;
+    return std::nullopt;
 }
 
 void AddressBarView::refresh()

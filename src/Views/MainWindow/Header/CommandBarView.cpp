@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Header/CommandBarView.h"
 
 #include "App/State/AppState.h"
+#include "Views/MainWindow/Header/CommandBarAccessible.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/Common/Symbols.h"
 
@@ -63,6 +64,7 @@ CommandBarView::CommandBarView(const DisplaySettingsPopover::Environment& enviro
     , m_env(environment)
     , m_model(environment.state, environment.menus, panes)
 {
+    CommandBarAccessible::install();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);
@@ -129,6 +131,8 @@ QMenu* CommandBarView::makeMenu(const QString& id, QWidget* parent) const
     auto* menu = new QMenu(parent);
     for (const CommandBarItem& item : m_model.items()) {
         if (item.id == id && item.kind == CommandBarItem::Kind::Menu) {
+            // A screen reader names the menu by its button.
+            menu->setAccessibleName(item.title);
             // The view menu's modes stand in the menu itself, one choice.
             fill(menu, item.menu, id == QLatin1String("view"));
             break;
@@ -142,8 +146,16 @@ void CommandBarView::openMenu(const QString& id)
     CommandButton* button = m_buttons.value(id);
     QMenu* menu = makeMenu(id, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
     connect(menu, &QMenu::aboutToHide, button, [button] { button->setDown(false); });
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+QWidget* CommandBarView::openPopup() const
+{
+    if (m_menu)
+        return m_menu;
+    return m_popover;
 }
 
 void CommandBarView::toggleDisplaySettings()
