@@ -241,6 +241,10 @@ void ThumbnailGridAccessible::listChanged(ThumbnailGridView* grid)
         return;
     QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::ModelReset);
     Accessibility::send(event);
+    // The bridge turns this one into "children changed", so a reader's
+    // cached children of the list are read again.
+    QAccessibleEvent reorder(grid, QAccessible::ObjectReorder);
+    Accessibility::send(reorder);
 }
 
 void ThumbnailGridAccessible::forgetStale()

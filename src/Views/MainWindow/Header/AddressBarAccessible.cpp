@@ -118,6 +118,16 @@ void AddressBarAccessible::install()
     Accessibility::installFactory(factory);
 }
 
+void AddressBarAccessible::changed(AddressBarView* bar)
+{
+    if (!Accessibility::isActive())
+        return;
+    QAccessibleEvent name(bar, QAccessible::NameChanged);
+    Accessibility::send(name);
+    QAccessibleEvent reorder(bar, QAccessible::ObjectReorder);
+    Accessibility::send(reorder);
+}
+
 AddressBarView* AddressBarAccessible::bar() const
 {
     return static_cast<AddressBarView*>(widget());

@@ -16,6 +16,9 @@ public:
 
     // Registers the factory; the bar calls it when it is made.
     static void install();
+    // The bar shows another place or switched between crumbs and field: a
+    // listening reader reads its name and children again.
+    static void changed(AddressBarView* bar);
 
     QString text(QAccessible::Text type) const override;
     int childCount() const override;

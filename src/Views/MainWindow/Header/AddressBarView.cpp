@@ -355,6 +355,7 @@ AddressBarView::AddressBarView(AppState& state, SettingsManager& settings, bool 
     fieldPalette.setBrush(QPalette::Base, Qt::NoBrush);
     m_field->setPalette(fieldPalette);
     m_stack->addWidget(m_field);
+    connect(m_stack, &QStackedLayout::currentChanged, this, [this] { AddressBarAccessible::changed(this); });
     connect(m_field, &QLineEdit::returnPressed, this, &AddressBarView::commit);
     connect(m_field, &QLineEdit::textEdited, this, &AddressBarView::hideError);
 
@@ -433,6 +434,7 @@ void AddressBarView::refresh()
         m_row->show({}, album->name);
     else
         m_row->show(Breadcrumbs::crumbs(m_state.currentFolder(), rootLabel()), std::nullopt);
+    AddressBarAccessible::changed(this);
 }
 
 void AddressBarView::beginEditing()

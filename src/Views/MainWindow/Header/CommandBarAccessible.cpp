@@ -5,6 +5,8 @@
 #include "Views/MainWindow/Header/CommandBarView.h"
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
 
+#include <QTimer>
+
 namespace {
 
 // The display-settings panel: a dialog named by its title, whose parent is
@@ -52,6 +54,16 @@ CommandBarAccessible::CommandBarAccessible(CommandBarView* bar)
 void CommandBarAccessible::install()
 {
     Accessibility::installFactory(factory);
+}
+
+void CommandBarAccessible::popupChanged(CommandBarView* bar)
+{
+    if (!Accessibility::isActive())
+        return;
+    QTimer::singleShot(0, bar, [bar] {
+        QAccessibleEvent event(bar, QAccessible::ObjectReorder);
+        Accessibility::send(event);
+    });
 }
 
 QWidget* CommandBarAccessible::popup() const

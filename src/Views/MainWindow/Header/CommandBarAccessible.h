@@ -15,6 +15,9 @@ public:
 
     // Registers the factories of the bar and its panel; the bar calls it.
     static void install();
+    // A popup of the bar opened or closed: a listening reader reads the
+    // bar's children again on the next turn, once the popup is shown or gone.
+    static void popupChanged(CommandBarView* bar);
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;

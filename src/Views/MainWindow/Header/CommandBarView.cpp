@@ -148,7 +148,9 @@ void CommandBarView::openMenu(const QString& id)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     m_menu = menu;
     connect(menu, &QMenu::aboutToHide, button, [button] { button->setDown(false); });
+    connect(menu, &QObject::destroyed, this, [this] { CommandBarAccessible::popupChanged(this); });
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    CommandBarAccessible::popupChanged(this);
 }
 
 QWidget* CommandBarView::openPopup() const
@@ -165,5 +167,7 @@ void CommandBarView::toggleDisplaySettings()
         return;
     }
     m_popover = new DisplaySettingsPopover(m_env, this);
+    connect(m_popover, &QObject::destroyed, this, [this] { CommandBarAccessible::popupChanged(this); });
     m_popover->popUp(m_buttons.value(QStringLiteral("displaySettings")));
+    CommandBarAccessible::popupChanged(this);
 }

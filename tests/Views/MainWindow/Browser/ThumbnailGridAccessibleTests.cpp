@@ -206,6 +206,7 @@ TEST_F(GridAccessibleTest, FocusAndSelectionChangesAreSentWhileAReaderListens)
     settle();
     ASSERT_LT(list()->childCount(), 22);
     EXPECT_EQ(log.count(QAccessible::TableModelChanged), 1);
+    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 1);
 
     // Losing the keyboard and getting it back names the item again.
     log.clear();

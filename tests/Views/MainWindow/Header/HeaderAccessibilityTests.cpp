@@ -61,6 +61,7 @@ TEST_F(HeaderFixture, CommandBarPopupsAreInTheTreeWhileOpen)
     QAccessibleInterface* barIface = of(bar);
     ASSERT_EQ(barIface->role(), QAccessible::ToolBar);
     const int closedChildren = barIface->childCount();
+    EventLog log;
 
     struct Case {
         QString button;
@@ -91,6 +92,8 @@ TEST_F(HeaderFixture, CommandBarPopupsAreInTheTreeWhileOpen)
         EXPECT_EQ(barIface->childCount(), closedChildren);
         EXPECT_FALSE(findNamed(root, QAccessible::PopupMenu, c.button));
     }
+    // A listening reader is told the bar's children changed, as each opened and closed.
+    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 4);
 
     bar->toggleDisplaySettings();
     settle();
@@ -130,11 +133,14 @@ TEST_F(HeaderFixture, AddressBarCrumbsAreNamedButtons)
     EXPECT_EQ(iface->childAt(crumb->rect().center().x(), crumb->rect().center().y()), crumb);
     EXPECT_EQ(iface->indexOfChild(crumb), last - 1);
 
+    EventLog log;
     crumb->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_TRUE(waitUntil([&] { return state().currentFolder() == pictures && !state().isScanning(); }));
     settle();
     EXPECT_EQ(name(iface), pictures);
     EXPECT_EQ(childNames(iface).last(), QStringLiteral("图片"));
+    EXPECT_TRUE(log.targets(QAccessible::NameChanged).contains(pictures));
+    EXPECT_GE(log.count(QAccessible::ObjectReorder), 1);
 
     bar->beginEditing();
     settle();
