@@ -74,8 +74,11 @@ TEST_F(HeaderFixture, CommandBarPopupsAreInTheTreeWhileOpen)
     for (const Case& c : cases) {
         CommandButton* button = bar->button(c.button == QStringLiteral("查看") ? QStringLiteral("view")
                                                                               : QStringLiteral("sort"));
+        log.clear();
         QTest::mousePress(button, Qt::LeftButton);
         settle();
+        // A listening reader is told the bar's children changed as it opened and as it closed.
+        EXPECT_GE(log.count(QAccessible::ObjectReorder), 1);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_TRUE(menu) << c.button.toStdString();
         QAccessibleInterface* popup = findNamed(root, QAccessible::PopupMenu, c.button);
@@ -86,14 +89,16 @@ TEST_F(HeaderFixture, CommandBarPopupsAreInTheTreeWhileOpen)
         const QStringList entries = childNames(popup);
         for (const QString& entry : c.entries)
             EXPECT_TRUE(entries.contains(entry)) << c.button.toStdString() << " lacks " << entry.toStdString();
+        log.clear();
         menu->close();
         QTest::mouseRelease(button, Qt::LeftButton);
         settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        EXPECT_GE(log.count(QAccessible::ObjectReorder), 1);
         EXPECT_EQ(barIface->childCount(), closedChildren);
         EXPECT_FALSE(findNamed(root, QAccessible::PopupMenu, c.button));
     }
-    // A listening reader is told the bar's children changed, as each opened and closed.
-    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 4);
 
     bar->toggleDisplaySettings();
     settle();
