@@ -15,7 +15,7 @@ class ThumbnailGridView;
 // files, each a named item with its selected and focused states and its
 // rectangle on screen, one column of rows as Qt's own lists are. Items are
 // made when asked for and keep their identity (the folder or the file) when
-// the list changes around them; an item whose file is gone is invalid.
+// the list changes around them; one whose file leaves the list is forgotten.
 class ThumbnailGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit ThumbnailGridAccessible(ThumbnailGridView* grid);

@@ -239,6 +239,8 @@ SidebarAccessible::Structure SidebarAccessible::build() const
         else
             s.nodes[node.parent].children.push_back(index);
         s.byKey.insert(node.key, index);
+        if (!s.firstSelected && isSelected(v, i))
+            s.firstSelected = index;
         s.nodes.push_back(std::move(node));
         open.push_back(index);
     }
@@ -291,13 +293,8 @@ std::optional<QString> SidebarAccessible::focusedKey() const
 {
     if (!view()->hasFocus())
         return std::nullopt;
-    // The row the user is on is the selected one: the first where a folder
-    // shows in two sections.
-    for (const Node& node : structure().nodes) {
-        if (isSelected(view(), node.line))
-            return node.key;
-    }
-    return std::nullopt;
+    const Structure& s = structure();
+    return s.firstSelected ? std::optional<QString>(s.nodes[*s.firstSelected].key) : std::nullopt;
 }
 
 // ---- the view's hooks ----

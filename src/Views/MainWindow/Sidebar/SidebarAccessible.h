@@ -55,6 +55,10 @@ private:
         std::vector<Node> nodes;
         std::vector<int> roots;
         QHash<QString, int> byKey;
+        // The row the user is on: the first selected one, where a folder
+        // shows in two sections. Selection changes rebuild the structure
+        // (they reach the view's refresh), so it is read once per build.
+        std::optional<int> firstSelected;
     };
 
     SidebarView* view() const;
