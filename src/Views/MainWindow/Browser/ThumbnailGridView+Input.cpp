@@ -3,6 +3,8 @@
 #include "App/Browser/GridKeyMap.h"
 #include "App/Shell/KeyInput.h"
 #include "Utilities/DisplayName.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/MainWindow/Browser/ThumbnailGridAccessible.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -37,6 +39,8 @@ void ThumbnailGridView::write(const SelectionWrite& write)
         m_callbacks.setFolderSelection(*write.folderSelection);
     if (write.focusedID && m_callbacks.setFocusedID)
         m_callbacks.setFocusedID(*write.focusedID);
+    if (Accessibility::isActive())
+        ThumbnailGridAccessible::focusMoved(this);
 }
 
 void ThumbnailGridView::writeChange(const GridSelection::Change& change)
@@ -47,6 +51,8 @@ void ThumbnailGridView::writeChange(const GridSelection::Change& change)
         updateItem(i);
     for (int i : change.deselected)
         updateItem(i);
+    if (Accessibility::isActive())
+        ThumbnailGridAccessible::selectionChanged(this, change.selected, change.deselected);
     write(m_rules.writeBack(bindings(), m_selection.indexes(), change.selected));
 }
 
@@ -60,6 +66,8 @@ void ThumbnailGridView::selectSingle(int index)
         updateItem(i);
     for (int i : change.deselected)
         updateItem(i);
+    if (Accessibility::isActive())
+        ThumbnailGridAccessible::selectionChanged(this, change.selected, change.deselected);
     write(*w);
 }
 
@@ -186,6 +194,12 @@ void ThumbnailGridView::setHovered(std::optional<int> index)
 
 bool ThumbnailGridView::event(QEvent* event)
 {
+    // A reader hears the keyboard's item when the grid gains the focus.
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && Accessibility::isActive()) {
+        const bool handled = QAbstractScrollArea::event(event);
+        ThumbnailGridAccessible::focusMoved(this);
+        return handled;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!m_callbacks.isGridActive || m_callbacks.isGridActive()) {

@@ -8,6 +8,8 @@
 #include "Services/ThumbnailCache.h"
 #include "Utilities/BackgroundRelease.h"
 #include "Utilities/DisplayName.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/MainWindow/Browser/ThumbnailGridAccessible.h"
 #include "Views/MainWindow/Browser/ThumbnailGridPainting.h"
 
 #include <QApplication>
@@ -65,6 +67,7 @@ ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache&
     , m_callbacks(std::move(callbacks))
     , m_cache(cache)
 {
+    ThumbnailGridAccessible::install();
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
@@ -135,6 +138,8 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     }
     if (update.reloadAll || oldWidth != width || insetChanged)
         relayout();
+    if (update.reloadAll)
+        ThumbnailGridAccessible::listChanged(this);
 
     if (m_selection.count() != m_rules.count())
         m_selection.reset(m_rules.count());
@@ -153,6 +158,8 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     updateCells();
     if (folderStyleChanged || !update.reloadItems.empty())
         viewport()->update();
+    if (Accessibility::isActive())
+        ThumbnailGridAccessible::focusMoved(this);
 }
 
 void ThumbnailGridView::showBoundSelection()
@@ -162,6 +169,8 @@ void ThumbnailGridView::showBoundSelection()
         return;
     const std::vector<int> before = m_selection.indexes();
     m_selection.assign(wanted);
+    if (Accessibility::isActive())
+        ThumbnailGridAccessible::selectionReplaced(this, before, wanted);
     // Only the cells that changed: a selection step repaints one or two.
     std::vector<int> changed;
     std::set_symmetric_difference(before.begin(), before.end(), wanted.begin(), wanted.end(),

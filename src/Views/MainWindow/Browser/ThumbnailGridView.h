@@ -102,6 +102,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Reads the items and runs their actions for a screen reader.
+    friend class ThumbnailGridAccessible;
+
     struct Cell {
         QString path;
         double modifiedAt = 0;

@@ -6,6 +6,7 @@
 #include "Utilities/Async.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
+#include "Views/MainWindow/Header/AddressBarAccessible.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Common/ThemeColor.h"
@@ -330,6 +331,7 @@ AddressBarView::AddressBarView(AppState& state, SettingsManager& settings, bool 
     , m_settings(settings)
     , m_plain(plain)
 {
+    AddressBarAccessible::install();
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setMinimumWidth(60);
@@ -354,6 +356,7 @@ AddressBarView::AddressBarView(AppState& state, SettingsManager& settings, bool 
     fieldPalette.setBrush(QPalette::Base, Qt::NoBrush);
     m_field->setPalette(fieldPalette);
     m_stack->addWidget(m_field);
+    connect(m_stack, &QStackedLayout::currentChanged, this, [this] { AddressBarAccessible::changed(this); });
     connect(m_field, &QLineEdit::returnPressed, this, &AddressBarView::commit);
     connect(m_field, &QLineEdit::textEdited, this, &AddressBarView::hideError);
 
@@ -413,12 +416,26 @@ QRect AddressBarView::crumbRect(int index) const
     return r.isNull() ? r : r.translated(m_row->pos());
 }
 
+void AddressBarView::openCrumb(int index)
+{
+    if (index >= 0 && index < crumbs().size())
+        m_state.navigateTo(crumbs()[index].path);
+}
+
+std::optional<QString> AddressBarView::albumTitle() const
+{
+    if (const std::optional<Album>& album = m_state.currentAlbum())
+        return album->name;
+    return std::nullopt;
+}
+
 void AddressBarView::refresh()
 {
     if (const std::optional<Album>& album = m_state.currentAlbum())
         m_row->show({}, album->name);
     else
         m_row->show(Breadcrumbs::crumbs(m_state.currentFolder(), rootLabel()), std::nullopt);
+    AddressBarAccessible::changed(this);
 }
 
 void AddressBarView::beginEditing()

@@ -50,6 +50,11 @@ public:
     int crumbAt(const QPoint& point) const;
     QRect crumbRect(int index) const;
 
+    // For a screen reader: opens the crumb at `index` as a click does; the
+    // title of the album shown, if any.
+    void openCrumb(int index);
+    std::optional<QString> albumTitle() const;
+
     // The root volume's label, read once off the main thread; "/" until then.
     static std::optional<QString> rootLabel();
 

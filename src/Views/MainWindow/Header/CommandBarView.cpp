@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Header/CommandBarView.h"
 
 #include "App/State/AppState.h"
+#include "Views/MainWindow/Header/CommandBarAccessible.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/Common/CheckedMenuStyle.h"
 #include "Views/Common/Symbols.h"
@@ -64,6 +65,7 @@ CommandBarView::CommandBarView(const DisplaySettingsPopover::Environment& enviro
     , m_env(environment)
     , m_model(environment.state, environment.menus, panes)
 {
+    CommandBarAccessible::install();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 6, 4);
     row->setSpacing(2);
@@ -130,6 +132,8 @@ QMenu* CommandBarView::makeMenu(const QString& id, QWidget* parent) const
     auto* menu = new QMenu(parent);
     for (const CommandBarItem& item : m_model.items()) {
         if (item.id == id && item.kind == CommandBarItem::Kind::Menu) {
+            // A screen reader names the menu by its button.
+            menu->setAccessibleName(item.title);
             // The view menu's modes stand in the menu itself, one choice,
             // the current one with a clear check beside its symbol.
             const bool modes = id == QLatin1String("view");
@@ -147,8 +151,18 @@ void CommandBarView::openMenu(const QString& id)
     CommandButton* button = m_buttons.value(id);
     QMenu* menu = makeMenu(id, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu = menu;
     connect(menu, &QMenu::aboutToHide, button, [button] { button->setDown(false); });
+    connect(menu, &QObject::destroyed, this, [this] { CommandBarAccessible::popupChanged(this); });
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    CommandBarAccessible::popupChanged(this);
+}
+
+QWidget* CommandBarView::openPopup() const
+{
+    if (m_menu)
+        return m_menu;
+    return m_popover;
 }
 
 void CommandBarView::toggleDisplaySettings()
@@ -158,5 +172,7 @@ void CommandBarView::toggleDisplaySettings()
         return;
     }
     m_popover = new DisplaySettingsPopover(m_env, this);
+    connect(m_popover, &QObject::destroyed, this, [this] { CommandBarAccessible::popupChanged(this); });
     m_popover->popUp(m_buttons.value(QStringLiteral("displaySettings")));
+    CommandBarAccessible::popupChanged(this);
 }

@@ -23,6 +23,8 @@ public:
 
     CommandButton* button(const QString& id) const { return m_buttons.value(id); }
     DisplaySettingsPopover* popover() const { return m_popover; }
+    // The sort or view menu or the panel the bar has open, if any.
+    QWidget* openPopup() const;
     // Builds the drop-down of the sort or view menu as it is now.
     QMenu* makeMenu(const QString& id, QWidget* parent) const;
     void toggleDisplaySettings();
@@ -39,5 +41,6 @@ private:
     CommandBarModel m_model;
     QHash<QString, CommandButton*> m_buttons;
     QPointer<DisplaySettingsPopover> m_popover;
+    QPointer<QMenu> m_menu;
     CoalescedCall m_refresh{this, [this] { refresh(); }};
 };

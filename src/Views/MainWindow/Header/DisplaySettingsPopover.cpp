@@ -73,6 +73,7 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     QWidget* size = addRow(Row::IconSize, true);
     size->layout()->addWidget(heading(Localization::text("图标大小"), size));
     m_slider = new QSlider(Qt::Horizontal, size);
+    m_slider->setAccessibleName(Localization::text("图标大小"));
     m_slider->setRange(int(DisplaySettingsModel::minimumIconSize), int(DisplaySettingsModel::maximumIconSize));
     m_slider->setValue(qRound(DisplaySettingsModel::sliderValue(state.thumbnailItemWidth())));
     m_slider->setEnabled(m_env.gridView);

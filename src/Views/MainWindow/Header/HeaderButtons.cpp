@@ -130,6 +130,9 @@ void CommandButton::setHelp(const QString& help)
     const QString tip = help.isEmpty() ? m_title : help;
     if (toolTip() != tip)
         setToolTip(tip);
+    // A screen reader names a symbol-only button by what its tooltip says.
+    if (m_title.isEmpty() && accessibleName() != tip)
+        setAccessibleName(tip);
 }
 
 void CommandButton::setMenuIndicator(bool shown)
@@ -194,6 +197,8 @@ HeaderIconButton::HeaderIconButton(const QString& symbol, const QString& help, Q
     , m_symbolName(symbol)
 {
     setToolTip(help);
+    // It shows only a symbol: the tooltip is its name for a screen reader.
+    setAccessibleName(help);
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
 }

@@ -79,12 +79,15 @@ SearchFieldView::SearchFieldView(AppState& state, bool capsule, QWidget* parent)
     font.setPixelSize(12);
     m_field->setFont(font);
     m_field->setPlaceholderText(Localization::text("搜索文件名"));
+    // A placeholder is only a description; the field needs a name of its own.
+    m_field->setAccessibleName(Localization::text("搜索文件名"));
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setBrush(QPalette::Base, Qt::NoBrush);
     m_field->setPalette(fieldPalette);
     row->addWidget(m_field, 1);
 
     m_clear = new ClearButton(this);
+    m_clear->setAccessibleName(Localization::text("清除搜索"));
     m_clear->hide();
     row->addWidget(m_clear, 0, Qt::AlignVCenter);
 

@@ -74,6 +74,8 @@ public:
         if (m_text == text)
             return;
         m_text = text;
+        // Painted, so a screen reader reads the whole name from here.
+        setAccessibleName(text);
         relayout();
     }
     const QStringList& lines() const { return m_lines; }
@@ -318,6 +320,8 @@ InfoPanelView::RowWidgets InfoPanelView::makeRow(QWidget* parent)
     row.label->setFont(TextStyle::font(Style::caption, font()));
     setTextColor(row.label, QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
     row.value = makeValueField(row.row);
+    // The caption names its value for a screen reader.
+    row.label->setBuddy(row.value);
     stack->addWidget(row.label);
     stack->addWidget(row.value);
     return row;

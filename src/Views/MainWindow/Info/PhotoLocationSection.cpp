@@ -41,6 +41,7 @@ QWidget* coordinateRow(const QString& title, QLabel*& label, QLabel*& value, QWi
     value->setTextFormat(Qt::PlainText);
     value->setFont(TextStyle::monospaced(Style::body, parent->font()));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setBuddy(value);
     column->addWidget(label);
     column->addWidget(value);
     return row;
@@ -77,6 +78,7 @@ PhotoLocationSection::PhotoLocationSection(QWidget* parent, PhotoLocationLoader&
     m_spinner->setTextVisible(false);
     m_spinner->setFixedSize(28, 6);
     m_loadingText = captionLabel(Localization::text("正在读取位置信息…"), m_loadingLine);
+    m_loadingText->setBuddy(m_spinner);
     loadingRow->addWidget(m_spinner, 0, Qt::AlignVCenter);
     loadingRow->addWidget(m_loadingText, 1, Qt::AlignVCenter);
     column->addWidget(m_loadingLine);

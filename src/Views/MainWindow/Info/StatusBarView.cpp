@@ -3,9 +3,11 @@
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
 #include "Utilities/DisplayName.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
 
@@ -14,12 +16,39 @@ namespace {
 constexpr int kSidePadding = 12;
 constexpr int kSpacing = 8;
 
+// The line is painted: a screen reader reads its texts as the status bar's name.
+class StatusBarAccessible : public QAccessibleWidget {
+public:
+    explicit StatusBarAccessible(StatusBarView* bar)
+        : QAccessibleWidget(bar, QAccessible::StatusBar)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !widget()->accessibleName().isEmpty())
+            return QAccessibleWidget::text(t);
+        const auto* bar = static_cast<const StatusBarView*>(widget());
+        if (bar->message().isEmpty())
+            return bar->statusText();
+        return bar->statusText() + QStringLiteral(" · ") + bar->message();
+    }
+};
+
+QAccessibleInterface* statusBarFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("StatusBarView") && object && object->isWidgetType())
+        return new StatusBarAccessible(static_cast<StatusBarView*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 StatusBarView::StatusBarView(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
+    Accessibility::installFactory(statusBarFactory);
     setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     setFont(TextStyle::font(TextStyle::Style::caption, font()));
@@ -54,6 +83,10 @@ void StatusBarView::refreshNow()
     }
     m_message = message;
     update();
+    if (Accessibility::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        Accessibility::send(event);
+    }
 }
 
 int StatusBarView::messageWidth() const

@@ -212,14 +212,17 @@ void ClassicShell::refresh()
 
     // Toolbar.
     const bool sidebarVisible = m_layout.isSidebarVisible();
-    m_sidebarAction->setToolTip(sidebarVisible ? Localization::text("隐藏侧栏") : Localization::text("显示侧栏"));
+    // The icon-only buttons carry their tooltip as text too: their name for a screen reader.
+    const QString sidebarTip = sidebarVisible ? Localization::text("隐藏侧栏") : Localization::text("显示侧栏");
+    m_sidebarAction->setText(sidebarTip);
+    m_sidebarAction->setToolTip(sidebarTip);
     m_backAction->setVisible(!browsing);
     m_spacerAction->setVisible(true);
     m_infoAction->setVisible(viewing && !comparing);
     m_infoAction->setEnabled(!editing);
-    m_infoAction->setToolTip(editing ? Localization::text("编辑时信息面板自动收起")
-                             : m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
-                                                            : Localization::text("显示信息面板"));
+    m_infoAction->setText(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
+                                                       : Localization::text("显示信息面板"));
+    m_infoAction->setToolTip(editing ? Localization::text("编辑时信息面板自动收起") : m_infoAction->text());
 
     // Rows.
     setShown(m_headerSlot, browsing && m_panes.header);

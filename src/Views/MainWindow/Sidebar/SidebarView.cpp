@@ -5,6 +5,8 @@
 #include "App/State/AppState.h"
 #include "Platform/VolumeMonitor.h"
 #include "Utilities/Async.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/MainWindow/Sidebar/SidebarAccessible.h"
 #include "Views/MainWindow/Sidebar/SidebarRowMetrics.h"
 
 #include <QScrollBar>
@@ -39,6 +41,7 @@ SidebarView::SidebarView(AppState& state, SidebarStyle style, SettingsManager& s
     , m_settings(settings)
     , m_sourcePool(std::make_unique<QThreadPool>())
 {
+    SidebarAccessible::install();
     setObjectName(QStringLiteral("sidebar"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -106,6 +109,7 @@ void SidebarView::refresh()
     rebuildLines();
     requestListings();
     viewport()->update();
+    SidebarAccessible::linesChanged(this);
 }
 
 void SidebarView::flatten()
@@ -380,6 +384,20 @@ void SidebarView::showEvent(QShowEvent* event)
 {
     QAbstractScrollArea::showEvent(event);
     scheduleSourcesReload();
+}
+
+void SidebarView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (Accessibility::isActive())
+        SidebarAccessible::focusMoved(this);
+}
+
+void SidebarView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    if (Accessibility::isActive())
+        SidebarAccessible::focusMoved(this);
 }
 
 void SidebarView::changeEvent(QEvent* event)

@@ -1,0 +1,472 @@
+#include "Views/MainWindow/Browser/ThumbnailGridAccessible.h"
+
+#include "Utilities/DisplayName.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+
+#include <QPointer>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// More changes than this at once (select all, a band) are one event for the
+// whole list: a reader asks again rather than hearing every item.
+constexpr size_t kItemEvents = 16;
+
+const QString kFolderKey = QStringLiteral("d:");
+const QString kFileKey = QStringLiteral("f:");
+
+QHash<const ThumbnailGridView*, ThumbnailGridAccessible*>& registry()
+{
+    static QHash<const ThumbnailGridView*, ThumbnailGridAccessible*> r;
+    return r;
+}
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ThumbnailGridView") && object && object->isWidgetType())
+        return new ThumbnailGridAccessible(static_cast<ThumbnailGridView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+// One folder or file of the grid, found again by its key whenever asked.
+class ThumbnailGridAccessible::Item : public QAccessibleInterface,
+                                      public QAccessibleTableCellInterface,
+                                      public QAccessibleActionInterface {
+public:
+    Item(ThumbnailGridView* grid, QString key)
+        : m_grid(grid)
+        , m_key(std::move(key))
+    {
+    }
+
+    const QString& key() const { return m_key; }
+    const ThumbnailGridView* grid() const { return m_grid.data(); }
+    std::optional<int> index() const
+    {
+        return m_grid ? indexOfKey(m_grid, m_key) : std::nullopt;
+    }
+
+    bool isValid() const override { return index().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return m_grid ? m_grid->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override
+    {
+        return m_grid ? QAccessible::queryAccessibleInterface(m_grid.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+    QString text(QAccessible::Text type) const override
+    {
+        const std::optional<int> i = index();
+        if (!i)
+            return {};
+        if (type == QAccessible::Name)
+            return nameAt(m_grid, *i);
+        if (type == QAccessible::Description && isFolderAt(m_grid, *i))
+            return Localization::text("文件夹");
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const std::optional<int> i = index();
+        return i ? screenRect(m_grid, *i) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const std::optional<int> i = index();
+        if (!i) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = isSelectedAt(m_grid, *i);
+        s.focused = focusedIndex(m_grid) == i;
+        if (!m_grid->isVisible())
+            s.invisible = true;
+        else if (!isOnScreen(m_grid, *i))
+            s.offscreen = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    // QAccessibleTableCellInterface
+    bool isSelected() const override
+    {
+        const std::optional<int> i = index();
+        return i && isSelectedAt(m_grid, *i);
+    }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return 0; }
+    int rowIndex() const override { return index().value_or(-1); }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    // QAccessibleActionInterface: open it (a double-click), make it the
+    // selected and focused item (a click), flip its selection (Ctrl+click).
+    QStringList actionNames() const override { return {pressAction(), setFocusAction(), toggleAction()}; }
+    void doAction(const QString& name) override
+    {
+        const std::optional<int> i = index();
+        if (!i)
+            return;
+        if (name == pressAction())
+            activate(m_grid, *i);
+        else if (name == setFocusAction())
+            focusItem(m_grid, *i);
+        else if (name == toggleAction())
+            toggle(m_grid, *i);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<ThumbnailGridView> m_grid;
+    QString m_key;
+};
+
+ThumbnailGridAccessible::ThumbnailGridAccessible(ThumbnailGridView* grid)
+    : QAccessibleWidget(grid, QAccessible::List)
+{
+    registry().insert(grid, this);
+}
+
+ThumbnailGridAccessible::~ThumbnailGridAccessible()
+{
+    for (auto it = registry().begin(); it != registry().end();) {
+        if (it.value() == this)
+            it = registry().erase(it);
+        else
+            ++it;
+    }
+    for (QAccessible::Id id : std::as_const(m_items))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+void ThumbnailGridAccessible::install()
+{
+    Accessibility::installFactory(factory);
+}
+
+ThumbnailGridView* ThumbnailGridAccessible::grid() const
+{
+    return static_cast<ThumbnailGridView*>(widget());
+}
+
+ThumbnailGridAccessible* ThumbnailGridAccessible::existing(const ThumbnailGridView* grid)
+{
+    return registry().value(grid);
+}
+
+// ---- the grid's hooks ----
+
+void ThumbnailGridAccessible::selectionChanged(ThumbnailGridView* grid, const std::vector<int>& selected,
+                                               const std::vector<int>& deselected)
+{
+    if (selected.empty() && deselected.empty())
+        return;
+    if (selected.size() + deselected.size() > kItemEvents) {
+        QAccessibleEvent event(grid, QAccessible::SelectionWithin);
+        Accessibility::send(event);
+        return;
+    }
+    auto sendFor = [grid](const std::vector<int>& indexes, QAccessible::Event type) {
+        for (int index : indexes) {
+            QAccessibleEvent event(grid, type);
+            event.setChild(index);
+            Accessibility::send(event);
+        }
+    };
+    sendFor(deselected, QAccessible::SelectionRemove);
+    sendFor(selected, QAccessible::SelectionAdd);
+}
+
+void ThumbnailGridAccessible::selectionReplaced(ThumbnailGridView* grid, const std::vector<int>& before,
+                                                const std::vector<int>& after)
+{
+    std::vector<int> added;
+    std::vector<int> removed;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(removed));
+    selectionChanged(grid, added, removed);
+}
+
+void ThumbnailGridAccessible::focusMoved(ThumbnailGridView* grid)
+{
+    auto* self = dynamic_cast<ThumbnailGridAccessible*>(QAccessible::queryAccessibleInterface(grid));
+    if (!self)
+        return;
+    const std::optional<int> index = focusedIndex(grid);
+    const std::optional<QString> key = index ? std::optional<QString>(keyAt(grid, *index)) : std::nullopt;
+    if (key == self->m_reportedFocus)
+        return;
+    self->m_reportedFocus = key;
+    if (!index)
+        return;
+    QAccessibleEvent event(grid, QAccessible::Focus);
+    event.setChild(*index);
+    Accessibility::send(event);
+}
+
+void ThumbnailGridAccessible::listChanged(ThumbnailGridView* grid)
+{
+    if (ThumbnailGridAccessible* self = existing(grid))
+        self->forgetStale();
+    if (!Accessibility::isActive())
+        return;
+    QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::ModelReset);
+    Accessibility::send(event);
+    // The bridge turns this one into "children changed", so a reader's
+    // cached children of the list are read again.
+    QAccessibleEvent reorder(grid, QAccessible::ObjectReorder);
+    Accessibility::send(reorder);
+}
+
+void ThumbnailGridAccessible::forgetStale()
+{
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (!indexOfKey(grid(), it.key())) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = m_items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_reportedFocus && !indexOfKey(grid(), *m_reportedFocus))
+        m_reportedFocus.reset();
+}
+
+// ---- the list ----
+
+void* ThumbnailGridAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TableInterface)
+        return static_cast<QAccessibleTableInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+}
+
+QAccessible::State ThumbnailGridAccessible::state() const
+{
+    QAccessible::State s = QAccessibleWidget::state();
+    s.multiSelectable = true;
+    s.extSelectable = true;
+    return s;
+}
+
+QString ThumbnailGridAccessible::text(QAccessible::Text type) const
+{
+    // Unnamed by the window, the list is named by the folder it shows.
+    if (type == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+        if (const std::optional<QString>& folder = grid()->inputs().currentFolder)
+            return DisplayName::of(*folder);
+    }
+    return QAccessibleWidget::text(type);
+}
+
+int ThumbnailGridAccessible::childCount() const
+{
+    return count(grid());
+}
+
+QAccessibleInterface* ThumbnailGridAccessible::item(int index) const
+{
+    if (index < 0 || index >= count(grid()))
+        return nullptr;
+    const QString key = keyAt(grid(), index);
+    if (const QAccessible::Id id = m_items.value(key))
+        return QAccessible::accessibleInterface(id);
+    auto* made = new Item(grid(), key);
+    m_items.insert(key, QAccessible::registerAccessibleInterface(made));
+    return made;
+}
+
+QAccessibleInterface* ThumbnailGridAccessible::child(int index) const
+{
+    return item(index);
+}
+
+int ThumbnailGridAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    const auto* found = dynamic_cast<const Item*>(child);
+    if (!found || found->grid() != grid())
+        return -1;
+    return found->index().value_or(-1);
+}
+
+QAccessibleInterface* ThumbnailGridAccessible::childAt(int x, int y) const
+{
+    QWidget* viewport = grid()->viewport();
+    const QPoint point = viewport->mapFromGlobal(QPoint(x, y));
+    if (!viewport->rect().contains(point))
+        return nullptr;
+    const std::optional<int> index = grid()->indexAt(point);
+    return index ? item(*index) : nullptr;
+}
+
+QAccessibleInterface* ThumbnailGridAccessible::focusChild() const
+{
+    const std::optional<int> index = focusedIndex(grid());
+    return index ? item(*index) : nullptr;
+}
+
+// ---- the table ----
+
+QAccessibleInterface* ThumbnailGridAccessible::cellAt(int row, int column) const
+{
+    return column == 0 ? item(row) : nullptr;
+}
+
+int ThumbnailGridAccessible::selectedCellCount() const
+{
+    return int(selectedRows().size());
+}
+
+QList<int> ThumbnailGridAccessible::selectedRows() const
+{
+    QList<int> rows;
+    for (int index = 0, n = count(grid()); index < n; ++index) {
+        if (isSelectedAt(grid(), index))
+            rows << index;
+    }
+    return rows;
+}
+
+QList<QAccessibleInterface*> ThumbnailGridAccessible::selectedCells() const
+{
+    QList<QAccessibleInterface*> cells;
+    for (int row : selectedRows())
+        cells << item(row);
+    return cells;
+}
+
+bool ThumbnailGridAccessible::isRowSelected(int row) const
+{
+    return row >= 0 && row < count(grid()) && isSelectedAt(grid(), row);
+}
+
+bool ThumbnailGridAccessible::selectRow(int row)
+{
+    if (row < 0 || row >= count(grid()))
+        return false;
+    if (!isSelectedAt(grid(), row))
+        toggle(grid(), row);
+    return true;
+}
+
+bool ThumbnailGridAccessible::unselectRow(int row)
+{
+    if (row < 0 || row >= count(grid()))
+        return false;
+    if (isSelectedAt(grid(), row))
+        toggle(grid(), row);
+    return true;
+}
+
+void ThumbnailGridAccessible::modelChange(QAccessibleTableModelChangeEvent*)
+{
+    forgetStale();
+}
+
+// ---- what the items read of the grid ----
+
+int ThumbnailGridAccessible::count(const ThumbnailGridView* grid)
+{
+    return grid->m_rules.count();
+}
+
+QString ThumbnailGridAccessible::keyAt(const ThumbnailGridView* grid, int index)
+{
+    if (const std::optional<QString> folder = grid->m_rules.folderAt(index))
+        return kFolderKey + *folder;
+    if (const ImageRecord* record = grid->m_rules.fileAt(index))
+        return kFileKey + record->path;
+    return {};
+}
+
+std::optional<int> ThumbnailGridAccessible::indexOfKey(const ThumbnailGridView* grid, const QString& key)
+{
+    if (key.startsWith(kFolderKey))
+        return grid->m_rules.indexOfFolder(key.mid(kFolderKey.size()));
+    if (key.startsWith(kFileKey))
+        return grid->m_rules.indexOfFile(key.mid(kFileKey.size()));
+    return std::nullopt;
+}
+
+QString ThumbnailGridAccessible::nameAt(const ThumbnailGridView* grid, int index)
+{
+    if (const std::optional<QString> folder = grid->m_rules.folderAt(index))
+        return DisplayName::of(*folder);
+    if (const ImageRecord* record = grid->m_rules.fileAt(index))
+        return DisplayName::oneLine(record->filename);
+    return {};
+}
+
+bool ThumbnailGridAccessible::isFolderAt(const ThumbnailGridView* grid, int index)
+{
+    return grid->m_rules.isFolder(index);
+}
+
+bool ThumbnailGridAccessible::isSelectedAt(const ThumbnailGridView* grid, int index)
+{
+    return grid->m_selection.contains(index);
+}
+
+std::optional<int> ThumbnailGridAccessible::focusedIndex(const ThumbnailGridView* grid)
+{
+    if (!grid->hasFocus())
+        return std::nullopt;
+    return grid->m_rules.keyboardCursor(grid->bindings());
+}
+
+QRect ThumbnailGridAccessible::screenRect(const ThumbnailGridView* grid, int index)
+{
+    const QRect r = grid->visualRect(index);
+    return QRect(grid->viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+bool ThumbnailGridAccessible::isOnScreen(const ThumbnailGridView* grid, int index)
+{
+    return grid->visualRect(index).intersects(grid->viewport()->rect());
+}
+
+void ThumbnailGridAccessible::activate(ThumbnailGridView* grid, int index)
+{
+    grid->perform(grid->m_rules.activateItem(index));
+}
+
+void ThumbnailGridAccessible::focusItem(ThumbnailGridView* grid, int index)
+{
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->selectSingle(index);
+    grid->scrollToItem(index);
+}
+
+void ThumbnailGridAccessible::toggle(ThumbnailGridView* grid, int index)
+{
+    grid->writeChange(grid->m_selection.toggle(index));
+}

@@ -1,0 +1,479 @@
+#include "Views/MainWindow/Sidebar/SidebarAccessible.h"
+
+#include "Utilities/DisplayName.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
+
+#include <QPointer>
+#include <QScrollBar>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+QHash<const SidebarView*, SidebarAccessible*>& registry()
+{
+    static QHash<const SidebarView*, SidebarAccessible*> r;
+    return r;
+}
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("SidebarView") && object && object->isWidgetType())
+        return new SidebarAccessible(static_cast<SidebarView*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+// One row of the sidebar, found again by its key whenever asked.
+class SidebarAccessible::Item : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    Item(SidebarView* view, QString key)
+        : m_view(view)
+        , m_key(std::move(key))
+    {
+    }
+
+    const QString& key() const { return m_key; }
+    const SidebarView* view() const { return m_view.data(); }
+
+    bool isValid() const override { return node().has_value(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+
+    QAccessibleInterface* parent() const override
+    {
+        const std::optional<int> n = node();
+        if (!n)
+            return nullptr;
+        const int parent = tree()->structure().nodes[*n].parent;
+        return parent < 0 ? tree() : tree()->item(parent);
+    }
+    int childCount() const override
+    {
+        const std::optional<int> n = node();
+        return n ? int(tree()->structure().nodes[*n].children.size()) : 0;
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::optional<int> n = node();
+        if (!n)
+            return nullptr;
+        const std::vector<int>& children = tree()->structure().nodes[*n].children;
+        return index >= 0 && index < int(children.size()) ? tree()->item(children[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* other = dynamic_cast<const Item*>(child);
+        const std::optional<int> n = node();
+        if (!other || !n || other->view() != view())
+            return -1;
+        const std::optional<int> c = tree()->nodeOf(other->key());
+        const std::vector<int>& children = tree()->structure().nodes[*n].children;
+        const auto it = c ? std::find(children.begin(), children.end(), *c) : children.end();
+        return it == children.end() ? -1 : int(it - children.begin());
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const std::optional<int> n = node();
+        return n ? tree()->childAtPoint(*n, x, y) : nullptr;
+    }
+
+    QString text(QAccessible::Text type) const override
+    {
+        const std::optional<int> l = line();
+        if (!l)
+            return {};
+        if (type == QAccessible::Name)
+            return nameOf(m_view, *l);
+        if (type == QAccessible::Description)
+            return descriptionOf(m_view, *l);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const std::optional<int> l = line();
+        return l ? screenRect(m_view, *l) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::TreeItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const std::optional<int> l = line();
+        if (!l) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        s.selected = isSelected(m_view, *l);
+        s.focused = tree()->focusedKey() == m_key;
+        if (hasDisclosure(m_view, *l)) {
+            s.expandable = true;
+            s.expanded = isExpanded(m_view, *l);
+            s.collapsed = !s.expanded;
+        }
+        if (!m_view->isVisible())
+            s.invisible = true;
+        else if (!isOnScreen(m_view, *l))
+            s.offscreen = true;
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    // QAccessibleActionInterface: open it (a click), and unfold or fold it
+    // (its disclosure) when it has one.
+    QStringList actionNames() const override
+    {
+        const std::optional<int> l = line();
+        if (!l)
+            return {};
+        if (hasDisclosure(m_view, *l))
+            return {pressAction(), toggleAction()};
+        return {pressAction()};
+    }
+    void doAction(const QString& name) override
+    {
+        const std::optional<int> l = line();
+        if (!l)
+            return;
+        if (name == pressAction())
+            activate(m_view, *l);
+        else if (name == toggleAction() && hasDisclosure(m_view, *l))
+            toggle(m_view, *l);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    SidebarAccessible* tree() const
+    {
+        return m_view ? dynamic_cast<SidebarAccessible*>(QAccessible::queryAccessibleInterface(m_view.data()))
+                      : nullptr;
+    }
+    std::optional<int> node() const
+    {
+        const SidebarAccessible* t = tree();
+        return t ? t->nodeOf(m_key) : std::nullopt;
+    }
+    std::optional<int> line() const
+    {
+        const std::optional<int> n = node();
+        return n ? std::optional<int>(tree()->structure().nodes[*n].line) : std::nullopt;
+    }
+
+    QPointer<SidebarView> m_view;
+    QString m_key;
+};
+
+SidebarAccessible::SidebarAccessible(SidebarView* view)
+    : QAccessibleWidget(view, QAccessible::Tree)
+{
+    registry().insert(view, this);
+}
+
+SidebarAccessible::~SidebarAccessible()
+{
+    for (auto it = registry().begin(); it != registry().end();) {
+        if (it.value() == this)
+            it = registry().erase(it);
+        else
+            ++it;
+    }
+    for (QAccessible::Id id : std::as_const(m_items))
+        QAccessible::deleteAccessibleInterface(id);
+}
+
+void SidebarAccessible::install()
+{
+    Accessibility::installFactory(factory);
+}
+
+SidebarView* SidebarAccessible::view() const
+{
+    return static_cast<SidebarView*>(widget());
+}
+
+SidebarAccessible* SidebarAccessible::existing(const SidebarView* view)
+{
+    return registry().value(view);
+}
+
+// ---- the structure ----
+
+const SidebarAccessible::Structure& SidebarAccessible::structure() const
+{
+    if (!m_structure) {
+        m_structure = build();
+        forgetStale();
+    }
+    return *m_structure;
+}
+
+SidebarAccessible::Structure SidebarAccessible::build() const
+{
+    const SidebarView* v = view();
+    const QList<SidebarLine>& lines = v->m_lines.lines();
+    Structure s;
+    std::vector<int> open; // the nodes a deeper row may belong to, outermost first
+    for (int i = 0; i < lines.size(); ++i) {
+        const SidebarLine& l = lines[i];
+        if (l.kind == SidebarLine::Kind::header || l.kind == SidebarLine::Kind::separator)
+            continue;
+        Node node;
+        node.key = v->keyOf(i);
+        node.line = i;
+        node.depth = l.kind == SidebarLine::Kind::folder ? v->m_rows[l.index].depth : 0;
+        while (!open.empty() && s.nodes[open.back()].depth >= node.depth)
+            open.pop_back();
+        node.parent = open.empty() ? -1 : open.back();
+        const int index = int(s.nodes.size());
+        if (node.parent < 0)
+            s.roots.push_back(index);
+        else
+            s.nodes[node.parent].children.push_back(index);
+        s.byKey.insert(node.key, index);
+        if (!s.firstSelected && isSelected(v, i))
+            s.firstSelected = index;
+        s.nodes.push_back(std::move(node));
+        open.push_back(index);
+    }
+    return s;
+}
+
+std::optional<int> SidebarAccessible::nodeOf(const QString& key) const
+{
+    const Structure& s = structure();
+    const auto it = s.byKey.constFind(key);
+    return it == s.byKey.constEnd() ? std::nullopt : std::optional<int>(*it);
+}
+
+QAccessibleInterface* SidebarAccessible::item(int node) const
+{
+    const Structure& s = structure();
+    if (node < 0 || node >= int(s.nodes.size()))
+        return nullptr;
+    const QString& key = s.nodes[node].key;
+    if (const QAccessible::Id id = m_items.value(key))
+        return QAccessible::accessibleInterface(id);
+    auto* made = new Item(view(), key);
+    m_items.insert(key, QAccessible::registerAccessibleInterface(made));
+    return made;
+}
+
+void SidebarAccessible::forgetStale() const
+{
+    for (auto it = m_items.begin(); it != m_items.end();) {
+        if (!m_structure->byKey.contains(it.key())) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = m_items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QStringList SidebarAccessible::selectedKeys() const
+{
+    QStringList keys;
+    for (const Node& node : structure().nodes) {
+        if (isSelected(view(), node.line))
+            keys << node.key;
+    }
+    return keys;
+}
+
+std::optional<QString> SidebarAccessible::focusedKey() const
+{
+    if (!view()->hasFocus())
+        return std::nullopt;
+    const Structure& s = structure();
+    return s.firstSelected ? std::optional<QString>(s.nodes[*s.firstSelected].key) : std::nullopt;
+}
+
+// ---- the view's hooks ----
+
+void SidebarAccessible::linesChanged(SidebarView* view)
+{
+    SidebarAccessible* self = existing(view);
+    if (!self)
+        return; // nothing has asked for the tree yet
+    // Made again when next asked; at once while a reader listens, to tell it what changed.
+    std::optional<Structure> before = std::move(self->m_structure);
+    self->m_structure.reset();
+    if (!Accessibility::isActive())
+        return;
+    const Structure& after = self->structure();
+    const bool reordered = !before || before->nodes.size() != after.nodes.size()
+                           || !std::equal(before->nodes.begin(), before->nodes.end(), after.nodes.begin(),
+                                          [](const Node& a, const Node& b) {
+                                              return a.key == b.key && a.parent == b.parent;
+                                          });
+    if (reordered) {
+        QAccessibleEvent event(view, QAccessible::ObjectReorder);
+        Accessibility::send(event);
+    }
+    const QStringList selected = self->selectedKeys();
+    if (selected != self->m_reportedSelection) {
+        for (const QString& key : std::as_const(self->m_reportedSelection)) {
+            const std::optional<int> node = self->nodeOf(key);
+            if (node && !selected.contains(key)) {
+                QAccessibleEvent event(self->item(*node), QAccessible::SelectionRemove);
+                Accessibility::send(event);
+            }
+        }
+        for (const QString& key : selected) {
+            if (!self->m_reportedSelection.contains(key)) {
+                QAccessibleEvent event(self->item(*self->nodeOf(key)), QAccessible::SelectionAdd);
+                Accessibility::send(event);
+            }
+        }
+        self->m_reportedSelection = selected;
+    }
+    focusMoved(view);
+}
+
+void SidebarAccessible::focusMoved(SidebarView* view)
+{
+    auto* self = dynamic_cast<SidebarAccessible*>(QAccessible::queryAccessibleInterface(view));
+    if (!self)
+        return;
+    const std::optional<QString> key = self->focusedKey();
+    if (key == self->m_reportedFocus)
+        return;
+    self->m_reportedFocus = key;
+    if (!key)
+        return;
+    QAccessibleEvent event(self->item(*self->nodeOf(*key)), QAccessible::Focus);
+    Accessibility::send(event);
+}
+
+// ---- the tree ----
+
+QString SidebarAccessible::text(QAccessible::Text type) const
+{
+    if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
+        return Localization::text("侧栏");
+    return QAccessibleWidget::text(type);
+}
+
+int SidebarAccessible::childCount() const
+{
+    return int(structure().roots.size());
+}
+
+QAccessibleInterface* SidebarAccessible::child(int index) const
+{
+    const std::vector<int>& roots = structure().roots;
+    return index >= 0 && index < int(roots.size()) ? item(roots[index]) : nullptr;
+}
+
+int SidebarAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    const auto* other = dynamic_cast<const Item*>(child);
+    if (!other || other->view() != view())
+        return -1;
+    const std::optional<int> node = nodeOf(other->key());
+    const std::vector<int>& roots = structure().roots;
+    const auto it = node ? std::find(roots.begin(), roots.end(), *node) : roots.end();
+    return it == roots.end() ? -1 : int(it - roots.begin());
+}
+
+QAccessibleInterface* SidebarAccessible::childAt(int x, int y) const
+{
+    return childAtPoint(-1, x, y);
+}
+
+QAccessibleInterface* SidebarAccessible::childAtPoint(int parent, int x, int y) const
+{
+    const SidebarView* v = view();
+    const QPoint point = v->viewport()->mapFromGlobal(QPoint(x, y));
+    if (!v->viewport()->rect().contains(point))
+        return nullptr;
+    const int line = v->lineAtViewport(point);
+    if (line < 0)
+        return nullptr;
+    const std::optional<int> found = nodeOf(v->keyOf(line));
+    if (!found)
+        return nullptr;
+    // The row itself, or the child of `parent` it lies under.
+    const Structure& s = structure();
+    int node = *found;
+    while (node >= 0 && s.nodes[node].parent != parent)
+        node = s.nodes[node].parent;
+    return node >= 0 ? item(node) : nullptr;
+}
+
+QAccessibleInterface* SidebarAccessible::focusChild() const
+{
+    const std::optional<QString> key = focusedKey();
+    return key ? item(*nodeOf(*key)) : nullptr;
+}
+
+// ---- what the items read of the view ----
+
+QString SidebarAccessible::nameOf(const SidebarView* view, int line)
+{
+    const SidebarLine& l = view->m_lines.lines()[line];
+    switch (l.kind) {
+    case SidebarLine::Kind::folder:
+        return DisplayName::oneLine(view->m_rows[l.index].name);
+    case SidebarLine::Kind::album:
+        return DisplayName::oneLine(view->m_albums[l.index].name);
+    case SidebarLine::Kind::newAlbum:
+        return Localization::text("新建相册…");
+    case SidebarLine::Kind::thisPC:
+        return Localization::text("此电脑");
+    default:
+        return l.title;
+    }
+}
+
+QString SidebarAccessible::descriptionOf(const SidebarView* view, int line)
+{
+    // A folder's tooltip is its path: where the row leads.
+    const SidebarLine& l = view->m_lines.lines()[line];
+    return l.kind == SidebarLine::Kind::folder ? view->m_rows[l.index].path : QString();
+}
+
+bool SidebarAccessible::isSelected(const SidebarView* view, int line)
+{
+    return view->isSelectedLine(line);
+}
+
+bool SidebarAccessible::hasDisclosure(const SidebarView* view, int line)
+{
+    return view->hasDisclosure(line);
+}
+
+bool SidebarAccessible::isExpanded(const SidebarView* view, int line)
+{
+    return view->isExpandedLine(line);
+}
+
+QRect SidebarAccessible::screenRect(const SidebarView* view, int line)
+{
+    const QRect r = view->rowRect(view->m_lines.lines()[line]).toAlignedRect();
+    return QRect(view->viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+bool SidebarAccessible::isOnScreen(const SidebarView* view, int line)
+{
+    return view->rowRect(view->m_lines.lines()[line]).intersects(QRectF(view->viewport()->rect()));
+}
+
+void SidebarAccessible::activate(SidebarView* view, int line)
+{
+    view->activate(line);
+}
+
+void SidebarAccessible::toggle(SidebarView* view, int line)
+{
+    view->toggle(line);
+}

@@ -1,0 +1,256 @@
+#include "App/State/AppStateFilesSupport.h"
+#include "Services/ThumbnailCache.h"
+#include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+
+using namespace AccessibilityTest;
+
+namespace {
+
+// The grid over a real state object, wired as the browser wires it.
+class GridAccessibleTest : public FilesFixture {
+protected:
+    QString folder;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<ThumbnailCache> cache;
+    std::unique_ptr<ThumbnailGridView> grid;
+    bool dirty = false;
+    QStringList opened;
+
+    // Folders "Alpha" and "Beta", then `files` JPEGs: a.jpg … z.jpg, z26.jpg, …
+    void open(int files = 6)
+    {
+        folder = makeFolder(QStringLiteral("photos"));
+        QDir(folder).mkpath(QStringLiteral("Alpha"));
+        QDir(folder).mkpath(QStringLiteral("Beta"));
+        for (int i = 0; i < files; ++i) {
+            QImage image(60, 40, QImage::Format_RGB32);
+            image.fill(QColor(10 * i, 90, 200));
+            const QString stem = i < 26 ? QString(QChar('a' + i)) : QStringLiteral("z%1").arg(i);
+            ASSERT_TRUE(image.save(folder + QStringLiteral("/%1.jpg").arg(stem), "JPEG"));
+        }
+        state = stateIn(folder);
+        cache = std::make_unique<ThumbnailCache>(path(QStringLiteral("thumbs")), ThumbnailCache::kDefaultLimit);
+        BrowserCallbacks c;
+        c.setSelection = [this](const QSet<QString>& ids) { state->setSelection(ids); };
+        c.setFolderSelection = [this](const QSet<QString>& f) { state->setSelectedFolders(f); };
+        c.setFocusedID = [this](const std::optional<QString>& id) { state->setFocusedID(id); };
+        c.onNavigateToFolder = [this](const QString& f) { state->navigateTo(f); };
+        c.onActivate = [this](const ImageRecord& r) { opened << r.filename; };
+        grid = std::make_unique<ThumbnailGridView>(c, *cache);
+        grid->resize(600, 500);
+        for (auto signal : {&AppState::selectionChanged, &AppState::selectedFoldersChanged,
+                            &AppState::focusedIDChanged, &AppState::displayedImagesChanged,
+                            &AppState::subfoldersChanged})
+            QObject::connect(state.get(), signal, grid.get(), [this] {
+                if (std::exchange(dirty, true))
+                    return;
+                QTimer::singleShot(0, grid.get(), [this] { refresh(); });
+            });
+        refresh();
+        grid->show();
+        grid->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+        grid->setFocus();
+        settle();
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        state.reset();
+        FilesFixture::TearDown();
+    }
+
+    void refresh()
+    {
+        dirty = false;
+        BrowserInputs in;
+        in.folders = state->subfolders();
+        in.images = state->displayedImages();
+        in.selection = state->selection();
+        in.folderSelection = state->selectedFolders();
+        in.focusedID = state->focusedID();
+        in.itemWidth = state->thumbnailItemWidth();
+        in.currentFolder = state->currentFolder();
+        grid->setInputs(in);
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    QAccessibleInterface* list() { return of(grid.get()); }
+    // The item named `text`; fails the test when there is none.
+    QAccessibleInterface* item(const QString& text)
+    {
+        QAccessibleInterface* l = list();
+        for (int i = 0; i < l->childCount(); ++i) {
+            if (name(l->child(i)) == text)
+                return l->child(i);
+        }
+        ADD_FAILURE() << "no item " << text.toStdString();
+        return nullptr;
+    }
+    void click(const QString& text, Qt::KeyboardModifiers mods = {})
+    {
+        const QPoint pos = grid->viewport()->mapFromGlobal(item(text)->rect().center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, mods, pos);
+        settle();
+    }
+    QStringList selectedNames() const
+    {
+        QStringList out;
+        for (const QString& id : state->selection())
+            out << QFileInfo(id).fileName();
+        out.sort();
+        return out;
+    }
+};
+
+} // namespace
+
+// The grid is a list named by its folder: folders first, then files, each a
+// named item at the rectangle it is drawn in, selected and focused as the
+// state says, off screen when scrolled away.
+TEST_F(GridAccessibleTest, ItemsAreNamedWithTheirStatesAndRectangles)
+{
+    open(30);
+    QAccessibleInterface* l = list();
+    ASSERT_EQ(l->role(), QAccessible::List);
+    EXPECT_EQ(name(l), QStringLiteral("photos"));
+    ASSERT_EQ(l->childCount(), 32);
+    const QStringList names = childNames(l);
+    EXPECT_EQ(names.mid(0, 4), (QStringList{"Alpha", "Beta", "a.jpg", "b.jpg"}));
+    EXPECT_EQ(l->child(0)->text(QAccessible::Description), QStringLiteral("文件夹"));
+    EXPECT_EQ(l->child(2)->text(QAccessible::Description), QString());
+
+    for (int i = 0; i < l->childCount(); ++i) {
+        QAccessibleInterface* it = l->child(i);
+        ASSERT_EQ(it->role(), QAccessible::ListItem);
+        const QRect drawn = grid->visualRect(i);
+        EXPECT_EQ(it->rect(), QRect(grid->viewport()->mapToGlobal(drawn.topLeft()), drawn.size())) << i;
+        EXPECT_EQ(l->indexOfChild(it), i);
+        EXPECT_EQ(it->state().offscreen, !drawn.intersects(grid->viewport()->rect())) << i;
+        if (grid->viewport()->rect().contains(drawn))
+            EXPECT_EQ(l->childAt(it->rect().center().x(), it->rect().center().y()), it) << i;
+    }
+    EXPECT_FALSE(l->child(0)->state().offscreen);
+    EXPECT_TRUE(l->child(31)->state().offscreen);
+
+    state->setSelection({folder + "/c.jpg", folder + "/e.jpg"});
+    state->setFocusedID(folder + "/e.jpg");
+    settle();
+    for (const QString& n : {"Alpha", "a.jpg", "c.jpg", "e.jpg"}) {
+        const bool selected = n == QLatin1String("c.jpg") || n == QLatin1String("e.jpg");
+        EXPECT_EQ(item(n)->state().selected, selected) << n.toStdString();
+        EXPECT_EQ(item(n)->state().focused, n == QLatin1String("e.jpg")) << n.toStdString();
+    }
+    EXPECT_EQ(l->focusChild(), item("e.jpg"));
+    QAccessibleTableInterface* table = l->tableInterface();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->selectedRows(), (QList<int>{4, 6}));
+    EXPECT_EQ(item("c.jpg")->tableCellInterface()->rowIndex(), 4);
+
+    // Without the keyboard the grid has no focused item.
+    grid->clearFocus();
+    EXPECT_FALSE(item("e.jpg")->state().focused);
+    EXPECT_EQ(l->focusChild(), nullptr);
+}
+
+// A listening reader hears each item the user selects and focuses, one
+// event for a change of many, and a reset when the list changes.
+TEST_F(GridAccessibleTest, FocusAndSelectionChangesAreSentWhileAReaderListens)
+{
+    open(20);
+    EventLog log;
+    click("b.jpg");
+    EXPECT_EQ(log.targets(QAccessible::SelectionAdd), QStringList{"b.jpg"});
+    EXPECT_EQ(log.targets(QAccessible::Focus), QStringList{"b.jpg"});
+
+    log.clear();
+    click("d.jpg", Qt::ControlModifier);
+    EXPECT_EQ(log.targets(QAccessible::SelectionAdd), QStringList{"d.jpg"});
+    EXPECT_EQ(log.targets(QAccessible::SelectionRemove), QStringList());
+    EXPECT_EQ(log.targets(QAccessible::Focus), QStringList{"d.jpg"});
+
+    // A folder alone: the files leave the selection, the keyboard is on it.
+    log.clear();
+    click("Beta");
+    QStringList removed = log.targets(QAccessible::SelectionRemove);
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{"b.jpg", "d.jpg"}));
+    EXPECT_EQ(log.targets(QAccessible::SelectionAdd), QStringList{"Beta"});
+    EXPECT_EQ(log.targets(QAccessible::Focus), QStringList{"Beta"});
+
+    // The state's own change reaches the reader too, many as one.
+    log.clear();
+    state->setSelectedFolders({});
+    state->setSelection({folder + "/f.jpg"});
+    settle();
+    EXPECT_EQ(log.targets(QAccessible::SelectionAdd), QStringList{"f.jpg"});
+    log.clear();
+    state->selectAll();
+    settle();
+    EXPECT_EQ(log.targets(QAccessible::SelectionWithin), QStringList{"photos"});
+    EXPECT_EQ(log.count(QAccessible::SelectionAdd), 0);
+
+    log.clear();
+    state->setSearchText(QStringLiteral("c"));
+    settle();
+    ASSERT_LT(list()->childCount(), 22);
+    EXPECT_EQ(log.count(QAccessible::TableModelChanged), 1);
+    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 1);
+
+    // Losing the keyboard and getting it back names the item again.
+    log.clear();
+    grid->clearFocus();
+    grid->setFocus();
+    settle();
+    EXPECT_EQ(log.count(QAccessible::Focus), 1);
+}
+
+// An item stays its file when the list changes around it and is forgotten
+// when its file leaves the list; its actions select, toggle and open.
+TEST_F(GridAccessibleTest, ItemsKeepTheirFileAndTheirActionsAct)
+{
+    open();
+    QAccessibleInterface* c = item("c.jpg");
+    const QAccessible::Id aId = QAccessible::uniqueId(item("a.jpg"));
+    state->setSearchText(QStringLiteral("c"));
+    settle();
+    ASSERT_FALSE(childNames(list()).contains("a.jpg"));
+    ASSERT_TRUE(childNames(list()).contains("c.jpg"));
+    EXPECT_EQ(list()->child(list()->indexOfChild(c)), c);
+    EXPECT_EQ(name(c), QStringLiteral("c.jpg"));
+    EXPECT_TRUE(c->isValid());
+    EXPECT_EQ(QAccessible::accessibleInterface(aId), nullptr);
+    state->setSearchText(QString());
+    settle();
+    EXPECT_EQ(c->tableCellInterface()->rowIndex(), 4);
+
+    item("d.jpg")->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    settle();
+    EXPECT_EQ(selectedNames(), QStringList{"d.jpg"});
+    EXPECT_EQ(state->focusedID(), folder + "/d.jpg");
+    item("f.jpg")->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_EQ(selectedNames(), (QStringList{"d.jpg", "f.jpg"}));
+    QAccessibleTableInterface* table = list()->tableInterface();
+    EXPECT_TRUE(table->selectRow(3));
+    EXPECT_TRUE(table->unselectRow(5));
+    settle();
+    EXPECT_EQ(selectedNames(), (QStringList{"b.jpg", "f.jpg"}));
+
+    item("e.jpg")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened, QStringList{"e.jpg"});
+    item("Alpha")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    waitForScan(*state);
+    EXPECT_EQ(state->currentFolder(), folder + "/Alpha");
+}
