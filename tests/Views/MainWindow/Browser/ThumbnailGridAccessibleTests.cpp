@@ -78,6 +78,7 @@ protected:
         in.focusedID = state->focusedID();
         in.itemWidth = state->thumbnailItemWidth();
         in.currentFolder = state->currentFolder();
+        in.features = MenuCommands::Features::all();
         grid->setInputs(in);
     }
     static void settle()
