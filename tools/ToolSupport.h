@@ -6,6 +6,7 @@
 
 #include "App/State/AppState.h"
 #include "App/LumvexApp.h"
+#include "Utilities/Localization.h"
 #include "Views/Common/Appearance.h"
 
 #include <QApplication>
@@ -13,7 +14,10 @@
 #include <QFont>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,6 +49,28 @@ inline void touch(const QString& path)
         ::close(fd);
 }
 
+// A made-up landscape: sky, sun and hills, its colours chosen by `seed`.
+inline QImage photo(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, height);
+    sky.setColorAt(0, QColor::fromHsv((seed * 53) % 360, 140, 240));
+    sky.setColorAt(1, QColor::fromHsv((seed * 53 + 160) % 360, 200, 110));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 236, 170));
+    p.drawEllipse(QPointF(width * 0.72, height * 0.3), height * 0.12, height * 0.12);
+    p.setBrush(QColor(40, 70, 60));
+    QPolygonF hills;
+    hills << QPointF(0, height);
+    for (int x = 0; x <= 20; ++x)
+        hills << QPointF(width * x / 20.0, height * (0.62 + 0.08 * std::sin(x * 0.9 + seed)));
+    hills << QPointF(width, height);
+    p.drawPolygon(hills);
+    return image;
+}
+
 inline void settle(int milliseconds = 150)
 {
     QElapsedTimer t;
@@ -62,12 +88,15 @@ inline bool waitScan(AppState& state)
     return !state.isScanning();
 }
 
-// The stores of bench/AppStores.h with the application's look and font.
+// The stores of bench/AppStores.h with the application's look, language and font.
 struct AppStores : ::AppStores {
     explicit AppStores(const QTemporaryDir& home)
         : ::AppStores(home.path())
     {
         Appearance::install(settings);
+        const QLocale interface = SettingsManager::interfaceLocale(settings.launchLanguage(), QLocale::system());
+        QLocale::setDefault(SettingsManager::formatLocale(interface, QLocale::system()));
+        Localization::installQtTranslations(interface);
         QFont font(QStringLiteral("Noto Sans CJK SC"));
         font.setPixelSize(13);
         QApplication::setFont(font);

@@ -1,6 +1,6 @@
-// Renders the main window offscreen for the README: a generated folder with
-// Chinese names, light and dark, an empty folder, 10,000 files, long names
-// in the recent-folders menu, album mode and a 960 × 540 screen.
+// Renders the main window offscreen for the README: a generated folder of
+// photos with Chinese names, light and dark, an empty folder, 10,000 files,
+// long names in the recent-folders menu, album mode and a 960 × 540 screen.
 //   render_screenshots [out-folder]   (default docs/screenshots)
 // Everything it touches lives in a temporary home.
 #include "ToolSupport.h"
@@ -96,8 +96,12 @@ int main(int argc, char** argv)
     const QString many = pictures + QStringLiteral("/一万个文件");
     for (const QString& f : {trip, design, longName, empty, many})
         QDir().mkpath(f);
-    for (const char* name : {"长城日出.jpg", "故宫角楼.jpg", "胡同里的猫.png", "烤鸭.heic", "冰糖葫芦.mp4"})
-        touch(trip + QLatin1Char('/') + QString::fromUtf8(name));
+    // Photos the grid can show, and one video without a poster.
+    int seed = 0;
+    for (const char* name : {"长城日出.jpg", "故宫角楼.jpg", "胡同里的猫.png", "后海夜景.jpg", "雪中的天坛.jpg",
+                             "颐和园.jpg", "香山红叶.png", "景山远眺.jpg"})
+        photo(1800, 1200, ++seed).save(trip + QLatin1Char('/') + QString::fromUtf8(name), nullptr, 88);
+    touch(trip + QStringLiteral("/冰糖葫芦.mp4"));
     // Small real pictures, so the grid shows thumbnails rather than the
     // symbol of a file that cannot be read.
     for (int i = 0; i < 10000; ++i) {
@@ -143,12 +147,17 @@ int main(int argc, char** argv)
         settings.setAppearanceMode(mode);
         settle();
         state.pinFolder(trip); // a real status message
-        settle();
-        const QList<QMenu*> menus = openMenus(window, QStringLiteral("文件"), QStringLiteral("最近打开的文件夹"));
-        save(compose(window, menus), mode == AppearanceMode::light ? "main-light.png" : "main-dark.png");
-        closeMenus(menus);
+        state.setSelection({trip + QStringLiteral("/长城日出.jpg")});
+        state.setFocusedID(trip + QStringLiteral("/长城日出.jpg"));
+        settle(1500); // the thumbnails come in
+        save(compose(window, {}), mode == AppearanceMode::light ? "main-light.png" : "main-dark.png");
         state.unpinFolder(trip);
     }
+    settings.setAppearanceMode(AppearanceMode::light);
+    settle();
+    const QList<QMenu*> recent = openMenus(window, QStringLiteral("文件"), QStringLiteral("最近打开的文件夹"));
+    save(compose(window, recent), "recent-folders-menu.png");
+    closeMenus(recent);
 
     settings.setAppearanceMode(AppearanceMode::dark);
     show(many);

@@ -36,27 +36,6 @@ public:
     void mail(const QString&, Done done) override { done(true); }
 };
 
-QImage photo(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, height);
-    sky.setColorAt(0, QColor::fromHsv((seed * 53) % 360, 140, 240));
-    sky.setColorAt(1, QColor::fromHsv((seed * 53 + 160) % 360, 200, 110));
-    p.fillRect(image.rect(), sky);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 236, 170));
-    p.drawEllipse(QPointF(width * 0.72, height * 0.3), height * 0.12, height * 0.12);
-    p.setBrush(QColor(40, 70, 60));
-    QPolygonF hills;
-    hills << QPointF(0, height);
-    for (int x = 0; x <= 20; ++x)
-        hills << QPointF(width * x / 20.0, height * (0.62 + 0.08 * std::sin(x * 0.9 + seed)));
-    hills << QPointF(width, height);
-    p.drawPolygon(hills);
-    return image;
-}
-
 QImage tiny()
 {
     QImage image(16, 16, QImage::Format_ARGB32);
@@ -89,7 +68,7 @@ int main(int argc, char** argv)
 
     const QString trip = home.filePath(QStringLiteral("trip"));
     QDir().mkpath(trip);
-    photo(4000, 2667, 1).save(trip + QStringLiteral("/A 海边日落.jpg"), "JPEG", 90);
+    ToolSupport::photo(4000, 2667, 1).save(trip + QStringLiteral("/A 海边日落.jpg"), "JPEG", 90);
     tiny().save(trip + QStringLiteral("/B tiny.png"));
     {
         QFile broken(trip + QStringLiteral("/C broken.jpg"));
@@ -107,7 +86,7 @@ int main(int argc, char** argv)
     const QString many = home.filePath(QStringLiteral("many"));
     QDir().mkpath(many);
     const QString first = many + QStringLiteral("/IMG_00000.jpg");
-    photo(3000, 2000, 4).save(first, "JPEG", 85);
+    ToolSupport::photo(3000, 2000, 4).save(first, "JPEG", 85);
     for (int i = 1; i < 10000; ++i) {
         const QString name = i == 9998 ? QStringLiteral("IMG_09998 这是一张在西湖边上拍的很长很长很长很长很长很长名字的照片（最终版）.jpg")
                                        : QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
