@@ -1,6 +1,15 @@
 #include "Utilities/Localization.h"
 
+#include <QLocale>
+
 namespace Localization {
+
+QString grouped(qint64 n)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(n);
+}
 
 QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts)
 {

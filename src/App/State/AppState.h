@@ -261,6 +261,8 @@ public:
     bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
     // A batch undo or redo is running on the file worker.
     bool isSwappingBatch() const { return bool(m_batchSwap); }
+    // A trash or its put back is running on the file worker.
+    bool isTrashing() const { return m_trashWorkCount > 0; }
     // A drop or the opening of a pinned folder waits for its file checks.
     bool isCheckingFiles() const { return m_probeWaiting && *m_probeWaiting; }
 
@@ -435,11 +437,27 @@ private:
     void cancelFolderListing();
 
     // ---- private: trash, rename and new folder ----
-    void trash(const QStringList& paths, bool alreadyConfirmed);
+    // Runs on the file worker; the undo step, named `actionName` (empty: the
+    // Trash's own name), is filed when the files have gone.
+    void trash(const QStringList& paths, bool alreadyConfirmed, const QString& actionName = {});
     // What the undo of a trash puts back: the files, their album rows and
     // their image rows with the export log.
     struct TrashUndo;
+    struct TrashWork;
+    struct TrashOutcome;
+    struct PutBackOutcome;
+    std::shared_ptr<TrashWork> startTrashWork(qsizetype total, bool puttingBack);
+    void endTrashWork(const std::shared_ptr<TrashWork>& work);
+    void finishTrash(const std::shared_ptr<TrashWork>& work, const QStringList& paths, const TrashOutcome& out,
+                     const QString& actionName);
     void undoTrash(const std::shared_ptr<const TrashUndo>& undo);
+    void finishPutBack(const std::shared_ptr<TrashWork>& work, const std::shared_ptr<const TrashUndo>& undo,
+                       const PutBackOutcome& out);
+    // Files the inverse of work that ended after its step returned: on
+    // `stack` when the work began inside an undo or redo, else as a new
+    // action once no undo or redo is running.
+    void fileUndoStep(const std::optional<UndoManager::Stack>& stack, std::function<void()> handler,
+                      const QString& actionName);
     // Takes records out of the lists without touching files or rescanning,
     // and moves selection, focus and viewer to the record that took the place
     // of the first of `anchors` (absent: of `paths`).
@@ -592,6 +610,8 @@ private:
     std::unique_ptr<FileWork> m_probes;
     std::shared_ptr<bool> m_probeWaiting;
     std::shared_ptr<BatchSwapRun> m_batchSwap;
+    int m_trashWorkCount = 0;
+    QSet<QString> m_trashingPaths; // on their way to the Trash
 
     // ---- fields: application shell ----
     bool m_blocksThemeSwitch = false;

@@ -460,6 +460,7 @@ TEST_F(AlbumStateTest, RemovingWhileAnAlbumIsShownAsksRemoveOrTrash)
 
     prompts.albumDeleteAnswers.push_back(AppPrompts::AlbumDeleteChoice::MoveToTrash);
     state.trash({b});
+    ASSERT_TRUE(waitUntil([&] { return !state.isTrashing(); }));
     EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 0); // the album question was the confirmation
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_TRUE(QFileInfo::exists(home.trashFiles() + QStringLiteral("/b.jpg")));

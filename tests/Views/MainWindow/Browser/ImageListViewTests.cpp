@@ -288,6 +288,7 @@ TEST_F(ListFixture, MenuTrashMovesTheFileToTheTrash)
         if (action->text() == QStringLiteral("移到废纸篓"))
             action->trigger();
     }
+    ASSERT_TRUE(waitUntil([&] { return !state->isTrashing(); }));
     EXPECT_FALSE(exists(a));
     EXPECT_TRUE(exists(folder + QStringLiteral("/b.jpg")));
 }
