@@ -5,6 +5,7 @@
 #include "App/Browser/ListContextMenu.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Browser/SelectionRules.h"
+#include "Platform/PosixFile.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
 #include "Views/Common/Symbols.h"
@@ -21,6 +22,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 namespace {
 
@@ -555,11 +558,11 @@ void BrowserTableView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void BrowserTableView::dropEvent(QDropEvent* event)
 {
-    if (m_placesWatcher && !m_placesRead) {
-        m_placesWatcher->waitForFinished();
-        m_dragPlaces = m_placesWatcher->result();
-        m_placesRead = true;
-    }
+    // The drag's devices may still be read on a stalled mount: the drop never
+    // waits for them. Without them the target comes from the paths alone and
+    // the state object, which checks the volumes off the main thread, decides
+    // between move and copy; its planning refuses a folder into itself.
+    const bool placesRead = m_placesRead;
     const QPoint pos = event->position().toPoint();
     const std::optional<DropRules::Target> target = dropTarget(pos, nullptr);
     const std::optional<DropRules::Operation> op = target ? dropOperation(*event, *target) : std::nullopt;
@@ -572,7 +575,19 @@ void BrowserTableView::dropEvent(QDropEvent* event)
     QList<QUrl> urls;
     for (const QString& p : paths)
         urls.append(QUrl::fromLocalFile(p));
-    const bool copy = *op == DropRules::Operation::Copy;
+    bool copy = *op == DropRules::Operation::Copy;
+    if (!placesRead) {
+        copy = DropRules::forcesCopy(event->modifiers())
+            || !(event->source() || (event->possibleActions() & Qt::MoveAction));
+        // Items that lie in the target already would move onto themselves.
+        const QString into = target->folder.path;
+        const bool allThere = std::all_of(paths.cbegin(), paths.cend(),
+                                          [&](const QString& p) { return PosixFile::parentOf(p) == into; });
+        if (!copy && allThere) {
+            event->ignore();
+            return;
+        }
+    }
     const QString folder = target->folder.path;
     const bool intoRow = target->lit;
     // Reported as a copy: the state object moves, no source deletes.

@@ -1,13 +1,18 @@
 #include "Views/MainWindow/Browser/ListTestSupport.h"
 
 #include "App/Browser/DetailsColumnWidths.h"
+#include "Platform/PosixFile.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace TestSupport;
 
@@ -359,6 +364,49 @@ TEST_F(ListFixture, DropsOnFolderRowsMoveAndCopyFiles)
     QDragEnterEvent enter(rowCenter(0), Qt::CopyAction, &web, Qt::LeftButton, {});
     QApplication::sendEvent(table()->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+namespace {
+
+// Reads of anything under a "stalled" folder wait while this is set.
+std::atomic_bool stalled {false};
+
+void stallingMount(const QString& path)
+{
+    while (stalled.load() && path.contains(QLatin1String("/stalled")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
+// A drop never waits for the drag's devices: from a mount that does not
+// answer, it returns at once and the state object decides the move.
+TEST_F(ListFixture, ADropFromAStalledMountReturnsAtOnce)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("x.jpg")});
+    const QString sub = makeFolder(QStringLiteral("f/sub"));
+    const QString mount = makeFolder(QStringLiteral("stalled"), {QStringLiteral("m.jpg")});
+    open(folder, AppState::ViewMode::List);
+    PosixFile::setProbeHook(stallingMount);
+    stalled = true;
+    // The mount answers after a second: a drop that waited would take that long.
+    std::thread answer([] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        stalled = false;
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    const bool accepted = dropOn(table(), {mount + QStringLiteral("/m.jpg")}, rowCenter(0), {});
+    const qint64 dropMs = clock.elapsed();
+    answer.join();
+    EXPECT_TRUE(accepted);
+    EXPECT_LT(dropMs, 250);
+
+    // Same volume: moved once the mount answers.
+    ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/m.jpg")) && !state->isTransferring(); }));
+    EXPECT_FALSE(exists(mount + QStringLiteral("/m.jpg")));
+    PosixFile::setProbeHook(nullptr);
 }
 
 // A drag starts after 4 px on a plain press and carries the pressed row
