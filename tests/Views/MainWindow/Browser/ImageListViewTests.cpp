@@ -332,21 +332,21 @@ TEST_F(ListFixture, DropsOnFolderRowsMoveAndCopyFiles)
     const QString sub = makeFolder(QStringLiteral("f/sub"));
     const QString outside = makeFolder(QStringLiteral("out"), {QStringLiteral("m.jpg"), QStringLiteral("c.jpg")});
     open(folder, AppState::ViewMode::Details);
-    const auto settleTransfer = [&] {
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(waitUntil([&] { return !state->isTransferring(); }));
+    // The drop reaches the state object in a later turn, which checks and
+    // then transfers off the main thread.
+    const auto settleTransfer = [&](const QString& arrived) {
+        ASSERT_TRUE(waitUntil(
+            [&] { return exists(arrived) && !state->isCheckingFiles() && !state->isTransferring(); }));
     };
 
     int lit = -2;
     ASSERT_TRUE(dropOn(table(), {outside + QStringLiteral("/m.jpg")}, rowCenter(0), {}, &lit));
     EXPECT_EQ(lit, 0);
-    settleTransfer();
-    ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/m.jpg")); }));
+    settleTransfer(sub + QStringLiteral("/m.jpg"));
     EXPECT_FALSE(exists(outside + QStringLiteral("/m.jpg")));
 
     ASSERT_TRUE(dropOn(table(), {outside + QStringLiteral("/c.jpg")}, rowCenter(0), Qt::AltModifier));
-    settleTransfer();
-    ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/c.jpg")); }));
+    settleTransfer(sub + QStringLiteral("/c.jpg"));
     EXPECT_TRUE(exists(outside + QStringLiteral("/c.jpg")));
 
     // The folder itself, and a folder holding it, dragged onto its row.
