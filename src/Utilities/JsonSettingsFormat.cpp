@@ -14,7 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QMutex>
+#include <QSet>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtDebug>
 
 #include <atomic>
@@ -281,8 +284,53 @@ void reportSave(const QSettings& settings, bool saved)
                                       kSaveNoticeKey);
 }
 
-// Saves made by Qt on its own (a change is written in a later turn of the
-// event loop) are checked like explicit ones.
+// Saves run on one thread of their own, one after another. Settings objects
+// of one file share its pending changes, so a save on the saver's own object
+// writes whatever any of them changed. A save asked for while one of the same
+// file is still queued is already covered by it.
+class Saver {
+public:
+    static Saver& shared()
+    {
+        // Lives as long as the process: saves may be asked for until its end.
+        static Saver* const saver = new Saver;
+        return *saver;
+    }
+
+    void save(const QString& path)
+    {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_queued.contains(path))
+                return;
+            m_queued.insert(path);
+        }
+        m_pool.start([this, path] {
+            {
+                QMutexLocker lock(&m_mutex);
+                m_queued.remove(path); // later changes need a save of their own
+            }
+            QSettings settings(path, JsonSettingsFormat::format());
+            settings.setFallbacksEnabled(false);
+            settings.sync();
+            reportSave(settings, isSaved(settings));
+        });
+    }
+
+    void wait() { m_pool.waitForDone(); }
+
+private:
+    Saver() { m_pool.setMaxThreadCount(1); }
+
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    QSet<QString> m_queued;
+};
+
+// The save Qt would make on the main thread in a later turn (with a disk
+// sync) goes to the saver instead. Qt asks for it only once per object until
+// that object syncs again, so changes save through setValue() and remove()
+// below.
 class CheckedSettings : public QSettings {
 public:
     explicit CheckedSettings(const QString& path) : QSettings(path, JsonSettingsFormat::format()) {}
@@ -290,10 +338,11 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        const bool handled = QSettings::event(event);
-        if (event->type() == QEvent::UpdateRequest)
-            reportSave(*this, isSaved(*this));
-        return handled;
+        if (event->type() == QEvent::UpdateRequest) {
+            Saver::shared().save(fileName());
+            return true;
+        }
+        return QSettings::event(event);
     }
 };
 
@@ -329,6 +378,28 @@ std::unique_ptr<QSettings> open(const QString& filePath)
     auto settings = std::make_unique<CheckedSettings>(path);
     settings->setFallbacksEnabled(false);
     return settings;
+}
+
+void setValue(QSettings& settings, const QString& key, const QVariant& value)
+{
+    settings.setValue(key, value);
+    saveLater(settings);
+}
+
+void remove(QSettings& settings, const QString& key)
+{
+    settings.remove(key);
+    saveLater(settings);
+}
+
+void saveLater(const QSettings& settings)
+{
+    Saver::shared().save(settings.fileName());
+}
+
+void waitForSaves()
+{
+    Saver::shared().wait();
 }
 
 bool sync(QSettings& settings)

@@ -9,11 +9,13 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -62,7 +64,12 @@ protected:
     QString path = dir.filePath(QStringLiteral("config/Lumvex/settings.json"));
 
     void writeRaw(const QByteArray& json) { writeFile(path, json); }
-    QJsonObject stored() const { return readFileObject(path); }
+    // What the file holds once the saves asked for so far have ended.
+    QJsonObject stored() const
+    {
+        JsonSettingsFormat::waitForSaves();
+        return readFileObject(path);
+    }
 };
 
 } // namespace
@@ -229,7 +236,7 @@ TEST_F(SettingsStore, NotificationsAndAppearanceFollowTheirAssignments)
     s.setAppearanceMode(AppearanceMode::light);
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].first, AppearanceMode::light);
-    EXPECT_EQ(applied[0].second, QJsonValue("light")); // written before it is applied
+    EXPECT_EQ(applied[0].second, QJsonValue("light")); // saved before it is applied
 
     // Unrelated assignments post nothing.
     s.setThemeKind(ThemeKind::clay);
@@ -260,6 +267,7 @@ TEST_F(SettingsStore, SharedStoreLivesInTheConfigFolder)
     EXPECT_EQ(&s, &SettingsManager::shared());
     EXPECT_EQ(s.filePath(), config + QStringLiteral("/Lumvex/settings.json"));
     s.setThemeKind(ThemeKind::pop);
+    JsonSettingsFormat::waitForSaves();
     EXPECT_EQ(readFileObject(s.filePath()).value("themeKind"), QJsonValue("pop"));
 }
 
@@ -454,12 +462,14 @@ TEST_F(SettingsStore, FailedSavesAreToldOnceAndTheRunKeepsItsPreferences)
         StartupNotices::shared().clear();
         SettingsManager s(path);
         s.setThemeKind(ThemeKind::pop);
+        JsonSettingsFormat::waitForSaves();
         EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
         {
             const PermissionsEnforced enforced;
             row.breakFolder();
             s.setThemeKind(ThemeKind::clay);
             s.setSlideshowInterval(9);
+            JsonSettingsFormat::waitForSaves();
             EXPECT_EQ(StartupNotices::shared().notices(), QStringList{QStringLiteral("无法保存设置：") + row.reason});
             EXPECT_EQ(s.themeKind(), ThemeKind::clay);
             EXPECT_EQ(s.slideshowInterval(), 9);
@@ -467,9 +477,41 @@ TEST_F(SettingsStore, FailedSavesAreToldOnceAndTheRunKeepsItsPreferences)
         }
         // A later save that works takes the notice back and writes what the run kept.
         s.setBulkConfirmThreshold(70);
+        JsonSettingsFormat::waitForSaves();
         EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
         EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
         EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(9));
         EXPECT_EQ(stored().value("bulkConfirmThreshold"), QJsonValue(70));
     }
+}
+
+// A save waits for the file's lock and its disk sync on the saver's thread:
+// the assignment returns at once and the window keeps turning meanwhile.
+// Saves reach the file in the order made.
+TEST_F(SettingsStore, SavesRunOffTheMainThreadInOrder)
+{
+    SettingsManager s(path);
+    s.setSlideshowInterval(4);
+    EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(4));
+
+    QLockFile held(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    {
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        s.setThemeKind(ThemeKind::clay);
+        EXPECT_LT(clock.elapsed(), 100);
+        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        EXPECT_LT(meter.worstMilliseconds(), 150);
+    }
+    EXPECT_EQ(readFileObject(path).value("themeKind"), QJsonValue::Undefined); // still waiting for the lock
+    held.unlock();
+    EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
+
+    for (int seconds = 5; seconds <= 9; ++seconds)
+        s.setSlideshowInterval(seconds);
+    s.setThemeKind(ThemeKind::pop);
+    EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(9));
+    EXPECT_EQ(stored().value("themeKind"), QJsonValue("pop"));
 }

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppPrompts;
 class Pasteboard;
@@ -36,6 +37,9 @@ class QSettings;
 class SettingsManager;
 class QThreadPool;
 class FileWork;
+namespace FileOperations {
+struct TransferredItem;
+}
 
 // The state of the main window: the folder shown, its files, the filtered and
 // sorted list, selection and focus, history, recent and pinned folders, the
@@ -407,8 +411,9 @@ private:
     struct DimensionPass;
 
     void loadStoredPreferences();
-    // The last folder shown, else the Pictures folder, when it is still there.
-    std::optional<QString> lastOrPicturesFolder() const;
+    // The last folder shown, else the Pictures folder, when it is still there,
+    // looked for on the probe worker; `found` is dropped when the user moves on.
+    void findLastOrPicturesFolder(std::function<void(const std::optional<QString>&)> found);
     void restoreLastFolder();
     // Clears what belonged to the folder or album shown before: album notes,
     // selection, focus, viewer and search.
@@ -509,7 +514,14 @@ private:
     void planPaste(const std::shared_ptr<PastePlanning>& planning);
     void startPlannedTransfer(const std::shared_ptr<PastePlanning>& planning, const PasteProbe& probe);
     void finishTransfer(const std::shared_ptr<const TransferRun>& run);
+    struct TransferUndoCheck;   // what an undo finds before it asks
+    struct TransferUndoOutcome; // what it did
+    static TransferUndoCheck checkTransferUndo(const std::vector<FileOperations::TransferredItem>& done);
+    static TransferUndoOutcome performTransferUndo(const std::vector<FileOperations::TransferredItem>& done,
+                                                   TransferUndoCheck check, DatabaseManager* database);
     void undoTransfer(const std::shared_ptr<const TransferRun>& run);
+    void finishTransferUndo(const std::shared_ptr<const TransferRun>& run, const TransferUndoOutcome& out,
+                            const std::optional<UndoManager::Stack>& inverse);
     void registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run);
     void redoTransfer(const QStringList& sources, const QString& folder, bool move);
     void setTransferring(bool transferring);

@@ -326,3 +326,39 @@ TEST_F(SlowDiskTest, QuittingDuringATrashStopsAfterTheItemUnderWay)
     EXPECT_EQ(left + home->trashedNames().size(), 30);
     EXPECT_FALSE(undo.canUndo());
 }
+
+TEST_F(SlowDiskTest, StartFolderPinAndTransferUndoLookAtTheShareOffTheMainThread)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/in"), {QStringLiteral("a.jpg")});
+    const QString pinned = makeFolder(QStringLiteral("slow-share/pinned"));
+    const QString src = makeFolder(QStringLiteral("src"), {QStringLiteral("b.jpg")});
+    settings->setValue(QStringLiteral("lastFolderPath"), share);
+    slowMilliseconds = 100;
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    StallMeter meter;
+
+    state.reopenLastFolder();
+    EXPECT_FALSE(state.currentFolder()); // not before the share answered
+    ASSERT_TRUE(waitUntil([&] { return state.currentFolder() == share && !state.isScanning(); }, 10s));
+
+    state.pinFolder(pinned);
+    EXPECT_EQ(state.pinnedFolders(), QStringList{pinned});
+    ASSERT_TRUE(waitUntil(
+        [&] { return settings->value(QStringLiteral("pinnedFolderBookmarks")).toMap().contains(pinned); }, 10s));
+
+    // A copy into the share, undone: the undo looks at the copy off the main thread too.
+    pasteboard.writeFiles({src + QStringLiteral("/b.jpg")}, false);
+    state.pasteIntoCurrentFolder();
+    ASSERT_TRUE(waitUntil([&] {
+        return QFile::exists(share + QStringLiteral("/b.jpg")) && !state.isCheckingFiles() && !state.isTransferring();
+    }, 10s));
+    prompts.trashAnswers = {true};
+    undo.undo();
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(share + QStringLiteral("/b.jpg")) && !state.isTransferring(); },
+                          10s));
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已撤销复制 1 项"));
+    EXPECT_EQ(onMainThread.load(), 0);
+    EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanning(); }, 10s));
+}

@@ -250,7 +250,7 @@ TEST_F(AppStateFixture, StartFolderIsNotRecordedAndMissingRecentFolderIsDropped)
     settings->setValue(QStringLiteral("lastFolderPath"), a);
     settings->setValue(QStringLiteral("recentFolders"), QStringList{path(QStringLiteral("Gone")), a});
     AppState state(dependencies(true));
-    EXPECT_EQ(state.currentFolder(), a);
+    ASSERT_TRUE(waitUntil([&] { return state.currentFolder() == a; }));
     waitForScan(state);
     EXPECT_EQ(state.images().size(), 1);
     EXPECT_FALSE(state.canGoBack());
@@ -601,6 +601,8 @@ TEST_F(AppStateFixture, PinnedFoldersReorderAndFollowRenames)
     state.pinFolder(c);
     EXPECT_EQ(state.pinnedFolders(), (QStringList{a, b, c}));
     EXPECT_EQ(state.statusMessage(), QStringLiteral("已固定到快速访问：C"));
+    // Their bookmarks are made off the main thread.
+    ASSERT_TRUE(waitUntil([&] { return settings->value(QStringLiteral("pinnedFolderBookmarks")).toMap().size() == 3; }));
 
     state.movePinnedFolderBy(a, -1);
     EXPECT_EQ(state.pinnedFolders(), (QStringList{a, b, c}));
@@ -797,7 +799,7 @@ TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRu
     {
         const PermissionsEnforced enforced;
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        // The state object's own keys are saved by Qt in a later turn; that save is checked too.
+        // The state object's own keys are saved off the main thread; that save is checked too.
         state.setSortKey(AppState::SortKey::FileSize);
         state.setViewMode(AppState::ViewMode::List);
         EXPECT_TRUE(waitUntil([&] { return !state.startupNotices().isEmpty(); }, std::chrono::seconds(3)));
@@ -811,6 +813,7 @@ TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRu
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     settingsManager->setThemeKind(ThemeKind::clay);
+    JsonSettingsFormat::waitForSaves();
     EXPECT_TRUE(state.startupNotices().isEmpty());
     EXPECT_EQ(settings->value(QStringLiteral("sortKey")).toString(), QStringLiteral("fileSize"));
 }

@@ -12,6 +12,7 @@
 #include "Views/MainWindow/Browser/RowThumbnails.h"
 #include "Services/ThumbnailCache.h"
 #include "Views/Common/Symbols.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -182,7 +183,7 @@ void ImageListView::saveWidths()
     for (int i = 0; i < int(columns.size()); ++i)
         current.append({DetailsRows::title(columns.at(i).column), m_table->horizontalHeader()->sectionSize(i)});
     const char* key = DetailsColumnWidths::settingsKey;
-    m_defaults.setValue(key, DetailsColumnWidths::merged(m_defaults.value(key), current));
+    JsonSettingsFormat::setValue(m_defaults, key, DetailsColumnWidths::merged(m_defaults.value(key), current));
 }
 
 void ImageListView::headerClicked(int section)
