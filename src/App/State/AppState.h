@@ -129,7 +129,9 @@ public:
         // Albums, viewer and sheets: the full-screen slideshow (none: slideshows
         // do not start) and the desktop picture (empty: the desktop's own).
         SlideshowLauncher* slideshowLauncher = nullptr;
-        std::function<std::optional<QString>(const QString& imagePath)> wallpaperSetter;
+        // It answers later: absent on success, else why not.
+        using WallpaperAnswer = std::function<void(const std::optional<QString>& failure)>;
+        std::function<void(const QString& imagePath, WallpaperAnswer answer)> wallpaperSetter;
         // The print dialog for one image: an error text, absent once shown.
         // None: printing is not offered.
         std::function<std::optional<QString>(const QString& imagePath)> imagePrinter;
