@@ -90,7 +90,7 @@ void AppState::performRename(const QString& path, const QString& name)
     const auto index = std::find_if(m_images.cbegin(), m_images.cend(),
                                     [&](const ImageRecord& r) { return r.path == path; }) - m_images.cbegin();
     if (index < m_images.size()) {
-        ImageRecord updated = m_images[index];
+        ImageRecord updated = m_images.at(index);
         updated.path = newPath;
         updated.filename = name;
         if (const std::optional<QString> format = extensionOf(name))

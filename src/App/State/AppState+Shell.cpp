@@ -76,6 +76,7 @@ void AppState::shutdown()
     m_isShutDown = true;
     m_autoRefreshTimer.stop();
     m_statusTimer.stop();
+    m_displayedIdTimer.stop();
     m_folderWatcher.stop();
     // A listing still running stops at its next check; its result is dropped.
     ++m_scanGeneration;

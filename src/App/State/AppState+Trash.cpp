@@ -285,7 +285,7 @@ void AppState::mendAfterRemoval(int displayedIndex, bool viewerShowedRemoved, in
         return;
     }
     if (!m_displayedImages.isEmpty()) {
-        const QString id = m_displayedImages[std::min(int(m_displayedImages.size()) - 1, displayedIndex)].path;
+        const QString id = m_displayedImages.at(std::min(int(m_displayedImages.size()) - 1, displayedIndex)).path;
         setSelection({id});
         setFocusedID(id);
     } else {

@@ -4,6 +4,7 @@
 #include "Database/DatabaseManager.h"
 #include "Services/FolderScanner.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/BackgroundRelease.h"
 #include "Utilities/FileWork.h"
 #include "Utilities/ImageMetadata.h"
 #include "Utilities/VariantTypes.h"
@@ -80,6 +81,9 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         m_statusMessage.reset();
         Q_EMIT statusMessageChanged();
     });
+    m_displayedIdTimer.setSingleShot(true);
+    m_displayedIdTimer.setInterval(displayedIdSetDelayMilliseconds);
+    connect(&m_displayedIdTimer, &QTimer::timeout, this, &AppState::buildDisplayedIdSet);
     m_autoRefreshTimer.setSingleShot(true);
     m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::reload);
@@ -297,7 +301,9 @@ void AppState::setInfoPanelDefaultVisible(bool visible)
 
 void AppState::setSelection(const QSet<QString>& ids)
 {
-    m_selection = ids;
+    // The set it replaces may be a select-all no other holder keeps.
+    BackgroundRelease::release(std::exchange(m_selection, ids));
+    m_selectionIsAllDisplayed = false;
     Q_EMIT selectionChanged();
 }
 
@@ -341,8 +347,11 @@ void AppState::setImages(QList<ImageRecord> images, bool samePaths)
 void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
 {
     m_displayedImages = std::move(images);
-    if (!samePaths)
+    if (!samePaths) {
         m_viewerPagesBuilt = false;
+        m_selectionIsAllDisplayed = false;
+        prepareDisplayedIdSet();
+    }
     Q_EMIT displayedImagesChanged();
 }
 

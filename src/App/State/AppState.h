@@ -151,6 +151,9 @@ public:
     const QList<ImageRecord>& displayedImages() const { return m_displayedImages; }
     const QStringList& subfolders() const { return m_subfolders; }
     const QSet<QString>& selection() const { return m_selection; }
+    // The selection is every displayed image, as select all made it: a view
+    // may select all its image rows without looking up each name.
+    bool selectionIsAllDisplayed() const { return m_selectionIsAllDisplayed; }
     const QSet<QString>& selectedFolders() const { return m_selectedFolders; }
     const std::optional<QString>& focusedID() const { return m_focusedID; }
     const std::optional<ImageRecord>& viewerImage() const { return m_viewerImage; }
@@ -366,6 +369,10 @@ public:
     static constexpr int autoRefreshMilliseconds = 600;
     static constexpr int maxPixelSizeReaders = 6;
     static constexpr int dimensionPublishMilliseconds = 500;
+    // Lists this long get the set of their ids made ahead, once they have
+    // not changed for this long.
+    static constexpr qsizetype kDisplayedIdSetAhead = 4096;
+    static constexpr int displayedIdSetDelayMilliseconds = 150;
 
 Q_SIGNALS:
     void currentFolderChanged();
@@ -555,6 +562,10 @@ private:
     void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
+    // The ids of displayedImages as a set, for select all: dropped when the
+    // list changes and made again off the main thread.
+    void prepareDisplayedIdSet();
+    void buildDisplayedIdSet();
 
     Dependencies m_deps;
     QPointer<UndoManager> m_undoManager;
@@ -564,6 +575,10 @@ private:
     QList<ImageRecord> m_displayedImages;
     QStringList m_subfolders;
     QSet<QString> m_selection;
+    bool m_selectionIsAllDisplayed = false;
+    std::optional<QSet<QString>> m_displayedIdSet;
+    std::shared_ptr<std::atomic<quint64>> m_displayedIdTicket = std::make_shared<std::atomic<quint64>>(0);
+    QTimer m_displayedIdTimer;
     QSet<QString> m_selectedFolders;
     std::optional<QString> m_focusedID;
     std::optional<ImageRecord> m_viewerImage;

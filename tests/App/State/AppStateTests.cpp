@@ -817,3 +817,33 @@ TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRu
     EXPECT_TRUE(state.startupNotices().isEmpty());
     EXPECT_EQ(settings->value(QStringLiteral("sortKey")).toString(), QStringLiteral("fileSize"));
 }
+
+// Select all hands out a set made ahead and keeps the displayed list shared
+// with the views (a copy of 100,000 records would cost a frame); the state
+// says when the selection is every displayed file, until either changes.
+TEST_F(AppStateFixture, SelectAllKeepsTheListSharedAndSaysItCoversEveryFile)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                                           QStringLiteral("c.png")});
+    AppState state(dependencies());
+    navigateAndWait(state, folder);
+    const QList<ImageRecord> held = state.displayedImages();
+
+    state.selectAll();
+    EXPECT_TRUE(held.isSharedWith(state.displayedImages()));
+    EXPECT_EQ(state.selection().size(), 3);
+    EXPECT_TRUE(state.selectionIsAllDisplayed());
+    EXPECT_EQ(state.focusedID(), folder + QStringLiteral("/c.png"));
+    state.typeSelect(QStringLiteral("b"), false);
+    EXPECT_TRUE(held.isSharedWith(state.displayedImages()));
+    EXPECT_FALSE(state.selectionIsAllDisplayed());
+
+    state.selectAll();
+    state.setSearchText(QStringLiteral("png"));
+    EXPECT_FALSE(state.selectionIsAllDisplayed()); // the list changed under it
+    state.selectAll();
+    EXPECT_EQ(state.selection(), QSet<QString>{folder + QStringLiteral("/c.png")});
+    EXPECT_TRUE(state.selectionIsAllDisplayed());
+    state.setSelection(state.selection());
+    EXPECT_FALSE(state.selectionIsAllDisplayed()); // set by a view: no longer known to be all
+}

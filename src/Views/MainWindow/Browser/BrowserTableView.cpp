@@ -64,6 +64,8 @@ BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
     , m_rows(rows)
 {
     setModel(rows);
+    // A reset empties the selection model: the next apply selects again.
+    connect(rows, &QAbstractItemModel::modelReset, this, [this] { m_appliedKnown = false; });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -108,12 +110,18 @@ QSet<QString> BrowserTableView::selectedIds() const
 
 void BrowserTableView::applySelection()
 {
+    // Compared with what was applied last, not read back from the selection
+    // model: after select all that would be a set of 100,000 names.
     const QSet<QString> wanted = mergedSelection();
-    if (selectedIds() == wanted)
+    if (m_appliedKnown && wanted == m_applied)
         return;
+    // Every image row after select all is one range: only the folders are
+    // looked up by name.
+    const bool allImages = m_inputs.allImagesSelected;
+    const int firstImageRow = int(m_rows->folders().size());
     QList<int> rows;
-    rows.reserve(wanted.size());
-    for (const QString& id : wanted) {
+    rows.reserve(allImages ? m_inputs.folderSelection.size() : wanted.size());
+    for (const QString& id : allImages ? m_inputs.folderSelection : wanted) {
         const int row = m_rows->rowOf(id);
         if (row >= 0)
             rows.append(row);
@@ -128,8 +136,12 @@ void BrowserTableView::applySelection()
         selection.select(m_rows->index(rows.at(i), 0), m_rows->index(rows.at(j), last));
         i = j + 1;
     }
+    if (allImages && firstImageRow < m_rows->rowCount())
+        selection.select(m_rows->index(firstImageRow, 0), m_rows->index(m_rows->rowCount() - 1, last));
     const QScopedValueRollback guard(m_applying, true);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_applied = wanted;
+    m_appliedKnown = true;
 }
 
 void BrowserTableView::scrollToSingleSelection(QAbstractItemView::ScrollHint hint)
@@ -149,8 +161,11 @@ void BrowserTableView::scrollToSingleSelection(QAbstractItemView::ScrollHint hin
 void BrowserTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QTableView::selectionChanged(selected, deselected);
-    if (!m_applying)
-        writeSelection(selectedIds());
+    if (m_applying)
+        return;
+    m_applied = selectedIds();
+    m_appliedKnown = true;
+    writeSelection(m_applied);
 }
 
 void BrowserTableView::writeSelection(const QSet<QString>& ids)

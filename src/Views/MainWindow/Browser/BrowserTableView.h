@@ -88,6 +88,8 @@ private:
     BrowserInputs m_inputs;
     TypeSelectBuffer m_typeSelect;
     bool m_applying = false;
+    QSet<QString> m_applied; // the ids the selection model holds, as last applied or read
+    bool m_appliedKnown = false;
     DragStarter m_dragStarter;
 
     std::optional<QPoint> m_pressPos;

@@ -241,6 +241,23 @@ TEST_F(ListFixture, SelectAllAndTypeSelect)
     QTest::keyClick(table(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(state->selection().size(), 2);
     EXPECT_EQ(state->selectedFolders(), ids({sub}));
+    // The table shows it without a name looked up per file, and shows it
+    // again after a reset; a click then selects the one row.
+    settle();
+    const QString apple = folder + QStringLiteral("/apple.jpg");
+    const QString berry = folder + QStringLiteral("/berry.jpg");
+    EXPECT_EQ(table()->selectedIds(), ids({sub, apple, berry}));
+    writeFile(folder + QStringLiteral("/cherry.jpg"));
+    state->reload();
+    waitForScan(*state);
+    settle();
+    EXPECT_EQ(table()->selectedIds(), ids({sub, apple, berry}));
+    state->selectAll();
+    settle();
+    EXPECT_EQ(table()->selectedIds(), ids({sub, apple, berry, folder + QStringLiteral("/cherry.jpg")}));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rowCenter(rows()->rowOf(berry)));
+    EXPECT_EQ(state->selection(), ids({berry}));
+    EXPECT_TRUE(state->selectedFolders().isEmpty());
 
     QSignalSpy scrolled(table(), &BrowserTableView::typeSelected);
     QTest::keyClicks(table(), QStringLiteral("be"));
