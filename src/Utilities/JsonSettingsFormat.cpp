@@ -14,8 +14,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QHash>
+#include <QLockFile>
 #include <QMutex>
-#include <QSet>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtDebug>
@@ -272,7 +274,7 @@ std::atomic_bool saveFailing = false;
 
 // The first failure of a run is told once; later ones stay quiet until a
 // save succeeds again, which takes the notice back.
-void reportSave(const QSettings& settings, bool saved)
+void reportSave(const QString& file, bool saved)
 {
     if (saved) {
         if (saveFailing.exchange(false))
@@ -280,14 +282,15 @@ void reportSave(const QSettings& settings, bool saved)
         return;
     }
     if (!saveFailing.exchange(true))
-        StartupNotices::shared().post(Localization::text("无法保存设置：") + saveFailureReason(settings.fileName()),
+        StartupNotices::shared().post(Localization::text("无法保存设置：") + saveFailureReason(file),
                                       kSaveNoticeKey);
 }
 
-// Saves run on one thread of their own, one after another. Settings objects
-// of one file share its pending changes, so a save on the saver's own object
-// writes whatever any of them changed. A save asked for while one of the same
-// file is still queued is already covered by it.
+// Saves run on one thread of their own, one after another, each writing a
+// snapshot of the settings taken on the caller's thread. The saver never
+// touches a settings object: Qt's own save holds the file's settings while it
+// writes and syncs the disk, and the main thread would wait for that. Only
+// the newest snapshot of a file still waiting is written.
 class Saver {
 public:
     static Saver& shared()
@@ -297,24 +300,16 @@ public:
         return *saver;
     }
 
-    void save(const QString& path)
+    void save(const QString& path, QSettings::SettingsMap snapshot)
     {
+        bool queued = false;
         {
             QMutexLocker lock(&m_mutex);
-            if (m_queued.contains(path))
-                return;
-            m_queued.insert(path);
+            queued = m_waiting.contains(path);
+            m_waiting.insert(path, std::move(snapshot));
         }
-        m_pool.start([this, path] {
-            {
-                QMutexLocker lock(&m_mutex);
-                m_queued.remove(path); // later changes need a save of their own
-            }
-            QSettings settings(path, JsonSettingsFormat::format());
-            settings.setFallbacksEnabled(false);
-            settings.sync();
-            reportSave(settings, isSaved(settings));
-        });
+        if (!queued)
+            m_pool.start([this, path] { write(path); });
     }
 
     void wait() { m_pool.waitForDone(); }
@@ -322,9 +317,25 @@ public:
 private:
     Saver() { m_pool.setMaxThreadCount(1); }
 
+    void write(const QString& path)
+    {
+        QSettings::SettingsMap snapshot;
+        {
+            QMutexLocker lock(&m_mutex);
+            snapshot = m_waiting.take(path);
+        }
+        // Qt's own saves of the file (a settings object made or destroyed)
+        // take the same lock.
+        QLockFile lock(path + QStringLiteral(".lock"));
+        lock.lock();
+        QSaveFile file(path); // a temporary beside it, synced to disk, renamed in
+        const bool saved = file.open(QIODevice::WriteOnly) && writeJson(file, snapshot) && file.commit();
+        reportSave(path, saved);
+    }
+
     QThreadPool m_pool;
     QMutex m_mutex;
-    QSet<QString> m_queued;
+    QHash<QString, QSettings::SettingsMap> m_waiting;
 };
 
 // The save Qt would make on the main thread in a later turn (with a disk
@@ -339,7 +350,7 @@ protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::UpdateRequest) {
-            Saver::shared().save(fileName());
+            JsonSettingsFormat::saveLater(*this);
             return true;
         }
         return QSettings::event(event);
@@ -394,7 +405,10 @@ void remove(QSettings& settings, const QString& key)
 
 void saveLater(const QSettings& settings)
 {
-    Saver::shared().save(settings.fileName());
+    QSettings::SettingsMap snapshot;
+    for (const QString& key : settings.allKeys())
+        snapshot.insert(key, settings.value(key));
+    Saver::shared().save(settings.fileName(), std::move(snapshot));
 }
 
 void waitForSaves()
@@ -406,7 +420,7 @@ bool sync(QSettings& settings)
 {
     settings.sync();
     const bool saved = isSaved(settings);
-    reportSave(settings, saved);
+    reportSave(settings.fileName(), saved);
     return saved;
 }
 

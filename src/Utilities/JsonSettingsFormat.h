@@ -24,13 +24,14 @@ QString defaultFilePath();
 std::unique_ptr<QSettings> open(const QString& filePath = {});
 
 // Sets or removes a value and saves the file off the main thread. Saves run
-// one after another on a thread of their own; each writes every change
-// pending on that file (through a temporary, synced to disk, then renamed in)
-// and is checked like sync(). Use these, not QSettings::setValue(): Qt's own
-// save is taken off the main thread but asked for only once per object.
+// one after another on a thread of their own; each writes what the file's
+// settings hold when it is asked for (through a temporary, synced to disk,
+// then renamed in), and a failure is told like one of sync(). Use these, not
+// QSettings::setValue(): Qt's own save is taken off the main thread but
+// asked for only once per object.
 void setValue(QSettings& settings, const QString& key, const QVariant& value);
 void remove(QSettings& settings, const QString& key);
-// Saves what is pending on the settings' file, off the main thread.
+// Saves what the settings hold now, off the main thread.
 void saveLater(const QSettings& settings);
 // Returns once every save asked for so far has ended (quitting, tests).
 void waitForSaves();

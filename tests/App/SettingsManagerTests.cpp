@@ -494,6 +494,7 @@ TEST_F(SettingsStore, SavesRunOffTheMainThreadInOrder)
     s.setSlideshowInterval(4);
     EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(4));
 
+    const auto settings = JsonSettingsFormat::open(path);
     QLockFile held(path + QStringLiteral(".lock"));
     ASSERT_TRUE(held.tryLock(0));
     {
@@ -501,13 +502,18 @@ TEST_F(SettingsStore, SavesRunOffTheMainThreadInOrder)
         QElapsedTimer clock;
         clock.start();
         s.setThemeKind(ThemeKind::clay);
-        EXPECT_LT(clock.elapsed(), 100);
-        waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        // While that save waits, the settings still answer at once.
+        s.setBulkConfirmThreshold(70);
+        EXPECT_EQ(settings->value(QStringLiteral("themeKind")), QVariant(QStringLiteral("clay")));
+        EXPECT_LT(clock.elapsed(), 250);
+        waitUntil([] { return false; }, std::chrono::milliseconds(200));
         EXPECT_LT(meter.worstMilliseconds(), 150);
     }
     EXPECT_EQ(readFileObject(path).value("themeKind"), QJsonValue::Undefined); // still waiting for the lock
     held.unlock();
     EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
+    EXPECT_EQ(stored().value("bulkConfirmThreshold"), QJsonValue(70));
 
     for (int seconds = 5; seconds <= 9; ++seconds)
         s.setSlideshowInterval(seconds);
