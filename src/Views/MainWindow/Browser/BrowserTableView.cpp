@@ -28,6 +28,8 @@
 namespace {
 
 constexpr int kDragThreshold = 4;
+// More ids than this are found in one pass over the rows, fewer one by one.
+constexpr qsizetype kLookupsPerPass = 8;
 constexpr int kDragIconSize = 32;
 constexpr int kDragIconOffset = 3;
 constexpr int kDragIconCount = 5;
@@ -119,14 +121,18 @@ void BrowserTableView::applySelection()
     // looked up by name.
     const bool allImages = m_inputs.allImagesSelected;
     const int firstImageRow = int(m_rows->folders().size());
+    const QSet<QString>& named = allImages ? m_inputs.folderSelection : wanted;
     QList<int> rows;
-    rows.reserve(allImages ? m_inputs.folderSelection.size() : wanted.size());
-    for (const QString& id : allImages ? m_inputs.folderSelection : wanted) {
-        const int row = m_rows->rowOf(id);
-        if (row >= 0)
-            rows.append(row);
+    if (named.size() > kLookupsPerPass) {
+        rows = m_rows->rowsOf(named);
+    } else {
+        for (const QString& id : named) {
+            const int row = m_rows->rowOf(id);
+            if (row >= 0)
+                rows.append(row);
+        }
+        std::sort(rows.begin(), rows.end());
     }
-    std::sort(rows.begin(), rows.end());
     QItemSelection selection;
     const int last = m_rows->columnCount() - 1;
     for (qsizetype i = 0; i < rows.size();) {

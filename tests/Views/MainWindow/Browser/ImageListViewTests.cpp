@@ -98,6 +98,14 @@ TEST(BrowserRowsModelTest, RepublishIsOneDataChangedAndOtherChangesReset)
         EXPECT_EQ(reset.size(), before + 1) << c.what;
         EXPECT_EQ(model.rowOf(c.images.first().path), c.folders.size()) << c.what;
     }
+
+    // Ids to rows, one by one or in one pass: ascending, unknown ids left out.
+    const QString last = shorter.last().path;
+    EXPECT_EQ(model.rowOf(QStringLiteral("/f/a")), 0);
+    EXPECT_EQ(model.rowOf(QStringLiteral("/f/none.jpg")), -1);
+    EXPECT_EQ(model.rowsOf({last, QStringLiteral("/f/none.jpg"), QStringLiteral("/f/a"), shorter.first().path}),
+              (QList<int>{0, 1, int(shorter.size())}));
+    EXPECT_TRUE(model.rowsOf({}).isEmpty());
 }
 
 TEST(BrowserRowsModelTest, CellsOfFolderAndFileRows)
