@@ -4,10 +4,15 @@
 //     its rows, against opening it in the state alone;
 //   - one pixel-size republish of every row (same ids, same order): model
 //     refresh plus one repaint, against a forced reset of the same rows;
-//   - a selection change written into the table, against the same reset;
+//   - a selection change written into the table, select all and one row
+//     again after it (medians of five rounds), against the same reset;
+//   - view-mode switches between list, details and grid each way, from the
+//     command to the pane painted, against the first paint of a new pane
+//     opened in that mode;
 //   - the table scrolled end to end a page per frame: p99 frame time.
 //   bench_list [folder]   (default: 100,000 empty files in a temporary folder)
 #include "BenchStubs.h"
+#include "BenchSupport.h"
 
 #include "App/State/AppState.h"
 #include "App/Shell/MainWindowLayout.h"
@@ -40,6 +45,15 @@ void waitScan(AppState& state)
     QElapsedTimer t;
     t.start();
     while ((state.isScanning() || t.elapsed() < 5) && t.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Runs the event loop for `ms`, so that work the last step left behind ends.
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -146,12 +160,74 @@ int main(int argc, char** argv)
     table->viewport()->repaint();
     const double selectOne = elapsedMs(t);
     report("selection change (one row)", selectOne, "ms", "forced reset", forcedReset);
-    t.restart();
-    state.selectAll();
-    view.refreshNow();
-    table->viewport()->repaint();
-    const double selectAll = elapsedMs(t);
-    report("select all 100,000 rows", selectAll, "ms", "forced reset", forcedReset);
+    // Select all and back to one row, each from the command to the painted
+    // rows, once the folder has settled; the median of five rounds.
+    settle(500);
+    std::vector<double> selectAllMs, backToOneMs;
+    for (int round = 0; round < 5; ++round) {
+        t.restart();
+        state.selectAll();
+        view.refreshNow();
+        table->viewport()->repaint();
+        selectAllMs.push_back(elapsedMs(t));
+        QApplication::processEvents();
+        t.restart();
+        state.setSelection({picked});
+        view.refreshNow();
+        table->viewport()->repaint();
+        backToOneMs.push_back(elapsedMs(t));
+        QApplication::processEvents();
+    }
+    report("select all 100,000 rows", BenchSupport::median(selectAllMs), "ms", "forced reset", forcedReset);
+    report("one row again after select all", BenchSupport::median(backToOneMs), "ms", "forced reset", forcedReset);
+
+    // View-mode switches, from the command to the pane painted: the state's
+    // setter, the turn that follows (where the pane refreshes), then a paint.
+    // Reference: the first paint of a new pane that opens in that mode.
+    {
+        using Mode = AppState::ViewMode;
+        const auto name = [](Mode m) {
+            return m == Mode::Grid ? "grid" : m == Mode::List ? "list" : "details";
+        };
+        const auto firstPaint = [&](Mode m) {
+            state.setViewMode(m);
+            settle(200);
+            QElapsedTimer clock;
+            clock.start();
+            BrowserCoreView fresh(state, layout, *bench.settings, 0);
+            fresh.resize(1000, 700);
+            fresh.show();
+            fresh.refreshNow();
+            fresh.repaint();
+            return elapsedMs(clock);
+        };
+        const Mode modes[] = {Mode::List, Mode::Details, Mode::Grid};
+        double reference[3] = {};
+        for (int i = 0; i < 3; ++i)
+            reference[i] = firstPaint(modes[i]);
+        const std::pair<Mode, Mode> steps[] = {
+            {Mode::List, Mode::Details}, {Mode::Details, Mode::List}, {Mode::Details, Mode::Grid},
+            {Mode::Grid, Mode::Details}, {Mode::List, Mode::Grid},    {Mode::Grid, Mode::List},
+        };
+        for (const auto& [from, to] : steps) {
+            state.setViewMode(from);
+            view.refreshNow();
+            view.repaint();
+            settle(300);
+            t.restart();
+            state.setViewMode(to);
+            QApplication::processEvents();
+            view.repaint();
+            const double switchMs = elapsedMs(t);
+            const int index = to == Mode::List ? 0 : to == Mode::Details ? 1 : 2;
+            char what[64];
+            std::snprintf(what, sizeof what, "view mode %s -> %s, to the paint", name(from), name(to));
+            report(what, switchMs, "ms", "first paint", reference[index]);
+        }
+        state.setViewMode(Mode::Details);
+        view.refreshNow();
+        settle(300);
+    }
 
     QApplication::processEvents();
     QScrollBar* bar = table->verticalScrollBar();

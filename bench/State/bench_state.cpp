@@ -3,7 +3,8 @@
 // search keystroke over the whole list. Then the undo of a 10,000-file batch
 // replacement and adding 10,000 files to an album, each against the same
 // work in a plain loop, with the longest stall of the main thread meanwhile
-// (the worst lateness of a 1 ms timer).
+// (the worst lateness of a 1 ms timer). Last, Ctrl+A and Delete on 10,000
+// files and their undo, against the Trash and put back in a plain loop.
 //   bench_state [count]     (default 100000)
 #include "BenchStubs.h"
 #include "App/State/AppState.h"
@@ -295,6 +296,62 @@ int main(int argc, char** argv)
         inOrderOf(round, reference, measured);
     }
 
+    // Ctrl+A and Delete on 10,000 files, then Ctrl+Z: the state's trash and
+    // its put back until done, against FileOperations' trash and put back of
+    // the same files in a plain loop.
+    struct TrashingPrompts : NoPrompts {
+        bool confirmTrash(const QStringList&) override { return true; }
+    } trashingPrompts;
+    AppState::Dependencies trashDeps = deps;
+    trashDeps.prompts = &trashingPrompts;
+    const auto filledFolder = [&](const QString& name) {
+        const QString at = dir.filePath(name);
+        QDir().mkpath(at);
+        QStringList files;
+        for (int i = 0; i < batchCount; ++i) {
+            files << at + QStringLiteral("/IMG_%1.jpg").arg(i);
+            QFile f(files.last());
+            f.open(QIODevice::WriteOnly);
+            f.write(jpeg);
+        }
+        return files;
+    };
+    double loopTrash = 1e9, loopPutBack = 1e9;
+    Measured trashRun {1e9, 0}, putBackRun {1e9, 0};
+    int trashedByState = 0;
+    for (int round = 0; round < 2; ++round) {
+        const QStringList plainFiles = filledFolder(QStringLiteral("trash-plain%1").arg(round));
+        const QStringList stateFiles = filledFolder(QStringLiteral("trash-state%1").arg(round));
+        auto reference = [&] {
+            QElapsedTimer t;
+            t.start();
+            const FileOperations::TrashResult result = FileOperations::trash(plainFiles);
+            loopTrash = std::min(loopTrash, t.nsecsElapsed() / 1e6);
+            t.restart();
+            FileOperations::putBack(result.trashed);
+            loopPutBack = std::min(loopPutBack, t.nsecsElapsed() / 1e6);
+        };
+        auto measured = [&] {
+            UndoManager undo;
+            AppState trashState(trashDeps);
+            trashState.setUndoManager(&undo);
+            QEventLoop loop;
+            QObject::connect(&trashState, &AppState::scanApplied, &loop, &QEventLoop::quit);
+            trashState.navigateTo(QFileInfo(stateFiles.first()).absolutePath());
+            loop.exec();
+            trashState.selectAll();
+            const Measured gone = runUntil([&] { trashState.trashActiveTarget(); },
+                                           [&] { return !trashState.isTrashing(); });
+            trashedByState = int(std::count_if(stateFiles.cbegin(), stateFiles.cend(),
+                                               [](const QString& f) { return !QFileInfo::exists(f); }));
+            const Measured back = runUntil([&] { undo.undo(); }, [&] { return !trashState.isTrashing(); });
+            trashRun = {std::min(trashRun.total, gone.total), std::max(trashRun.worstStall, gone.worstStall)};
+            putBackRun = {std::min(putBackRun.total, back.total), std::max(putBackRun.worstStall, back.worstStall)};
+            trashState.shutdown();
+        };
+        inOrderOf(round, reference, measured);
+    }
+
     printf("files: %d\n", count);
     printf("scanFiles alone: %.1f ms\n", listing);
     printf("navigate to displayed list: %.1f ms (%.2fx the listing)\n", navigate, navigate / listing);
@@ -308,5 +365,11 @@ int main(int argc, char** argv)
     printf("adding %d files to an album: %.0f ms against %.0f ms in a plain loop (%.2fx); longest main-thread stall "
            "%.1f ms\n",
            batchCount, albumAdd.total, loopAlbum, albumAdd.total / loopAlbum, albumAdd.worstStall);
+    printf("trashing %d selected files: %.0f ms against %.0f ms in a plain loop (%.2fx), %d trashed; longest "
+           "main-thread stall %.1f ms\n",
+           batchCount, trashRun.total, loopTrash, trashRun.total / loopTrash, trashedByState, trashRun.worstStall);
+    printf("putting them back (undo): %.0f ms against %.0f ms in a plain loop (%.2fx); longest main-thread stall "
+           "%.1f ms\n",
+           putBackRun.total, loopPutBack, putBackRun.total / loopPutBack, putBackRun.worstStall);
     return 0;
 }

@@ -105,6 +105,7 @@ LumvexApp::~LumvexApp()
         if (m_state)
             m_state->shutdown();
         QThreadPool::globalInstance()->waitForDone();
+        JsonSettingsFormat::waitForSaves();
     }
     ExternalOpenRouter::shared().attach(nullptr);
     m_state.reset();
@@ -398,6 +399,8 @@ void LumvexApp::quit(int exitCode)
         m_state->shutdown();
     // The folder scan runs on the shared pool.
     QThreadPool::globalInstance()->waitForDone();
+    // Settings the closing windows and the state saved are on disk.
+    JsonSettingsFormat::waitForSaves();
     m_instance.reset();
     QCoreApplication::exit(exitCode);
     Q_EMIT quitFinished(exitCode);

@@ -148,7 +148,11 @@ SettingsManager::SettingsManager(const QString& filePath, QObject* parent)
     m_bulkConfirmThreshold = clampInt(readInteger(s, kBulkConfirmThreshold).value_or(50), kBulkMin, kBulkMax);
 }
 
-SettingsManager::~SettingsManager() = default;
+SettingsManager::~SettingsManager()
+{
+    // What was set is on disk before the store goes.
+    JsonSettingsFormat::waitForSaves();
+}
 
 QLocale SettingsManager::interfaceLocale(AppLanguage language, const QLocale& system)
 {
@@ -233,14 +237,12 @@ QString SettingsManager::filePath() const
 
 void SettingsManager::write(const QString& key, const QVariant& value)
 {
-    m_defaults->setValue(key, value);
-    JsonSettingsFormat::sync(*m_defaults);
+    JsonSettingsFormat::setValue(*m_defaults, key, value);
 }
 
 void SettingsManager::remove(const QString& key)
 {
-    m_defaults->remove(key);
-    JsonSettingsFormat::sync(*m_defaults);
+    JsonSettingsFormat::remove(*m_defaults, key);
 }
 
 void SettingsManager::setSlideshowInterval(int seconds)

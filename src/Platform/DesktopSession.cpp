@@ -34,15 +34,6 @@ ToolResult runGSettings(const QStringList& arguments)
     return result;
 }
 
-// GVariant text of a string: single quotes, backslash escapes.
-QString quoteGVariantString(const QString& value)
-{
-    QString escaped = value;
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('\''), QStringLiteral("\\'"));
-    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
-}
-
 QString unquoteGVariantString(const QString& text)
 {
     if (text.size() >= 2 && (text.front() == QLatin1Char('\'') || text.front() == QLatin1Char('"'))
@@ -103,19 +94,6 @@ std::optional<QString> readGSetting(const QString& schema, const QString& key)
     if (!result.started || result.exitCode != 0)
         return std::nullopt;
     return unquoteGVariantString(result.out);
-}
-
-std::optional<QString> writeGSetting(const QString& schema, const QString& key, const QString& value)
-{
-    const ToolResult result = runGSettings({ QStringLiteral("set"), schema, key, quoteGVariantString(value) });
-    if (!result.started)
-        return QStringLiteral("找不到 gsettings，无法修改桌面设置。");
-    if (result.exitCode != 0)
-        return result.err.isEmpty() ? QStringLiteral("gsettings 没有完成修改。") : result.err;
-    // Without a settings daemon the tool may keep the value only in memory.
-    if (readGSetting(schema, key) != value)
-        return QStringLiteral("桌面没有保存这项设置。");
-    return std::nullopt;
 }
 
 } // namespace DesktopSession

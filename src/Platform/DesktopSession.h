@@ -8,7 +8,8 @@
 #include <optional>
 
 // The parts of the desktop session Lumvex talks to: the session bus with its
-// freedesktop portals, and GNOME's settings through the gsettings tool.
+// freedesktop portals, and reading GNOME's settings through the gsettings
+// tool (GnomeSettings writes them through GIO).
 // Everything here answers "absent" quickly when there is no desktop session.
 namespace DesktopSession {
 
@@ -28,9 +29,5 @@ std::optional<QVariant> readPortalSetting(const QDBusConnection& bus, const QStr
 // `gsettings get schema key`, without GVariant quoting for strings; absent
 // when the tool, the schema or the key is missing.
 std::optional<QString> readGSetting(const QString& schema, const QString& key);
-
-// `gsettings set schema key value` for a string value, read back to make sure
-// the desktop kept it. Absent on success, else the reason.
-std::optional<QString> writeGSetting(const QString& schema, const QString& key, const QString& value);
 
 } // namespace DesktopSession

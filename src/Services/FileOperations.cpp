@@ -158,43 +158,58 @@ std::shared_ptr<FreedesktopTrash> currentTrash()
     return g_trash;
 }
 
-TrashResult trash(const QStringList& paths)
+TrashResult trash(const QStringList& paths, const CancellationToken& token, const ItemProgress& progress)
 {
     TrashResult result;
     const auto bin = currentTrash();
-    for (const QString& path : paths) {
+    for (qsizetype i = 0; i < paths.size() && !token.isCancelled(); ++i) {
+        const QString& path = paths[i];
         const auto moved = bin->moveToTrash(path);
         if (moved.ok())
             result.trashed.push_back({path, moved.trashed.isEmpty() ? path : moved.trashed});
         else
             result.failed.push_back({path, SystemError(moved.error, moved.noTrashOnVolume)});
+        if (progress)
+            progress(i + 1);
     }
     return result;
 }
 
-PutBackResult putBack(const std::vector<TrashedItem>& items)
+namespace {
+
+void putBackOne(FreedesktopTrash& bin, const TrashedItem& item, PutBackResult& result)
+{
+    const QString name = PosixFile::nameOf(item.original);
+    if (QDir::cleanPath(item.trashed) == QDir::cleanPath(item.original) || !PosixFile::exists(item.trashed)) {
+        result.failed.push_back({item.original, OperationError::missingInTrash(name)});
+        return;
+    }
+    if (PosixFile::exists(item.original)) {
+        result.failed.push_back({item.original, OperationError::destinationExists(name)});
+        return;
+    }
+    const int e = PosixFile::renameNoReplace(item.trashed, item.original);
+    if (e == 0) {
+        bin.forgetTrashed(item.trashed);
+        result.restored << item.original;
+    } else if (e == EEXIST) {
+        result.failed.push_back({item.original, OperationError::destinationExists(name)});
+    } else {
+        result.failed.push_back({item.original, SystemError(e)});
+    }
+}
+
+} // namespace
+
+PutBackResult putBack(const std::vector<TrashedItem>& items, const CancellationToken& token,
+                      const ItemProgress& progress)
 {
     PutBackResult result;
     const auto bin = currentTrash();
-    for (const TrashedItem& item : items) {
-        const QString name = PosixFile::nameOf(item.original);
-        if (QDir::cleanPath(item.trashed) == QDir::cleanPath(item.original) || !PosixFile::exists(item.trashed)) {
-            result.failed.push_back({item.original, OperationError::missingInTrash(name)});
-            continue;
-        }
-        if (PosixFile::exists(item.original)) {
-            result.failed.push_back({item.original, OperationError::destinationExists(name)});
-            continue;
-        }
-        const int e = PosixFile::renameNoReplace(item.trashed, item.original);
-        if (e == 0) {
-            bin->forgetTrashed(item.trashed);
-            result.restored << item.original;
-        } else if (e == EEXIST) {
-            result.failed.push_back({item.original, OperationError::destinationExists(name)});
-        } else {
-            result.failed.push_back({item.original, SystemError(e)});
-        }
+    for (size_t i = 0; i < items.size() && !token.isCancelled(); ++i) {
+        putBackOne(*bin, items[i], result);
+        if (progress)
+            progress(qsizetype(i + 1));
     }
     return result;
 }

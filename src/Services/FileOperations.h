@@ -133,9 +133,15 @@ std::shared_ptr<FreedesktopTrash> currentTrash();
 
 // --- Trash, put back, rename, new folder, free names ---------------------
 
-// Never throws; tries every item.
-TrashResult trash(const QStringList& paths);
-PutBackResult putBack(const std::vector<TrashedItem>& items);
+// Items done so far, told after each one.
+using ItemProgress = std::function<void(qsizetype done)>;
+
+// Never throws; tries every item, unless `token` is cancelled: then the
+// items not tried yet stay where they are and are in neither list.
+TrashResult trash(const QStringList& paths, const CancellationToken& token = CancellationToken::never(),
+                  const ItemProgress& progress = {});
+PutBackResult putBack(const std::vector<TrashedItem>& items, const CancellationToken& token = CancellationToken::never(),
+                      const ItemProgress& progress = {});
 
 // `newName` is one path component. Returns the new path; throws FileError.
 QString rename(const QString& path, const QString& newName);

@@ -19,9 +19,10 @@ std::function<bool(const QUrl&)>& urlOpener()
 
 namespace ImageSystemActions {
 
-std::optional<QString> setDesktopWallpaper(const QString& imagePath)
+void setDesktopWallpaper(const QString& imagePath, QObject* context,
+                         std::function<void(const std::optional<QString>& failure)> done)
 {
-    return DesktopWallpaper::set(imagePath);
+    DesktopWallpaper::set(imagePath, context, std::move(done));
 }
 
 QUrl mapsURL(double latitude, double longitude)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QPrinter;
 class QWidget;
 
@@ -13,9 +14,11 @@ class QWidget;
 // Nothing throws; each returns a text ready to show, absent on success.
 namespace ImageSystemActions {
 
-// Sets the image as the desktop background (main thread; may wait for the
-// desktop's answer). The file is referenced, not copied.
-std::optional<QString> setDesktopWallpaper(const QString& imagePath);
+// Sets the image as the desktop background; the file is referenced, not
+// copied. Returns at once; `done` gets the answer on the thread of `context`
+// in a later turn, and never once `context` is gone (main thread).
+void setDesktopWallpaper(const QString& imagePath, QObject* context,
+                         std::function<void(const std::optional<QString>& failure)> done);
 
 // The web map address of a point: ll and q, six decimals, a point as
 // decimal separator whatever the locale.

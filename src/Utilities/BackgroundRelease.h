@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QThreadPool>
 
 #include <utility>
 
-// Frees a large list on a pool thread when the caller holds its last
+// Frees a large list or set on a pool thread when the caller holds its last
 // reference: tens of thousands of records cost a millisecond or more to
 // destroy, which would otherwise land before the next paint. A shared or
 // small list is simply released here.
@@ -20,6 +21,15 @@ void release(QList<T>&& list)
     if (owned.size() < kMinimumSize || !owned.isDetached())
         return;
     QThreadPool::globalInstance()->start([owned = std::move(owned)]() mutable { owned = QList<T>(); });
+}
+
+template <typename T>
+void release(QSet<T>&& set)
+{
+    QSet<T> owned = std::move(set);
+    if (owned.size() < kMinimumSize || !owned.isDetached())
+        return;
+    QThreadPool::globalInstance()->start([owned = std::move(owned)]() mutable { owned = QSet<T>(); });
 }
 
 } // namespace BackgroundRelease

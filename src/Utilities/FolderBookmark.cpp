@@ -126,6 +126,7 @@ bool isFolder(const QString& path)
 std::optional<QByteArray> create(const QString& path)
 {
     const QString clean = QDir::cleanPath(QDir(path).absolutePath());
+    PosixFile::probe(clean);
     const auto id = identityAt(clean);
     if (!id)
         return std::nullopt;
@@ -146,6 +147,7 @@ std::optional<QString> locate(const QByteArray& data)
     const std::optional<Record> record = decode(data);
     if (!record)
         return std::nullopt;
+    PosixFile::probe(record->path);
     const std::optional<Identity> atPath = identityAt(record->path);
     if (atPath && atPath->sameItem(record->identity))
         return record->path;

@@ -14,7 +14,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QHash>
+#include <QLockFile>
+#include <QMutex>
+#include <QSaveFile>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtDebug>
 
 #include <atomic>
@@ -274,7 +279,7 @@ std::atomic_bool saveFailing = false;
 
 // The first failure of a run is told once; later ones stay quiet until a
 // save succeeds again, which takes the notice back.
-void reportSave(const QSettings& settings, bool saved)
+void reportSave(const QString& file, bool saved)
 {
     if (saved) {
         if (saveFailing.exchange(false))
@@ -282,12 +287,66 @@ void reportSave(const QSettings& settings, bool saved)
         return;
     }
     if (!saveFailing.exchange(true))
-        StartupNotices::shared().post(Localization::text("无法保存设置：") + saveFailureReason(settings.fileName()),
+        StartupNotices::shared().post(Localization::text("无法保存设置：") + saveFailureReason(file),
                                       kSaveNoticeKey);
 }
 
-// Saves made by Qt on its own (a change is written in a later turn of the
-// event loop) are checked like explicit ones.
+// Saves run on one thread of their own, one after another, each writing a
+// snapshot of the settings taken on the caller's thread. The saver never
+// touches a settings object: Qt's own save holds the file's settings while it
+// writes and syncs the disk, and the main thread would wait for that. Only
+// the newest snapshot of a file still waiting is written.
+class Saver {
+public:
+    static Saver& shared()
+    {
+        // Lives as long as the process: saves may be asked for until its end.
+        static Saver* const saver = new Saver;
+        return *saver;
+    }
+
+    void save(const QString& path, QSettings::SettingsMap snapshot)
+    {
+        bool queued = false;
+        {
+            QMutexLocker lock(&m_mutex);
+            queued = m_waiting.contains(path);
+            m_waiting.insert(path, std::move(snapshot));
+        }
+        if (!queued)
+            m_pool.start([this, path] { write(path); });
+    }
+
+    void wait() { m_pool.waitForDone(); }
+
+private:
+    Saver() { m_pool.setMaxThreadCount(1); }
+
+    void write(const QString& path)
+    {
+        QSettings::SettingsMap snapshot;
+        {
+            QMutexLocker lock(&m_mutex);
+            snapshot = m_waiting.take(path);
+        }
+        // Qt's own saves of the file (a settings object made or destroyed)
+        // take the same lock.
+        QLockFile lock(path + QStringLiteral(".lock"));
+        lock.lock();
+        QSaveFile file(path); // a temporary beside it, synced to disk, renamed in
+        const bool saved = file.open(QIODevice::WriteOnly) && writeJson(file, snapshot) && file.commit();
+        reportSave(path, saved);
+    }
+
+    QThreadPool m_pool;
+    QMutex m_mutex;
+    QHash<QString, QSettings::SettingsMap> m_waiting;
+};
+
+// The save Qt would make on the main thread in a later turn (with a disk
+// sync) goes to the saver instead. Qt asks for it only once per object until
+// that object syncs again, so changes save through setValue() and remove()
+// below.
 class CheckedSettings : public QSettings {
 public:
     explicit CheckedSettings(const QString& path) : QSettings(path, JsonSettingsFormat::format()) {}
@@ -295,10 +354,11 @@ public:
 protected:
     bool event(QEvent* event) override
     {
-        const bool handled = QSettings::event(event);
-        if (event->type() == QEvent::UpdateRequest)
-            reportSave(*this, isSaved(*this));
-        return handled;
+        if (event->type() == QEvent::UpdateRequest) {
+            JsonSettingsFormat::saveLater(*this);
+            return true;
+        }
+        return QSettings::event(event);
     }
 };
 
@@ -336,11 +396,36 @@ std::unique_ptr<QSettings> open(const QString& filePath)
     return settings;
 }
 
+void setValue(QSettings& settings, const QString& key, const QVariant& value)
+{
+    settings.setValue(key, value);
+    saveLater(settings);
+}
+
+void remove(QSettings& settings, const QString& key)
+{
+    settings.remove(key);
+    saveLater(settings);
+}
+
+void saveLater(const QSettings& settings)
+{
+    QSettings::SettingsMap snapshot;
+    for (const QString& key : settings.allKeys())
+        snapshot.insert(key, settings.value(key));
+    Saver::shared().save(settings.fileName(), std::move(snapshot));
+}
+
+void waitForSaves()
+{
+    Saver::shared().wait();
+}
+
 bool sync(QSettings& settings)
 {
     settings.sync();
     const bool saved = isSaved(settings);
-    reportSave(settings, saved);
+    reportSave(settings.fileName(), saved);
     return saved;
 }
 

@@ -21,12 +21,26 @@ QString defaultFilePath();
 // A file beyond the size or depth ceilings, or one that cannot be parsed, is
 // renamed aside (".unreadable" beside it) with a start-up notice, and reading
 // starts empty. A single value that cannot be read back is left out and the
-// rest are read (the next save drops it). Saves Qt makes on its own are
-// checked like sync() below.
+// rest are read (the next save drops it). Saves Qt makes on its own run on
+// the saver below.
 std::unique_ptr<QSettings> open(const QString& filePath = {});
 
-// Writes pending changes and checks that they reached the file. The first
-// failure of a run posts one start-up notice; a later success takes it back.
+// Sets or removes a value and saves the file off the main thread. Saves run
+// one after another on a thread of their own; each writes what the file's
+// settings hold when it is asked for (through a temporary, synced to disk,
+// then renamed in), and a failure is told like one of sync(). Use these, not
+// QSettings::setValue(): Qt's own save is taken off the main thread but
+// asked for only once per object.
+void setValue(QSettings& settings, const QString& key, const QVariant& value);
+void remove(QSettings& settings, const QString& key);
+// Saves what the settings hold now, off the main thread.
+void saveLater(const QSettings& settings);
+// Returns once every save asked for so far has ended (quitting, tests).
+void waitForSaves();
+
+// Writes pending changes on the calling thread and checks that they reached
+// the file. The first failure of a run posts one start-up notice; a later
+// success takes it back.
 bool sync(QSettings& settings);
 
 } // namespace JsonSettingsFormat

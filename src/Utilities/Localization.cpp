@@ -1,6 +1,7 @@
 #include "Utilities/Localization.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace Localization {
@@ -54,6 +55,13 @@ bool installQtTranslations(const QLocale& locale)
         QCoreApplication::installTranslator(words);
     }
     return true;
+}
+
+QString grouped(qint64 n)
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(n);
 }
 
 QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts)

@@ -21,6 +21,9 @@ inline QString text(const char* key)
 // there are none for it (English needs none).
 bool installQtTranslations(const QLocale& locale);
 
+// A count with the locale's group separators ("12,345"), for progress lines.
+QString grouped(qint64 n);
+
 // Replaces the placeholders of `pattern` in one pass, so that a value that
 // itself holds "%@" is never filled again.
 QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts);

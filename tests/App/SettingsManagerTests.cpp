@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -63,7 +65,12 @@ protected:
     QString path = dir.filePath(QStringLiteral("config/Lumvex/settings.json"));
 
     void writeRaw(const QByteArray& json) { writeFile(path, json); }
-    QJsonObject stored() const { return readFileObject(path); }
+    // What the file holds once the saves asked for so far have ended.
+    QJsonObject stored() const
+    {
+        JsonSettingsFormat::waitForSaves();
+        return readFileObject(path);
+    }
 };
 
 } // namespace
@@ -278,7 +285,7 @@ TEST_F(SettingsStore, NotificationsAndAppearanceFollowTheirAssignments)
     s.setAppearanceMode(AppearanceMode::light);
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(applied[0].first, AppearanceMode::light);
-    EXPECT_EQ(applied[0].second, QJsonValue("light")); // written before it is applied
+    EXPECT_EQ(applied[0].second, QJsonValue("light")); // saved before it is applied
 
     // Unrelated assignments post nothing.
     s.setThemeKind(ThemeKind::clay);
@@ -309,6 +316,7 @@ TEST_F(SettingsStore, SharedStoreLivesInTheConfigFolder)
     EXPECT_EQ(&s, &SettingsManager::shared());
     EXPECT_EQ(s.filePath(), config + QStringLiteral("/Lumvex/settings.json"));
     s.setThemeKind(ThemeKind::pop);
+    JsonSettingsFormat::waitForSaves();
     EXPECT_EQ(readFileObject(s.filePath()).value("themeKind"), QJsonValue("pop"));
 }
 
@@ -548,12 +556,14 @@ TEST_F(SettingsStore, FailedSavesAreToldOnceAndTheRunKeepsItsPreferences)
         StartupNotices::shared().clear();
         SettingsManager s(path);
         s.setThemeKind(ThemeKind::pop);
+        JsonSettingsFormat::waitForSaves();
         EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
         {
             const PermissionsEnforced enforced;
             row.breakFolder();
             s.setThemeKind(ThemeKind::clay);
             s.setSlideshowInterval(9);
+            JsonSettingsFormat::waitForSaves();
             EXPECT_EQ(StartupNotices::shared().notices(), QStringList{QStringLiteral("无法保存设置：") + row.reason});
             EXPECT_EQ(s.themeKind(), ThemeKind::clay);
             EXPECT_EQ(s.slideshowInterval(), 9);
@@ -561,9 +571,47 @@ TEST_F(SettingsStore, FailedSavesAreToldOnceAndTheRunKeepsItsPreferences)
         }
         // A later save that works takes the notice back and writes what the run kept.
         s.setBulkConfirmThreshold(70);
+        JsonSettingsFormat::waitForSaves();
         EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
         EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
         EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(9));
         EXPECT_EQ(stored().value("bulkConfirmThreshold"), QJsonValue(70));
     }
+}
+
+// A save waits for the file's lock and its disk sync on the saver's thread:
+// the assignment returns at once and the window keeps turning meanwhile.
+// Saves reach the file in the order made.
+TEST_F(SettingsStore, SavesRunOffTheMainThreadInOrder)
+{
+    SettingsManager s(path);
+    s.setSlideshowInterval(4);
+    EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(4));
+
+    const auto settings = JsonSettingsFormat::open(path);
+    QLockFile held(path + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    {
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        s.setThemeKind(ThemeKind::clay);
+        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        // While that save waits, the settings still answer at once.
+        s.setBulkConfirmThreshold(70);
+        EXPECT_EQ(settings->value(QStringLiteral("themeKind")), QVariant(QStringLiteral("clay")));
+        EXPECT_LT(clock.elapsed(), 250);
+        waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_LT(meter.worstMilliseconds(), 150);
+    }
+    EXPECT_EQ(readFileObject(path).value("themeKind"), QJsonValue::Undefined); // still waiting for the lock
+    held.unlock();
+    EXPECT_EQ(stored().value("themeKind"), QJsonValue("clay"));
+    EXPECT_EQ(stored().value("bulkConfirmThreshold"), QJsonValue(70));
+
+    for (int seconds = 5; seconds <= 9; ++seconds)
+        s.setSlideshowInterval(seconds);
+    s.setThemeKind(ThemeKind::pop);
+    EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(9));
+    EXPECT_EQ(stored().value("themeKind"), QJsonValue("pop"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/GnomeSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -27,7 +29,14 @@ public:
         qputenv("XDG_DATA_DIRS", QFile::encodeName(root + QStringLiteral("/data")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data-home")));
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        // GIO reads its world once per process: ours is handed to it here.
+        // The key file is the one the gsettings tool uses with this backend.
+        GnomeSettings::setStore(GnomeSettings::Store{
+            root + QStringLiteral("/schemas"),
+            qstrcmp(backend, "keyfile") == 0 ? root + QStringLiteral("/config/glib-2.0/settings/keyfile") : QString()});
     }
+
+    ~FakeGnomeSettings() { GnomeSettings::setStore(std::nullopt); }
 
     static bool toolsAvailable()
     {

@@ -1,4 +1,5 @@
 #include "Platform/ColorSchemePreference.h"
+#include "Platform/WallpaperAnswer.h"
 #include "Services/ImageSystemActions.h"
 #include "Platform/PrivateBus.h"
 #include "TestSupport.h"
@@ -13,11 +14,15 @@
 #include <QImage>
 #include <QUrl>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 using namespace TestSupport;
 
@@ -54,7 +59,10 @@ public Q_SLOTS:
 // on the request object the caller subscribed to.
 class FakeWallpaperPortal : public QDBusVirtualObject {
 public:
-    uint answer = 0;
+    std::atomic<uint> answer = 0;
+    // The user takes this long to answer the portal's question.
+    std::atomic_int answerAfterMs = 0;
+    std::atomic_int requests = 0;
     QString uri;
     QVariantMap options;
 
@@ -69,11 +77,12 @@ public:
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/')
             + options.value(QStringLiteral("handle_token")).toString();
+        ++requests;
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
         QDBusMessage response = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
             QStringLiteral("Response"));
-        response << answer << QVariantMap();
-        connection.send(response);
+        response << answer.load() << QVariantMap();
+        QTimer::singleShot(answerAfterMs.load(), [connection, response] { QDBusConnection(connection).send(response); });
         return true;
     }
 
@@ -141,15 +150,40 @@ TEST(PortalSettings, WallpaperGoesThroughThePortalAndItsAnswerIsReported)
     portalThread.start();
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address.toUtf8());
 
-    EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image), std::nullopt);
+    EXPECT_EQ(wallpaperAnswer(image), std::nullopt);
     EXPECT_EQ(portal->uri, QUrl::fromLocalFile(image).toString(QUrl::FullyEncoded));
     EXPECT_EQ(portal->options.value(QStringLiteral("show-preview")), QVariant(false));
     EXPECT_EQ(portal->options.value(QStringLiteral("set-on")), QVariant(QStringLiteral("background")));
 
     portal->answer = 1;
-    EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image), std::optional<QString>(QStringLiteral("已取消设置桌面图片。")));
+    EXPECT_EQ(wallpaperAnswer(image), std::optional<QString>(QStringLiteral("已取消设置桌面图片。")));
     portal->answer = 2;
-    EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image), std::optional<QString>(QStringLiteral("桌面拒绝了设置桌面图片的请求。")));
+    EXPECT_EQ(wallpaperAnswer(image), std::optional<QString>(QStringLiteral("桌面拒绝了设置桌面图片的请求。")));
+
+    // The portal asks the user: the request returns at once (the answer
+    // never comes within it), and the answer comes when the user gives it.
+    portal->answer = 0;
+    portal->answerAfterMs = 700;
+    {
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(wallpaperAnswer(image), std::nullopt);
+        EXPECT_GE(clock.elapsed(), 600);
+        EXPECT_LT(meter.worstMilliseconds(), 150);
+    }
+
+    // The window that asked is gone before the answer: nothing is told.
+    {
+        const int before = portal->requests;
+        auto context = std::make_unique<QObject>();
+        bool told = false;
+        ImageSystemActions::setDesktopWallpaper(image, context.get(), [&](const std::optional<QString>&) { told = true; });
+        EXPECT_TRUE(waitUntil([&] { return portal->requests == before + 1; }));
+        context.reset();
+        waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+        EXPECT_FALSE(told);
+    }
 
     service.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));

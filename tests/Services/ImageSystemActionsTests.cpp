@@ -1,5 +1,6 @@
 #include "Services/ImageSystemActions.h"
 #include "Platform/FakeGnomeSettings.h"
+#include "Platform/WallpaperAnswer.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +70,7 @@ protected:
     {
         if (!FakeGnomeSettings::toolsAvailable())
             GTEST_SKIP() << "gsettings tools are not installed";
-        image = dir.filePath(QStringLiteral("Bilder/海 1.png"));
+        image = dir.filePath(QStringLiteral("Bilder/海 it's \\ 1.png")); // quotes and backslashes reach GSettings as they are
         QImage pixels(8, 6, QImage::Format_RGB32);
         pixels.fill(Qt::blue);
         writeFile(image, {});
@@ -96,10 +97,12 @@ TEST_F(Wallpaper, WithoutAPortalTheDesktopSettingIsWrittenAndItsOptionsKept)
 
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image), std::nullopt);
+    EXPECT_EQ(wallpaperAnswer(image), std::nullopt);
     EXPECT_LT(timer.elapsed(), 10000); // no waiting for a bus that is not there
 
-    const QString uri = QStringLiteral("'%1'").arg(QUrl::fromLocalFile(image).toString());
+    // The tool prints a text holding an apostrophe between double quotes.
+    const QString uri = QStringLiteral("\"%1\"").arg(QUrl::fromLocalFile(image).toString());
+    ASSERT_TRUE(uri.contains(QLatin1Char('\'')));
     EXPECT_EQ(FakeGnomeSettings::get(schema, QStringLiteral("picture-uri")), uri);
     EXPECT_EQ(FakeGnomeSettings::get(schema, QStringLiteral("picture-uri-dark")), uri);
     EXPECT_EQ(FakeGnomeSettings::get(schema, QStringLiteral("picture-options")), QStringLiteral("'centered'"));
@@ -111,19 +114,19 @@ TEST_F(Wallpaper, FailuresAreReportedNotClaimedAsSuccess)
         // A desktop that forgets what it is told.
         FakeGnomeSettings gnome("memory");
         ASSERT_TRUE(addBackgroundSchema(gnome));
-        EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image), std::optional<QString>(QStringLiteral("桌面没有保存这项设置。")));
+        EXPECT_EQ(wallpaperAnswer(image), std::optional<QString>(QStringLiteral("桌面没有保存这项设置。")));
     }
     {
         // A desktop without GNOME's background setting.
         FakeGnomeSettings gnome("keyfile");
-        EXPECT_EQ(ImageSystemActions::setDesktopWallpaper(image),
+        EXPECT_EQ(wallpaperAnswer(image),
             std::optional<QString>(QStringLiteral("这个桌面环境不支持设置桌面图片。")));
     }
     {
         // A missing picture never reaches the desktop.
         FakeGnomeSettings gnome("keyfile");
         ASSERT_TRUE(addBackgroundSchema(gnome));
-        const auto failure = ImageSystemActions::setDesktopWallpaper(dir.filePath(QStringLiteral("gone.jpg")));
+        const auto failure = wallpaperAnswer(dir.filePath(QStringLiteral("gone.jpg")));
         ASSERT_TRUE(failure.has_value());
         EXPECT_TRUE(failure->contains(QStringLiteral("gone.jpg")));
         EXPECT_EQ(FakeGnomeSettings::get(schema, QStringLiteral("picture-uri")), QStringLiteral("'file:///old.png'"));

@@ -45,7 +45,7 @@ void MainWindowLayout::setSidebarVisible(bool visible)
         Q_EMIT isSidebarVisibleChanged();
     }
     if (m_defaults)
-        m_defaults->setValue(kSidebarVisible, visible);
+        JsonSettingsFormat::setValue(*m_defaults, kSidebarVisible, visible);
 }
 
 void MainWindowLayout::setSidebarWidth(double width)
@@ -59,7 +59,7 @@ void MainWindowLayout::setSidebarWidth(double width)
 void MainWindowLayout::storeSidebarWidth()
 {
     if (m_defaults)
-        m_defaults->setValue(kSidebarWidth, m_sidebarWidth);
+        JsonSettingsFormat::setValue(*m_defaults, kSidebarWidth, m_sidebarWidth);
 }
 
 double MainWindowLayout::clampedWidth(double width)

@@ -236,16 +236,17 @@ void AppState::confirmDeleteAlbum(const Album& album)
     const bool wasShown = isShownAlbum(*album.id);
     reloadAlbums();
     if (wasShown && !m_currentAlbum) {
-        if (const std::optional<QString> folder = lastOrPicturesFolder()) {
-            setFolder(*folder);
-        } else {
-            // Nowhere to go: show nothing rather than the deleted album's files.
-            ++m_scanGeneration;
-            cancelDimensionPass();
-            setImages({});
-            setScanning(false);
-            applyFilterAndSort();
-        }
+        // Nothing rather than the deleted album's files, until the last
+        // folder (else Pictures) is found.
+        ++m_scanGeneration;
+        cancelDimensionPass();
+        setImages({});
+        setScanning(false);
+        applyFilterAndSort();
+        findLastOrPicturesFolder([this](const std::optional<QString>& folder) {
+            if (folder && !m_currentFolder && !m_currentAlbum)
+                setFolder(*folder);
+        });
     }
     showStatus(Localization::format("已删除相册“%@”，里面的照片没有删除", album.name));
 }

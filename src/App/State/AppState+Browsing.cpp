@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSettings>
 #include "Utilities/Async.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <vector>
 
@@ -198,7 +199,7 @@ void AppState::setFolder(const QString& target)
     Q_EMIT currentAlbumChanged();
     resetBrowseState();
     updateHistoryFlags();
-    m_deps.settings->setValue(QStringLiteral("lastFolderPath"), folder);
+    JsonSettingsFormat::setValue(*m_deps.settings, QStringLiteral("lastFolderPath"), folder);
     recordRecentFolder(folder);
     reload();
 }
@@ -282,7 +283,7 @@ void AppState::recordRecentFolder(const QString& folder)
     while (m_recentFolders.size() > 10)
         m_recentFolders.removeLast();
     Q_EMIT recentFoldersChanged();
-    m_deps.settings->setValue(QStringLiteral("recentFolders"), m_recentFolders);
+    JsonSettingsFormat::setValue(*m_deps.settings, QStringLiteral("recentFolders"), m_recentFolders);
 }
 
 void AppState::openRecentFolder(const QString& folder)
@@ -300,7 +301,7 @@ void AppState::openRecentFolder(const QString& folder)
         }
         m_recentFolders.removeAll(folder);
         Q_EMIT recentFoldersChanged();
-        m_deps.settings->setValue(QStringLiteral("recentFolders"), m_recentFolders);
+        JsonSettingsFormat::setValue(*m_deps.settings, QStringLiteral("recentFolders"), m_recentFolders);
         showStatus(Localization::text("文件夹已不存在：") + PosixFile::nameOf(folder));
     });
     showStatusAfterDelay(waiting, Localization::format("正在打开“%@”…", PosixFile::nameOf(folder)));

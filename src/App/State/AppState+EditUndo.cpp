@@ -11,7 +11,6 @@
 #include "Utilities/Localization.h"
 
 #include <QDir>
-#include <QLocale>
 
 #include <atomic>
 
@@ -132,10 +131,8 @@ void AppState::undoCopySave(const QString& copy, const QString& actionName)
         return;
     }
     if (m_deps.prompts->confirmTrash({copy})) {
-        trash(QStringList{copy}, true);
         // The Trash's put back is the redo, named after the edit.
-        if (m_undoManager)
-            m_undoManager->setActionName(actionName);
+        trash(QStringList{copy}, true, actionName);
         return;
     }
     QTimer::singleShot(0, this, [this, copy, actionName] {
@@ -173,13 +170,6 @@ void repointAlbums(DatabaseManager* database, const PathMoves& moves)
     } catch (const std::exception&) {
         // Album entries are best effort; the files are in place either way.
     }
-}
-
-QString grouped(qint64 n)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(n);
 }
 
 } // namespace
@@ -301,7 +291,7 @@ void AppState::performBatchSwap(const QList<FileSwap>& swaps, bool undoing)
     m_batchSwap = run;
 
     auto showProgress = [this, run] {
-        const QString done = grouped(run->progressed->load()), total = grouped(run->total);
+        const QString done = Localization::grouped(run->progressed->load()), total = Localization::grouped(run->total);
         showStatus(run->undoing ? Localization::format("正在撤销批处理… %@ / %@", done, total)
                                 : Localization::format("正在重做批处理… %@ / %@", done, total));
     };

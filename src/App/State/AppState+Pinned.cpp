@@ -4,6 +4,7 @@
 #include "Utilities/FileWork.h"
 #include "Utilities/FolderBookmark.h"
 #include "Utilities/Localization.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ bool AppState::isPinned(const QString& folder) const
 
 void AppState::savePinnedFolders()
 {
-    m_deps.settings->setValue(QStringLiteral("pinnedFolders"), m_pinnedFolders);
+    JsonSettingsFormat::setValue(*m_deps.settings, QStringLiteral("pinnedFolders"), m_pinnedFolders);
     QSet<QString> keys;
     for (const QString& f : std::as_const(m_pinnedFolders))
         keys.insert(standardized(f));
@@ -47,7 +48,7 @@ void AppState::savePinnedFolders()
     QVariantMap stored;
     for (auto it = m_pinnedBookmarks.cbegin(); it != m_pinnedBookmarks.cend(); ++it)
         stored.insert(it.key(), it.value());
-    m_deps.settings->setValue(QStringLiteral("pinnedFolderBookmarks"), stored);
+    JsonSettingsFormat::setValue(*m_deps.settings, QStringLiteral("pinnedFolderBookmarks"), stored);
 }
 
 void AppState::pinFolder(const QString& folder)
@@ -57,12 +58,19 @@ void AppState::pinFolder(const QString& folder)
     const QString key = standardized(folder);
     m_pinnedFolders.append(key);
     Q_EMIT pinnedFoldersChanged();
-    if (std::optional<QByteArray> bookmark = FolderBookmark::create(key))
-        m_pinnedBookmarks.insert(key, *bookmark);
-    else
-        m_pinnedBookmarks.remove(key);
+    m_pinnedBookmarks.remove(key);
     savePinnedFolders();
     showStatus(Localization::text("已固定到快速访问：") + QFileInfo(key).fileName());
+    // The bookmark reads the folder, which may lie on a mount that does not
+    // answer: it is made on the probe worker and kept if the pin still is.
+    // Dropped with the probes, it is made when the folder is next opened.
+    m_probes->run(this, [key] { return FolderBookmark::create(key); },
+                  [this, key](const std::optional<QByteArray>& bookmark) {
+        if (!bookmark || indexOfPinned(m_pinnedFolders, key) < 0 || m_pinnedBookmarks.contains(key))
+            return;
+        m_pinnedBookmarks.insert(key, *bookmark);
+        savePinnedFolders();
+    });
 }
 
 void AppState::unpinFolder(const QString& folder)

@@ -78,23 +78,19 @@ void AppState::performRename(const QString& path, const QString& name)
         showStatus(Localization::text("重命名失败：") + error.errorDescription());
         return;
     }
-    try {
-        m_deps.database->updateAlbumPaths({{path, newPath}});
-    } catch (const std::exception&) {
-    }
-
     if (m_undoManager) {
         m_undoManager->registerUndo(this, [this, newPath, oldName] { performRename(newPath, oldName); });
         m_undoManager->setActionName(Localization::text("重命名"));
     }
 
     // The row moves in place so its export log stays with the file, also when
-    // the file is no longer listed.
+    // the file is no longer listed; album entries follow it.
     const DatabaseManager::PathMove move{path, newPath};
+    writeRows([move](DatabaseManager& db) { db.updateAlbumPaths({move}); });
     const auto index = std::find_if(m_images.cbegin(), m_images.cend(),
                                     [&](const ImageRecord& r) { return r.path == path; }) - m_images.cbegin();
     if (index < m_images.size()) {
-        ImageRecord updated = m_images[index];
+        ImageRecord updated = m_images.at(index);
         updated.path = newPath;
         updated.filename = name;
         if (const std::optional<QString> format = extensionOf(name))

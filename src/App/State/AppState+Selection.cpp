@@ -1,6 +1,8 @@
 #include "App/State/AppState.h"
 
 #include "App/DesktopServices.h"
+#include "Utilities/Async.h"
+#include "Utilities/BackgroundRelease.h"
 
 #include <QFileInfo>
 
@@ -26,12 +28,50 @@ QString folded(const QString& text)
 
 void AppState::selectAll()
 {
-    QSet<QString> ids;
-    for (const ImageRecord& r : std::as_const(m_displayedImages))
-        ids.insert(r.path);
-    setSelection(ids);
+    if (!m_displayedIdSet) {
+        QSet<QString> ids;
+        ids.reserve(m_displayedImages.size());
+        for (const ImageRecord& r : std::as_const(m_displayedImages))
+            ids.insert(r.path);
+        m_displayedIdSet = std::move(ids);
+    }
+    BackgroundRelease::release(std::exchange(m_selection, *m_displayedIdSet));
+    m_selectionIsAllDisplayed = true;
+    Q_EMIT selectionChanged();
     setFocusedID(m_displayedImages.isEmpty() ? std::nullopt
-                                             : std::optional<QString>(m_displayedImages.last().path));
+                                             : std::optional<QString>(m_displayedImages.constLast().path));
+}
+
+void AppState::prepareDisplayedIdSet()
+{
+    ++*m_displayedIdTicket;
+    if (m_displayedIdSet)
+        BackgroundRelease::release(std::exchange(m_displayedIdSet, std::nullopt).value());
+    m_displayedIdTimer.stop();
+    if (m_displayedImages.size() >= kDisplayedIdSetAhead)
+        m_displayedIdTimer.start();
+}
+
+void AppState::buildDisplayedIdSet()
+{
+    // A set of 100,000 names takes longer to build than a frame: it is made
+    // off the main thread once the list has settled, for select all.
+    const quint64 ticket = *m_displayedIdTicket;
+    Async::run(this, [images = m_displayedImages, ticket, current = m_displayedIdTicket]() -> std::optional<QSet<QString>> {
+        QSet<QString> ids;
+        ids.reserve(images.size());
+        for (qsizetype i = 0; i < images.size(); ++i) {
+            if (i % 4096 == 0 && current->load() != ticket)
+                return std::nullopt; // the list changed again
+            ids.insert(images.at(i).path);
+        }
+        return ids;
+    }, [this, ticket](std::optional<QSet<QString>> ids) {
+        if (ids && ticket == *m_displayedIdTicket && !m_displayedIdSet)
+            m_displayedIdSet = std::move(ids);
+        else if (ids)
+            BackgroundRelease::release(std::move(*ids));
+    });
 }
 
 std::optional<QString> AppState::typeSelect(const QString& text, bool includeFolders)
@@ -64,7 +104,7 @@ std::optional<QString> AppState::typeSelect(const QString& text, bool includeFol
             anchor = i;
     } else if (m_focusedID) {
         for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
-            if (m_displayedImages[i].path == *m_focusedID) {
+            if (m_displayedImages.at(i).path == *m_focusedID) {
                 anchor = i + folderCount;
                 break;
             }

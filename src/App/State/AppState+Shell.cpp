@@ -5,6 +5,7 @@
 #include "Services/FolderScanner.h"
 #include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -40,7 +41,7 @@ void AppState::clearRecentFolders()
 {
     m_recentFolders.clear();
     Q_EMIT recentFoldersChanged();
-    m_deps.settings->remove(QStringLiteral("recentFolders"));
+    JsonSettingsFormat::remove(*m_deps.settings, QStringLiteral("recentFolders"));
 }
 
 void AppState::printImage(const ImageRecord& record)
@@ -75,6 +76,7 @@ void AppState::shutdown()
     m_isShutDown = true;
     m_autoRefreshTimer.stop();
     m_statusTimer.stop();
+    m_displayedIdTimer.stop();
     m_folderWatcher.stop();
     // A listing still running stops at its next check; its result is dropped.
     ++m_scanGeneration;

@@ -98,6 +98,32 @@ std::optional<FileOperations::Error> restoreMovedSource(const TransferredItem& i
     return copyBack(*trashed, item.source);
 }
 
+bool leftItsSource(const TransferredItem& item)
+{
+    return item.movedDirectly || item.sourceInTrash || item.sourceDeleted;
+}
+
+std::vector<DatabaseManager::PathMove> movesOf(const std::vector<TransferredItem>& done)
+{
+    std::vector<DatabaseManager::PathMove> moves;
+    for (const TransferredItem& item : done) {
+        if (leftItsSource(item))
+            moves.push_back({item.source, item.destination});
+    }
+    return moves;
+}
+
+// Album entries are best effort; the files have moved either way.
+void repointAlbums(DatabaseManager* database, const std::vector<DatabaseManager::PathMove>& moves)
+{
+    if (moves.empty())
+        return;
+    try {
+        database->updateAlbumPaths(moves);
+    } catch (const std::exception&) {
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -436,8 +462,10 @@ void AppState::startPlannedTransfer(const std::shared_ptr<PastePlanning>& planni
     showStatus(move ? Localization::format("正在移动 %lld 项…", plan.plan.size())
                     : Localization::format("正在复制 %lld 项…", plan.plan.size()));
     m_fileWork->run(this,
-                    [items = plan.plan, move, mode, token = m_quitting] {
-                        return FileOperations::executeTransfer(items, move, mode, token);
+                    [items = plan.plan, move, mode, token = m_quitting, database = m_deps.database] {
+                        FileOperations::TransferResult result = FileOperations::executeTransfer(items, move, mode, token);
+                        repointAlbums(database, movesOf(result.done));
+                        return result;
                     },
                     [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
                         setTransferring(false);
@@ -467,7 +495,7 @@ void AppState::finishTransfer(const std::shared_ptr<const TransferRun>& run)
 
     registerTransferUndo(m_undoManager, run);
 
-    std::vector<DatabaseManager::PathMove> moves;
+    // The album entries followed on the file worker.
     QStringList movedSources;
     QStringList destinations;
     qsizetype deleted = 0;
@@ -475,15 +503,8 @@ void AppState::finishTransfer(const std::shared_ptr<const TransferRun>& run)
         destinations << item.destination;
         if (item.sourceDeleted)
             ++deleted;
-        if (item.movedDirectly || item.sourceInTrash || item.sourceDeleted) {
-            moves.push_back({item.source, item.destination});
+        if (leftItsSource(item))
             movedSources << item.source;
-        }
-    }
-    try {
-        m_deps.database->updateAlbumPaths(moves);
-    } catch (const std::exception&) {
-        // Album entries are best effort; the files have moved either way.
     }
     if (!movedSources.isEmpty())
         writeRows([movedSources](DatabaseManager& db) { db.deleteRecords(movedSources); });
@@ -526,64 +547,66 @@ void AppState::registerTransferUndo(UndoManager* manager, const std::shared_ptr<
 // ---------------------------------------------------------------------------
 // Undo and redo
 
-void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
-{
-    // Undoing beside a running transfer could take items it is still
-    // writing: the step stays for later.
-    if (deferWhileFilesChange())
-        return;
-    const bool move = run->move;
-    const std::vector<TransferredItem>& done = run->done;
+// What an undo of a transfer finds on disk before asking anything.
+struct AppState::TransferUndoCheck {
+    QSet<QString> kept;   // destinations that stay: their source place is taken again
+    QStringList blocked;  // the same, in order, for the report
+    QStringList copies;   // copies to go to the Trash, once confirmed
+};
 
-    // Items whose source was removed after a copy across volumes; a source
-    // place taken again blocks its item: the copy stays, nothing is replaced.
-    QSet<QString> kept;
+struct AppState::TransferUndoOutcome {
+    qsizetype undone = 0;
     QStringList blocked;
+    QList<Failure> trashFailures;
+    QList<Failure> putBackFailures;
+    QList<Failure> restoreFailures;
+};
+
+// Items whose source was removed after a copy across volumes; a source
+// place taken again blocks its item: the copy stays, nothing is replaced.
+AppState::TransferUndoCheck AppState::checkTransferUndo(const std::vector<TransferredItem>& done)
+{
+    AppState::TransferUndoCheck check;
     for (const TransferredItem& item : done) {
         if ((item.sourceInTrash || item.sourceDeleted) && exists(item.source)) {
-            blocked << item.destination;
-            kept.insert(item.destination);
+            check.blocked << item.destination;
+            check.kept.insert(item.destination);
         }
     }
-
-    QStringList copies;
     for (const TransferredItem& item : done) {
-        if (!item.movedDirectly && !kept.contains(item.destination) && exists(item.destination))
-            copies << item.destination;
+        if (!item.movedDirectly && !check.kept.contains(item.destination) && exists(item.destination))
+            check.copies << item.destination;
     }
-    if (!copies.isEmpty() && !m_deps.prompts->confirmTrash(copies)) {
-        // Declined: the step goes back once this undo has ended.
-        QPointer<UndoManager> manager = m_undoManager;
-        QTimer::singleShot(0, this, [this, manager, run] { registerTransferUndo(manager, run); });
-        showStatus(move ? Localization::text("已取消撤销移动，可再按 Ctrl+Z 撤销")
-                        : Localization::text("已取消撤销复制，可再按 Ctrl+Z 撤销"));
-        return;
-    }
+    return check;
+}
 
+AppState::TransferUndoOutcome AppState::performTransferUndo(const std::vector<TransferredItem>& done,
+                                                            TransferUndoCheck check, DatabaseManager* database)
+{
+    AppState::TransferUndoOutcome out;
+    out.blocked = check.blocked;
+    QSet<QString>& kept = check.kept;
     QSet<QString> restored;
-    QList<Failure> restoreFailures;
-    QList<Failure> putBackFailures;
     for (const TransferredItem& item : done) {
-        if (!(item.sourceInTrash || item.sourceDeleted) || blocked.contains(item.destination))
+        if (!(item.sourceInTrash || item.sourceDeleted) || check.blocked.contains(item.destination))
             continue;
         if (const std::optional<FileOperations::Error> error = restoreMovedSource(item)) {
-            restoreFailures.append({item.destination, *error});
+            out.restoreFailures.append({item.destination, *error});
             kept.insert(item.destination);
         } else {
             restored.insert(item.source);
         }
     }
 
-    qsizetype undone = 0;
     std::vector<TransferredItem> direct;
     std::copy_if(done.cbegin(), done.cend(), std::back_inserter(direct),
                  [](const TransferredItem& item) { return item.movedDirectly; });
     if (!direct.empty()) {
         const FileOperations::PutBackResult back = FileOperations::moveBack(direct);
-        putBackFailures.append(QList<Failure>(back.failed.cbegin(), back.failed.cend()));
+        out.putBackFailures.append(QList<Failure>(back.failed.cbegin(), back.failed.cend()));
         for (const QString& source : back.restored)
             restored.insert(source);
-        undone += back.restored.size();
+        out.undone += back.restored.size();
     }
 
     std::vector<DatabaseManager::PathMove> moves;
@@ -591,21 +614,17 @@ void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
         if (restored.contains(item.source))
             moves.push_back({item.destination, item.source});
     }
-    try {
-        m_deps.database->updateAlbumPaths(moves);
-    } catch (const std::exception&) {
-    }
+    repointAlbums(database, moves);
 
     QStringList toTrash;
-    for (const QString& copy : std::as_const(copies)) {
+    for (const QString& copy : std::as_const(check.copies)) {
         if (!kept.contains(copy))
             toTrash << copy;
     }
     if (!toTrash.isEmpty()) {
         const FileOperations::TrashResult trashed = FileOperations::trash(toTrash);
-        if (!trashed.failed.empty())
-            m_deps.prompts->reportTrashFailures(QList<Failure>(trashed.failed.cbegin(), trashed.failed.cend()));
-        undone += qsizetype(trashed.trashed.size());
+        out.trashFailures = QList<Failure>(trashed.failed.cbegin(), trashed.failed.cend());
+        out.undone += qsizetype(trashed.trashed.size());
     }
 
     std::vector<FileOperations::TrashedItem> replaced;
@@ -615,28 +634,66 @@ void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
     }
     if (!replaced.empty()) {
         const FileOperations::PutBackResult back = FileOperations::putBack(replaced);
-        putBackFailures.append(QList<Failure>(back.failed.cbegin(), back.failed.cend()));
+        out.putBackFailures.append(QList<Failure>(back.failed.cbegin(), back.failed.cend()));
     }
+    return out;
+}
 
-    if (!putBackFailures.isEmpty())
-        m_deps.prompts->reportPutBackFailures(putBackFailures);
-    if (!blocked.isEmpty() || !restoreFailures.isEmpty())
-        m_deps.prompts->reportKeptCopies(blocked, restoreFailures);
-
-    if (UndoManager* manager = m_undoManager) {
-        const QStringList sources = run->sources;
-        const QString folder = run->folder;
-        manager->registerUndo(this, [this, sources, folder, move] { redoTransfer(sources, folder, move); });
-        manager->setActionName(actionName(move));
+void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
+{
+    // Undoing beside a running transfer could take items it is still
+    // writing: the step stays for later.
+    if (deferWhileFilesChange())
+        return;
+    const bool move = run->move;
+    // The work ends after this step returned: the inverse, or the step itself
+    // when declined, is filed where registrations made now would land.
+    std::optional<UndoManager::Stack> inverse;
+    std::optional<UndoManager::Stack> origin;
+    if (m_undoManager) {
+        inverse = m_undoManager->stackForRegistration();
+        origin = *inverse == UndoManager::Stack::Redo ? UndoManager::Stack::Undo : UndoManager::Stack::Redo;
     }
+    // Looking at the items, like changing them, can wait on a slow disk.
+    setTransferring(true);
+    m_fileWork->run(this, [run] { return checkTransferUndo(run->done); },
+                    [this, run, move, inverse, origin](const TransferUndoCheck& check) {
+        if (!check.copies.isEmpty() && !m_deps.prompts->confirmTrash(check.copies)) {
+            setTransferring(false);
+            fileUndoStep(origin, [this, run] { undoTransfer(run); }, actionName(move));
+            showStatus(move ? Localization::text("已取消撤销移动，可再按 Ctrl+Z 撤销")
+                            : Localization::text("已取消撤销复制，可再按 Ctrl+Z 撤销"));
+            return;
+        }
+        m_fileWork->run(this, [run, check, database = m_deps.database] {
+            return performTransferUndo(run->done, check, database);
+        }, [this, run, inverse](const TransferUndoOutcome& out) { finishTransferUndo(run, out, inverse); });
+    });
+}
+
+void AppState::finishTransferUndo(const std::shared_ptr<const TransferRun>& run, const TransferUndoOutcome& out,
+                                  const std::optional<UndoManager::Stack>& inverse)
+{
+    setTransferring(false);
+    const bool move = run->move;
+    if (!out.trashFailures.isEmpty())
+        m_deps.prompts->reportTrashFailures(out.trashFailures);
+    if (!out.putBackFailures.isEmpty())
+        m_deps.prompts->reportPutBackFailures(out.putBackFailures);
+    if (!out.blocked.isEmpty() || !out.restoreFailures.isEmpty())
+        m_deps.prompts->reportKeptCopies(out.blocked, out.restoreFailures);
+
+    const QStringList sources = run->sources;
+    const QString folder = run->folder;
+    fileUndoStep(inverse, [this, sources, folder, move] { redoTransfer(sources, folder, move); }, actionName(move));
 
     reloadSelecting(move ? run->sources : QStringList());
 
-    if (undone < 1)
+    if (out.undone < 1)
         showStatus(move ? Localization::text("没有撤销移动") : Localization::text("没有撤销复制"));
     else
-        showStatus(move ? Localization::format("已撤销移动 %lld 项", undone)
-                        : Localization::format("已撤销复制 %lld 项", undone));
+        showStatus(move ? Localization::format("已撤销移动 %lld 项", out.undone)
+                        : Localization::format("已撤销复制 %lld 项", out.undone));
 }
 
 void AppState::redoTransfer(const QStringList& sources, const QString& folder, bool move)

@@ -4,10 +4,12 @@
 #include "Database/DatabaseManager.h"
 #include "Platform/PosixFile.h"
 #include "Services/FileOperations.h"
+#include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -54,7 +56,8 @@ void AppState::trash(const QSet<QString>& ids)
 {
     QStringList paths;
     for (const ImageRecord& r : std::as_const(m_images)) {
-        if (ids.contains(r.path))
+        // A file already on its way stays listed until its run ends.
+        if (ids.contains(r.path) && !m_trashingPaths.contains(r.path))
             paths << r.path;
     }
     if (paths.isEmpty())
@@ -89,14 +92,126 @@ void AppState::trashViewerImage()
         trash(QSet<QString>{m_viewerImage->path});
 }
 
-void AppState::trash(const QStringList& paths, bool alreadyConfirmed)
+// One trash or put back on the file worker: its progress and where its
+// inverse is filed.
+struct AppState::TrashWork {
+    bool puttingBack = false;
+    qsizetype total = 0;
+    std::optional<UndoManager::Stack> stack; // absent: a new action
+    std::shared_ptr<std::atomic<qsizetype>> done = std::make_shared<std::atomic<qsizetype>>(0);
+    std::unique_ptr<QTimer> progressTimer;
+    QString shownProgress; // the progress line last shown
+};
+
+struct AppState::TrashOutcome {
+    FileOperations::TrashResult result;
+    QList<AlbumItem> albumRows; // removed with the trashed files
+};
+
+struct AppState::PutBackOutcome {
+    FileOperations::PutBackResult result;
+    QList<AlbumItem> albumRows; // of the restored files, added back
+};
+
+std::shared_ptr<AppState::TrashWork> AppState::startTrashWork(qsizetype total, bool puttingBack)
 {
+    auto work = std::make_shared<TrashWork>();
+    work->puttingBack = puttingBack;
+    work->total = total;
+    if (m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing()))
+        work->stack = m_undoManager->stackForRegistration();
+    ++m_trashWorkCount;
+    // A short run ends before anything is said; a long one counts up.
+    work->progressTimer = std::make_unique<QTimer>();
+    work->progressTimer->setSingleShot(false);
+    TrashWork* raw = work.get();
+    connect(work->progressTimer.get(), &QTimer::timeout, this, [this, raw] {
+        if (m_isShutDown)
+            return;
+        raw->progressTimer->setInterval(100);
+        const QString done = Localization::grouped(raw->done->load()), total = Localization::grouped(raw->total);
+        raw->shownProgress = raw->puttingBack ? Localization::format("正在放回原处… %@ / %@", done, total)
+                                              : Localization::format("正在移到废纸篓… %@ / %@", done, total);
+        showStatus(raw->shownProgress);
+    });
+    work->progressTimer->start(waitingStatusMilliseconds);
+    return work;
+}
+
+void AppState::endTrashWork(const std::shared_ptr<TrashWork>& work)
+{
+    work->progressTimer.reset();
+    --m_trashWorkCount;
+    // Nothing done: the progress line goes, the alert tells the rest.
+    if (!work->shownProgress.isEmpty() && m_statusMessage == work->shownProgress) {
+        m_statusTimer.stop();
+        m_statusMessage.reset();
+        Q_EMIT statusMessageChanged();
+    }
+}
+
+void AppState::fileUndoStep(const std::optional<UndoManager::Stack>& stack, std::function<void()> handler,
+                            const QString& actionName)
+{
+    UndoManager* manager = m_undoManager;
+    if (!manager)
+        return;
+    if (stack) {
+        manager->registerUndo(this, std::move(handler), *stack);
+    } else if (manager->isUndoing() || manager->isRedoing()) {
+        // The work ended inside another step's modal question: filed now, it
+        // would land on the wrong stack; it waits until that step is over.
+        connect(manager, &UndoManager::changed, this,
+                [this, handler = std::move(handler), actionName]() mutable {
+                    fileUndoStep(std::nullopt, std::move(handler), actionName);
+                }, Qt::SingleShotConnection);
+        return;
+    } else {
+        manager->registerUndo(this, std::move(handler));
+    }
+    manager->setActionName(actionName);
+}
+
+void AppState::trash(const QStringList& requested, bool alreadyConfirmed, const QString& actionName)
+{
+    QStringList paths = requested;
+    paths.removeIf([this](const QString& p) { return m_trashingPaths.contains(p); });
     if (paths.isEmpty())
         return;
     if (!alreadyConfirmed && !m_deps.prompts->confirmTrash(paths))
         return;
+    for (const QString& p : std::as_const(paths))
+        m_trashingPaths.insert(p);
 
-    FileOperations::TrashResult result = FileOperations::trash(paths);
+    // Thousands of files, or a slow disk, take a while: the window goes on
+    // and the result comes back in a later turn.
+    const std::shared_ptr<TrashWork> work = startTrashWork(paths.size(), false);
+    m_fileWork->run(this, [paths, database = m_deps.database, token = m_quitting, done = work->done] {
+        TrashOutcome out;
+        out.result = FileOperations::trash(paths, token, [&](qsizetype n) { done->store(n); });
+        if (token.isCancelled() || out.result.trashed.empty())
+            return out; // quitting: album rows stay, the files may come back from the Trash
+        QStringList trashedPaths;
+        for (const FileOperations::TrashedItem& item : out.result.trashed)
+            trashedPaths << item.original;
+        try {
+            const std::vector<AlbumItem> rows = database->removeFromAllAlbums(trashedPaths);
+            out.albumRows = QList<AlbumItem>(rows.cbegin(), rows.cend());
+        } catch (const std::exception&) {
+        }
+        return out;
+    }, [this, work, paths, actionName](const TrashOutcome& out) {
+        finishTrash(work, paths, out, actionName.isEmpty() ? Localization::text("移到废纸篓") : actionName);
+    });
+}
+
+void AppState::finishTrash(const std::shared_ptr<TrashWork>& work, const QStringList& paths, const TrashOutcome& out,
+                           const QString& actionName)
+{
+    endTrashWork(work);
+    for (const QString& p : paths)
+        m_trashingPaths.remove(p);
+    const FileOperations::TrashResult& result = out.result;
     if (!result.failed.empty())
         m_deps.prompts->reportTrashFailures(QList<FileOperations::Failure>(result.failed.cbegin(), result.failed.cend()));
     if (result.trashed.empty())
@@ -108,11 +223,7 @@ void AppState::trash(const QStringList& paths, bool alreadyConfirmed)
     const QSet<QString> trashedSet(trashedPaths.cbegin(), trashedPaths.cend());
 
     auto undo = std::make_shared<TrashUndo>();
-    try {
-        const std::vector<AlbumItem> rows = m_deps.database->removeFromAllAlbums(trashedPaths);
-        undo->albumRows = QList<AlbumItem>(rows.cbegin(), rows.cend());
-    } catch (const std::exception&) {
-    }
+    undo->albumRows = out.albumRows;
     for (const FileOperations::TrashedItem& item : result.trashed) {
         if (item.trashed != item.original)
             undo->items.push_back(item);
@@ -124,10 +235,8 @@ void AppState::trash(const QStringList& paths, bool alreadyConfirmed)
     });
 
     const bool undoable = !undo->items.empty();
-    if (m_undoManager && undoable) {
-        m_undoManager->registerUndo(this, [this, undo] { undoTrash(undo); });
-        m_undoManager->setActionName(Localization::text("移到废纸篓"));
-    }
+    if (undoable)
+        fileUndoStep(work->stack, [this, undo] { undoTrash(undo); }, actionName);
 
     // The selection moves on from the first requested record, also when
     // that one could not be trashed.
@@ -176,7 +285,7 @@ void AppState::mendAfterRemoval(int displayedIndex, bool viewerShowedRemoved, in
         return;
     }
     if (!m_displayedImages.isEmpty()) {
-        const QString id = m_displayedImages[std::min(int(m_displayedImages.size()) - 1, displayedIndex)].path;
+        const QString id = m_displayedImages.at(std::min(int(m_displayedImages.size()) - 1, displayedIndex)).path;
         setSelection({id});
         setFocusedID(id);
     } else {
@@ -189,7 +298,32 @@ void AppState::mendAfterRemoval(int displayedIndex, bool viewerShowedRemoved, in
 
 void AppState::undoTrash(const std::shared_ptr<const TrashUndo>& undo)
 {
-    const FileOperations::PutBackResult result = FileOperations::putBack(undo->items);
+    const std::shared_ptr<TrashWork> work = startTrashWork(qsizetype(undo->items.size()), true);
+    m_fileWork->run(this, [undo, database = m_deps.database, token = m_quitting, done = work->done] {
+        PutBackOutcome out;
+        out.result = FileOperations::putBack(undo->items, token, [&](qsizetype n) { done->store(n); });
+        const QSet<QString> restored(out.result.restored.cbegin(), out.result.restored.cend());
+        std::vector<AlbumItem> albumRows;
+        for (const AlbumItem& row : undo->albumRows) {
+            if (restored.contains(row.path))
+                albumRows.push_back(row);
+        }
+        if (!albumRows.empty()) {
+            try {
+                database->insertAlbumItems(albumRows);
+            } catch (const std::exception&) {
+            }
+        }
+        out.albumRows = QList<AlbumItem>(albumRows.cbegin(), albumRows.cend());
+        return out;
+    }, [this, work, undo](const PutBackOutcome& out) { finishPutBack(work, undo, out); });
+}
+
+void AppState::finishPutBack(const std::shared_ptr<TrashWork>& work, const std::shared_ptr<const TrashUndo>& undo,
+                             const PutBackOutcome& out)
+{
+    endTrashWork(work);
+    const FileOperations::PutBackResult& result = out.result;
     if (!result.failed.empty())
         m_deps.prompts->reportPutBackFailures(
             QList<FileOperations::Failure>(result.failed.cbegin(), result.failed.cend()));
@@ -197,23 +331,10 @@ void AppState::undoTrash(const std::shared_ptr<const TrashUndo>& undo)
         return;
 
     const QStringList restored = result.restored;
-    if (m_undoManager) {
-        m_undoManager->registerUndo(this, [this, restored] { trash(restored, false); });
-        m_undoManager->setActionName(Localization::text("移到废纸篓"));
-    }
+    fileUndoStep(work->stack, [this, restored] { trash(restored, false); }, Localization::text("移到废纸篓"));
 
     const QSet<QString> restoredSet(restored.cbegin(), restored.cend());
-    std::vector<AlbumItem> albumRows;
-    for (const AlbumItem& row : undo->albumRows) {
-        if (restoredSet.contains(row.path))
-            albumRows.push_back(row);
-    }
-    if (!albumRows.empty()) {
-        try {
-            m_deps.database->insertAlbumItems(albumRows);
-        } catch (const std::exception&) {
-        }
-    }
+    const QList<AlbumItem>& albumRows = out.albumRows;
     // Queued after the deletion of the trash, so it finds the kept rows.
     writeRows([rows = undo->imageRows, restored](DatabaseManager& db) {
         if (rows)

@@ -126,13 +126,21 @@ void AppState::setDesktopWallpaper(const ImageRecord& record)
 {
     if (!isImage(record))
         return;
-    const std::optional<QString> error = m_deps.wallpaperSetter ? m_deps.wallpaperSetter(record.path)
-                                                                : ImageSystemActions::setDesktopWallpaper(record.path);
-    if (error) {
-        m_deps.prompts->showWarning(Localization::text("无法设为桌面壁纸"), *error);
-        return;
-    }
-    showStatus(Localization::format("已设为桌面壁纸：%@（之后移走或删除这张图，壁纸会恢复默认）", record.filename));
+    // The desktop may ask the user first: the answer comes in a later turn.
+    const QPointer<AppState> self(this);
+    auto answer = [self, filename = record.filename](const std::optional<QString>& error) {
+        if (!self || self->m_isShutDown)
+            return;
+        if (error) {
+            self->m_deps.prompts->showWarning(Localization::text("无法设为桌面壁纸"), *error);
+            return;
+        }
+        self->showStatus(Localization::format("已设为桌面壁纸：%@（之后移走或删除这张图，壁纸会恢复默认）", filename));
+    };
+    if (m_deps.wallpaperSetter)
+        m_deps.wallpaperSetter(record.path, std::move(answer));
+    else
+        ImageSystemActions::setDesktopWallpaper(record.path, this, std::move(answer));
 }
 
 // ---------------------------------------------------------------------------

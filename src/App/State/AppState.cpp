@@ -3,11 +3,14 @@
 #include "App/DesktopServices.h"
 #include "Database/DatabaseManager.h"
 #include "Services/FolderScanner.h"
+#include "Platform/PosixFile.h"
+#include "Utilities/BackgroundRelease.h"
 #include "Utilities/FileWork.h"
 #include "Utilities/ImageMetadata.h"
 #include "Utilities/VariantTypes.h"
 #include "Utilities/Localization.h"
 #include "Utilities/StartupNotices.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,6 +83,9 @@ AppState::AppState(Dependencies dependencies, QObject* parent)
         m_statusMessage.reset();
         Q_EMIT statusMessageChanged();
     });
+    m_displayedIdTimer.setSingleShot(true);
+    m_displayedIdTimer.setInterval(displayedIdSetDelayMilliseconds);
+    connect(&m_displayedIdTimer, &QTimer::timeout, this, &AppState::buildDisplayedIdSet);
     m_autoRefreshTimer.setSingleShot(true);
     m_autoRefreshTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_autoRefreshTimer, &QTimer::timeout, this, &AppState::reload);
@@ -198,29 +204,44 @@ void AppState::loadStoredPreferences()
     }
 }
 
-std::optional<QString> AppState::lastOrPicturesFolder() const
+void AppState::findLastOrPicturesFolder(std::function<void(const std::optional<QString>&)> found)
 {
     const QString last = m_deps.settings->value(QStringLiteral("lastFolderPath")).toString();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
-        return QDir::cleanPath(last);
     const QString pictures = m_deps.picturesFolder
         ? *m_deps.picturesFolder
         : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
-        return QDir::cleanPath(pictures);
-    return std::nullopt;
+    // Either may lie on a mount that no longer answers: they are looked at on
+    // the probe worker, and the user's next move abandons the look.
+    abandonProbes();
+    auto waiting = std::make_shared<bool>(true);
+    m_probeWaiting = waiting;
+    m_probes->run(this, [last, pictures]() -> std::optional<QString> {
+        for (const QString& folder : {last, pictures}) {
+            if (!folder.isEmpty() && PosixFile::isDirectory(folder))
+                return QDir::cleanPath(folder);
+        }
+        return std::nullopt;
+    }, [waiting, found = std::move(found)](const std::optional<QString>& folder) {
+        *waiting = false;
+        found(folder);
+    });
 }
 
 void AppState::restoreLastFolder()
 {
-    std::optional<QString> folder = lastOrPicturesFolder();
-    if (!folder && !m_deps.picturesFolder)
-        folder = QDir::homePath();
-    if (!folder)
-        return;
-    m_currentFolder = *folder;
-    Q_EMIT currentFolderChanged();
-    reload();
+    const bool homeFallback = !m_deps.picturesFolder;
+    findLastOrPicturesFolder([this, homeFallback](std::optional<QString> folder) {
+        // Something was opened meanwhile: that stays.
+        if (m_currentFolder || m_currentAlbum)
+            return;
+        if (!folder && homeFallback)
+            folder = QDir::homePath();
+        if (!folder)
+            return;
+        m_currentFolder = *folder;
+        Q_EMIT currentFolderChanged();
+        reload();
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -236,7 +257,7 @@ void AppState::setSearchText(const QString& text)
 void AppState::setSortKey(SortKey key)
 {
     m_sortKey = key;
-    m_deps.settings->setValue(kSortKey, rawValue(key));
+    JsonSettingsFormat::setValue(*m_deps.settings, kSortKey, rawValue(key));
     Q_EMIT sortKeyChanged();
     applyFilterAndSort();
 }
@@ -244,7 +265,7 @@ void AppState::setSortKey(SortKey key)
 void AppState::setSortAscending(bool ascending)
 {
     m_sortAscending = ascending;
-    m_deps.settings->setValue(kSortAscending, ascending);
+    JsonSettingsFormat::setValue(*m_deps.settings, kSortAscending, ascending);
     Q_EMIT sortAscendingChanged();
     applyFilterAndSort();
 }
@@ -252,14 +273,14 @@ void AppState::setSortAscending(bool ascending)
 void AppState::setViewMode(ViewMode mode)
 {
     m_viewMode = mode;
-    m_deps.settings->setValue(kViewMode, rawValue(mode));
+    JsonSettingsFormat::setValue(*m_deps.settings, kViewMode, rawValue(mode));
     Q_EMIT viewModeChanged();
 }
 
 void AppState::setThumbnailItemWidth(double width)
 {
     m_thumbnailItemWidth = width;
-    m_deps.settings->setValue(kThumbnailItemWidth, width);
+    JsonSettingsFormat::setValue(*m_deps.settings, kThumbnailItemWidth, width);
     Q_EMIT thumbnailItemWidthChanged();
 }
 
@@ -278,12 +299,14 @@ void AppState::setEditingImage(bool editing)
 void AppState::setInfoPanelDefaultVisible(bool visible)
 {
     m_infoPanelDefaultVisible = visible;
-    m_deps.settings->setValue(kInfoPanelDefaultVisible, visible);
+    JsonSettingsFormat::setValue(*m_deps.settings, kInfoPanelDefaultVisible, visible);
 }
 
 void AppState::setSelection(const QSet<QString>& ids)
 {
-    m_selection = ids;
+    // The set it replaces may be a select-all no other holder keeps.
+    BackgroundRelease::release(std::exchange(m_selection, ids));
+    m_selectionIsAllDisplayed = false;
     Q_EMIT selectionChanged();
 }
 
@@ -327,8 +350,11 @@ void AppState::setImages(QList<ImageRecord> images, bool samePaths)
 void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
 {
     m_displayedImages = std::move(images);
-    if (!samePaths)
+    if (!samePaths) {
         m_viewerPagesBuilt = false;
+        m_selectionIsAllDisplayed = false;
+        prepareDisplayedIdSet();
+    }
     Q_EMIT displayedImagesChanged();
 }
 

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppPrompts;
 class QUrl;
@@ -36,6 +37,9 @@ class QSettings;
 class SettingsManager;
 class QThreadPool;
 class FileWork;
+namespace FileOperations {
+struct TransferredItem;
+}
 
 // The state of the main window: the folder shown, its files, the filtered and
 // sorted list, selection and focus, history, recent and pinned folders, the
@@ -126,7 +130,9 @@ public:
         // Albums, viewer and sheets: the full-screen slideshow (none: slideshows
         // do not start) and the desktop picture (empty: the desktop's own).
         SlideshowLauncher* slideshowLauncher = nullptr;
-        std::function<std::optional<QString>(const QString& imagePath)> wallpaperSetter;
+        // It answers later: absent on success, else why not.
+        using WallpaperAnswer = std::function<void(const std::optional<QString>& failure)>;
+        std::function<void(const QString& imagePath, WallpaperAnswer answer)> wallpaperSetter;
         // The print dialog for one image: an error text, absent once shown.
         // None: printing is not offered.
         std::function<std::optional<QString>(const QString& imagePath)> imagePrinter;
@@ -146,6 +152,9 @@ public:
     const QList<ImageRecord>& displayedImages() const { return m_displayedImages; }
     const QStringList& subfolders() const { return m_subfolders; }
     const QSet<QString>& selection() const { return m_selection; }
+    // The selection is every displayed image, as select all made it: a view
+    // may select all its image rows without looking up each name.
+    bool selectionIsAllDisplayed() const { return m_selectionIsAllDisplayed; }
     const QSet<QString>& selectedFolders() const { return m_selectedFolders; }
     const std::optional<QString>& focusedID() const { return m_focusedID; }
     const std::optional<ImageRecord>& viewerImage() const { return m_viewerImage; }
@@ -265,6 +274,8 @@ public:
     bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
     // A batch undo or redo is running on the file worker.
     bool isSwappingBatch() const { return bool(m_batchSwap); }
+    // A trash or its put back is running on the file worker.
+    bool isTrashing() const { return m_trashWorkCount > 0; }
     // A drop or the opening of a pinned folder waits for its file checks.
     bool isCheckingFiles() const { return m_probeWaiting && *m_probeWaiting; }
 
@@ -383,6 +394,10 @@ public:
     static constexpr int autoRefreshMilliseconds = 600;
     static constexpr int maxPixelSizeReaders = 6;
     static constexpr int dimensionPublishMilliseconds = 500;
+    // Lists this long get the set of their ids made ahead, once they have
+    // not changed for this long.
+    static constexpr qsizetype kDisplayedIdSetAhead = 4096;
+    static constexpr int displayedIdSetDelayMilliseconds = 150;
 
 Q_SIGNALS:
     void currentFolderChanged();
@@ -431,8 +446,9 @@ private:
     struct DimensionPass;
 
     void loadStoredPreferences();
-    // The last folder shown, else the Pictures folder, when it is still there.
-    std::optional<QString> lastOrPicturesFolder() const;
+    // The last folder shown, else the Pictures folder, when it is still there,
+    // looked for on the probe worker; `found` is dropped when the user moves on.
+    void findLastOrPicturesFolder(std::function<void(const std::optional<QString>&)> found);
     void restoreLastFolder();
     // Clears what belonged to the folder or album shown before: album notes,
     // selection, focus, viewer and search.
@@ -462,11 +478,27 @@ private:
     void cancelFolderListing();
 
     // ---- private: trash, rename and new folder ----
-    void trash(const QStringList& paths, bool alreadyConfirmed);
+    // Runs on the file worker; the undo step, named `actionName` (empty: the
+    // Trash's own name), is filed when the files have gone.
+    void trash(const QStringList& paths, bool alreadyConfirmed, const QString& actionName = {});
     // What the undo of a trash puts back: the files, their album rows and
     // their image rows with the export log.
     struct TrashUndo;
+    struct TrashWork;
+    struct TrashOutcome;
+    struct PutBackOutcome;
+    std::shared_ptr<TrashWork> startTrashWork(qsizetype total, bool puttingBack);
+    void endTrashWork(const std::shared_ptr<TrashWork>& work);
+    void finishTrash(const std::shared_ptr<TrashWork>& work, const QStringList& paths, const TrashOutcome& out,
+                     const QString& actionName);
     void undoTrash(const std::shared_ptr<const TrashUndo>& undo);
+    void finishPutBack(const std::shared_ptr<TrashWork>& work, const std::shared_ptr<const TrashUndo>& undo,
+                       const PutBackOutcome& out);
+    // Files the inverse of work that ended after its step returned: on
+    // `stack` when the work began inside an undo or redo, else as a new
+    // action once no undo or redo is running.
+    void fileUndoStep(const std::optional<UndoManager::Stack>& stack, std::function<void()> handler,
+                      const QString& actionName);
     // Takes records out of the lists without touching files or rescanning,
     // and moves selection, focus and viewer to the record that took the place
     // of the first of `anchors` (absent: of `paths`).
@@ -519,7 +551,14 @@ private:
     void planPaste(const std::shared_ptr<PastePlanning>& planning);
     void startPlannedTransfer(const std::shared_ptr<PastePlanning>& planning, const PasteProbe& probe);
     void finishTransfer(const std::shared_ptr<const TransferRun>& run);
+    struct TransferUndoCheck;   // what an undo finds before it asks
+    struct TransferUndoOutcome; // what it did
+    static TransferUndoCheck checkTransferUndo(const std::vector<FileOperations::TransferredItem>& done);
+    static TransferUndoOutcome performTransferUndo(const std::vector<FileOperations::TransferredItem>& done,
+                                                   TransferUndoCheck check, DatabaseManager* database);
     void undoTransfer(const std::shared_ptr<const TransferRun>& run);
+    void finishTransferUndo(const std::shared_ptr<const TransferRun>& run, const TransferUndoOutcome& out,
+                            const std::optional<UndoManager::Stack>& inverse);
     void registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run);
     void redoTransfer(const QStringList& sources, const QString& folder, bool move);
     void setTransferring(bool transferring);
@@ -551,6 +590,10 @@ private:
     void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
+    // The ids of displayedImages as a set, for select all: dropped when the
+    // list changes and made again off the main thread.
+    void prepareDisplayedIdSet();
+    void buildDisplayedIdSet();
 
     Dependencies m_deps;
     QPointer<UndoManager> m_undoManager;
@@ -560,6 +603,10 @@ private:
     QList<ImageRecord> m_displayedImages;
     QStringList m_subfolders;
     QSet<QString> m_selection;
+    bool m_selectionIsAllDisplayed = false;
+    std::optional<QSet<QString>> m_displayedIdSet;
+    std::shared_ptr<std::atomic<quint64>> m_displayedIdTicket = std::make_shared<std::atomic<quint64>>(0);
+    QTimer m_displayedIdTimer;
     QSet<QString> m_selectedFolders;
     std::optional<QString> m_focusedID;
     std::optional<ImageRecord> m_viewerImage;
@@ -622,6 +669,8 @@ private:
     std::unique_ptr<FileWork> m_probes;
     std::shared_ptr<bool> m_probeWaiting;
     std::shared_ptr<BatchSwapRun> m_batchSwap;
+    int m_trashWorkCount = 0;
+    QSet<QString> m_trashingPaths; // on their way to the Trash
 
     // ---- fields: application shell ----
     bool m_blocksThemeSwitch = false;

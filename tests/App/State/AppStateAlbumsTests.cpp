@@ -324,8 +324,9 @@ TEST_F(AlbumStateTest, DeletingTheShownAlbumReturnsToTheLastFolder)
     EXPECT_EQ(prompts.calls.last().paths.value(1),
               QStringLiteral("相册里的 1 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。"));
     EXPECT_FALSE(state.currentAlbum());
-    EXPECT_EQ(state.currentFolder(), photos);
     EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“Shown”，里面的照片没有删除"));
+    EXPECT_TRUE(state.images().isEmpty()); // until the last folder is found
+    ASSERT_TRUE(waitUntil([&] { return state.currentFolder() == photos; }));
     EXPECT_TRUE(QFileInfo::exists(photos + QStringLiteral("/p.jpg")));
     waitForScan(state);
     EXPECT_TRUE(state.albums().isEmpty());
@@ -336,7 +337,7 @@ TEST_F(AlbumStateTest, DeletingTheShownAlbumReturnsToTheLastFolder)
     settings->setValue(QStringLiteral("lastFolderPath"), path(QStringLiteral("Gone")));
     prompts.confirmAnswers.push_back(true);
     state.confirmDeleteAlbum(again);
-    EXPECT_EQ(state.currentFolder(), pictures);
+    ASSERT_TRUE(waitUntil([&] { return state.currentFolder() == pictures; }));
     waitForScan(state);
 }
 
@@ -463,6 +464,7 @@ TEST_F(AlbumStateTest, RemovingWhileAnAlbumIsShownAsksRemoveOrTrash)
 
     prompts.albumDeleteAnswers.push_back(AppPrompts::AlbumDeleteChoice::MoveToTrash);
     state.trash({b});
+    ASSERT_TRUE(waitUntil([&] { return !state.isTrashing(); }));
     EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 0); // the album question was the confirmation
     EXPECT_FALSE(QFileInfo::exists(b));
     EXPECT_TRUE(QFileInfo::exists(home.trashFiles() + QStringLiteral("/b.jpg")));

@@ -140,7 +140,7 @@ TEST_F(EditUndoTest, CopySaveUndoDeclinedAsksAgainAndConfirmedRedoPutsTheCopyBac
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("标注"));
 
     prompts.trashAnswers = {true};
-    undo.undo();
+    undoAndWait(*state);
     EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 2);
     EXPECT_FALSE(exists(copy));
     EXPECT_EQ(undo.redoActionName(), QStringLiteral("标注"));

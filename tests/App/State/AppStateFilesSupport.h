@@ -47,9 +47,15 @@ protected:
         undo.redo();
         waitForFileWork(state);
     }
+    void trashAndWait(AppState& state, const QSet<QString>& ids)
+    {
+        state.trash(ids);
+        waitForFileWork(state);
+    }
     static void waitForFileWork(AppState& state)
     {
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return !state.isSwappingBatch() && !state.isTransferring(); }));
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return !state.isSwappingBatch() && !state.isTransferring() && !state.isTrashing(); }));
         waitForScan(state);
     }
 

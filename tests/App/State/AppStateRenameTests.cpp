@@ -31,8 +31,8 @@ TEST_F(FilesFixture, RenameMovesTheRecordAndKeepsItsRowAndExportLog)
     EXPECT_EQ(state->viewerImage()->path, renamed);
     EXPECT_EQ(state->viewerImage()->format, QStringLiteral("png"));
     EXPECT_EQ(state->statusMessage(), QStringLiteral("已重命名为 holiday.png，Ctrl+Z 撤销"));
+    ASSERT_TRUE(waitUntil([&] { return rowID(renamed) == row; })); // rows and album entries follow off the main thread
     EXPECT_EQ(albumPaths(album), QStringList{renamed});
-    ASSERT_TRUE(waitUntil([&] { return rowID(renamed) == row; }));
     EXPECT_EQ(exportCount(row), 1);
     EXPECT_FALSE(rowID(original));
 
@@ -54,7 +54,7 @@ TEST_F(FilesFixture, RenameMovesTheRecordAndKeepsItsRowAndExportLog)
     EXPECT_EQ(undo.redoActionName(), QStringLiteral("重命名"));
     undo.undo();
     EXPECT_TRUE(exists(original));
-    EXPECT_EQ(albumPaths(album), QStringList{original});
+    ASSERT_TRUE(waitUntil([&] { return albumPaths(album) == QStringList{original}; }));
     undo.redo();
     EXPECT_TRUE(exists(renamed));
     EXPECT_EQ(state->statusMessage(), QStringLiteral("已重命名为 holiday.png，Ctrl+Z 撤销"));
@@ -110,10 +110,10 @@ TEST_F(FilesFixture, UndoOfARenameAfterNavigatingAwayStillMovesAlbumEntriesAndRo
     const QSet<QString> selection = state->selection();
     undo.undo();
     EXPECT_TRUE(exists(a));
-    EXPECT_EQ(albumPaths(album), QStringList{a});
     EXPECT_EQ(names(state->images()), QStringList{QStringLiteral("z.jpg")});
     EXPECT_EQ(state->selection(), selection);
     ASSERT_TRUE(waitUntil([&] { return rowID(a) == row; }));
+    EXPECT_EQ(albumPaths(album), QStringList{a});
     EXPECT_EQ(exportCount(row), 1);
 }
 

@@ -182,7 +182,7 @@ TEST_F(ShellStateTest, ReopenLastFolderOnlyWhenNothingIsShown)
     AppState later(dependencies());
     EXPECT_FALSE(later.currentFolder());
     later.reopenLastFolder();
-    EXPECT_EQ(later.currentFolder(), folder); // stored by the fixture's navigation
+    ASSERT_TRUE(waitUntil([&] { return later.currentFolder() == folder; })); // stored by the fixture's navigation
     waitForScan(later);
 
     AppState chosen(dependencies());

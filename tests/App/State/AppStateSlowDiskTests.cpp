@@ -234,3 +234,131 @@ TEST_F(SlowDiskTest, TheStartFolderWaitsForItemsOpenedFromOutside)
         ASSERT_TRUE(waitUntil([&] { return !state.isScanning(); }));
     }
 }
+
+namespace {
+
+QStringList numberedFiles(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    return names;
+}
+
+QSet<QString> pathsOf(const QList<ImageRecord>& records)
+{
+    QSet<QString> out;
+    for (const ImageRecord& r : records)
+        out << r.path;
+    return out;
+}
+
+} // namespace
+
+TEST_F(SlowDiskTest, ATrashOfManyFilesReturnsAtOnceCountsUpAndEndsWithItsUndo)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/many"), numberedFiles(30));
+    slowMilliseconds = 0;
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    navigateAndWait(state, share);
+    recordStatuses(state);
+    const QSet<QString> all = pathsOf(state.images());
+    slowMilliseconds = 25;
+    onMainThread = 0;
+
+    prompts.trashAnswers = {true};
+    {
+        StallMeter meter;
+        state.trash(all);
+        EXPECT_TRUE(state.isTrashing());
+        EXPECT_EQ(state.images().size(), 30); // nothing has gone yet
+        state.trash(all); // Delete again meanwhile: nothing asked, nothing queued twice
+        EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 1);
+        ASSERT_TRUE(waitUntil([&] { return !state.isTrashing(); }, 20s));
+        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
+    }
+    auto counted = [&](const QString& prefix) {
+        return std::any_of(statuses.cbegin(), statuses.cend(), [&](const QString& s) {
+            return s.startsWith(prefix) && s.endsWith(QStringLiteral(" / 30"));
+        });
+    };
+    EXPECT_TRUE(counted(QStringLiteral("正在移到废纸篓… "))) << statuses.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已移到废纸篓 30 项，Ctrl+Z 撤销"));
+    EXPECT_EQ(prompts.count(QStringLiteral("reportTrashFailures")), 0);
+    EXPECT_TRUE(state.images().isEmpty());
+    EXPECT_TRUE(QDir(share).isEmpty());
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("移到废纸篓"));
+
+    statuses.clear();
+    undo.undo();
+    EXPECT_TRUE(state.isTrashing());
+    ASSERT_TRUE(waitUntil([&] { return !state.isTrashing() && !state.isScanning(); }, 20s));
+    EXPECT_TRUE(counted(QStringLiteral("正在放回原处… "))) << statuses.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(QDir(share).entryList(QDir::Files).size(), 30);
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已放回原处 30 项"));
+    EXPECT_EQ(undo.redoActionName(), QStringLiteral("移到废纸篓"));
+    EXPECT_EQ(onMainThread.load(), 0);
+}
+
+TEST_F(SlowDiskTest, QuittingDuringATrashStopsAfterTheItemUnderWay)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/many"), numberedFiles(30));
+    slowMilliseconds = 0;
+    auto state = std::make_unique<AppState>(dependencies());
+    state->setUndoManager(&undo);
+    navigateAndWait(*state, share);
+    slowMilliseconds = 40;
+
+    prompts.trashAnswers = {true};
+    state->trash(pathsOf(state->images()));
+    waitUntil([] { return false; }, 300ms);
+    QElapsedTimer clock;
+    clock.start();
+    state->shutdown();
+    EXPECT_LT(clock.elapsed(), 1000);
+    state.reset();
+
+    // Every file is in one place or the other, and no step is left to undo.
+    const qsizetype left = QDir(share).entryList(QDir::Files).size();
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, 30);
+    EXPECT_EQ(left + home->trashedNames().size(), 30);
+    EXPECT_FALSE(undo.canUndo());
+}
+
+TEST_F(SlowDiskTest, StartFolderPinAndTransferUndoLookAtTheShareOffTheMainThread)
+{
+    const QString share = makeFolder(QStringLiteral("slow-share/in"), {QStringLiteral("a.jpg")});
+    const QString pinned = makeFolder(QStringLiteral("slow-share/pinned"));
+    const QString src = makeFolder(QStringLiteral("src"), {QStringLiteral("b.jpg")});
+    settings->setValue(QStringLiteral("lastFolderPath"), share);
+    slowMilliseconds = 100;
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    StallMeter meter;
+
+    state.reopenLastFolder();
+    EXPECT_FALSE(state.currentFolder()); // not before the share answered
+    ASSERT_TRUE(waitUntil([&] { return state.currentFolder() == share && !state.isScanning(); }, 10s));
+
+    state.pinFolder(pinned);
+    EXPECT_EQ(state.pinnedFolders(), QStringList{pinned});
+    ASSERT_TRUE(waitUntil(
+        [&] { return settings->value(QStringLiteral("pinnedFolderBookmarks")).toMap().contains(pinned); }, 10s));
+
+    // A copy into the share, undone: the undo looks at the copy off the main thread too.
+    pasteboard.writeFiles({src + QStringLiteral("/b.jpg")}, false);
+    state.pasteIntoCurrentFolder();
+    ASSERT_TRUE(waitUntil([&] {
+        return QFile::exists(share + QStringLiteral("/b.jpg")) && !state.isCheckingFiles() && !state.isTransferring();
+    }, 10s));
+    prompts.trashAnswers = {true};
+    undo.undo();
+    ASSERT_TRUE(waitUntil([&] { return !QFile::exists(share + QStringLiteral("/b.jpg")) && !state.isTransferring(); },
+                          10s));
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已撤销复制 1 项"));
+    EXPECT_EQ(onMainThread.load(), 0);
+    EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanning(); }, 10s));
+}

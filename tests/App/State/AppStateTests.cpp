@@ -253,7 +253,7 @@ TEST_F(AppStateFixture, StartFolderIsNotRecordedAndMissingRecentFolderIsDropped)
     settings->setValue(QStringLiteral("lastFolderPath"), a);
     settings->setValue(QStringLiteral("recentFolders"), QStringList{path(QStringLiteral("Gone")), a});
     AppState state(dependencies(true));
-    EXPECT_EQ(state.currentFolder(), a);
+    ASSERT_TRUE(waitUntil([&] { return state.currentFolder() == a; }));
     waitForScan(state);
     EXPECT_EQ(state.images().size(), 1);
     EXPECT_FALSE(state.canGoBack());
@@ -604,6 +604,8 @@ TEST_F(AppStateFixture, PinnedFoldersReorderAndFollowRenames)
     state.pinFolder(c);
     EXPECT_EQ(state.pinnedFolders(), (QStringList{a, b, c}));
     EXPECT_EQ(state.statusMessage(), QStringLiteral("已固定到快速访问：C"));
+    // Their bookmarks are made off the main thread.
+    ASSERT_TRUE(waitUntil([&] { return settings->value(QStringLiteral("pinnedFolderBookmarks")).toMap().size() == 3; }));
 
     state.movePinnedFolderBy(a, -1);
     EXPECT_EQ(state.pinnedFolders(), (QStringList{a, b, c}));
@@ -875,7 +877,7 @@ TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRu
     {
         const PermissionsEnforced enforced;
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        // The state object's own keys are saved by Qt in a later turn; that save is checked too.
+        // The state object's own keys are saved off the main thread; that save is checked too.
         state.setSortKey(AppState::SortKey::FileSize);
         state.setViewMode(AppState::ViewMode::List);
         EXPECT_TRUE(waitUntil([&] { return !state.startupNotices().isEmpty(); }, std::chrono::seconds(3)));
@@ -889,6 +891,37 @@ TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRu
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
     settingsManager->setThemeKind(ThemeKind::clay);
+    JsonSettingsFormat::waitForSaves();
     EXPECT_TRUE(state.startupNotices().isEmpty());
     EXPECT_EQ(settings->value(QStringLiteral("sortKey")).toString(), QStringLiteral("fileSize"));
+}
+
+// Select all hands out a set made ahead and keeps the displayed list shared
+// with the views (a copy of 100,000 records would cost a frame); the state
+// says when the selection is every displayed file, until either changes.
+TEST_F(AppStateFixture, SelectAllKeepsTheListSharedAndSaysItCoversEveryFile)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                                           QStringLiteral("c.png")});
+    AppState state(dependencies());
+    navigateAndWait(state, folder);
+    const QList<ImageRecord> held = state.displayedImages();
+
+    state.selectAll();
+    EXPECT_TRUE(held.isSharedWith(state.displayedImages()));
+    EXPECT_EQ(state.selection().size(), 3);
+    EXPECT_TRUE(state.selectionIsAllDisplayed());
+    EXPECT_EQ(state.focusedID(), folder + QStringLiteral("/c.png"));
+    state.typeSelect(QStringLiteral("b"), false);
+    EXPECT_TRUE(held.isSharedWith(state.displayedImages()));
+    EXPECT_FALSE(state.selectionIsAllDisplayed());
+
+    state.selectAll();
+    state.setSearchText(QStringLiteral("png"));
+    EXPECT_FALSE(state.selectionIsAllDisplayed()); // the list changed under it
+    state.selectAll();
+    EXPECT_EQ(state.selection(), QSet<QString>{folder + QStringLiteral("/c.png")});
+    EXPECT_TRUE(state.selectionIsAllDisplayed());
+    state.setSelection(state.selection());
+    EXPECT_FALSE(state.selectionIsAllDisplayed()); // set by a view: no longer known to be all
 }

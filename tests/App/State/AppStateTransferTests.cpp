@@ -137,6 +137,7 @@ TEST_F(TransferTest, CopyPasteUndoDeclinedThenConfirmedAndRedo)
     // Declined: nothing changes and Ctrl+Z offers the same step again.
     prompts.trashAnswers = {false};
     undo.undo();
+    settle(*state);
     EXPECT_EQ(prompts.calls.last().paths, (QStringList{dst + QStringLiteral("/Sub"), dst + QStringLiteral("/a.jpg"),
                                                        dst + QStringLiteral("/b.png")}));
     EXPECT_EQ(status(*state), QStringLiteral("已取消撤销复制，可再按 Ctrl+Z 撤销"));

@@ -37,7 +37,7 @@ TEST_F(FilesFixture, TrashThreeOfTenThenUndoAndRedo)
 
     auto state = stateIn(folder);
     prompts.trashAnswers = {true};
-    state->trash(ids({f4, f5, f6, QStringLiteral("/not/listed.jpg")}));
+    trashAndWait(*state, ids({f4, f5, f6, QStringLiteral("/not/listed.jpg")}));
 
     ASSERT_EQ(prompts.kinds(), QStringList{QStringLiteral("confirmTrash")});
     EXPECT_EQ(prompts.calls[0].paths, (QStringList{f4, f5, f6}));
@@ -82,9 +82,9 @@ TEST_F(FilesFixture, RedoConfirmedTrashesAgainAndRegistersANewUndo)
     auto state = stateIn(folder);
     const QString a = folder + QStringLiteral("/a.jpg");
     prompts.trashAnswers = {true, true};
-    state->trash(ids({a}));
+    trashAndWait(*state, ids({a}));
     undoAndWait(*state);
-    undo.redo();
+    redoAndWait(*state);
     EXPECT_FALSE(exists(a));
     EXPECT_TRUE(undo.canUndo());
     undoAndWait(*state);
@@ -102,7 +102,7 @@ TEST_F(FilesFixture, PartialAndTotalTrashFailures)
     auto state = stateIn(folder);
 
     prompts.trashAnswers = {true};
-    state->trash(ids({a, b}));
+    trashAndWait(*state, ids({a, b}));
     ASSERT_EQ(prompts.count(QStringLiteral("reportTrashFailures")), 1);
     EXPECT_EQ(prompts.calls.last().failures.size(), 1);
     EXPECT_EQ(prompts.calls.last().failures[0].path, b);
@@ -118,7 +118,7 @@ TEST_F(FilesFixture, PartialAndTotalTrashFailures)
     bin->refused = {a, b};
     state->showStatus(QStringLiteral("before"));
     prompts.trashAnswers = {true};
-    state->trash(ids({a, b}));
+    trashAndWait(*state, ids({a, b}));
     EXPECT_EQ(prompts.calls.last().kind, QStringLiteral("reportTrashFailures"));
     EXPECT_EQ(prompts.calls.last().failures.size(), 2);
     EXPECT_TRUE(exists(a) && exists(b));
@@ -136,7 +136,7 @@ TEST_F(FilesFixture, UndoIntoATakenPlaceOverwritesNothing)
     write(b, "old b");
     auto state = stateIn(folder);
     prompts.trashAnswers = {true};
-    state->trash(ids({a, b}));
+    trashAndWait(*state, ids({a, b}));
     write(a, "new a");
 
     undoAndWait(*state);
@@ -155,9 +155,10 @@ TEST_F(FilesFixture, UndoAfterNavigatingAwayNamesTheFolderWithoutRescanning)
     const QString elsewhere = makeFolder(QStringLiteral("Other"), {QStringLiteral("x.jpg")});
     auto state = stateIn(folder);
     prompts.trashAnswers = {true};
-    state->trash(ids({folder + QStringLiteral("/a.jpg")}));
+    trashAndWait(*state, ids({folder + QStringLiteral("/a.jpg")}));
     navigateAndWait(*state, elsewhere);
     undo.undo();
+    ASSERT_TRUE(waitUntil([&] { return !state->isTrashing(); }));
     EXPECT_FALSE(state->isScanning());
     EXPECT_TRUE(exists(folder + QStringLiteral("/a.jpg")));
     EXPECT_EQ(state->statusMessage(), QStringLiteral("已放回原处 1 项（位于“Trip”）"));
@@ -194,7 +195,7 @@ TEST_F(FilesFixture, TrashMendsViewerAndSelection)
         for (const QString& n : c.removed)
             removed << full(n);
         prompts.trashAnswers = {true};
-        state->trash(removed);
+        trashAndWait(*state, removed);
         EXPECT_EQ(state->viewerImage() ? state->viewerImage()->filename : QString(), c.expectViewer);
         EXPECT_EQ(state->selection(),
                   c.expectSelected.isEmpty() ? QSet<QString>() : QSet<QString>{full(c.expectSelected)});

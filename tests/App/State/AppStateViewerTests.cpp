@@ -234,9 +234,9 @@ TEST_F(ViewerStateTest, DesktopPictureReportsSuccessAndFailure)
     AppState::Dependencies deps = dependencies();
     QStringList set;
     std::optional<QString> answer;
-    deps.wallpaperSetter = [&](const QString& p) {
+    deps.wallpaperSetter = [&](const QString& p, AppState::Dependencies::WallpaperAnswer done) {
         set << p;
-        return answer;
+        done(answer);
     };
     AppState wallpaper(deps);
     navigateAndWait(wallpaper, folder);

@@ -26,6 +26,7 @@ struct BrowserInputs {
     QStringList folders;                      // subfolders, in listing order
     QList<ImageRecord> images;                // displayedImages (shared, not copied)
     QSet<QString> selection;
+    bool allImagesSelected = false;           // selection is every one of images (select all)
     QSet<QString> folderSelection;
     std::optional<QString> focusedID;         // grid only
     double itemWidth = 120;                   // grid only: thumbnailItemWidth

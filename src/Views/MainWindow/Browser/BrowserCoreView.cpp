@@ -262,6 +262,7 @@ BrowserInputs BrowserCoreView::makeInputs() const
     in.folders = m_state.subfolders();
     in.images = m_state.displayedImages();
     in.selection = m_state.selection();
+    in.allImagesSelected = m_state.selectionIsAllDisplayed();
     in.folderSelection = m_state.selectedFolders();
     in.focusedID = m_state.focusedID();
     in.itemWidth = m_state.thumbnailItemWidth();

@@ -47,7 +47,6 @@ bool BrowserRowsModel::setRows(const QStringList& folders, const QList<ImageReco
         beginResetModel();
         m_folders = folders;
         m_images = images;
-        m_indexValid = false;
         endResetModel();
         return true;
     }
@@ -57,19 +56,10 @@ bool BrowserRowsModel::setRows(const QStringList& folders, const QList<ImageReco
     return false;
 }
 
-void BrowserRowsModel::refreshRows(const QStringList& ids)
+void BrowserRowsModel::refreshRow(int row)
 {
-    int first = -1;
-    int last = -1;
-    for (const QString& id : ids) {
-        const int row = rowOf(id);
-        if (row < 0)
-            continue;
-        first = first < 0 ? row : std::min(first, row);
-        last = std::max(last, row);
-    }
-    if (first >= 0)
-        Q_EMIT dataChanged(index(first, 0), index(last, columnCount() - 1));
+    if (row >= 0 && row < rowCount())
+        Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void BrowserRowsModel::setFolderDates(const QHash<QString, double>& dates)
@@ -105,22 +95,32 @@ const ImageRecord* BrowserRowsModel::recordAt(int row) const
     return &m_images.at(i);
 }
 
-void BrowserRowsModel::rebuildIndex() const
-{
-    m_rowOf.clear();
-    m_rowOf.reserve(m_folders.size() + m_images.size());
-    for (qsizetype i = 0; i < m_folders.size(); ++i)
-        m_rowOf.insert(m_folders.at(i), int(i));
-    for (qsizetype i = 0; i < m_images.size(); ++i)
-        m_rowOf.insert(m_images.at(i).path, int(m_folders.size() + i));
-    m_indexValid = true;
-}
-
 int BrowserRowsModel::rowOf(const QString& id) const
 {
-    if (!m_indexValid)
-        rebuildIndex();
-    return m_rowOf.value(id, -1);
+    const qsizetype folder = m_folders.indexOf(id);
+    if (folder >= 0)
+        return int(folder);
+    for (qsizetype i = 0; i < m_images.size(); ++i) {
+        if (m_images.at(i).path == id)
+            return int(m_folders.size() + i);
+    }
+    return -1;
+}
+
+QList<int> BrowserRowsModel::rowsOf(const QSet<QString>& ids) const
+{
+    QList<int> rows;
+    if (ids.isEmpty())
+        return rows;
+    for (qsizetype i = 0; i < m_folders.size(); ++i) {
+        if (ids.contains(m_folders.at(i)))
+            rows.append(int(i));
+    }
+    for (qsizetype i = 0; i < m_images.size() && rows.size() < ids.size(); ++i) {
+        if (ids.contains(m_images.at(i).path))
+            rows.append(int(m_folders.size() + i));
+    }
+    return rows;
 }
 
 QStringList BrowserRowsModel::rowIds() const
@@ -177,7 +177,7 @@ QVariant BrowserRowsModel::data(const QModelIndex& index, int role) const
             if (std::optional<QPixmap> p = m_thumbnails(*record))
                 return QIcon(*p);
         }
-        return m_icons ? m_icons(id, folder) : QIcon();
+        return m_icons ? m_icons(record) : QIcon();
     case Qt::TextAlignmentRole:
         if (column == DetailsRows::Column::Size)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

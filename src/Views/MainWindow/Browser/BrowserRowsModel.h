@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -38,13 +39,15 @@ public:
     // false when at most one dataChanged went out.
     bool setRows(const QStringList& folders, const QList<ImageRecord>& images);
 
-    // The small icons of the rows, by id; empty for none. Asked while painting.
-    using IconSource = std::function<QIcon(const QString& id, bool isFolder)>;
+    // The small icons of the rows, by the row's record (none for a folder row,
+    // so that a first paint never builds the index of 100,000 ids); empty for
+    // none. Asked while painting.
+    using IconSource = std::function<QIcon(const ImageRecord* record)>;
     void setIconSource(IconSource source) { m_icons = std::move(source); }
     using ThumbnailSource = std::function<std::optional<QPixmap>(const ImageRecord& record)>;
     void setThumbnailSource(ThumbnailSource source) { m_thumbnails = std::move(source); }
-    // Repaints the rows whose icons or folder dates changed.
-    void refreshRows(const QStringList& ids);
+    // Repaints a row whose icon changed.
+    void refreshRow(int row);
 
     // Folder dates (seconds since 1970) for the date column.
     void setFolderDates(const QHash<QString, double>& dates);
@@ -61,11 +64,15 @@ public:
     QString idAt(int row) const;
     bool isFolderRow(int row) const { return row >= 0 && row < m_folders.size(); }
     const ImageRecord* recordAt(int row) const;
-    int rowOf(const QString& id) const; // -1 when no row has it
+    // -1 when no row has it. A pass over the rows: an index of 100,000 ids
+    // would cost the first paint after every reset, and the views look up
+    // one id at a time or use rowsOf().
+    int rowOf(const QString& id) const;
+    // The rows of `ids`, ascending, in one pass.
+    QList<int> rowsOf(const QSet<QString>& ids) const;
     QStringList rowIds() const;
 
 private:
-    void rebuildIndex() const;
 
     bool m_details = false;
     QStringList m_folders;
@@ -73,6 +80,4 @@ private:
     QHash<QString, double> m_folderDates;
     IconSource m_icons;
     ThumbnailSource m_thumbnails;
-    mutable QHash<QString, int> m_rowOf;
-    mutable bool m_indexValid = false;
 };

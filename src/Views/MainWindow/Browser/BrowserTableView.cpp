@@ -5,6 +5,7 @@
 #include "App/Browser/ListContextMenu.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Browser/SelectionRules.h"
+#include "Platform/PosixFile.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
 #include "Views/Common/DragImage.h"
@@ -23,9 +24,13 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kDragThreshold = 4;
+// More ids than this are found in one pass over the rows, fewer one by one.
+constexpr qsizetype kLookupsPerPass = 8;
 constexpr int kDragIconSize = 32;
 constexpr int kDragIconOffset = 3;
 constexpr int kDragIconCount = 5;
@@ -62,6 +67,8 @@ BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
     , m_rows(rows)
 {
     setModel(rows);
+    // A reset empties the selection model: the next apply selects again.
+    connect(rows, &QAbstractItemModel::modelReset, this, [this] { m_appliedKnown = false; });
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -106,18 +113,27 @@ QSet<QString> BrowserTableView::selectedIds() const
 
 void BrowserTableView::applySelection()
 {
+    // Compared with what was applied last, not read back from the selection
+    // model: after select all that would be a set of 100,000 names.
     const QSet<QString> wanted = mergedSelection();
-    if (selectedIds() == wanted)
+    if (m_appliedKnown && wanted == m_applied)
         return;
-    const QScopedValueRollback guard(m_applying, true);
+    // Every image row after select all is one range: only the folders are
+    // looked up by name.
+    const bool allImages = m_inputs.allImagesSelected;
+    const int firstImageRow = int(m_rows->folders().size());
+    const QSet<QString>& named = allImages ? m_inputs.folderSelection : wanted;
     QList<int> rows;
-    rows.reserve(wanted.size());
-    for (const QString& id : wanted) {
-        const int row = m_rows->rowOf(id);
-        if (row >= 0)
-            rows.append(row);
+    if (named.size() > kLookupsPerPass) {
+        rows = m_rows->rowsOf(named);
+    } else {
+        for (const QString& id : named) {
+            const int row = m_rows->rowOf(id);
+            if (row >= 0)
+                rows.append(row);
+        }
+        std::sort(rows.begin(), rows.end());
     }
-    std::sort(rows.begin(), rows.end());
     QItemSelection selection;
     const int last = m_rows->columnCount() - 1;
     for (qsizetype i = 0; i < rows.size();) {
@@ -127,7 +143,12 @@ void BrowserTableView::applySelection()
         selection.select(m_rows->index(rows.at(i), 0), m_rows->index(rows.at(j), last));
         i = j + 1;
     }
+    if (allImages && firstImageRow < m_rows->rowCount())
+        selection.select(m_rows->index(firstImageRow, 0), m_rows->index(m_rows->rowCount() - 1, last));
+    const QScopedValueRollback guard(m_applying, true);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_applied = wanted;
+    m_appliedKnown = true;
     followSelection();
 }
 
@@ -186,8 +207,11 @@ void BrowserTableView::scrollToSingleSelection(QAbstractItemView::ScrollHint hin
 void BrowserTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
     QTableView::selectionChanged(selected, deselected);
-    if (!m_applying)
-        writeSelection(selectedIds());
+    if (m_applying)
+        return;
+    m_applied = selectedIds();
+    m_appliedKnown = true;
+    writeSelection(m_applied);
 }
 
 void BrowserTableView::writeSelection(const QSet<QString>& ids)
@@ -579,11 +603,11 @@ void BrowserTableView::dragLeaveEvent(QDragLeaveEvent* event)
 
 void BrowserTableView::dropEvent(QDropEvent* event)
 {
-    if (m_placesWatcher && !m_placesRead) {
-        m_placesWatcher->waitForFinished();
-        m_dragPlaces = m_placesWatcher->result();
-        m_placesRead = true;
-    }
+    // The drag's devices may still be read on a stalled mount: the drop never
+    // waits for them. Without them the state object, which checks the volumes
+    // off the main thread, decides between move and copy; its planning
+    // refuses a folder into itself.
+    const bool placesRead = m_placesRead;
     const std::optional<DropRules::Drop> drop = decideDrop(*event);
     const QStringList paths = m_dragPaths;
     clearDrag();
@@ -594,9 +618,20 @@ void BrowserTableView::dropEvent(QDropEvent* event)
     QList<QUrl> urls;
     for (const QString& p : paths)
         urls.append(QUrl::fromLocalFile(p));
-    const bool copy = drop->operation == DropRules::Operation::Copy;
+    bool copy = drop->operation == DropRules::Operation::Copy;
     const QString folder = drop->target.folder.path;
     const bool intoRow = drop->target.lit;
+    if (!placesRead) {
+        copy = DropRules::forcesCopy(event->modifiers())
+            || !(event->source() || (event->possibleActions() & Qt::MoveAction));
+        // Items that lie in the target already would move onto themselves.
+        const bool allThere = std::all_of(paths.cbegin(), paths.cend(),
+                                          [&](const QString& p) { return PosixFile::parentOf(p) == folder; });
+        if (!copy && allThere) {
+            event->ignore();
+            return;
+        }
+    }
     // Reported as a copy: the state object moves, no source deletes.
     event->setDropAction(Qt::CopyAction);
     event->accept();

@@ -90,6 +90,8 @@ private:
     TypeSelectBuffer m_typeSelect;
     bool m_applying = false;
     bool m_movingCurrent = false;
+    QSet<QString> m_applied; // the ids the selection model holds, as last applied or read
+    bool m_appliedKnown = false;
     DragStarter m_dragStarter;
 
     std::optional<QPoint> m_pressPos;

@@ -12,6 +12,7 @@
 #include "Views/MainWindow/Browser/RowThumbnails.h"
 #include "Services/ThumbnailCache.h"
 #include "Views/Common/Symbols.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -45,17 +46,24 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
     m_layout->addWidget(m_table);
     m_table->setItemDelegate(m_plainDelegate);
     m_table->setCallbacks(std::move(callbacks));
-    m_rows->setIconSource([this](const QString& id, bool isFolder) -> QIcon {
-        if (isFolder)
+    m_rows->setIconSource([this](const ImageRecord* record) -> QIcon {
+        if (!record)
             return FolderIcon::image(m_rows->showsDetails() ? 16 : 36, m_inputs.folderStyle);
-        const int row = m_rows->rowOf(id);
-        const ImageRecord* record = m_rows->recordAt(row);
-        return record ? fileIcon(*record) : QIcon();
+        return fileIcon(*record);
     });
     m_rows->setThumbnailSource([this](const ImageRecord& record) {
         return m_thumbnails->pixmap(record, m_rows->showsDetails() ? kDetailsThumbnail : kPlainThumbnail);
     });
-    connect(m_thumbnails, &RowThumbnails::arrived, this, [this](const QString& path) { m_rows->refreshRows({path}); });
+    connect(m_thumbnails, &RowThumbnails::arrived, this, [this](const QString& path) {
+        // Only a row on screen paints again; the others ask when they show.
+        const auto [first, last] = visibleRows();
+        for (int row = first; row <= last; ++row) {
+            if (m_rows->idAt(row) == path) {
+                m_rows->refreshRow(row);
+                break;
+            }
+        }
+    });
     connect(m_table->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_thumbnailRequest.schedule(); });
     connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_thumbnailRequest.schedule(); });
     QHeaderView* header = m_table->horizontalHeader();
@@ -185,7 +193,7 @@ void ImageListView::saveWidths()
     for (int i = 0; i + 1 < int(columns.size()); ++i)
         current.append({DetailsRows::title(columns.at(i).column), m_table->horizontalHeader()->sectionSize(i)});
     const char* key = DetailsColumnWidths::settingsKey;
-    m_defaults.setValue(key, DetailsColumnWidths::merged(m_defaults.value(key), current));
+    JsonSettingsFormat::setValue(m_defaults, key, DetailsColumnWidths::merged(m_defaults.value(key), current));
 }
 
 void ImageListView::headerClicked(int section)
@@ -204,14 +212,20 @@ void ImageListView::headerClicked(int section)
         cb.setSortAscending(next.ascending);
 }
 
-void ImageListView::requestThumbnails()
+std::pair<int, int> ImageListView::visibleRows() const
 {
-    if (!isVisible())
-        return;
     const int first = std::max(0, m_table->rowAt(0));
     int last = m_table->rowAt(m_table->viewport()->height() - 1);
     if (last < 0)
         last = m_rows->rowCount() - 1;
+    return {first, last};
+}
+
+void ImageListView::requestThumbnails()
+{
+    if (!isVisible())
+        return;
+    const auto [first, last] = visibleRows();
     QList<ImageRecord> visible;
     for (int row = first; row <= last; ++row) {
         if (const ImageRecord* record = m_rows->recordAt(row))

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <utility>
+
 class BrowserRowDelegate;
 class BrowserRowsModel;
 class BrowserTableView;
@@ -50,6 +52,8 @@ private:
     void headerClicked(int section);
     void updateBackground();
     void requestThumbnails();
+    // The first and last row on screen.
+    std::pair<int, int> visibleRows() const;
 
     QSettings& m_defaults;
     BrowserRowsModel* m_rows;

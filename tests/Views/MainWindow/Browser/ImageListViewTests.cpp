@@ -1,15 +1,20 @@
 #include "Views/MainWindow/Browser/ListTestSupport.h"
 
 #include "App/Browser/DetailsColumnWidths.h"
+#include "Platform/PosixFile.h"
 #include "Utilities/InfoFormatters.h"
 #include "Views/MainWindow/Browser/BrowserRowDelegate.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 using namespace TestSupport;
 
@@ -95,6 +100,14 @@ TEST(BrowserRowsModelTest, RepublishIsOneDataChangedAndOtherChangesReset)
         EXPECT_EQ(reset.size(), before + 1) << c.what;
         EXPECT_EQ(model.rowOf(c.images.first().path), c.folders.size()) << c.what;
     }
+
+    // Ids to rows, one by one or in one pass: ascending, unknown ids left out.
+    const QString last = shorter.last().path;
+    EXPECT_EQ(model.rowOf(QStringLiteral("/f/a")), 0);
+    EXPECT_EQ(model.rowOf(QStringLiteral("/f/none.jpg")), -1);
+    EXPECT_EQ(model.rowsOf({last, QStringLiteral("/f/none.jpg"), QStringLiteral("/f/a"), shorter.first().path}),
+              (QList<int>{0, 1, int(shorter.size())}));
+    EXPECT_TRUE(model.rowsOf({}).isEmpty());
 }
 
 TEST(BrowserRowsModelTest, CellsOfFolderAndFileRows)
@@ -238,6 +251,23 @@ TEST_F(ListFixture, SelectAllAndTypeSelect)
     QTest::keyClick(table(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(state->selection().size(), 2);
     EXPECT_EQ(state->selectedFolders(), ids({sub}));
+    // The table shows it without a name looked up per file, and shows it
+    // again after a reset; a click then selects the one row.
+    settle();
+    const QString apple = folder + QStringLiteral("/apple.jpg");
+    const QString berry = folder + QStringLiteral("/berry.jpg");
+    EXPECT_EQ(table()->selectedIds(), ids({sub, apple, berry}));
+    writeFile(folder + QStringLiteral("/cherry.jpg"));
+    state->reload();
+    waitForScan(*state);
+    settle();
+    EXPECT_EQ(table()->selectedIds(), ids({sub, apple, berry}));
+    state->selectAll();
+    settle();
+    EXPECT_EQ(table()->selectedIds(), ids({sub, apple, berry, folder + QStringLiteral("/cherry.jpg")}));
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rowCenter(rows()->rowOf(berry)));
+    EXPECT_EQ(state->selection(), ids({berry}));
+    EXPECT_TRUE(state->selectedFolders().isEmpty());
 
     QSignalSpy scrolled(table(), &BrowserTableView::typeSelected);
     QTest::keyClicks(table(), QStringLiteral("be"));
@@ -290,6 +320,7 @@ TEST_F(ListFixture, MenuTrashMovesTheFileToTheTrash)
         if (action->text() == QStringLiteral("移到废纸篓"))
             action->trigger();
     }
+    ASSERT_TRUE(waitUntil([&] { return !state->isTrashing(); }));
     EXPECT_FALSE(exists(a));
     EXPECT_TRUE(exists(folder + QStringLiteral("/b.jpg")));
 }
@@ -328,21 +359,21 @@ TEST_F(ListFixture, DropsOnFolderRowsMoveAndCopyFiles)
     const QString sub = makeFolder(QStringLiteral("f/sub"));
     const QString outside = makeFolder(QStringLiteral("out"), {QStringLiteral("m.jpg"), QStringLiteral("c.jpg")});
     open(folder, AppState::ViewMode::Details);
-    const auto settleTransfer = [&] {
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(waitUntil([&] { return !state->isTransferring(); }));
+    // The drop reaches the state object in a later turn, which checks and
+    // then transfers off the main thread.
+    const auto settleTransfer = [&](const QString& arrived) {
+        ASSERT_TRUE(waitUntil(
+            [&] { return exists(arrived) && !state->isCheckingFiles() && !state->isTransferring(); }));
     };
 
     int lit = -2;
     ASSERT_TRUE(dropOn(table(), {outside + QStringLiteral("/m.jpg")}, rowCenter(0), {}, &lit));
     EXPECT_EQ(lit, 0);
-    settleTransfer();
-    ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/m.jpg")); }));
+    settleTransfer(sub + QStringLiteral("/m.jpg"));
     EXPECT_FALSE(exists(outside + QStringLiteral("/m.jpg")));
 
     ASSERT_TRUE(dropOn(table(), {outside + QStringLiteral("/c.jpg")}, rowCenter(0), Qt::AltModifier));
-    settleTransfer();
-    ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/c.jpg")); }));
+    settleTransfer(sub + QStringLiteral("/c.jpg"));
     EXPECT_TRUE(exists(outside + QStringLiteral("/c.jpg")));
 
     // The folder itself, and a folder holding it, dragged onto its row.
@@ -360,6 +391,49 @@ TEST_F(ListFixture, DropsOnFolderRowsMoveAndCopyFiles)
     QDragEnterEvent enter(rowCenter(0), Qt::CopyAction, &web, Qt::LeftButton, {});
     QApplication::sendEvent(table()->viewport(), &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+namespace {
+
+// Reads of anything under a "stalled" folder wait while this is set.
+std::atomic_bool stalled {false};
+
+void stallingMount(const QString& path)
+{
+    while (stalled.load() && path.contains(QLatin1String("/stalled")))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace
+
+// A drop never waits for the drag's devices: from a mount that does not
+// answer, it returns at once and the state object decides the move.
+TEST_F(ListFixture, ADropFromAStalledMountReturnsAtOnce)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("x.jpg")});
+    const QString sub = makeFolder(QStringLiteral("f/sub"));
+    const QString mount = makeFolder(QStringLiteral("stalled"), {QStringLiteral("m.jpg")});
+    open(folder, AppState::ViewMode::List);
+    PosixFile::setProbeHook(stallingMount);
+    stalled = true;
+    // The mount answers after a second: a drop that waited would take that long.
+    std::thread answer([] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        stalled = false;
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    const bool accepted = dropOn(table(), {mount + QStringLiteral("/m.jpg")}, rowCenter(0), {});
+    const qint64 dropMs = clock.elapsed();
+    answer.join();
+    EXPECT_TRUE(accepted);
+    EXPECT_LT(dropMs, 250);
+
+    // Same volume: moved once the mount answers.
+    ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/m.jpg")) && !state->isTransferring(); }));
+    EXPECT_FALSE(exists(mount + QStringLiteral("/m.jpg")));
+    PosixFile::setProbeHook(nullptr);
 }
 
 // A drag starts after 4 px on a plain press and carries the pressed row

@@ -74,11 +74,11 @@ TEST_F(HeaderFixture, EditingKeysInTheHeaderFieldsNeverTrashOrUndoFiles)
         window->refreshMenus();
         prompts.trashAnswers.push_back(true);
         QTest::keySequence(browser(), key);
-        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(file); }));
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(file) && !state().isTrashing(); }));
         EXPECT_EQ(home->trashedNames(), QStringList{QStringLiteral("旅行 photos.jpg")});
         window->refreshMenus();
         QTest::keySequence(browser(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(file); }));
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(file) && !state().isTrashing(); }));
         EXPECT_TRUE(home->trashedNames().isEmpty());
         ASSERT_TRUE(waitUntil([&] { return !state().isScanning(); }));
     }

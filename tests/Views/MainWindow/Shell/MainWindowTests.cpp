@@ -47,12 +47,12 @@ TEST_F(ShellFixture, KeysTrashTheFileOpenedFromOutsideAndUndoRestoresIt)
         window->refreshMenus();
         prompts.trashAnswers.push_back(true);
         QTest::keySequence(window, key);
-        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(folder + QStringLiteral("/a.jpg")); }));
+        ASSERT_TRUE(waitUntil([&] { return !QFile::exists(folder + QStringLiteral("/a.jpg")) && !app->state()->isTrashing(); }));
         EXPECT_EQ(home->trashedNames(), QStringList{QStringLiteral("a.jpg")});
 
         window->refreshMenus();
         QTest::keySequence(window, QKeySequence(Qt::CTRL | Qt::Key_Z));
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder + QStringLiteral("/a.jpg")); }));
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(folder + QStringLiteral("/a.jpg")) && !app->state()->isTrashing(); }));
         EXPECT_TRUE(home->trashedNames().isEmpty());
         ASSERT_TRUE(waitUntil([&] { return !app->state()->isScanning(); }));
     }
