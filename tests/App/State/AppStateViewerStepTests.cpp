@@ -120,13 +120,14 @@ TEST_F(ViewerStepTest, SteppingAndEndAfterSortFilterRemovalAndRename)
         {"another file trashed", "c.mp4",
          [&] {
              prompts.trashAnswers = {true};
-             state->trash(ids({file(QStringLiteral("e.gif"))}));
+             trashAndWait(*state, ids({file(QStringLiteral("e.gif"))}));
          },
          {"a.jpg", "b.jpg", "c.mp4", "f.jpg"}, "c.mp4", {{Step::Next, "f.jpg"}, {Step::Previous, "c.mp4"}}},
         {"the shown file trashed", "c.mp4",
          [&] {
              prompts.trashAnswers = {true};
              state->trashViewerImage();
+             waitForFileWork(*state);
          },
          {"a.jpg", "b.jpg", "e.gif", "f.jpg"}, "e.gif", {{Step::Previous, "b.jpg"}, {Step::End, "f.jpg"}}},
         {"the shown file renamed", "b.jpg",
