@@ -28,6 +28,7 @@
 #include "Views/MainWindow/Info/StatusBarView.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "Views/Compare/CompareView.h"
 #include "Views/Common/SystemPasteboard.h"
 #include "Views/Common/WidgetDesktopServices.h"
 
@@ -129,6 +130,7 @@ ShellPanes LumvexApp::classicPanes()
     panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
     panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
     panes.viewer = ImageViewerView::paneFactory();
+    panes.compare = CompareView::paneFactory();
     return panes;
 }
 
