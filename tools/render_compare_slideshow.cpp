@@ -1,7 +1,7 @@
 // Renders the comparison for looking at, light and dark: two pictures of
 // very different sizes, a side that cannot be decoded, and long Chinese
-// names in the header.
-// Usage: render_compare OUTPUT_FOLDER
+// names in the header; and the slideshow with its start and pause hints.
+// Usage: render_compare_slideshow OUTPUT_FOLDER
 
 #include "ToolSupport.h"
 
@@ -9,6 +9,10 @@
 #include "Views/Compare/CompareCanvasView.h"
 #include "Views/Compare/CompareView.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/Slideshow/SlideshowController.h"
+#include "Views/Slideshow/SlideshowWindow.h"
+
+#include <QKeyEvent>
 
 #include <QPainter>
 
@@ -122,6 +126,24 @@ int main(int argc, char** argv)
         save(window, QStringLiteral("compare-long-names-") + look);
         state.setCompareImages(std::nullopt);
         ToolSupport::settle();
+
+        // The slideshow is black in both looks; its hints are the same too.
+        if (!dark) {
+            auto* slideshow = dynamic_cast<SlideshowController*>(lumvex.slideshow());
+            state.setSelection({});
+            state.focus(path(QStringLiteral("A ")));
+            state.startSlideshow();
+            if (slideshow && slideshow->window()) {
+                waitFor([&] { return slideshow->window()->picture() != nullptr; });
+                ToolSupport::settle(100);
+                save(slideshow->window(), QStringLiteral("slideshow-start-hint"));
+                QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                QApplication::sendEvent(slideshow->window(), &space);
+                ToolSupport::settle(100);
+                save(slideshow->window(), QStringLiteral("slideshow-paused"));
+                slideshow->stop();
+            }
+        }
     }
     lumvex.quit(0);
     return 0;
