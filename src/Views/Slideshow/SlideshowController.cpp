@@ -52,6 +52,11 @@ int SlideshowController::maxPixelSizeFor(const QScreen* screen)
     return std::max(1, int(std::lround(std::max(size.width(), size.height()) * screen->devicePixelRatio())));
 }
 
+int SlideshowController::decodesStarted() const
+{
+    return m_loader ? m_loader->decodesStarted() : 0;
+}
+
 bool SlideshowController::isRunning() const
 {
     return m_schedule && m_schedule->phase() != SlideshowSchedule::Phase::finished;
@@ -71,11 +76,12 @@ bool SlideshowController::start(Request request)
     m_request = std::move(request);
     m_shownPath.clear();
     m_finishing = false;
-    m_maxPixelSize = maxPixelSizeFor(screen);
-    // The picture on screen and the one ahead, nothing more kept.
+    m_maxPixelSize = m_sizeOverride.value_or(maxPixelSizeFor(screen));
+    // Room for the picture on screen and the one ahead (a square one at
+    // the bound with its mip levels, 4/3 of its pixels); older ones go.
     ViewerImageLoader::Options options;
     options.maxPixelSize = m_maxPixelSize;
-    options.cacheBytes = 0;
+    options.cacheBytes = 2 * qint64(m_maxPixelSize) * m_maxPixelSize * 4 * 4 / 3;
     m_loader = std::make_unique<ViewerImageLoader>(options);
     m_schedule = std::make_unique<SlideshowSchedule>([this] { return m_clock.elapsed(); });
 
@@ -155,6 +161,8 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
             if (m_window)
                 m_window->setPicture(action.ok ? m_pending : nullptr);
             m_pending.reset();
+            if (onShown)
+                onShown(action.index, m_shownPath);
             break;
         case Kind::armTimer:
             m_timer.start(int(std::min<qint64>(action.milliseconds, std::numeric_limits<int>::max())));

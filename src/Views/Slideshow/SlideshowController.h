@@ -43,8 +43,15 @@ public:
     // The path whose picture (or black turn) is on screen; empty while none.
     QString shownPath() const { return m_shownPath; }
     int decodeMaxPixelSize() const { return m_maxPixelSize; }
+    // Decodes started in this show, prefetches included.
+    int decodesStarted() const;
     // The long side of `screen` in device pixels.
     static int maxPixelSizeFor(const QScreen* screen);
+    // Benchmarks decode at a screen size other than the one they run on;
+    // none: the screen's.
+    void setDecodeSizeOverride(std::optional<int> maxPixelSize) { m_sizeOverride = maxPixelSize; }
+    // Called as each slide reaches the screen (benchmarks).
+    std::function<void(int index, const QString& path)> onShown;
 
 private:
     void apply(const SlideshowSchedule::Actions& actions);
@@ -65,6 +72,7 @@ private:
     QString m_shownPath;
     std::shared_ptr<const ViewerImage> m_pending; // arrived, about to show
     int m_maxPixelSize = 0;
+    std::optional<int> m_sizeOverride;
     bool m_cursorHidden = false;
     bool m_finishing = false;
 };

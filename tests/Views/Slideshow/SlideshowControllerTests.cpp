@@ -143,6 +143,21 @@ TEST_F(SlideshowFixture, KeysPauseStepAndSwallow)
     EXPECT_EQ(finishes, QStringList{file(QStringLiteral("a.jpg"))});
 }
 
+// The next slide is decoded while this one shows, so a step shows it
+// without another decode.
+TEST_F(SlideshowFixture, TheNextSlideIsReadyAhead)
+{
+    startOwn(60, 0);
+    ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 2; }));
+    QTest::qWait(200);
+    key(Qt::Key_Right);
+    ASSERT_TRUE(showing(QStringLiteral("b.jpg")));
+    // b came from memory; only c, the next one ahead, was decoded since.
+    EXPECT_EQ(slideshow->decodesStarted(), 3);
+    key(Qt::Key_Escape);
+}
+
 // A click ends it once; the moving mouse brings the cursor back at once.
 TEST_F(SlideshowFixture, AClickEndsItOnce)
 {
