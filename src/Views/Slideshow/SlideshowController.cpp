@@ -141,8 +141,10 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
                 if (!m_schedule)
                     return;
                 if (image) {
+                    // Shown by the schedule's answer at once, or not at all.
                     m_pending = image;
                     apply(m_schedule->imageReady(generation, true));
+                    m_pending.reset();
                 } else if (!QFileInfo::exists(path)) {
                     apply(m_schedule->fileMissing(generation));
                 } else {
