@@ -96,10 +96,9 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& sym
 
 } // namespace
 
-// One side's decodes, newest wins: a lane of its own, holding no more than
-// the picture it shows.
+// One side's request on its lane of the viewer's decoder.
 struct CompareView::Lane {
-    ViewerImageLoader loader{ViewerImageLoader::Options{.cacheBytes = 0, .threads = 1}};
+    ViewerImageLoader::Lane lane;
     std::optional<ViewerImageKey> key;
     bool answered = false;
 };
@@ -110,8 +109,13 @@ CompareView::CompareView(AppState& state, ViewerImageLoader* sharedImages, QWidg
     , m_shared(sharedImages)
 {
     setAutoFillBackground(true);
-    for (auto& lane : m_lanes)
-        lane = std::make_unique<Lane>();
+    // Without the application's decoder (a pane made on its own), one of its own.
+    if (!m_shared) {
+        m_ownImages = std::make_unique<ViewerImageLoader>();
+        m_shared = m_ownImages.get();
+    }
+    m_lanes[0] = std::make_unique<Lane>(Lane{ViewerImageLoader::Lane::compareLeft, std::nullopt, false});
+    m_lanes[1] = std::make_unique<Lane>(Lane{ViewerImageLoader::Lane::compareRight, std::nullopt, false});
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -210,7 +214,8 @@ void CompareView::follow()
     const std::optional<AppState::ComparePair>& pair = m_state.compareImages();
     if (!pair) {
         for (int i = 0; i < 2; ++i) {
-            m_lanes[i]->loader.close();
+            if (m_shared)
+                m_shared->closeLane(m_lanes[i]->lane);
             m_lanes[i]->key.reset();
             m_lanes[i]->answered = false;
             m_canvases[i]->clear();
@@ -233,16 +238,17 @@ void CompareView::load(Side side, const ImageRecord& record)
         return;
     lane.key = key;
     lane.answered = false;
-    if (m_shared) {
-        if (ViewerImageLoader::Image kept = m_shared->cached(key)) {
-            lane.loader.close();
-            lane.answered = true;
-            canvas->showPicture(kept);
-            return;
-        }
+    if (!m_shared)
+        return;
+    // A picture the decoder kept (the viewer's, say) shows in this turn.
+    if (ViewerImageLoader::Image kept = m_shared->cached(key)) {
+        m_shared->show(lane.lane, key, this, [](const ViewerImageLoader::Image&) {});
+        lane.answered = true;
+        canvas->showPicture(kept);
+        return;
     }
     canvas->clear();
-    lane.loader.show(key, this, [this, i, key](const ViewerImageLoader::Image& image) {
+    m_shared->show(lane.lane, key, this, [this, i, key](const ViewerImageLoader::Image& image) {
         Lane& current = *m_lanes[i];
         if (current.key != key)
             return;

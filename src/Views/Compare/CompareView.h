@@ -22,8 +22,8 @@ class ViewerImageLoader;
 // same multiple of its fit. Esc (in this window, with no dialog up) and
 // "退出对比（ESC）" close it.
 //
-// Each side decodes on a lane of its own, so neither cancels the other nor
-// the viewer's; a picture the viewer kept shows at once.
+// Each side decodes on its own lane of the viewer's decoder, so neither
+// cancels the other nor the viewer's; a picture the decoder kept shows at once.
 class CompareView : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +52,7 @@ private:
 
     AppState& m_state;
     QPointer<ViewerImageLoader> m_shared;
+    std::unique_ptr<ViewerImageLoader> m_ownImages;
     std::array<std::unique_ptr<Lane>, 2> m_lanes;
     std::array<CompareCanvasView*, 2> m_canvases{};
     std::array<QWidget*, 2> m_names{};
