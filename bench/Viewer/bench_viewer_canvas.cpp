@@ -4,12 +4,18 @@
 //  - step: a decoded neighbour shown and painted, worst of ten (aim < 16 ms);
 //  - 300 Ctrl+wheel zooms and 300 drag moves, each event with its paint:
 //    p50 and p99 (aim p99 < 8 ms), against one drawImage of a ready
-//    1600x1000 frame.
+//    1600x1000 frame;
+//  - compare: two such pictures side by side in 1600x1000, 300 Ctrl+wheel
+//    zooms and 300 drag moves on the left, each frame both sides mirrored and
+//    painted: p99 (aim < 8 ms) and its ratio to the single canvas's.
 //   bench_viewer_canvas
 #include "BenchSupport.h"
 #include "Services/ViewerImage.h"
 #include "Services/ViewerImageLoader.h"
+#include "Views/Compare/CompareCanvasView.h"
 #include "Views/Viewer/ImageCanvasView.h"
+
+#include <QHBoxLayout>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -141,6 +147,64 @@ int main(int argc, char** argv)
         drags.push_back(elapsedMs(t));
     }
 
+    canvas.hide();
+
+    // Compare: both sides in the same 1600x1000, the right one following.
+    QWidget pair;
+    auto* row = new QHBoxLayout(&pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(1);
+    auto* left = new CompareCanvasView(&pair);
+    auto* right = new CompareCanvasView(&pair);
+    row->addWidget(left);
+    row->addWidget(right);
+    QObject::connect(left, &CompareCanvasView::transformedByUser, right, [&] { right->mirrorFrom(*left); });
+    pair.resize(1600, 1000);
+    pair.show();
+    BenchSupport::waitUntil([&] { return pair.isVisible(); });
+    left->showPicture(pictures[0]);
+    right->showPicture(pictures[1]);
+    QCoreApplication::processEvents();
+    auto paintBoth = [&] {
+        left->viewport()->repaint();
+        right->viewport()->repaint();
+    };
+    paintBoth();
+    QWidget* leftPort = left->viewport();
+    std::vector<double> compareZooms;
+    for (int i = 0; i < 300; ++i) {
+        const QPointF at(100 + (i * 37) % 600, 150 + (i * 53) % 700);
+        const int dy = (i / 30) % 2 == 0 ? 120 : -120;
+        QWheelEvent wheel(at, leftPort->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.setTimestamp(clock += 16);
+        QElapsedTimer t;
+        t.start();
+        QApplication::sendEvent(leftPort, &wheel);
+        paintBoth();
+        compareZooms.push_back(elapsedMs(t));
+    }
+    left->applyZoom(ZoomAction::actualSize);
+    right->mirrorFrom(*left);
+    paintBoth();
+    std::vector<double> compareDrags;
+    pointer = QPointF(400, 500);
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, pointer, leftPort->mapToGlobal(pointer), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(leftPort, &press);
+    }
+    for (int i = 0; i < 300; ++i) {
+        pointer += QPointF((i / 50) % 2 == 0 ? 7 : -7, (i / 25) % 2 == 0 ? 5 : -5);
+        QMouseEvent move(QEvent::MouseMove, pointer, leftPort->mapToGlobal(pointer), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QElapsedTimer t;
+        t.start();
+        QApplication::sendEvent(leftPort, &move);
+        paintBoth();
+        compareDrags.push_back(elapsedMs(t));
+    }
+
     std::printf("reference drawImage 1600x1000: %.2f ms\n", reference);
     std::printf("placeholder shown and painted, worst of 10: %.2f ms (aim < 30)\n", placeholder);
     std::printf("decoded neighbour shown and painted, worst of 10: %.2f ms (aim < 16)\n", step);
@@ -148,5 +212,11 @@ int main(int argc, char** argv)
                 percentile(zooms, 0.5), percentile(zooms, 0.99), percentile(zooms, 0.99) / reference);
     std::printf("drag move + paint: p50 %.2f ms, p99 %.2f ms (%.1fx the reference; aim p99 < 8)\n",
                 percentile(drags, 0.5), percentile(drags, 0.99), percentile(drags, 0.99) / reference);
+    std::printf("compare Ctrl+wheel zoom + both painted: p50 %.2f ms, p99 %.2f ms (%.2fx the single canvas; aim p99 < 8)\n",
+                percentile(compareZooms, 0.5), percentile(compareZooms, 0.99),
+                percentile(compareZooms, 0.99) / percentile(zooms, 0.99));
+    std::printf("compare drag move + both painted: p50 %.2f ms, p99 %.2f ms (%.2fx the single canvas; aim p99 < 8)\n",
+                percentile(compareDrags, 0.5), percentile(compareDrags, 0.99),
+                percentile(compareDrags, 0.99) / percentile(drags, 0.99));
     return 0;
 }

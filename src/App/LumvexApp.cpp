@@ -28,6 +28,8 @@
 #include "Views/MainWindow/Info/StatusBarView.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "Views/Compare/CompareView.h"
+#include "Views/Slideshow/SlideshowController.h"
 #include "Views/Common/SystemPasteboard.h"
 #include "Views/Common/WidgetDesktopServices.h"
 
@@ -86,6 +88,12 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     m_undo = new UndoManager(this);
     m_editSaves = std::make_unique<EditSaveRunner>();
     m_viewerImages = std::make_unique<ViewerImageLoader>();
+    if (m_options.slideshowLauncher) {
+        m_slideshow = m_options.slideshowLauncher;
+    } else {
+        m_ownSlideshow = std::make_unique<SlideshowController>([this]() -> QWidget* { return mainWindow(); });
+        m_slideshow = m_ownSlideshow.get();
+    }
     if (m_options.handleSignals) {
         m_signals = new QuitSignals(this);
         connect(m_signals, &QuitSignals::received, this, [this] { quit(0); });
@@ -100,6 +108,7 @@ LumvexApp::~LumvexApp()
         // Never inside a nested loop here: finish the quit at once.
         m_quitRequested = true;
         m_quitDone = true;
+        m_slideshow->stop();
         m_windows.closeAll();
         stopPaneWork();
         if (m_state)
@@ -130,6 +139,7 @@ ShellPanes LumvexApp::classicPanes()
     panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
     panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
     panes.viewer = ImageViewerView::paneFactory();
+    panes.compare = CompareView::paneFactory();
     return panes;
 }
 
@@ -223,7 +233,7 @@ AppState& LumvexApp::ensureState()
     }
     m_pasteboard = m_options.pasteboard ? m_options.pasteboard : new SystemPasteboard(this);
     deps.pasteboard = m_pasteboard;
-    deps.slideshowLauncher = m_options.slideshowLauncher;
+    deps.slideshowLauncher = m_slideshow;
     deps.picturesFolder = m_options.picturesFolder;
     // The last folder is listed after the first paint (see showMainWindow).
     deps.restoreLastFolder = false;
@@ -254,7 +264,7 @@ MainWindow* LumvexApp::showMainWindow()
                                          m_editSaves.get(),
                                          m_viewerImages.get()};
         MenuCommands::Features features = m_options.panes.features();
-        features.slideshow = m_options.slideshowLauncher != nullptr;
+        features.slideshow = m_slideshow != nullptr;
         MenuCommands::Hooks hooks;
         hooks.quit = [this] { quit(0); };
         if (m_options.panes.settingsWindow)
@@ -391,6 +401,8 @@ void LumvexApp::quit(int exitCode)
         return;
     }
     m_quitDone = true;
+    // A running slideshow hides its window and gives the cursor back first.
+    m_slideshow->stop();
     // Views go before the state they show.
     ExternalOpenRouter::shared().attach(nullptr);
     m_windows.closeAll();

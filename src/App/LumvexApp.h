@@ -27,6 +27,7 @@ class QSettings;
 class QuitSignals;
 class SettingsManager;
 class SingleInstance;
+class SlideshowController;
 class SlideshowLauncher;
 class TextFieldKeyGuard;
 class UndoManager;
@@ -87,6 +88,7 @@ public:
     UndoManager& undoManager() const { return *m_undo; }
     EditSaveRunner& editSaves() const { return *m_editSaves; }
     ViewerImageLoader& viewerImages() const { return *m_viewerImages; }
+    SlideshowLauncher* slideshow() const { return m_slideshow; }
     WindowRegistry& windows() { return m_windows; }
     MainWindow* mainWindow() const;
     const Options& options() const { return m_options; }
@@ -118,6 +120,10 @@ private:
     std::unique_ptr<EditSaveRunner> m_editSaves;
     std::unique_ptr<ViewerImageLoader> m_viewerImages;
     WindowRegistry m_windows;
+    // The desktop's slideshow unless the options bring one; goes before the
+    // windows it reactivates.
+    std::unique_ptr<SlideshowController> m_ownSlideshow;
+    SlideshowLauncher* m_slideshow = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
     QuitSignals* m_signals = nullptr;
     TextFieldKeyGuard* m_keyGuard = nullptr;

@@ -25,4 +25,7 @@ public:
     // Shows the slideshow on the main window's screen (else the primary, else
     // the first one). False, showing nothing, when there is no screen.
     virtual bool start(Request request) = 0;
+    // Ends a running slideshow as the user would (its onFinish runs);
+    // nothing when none runs.
+    virtual void stop() = 0;
 };

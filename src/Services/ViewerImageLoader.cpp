@@ -67,28 +67,39 @@ ViewerImageLoader::Image ViewerImageLoader::cached(const Key& key) const
     return found->image;
 }
 
-void ViewerImageLoader::show(const Key& key, QObject* context, Done done)
+void ViewerImageLoader::show(Lane lane, const Key& key, QObject* context, Done done)
 {
     if (m_shutDown)
         return;
+    const int l = int(lane);
     const quint64 serial = ++m_serial;
-    m_shown = Wish{key, serial, context, std::move(done), context != nullptr};
-    m_current = key;
+    m_shown[l] = Wish{key, serial, context, std::move(done), context != nullptr};
+    m_current[l] = key;
     if (cached(key)) {
         // Answered in a later turn like a decode, unless a newer request
         // comes first.
         QMetaObject::invokeMethod(
             this,
-            [this, serial] {
-                if (!m_shown || m_shown->serial != serial)
+            [this, lane, serial] {
+                const std::optional<Wish>& wish = m_shown[int(lane)];
+                if (!wish || wish->serial != serial)
                     return;
-                if (Image image = cached(m_shown->key))
-                    deliver(image);
+                if (Image image = cached(wish->key))
+                    deliver(lane, image);
                 else
                     pump(); // evicted meanwhile: decode it
             },
             Qt::QueuedConnection);
     }
+    schedulePump();
+}
+
+void ViewerImageLoader::closeLane(Lane lane)
+{
+    if (m_shutDown)
+        return;
+    m_shown[int(lane)].reset();
+    m_current[int(lane)].reset();
     schedulePump();
 }
 
@@ -126,12 +137,12 @@ void ViewerImageLoader::close()
     if (m_shutDown)
         return;
     ++m_serial;
-    m_shown.reset();
+    m_shown[int(Lane::viewer)].reset();
     m_prefetch.clear();
     m_tried.clear();
     const QList<Key> keys = m_cache.keys();
     for (const Key& key : keys) {
-        if (key != m_current)
+        if (!isCurrent(key))
             removeEntry(key);
     }
     schedulePump();
@@ -167,7 +178,8 @@ void ViewerImageLoader::shutdown()
     if (m_shutDown)
         return;
     m_shutDown = true;
-    m_shown.reset();
+    for (std::optional<Wish>& wish : m_shown)
+        wish.reset();
     m_prefetch.clear();
     for (const std::shared_ptr<Job>& job : m_running)
         job->token.cancel();
@@ -218,7 +230,15 @@ bool ViewerImageLoader::isDecoding(const Key& key) const
 
 bool ViewerImageLoader::isWanted(const Key& key) const
 {
-    return (m_shown && m_shown->key == key) || m_prefetch.contains(key);
+    return std::any_of(m_shown.cbegin(), m_shown.cend(), [&](const std::optional<Wish>& wish) {
+        return wish && wish->key == key;
+    }) || m_prefetch.contains(key);
+}
+
+bool ViewerImageLoader::isCurrent(const Key& key) const
+{
+    return std::any_of(m_current.cbegin(), m_current.cend(),
+                       [&](const std::optional<Key>& current) { return current == key; });
 }
 
 void ViewerImageLoader::pump()
@@ -235,9 +255,13 @@ void ViewerImageLoader::pump()
     // only once it has one.
     while (int(m_running.size()) < m_options.threads) {
         std::optional<Key> next;
-        if (m_shown && !m_cache.contains(m_shown->key) && !isDecoding(m_shown->key)) {
-            next = m_shown->key;
-        } else {
+        for (const std::optional<Wish>& wish : m_shown) {
+            if (wish && !m_cache.contains(wish->key) && !isDecoding(wish->key)) {
+                next = wish->key;
+                break;
+            }
+        }
+        if (!next) {
             for (const Key& key : std::as_const(m_prefetch)) {
                 if (!m_cache.contains(key) && !isDecoding(key) && !m_tried.contains(key)) {
                     next = key;
@@ -280,16 +304,18 @@ void ViewerImageLoader::finished(const std::shared_ptr<Job>& job, const Decoded&
             keep(decoded.image);
         else if (!stopped)
             m_tried.insert(job->key);
-        if (!stopped && m_shown && m_shown->key == job->key)
-            deliver(decoded.image);
+        for (int l = 0; l < kLaneCount && !stopped; ++l) {
+            if (m_shown[l] && m_shown[l]->key == job->key)
+                deliver(Lane(l), decoded.image);
+        }
     }
     pump();
 }
 
-void ViewerImageLoader::deliver(const Image& image)
+void ViewerImageLoader::deliver(Lane lane, const Image& image)
 {
-    Wish wish = std::move(*m_shown);
-    m_shown.reset();
+    Wish wish = std::move(*m_shown[int(lane)]);
+    m_shown[int(lane)].reset();
     if (wish.hasContext && !wish.context)
         return;
     if (wish.done)
@@ -321,7 +347,7 @@ void ViewerImageLoader::trimCache()
         std::optional<Key> victim;
         quint64 oldest = 0;
         for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
-            if (it.key() == m_current || isWanted(it.key()))
+            if (isCurrent(it.key()) || isWanted(it.key()))
                 continue;
             if (!victim || it->lastUse < oldest) {
                 victim = it.key();
@@ -330,7 +356,7 @@ void ViewerImageLoader::trimCache()
         }
         if (!victim) {
             for (qsizetype i = m_prefetch.size() - 1; i >= 0 && !victim; --i) {
-                if (m_prefetch[i] != m_current && m_cache.contains(m_prefetch[i]))
+                if (!isCurrent(m_prefetch[i]) && m_cache.contains(m_prefetch[i]))
                     victim = m_prefetch[i];
             }
             // A neighbour that does not fit is not decoded again while it

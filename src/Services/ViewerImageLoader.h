@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,11 +19,13 @@
 // Decodes the pictures the viewer shows, on a pool of its own (two threads at
 // normal priority), and keeps the recent ones.
 //
-// Two lanes: the picture on screen and its neighbours ahead of time. Each
-// lane holds at most one request waiting and one decoding: a newer request
-// replaces the waiting one and stops the decode no longer wanted (libvips
-// stops at its next check), so a held arrow never queues decodes. A
-// neighbour decodes only while no picture for the screen waits for a thread.
+// Lanes: the viewer's picture on screen, each side of the comparison, and
+// the viewer's neighbours ahead of time. Each lane holds at most one
+// request waiting and one decoding: a newer request replaces the waiting
+// one of its lane only and stops the decode no longer wanted (libvips stops
+// at its next check), so a held arrow never queues decodes and one side of
+// the comparison never cancels the other. A neighbour decodes only while no
+// picture for a screen lane waits for a thread.
 //
 // Pictures are kept under their file's version (path, modification time,
 // size) within min(640 MB, RAM / 8); the one on screen and its neighbours are
@@ -34,6 +37,9 @@ class ViewerImageLoader : public QObject {
     Q_OBJECT
 public:
     using Key = ViewerImageKey;
+    // The lanes whose picture is on screen.
+    enum class Lane { viewer, compareLeft, compareRight };
+    static constexpr int kLaneCount = 3;
     using Image = std::shared_ptr<const ViewerImage>;
     // The picture, or null when the file cannot be shown (missing, empty,
     // truncated, corrupt, not an image, above the pixel ceiling).
@@ -65,7 +71,11 @@ public:
     // The picture on screen. `done` is called once, in a later turn (also
     // for a kept picture), unless a newer show(), close() or shutdown()
     // comes first or `context` is gone by then.
-    void show(const Key& key, QObject* context, Done done);
+    void show(const Key& key, QObject* context, Done done) { show(Lane::viewer, key, context, std::move(done)); }
+    void show(Lane lane, const Key& key, QObject* context, Done done);
+    // The lane's picture left the screen: its request is dropped, its
+    // decode stops unless another lane wants it, and its picture may go.
+    void closeLane(Lane lane);
     // The neighbours to decode ahead, the stepping direction first; replaces
     // the list before. Decodes no longer wanted stop.
     void prefetch(const QList<Key>& keys);
@@ -73,8 +83,9 @@ public:
     // (`direction` < 0: the previous one) first.
     static QList<Key> neighbours(const std::optional<Key>& previous, const std::optional<Key>& next,
                                  int direction);
-    // The viewer closed: what waits is dropped, decodes stop, and only the
-    // picture shown last stays kept.
+    // The viewer closed: what waits in its lanes is dropped, decodes stop,
+    // and only the pictures shown last (the viewer's and the comparison's)
+    // stay kept.
     void close();
     // Forgets every picture of `path` and drops its running decodes: the
     // file was exchanged on disk (an edit saved in place, undone, redone).
@@ -118,7 +129,8 @@ private:
     void pump();
     void start(const Key& key);
     void finished(const std::shared_ptr<Job>& job, const Decoded& decoded);
-    void deliver(const Image& image);
+    void deliver(Lane lane, const Image& image);
+    bool isCurrent(const Key& key) const;
     bool isDecoding(const Key& key) const;
     bool isWanted(const Key& key) const;
     void keep(const Image& image);
@@ -128,8 +140,8 @@ private:
     Options m_options;
     QThreadPool m_pool;
     std::vector<std::shared_ptr<Job>> m_running;
-    std::optional<Wish> m_shown;    // the picture on screen, not answered yet
-    std::optional<Key> m_current;   // the picture on screen, answered or not
+    std::array<std::optional<Wish>, kLaneCount> m_shown;  // each lane's picture, not answered yet
+    std::array<std::optional<Key>, kLaneCount> m_current; // each lane's picture, answered or not
     QList<Key> m_prefetch;
     QSet<Key> m_tried;              // neighbours decoded without being kept
     quint64 m_serial = 0;

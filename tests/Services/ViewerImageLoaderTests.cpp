@@ -127,6 +127,36 @@ TEST_F(ViewerImageLoaderTest, OfThreeQuickRequestsOnlyTheThirdArrives)
     EXPECT_FALSE(loader.cached(keyOf(bigFile()))) << "the stopped decode kept nothing";
 }
 
+// The comparison's sides are lanes of their own: a request on one never
+// cancels the other's or the viewer's, newest wins within a lane, a closed
+// lane answers nothing, and the viewer's close keeps the sides' pictures.
+TEST_F(ViewerImageLoaderTest, CompareLanesDoNotCancelEachOther)
+{
+    using Lane = ViewerImageLoader::Lane;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"})
+        ASSERT_TRUE(writeJpeg(file(QString::fromLatin1(name)), QSize(320, 240), Qt::green));
+    ViewerImageLoader loader;
+    Answers viewer, left, right;
+    loader.show(Lane::viewer, keyOf(file(QStringLiteral("a.jpg"))), &context, viewer.recorder());
+    loader.show(Lane::compareLeft, keyOf(bigFile()), &context, left.recorder());
+    loader.show(Lane::compareLeft, keyOf(file(QStringLiteral("b.jpg"))), &context, left.recorder());
+    loader.show(Lane::compareRight, keyOf(file(QStringLiteral("c.jpg"))), &context, right.recorder());
+    ASSERT_TRUE(waitUntil([&] { return viewer.paths.size() == 1 && left.paths.size() == 1 && right.paths.size() == 1; }));
+    EXPECT_EQ(viewer.paths, QStringList{file(QStringLiteral("a.jpg"))});
+    EXPECT_EQ(left.paths, QStringList{file(QStringLiteral("b.jpg"))});
+    EXPECT_EQ(right.paths, QStringList{file(QStringLiteral("c.jpg"))});
+
+    loader.close();
+    EXPECT_TRUE(loader.cached(keyOf(file(QStringLiteral("b.jpg")))));
+    EXPECT_TRUE(loader.cached(keyOf(file(QStringLiteral("c.jpg")))));
+
+    loader.show(Lane::compareRight, keyOf(file(QStringLiteral("d.jpg"))), &context, right.recorder());
+    loader.closeLane(Lane::compareRight);
+    ASSERT_TRUE(settle(loader));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(right.paths.size(), 1);
+}
+
 TEST_F(ViewerImageLoaderTest, PicturesAreRgb32WithMipLevelsOnTheWorker)
 {
     // A photo larger than the decode size, and a PNG with alpha.

@@ -1,4 +1,5 @@
 #include "App/State/AppState.h"
+#include "App/SlideshowLauncher.h"
 
 #include "App/DesktopServices.h"
 #include "Platform/PosixFile.h"
@@ -206,6 +207,11 @@ void AppState::setFolder(const QString& target)
 
 void AppState::resetBrowseState()
 {
+    // Another folder or album: a slideshow or a comparison over the old
+    // list would show files this window no longer lists.
+    if (m_deps.slideshowLauncher)
+        m_deps.slideshowLauncher->stop();
+    setCompareImages(std::nullopt);
     setUnlistableItemCount(0);
     setFolderListingError(std::nullopt);
     m_albumMissingItems.clear();

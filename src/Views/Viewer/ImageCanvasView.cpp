@@ -34,7 +34,13 @@ QRect innerRect(const QRectF& r)
 } // namespace
 
 ImageCanvasView::ImageCanvasView(QWidget* parent)
+    : ImageCanvasView(ZoomModel::FitPolicy::CapAtActualSize, parent)
+{
+}
+
+ImageCanvasView::ImageCanvasView(ZoomModel::FitPolicy policy, QWidget* parent)
     : QAbstractScrollArea(parent)
+    , m_zoom(policy)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -162,6 +168,11 @@ void ImageCanvasView::changeZoom(Change change)
     }
     syncScrollBars();
     Q_EMIT zoomChanged();
+}
+
+void ImageCanvasView::changeZoomWith(const std::function<void(ZoomModel&)>& change)
+{
+    changeZoom([&] { change(m_zoom); });
 }
 
 void ImageCanvasView::syncViewport()

@@ -36,6 +36,8 @@ public:
     };
 
     explicit ImageCanvasView(QWidget* parent = nullptr);
+    // The comparison's sides fit with `ZoomModel::FitPolicy::Enlarge`.
+    explicit ImageCanvasView(ZoomModel::FitPolicy policy, QWidget* parent = nullptr);
 
     // A stand-in until the picture arrives: `image` stretched over a picture
     // of `pictureSize` decoded pixels, fitted.
@@ -80,6 +82,9 @@ Q_SIGNALS:
     void zoomChanged();
 
 protected:
+    // Runs `change` on the zoom model and scrolls or repaints what it moved.
+    void changeZoomWith(const std::function<void(ZoomModel&)>& change);
+
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -103,7 +108,7 @@ private:
     bool handleNativeGesture(QNativeGestureEvent* event);
     bool handleGesture(QGestureEvent* event);
 
-    ZoomModel m_zoom{ZoomModel::FitPolicy::CapAtActualSize};
+    ZoomModel m_zoom;
     WheelStepper m_stepper;
     Phase m_phase = Phase::empty;
     QImage m_placeholder;

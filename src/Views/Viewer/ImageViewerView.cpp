@@ -1,4 +1,5 @@
 #include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/FailurePlaceholder.h"
 
 #include "App/Browser/GridLayout.h"
 #include "App/SettingsManager.h"
@@ -158,41 +159,6 @@ protected:
 private:
     QTimer m_turn;
     int m_step = 0;
-};
-
-// The warning symbol over "无法预览该文件", in the secondary colour.
-class FailurePlaceholder : public QWidget {
-public:
-    static constexpr int symbolSide = 34;
-
-    explicit FailurePlaceholder(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFont(TextStyle::font(TextStyle::Style::body, font()));
-        setAccessibleName(text());
-    }
-
-    static QString text() { return Localization::text("无法预览该文件"); }
-
-    QSize sizeHint() const override
-    {
-        const QFontMetrics metrics(font());
-        return {std::max(symbolSide, metrics.horizontalAdvance(text())) + 4, symbolSide + 8 + metrics.height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QColor ink = ThemeColor::color(LumvexTheme::Token::textSecondary, this);
-        const QRect symbol((width() - symbolSide) / 2, 0, symbolSide, symbolSide);
-        QPixmap pixmap = Symbols::icon(QStringLiteral("exclamationmark.triangle"), LumvexTheme::Token::textSecondary)
-                             .pixmap(symbol.size(), devicePixelRatioF());
-        painter.drawPixmap(symbol, pixmap);
-        painter.setPen(ink);
-        painter.drawText(QRect(0, symbolSide + 8, width(), height() - symbolSide - 8), Qt::AlignHCenter | Qt::AlignTop,
-                         text());
-    }
 };
 
 QToolButton* barButton(QWidget* parent, const QString& symbol, const QString& toolTip)

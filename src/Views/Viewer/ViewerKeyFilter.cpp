@@ -52,9 +52,14 @@ void ViewerKeyFilter::remove()
 
 bool ViewerKeyFilter::decidesFor(const QWidget* receiver) const
 {
-    if (!m_host || !receiver || receiver->window() != m_host->window() || !m_host->isVisible())
+    return paneTakesKey(m_host, receiver);
+}
+
+bool ViewerKeyFilter::paneTakesKey(const QWidget* host, const QWidget* receiver)
+{
+    if (!host || !receiver || receiver->window() != host->window() || !host->isVisible())
         return false;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || hasModalChild(m_host->window()))
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || hasModalChild(host->window()))
         return false;
     // A focused text field keeps every key, Return and Escape included.
     return !TextFieldKeyGuard::isTextField(QApplication::focusWidget());

@@ -35,6 +35,10 @@ public:
 
     // Whether the filter decides for a key sent to `receiver` now.
     bool decidesFor(const QWidget* receiver) const;
+    // The rule behind it, for any pane that takes keys while shown: the key
+    // goes to `host`'s window, which is visible, with no modal dialog, popup
+    // or window-modal sheet up and no text field focused.
+    static bool paneTakesKey(const QWidget* host, const QWidget* receiver);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -62,6 +62,14 @@ public:
         started.append(std::move(request));
         return true;
     }
+    void stop() override
+    {
+        if (!running)
+            return;
+        running = false;
+        ++stops;
+    }
+    int stops = 0;
 };
 
 // A temporary home with a settings file, a database and scripted prompts,

@@ -254,3 +254,16 @@ TEST_F(ViewerStateTest, DesktopPictureReportsSuccessAndFailure)
     EXPECT_EQ(prompts.calls.last().paths,
               (QStringList{QStringLiteral("无法设为桌面壁纸"), QStringLiteral("portal refused")}));
 }
+
+// Another folder: the slideshow and the comparison over the old list end.
+TEST_F(ViewerStateTest, AnotherFolderEndsTheSlideshowAndTheComparison)
+{
+    state->openCompare({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))});
+    ASSERT_TRUE(state->compareImages());
+    launcher.running = true;
+    const QString other = makeFolder(QStringLiteral("Other"), {QStringLiteral("x.jpg")});
+    navigateAndWait(*state, other);
+    EXPECT_EQ(launcher.stops, 1);
+    EXPECT_FALSE(launcher.isRunning());
+    EXPECT_FALSE(state->compareImages());
+}

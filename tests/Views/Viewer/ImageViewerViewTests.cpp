@@ -330,9 +330,10 @@ TEST_F(ViewerFixture, TheContextMenuOffersWhatExists)
             out << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (off)"));
         return out;
     };
-    // No batch sheet, crop mode, watermark editor or slideshow yet.
-    EXPECT_EQ(titles(), (QStringList{"在文件管理器中显示", "拷贝", "重命名…", "-", "-", "设为桌面壁纸", "打印…", "-",
-                                     "移到废纸篓"}));
+    // No batch sheet, crop mode or watermark editor yet; the application's
+    // own slideshow is there.
+    EXPECT_EQ(titles(), (QStringList{"在文件管理器中显示", "拷贝", "重命名…", "-", "-", "从这张开始幻灯片放映",
+                                     "设为桌面壁纸", "打印…", "-", "移到废纸篓"}));
 
     std::unique_ptr<QMenu> menu(viewer->makeContextMenu());
     for (QAction* a : menu->actions()) {

@@ -1,0 +1,185 @@
+// The slideshow at 1 s, the shortest interval the setting allows, over
+// noisy 6000x4000 JPEGs decoded at 3840 (a 4K screen's long side). It
+// records when each slide reaches the screen; a missed transition is a gap
+// beyond 1.05 s or a skipped slide (aim: none). Reference: the same decodes
+// run alone beforehand, as decode time ÷ interval.
+//   bench_slideshow [--count N] [fixture folder]
+// The fixtures (200 by default) are generated once into the folder (default:
+// a folder in the system temporary directory) by a child process.
+#include "BenchSupport.h"
+#include "Services/FolderScanner.h"
+#include "Services/ViewerImageLoader.h"
+#include "Utilities/VipsRuntime.h"
+#include "Views/Slideshow/SlideshowController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTimer>
+
+#include <vips/vips8>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+constexpr int kDecodeSize = 3840;
+constexpr double kIntervalSeconds = 1.0;
+constexpr double kLateSeconds = 1.05;
+
+// Child-process side: a smooth scene plus sensor-like noise.
+int generate(const QString& folder, int count)
+{
+    if (!VipsRuntime::ensureInitialized())
+        return 1;
+    QDir().mkpath(folder);
+    std::atomic_int next{0};
+    std::atomic_bool failed{false};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) {
+        workers.emplace_back([&] {
+            for (int i = next++; i < count; i = next++) {
+                try {
+                    using vips::VImage;
+                    VImage xy = VImage::xyz(kWidth, kHeight);
+                    VImage x = xy[0] * (255.0 / kWidth), y = xy[1] * (255.0 / kHeight);
+                    VImage scene = x.bandjoin(y).bandjoin((x + y) * 0.5 + (i % 7) * 10.0);
+                    auto noise = [] { return VImage::gaussnoise(kWidth, kHeight, VImage::option()->set("sigma", 7.0)); };
+                    VImage image = (scene + noise().bandjoin(noise()).bandjoin(noise()) - 128.0).cast(VIPS_FORMAT_UCHAR);
+                    image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+                    const QByteArray path
+                        = QFile::encodeName(QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0')));
+                    image.jpegsave(path.constData(), VImage::option()->set("Q", 90));
+                } catch (const vips::VError& e) {
+                    std::fprintf(stderr, "%s\n", e.what());
+                    failed = true;
+                }
+            }
+        });
+    }
+    for (auto& t : workers)
+        t.join();
+    return failed ? 1 : 0;
+}
+
+QStringList jpegsIn(const QString& folder)
+{
+    QStringList out;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        out << dir.filePath(name);
+    return out;
+}
+
+// Files already there are used; missing ones are made.
+QStringList ensureFixtures(const QString& folder, int count)
+{
+    if (jpegsIn(folder).size() < count) {
+        std::printf("generating %d JPEGs of %dx%d in %s ...\n", count, kWidth, kHeight, qPrintable(folder));
+        std::fflush(stdout);
+        if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--generate"), folder, QString::number(count)})
+            != 0) {
+            std::fprintf(stderr, "fixture generation failed\n");
+            return {};
+        }
+    }
+    return jpegsIn(folder).mid(0, count);
+}
+
+// Milliseconds of one decode at the slideshow's size, nothing kept.
+double timeDecode(const QString& file)
+{
+    ViewerImageLoader::Options options;
+    options.maxPixelSize = kDecodeSize;
+    options.cacheBytes = 0;
+    ViewerImageLoader loader(options);
+    QObject context;
+    bool answered = false;
+    QElapsedTimer t;
+    t.start();
+    loader.show(ViewerImageKey::of(FolderScanner::recordFor(file).value_or(ImageRecord{})), &context,
+                [&](const ViewerImageLoader::Image&) { answered = true; });
+    BenchSupport::waitUntil([&] { return answered; });
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && QByteArray(argv[1]) == "--generate") {
+        QCoreApplication child(argc, argv);
+        return generate(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!VipsRuntime::ensureInitialized())
+        return 1;
+    int count = 200;
+    QString folder = QDir::temp().filePath(QStringLiteral("lumvex-bench-slideshow"));
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--count") && i + 1 < args.size())
+            count = std::max(2, args[++i].toInt());
+        else
+            folder = args[i];
+    }
+    const QStringList files = ensureFixtures(folder, count);
+    if (files.size() < count)
+        return 1;
+    BenchSupport::warmPageCache(files);
+
+    // Reference: each decode alone (a sample of up to 12).
+    std::vector<double> alone;
+    for (int i = 0; i < std::min<int>(12, files.size()); ++i)
+        alone.push_back(timeDecode(files[i]));
+    const double decodeMs = BenchSupport::median(alone);
+    std::printf("decode alone at %d: median %.0f ms, worst %.0f ms = %.2f of the %.0f s interval\n", kDecodeSize,
+                decodeMs, *std::max_element(alone.begin(), alone.end()), decodeMs / (kIntervalSeconds * 1000),
+                kIntervalSeconds);
+
+    SlideshowController slideshow([]() -> QWidget* { return nullptr; });
+    slideshow.setDecodeSizeOverride(kDecodeSize);
+    std::vector<std::pair<int, qint64>> shown; // index, ms since start
+    QElapsedTimer clock;
+    slideshow.onShown = [&](int index, const QString&) { shown.emplace_back(index, clock.elapsed()); };
+    SlideshowLauncher::Request request;
+    request.paths = files;
+    request.interval = kIntervalSeconds;
+    clock.start();
+    if (!slideshow.start(request))
+        return 1;
+    // Once round, and the first slide again.
+    const qint64 limit = qint64(files.size() + 2) * qint64(kIntervalSeconds * 1000) * 4;
+    while (int(shown.size()) <= files.size() && clock.elapsed() < limit)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    slideshow.stop();
+
+    int missed = 0;
+    std::vector<double> gaps;
+    for (size_t i = 1; i < shown.size(); ++i) {
+        const double gap = (shown[i].second - shown[i - 1].second) / 1000.0;
+        const bool skipped = shown[i].first != (shown[i - 1].first + 1) % int(files.size());
+        gaps.push_back(gap);
+        if (gap > kLateSeconds || skipped)
+            ++missed;
+    }
+    if (gaps.empty()) {
+        std::printf("no transitions\n");
+        return 1;
+    }
+    std::printf("slideshow: %zu slides shown, first after %lld ms; gaps median %.3f s, worst %.3f s; "
+                "missed transitions %d of %zu (aim: none)\n",
+                shown.size(), qlonglong(shown.front().second), BenchSupport::median(gaps),
+                *std::max_element(gaps.begin(), gaps.end()), missed, gaps.size());
+    return 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "App/Slideshow/SlideshowSchedule.h"
+#include "App/SlideshowLauncher.h"
+#include "Services/ViewerImage.h"
+#include "Views/Slideshow/SlideshowWindow.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QKeyEvent;
+class QScreen;
+class ViewerImageLoader;
+
+// Runs the full-screen slideshow: a frameless black window on the main
+// window's screen, the schedule's rules on a precise single-shot timer, and
+// decodes bounded by the screen's long side in device pixels, the one on
+// screen and the next one ahead. The cursor is hidden until the mouse moves.
+// Finishing (Esc, Return, a click, stop()) runs once: the timer stops, the
+// window hides, the cursor comes back, the main window is activated again
+// and onFinish learns the file shown last.
+class SlideshowController : public QObject, public SlideshowLauncher {
+    Q_OBJECT
+public:
+    // `hostWindow` answers the main window, whose screen the show takes.
+    explicit SlideshowController(std::function<QWidget*()> hostWindow, QObject* parent = nullptr);
+    ~SlideshowController() override;
+
+    bool isRunning() const override;
+    bool start(Request request) override;
+    void stop() override;
+
+    // For tests and the renderer.
+    SlideshowWindow* window() const { return m_window; }
+    const SlideshowSchedule* schedule() const { return m_schedule.get(); }
+    bool isCursorHidden() const { return m_cursorHidden; }
+    // The path whose picture (or black turn) is on screen; empty while none.
+    QString shownPath() const { return m_shownPath; }
+    int decodeMaxPixelSize() const { return m_maxPixelSize; }
+    // Decodes started in this show, prefetches included.
+    int decodesStarted() const;
+    // The long side of `screen` in device pixels.
+    static int maxPixelSizeFor(const QScreen* screen);
+    // Benchmarks decode at a screen size other than the one they run on;
+    // none: the screen's.
+    void setDecodeSizeOverride(std::optional<int> maxPixelSize) { m_sizeOverride = maxPixelSize; }
+    // Called as each slide reaches the screen (benchmarks).
+    std::function<void(int index, const QString& path)> onShown;
+
+private:
+    void apply(const SlideshowSchedule::Actions& actions);
+    void finish();
+    void restoreCursor();
+    bool handleKey(QKeyEvent* event);
+    void showHint(SlideshowSchedule::Hint hint, bool autoHide);
+    std::optional<ViewerImageKey> keyFor(int index) const;
+
+    std::function<QWidget*()> m_hostWindow;
+    std::unique_ptr<SlideshowSchedule> m_schedule;
+    std::unique_ptr<ViewerImageLoader> m_loader;
+    QPointer<SlideshowWindow> m_window;
+    QTimer m_timer;
+    QTimer m_hintTimer;
+    QElapsedTimer m_clock;
+    Request m_request;
+    QString m_shownPath;
+    std::shared_ptr<const ViewerImage> m_pending; // arrived, about to show
+    int m_maxPixelSize = 0;
+    std::optional<int> m_sizeOverride;
+    bool m_cursorHidden = false;
+    bool m_finishing = false;
+};

@@ -1,0 +1,215 @@
+#include "Views/MainWindow/Shell/ShellTestSupport.h"
+
+#include "Views/Slideshow/SlideshowController.h"
+#include "Views/Slideshow/SlideshowWindow.h"
+
+#include <QPainter>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+void writePhoto(const QString& path, QColor colour)
+{
+    QImage image(QSize(640, 480), QImage::Format_RGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+}
+
+bool cursorHidden()
+{
+    return QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BlankCursor;
+}
+
+// The application's own slideshow over a folder of real JPEGs.
+class SlideshowFixture : public ShellFixture {
+protected:
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    SlideshowController* slideshow = nullptr;
+    QString folder;
+
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        folder = root.filePath(QStringLiteral("photos"));
+        QDir().mkpath(folder);
+        writePhoto(file(QStringLiteral("a.jpg")), QColor(200, 40, 40));
+        writePhoto(file(QStringLiteral("b.jpg")), QColor(40, 200, 40));
+        writePhoto(file(QStringLiteral("c.jpg")), QColor(40, 40, 200));
+        writePhoto(file(QStringLiteral("d.jpg")), QColor(200, 200, 40));
+        LumvexApp::Options o = options();
+        o.panes = allPanes();
+        window = start(std::move(o));
+        state = app->state();
+        state->navigateTo(folder);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && state->displayedImages().size() == 4; }));
+        slideshow = dynamic_cast<SlideshowController*>(app->slideshow());
+        ASSERT_TRUE(slideshow);
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+    ImageRecord record(const QString& name) const
+    {
+        for (const ImageRecord& r : state->displayedImages())
+            if (r.filename == name)
+                return r;
+        return {};
+    }
+
+    bool showing(const QString& name)
+    {
+        return waitUntil([&] {
+            return slideshow->shownPath() == file(name) && slideshow->window()->picture() != nullptr;
+        });
+    }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(slideshow->window(), k, modifiers);
+    }
+
+    // A show of our own, counting its ends.
+    void startOwn(double interval, int startIndex = 0)
+    {
+        SlideshowLauncher::Request request;
+        request.paths = {file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg")), file(QStringLiteral("c.jpg")),
+                         file(QStringLiteral("d.jpg"))};
+        request.startIndex = startIndex;
+        request.interval = interval;
+        request.hint = QStringLiteral("start hint");
+        request.onFinish = [this](const QString& path) { finishes << path; };
+        ASSERT_TRUE(slideshow->start(std::move(request)));
+    }
+    QStringList finishes;
+};
+
+} // namespace
+
+// From the viewer: it starts at the shown file, takes the screen and hides
+// the cursor; after Esc the viewer shows and the grid focuses the last slide.
+TEST_F(SlideshowFixture, StartsFromTheViewerAndEndsAtTheLastSlide)
+{
+    state->openViewer(record(QStringLiteral("b.jpg")));
+    ASSERT_TRUE(state->canStartSlideshow());
+    state->startSlideshow();
+    ASSERT_TRUE(slideshow->isRunning());
+    EXPECT_TRUE(state->isSlideshowRunning());
+    ASSERT_TRUE(showing(QStringLiteral("b.jpg")));
+    EXPECT_TRUE(slideshow->window()->isVisible());
+    EXPECT_TRUE(slideshow->window()->isFullScreen());
+    EXPECT_TRUE(cursorHidden());
+    EXPECT_EQ(slideshow->window()->hint(), QStringLiteral("空格暂停　← / → 切换　Esc 退出"));
+
+    key(Qt::Key_Right);
+    ASSERT_TRUE(showing(QStringLiteral("c.jpg")));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(slideshow->isRunning());
+    EXPECT_FALSE(slideshow->window()->isVisible());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.jpg"));
+    EXPECT_EQ(state->focusedID(), file(QStringLiteral("c.jpg")));
+}
+
+TEST_F(SlideshowFixture, KeysPauseStepAndSwallow)
+{
+    startOwn(60, 0);
+    ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
+
+    // Letters are swallowed; Ctrl with a key is left to the window.
+    key(Qt::Key_A);
+    key(Qt::Key_Right, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(slideshow->schedule()->index(), 0);
+    EXPECT_TRUE(slideshow->isRunning());
+
+    key(Qt::Key_Left); // wraps to the last
+    ASSERT_TRUE(showing(QStringLiteral("d.jpg")));
+    key(Qt::Key_PageDown);
+    ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
+
+    key(Qt::Key_Space);
+    EXPECT_TRUE(slideshow->schedule()->isPaused());
+    EXPECT_EQ(slideshow->window()->hint(), QStringLiteral("已暂停　空格继续　Esc 退出"));
+    key(Qt::Key_Space);
+    EXPECT_FALSE(slideshow->schedule()->isPaused());
+    EXPECT_EQ(slideshow->window()->hint(), QStringLiteral("继续播放"));
+
+    key(Qt::Key_Return);
+    EXPECT_FALSE(slideshow->isRunning());
+    slideshow->stop();
+    EXPECT_EQ(finishes, QStringList{file(QStringLiteral("a.jpg"))});
+}
+
+// The next slide is decoded while this one shows, so a step shows it
+// without another decode.
+TEST_F(SlideshowFixture, TheNextSlideIsReadyAhead)
+{
+    startOwn(60, 0);
+    ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 2; }));
+    QTest::qWait(200);
+    key(Qt::Key_Right);
+    ASSERT_TRUE(showing(QStringLiteral("b.jpg")));
+    // b came from memory; only c, the next one ahead, was decoded since.
+    EXPECT_EQ(slideshow->decodesStarted(), 3);
+    key(Qt::Key_Escape);
+}
+
+// A click ends it once; the moving mouse brings the cursor back at once.
+TEST_F(SlideshowFixture, AClickEndsItOnce)
+{
+    startOwn(60, 2);
+    ASSERT_TRUE(showing(QStringLiteral("c.jpg")));
+    EXPECT_TRUE(cursorHidden());
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(slideshow->window(), &move);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    QTest::mouseClick(slideshow->window(), Qt::LeftButton);
+    QTest::mouseClick(slideshow->window(), Qt::LeftButton);
+    EXPECT_FALSE(slideshow->isRunning());
+    EXPECT_EQ(finishes, QStringList{file(QStringLiteral("c.jpg"))});
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+// It steps by itself, and a file deleted meanwhile is skipped, not shown black.
+TEST_F(SlideshowFixture, StepsOnItsOwnAndSkipsDeletedFiles)
+{
+    startOwn(0.2, 0);
+    ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
+    ASSERT_TRUE(showing(QStringLiteral("b.jpg")));
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("d.jpg"))));
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("a.jpg"))));
+    ASSERT_TRUE(showing(QStringLiteral("c.jpg")));
+    // d and a are gone: c again, never black.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 700) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        ASSERT_TRUE(slideshow->window()->picture() != nullptr);
+        ASSERT_TRUE(slideshow->shownPath() == file(QStringLiteral("b.jpg"))
+                    || slideshow->shownPath() == file(QStringLiteral("c.jpg")));
+    }
+    EXPECT_EQ(slideshow->schedule()->paths().size(), 2);
+    key(Qt::Key_Escape);
+}
+
+TEST_F(SlideshowFixture, AnotherFolderAndQuittingStopIt)
+{
+    state->startSlideshow();
+    ASSERT_TRUE(slideshow->isRunning());
+    state->navigateTo(makeFolder(QStringLiteral("elsewhere"), {QStringLiteral("x.jpg")}));
+    EXPECT_FALSE(slideshow->isRunning());
+    EXPECT_FALSE(slideshow->window()->isVisible());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+
+    startOwn(60, 1);
+    ASSERT_TRUE(slideshow->isRunning());
+    QPointer<SlideshowWindow> shown = slideshow->window();
+    app->quit(0);
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(finishes.size(), 1);
+}
