@@ -1,20 +1,27 @@
 #include "Views/Viewer/ImageViewerView.h"
 
 #include "App/Browser/GridLayout.h"
+#include "App/Editor/ViewerEditController.h"
 #include "App/SettingsManager.h"
 #include "App/State/AppState.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "App/Viewer/ViewerToolbarModel.h"
+#include "Editing/CropExporter.h"
+#include "Editing/EditSaveRunner.h"
 #include "Editing/EditableFormats.h"
+#include "Editing/ExportLog.h"
 #include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/Async.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/AlertPresenter.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/CropBarView.h"
+#include "Views/Viewer/CropOverlayView.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/SendButton.h"
 #include "Views/Viewer/ShareButton.h"
@@ -285,6 +292,8 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
                                         [this](ViewerKeyCommand command) { perform(command); }},
                                  this);
 
+    buildEditModes();
+
     connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
     connect(&m_state, &AppState::pendingViewerActionChanged, this, [this] {
         // The edit modes are not built: an entry action is dropped at once.
@@ -293,10 +302,7 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
     });
     connect(&m_state, &AppState::viewerReloadTokenChanged, this, [this] {
         // An edit save was undone or redone on disk: its pictures are stale.
-        if (!m_record || isVideo())
-            return;
-        m_services.images->evict(m_record->path);
-        startLoad();
+        reloadShown();
     });
     connect(&m_state, &AppState::displayedImagesChanged, this, [this] { m_chrome.schedule(); });
     connect(&m_canvasState, &ImageCanvasState::isLoadingChanged, this, &ImageViewerView::refreshLoadingChrome);
@@ -319,6 +325,9 @@ ShellPanes::PaneFactory ImageViewerView::paneFactory()
         services.settings = c.settings;
         services.panes = c.panes;
         services.images = c.viewerImages;
+        services.editSaves = c.editSaves;
+        services.editPrompts = c.editPrompts;
+        services.exportLog = c.exportLog;
         return new ImageViewerView(c.state, services);
     };
 }
@@ -335,6 +344,96 @@ void ImageViewerView::updateCanvasBackground()
             painter.restore();
         },
         m_backdrop->isUniform());
+}
+
+void ImageViewerView::buildEditModes()
+{
+    if (!m_services.editPrompts) {
+        m_ownEditPrompts = std::make_unique<AlertPresenter>(this);
+        m_services.editPrompts = m_ownEditPrompts.get();
+    }
+    ViewerEditController::Environment env;
+    env.currentPath = [this]() -> std::optional<QString> {
+        if (m_state.viewerImage())
+            return m_state.viewerImage()->path;
+        return m_record ? std::optional<QString>(m_record->path) : std::nullopt;
+    };
+    env.fit = [this] { m_canvas->applyZoom(ZoomAction::fit); };
+    env.cropBuilt = m_services.editSaves != nullptr;
+    env.adjustBuilt = false;
+    env.markupBuilt = false;
+    m_edits = new ViewerEditController(m_canvasState, m_state, m_services.settings, *m_services.editPrompts, env, this);
+
+    m_cropOverlay = new CropOverlayView(this);
+    m_cropOverlay->hide();
+    m_cropOverlay->mapping = [this] {
+        const std::shared_ptr<const ViewerImage>& picture = m_canvas->picture();
+        return EditCanvasMapping::of(m_canvas->zoom(), picture ? picture->originalPixelSize() : std::nullopt);
+    };
+    QPointer<ImageCanvasState> canvasState(&m_canvasState);
+    m_cropOverlay->onSelectionChanged = [canvasState](bool usable) {
+        if (canvasState)
+            canvasState->setHasCropSelection(usable);
+    };
+    connect(m_canvas, &ImageCanvasView::zoomChanged, m_cropOverlay, qOverload<>(&QWidget::update));
+
+    m_cropBar = new CropBarView(m_canvasState, this);
+    m_cropBar->hide();
+    connect(m_cropBar, &CropBarView::cancelRequested, m_edits, &ViewerEditController::cancelCrop);
+    connect(m_cropBar, &CropBarView::applyRequested, m_edits, &ViewerEditController::applyCrop);
+    connect(m_toolbar, &ViewerToolbar::cropRequested, m_edits, &ViewerEditController::enterCropMode);
+
+    m_canvasState.performCrop = [this](EditSaveMode mode, ImageCanvasState::SaveCompletion done) {
+        const EditCanvasMapping mapping = m_cropOverlay->mapping();
+        const std::optional<QRectF> selection = m_cropOverlay->decodedSelection();
+        const std::optional<QRectF> rect = selection ? mapping.clippedToPicture(*selection) : std::nullopt;
+        if (!rect || !m_record || !m_services.editSaves || m_canvas->phase() != ImageCanvasView::Phase::picture) {
+            done(EditSaveResult::failure(Localization::text("没有有效的裁剪选区")));
+            return;
+        }
+        const QString source = m_record->path;
+        const QSizeF displaySize = mapping.decodedSize();
+        ExportLog* log = m_services.exportLog ? m_services.exportLog : &ExportLog::shared();
+        QPointer<ImageViewerView> viewer(this);
+        m_services.editSaves->run(
+            [source, rect = *rect, displaySize, mode, log](const CancellationToken& token) {
+                return CropExporter::exportImage(source, rect, displaySize, mode, token, *log);
+            },
+            [viewer, source, mode, done](const EditSaveResult& result) {
+                // The file under the shown path was replaced: show what was written.
+                if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
+                    && viewer->m_record->path == source)
+                    viewer->reloadShown();
+                done(result);
+            });
+    };
+
+    for (auto changed : {&ImageCanvasState::isCroppingChanged, &ImageCanvasState::isAdjustingChanged,
+                         &ImageCanvasState::isMarkingUpChanged})
+        connect(&m_canvasState, changed, this, &ImageViewerView::syncEditing);
+    connect(&m_canvasState, &ImageCanvasState::isSavingChanged, this,
+            [this] { m_cropOverlay->setLocked(m_canvasState.isSaving()); });
+}
+
+void ImageViewerView::syncEditing()
+{
+    const bool editing = m_edits->isEditing();
+    m_canvas->setInteractionLocked(editing);
+    if (m_state.isEditingImage() != editing)
+        m_state.setEditingImage(editing);
+    const bool cropping = m_canvasState.isCropping();
+    if (cropping && m_cropOverlay->isHidden())
+        m_cropOverlay->reset();
+    m_cropOverlay->setVisible(cropping);
+    refreshLoadingChrome();
+}
+
+void ImageViewerView::reloadShown()
+{
+    if (!m_record || isVideo())
+        return;
+    m_services.images->evict(m_record->path);
+    startLoad();
 }
 
 bool ImageViewerView::isVideo() const
@@ -511,8 +610,10 @@ void ImageViewerView::refreshLoadingChrome()
     m_canvas->setVisible(!video);
     m_poster->setVisible(video);
     m_videoBar->setVisible(video && m_record.has_value());
-    m_toolbar->setVisible(!video && m_record.has_value());
-    m_nameCapsule->setVisible(m_record.has_value());
+    const bool editing = m_edits->isEditing();
+    m_toolbar->setVisible(!video && m_record.has_value() && !editing);
+    m_cropBar->setVisible(!video && m_record.has_value() && m_canvasState.isCropping());
+    m_nameCapsule->setVisible(m_record.has_value() && !editing);
     m_failure->setVisible(m_record && !video && failed);
     if (!loading || video) {
         m_spinner->hide();
@@ -525,7 +626,12 @@ void ImageViewerView::refreshLoadingChrome()
         });
     }
     if (m_record) {
-        m_toolbar->setEditButtons(ViewerToolbarModel::editButtons(m_record->path, loading, failed, false));
+        ViewerToolbarModel::EditButtons buttons = ViewerToolbarModel::editButtons(m_record->path, loading, failed, true);
+        buttons.crop.enabled = buttons.crop.enabled && m_edits->canCropCurrentImage();
+        buttons.rotate.enabled = buttons.rotate.enabled && m_edits->canAdjustCurrentImage();
+        buttons.adjust.enabled = buttons.adjust.enabled && m_edits->canAdjustCurrentImage();
+        buttons.markup.enabled = buttons.markup.enabled && m_edits->canMarkupCurrentImage();
+        m_toolbar->setEditButtons(buttons);
     }
     layoutLayers();
 }
@@ -545,7 +651,9 @@ void ImageViewerView::layoutLayers()
     name.setWidth(std::min(name.width(), std::max(0, width() - 2 * kEdgeMargin)));
     m_nameCapsule->setGeometry(QRect(QPoint((width() - name.width()) / 2, kEdgeMargin), name));
 
-    for (QWidget* bar : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_videoBar)}) {
+    m_cropOverlay->setGeometry(QRect(m_canvas->viewport()->mapTo(this, QPoint()), m_canvas->viewport()->size()));
+    for (QWidget* bar : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_videoBar),
+                         static_cast<QWidget*>(m_cropBar)}) {
         QSize size = bar->sizeHint();
         size.setWidth(std::min(size.width(), std::max(0, width() - 2 * kEdgeMargin)));
         bar->setGeometry(QRect(QPoint((width() - size.width()) / 2, height() - kEdgeMargin - size.height()), size));
@@ -553,8 +661,10 @@ void ImageViewerView::layoutLayers()
     m_spinner->raise();
     m_failure->raise();
     m_nameCapsule->raise();
+    m_cropOverlay->raise();
     m_toolbar->raise();
     m_videoBar->raise();
+    m_cropBar->raise();
 }
 
 QString ImageViewerView::shownName() const
@@ -592,6 +702,9 @@ QMenu* ImageViewerView::makeContextMenu()
     menu->addAction(Localization::text("拷贝"), this, [s, path = record.path] { s->copyToPasteboard({path}, {}); });
     menu->addAction(Localization::text("重命名…"), this, [s, path = record.path] { s->promptRename(path); });
     menu->addSeparator();
+    if (m_services.editSaves)
+        menu->addAction(Localization::text("裁剪…"), m_edits, &ViewerEditController::enterCropMode)
+            ->setEnabled(croppable && m_edits->canCropCurrentImage());
     if (features.watermarkEditor) {
         menu->addAction(Localization::text("添加水印…"), this, [s, record] { s->openWatermarkEditor(record); })
             ->setEnabled(croppable);
@@ -651,8 +764,14 @@ void ImageViewerView::perform(ViewerKeyCommand command)
         if (!isVideo())
             m_canvas->applyZoom(*ViewerKeyDecision{command, true}.zoomAction());
         return;
+    case C::applyCrop:
+        m_edits->applyCrop();
+        return;
+    case C::exitCropMode:
+        m_edits->cancelCrop();
+        return;
     default:
-        // Edit modes and the player are not built yet.
+        // Adjust, markup and the player are not built yet.
         return;
     }
 }

@@ -16,7 +16,14 @@
 #include <memory>
 #include <optional>
 
+class AlertPresenter;
 class AppState;
+class CropBarView;
+class CropOverlayView;
+class EditPrompts;
+class EditSaveRunner;
+class ExportLog;
+class ViewerEditController;
 class ImageCanvasView;
 class QMenu;
 class QPushButton;
@@ -44,6 +51,9 @@ public:
         SettingsManager* settings = nullptr;    // default: none (Ctrl is Ctrl)
         const ShellPanes* panes = nullptr;      // which sheets and windows exist
         ViewerImageLoader* images = nullptr;    // default: a decoder of its own
+        EditSaveRunner* editSaves = nullptr;    // none: no edit mode starts
+        EditPrompts* editPrompts = nullptr;     // default: message boxes of its own
+        ExportLog* exportLog = nullptr;         // default: the shared log
     };
 
     ImageViewerView(AppState& state, Services services, QWidget* parent = nullptr);
@@ -60,6 +70,9 @@ public:
     ViewerBackdrop* backdrop() const { return m_backdrop; }
     ViewerToolbar* toolbar() const { return m_toolbar; }
     ViewerKeyFilter* keyFilter() const { return m_keys; }
+    ViewerEditController& edits() const { return *m_edits; }
+    CropOverlayView* cropOverlay() const { return m_cropOverlay; }
+    CropBarView* cropBar() const { return m_cropBar; }
     const std::optional<ImageRecord>& record() const { return m_record; }
     // The name and position lines as shown (elided to the capsule).
     QString shownName() const;
@@ -99,6 +112,9 @@ private:
     int placeholderPixelSize() const;
     void returnFocusToBrowser();
     void updateCanvasBackground();
+    void buildEditModes();
+    void syncEditing();
+    void reloadShown();
 
     AppState& m_state;
     Services m_services;
@@ -120,6 +136,10 @@ private:
     ViewerCapsule* m_videoBar = nullptr;
     QPushButton* m_openDefault = nullptr;
     ViewerKeyFilter* m_keys = nullptr;
+    std::unique_ptr<AlertPresenter> m_ownEditPrompts;
+    ViewerEditController* m_edits = nullptr;
+    CropOverlayView* m_cropOverlay = nullptr;
+    CropBarView* m_cropBar = nullptr;
     MenuPresenter m_menuPresenter;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
 };

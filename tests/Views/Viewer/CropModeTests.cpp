@@ -1,0 +1,308 @@
+#include "Views/MainWindow/Shell/ShellTestSupport.h"
+
+#include "App/Editor/FakeEditPrompts.h"
+#include "App/Editor/ViewerEditController.h"
+#include "App/Texts/AlertTexts.h"
+#include "App/UndoManager.h"
+#include "Utilities/Localization.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/Viewer/CropBarView.h"
+#include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/ViewerToolbar.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace TestSupport;
+
+namespace {
+
+class NoShareServices : public ShareServices {
+public:
+    bool canOpenWith() const override { return false; }
+    void openWith(const QString&, const QString&, Done done) override { done(false); }
+    bool canMail() const override { return false; }
+    void mail(const QString&, Done done) override { done(false); }
+};
+
+// A 1200 × 800 JPEG: left half red, right half blue.
+void writePhoto(const QString& path, QSize size = QSize(1200, 800))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(220, 40, 40));
+    QPainter(&image).fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()),
+                              QColor(40, 40, 220));
+    ASSERT_TRUE(image.save(path, "JPEG", 95));
+}
+
+QSize imageSize(const QString& path)
+{
+    return QImageReader(path).size();
+}
+
+void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The real viewer in the real application, saving through its runner into
+// a temporary folder with the Trash under a temporary home.
+class CropModeTest : public ShellFixture {
+protected:
+    NoShareServices share;
+    FakeEditPrompts editPrompts;
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    ImageViewerView* viewer = nullptr;
+    QString folder;
+
+    void open(const QStringList& photos, const QStringList& others = {})
+    {
+        folder = root.filePath(QStringLiteral("photos"));
+        QDir().mkpath(folder);
+        for (const QString& name : photos)
+            writePhoto(folder + QLatin1Char('/') + name);
+        for (const QString& name : others)
+            writeFile(folder + QLatin1Char('/') + name, "GIF89a not really");
+        LumvexApp::Options o = options();
+        o.editPrompts = &editPrompts;
+        ShellPanes panes = allPanes();
+        panes.browser = [](const PaneContext& c) -> QWidget* {
+            return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+        };
+        panes.viewer = [this](const PaneContext& c) -> QWidget* {
+            ImageViewerView::Services services;
+            services.share = &share;
+            services.settings = c.settings;
+            services.panes = c.panes;
+            services.editSaves = c.editSaves;
+            services.editPrompts = c.editPrompts;
+            services.exportLog = c.exportLog;
+            return new ImageViewerView(c.state, services);
+        };
+        o.panes = panes;
+        window = start(std::move(o));
+        window->resize(1000, 700);
+        state = app->state();
+        state->navigateTo(folder);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && !state->displayedImages().isEmpty(); }));
+        viewer = window->findChild<ImageViewerView*>();
+        ASSERT_TRUE(viewer);
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    void show(const QString& name, bool decodes = true)
+    {
+        for (const ImageRecord& r : state->displayedImages()) {
+            if (r.filename == name)
+                state->openViewer(r);
+        }
+        settle();
+        ASSERT_TRUE(waitUntil([&] {
+            return !viewer->canvasState().isLoading()
+                   && (!decodes || viewer->canvas()->phase() == ImageCanvasView::Phase::picture);
+        }));
+        settle();
+    }
+
+    CropOverlayView* overlay() const { return viewer->cropOverlay(); }
+
+    // Draws a rectangle on the overlay from `from` to `to` (viewport points).
+    void drag(QPointF from, QPointF to)
+    {
+        mouse(overlay(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(overlay(), QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(overlay(), QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(overlay(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    // Crop mode with a selection over the picture's middle; returns it in
+    // file pixels.
+    QRect startCrop()
+    {
+        QToolButton* crop = viewer->toolbar()->button(Localization::text("裁剪"));
+        EXPECT_TRUE(crop && crop->isEnabled());
+        if (crop)
+            crop->click();
+        EXPECT_TRUE(viewer->canvasState().isCropping());
+        EXPECT_TRUE(state->isEditingImage());
+        EXPECT_TRUE(overlay()->isVisible());
+        const QRectF image = viewer->canvas()->zoom().imageRect();
+        drag(image.topLeft() + QPointF(image.width() / 4, image.height() / 4),
+             image.topLeft() + QPointF(image.width() * 3 / 4, image.height() * 3 / 4));
+        EXPECT_TRUE(viewer->canvasState().hasCropSelection());
+        EXPECT_TRUE(viewer->cropBar()->applyButton()->isEnabled());
+        const std::optional<QRectF> decoded = overlay()->decodedSelection();
+        return decoded ? decoded->toAlignedRect() : QRect();
+    }
+
+    // Waits for the next save asked for (the apply runs on the next turn) to end.
+    void waitForSave()
+    {
+        int ended = 0;
+        QMetaObject::Connection c = QObject::connect(&viewer->canvasState(), &ImageCanvasState::isSavingChanged, [&] {
+            if (!viewer->canvasState().isSaving())
+                ++ended;
+        });
+        const bool done = waitUntil([&] { return ended > 0; }, std::chrono::milliseconds(20000));
+        QObject::disconnect(c);
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+        settle();
+    }
+
+    void apply() { QTest::keyClick(viewer->canvas(), Qt::Key_Return); }
+};
+
+} // namespace
+
+TEST_F(CropModeTest, ACopyIsListedWithItsStatusAndUndoTrashesIt)
+{
+    open({QStringLiteral("photo.jpg"), QStringLiteral("other.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    const QRect expected = startCrop();
+    EXPECT_EQ(viewer->cropBar()->hint()->text(), QStringLiteral("回车应用裁剪，ESC 取消"));
+
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    apply();
+    apply(); // a second Return before the first save ends
+    waitForSave();
+    const QString copy = file(QStringLiteral("photo-裁剪.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(editPrompts.saveAsked.size(), 1);
+    // The decoded picture is the file's own size here: the same rectangle.
+    EXPECT_EQ(imageSize(copy), expected.size());
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-裁剪.jpg，Ctrl+Z 撤销"));
+    EXPECT_FALSE(viewer->canvasState().isCropping());
+    EXPECT_FALSE(state->isEditingImage());
+    EXPECT_TRUE(viewer->toolbar()->isVisible());
+    EXPECT_EQ(state->viewerImage()->path, file(QStringLiteral("photo.jpg")));
+    bool listed = false;
+    for (const ImageRecord& r : state->displayedImages())
+        listed = listed || r.path == copy;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(settings->editSaveBehavior(), SettingsManager::EditSaveBehavior::ask);
+
+    EXPECT_EQ(app->undoManager().undoActionName(), QStringLiteral("裁剪"));
+    prompts.trashAnswers.push_back(true);
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(copy); }));
+    EXPECT_EQ(home->trashedNames(), QStringList{QStringLiteral("photo-裁剪.jpg")});
+}
+
+TEST_F(CropModeTest, ARememberedOverwriteReloadsTheShownFileAndUndoBringsTheOriginalBack)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    editPrompts.saveAnswers.push_back({EditSaveMode::overwrite, true});
+    apply();
+    waitForSave();
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    EXPECT_EQ(imageSize(photo), QSize(600, 400));
+    EXPECT_EQ(settings->editSaveBehavior(), SettingsManager::EditSaveBehavior::overwrite);
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已覆盖原图（原图在废纸篓中可放回），Ctrl+Z 撤销"));
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(600, 400); }));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")});
+
+    // Remembered: the next crop saves at once, without a prompt.
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    apply();
+    waitForSave();
+    EXPECT_EQ(editPrompts.saveAsked.size(), 1);
+    EXPECT_EQ(imageSize(photo), QSize(300, 200));
+
+    const int token = state->viewerReloadToken();
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] { return imageSize(photo) == QSize(600, 400); }));
+    ASSERT_TRUE(waitUntil([&] { return state->viewerReloadToken() > token; }));
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(600, 400); }));
+}
+
+TEST_F(CropModeTest, AFileGoneMidModeAlertsAndKeepsTheSelection)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    const std::optional<QRectF> selection = overlay()->decodedSelection();
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("photo.jpg"))));
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    apply();
+    waitForSave();
+    ASSERT_EQ(editPrompts.failures.size(), 1);
+    EXPECT_EQ(editPrompts.failures[0].first, EditKind::crop);
+    EXPECT_FALSE(editPrompts.failures[0].second.isEmpty());
+    EXPECT_EQ(AlertTexts::editSaveFailure(EditKind::crop, QStringLiteral("x")).title, QStringLiteral("裁剪保存失败"));
+    EXPECT_TRUE(viewer->canvasState().isCropping());
+    EXPECT_TRUE(viewer->canvasState().hasCropSelection());
+    EXPECT_EQ(overlay()->decodedSelection(), selection);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    // Esc leaves without a question.
+    QTest::keyClick(viewer->canvas(), Qt::Key_Escape);
+    EXPECT_FALSE(viewer->canvasState().isCropping());
+    EXPECT_TRUE(state->viewerImage().has_value());
+}
+
+TEST_F(CropModeTest, ClosingTheViewerMidSaveStillRegistersTheUndo)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    apply();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }));
+    state->setViewerImage(std::nullopt);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return app->undoManager().undoActionName() == QStringLiteral("裁剪"); }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("photo-裁剪.jpg"))));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-裁剪.jpg，Ctrl+Z 撤销"));
+}
+
+TEST_F(CropModeTest, TheSelectionStaysOnThePictureWhenTheWindowIsResized)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    const std::optional<QRectF> decoded = overlay()->decodedSelection();
+    const QPointF before = viewer->canvas()->zoom().imageRect().topLeft();
+    window->resize(1300, 900);
+    settle();
+    EXPECT_NE(viewer->canvas()->zoom().imageRect().topLeft(), before);
+    EXPECT_EQ(overlay()->decodedSelection(), decoded);
+    const QRectF shown = *overlay()->selection().selectionRect();
+    const QRectF image = viewer->canvas()->zoom().imageRect();
+    EXPECT_NEAR(shown.left(), image.left() + image.width() / 4, 1.0);
+    EXPECT_EQ(overlay()->geometry().size(), viewer->canvas()->viewport()->size());
+}
+
+TEST_F(CropModeTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
+{
+    open({QStringLiteral("photo.jpg")}, {QStringLiteral("anim.gif")});
+    show(QStringLiteral("anim.gif"), false);
+    viewer->edits().enterCropMode();
+    EXPECT_FALSE(viewer->canvasState().isCropping());
+    QToolButton* crop = viewer->toolbar()->button(Localization::text("RAW、GIF 不支持裁剪"));
+    ASSERT_TRUE(crop);
+    EXPECT_FALSE(crop->isEnabled());
+    QMenu* menu = viewer->makeContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("裁剪…"))
+            EXPECT_FALSE(action->isEnabled());
+    }
+    delete menu;
+}
