@@ -411,8 +411,12 @@ void ImageViewerView::buildEditModes()
     for (auto changed : {&ImageCanvasState::isCroppingChanged, &ImageCanvasState::isAdjustingChanged,
                          &ImageCanvasState::isMarkingUpChanged})
         connect(&m_canvasState, changed, this, &ImageViewerView::syncEditing);
-    connect(&m_canvasState, &ImageCanvasState::isSavingChanged, this,
-            [this] { m_cropOverlay->setLocked(m_canvasState.isSaving()); });
+    connect(&m_canvasState, &ImageCanvasState::isSavingChanged, this, [this] {
+        m_cropOverlay->setLocked(m_canvasState.isSaving());
+        layoutLayers();
+    });
+    // The bar's hint changes its width.
+    connect(&m_canvasState, &ImageCanvasState::hasCropSelectionChanged, this, &ImageViewerView::layoutLayers);
 }
 
 void ImageViewerView::syncEditing()
