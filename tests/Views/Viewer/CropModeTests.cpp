@@ -306,3 +306,20 @@ TEST_F(CropModeTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
     }
     delete menu;
 }
+
+TEST_F(CropModeTest, QuittingMidSaveLeavesNoTemporaryBehind)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    editPrompts.saveAnswers.push_back({EditSaveMode::overwrite, false});
+    apply();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }));
+    app->quit(0);
+    EXPECT_TRUE(app->hasQuit());
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, QStringList{QStringLiteral("photo.jpg")});
+    // Either the original or the whole crop, never a part.
+    const QSize size = imageSize(file(QStringLiteral("photo.jpg")));
+    EXPECT_TRUE(size == QSize(1200, 800) || size == QSize(600, 400)) << size.width() << "×" << size.height();
+}
