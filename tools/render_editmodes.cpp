@@ -11,6 +11,7 @@
 #include "Views/Common/AlertPresenter.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
 
@@ -109,6 +110,25 @@ int main(int argc, char** argv)
         viewer->edits().cancelCrop();
         ToolSupport::settle();
         save(window, QStringLiteral("crop-left-long-name-") + look);
+
+        // Adjust mode: the panel, a turned and brightened preview.
+        viewer->edits().enterAdjustMode();
+        ToolSupport::settle();
+        save(window, QStringLiteral("adjust-panel-") + look);
+        viewer->edits().chooseCanvasMode(RotationCanvasMode::fullCanvas);
+        ImageAdjustments a = viewer->canvasState().adjustments();
+        a.rotationDegrees = 15;
+        a.brightness = 0.2;
+        a.saturation = 1.6;
+        a.flipHorizontal = true;
+        viewer->canvasState().setAdjustments(a);
+        QElapsedTimer previewTimer;
+        previewTimer.start();
+        while (previewTimer.elapsed() < 1500)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        save(window, QStringLiteral("adjust-preview-") + look);
+        viewer->edits().exitAdjustMode();
+        ToolSupport::settle();
 
         for (const auto& [alert, file] :
              {std::pair{AlertTexts::askEditSaveMode(EditKind::crop), QStringLiteral("prompt-save-mode-")},

@@ -6,6 +6,8 @@
 #include "App/State/AppState.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "App/Viewer/ViewerToolbarModel.h"
+#include "Editing/AdjustmentExporter.h"
+#include "Editing/AdjustmentPreviewer.h"
 #include "Editing/CropExporter.h"
 #include "Editing/EditSaveRunner.h"
 #include "Editing/EditableFormats.h"
@@ -20,6 +22,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/CropBarView.h"
 #include "Views/Viewer/CropOverlayView.h"
 #include "Views/Viewer/ImageCanvasView.h"
@@ -34,6 +37,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -360,7 +364,7 @@ void ImageViewerView::buildEditModes()
     };
     env.fit = [this] { m_canvas->applyZoom(ZoomAction::fit); };
     env.cropBuilt = m_services.editSaves != nullptr;
-    env.adjustBuilt = false;
+    env.adjustBuilt = m_services.editSaves != nullptr;
     env.markupBuilt = false;
     m_edits = new ViewerEditController(m_canvasState, m_state, m_services.settings, *m_services.editPrompts, env, this);
 
@@ -382,6 +386,36 @@ void ImageViewerView::buildEditModes()
     connect(m_cropBar, &CropBarView::cancelRequested, m_edits, &ViewerEditController::cancelCrop);
     connect(m_cropBar, &CropBarView::applyRequested, m_edits, &ViewerEditController::applyCrop);
     connect(m_toolbar, &ViewerToolbar::cropRequested, m_edits, &ViewerEditController::enterCropMode);
+
+    m_previewer = std::make_unique<AdjustmentPreviewer>();
+    m_adjustPanel = new AdjustPanelView(m_canvasState, *m_edits, this);
+    m_adjustPanel->hide();
+    connect(m_toolbar, &ViewerToolbar::adjustRequested, m_edits, &ViewerEditController::enterAdjustMode);
+    // The rotation question never opens inside the click.
+    connect(m_toolbar, &ViewerToolbar::rotateRequested, m_edits, &ViewerEditController::quickRotateRight,
+            Qt::QueuedConnection);
+    connect(&m_canvasState, &ImageCanvasState::adjustmentsChanged, this, &ImageViewerView::updateAdjustmentPreview);
+    m_canvasState.suggestEnhancement = [this] { return m_previewer->suggestEnhancement(); };
+    m_canvasState.performAdjustmentExport = [this](EditSaveMode mode, ImageCanvasState::SaveCompletion done) {
+        const ImageAdjustments adjustments = m_canvasState.adjustments();
+        if (!m_record || adjustments.isIdentity() || !m_services.editSaves) {
+            done(EditSaveResult::failure(Localization::text("没有需要保存的调整")));
+            return;
+        }
+        const QString source = m_record->path;
+        ExportLog* log = m_services.exportLog ? m_services.exportLog : &ExportLog::shared();
+        QPointer<ImageViewerView> viewer(this);
+        m_services.editSaves->run(
+            [source, adjustments, mode, log](const CancellationToken& token) {
+                return AdjustmentExporter::exportImage(source, adjustments, mode, token, *log);
+            },
+            [viewer, source, mode, done](const EditSaveResult& result) {
+                if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
+                    && viewer->m_record->path == source)
+                    viewer->reloadShown();
+                done(result);
+            });
+    };
 
     m_canvasState.performCrop = [this](EditSaveMode mode, ImageCanvasState::SaveCompletion done) {
         const EditCanvasMapping mapping = m_cropOverlay->mapping();
@@ -429,7 +463,60 @@ void ImageViewerView::syncEditing()
     if (cropping && m_cropOverlay->isHidden())
         m_cropOverlay->reset();
     m_cropOverlay->setVisible(cropping);
+    updateAdjustmentPreview();
     refreshLoadingChrome();
+}
+
+bool ImageViewerView::isOpaqueFormat() const
+{
+    const QString ext = m_record ? QFileInfo(m_record->path).suffix().toLower() : QString();
+    return ext != QLatin1String("png") && ext != QLatin1String("tif") && ext != QLatin1String("tiff");
+}
+
+void ImageViewerView::updateAdjustmentPreview()
+{
+    const bool adjusting = m_canvasState.isAdjusting() && m_canvas->phase() == ImageCanvasView::Phase::picture;
+    if (!adjusting) {
+        if (m_previewing) {
+            m_previewing = false;
+            m_previewer->clear();
+            m_requestedColour.reset();
+            m_previewColour = QImage();
+            m_canvas->setAdjustmentPreview(std::nullopt);
+        }
+        return;
+    }
+    const ImageAdjustments& a = m_canvasState.adjustments();
+    if (!m_previewing) {
+        m_previewing = true;
+        // The smallest level that still covers the fitted picture's device pixels.
+        const std::shared_ptr<const ViewerImage>& picture = m_canvas->picture();
+        const QSizeF decoded = picture->image().size();
+        const double fitted = std::max(decoded.width(), decoded.height()) * m_canvas->zoom().fitMagnification()
+                              * m_canvas->zoom().devicePixelRatio();
+        const int level = AdjustmentPreviewer::proxyLevel(picture->levels(), AdjustmentPreviewer::proxySide(fitted));
+        m_previewer->setSource(picture->levels()[level]);
+    }
+    const bool opaque = isOpaqueFormat();
+    const ImageAdjustments colour = AdjustmentPreviewer::colourAndDetail(a);
+    if (!m_requestedColour || !(*m_requestedColour == colour)) {
+        m_requestedColour = colour;
+        if (colour.isIdentity()) {
+            m_previewer->request(colour, opaque, {}); // drops what runs
+            m_previewColour = QImage();
+        } else {
+            QPointer<ImageViewerView> self(this);
+            m_previewer->request(colour, opaque, [self, opaque](const QImage& image) {
+                if (!self || !self->m_previewing)
+                    return;
+                self->m_previewColour = image;
+                self->m_canvas->setAdjustmentPreview(
+                    ImageCanvasView::AdjustmentPreview{image, self->m_canvasState.adjustments(), opaque});
+            });
+        }
+    }
+    // Turns, angle and flips show at once, over the last colour result.
+    m_canvas->setAdjustmentPreview(ImageCanvasView::AdjustmentPreview{m_previewColour, a, opaque});
 }
 
 void ImageViewerView::reloadShown()
@@ -617,6 +704,8 @@ void ImageViewerView::refreshLoadingChrome()
     const bool editing = m_edits->isEditing();
     m_toolbar->setVisible(!video && m_record.has_value() && !editing);
     m_cropBar->setVisible(!video && m_record.has_value() && m_canvasState.isCropping());
+    m_adjustPanel->setVisible(!video && m_record.has_value() && !m_canvasState.isCropping()
+                              && m_canvasState.isAdjusting());
     m_nameCapsule->setVisible(m_record.has_value() && !editing);
     m_failure->setVisible(m_record && !video && failed);
     if (!loading || video) {
@@ -657,7 +746,7 @@ void ImageViewerView::layoutLayers()
 
     m_cropOverlay->setGeometry(QRect(m_canvas->viewport()->mapTo(this, QPoint()), m_canvas->viewport()->size()));
     for (QWidget* bar : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_videoBar),
-                         static_cast<QWidget*>(m_cropBar)}) {
+                         static_cast<QWidget*>(m_cropBar), static_cast<QWidget*>(m_adjustPanel)}) {
         QSize size = bar->sizeHint();
         size.setWidth(std::min(size.width(), std::max(0, width() - 2 * kEdgeMargin)));
         bar->setGeometry(QRect(QPoint((width() - size.width()) / 2, height() - kEdgeMargin - size.height()), size));
@@ -669,6 +758,7 @@ void ImageViewerView::layoutLayers()
     m_toolbar->raise();
     m_videoBar->raise();
     m_cropBar->raise();
+    m_adjustPanel->raise();
 }
 
 QString ImageViewerView::shownName() const
@@ -733,8 +823,7 @@ ViewerKeyContext ImageViewerView::keyContext() const
     context.isMarkingUp = m_canvasState.isMarkingUp();
     context.isVideo = isVideo();
     context.isSlideshowRunning = m_state.isSlideshowRunning();
-    // Adjust mode is not built: "A" stays the window's.
-    context.canAdjust = false;
+    context.canAdjust = m_edits->canAdjustCurrentImage();
     context.ctrlActsAsCommand = m_services.settings && m_services.settings->ctrlActsAsCommand();
     return context;
 }
@@ -774,8 +863,18 @@ void ImageViewerView::perform(ViewerKeyCommand command)
     case C::exitCropMode:
         m_edits->cancelCrop();
         return;
+    case C::enterAdjustMode:
+        m_edits->enterAdjustMode();
+        return;
+    case C::applyAdjustments:
+        m_edits->applyAdjustments();
+        return;
+    case C::exitAdjustMode:
+        if (!m_canvasState.isSaving())
+            m_edits->exitAdjustMode();
+        return;
     default:
-        // Adjust, markup and the player are not built yet.
+        // Markup and the player are not built yet.
         return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "App/Viewer/ImageCanvasState.h"
 #include "App/Viewer/ViewerKeyMap.h"
+#include "Editing/ImageAdjustments.h"
 #include "Models/ImageRecord.h"
 #include "Services/ViewerImage.h"
 #include "Views/Common/CoalescedCall.h"
@@ -16,6 +17,8 @@
 #include <memory>
 #include <optional>
 
+class AdjustPanelView;
+class AdjustmentPreviewer;
 class AlertPresenter;
 class AppState;
 class CropBarView;
@@ -73,6 +76,8 @@ public:
     ViewerEditController& edits() const { return *m_edits; }
     CropOverlayView* cropOverlay() const { return m_cropOverlay; }
     CropBarView* cropBar() const { return m_cropBar; }
+    AdjustPanelView* adjustPanel() const { return m_adjustPanel; }
+    AdjustmentPreviewer& previewer() const { return *m_previewer; }
     const std::optional<ImageRecord>& record() const { return m_record; }
     // The name and position lines as shown (elided to the capsule).
     QString shownName() const;
@@ -115,6 +120,8 @@ private:
     void buildEditModes();
     void syncEditing();
     void reloadShown();
+    void updateAdjustmentPreview();
+    bool isOpaqueFormat() const;
 
     AppState& m_state;
     Services m_services;
@@ -140,6 +147,11 @@ private:
     ViewerEditController* m_edits = nullptr;
     CropOverlayView* m_cropOverlay = nullptr;
     CropBarView* m_cropBar = nullptr;
+    AdjustPanelView* m_adjustPanel = nullptr;
+    std::unique_ptr<AdjustmentPreviewer> m_previewer;
+    bool m_previewing = false;
+    std::optional<ImageAdjustments> m_requestedColour;
+    QImage m_previewColour;
     MenuPresenter m_menuPresenter;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
 };
