@@ -6,6 +6,8 @@
 #include "App/UndoManager.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Editing/AdjustmentPreviewer.h"
+#include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/CropBarView.h"
 #include "Views/Viewer/CropOverlayView.h"
 #include "Views/Viewer/ImageCanvasView.h"
@@ -14,6 +16,8 @@
 #include "Views/Viewer/ViewerToolbar.h"
 
 #include <QImageReader>
+#include <QLineEdit>
+#include <QSlider>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -58,7 +62,7 @@ void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons butt
 
 // The real viewer in the real application, saving through its runner into
 // a temporary folder with the Trash under a temporary home.
-class CropModeTest : public ShellFixture {
+class EditModesTest : public ShellFixture {
 protected:
     NoShareServices share;
     FakeEditPrompts editPrompts;
@@ -168,7 +172,7 @@ protected:
 
 } // namespace
 
-TEST_F(CropModeTest, ACopyIsListedWithItsStatusAndUndoTrashesIt)
+TEST_F(EditModesTest, ACopyIsListedWithItsStatusAndUndoTrashesIt)
 {
     open({QStringLiteral("photo.jpg"), QStringLiteral("other.jpg")});
     show(QStringLiteral("photo.jpg"));
@@ -203,7 +207,7 @@ TEST_F(CropModeTest, ACopyIsListedWithItsStatusAndUndoTrashesIt)
     EXPECT_EQ(home->trashedNames(), QStringList{QStringLiteral("photo-裁剪.jpg")});
 }
 
-TEST_F(CropModeTest, ARememberedOverwriteReloadsTheShownFileAndUndoBringsTheOriginalBack)
+TEST_F(EditModesTest, ARememberedOverwriteReloadsTheShownFileAndUndoBringsTheOriginalBack)
 {
     open({QStringLiteral("photo.jpg")});
     show(QStringLiteral("photo.jpg"));
@@ -233,7 +237,7 @@ TEST_F(CropModeTest, ARememberedOverwriteReloadsTheShownFileAndUndoBringsTheOrig
     ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(600, 400); }));
 }
 
-TEST_F(CropModeTest, AFileGoneMidModeAlertsAndKeepsTheSelection)
+TEST_F(EditModesTest, AFileGoneMidModeAlertsAndKeepsTheSelection)
 {
     open({QStringLiteral("photo.jpg")});
     show(QStringLiteral("photo.jpg"));
@@ -258,7 +262,7 @@ TEST_F(CropModeTest, AFileGoneMidModeAlertsAndKeepsTheSelection)
     EXPECT_TRUE(state->viewerImage().has_value());
 }
 
-TEST_F(CropModeTest, ClosingTheViewerMidSaveStillRegistersTheUndo)
+TEST_F(EditModesTest, ClosingTheViewerMidSaveStillRegistersTheUndo)
 {
     open({QStringLiteral("photo.jpg")});
     show(QStringLiteral("photo.jpg"));
@@ -273,7 +277,7 @@ TEST_F(CropModeTest, ClosingTheViewerMidSaveStillRegistersTheUndo)
     EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-裁剪.jpg，Ctrl+Z 撤销"));
 }
 
-TEST_F(CropModeTest, TheSelectionStaysOnThePictureWhenTheWindowIsResized)
+TEST_F(EditModesTest, TheSelectionStaysOnThePictureWhenTheWindowIsResized)
 {
     open({QStringLiteral("photo.jpg")});
     show(QStringLiteral("photo.jpg"));
@@ -290,7 +294,7 @@ TEST_F(CropModeTest, TheSelectionStaysOnThePictureWhenTheWindowIsResized)
     EXPECT_EQ(overlay()->geometry().size(), viewer->canvas()->viewport()->size());
 }
 
-TEST_F(CropModeTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
+TEST_F(EditModesTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
 {
     open({QStringLiteral("photo.jpg")}, {QStringLiteral("anim.gif")});
     show(QStringLiteral("anim.gif"), false);
@@ -307,7 +311,7 @@ TEST_F(CropModeTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
     delete menu;
 }
 
-TEST_F(CropModeTest, QuittingMidSaveLeavesNoTemporaryBehind)
+TEST_F(EditModesTest, QuittingMidSaveLeavesNoTemporaryBehind)
 {
     open({QStringLiteral("photo.jpg")});
     show(QStringLiteral("photo.jpg"));
@@ -322,4 +326,115 @@ TEST_F(CropModeTest, QuittingMidSaveLeavesNoTemporaryBehind)
     // Either the original or the whole crop, never a part.
     const QSize size = imageSize(file(QStringLiteral("photo.jpg")));
     EXPECT_TRUE(size == QSize(1200, 800) || size == QSize(600, 400)) << size.width() << "×" << size.height();
+}
+
+// ---- adjust mode ----
+
+TEST_F(EditModesTest, AdjustSlidersPreviewOffTheMainThreadAndACopyIsSaved)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    QToolButton* adjust = viewer->toolbar()->button(Localization::text("旋转 / 亮度 / 对比度 / 饱和度（A）"));
+    ASSERT_TRUE(adjust && adjust->isEnabled());
+    adjust->click();
+    ASSERT_TRUE(viewer->canvasState().isAdjusting());
+    AdjustPanelView* panel = viewer->adjustPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->angleField()->text(), QStringLiteral("+0"));
+    EXPECT_FALSE(panel->applyButton()->isEnabled());
+
+    // Fifty quick changes: only the last one shows.
+    QSlider* brightness = panel->slider(QStringLiteral("亮度"));
+    for (int i = 1; i <= 50; ++i)
+        brightness->setValue(500 + i * 4);
+    EXPECT_EQ(panel->valueText(QStringLiteral("亮度")), QStringLiteral("+0.20"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& preview = viewer->canvas()->adjustmentPreview();
+        return preview && !preview->colour.isNull();
+    }));
+    settle();
+    const QImage shown = viewer->canvas()->adjustmentPreview()->colour;
+    // A reduced copy no smaller than the fitted picture on screen.
+    EXPECT_LT(shown.width(), 1200);
+    EXPECT_GE(shown.width(), viewer->canvas()->zoom().imageRect().width() - 1);
+    QImage proxy;
+    for (const QImage& level : viewer->canvas()->picture()->levels())
+        if (level.size() == shown.size())
+            proxy = level;
+    const std::optional<QImage> whole
+        = AdjustmentPreviewer::renderWhole(proxy, viewer->canvasState().adjustments(), true);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(shown.size(), whole->size());
+    const QRgb a = shown.pixel(10, 10), b = whole->pixel(10, 10);
+    EXPECT_LE(std::abs(qRed(a) - qRed(b)), 1);
+    EXPECT_LE(std::abs(qBlue(a) - qBlue(b)), 1);
+
+    // Enhance changes three fields; the rest stays.
+    QToolButton* flip = nullptr;
+    for (QToolButton* button : panel->findChildren<QToolButton*>())
+        if (button->accessibleName() == QStringLiteral("水平翻转（左右镜像）"))
+            flip = button;
+    ASSERT_TRUE(flip);
+    flip->click();
+    panel->enhanceButton()->click();
+    EXPECT_TRUE(viewer->canvasState().adjustments().flipHorizontal);
+    EXPECT_DOUBLE_EQ(viewer->canvasState().adjustments().contrast, 1.1);
+    EXPECT_DOUBLE_EQ(viewer->canvasState().adjustments().saturation, 1.15);
+
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    panel->applyButton()->click();
+    waitForSave();
+    const QString copy = file(QStringLiteral("photo-调整.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-调整.jpg，Ctrl+Z 撤销"));
+    // The flip reached the file: the red half is on the right now.
+    const QImage saved(copy);
+    EXPECT_GT(qBlue(saved.pixel(50, 400)), qRed(saved.pixel(50, 400)));
+    // Leaving shows the decoded picture, fitted.
+    EXPECT_FALSE(viewer->canvasState().isAdjusting());
+    EXPECT_FALSE(viewer->canvas()->adjustmentPreview());
+    EXPECT_TRUE(viewer->canvas()->zoom().isFitMode());
+    EXPECT_EQ(viewer->canvas()->pictureSize(), QSizeF(1200, 800));
+}
+
+TEST_F(EditModesTest, TurnsAskOnceRefitTheCanvasAndAnInPlaceSaveUndoes)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    viewer->edits().enterAdjustMode();
+    AdjustPanelView* panel = viewer->adjustPanel();
+    editPrompts.rotationAnswers.push_back({std::nullopt, false});
+    viewer->edits().quickRotateRight();
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationQuarterTurns, 0);
+    editPrompts.rotationAnswers.push_back({RotationCanvasMode::fullCanvas, false});
+    viewer->edits().quickRotateRight();
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationQuarterTurns, 1);
+    EXPECT_EQ(panel->angleField()->text(), QStringLiteral("+90"));
+    EXPECT_EQ(viewer->canvas()->pictureSize(), QSizeF(800, 1200));
+
+    // A typed angle: bad text beeps and restores; a good one replaces the turns.
+    int beeps = 0;
+    panel->beep = [&] { ++beeps; };
+    for (const char* bad : {"181", "abc", "nan", "inf", ""}) {
+        panel->angleField()->setText(QString::fromUtf8(bad));
+        panel->submitAngle();
+        EXPECT_EQ(panel->angleField()->text(), QStringLiteral("+90")) << bad;
+    }
+    EXPECT_EQ(beeps, 5);
+    panel->angleField()->setText(QString::fromUtf8("\u221290,0"));
+    panel->submitAngle();
+    EXPECT_EQ(panel->angleField()->text(), QStringLiteral("-90"));
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationQuarterTurns, 0);
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationDegrees, -90);
+    EXPECT_EQ(editPrompts.rotationAsked, 2);
+
+    settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::overwrite);
+    QTest::keyClick(viewer->canvas(), Qt::Key_Return);
+    waitForSave();
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    EXPECT_EQ(imageSize(photo), QSize(800, 1200));
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(800, 1200); }));
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] { return imageSize(photo) == QSize(1200, 800); }));
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(1200, 800); }));
 }
