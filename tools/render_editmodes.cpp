@@ -12,6 +12,9 @@
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/Viewer/CropOverlayView.h"
 #include "Views/Viewer/AdjustPanelView.h"
+#include "Views/Viewer/MarkupOverlayView.h"
+#include "Views/Viewer/MarkupToolbarView.h"
+#include <QLineEdit>
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
 
@@ -128,6 +131,46 @@ int main(int argc, char** argv)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         save(window, QStringLiteral("adjust-preview-") + look);
         viewer->edits().exitAdjustMode();
+        ToolSupport::settle();
+
+        // Markup mode: shapes, a Chinese label being typed, both toolbar layouts.
+        viewer->edits().enterMarkupMode();
+        ToolSupport::settle();
+        auto* markup = viewer->markupOverlay();
+        const QRectF picture = viewer->canvas()->zoom().imageRect();
+        auto stroke = [&](MarkupTool tool, QPointF a, QPointF b) {
+            viewer->canvasState().setMarkupTool(tool);
+            mouse(markup, QEvent::MouseButtonPress, a);
+            mouse(markup, QEvent::MouseMove, (a + b) / 2);
+            mouse(markup, QEvent::MouseMove, b);
+            mouse(markup, QEvent::MouseButtonRelease, b);
+        };
+        const QPointF o = picture.topLeft();
+        stroke(MarkupTool::arrow, o + QPointF(80, 80), o + QPointF(260, 200));
+        viewer->canvasState().setMarkupColorHex(QStringLiteral("#34C759"));
+        stroke(MarkupTool::rectangle, o + QPointF(320, 120), o + QPointF(520, 260));
+        stroke(MarkupTool::ellipse, o + QPointF(560, 140), o + QPointF(720, 300));
+        viewer->canvasState().setMarkupTool(MarkupTool::text);
+        viewer->canvasState().setMarkupColorHex(QStringLiteral("#FF3B30"));
+        mouse(markup, QEvent::MouseButtonPress, o + QPointF(120, 420));
+        mouse(markup, QEvent::MouseButtonRelease, o + QPointF(120, 420));
+        if (QLineEdit* field = markup->textField()) {
+            field->setText(QStringLiteral("西湖日落"));
+            Q_EMIT field->textEdited(field->text());
+        }
+        ToolSupport::settle();
+        save(window, QStringLiteral("markup-typing-") + look);
+        markup->commitText();
+        ToolSupport::settle();
+        save(window, QStringLiteral("markup-wide-") + look);
+        // The compact layout, as a narrow window would offer it.
+        auto* bar = viewer->markupBar();
+        bar->setAvailableWidth(480);
+        bar->resize(bar->sizeHint());
+        ToolSupport::settle();
+        save(bar, QStringLiteral("markup-compact-") + look);
+        bar->setAvailableWidth(viewer->width());
+        viewer->edits().exitMarkupMode();
         ToolSupport::settle();
 
         for (const auto& [alert, file] :

@@ -132,6 +132,7 @@ ShellPanes LumvexApp::classicPanes()
     panes.infoPanel = [](const PaneContext& c) -> QWidget* { return new InfoPanelView(c.state); };
     panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
     panes.viewer = ImageViewerView::paneFactory();
+    panes.editModes = true;
     return panes;
 }
 

@@ -5,6 +5,7 @@
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,9 +19,7 @@ CropBarView::CropBarView(ImageCanvasState& canvas, QWidget* parent)
     row->setSpacing(16);
     m_hint = new QLabel(this);
     m_hint->setFont(TextStyle::font(TextStyle::Style::callout, font()));
-    QPalette palette = m_hint->palette();
-    palette.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
-    m_hint->setPalette(palette);
+    applyColours();
     m_cancel = new QPushButton(Localization::text("取消"), this);
     m_apply = new QPushButton(Localization::text("应用裁剪"), this);
     for (QPushButton* button : {m_cancel, m_apply})
@@ -34,6 +33,20 @@ CropBarView::CropBarView(ImageCanvasState& canvas, QWidget* parent)
     connect(&m_canvas, &ImageCanvasState::hasCropSelectionChanged, this, &CropBarView::refresh);
     connect(&m_canvas, &ImageCanvasState::isSavingChanged, this, &CropBarView::refresh);
     refresh();
+}
+
+void CropBarView::applyColours()
+{
+    QPalette palette = m_hint->palette();
+    palette.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+    m_hint->setPalette(palette);
+}
+
+void CropBarView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyColours();
+    ViewerCapsule::changeEvent(event);
 }
 
 void CropBarView::refresh()

@@ -22,8 +22,12 @@ Q_SIGNALS:
     void cancelRequested();
     void applyRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
+    void applyColours();
 
     ImageCanvasState& m_canvas;
     QLabel* m_hint = nullptr;

@@ -12,6 +12,7 @@
 #include "Editing/EditSaveRunner.h"
 #include "Editing/EditableFormats.h"
 #include "Editing/ExportLog.h"
+#include "Editing/MarkupExporter.h"
 #include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
 #include "Services/ViewerImageLoader.h"
@@ -26,6 +27,8 @@
 #include "Views/Viewer/CropBarView.h"
 #include "Views/Viewer/CropOverlayView.h"
 #include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/MarkupOverlayView.h"
+#include "Views/Viewer/MarkupToolbarView.h"
 #include "Views/Viewer/SendButton.h"
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ShareServices.h"
@@ -299,11 +302,8 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
     buildEditModes();
 
     connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
-    connect(&m_state, &AppState::pendingViewerActionChanged, this, [this] {
-        // The edit modes are not built: an entry action is dropped at once.
-        if (m_record && m_state.pendingViewerAction())
-            m_state.clearPendingViewerAction();
-    });
+    connect(&m_state, &AppState::pendingViewerActionChanged, this, &ImageViewerView::tryConsumePendingViewerAction);
+    connect(&m_canvasState, &ImageCanvasState::isLoadingChanged, this, &ImageViewerView::tryConsumePendingViewerAction);
     connect(&m_state, &AppState::viewerReloadTokenChanged, this, [this] {
         // An edit save was undone or redone on disk: its pictures are stale.
         reloadShown();
@@ -365,15 +365,12 @@ void ImageViewerView::buildEditModes()
     env.fit = [this] { m_canvas->applyZoom(ZoomAction::fit); };
     env.cropBuilt = m_services.editSaves != nullptr;
     env.adjustBuilt = m_services.editSaves != nullptr;
-    env.markupBuilt = false;
+    env.markupBuilt = m_services.editSaves != nullptr;
     m_edits = new ViewerEditController(m_canvasState, m_state, m_services.settings, *m_services.editPrompts, env, this);
 
     m_cropOverlay = new CropOverlayView(this);
     m_cropOverlay->hide();
-    m_cropOverlay->mapping = [this] {
-        const std::shared_ptr<const ViewerImage>& picture = m_canvas->picture();
-        return EditCanvasMapping::of(m_canvas->zoom(), picture ? picture->originalPixelSize() : std::nullopt);
-    };
+    m_cropOverlay->mapping = [this] { return canvasMapping(); };
     QPointer<ImageCanvasState> canvasState(&m_canvasState);
     m_cropOverlay->onSelectionChanged = [canvasState](bool usable) {
         if (canvasState)
@@ -386,6 +383,38 @@ void ImageViewerView::buildEditModes()
     connect(m_cropBar, &CropBarView::cancelRequested, m_edits, &ViewerEditController::cancelCrop);
     connect(m_cropBar, &CropBarView::applyRequested, m_edits, &ViewerEditController::applyCrop);
     connect(m_toolbar, &ViewerToolbar::cropRequested, m_edits, &ViewerEditController::enterCropMode);
+
+    m_markupOverlay = new MarkupOverlayView(m_canvasState, this);
+    m_markupOverlay->hide();
+    m_markupOverlay->mapping = [this] { return canvasMapping(); };
+    connect(m_canvas, &ImageCanvasView::zoomChanged, m_markupOverlay, qOverload<>(&QWidget::update));
+    m_markupBar = new MarkupToolbarView(m_canvasState, *m_edits, this);
+    m_markupBar->hide();
+    connect(m_toolbar, &ViewerToolbar::markupRequested, m_edits, &ViewerEditController::enterMarkupMode);
+    m_canvasState.performMarkupExport = [this](EditSaveMode mode, ImageCanvasState::SaveCompletion done) {
+        const EditCanvasMapping mapping = canvasMapping();
+        if (!m_record || m_canvasState.markupAnnotations().isEmpty() || !m_services.editSaves
+            || m_canvas->phase() != ImageCanvasView::Phase::picture || !mapping.isValid()
+            || !mapping.originalPixelSize) {
+            done(EditSaveResult::failure(Localization::text("没有标注内容")));
+            return;
+        }
+        const QList<MarkupExporter::PixelAnnotation> annotations
+            = MarkupEditing::pixelAnnotations(m_canvasState.markupAnnotations(), mapping);
+        const QString source = m_record->path;
+        ExportLog* log = m_services.exportLog ? m_services.exportLog : &ExportLog::shared();
+        QPointer<ImageViewerView> viewer(this);
+        m_services.editSaves->run(
+            [source, annotations, mode, log](const CancellationToken& token) {
+                return MarkupExporter::exportImage(source, annotations, mode, token, *log);
+            },
+            [viewer, source, mode, done](const EditSaveResult& result) {
+                if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
+                    && viewer->m_record->path == source)
+                    viewer->reloadShown();
+                done(result);
+            });
+    };
 
     m_previewer = std::make_unique<AdjustmentPreviewer>();
     m_adjustPanel = new AdjustPanelView(m_canvasState, *m_edits, this);
@@ -463,8 +492,55 @@ void ImageViewerView::syncEditing()
     if (cropping && m_cropOverlay->isHidden())
         m_cropOverlay->reset();
     m_cropOverlay->setVisible(cropping);
+    const bool markingUp = m_canvasState.isMarkingUp() && !cropping && !m_canvasState.isAdjusting();
+    if (markingUp && m_markupOverlay->isHidden())
+        m_markupOverlay->reset();
+    m_markupOverlay->setVisible(markingUp);
     updateAdjustmentPreview();
     refreshLoadingChrome();
+}
+
+EditCanvasMapping ImageViewerView::canvasMapping() const
+{
+    const std::shared_ptr<const ViewerImage>& picture = m_canvas->picture();
+    return EditCanvasMapping::of(m_canvas->zoom(), picture ? picture->originalPixelSize() : std::nullopt);
+}
+
+void ImageViewerView::tryConsumePendingViewerAction()
+{
+    const std::optional<AppState::ViewerEntryAction> action = m_state.pendingViewerAction();
+    if (!action || !m_record)
+        return;
+    // Without the edit modes (no save runner) an entry action is dropped at once.
+    if (isVideo() || !m_services.editSaves) {
+        m_state.clearPendingViewerAction();
+        return;
+    }
+    if (m_canvasState.isLoading())
+        return;
+    m_state.clearPendingViewerAction();
+    if (m_canvasState.isCropping())
+        return;
+    if (*action == AppState::ViewerEntryAction::Markup) {
+        if (!m_canvasState.isAdjusting() && !m_canvasState.isMarkingUp())
+            m_edits->enterMarkupMode();
+        return;
+    }
+    if (m_canvasState.isMarkingUp())
+        return;
+    if (!m_canvasState.isAdjusting()) {
+        if (!m_edits->canAdjustCurrentImage())
+            return;
+        m_edits->enterAdjustMode();
+        if (!m_canvasState.isAdjusting())
+            return;
+    }
+    ImageAdjustments a = m_canvasState.adjustments();
+    if (*action == AppState::ViewerEntryAction::FlipHorizontal)
+        a.flipHorizontal = !a.flipHorizontal;
+    else
+        a.flipVertical = !a.flipVertical;
+    m_canvasState.setAdjustments(a);
 }
 
 bool ImageViewerView::isOpaqueFormat() const
@@ -548,8 +624,6 @@ void ImageViewerView::follow()
             closeDown();
         return;
     }
-    if (m_state.pendingViewerAction())
-        m_state.clearPendingViewerAction();
     const bool changed = !m_record || !sameVersion(*m_record, *record);
     m_record = record;
     m_backdrop->setRecord(record);
@@ -559,6 +633,7 @@ void ImageViewerView::follow()
     if (changed)
         startLoad();
     refreshChrome();
+    tryConsumePendingViewerAction();
 }
 
 void ImageViewerView::closeDown()
@@ -706,6 +781,8 @@ void ImageViewerView::refreshLoadingChrome()
     m_cropBar->setVisible(!video && m_record.has_value() && m_canvasState.isCropping());
     m_adjustPanel->setVisible(!video && m_record.has_value() && !m_canvasState.isCropping()
                               && m_canvasState.isAdjusting());
+    m_markupBar->setVisible(!video && m_record.has_value() && !m_canvasState.isCropping()
+                            && !m_canvasState.isAdjusting() && m_canvasState.isMarkingUp());
     m_nameCapsule->setVisible(m_record.has_value() && !editing);
     m_failure->setVisible(m_record && !video && failed);
     if (!loading || video) {
@@ -745,8 +822,11 @@ void ImageViewerView::layoutLayers()
     m_nameCapsule->setGeometry(QRect(QPoint((width() - name.width()) / 2, kEdgeMargin), name));
 
     m_cropOverlay->setGeometry(QRect(m_canvas->viewport()->mapTo(this, QPoint()), m_canvas->viewport()->size()));
+    m_markupOverlay->setGeometry(m_cropOverlay->geometry());
+    m_markupBar->setAvailableWidth(width());
     for (QWidget* bar : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_videoBar),
-                         static_cast<QWidget*>(m_cropBar), static_cast<QWidget*>(m_adjustPanel)}) {
+                         static_cast<QWidget*>(m_cropBar), static_cast<QWidget*>(m_adjustPanel),
+                         static_cast<QWidget*>(m_markupBar)}) {
         QSize size = bar->sizeHint();
         size.setWidth(std::min(size.width(), std::max(0, width() - 2 * kEdgeMargin)));
         bar->setGeometry(QRect(QPoint((width() - size.width()) / 2, height() - kEdgeMargin - size.height()), size));
@@ -755,10 +835,12 @@ void ImageViewerView::layoutLayers()
     m_failure->raise();
     m_nameCapsule->raise();
     m_cropOverlay->raise();
+    m_markupOverlay->raise();
     m_toolbar->raise();
     m_videoBar->raise();
     m_cropBar->raise();
     m_adjustPanel->raise();
+    m_markupBar->raise();
 }
 
 QString ImageViewerView::shownName() const
@@ -869,12 +951,25 @@ void ImageViewerView::perform(ViewerKeyCommand command)
     case C::applyAdjustments:
         m_edits->applyAdjustments();
         return;
+    case C::undoLastMarkup:
+        m_edits->undoLastMarkup();
+        return;
+    case C::applyMarkup:
+        m_edits->applyMarkup();
+        return;
+    case C::deleteSelectedMarkup:
+        m_edits->deleteSelectedMarkup();
+        return;
+    case C::exitMarkupMode:
+        if (!m_canvasState.isSaving())
+            m_edits->exitMarkupMode();
+        return;
     case C::exitAdjustMode:
         if (!m_canvasState.isSaving())
             m_edits->exitAdjustMode();
         return;
     default:
-        // Markup and the player are not built yet.
+        // The player is not built yet.
         return;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Editor/EditCanvasMapping.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "App/Viewer/ViewerKeyMap.h"
 #include "Editing/ImageAdjustments.h"
@@ -22,6 +23,8 @@ class AdjustmentPreviewer;
 class AlertPresenter;
 class AppState;
 class CropBarView;
+class MarkupOverlayView;
+class MarkupToolbarView;
 class CropOverlayView;
 class EditPrompts;
 class EditSaveRunner;
@@ -77,6 +80,8 @@ public:
     CropOverlayView* cropOverlay() const { return m_cropOverlay; }
     CropBarView* cropBar() const { return m_cropBar; }
     AdjustPanelView* adjustPanel() const { return m_adjustPanel; }
+    MarkupOverlayView* markupOverlay() const { return m_markupOverlay; }
+    MarkupToolbarView* markupBar() const { return m_markupBar; }
     AdjustmentPreviewer& previewer() const { return *m_previewer; }
     const std::optional<ImageRecord>& record() const { return m_record; }
     // The name and position lines as shown (elided to the capsule).
@@ -121,6 +126,8 @@ private:
     void syncEditing();
     void reloadShown();
     void updateAdjustmentPreview();
+    void tryConsumePendingViewerAction();
+    EditCanvasMapping canvasMapping() const;
     bool isOpaqueFormat() const;
 
     AppState& m_state;
@@ -148,6 +155,8 @@ private:
     CropOverlayView* m_cropOverlay = nullptr;
     CropBarView* m_cropBar = nullptr;
     AdjustPanelView* m_adjustPanel = nullptr;
+    MarkupOverlayView* m_markupOverlay = nullptr;
+    MarkupToolbarView* m_markupBar = nullptr;
     std::unique_ptr<AdjustmentPreviewer> m_previewer;
     bool m_previewing = false;
     std::optional<ImageAdjustments> m_requestedColour;

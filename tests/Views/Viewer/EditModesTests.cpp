@@ -10,6 +10,8 @@
 #include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/CropBarView.h"
 #include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/MarkupOverlayView.h"
+#include "Views/Viewer/MarkupToolbarView.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/ShareServices.h"
@@ -95,6 +97,7 @@ protected:
             services.exportLog = c.exportLog;
             return new ImageViewerView(c.state, services);
         };
+        panes.editModes = true;
         o.panes = panes;
         window = start(std::move(o));
         window->resize(1000, 700);
@@ -437,4 +440,73 @@ TEST_F(EditModesTest, TurnsAskOnceRefitTheCanvasAndAnInPlaceSaveUndoes)
     app->undoManager().undo();
     ASSERT_TRUE(waitUntil([&] { return imageSize(photo) == QSize(1200, 800); }));
     ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(1200, 800); }));
+}
+
+// ---- markup mode ----
+
+TEST_F(EditModesTest, MarkupDrawnOnScreenLandsAtTheSamePlaceInTheFile)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    QToolButton* markup = viewer->toolbar()->button(Localization::text("标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"));
+    ASSERT_TRUE(markup && markup->isEnabled());
+    markup->click();
+    ASSERT_TRUE(viewer->canvasState().isMarkingUp());
+    EXPECT_TRUE(viewer->markupBar()->isVisible());
+    MarkupOverlayView* overlay = viewer->markupOverlay();
+    ASSERT_TRUE(overlay->isVisible());
+
+    viewer->canvasState().setMarkupTool(MarkupTool::rectangle);
+    viewer->canvasState().setMarkupColorHex(QStringLiteral("#34C759"));
+    const QRectF image = viewer->canvas()->zoom().imageRect();
+    const double m = viewer->canvas()->zoom().magnification();
+    const QPointF from = image.topLeft() + QPointF(image.width() * 0.25, image.height() * 0.25);
+    const QPointF to = image.topLeft() + QPointF(image.width() * 0.75, image.height() * 0.75);
+    mouse(overlay, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(overlay, QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(overlay, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ASSERT_EQ(viewer->canvasState().markupAnnotations().size(), 1);
+
+    // A resize mid-markup moves nothing on the picture.
+    window->resize(1300, 900);
+    settle();
+
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    QTest::keyClick(viewer->canvas(), Qt::Key_Return);
+    waitForSave();
+    const QString copy = file(QStringLiteral("photo-标注.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-标注.jpg，Ctrl+Z 撤销"));
+    const QImage saved(copy);
+    ASSERT_EQ(saved.size(), QSize(1200, 800));
+    // The left edge at x = 300 in file pixels, 4 points wide at magnification m.
+    const int half = int(std::floor(4 / m / 2)) - 1;
+    for (int dx : {-half, 0, half}) {
+        const QColor c = saved.pixelColor(300 + dx, 400);
+        EXPECT_GT(c.green(), 150) << dx;
+        EXPECT_LT(c.red(), 120) << dx;
+    }
+    const QColor outside = saved.pixelColor(300 + half + 4, 400);
+    EXPECT_GT(outside.red(), 150); // the red half of the photo
+    EXPECT_FALSE(viewer->canvasState().isMarkingUp());
+}
+
+TEST_F(EditModesTest, EntryActionsOpenMarkupOrAFlipInAdjustMode)
+{
+    open({QStringLiteral("photo.jpg"), QStringLiteral("b.jpg")});
+    for (const ImageRecord& r : state->displayedImages())
+        if (r.filename == QStringLiteral("photo.jpg"))
+            state->openViewer(r, AppState::ViewerEntryAction::Markup);
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isMarkingUp(); }));
+    EXPECT_FALSE(state->pendingViewerAction());
+    viewer->edits().exitMarkupMode();
+    state->setViewerImage(std::nullopt);
+    settle();
+
+    for (const ImageRecord& r : state->displayedImages())
+        if (r.filename == QStringLiteral("b.jpg"))
+            state->openViewer(r, AppState::ViewerEntryAction::FlipVertical);
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isAdjusting(); }));
+    EXPECT_TRUE(viewer->canvasState().adjustments().flipVertical);
+    EXPECT_FALSE(viewer->canvasState().adjustments().flipHorizontal);
 }
