@@ -155,13 +155,16 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
     const int width = m_sourceSize.width(), height = m_sourceSize.height();
     const ImageAdjustments colour = colourAndDetail(adjustments);
     const bool alphaOut = m_sourceHasAlpha && !opaque;
-    auto plan = std::make_shared<const AdjustmentPlan>(
-        colour, AdjustmentPlan::Input{width, height, m_sourceHasAlpha, false}, opaque);
+    const bool sourceAlpha = m_sourceHasAlpha;
 
     struct Job {
         QImage out;
         std::atomic<int> remaining{0};
         std::atomic<bool> failed{false};
+        // Made by the first band that needs it: the gamma table alone is
+        // 65536 powers, too much for the main thread on every slider step.
+        std::once_flag planned;
+        std::unique_ptr<const AdjustmentPlan> plan;
     };
     auto job = std::make_shared<Job>();
     job->out = QImage(width, height, alphaOut ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
@@ -181,7 +184,11 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
             Q_ASSERT(QThread::currentThread() != QCoreApplication::instance()->thread());
             if (!cancelled() && !job->failed) {
                 try {
-                    if (!renderBand(*source, *plan, top, rows, margin, job->out, cancelled))
+                    std::call_once(job->planned, [&] {
+                        job->plan = std::make_unique<const AdjustmentPlan>(
+                            colour, AdjustmentPlan::Input{width, height, sourceAlpha, false}, opaque);
+                    });
+                    if (!renderBand(*source, *job->plan, top, rows, margin, job->out, cancelled))
                         job->failed = true;
                 } catch (const vips::VError&) {
                     vips_error_clear();
