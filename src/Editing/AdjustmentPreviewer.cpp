@@ -57,6 +57,41 @@ bool renderBand(const vips::VImage& source, const AdjustmentPlan& plan, int top,
     return true;
 }
 
+// The plan's blur of `image` (RGB32 or premultiplied ARGB32) at `sigma`
+// pixels: above 4 on a copy shrunk by 2^k to σ ≤ 4, enlarged back, which
+// a preview cannot tell apart and which costs a fraction.
+std::optional<QImage> blurred(const QImage& image, double sigma, const VipsDecoder::CancelCheck& cancelled)
+{
+    // Every channel blurs alike, premultiplied alpha included, so the bytes
+    // go through as four bands whatever their order.
+    vips::VImage in = vips::VImage::new_from_memory(const_cast<uchar*>(image.constBits()), size_t(image.sizeInBytes()),
+                                                    image.bytesPerLine() / 4, image.height(), 4, VIPS_FORMAT_UCHAR);
+    int shrink = 1;
+    while (sigma / shrink > 4 && std::min(image.width(), image.height()) / (shrink * 2) >= 8)
+        shrink *= 2;
+    vips::VImage small = shrink > 1 ? in.shrink(shrink, shrink) : in;
+    vips::VImage soft = small.gaussblur(sigma / shrink, vips::VImage::option()
+                                                            ->set("min_ampl", 0.011)
+                                                            ->set("precision", VIPS_PRECISION_FLOAT));
+    if (shrink > 1)
+        soft = soft.resize(double(in.width()) / soft.width(),
+                           vips::VImage::option()->set("vscale", double(in.height()) / soft.height())
+                               ->set("kernel", VIPS_KERNEL_LINEAR));
+    soft = soft.cast(VIPS_FORMAT_UCHAR).crop(0, 0, in.width(), in.height());
+    VipsDecoder::stopWhenCancelled(soft, cancelled);
+    size_t length = 0;
+    void* bytes = soft.write_to_memory(&length);
+    if (!bytes)
+        return std::nullopt;
+    QImage out(image.size(), image.format());
+    const size_t row = size_t(image.bytesPerLine());
+    for (int y = 0; y < image.height() && (y + 1) * row <= length; ++y)
+        std::memcpy(out.scanLine(y), static_cast<const uchar*>(bytes) + size_t(y) * row,
+                    std::min(row, size_t(out.bytesPerLine())));
+    g_free(bytes);
+    return out;
+}
+
 } // namespace
 
 AdjustmentPreviewer::AdjustmentPreviewer(QObject* parent)
@@ -156,6 +191,12 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
     const ImageAdjustments colour = colourAndDetail(adjustments);
     const bool alphaOut = m_sourceHasAlpha && !opaque;
     const bool sourceAlpha = m_sourceHasAlpha;
+    // A wide blur runs once on a shrunk copy after the bands, not in them.
+    const double blurSigma = 0.01 * std::max(width, height) * colour.effective().blur;
+    const bool blurAfter = blurSigma > 4;
+    ImageAdjustments banded = colour;
+    if (blurAfter)
+        banded.blur = 0;
 
     struct Job {
         QImage out;
@@ -171,7 +212,7 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
     if (job->out.isNull())
         return mine;
     const int bands = std::clamp(height / kMinBandRows, 1, m_pool.maxThreadCount());
-    const int margin = bandMargin(colour, std::max(width, height));
+    const int margin = bandMargin(banded, std::max(width, height));
     job->remaining = bands;
     const std::shared_ptr<std::atomic<quint64>> generation = m_generation;
     QPointer<AdjustmentPreviewer> self(this);
@@ -186,7 +227,7 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
                 try {
                     std::call_once(job->planned, [&] {
                         job->plan = std::make_unique<const AdjustmentPlan>(
-                            colour, AdjustmentPlan::Input{width, height, sourceAlpha, false}, opaque);
+                            banded, AdjustmentPlan::Input{width, height, sourceAlpha, false}, opaque);
                     });
                     if (!renderBand(*source, *job->plan, top, rows, margin, job->out, cancelled))
                         job->failed = true;
@@ -199,6 +240,17 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
                 return;
             if (cancelled() || job->failed)
                 return;
+            if (blurAfter) {
+                try {
+                    std::optional<QImage> soft = blurred(job->out, blurSigma, cancelled);
+                    if (!soft || cancelled())
+                        return;
+                    job->out = std::move(*soft);
+                } catch (const vips::VError&) {
+                    vips_error_clear();
+                    return;
+                }
+            }
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, job, done, cancelled] {

@@ -77,7 +77,9 @@ TEST(AdjustmentPreviewer, BandsMatchTheWholePlanOnTheSameProxy)
         {"colour", with([](auto& a) { a.brightness = 0.2; a.contrast = 1.3; a.saturation = 0.5; a.hueDegrees = 40; }), 1},
         {"balance and gamma", with([](auto& a) { a.redBalance = 0.2; a.blueBalance = -0.1; a.gamma = 1.8; }), 1},
         {"sharpen", with([](auto& a) { a.sharpen = 2; }), 1},
-        {"blur at 1", with([](auto& a) { a.blur = 1; }), 3},
+        // Wide blurs run on a shrunk copy: a few levels off.
+        {"blur at 1", with([](auto& a) { a.blur = 1; }), 6},
+        {"blur at 0.2", with([](auto& a) { a.blur = 0.2; }), 6},
         // Geometry is the painter's: the preview stays upright and unflipped.
         {"turned and flipped", with([](auto& a) { a.rotationQuarterTurns = 1; a.flipHorizontal = true; a.brightness = 0.1; }), 1},
     };
