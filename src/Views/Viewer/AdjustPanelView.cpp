@@ -327,6 +327,7 @@ void AdjustPanelView::refresh()
     const bool identity = a.isIdentity();
     m_reset->setEnabled(!saving && !(identity && m_angleField->text() == AngleText::formatted(total)));
     m_apply->setEnabled(!saving && !(identity && !hasTypedAngle()));
+    m_apply->setText(saving ? Localization::text("正在保存…") : Localization::text("应用"));
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (w != m_apply && w != m_reset)
             w->setEnabled(!saving);

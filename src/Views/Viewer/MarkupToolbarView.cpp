@@ -231,6 +231,9 @@ void MarkupToolbarView::refresh()
                 continue;
             } else if (role == QLatin1String("undo") || role == QLatin1String("done")) {
                 w->setEnabled(!empty && !saving);
+                if (role == QLatin1String("done"))
+                    static_cast<QPushButton*>(w)->setText(saving ? Localization::text("正在保存…")
+                                                                 : Localization::text("完成"));
                 continue;
             } else if (role == QLatin1String("cancel")) {
                 w->setEnabled(!saving);
