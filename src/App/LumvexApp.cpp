@@ -19,6 +19,7 @@
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
 #include "Utilities/VipsRuntime.h"
+#include "Editing/ExportLog.h"
 #include "Views/Common/AlertPresenter.h"
 #include "Views/Common/Appearance.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
@@ -87,6 +88,7 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     m_layout = m_options.layout ? m_options.layout : &MainWindowLayout::shared();
     m_undo = new UndoManager(this);
     m_editSaves = std::make_unique<EditSaveRunner>();
+    m_exportLog = std::make_unique<ExportLog>([database = m_database]() -> DatabaseManager& { return *database; });
     m_viewerImages = std::make_unique<ViewerImageLoader>();
     if (m_options.slideshowLauncher) {
         m_slideshow = m_options.slideshowLauncher;
@@ -116,6 +118,7 @@ LumvexApp::~LumvexApp()
         QThreadPool::globalInstance()->waitForDone();
         JsonSettingsFormat::waitForSaves();
     }
+    m_exportLog->waitForDone();
     ExternalOpenRouter::shared().attach(nullptr);
     m_state.reset();
 }
@@ -140,6 +143,7 @@ ShellPanes LumvexApp::classicPanes()
     panes.statusBar = [](const PaneContext& c) -> QWidget* { return new StatusBarView(c.state); };
     panes.viewer = ImageViewerView::paneFactory();
     panes.compare = CompareView::paneFactory();
+    panes.editModes = true;
     return panes;
 }
 
@@ -228,7 +232,8 @@ AppState& LumvexApp::ensureState()
     if (m_options.prompts) {
         deps.prompts = m_options.prompts;
     } else {
-        m_ownPrompts = std::make_unique<AlertPresenter>();
+        if (!m_ownPrompts)
+            m_ownPrompts = std::make_unique<AlertPresenter>();
         deps.prompts = m_ownPrompts.get();
     }
     m_pasteboard = m_options.pasteboard ? m_options.pasteboard : new SystemPasteboard(this);
@@ -262,7 +267,9 @@ MainWindow* LumvexApp::showMainWindow()
                                          [this](const QString& path) { openWatermarkEditor(path); },
                                          m_options.beep,
                                          m_editSaves.get(),
-                                         m_viewerImages.get()};
+                                         m_viewerImages.get(),
+                                         &editPrompts(),
+                                         m_exportLog.get()};
         MenuCommands::Features features = m_options.panes.features();
         features.slideshow = m_slideshow != nullptr;
         MenuCommands::Hooks hooks;
@@ -344,6 +351,8 @@ QWidget* LumvexApp::openWatermarkEditor(const QString& imagePath)
         PaneContext context{*m_state, *m_layout, nullptr};
         context.editSaves = m_editSaves.get();
         context.viewerImages = m_viewerImages.get();
+        context.editPrompts = &editPrompts();
+        context.exportLog = m_exportLog.get();
         QWidget* window = m_options.panes.watermarkEditor(context, imagePath);
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);
@@ -360,6 +369,8 @@ QWidget* LumvexApp::openSettingsWindow()
         PaneContext context{state, *m_layout, nullptr};
         context.editSaves = m_editSaves.get();
         context.viewerImages = m_viewerImages.get();
+        context.editPrompts = &editPrompts();
+        context.exportLog = m_exportLog.get();
         QWidget* window = m_options.panes.settingsWindow(context);
         if (window)
             window->setAttribute(Qt::WA_DeleteOnClose);
@@ -379,6 +390,17 @@ void LumvexApp::stopPaneWork()
     // state stops and long before libvips shuts down (run()).
     m_viewerImages->shutdown();
     m_editSaves->shutdown();
+    // A save that ended logs on the log's own thread; the database closes after.
+    m_exportLog->waitForDone();
+}
+
+EditPrompts& LumvexApp::editPrompts()
+{
+    if (m_options.editPrompts)
+        return *m_options.editPrompts;
+    if (!m_ownPrompts)
+        m_ownPrompts = std::make_unique<AlertPresenter>();
+    return *m_ownPrompts;
 }
 
 void LumvexApp::quit(int exitCode)

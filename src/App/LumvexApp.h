@@ -19,7 +19,9 @@ class AppPrompts;
 class AppState;
 class DatabaseManager;
 class DesktopServices;
+class EditPrompts;
 class EditSaveRunner;
+class ExportLog;
 class MainWindow;
 class MainWindowLayout;
 class Pasteboard;
@@ -53,6 +55,7 @@ public:
         // Tests hand in fakes; absent: the desktop's dialogs and clipboard.
         DesktopServices* desktop = nullptr;
         AppPrompts* prompts = nullptr;
+        EditPrompts* editPrompts = nullptr;
         Pasteboard* pasteboard = nullptr;
         SlideshowLauncher* slideshowLauncher = nullptr;
         ShellPanes panes;
@@ -87,6 +90,8 @@ public:
     MainWindowLayout& layout() const { return *m_layout; }
     UndoManager& undoManager() const { return *m_undo; }
     EditSaveRunner& editSaves() const { return *m_editSaves; }
+    ExportLog& exportLog() const { return *m_exportLog; }
+    EditPrompts& editPrompts();
     ViewerImageLoader& viewerImages() const { return *m_viewerImages; }
     SlideshowLauncher* slideshow() const { return m_slideshow; }
     WindowRegistry& windows() { return m_windows; }
@@ -118,6 +123,7 @@ private:
     Pasteboard* m_pasteboard = nullptr;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<EditSaveRunner> m_editSaves;
+    std::unique_ptr<ExportLog> m_exportLog;
     std::unique_ptr<ViewerImageLoader> m_viewerImages;
     WindowRegistry m_windows;
     // The desktop's slideshow unless the options bring one; goes before the

@@ -26,8 +26,9 @@ QFont markupFont(double pixelSize)
 QSizeF MarkupAnnotation::textBoxSize() const
 {
     const QString shown = text.isEmpty() ? Localization::text("文字") : text;
-    const QSizeF size = TextGlyphs::lineSize(markupFont(fontSize), shown);
-    return QSizeF(size.width() + 16, size.height() + 10);
+    // The box the exporter draws: the glyphs' outline, not the typographic line.
+    const QRectF glyphs = TextGlyphs::glyphBounds(markupFont(fontSize), shown);
+    return QSizeF(glyphs.width() + 16, glyphs.height() + 10);
 }
 
 QRectF MarkupAnnotation::boundingRect() const

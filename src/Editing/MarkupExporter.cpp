@@ -92,43 +92,47 @@ void render(QImage& image, const QList<PixelAnnotation>& annotations)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    for (const PixelAnnotation& a : annotations) {
-        if (!drawable(a))
-            continue;
-        const QColor colour = markupColor(a.colorHex);
-        const double width = std::clamp(a.lineWidth, 0.0, cap);
-        switch (a.kind) {
-        case MarkupTool::arrow: drawArrow(p, a, colour, width); break;
-        case MarkupTool::rectangle:
-        case MarkupTool::ellipse: {
-            const QRectF box = QRectF(a.startPoint, a.endPoint).normalized();
-            if (!(box.width() > 0 && box.height() > 0))
-                break;
-            p.save();
-            p.setPen(strokePen(colour, width, Qt::FlatCap, Qt::MiterJoin));
-            p.setBrush(Qt::NoBrush);
-            if (a.kind == MarkupTool::rectangle)
-                p.drawRect(box);
-            else
-                p.drawEllipse(box);
-            p.restore();
+    for (const PixelAnnotation& a : annotations)
+        draw(p, a, cap);
+}
+
+void draw(QPainter& p, const PixelAnnotation& a, double cap)
+{
+    if (!drawable(a))
+        return;
+    const QColor colour = markupColor(a.colorHex);
+    const double width = std::clamp(a.lineWidth, 0.0, cap);
+    switch (a.kind) {
+    case MarkupTool::arrow: drawArrow(p, a, colour, width); break;
+    case MarkupTool::rectangle:
+    case MarkupTool::ellipse: {
+        const QRectF box = QRectF(a.startPoint, a.endPoint).normalized();
+        if (!(box.width() > 0 && box.height() > 0))
             break;
-        }
-        case MarkupTool::freehand:
-            if (a.points.isEmpty())
-                break;
-            p.save();
-            p.setPen(strokePen(colour, width, Qt::RoundCap, Qt::RoundJoin));
-            p.setBrush(Qt::NoBrush);
-            // Qt drops a zero-length line; a single sample is a round dot.
-            if (a.points.size() == 1)
-                p.drawPoint(a.points[0]);
-            else
-                p.drawPath(smoothedFreehandPath(a.points));
-            p.restore();
+        p.save();
+        p.setPen(strokePen(colour, width, Qt::FlatCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        if (a.kind == MarkupTool::rectangle)
+            p.drawRect(box);
+        else
+            p.drawEllipse(box);
+        p.restore();
+        break;
+    }
+    case MarkupTool::freehand:
+        if (a.points.isEmpty())
             break;
-        case MarkupTool::text: drawText(p, a, colour, std::clamp(a.fontSize, 0.0, cap)); break;
-        }
+        p.save();
+        p.setPen(strokePen(colour, width, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        // Qt drops a zero-length line; a single sample is a round dot.
+        if (a.points.size() == 1)
+            p.drawPoint(a.points[0]);
+        else
+            p.drawPath(smoothedFreehandPath(a.points));
+        p.restore();
+        break;
+    case MarkupTool::text: drawText(p, a, colour, std::clamp(a.fontSize, 0.0, cap)); break;
     }
 }
 

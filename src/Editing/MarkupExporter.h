@@ -7,6 +7,7 @@
 #include "Utilities/Cancellation.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -34,6 +35,9 @@ struct PixelAnnotation {
 // picture are clipped; widths and font sizes are capped at four times the
 // picture's longer side; annotations with non-finite values draw nothing.
 void render(QImage& image, const QList<PixelAnnotation>& annotations);
+// One annotation, as `render` draws it; widths and sizes capped at `cap`.
+// The markup overlay paints through it, so screen and file agree.
+void draw(QPainter& painter, const PixelAnnotation& annotation, double cap);
 
 EditSaveResult exportImage(const QString& source, const QList<PixelAnnotation>& annotations, SaveMode mode,
                            const CancellationToken& token = CancellationToken::never(),

@@ -90,9 +90,11 @@ TEST(MarkupAnnotationTest, EmptyLabelMeasuresAsThePlaceholderAndGrowsUp)
     placeholder.text = QStringLiteral("文字");
     const QSizeF size = empty.textBoxSize();
     EXPECT_EQ(size, placeholder.textBoxSize());
-    const QSizeF line = TextGlyphs::lineSize(markupFont(20), QStringLiteral("文字"));
-    EXPECT_EQ(size, QSizeF(line.width() + 16, line.height() + 10));
-    EXPECT_GT(line.width(), 30); // two ideographs at 20 pixels
+    // The exporter's box: the glyphs' outline plus the margins, so the
+    // label selected on screen is the one saved.
+    const QRectF glyphs = TextGlyphs::glyphBounds(markupFont(20), QStringLiteral("文字"));
+    EXPECT_EQ(size, QSizeF(glyphs.width() + 16, glyphs.height() + 10));
+    EXPECT_GT(glyphs.width(), 30); // two ideographs at 20 pixels
     EXPECT_EQ(empty.boundingRect(), QRectF(QPointF(10, 100 - size.height()), size));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Editor/EditPrompts.h"
 #include "Services/FileOperations.h"
 
 #include <QList>
@@ -72,5 +73,14 @@ Alert batchSwapQuestion(int count);
 // `untouched`: exchanges not tried because the run stopped early; a step
 // that finishes them is on the stack the run came from.
 Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded, int untouched = 0);
+
+// ---- the viewer's edit modes ----
+
+// "另存副本" (default), "覆盖原图", "取消", with the remember checkbox.
+Alert askEditSaveMode(EditKind kind);
+// "保留完整画面" (default), "自动裁掉空白", "取消", with the remember checkbox.
+Alert askRotationMode();
+// "裁剪保存失败", "调整保存失败" or "标注保存失败" over the save's text.
+Alert editSaveFailure(EditKind kind, const QString& message);
 
 } // namespace AlertTexts

@@ -57,6 +57,11 @@ void ImageCanvasState::setCropping(bool value)
     assign(this, m_isCropping, value, &ImageCanvasState::isCroppingChanged);
 }
 
+void ImageCanvasState::setSaving(bool value)
+{
+    assign(this, m_isSaving, value, &ImageCanvasState::isSavingChanged);
+}
+
 void ImageCanvasState::setHasCropSelection(bool value)
 {
     assign(this, m_hasCropSelection, value, &ImageCanvasState::hasCropSelectionChanged);

@@ -25,6 +25,7 @@ class ImageCanvasState : public QObject {
     Q_PROPERTY(bool loadFailed READ loadFailed WRITE setLoadFailed NOTIFY loadFailedChanged)
     Q_PROPERTY(bool isCropping READ isCropping WRITE setCropping NOTIFY isCroppingChanged)
     Q_PROPERTY(bool hasCropSelection READ hasCropSelection WRITE setHasCropSelection NOTIFY hasCropSelectionChanged)
+    Q_PROPERTY(bool isSaving READ isSaving WRITE setSaving NOTIFY isSavingChanged)
     Q_PROPERTY(bool isAdjusting READ isAdjusting WRITE setAdjusting NOTIFY isAdjustingChanged)
     Q_PROPERTY(ImageAdjustments adjustments READ adjustments WRITE setAdjustments NOTIFY adjustmentsChanged)
     Q_PROPERTY(bool isMarkingUp READ isMarkingUp WRITE setMarkingUp NOTIFY isMarkingUpChanged)
@@ -59,6 +60,11 @@ public:
     // The crop selection is at least 8 × 8 and can be applied.
     bool hasCropSelection() const { return m_hasCropSelection; }
     void setHasCropSelection(bool value);
+
+    // An edit of the mode on is being saved: its controls are locked, since
+    // the save's completion leaves the mode and would drop later edits.
+    bool isSaving() const { return m_isSaving; }
+    void setSaving(bool value);
 
     bool isAdjusting() const { return m_isAdjusting; }
     void setAdjusting(bool value);
@@ -106,6 +112,7 @@ Q_SIGNALS:
     void loadFailedChanged();
     void isCroppingChanged();
     void hasCropSelectionChanged();
+    void isSavingChanged();
     void isAdjustingChanged();
     void adjustmentsChanged();
     void isMarkingUpChanged();
@@ -122,6 +129,7 @@ private:
     bool m_loadFailed = false;
     bool m_isCropping = false;
     bool m_hasCropSelection = false;
+    bool m_isSaving = false;
     bool m_isAdjusting = false;
     ImageAdjustments m_adjustments;
     bool m_hasChosenRotationMode = false;

@@ -80,7 +80,7 @@ QLineEdit* AlertPresenter::textField(QMessageBox& box)
     return box.findChild<QLineEdit*>(QLatin1String(kFieldName));
 }
 
-AlertPresenter::Answer AlertPresenter::run(const AlertTexts::Alert& alert, int fieldWidth)
+AlertPresenter::Reply AlertPresenter::run(const AlertTexts::Alert& alert, int fieldWidth)
 {
     std::unique_ptr<QMessageBox> box = build(alert, m_parent, fieldWidth);
     QLineEdit* field = textField(*box);
@@ -92,7 +92,7 @@ AlertPresenter::Answer AlertPresenter::run(const AlertTexts::Alert& alert, int f
         });
     }
     box->exec();
-    Answer answer;
+    Reply answer;
     if (QAbstractButton* clicked = box->clickedButton()) {
         const QVariant index = clicked->property(kIndexProperty);
         answer.button = index.isValid() ? index.toInt() : 0;
@@ -149,7 +149,7 @@ bool AlertPresenter::confirmBulkTransfer(int count, bool move, const QString& fo
 
 AppPrompts::ConflictAnswer AlertPresenter::askConflict(const QString& source, const QString& existing)
 {
-    const Answer answer = run(AlertTexts::askConflict(source, existing));
+    const Reply answer = run(AlertTexts::askConflict(source, existing));
     ConflictAnswer result;
     switch (answer.button) {
     case 0: result.choice = FileOperations::ConflictChoice::KeepBoth; break;
@@ -173,7 +173,7 @@ std::optional<NoTrashMoveMode> AlertPresenter::askNoTrashMoveMode(const QString&
 std::optional<QString> AlertPresenter::promptAlbumName(const QString& title, const QString& message,
                                                        const QString& defaultName, const QString& confirmTitle)
 {
-    const Answer answer = run(AlertTexts::promptAlbumName(title, message, defaultName, confirmTitle), 256);
+    const Reply answer = run(AlertTexts::promptAlbumName(title, message, defaultName, confirmTitle), 256);
     if (answer.button != 0)
         return std::nullopt;
     const QString name = answer.text.trimmed();
@@ -183,7 +183,7 @@ std::optional<QString> AlertPresenter::promptAlbumName(const QString& title, con
 std::optional<QString> AlertPresenter::promptText(const QString& title, const QString& message,
                                                   const QString& defaultText, const QString& confirmTitle)
 {
-    const Answer answer = run(AlertTexts::textPrompt(title, message, defaultText, confirmTitle));
+    const Reply answer = run(AlertTexts::textPrompt(title, message, defaultText, confirmTitle));
     if (answer.button != 0)
         return std::nullopt;
     return answer.text;
@@ -202,4 +202,29 @@ bool AlertPresenter::confirmIrreversible(const QString& title, const QString& me
 void AlertPresenter::showWarning(const QString& title, const QString& message)
 {
     run(AlertTexts::warning(title, message));
+}
+
+EditPrompts::Answer<EditSaveMode> AlertPresenter::askSaveMode(EditKind kind)
+{
+    const Reply reply = run(AlertTexts::askEditSaveMode(kind));
+    switch (reply.button) {
+    case 0: return {EditSaveMode::copy, reply.checked};
+    case 1: return {EditSaveMode::overwrite, reply.checked};
+    default: return {};
+    }
+}
+
+EditPrompts::Answer<RotationCanvasMode> AlertPresenter::askRotationMode()
+{
+    const Reply reply = run(AlertTexts::askRotationMode());
+    switch (reply.button) {
+    case 0: return {RotationCanvasMode::fullCanvas, reply.checked};
+    case 1: return {RotationCanvasMode::cropToFill, reply.checked};
+    default: return {};
+    }
+}
+
+void AlertPresenter::showSaveFailure(EditKind kind, const QString& message)
+{
+    run(AlertTexts::editSaveFailure(kind, message));
 }

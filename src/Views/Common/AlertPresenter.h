@@ -13,8 +13,8 @@ class QMessageBox;
 
 // The state object's questions and reports as application-modal message
 // boxes (warnings; questions for the name prompts), built from the texts of
-// AlertTexts.
-class AlertPresenter : public AppPrompts {
+// AlertTexts; also the edit modes' questions.
+class AlertPresenter : public AppPrompts, public EditPrompts {
 public:
     explicit AlertPresenter(QWidget* parent = nullptr);
     // The window the boxes are centred on (the main window, made after the state).
@@ -45,13 +45,17 @@ public:
     bool confirmIrreversible(const QString& title, const QString& message, const QString& confirmTitle) override;
     void showWarning(const QString& title, const QString& message) override;
 
+    Answer<EditSaveMode> askSaveMode(EditKind kind) override;
+    Answer<RotationCanvasMode> askRotationMode() override;
+    void showSaveFailure(EditKind kind, const QString& message) override;
+
 private:
-    struct Answer {
+    struct Reply {
         int button = -1; // index into the alert's buttons; -1: none
         bool checked = false;
         QString text;
     };
-    Answer run(const AlertTexts::Alert& alert, int fieldWidth = 280);
+    Reply run(const AlertTexts::Alert& alert, int fieldWidth = 280);
 
     QPointer<QWidget> m_parent;
 };

@@ -97,6 +97,7 @@ void ImageCanvasView::showPicture(std::shared_ptr<const ViewerImage> picture)
     m_picture = std::move(picture);
     m_placeholder = QImage();
     m_phase = Phase::picture;
+    m_preview.reset();
     m_lastPaint.reset();
     m_zoom.setDocument(size);
     if (!keepZoom)
@@ -109,6 +110,7 @@ void ImageCanvasView::showPicture(std::shared_ptr<const ViewerImage> picture)
 void ImageCanvasView::clear()
 {
     const bool wasEmpty = m_phase == Phase::empty;
+    m_preview.reset();
     m_picture.reset();
     m_placeholder = QImage();
     m_phase = Phase::empty;
@@ -120,6 +122,35 @@ void ImageCanvasView::clear()
         viewport()->update();
         Q_EMIT zoomChanged();
     }
+}
+
+void ImageCanvasView::setAdjustmentPreview(std::optional<AdjustmentPreview> preview)
+{
+    if (m_phase != Phase::picture)
+        preview.reset();
+    if (!preview && !m_preview)
+        return;
+    const QSizeF decoded = m_picture ? QSizeF(m_picture->image().size()) : QSizeF();
+    auto canvasOf = [&](const std::optional<AdjustmentPreview>& p) -> std::pair<double, RotationCanvasMode> {
+        if (!p)
+            return {0, RotationCanvasMode::fullCanvas};
+        return {p->geometry.totalRotation(), p->geometry.rotationCanvasMode};
+    };
+    const bool refit = !m_preview || !preview || canvasOf(m_preview) != canvasOf(preview);
+    m_preview = std::move(preview);
+    if (refit) {
+        QSizeF size = decoded;
+        if (m_preview) {
+            const auto [angle, mode] = canvasOf(m_preview);
+            size = rotatedCanvasSize(int(decoded.width()), int(decoded.height()), angle, mode);
+        }
+        m_zoom.setDocument(size);
+        m_zoom.fit();
+        syncScrollBars();
+        Q_EMIT zoomChanged();
+    }
+    m_lastPaint.reset();
+    viewport()->update();
 }
 
 // ---- zoom ----
@@ -227,6 +258,17 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
     const bool opaque = shown && !(m_phase == Phase::picture ? m_picture->image().hasAlphaChannel()
                                                              : m_placeholder.hasAlphaChannel());
     QRegion background = event->region();
+    if (shown && m_preview) {
+        // Turned corners show the backdrop; the picture comes over it.
+        for (const QRect& r : background) {
+            if (m_background)
+                m_background(painter, r);
+            else
+                BandedPainting::fillInBands(painter, r, palette().window(), dpr);
+        }
+        paintPreview(painter, imageRect);
+        return;
+    }
     if (opaque)
         background = background.subtracted(QRegion(innerRect(imageRect)));
     for (const QRect& r : background) {
@@ -279,6 +321,34 @@ void ImageCanvasView::paintPicture(QPainter& painter, const QRect& exposed, cons
     painter.setRenderHint(QPainter::SmoothPixmapTransform, info.smooth);
     BandedPainting::drawScaledInBands(painter, target, *image, source, visible, dpr);
     m_lastPaint = info;
+}
+
+void ImageCanvasView::paintPreview(QPainter& painter, const QRectF& imageRect)
+{
+    const QSizeF document = m_zoom.documentSize();
+    if (document.isEmpty() || !m_picture)
+        return;
+    const ImageAdjustments& g = m_preview->geometry;
+    const QSizeF decoded = m_picture->image().size();
+    const double scale = imageRect.width() / document.width();
+    const QImage* image = &m_preview->colour;
+    if (image->isNull()) {
+        const int level = m_picture->levelFor(scale * m_zoom.devicePixelRatio());
+        image = &m_picture->levels()[level];
+    }
+    painter.save();
+    painter.setClipRect(imageRect);
+    if (m_preview->opaque)
+        painter.fillRect(imageRect, Qt::white);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(imageRect.center());
+    painter.scale(scale, scale);
+    // The saved picture is turned first, then flipped.
+    painter.scale(g.flipHorizontal ? -1 : 1, g.flipVertical ? -1 : 1);
+    painter.rotate(g.totalRotation());
+    painter.drawImage(QRectF(QPointF(-decoded.width() / 2, -decoded.height() / 2), decoded), *image);
+    painter.restore();
+    m_lastPaint = PaintInfo{-1, true};
 }
 
 // ---- events ----

@@ -3,6 +3,7 @@
 #include "App/Viewer/WheelStepper.h"
 #include "App/Viewer/ZoomAction.h"
 #include "App/Viewer/ZoomModel.h"
+#include "Editing/ImageAdjustments.h"
 #include "Services/ViewerImage.h"
 
 #include <QAbstractScrollArea>
@@ -54,6 +55,20 @@ public:
     const QImage& placeholder() const { return m_placeholder; }
     const std::shared_ptr<const ViewerImage>& picture() const { return m_picture; }
 
+    // Adjust mode's picture: the colour result (null: the decoded picture's
+    // own pixels) turned and flipped as `geometry` says while painting, on
+    // the canvas `rotatedCanvasSize` gives, white under opaque formats. The
+    // zoom keeps counting in decoded pixels; only a new angle or canvas mode
+    // refits. Removing it shows the decoded picture fitted. A new picture
+    // removes it.
+    struct AdjustmentPreview {
+        QImage colour;
+        ImageAdjustments geometry;
+        bool opaque = true;
+    };
+    void setAdjustmentPreview(std::optional<AdjustmentPreview> preview);
+    const std::optional<AdjustmentPreview>& adjustmentPreview() const { return m_preview; }
+
     const ZoomModel& zoom() const { return m_zoom; }
     void applyZoom(ZoomAction action);
     void setInteractionLocked(bool locked);
@@ -104,6 +119,7 @@ private:
     void syncViewport();
     void syncScrollBars();
     void paintPicture(QPainter& painter, const QRect& exposed, const QRectF& imageRect);
+    void paintPreview(QPainter& painter, const QRectF& imageRect);
     QRectF drawnImageRect() const;
     bool handleNativeGesture(QNativeGestureEvent* event);
     bool handleGesture(QGestureEvent* event);
@@ -118,4 +134,5 @@ private:
     std::optional<QPointF> m_dragFrom;
     bool m_syncingBars = false;
     std::optional<PaintInfo> m_lastPaint;
+    std::optional<AdjustmentPreview> m_preview;
 };

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "App/Editor/EditCanvasMapping.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "App/Viewer/ViewerKeyMap.h"
+#include "Editing/ImageAdjustments.h"
 #include "Models/ImageRecord.h"
 #include "Services/ViewerImage.h"
 #include "Views/Common/CoalescedCall.h"
@@ -16,7 +18,18 @@
 #include <memory>
 #include <optional>
 
+class AdjustPanelView;
+class AdjustmentPreviewer;
+class AlertPresenter;
 class AppState;
+class CropBarView;
+class MarkupOverlayView;
+class MarkupToolbarView;
+class CropOverlayView;
+class EditPrompts;
+class EditSaveRunner;
+class ExportLog;
+class ViewerEditController;
 class ImageCanvasView;
 class QMenu;
 class QPushButton;
@@ -44,6 +57,9 @@ public:
         SettingsManager* settings = nullptr;    // default: none (Ctrl is Ctrl)
         const ShellPanes* panes = nullptr;      // which sheets and windows exist
         ViewerImageLoader* images = nullptr;    // default: a decoder of its own
+        EditSaveRunner* editSaves = nullptr;    // none: no edit mode starts
+        EditPrompts* editPrompts = nullptr;     // default: message boxes of its own
+        ExportLog* exportLog = nullptr;         // default: the shared log
     };
 
     ImageViewerView(AppState& state, Services services, QWidget* parent = nullptr);
@@ -60,6 +76,13 @@ public:
     ViewerBackdrop* backdrop() const { return m_backdrop; }
     ViewerToolbar* toolbar() const { return m_toolbar; }
     ViewerKeyFilter* keyFilter() const { return m_keys; }
+    ViewerEditController& edits() const { return *m_edits; }
+    CropOverlayView* cropOverlay() const { return m_cropOverlay; }
+    CropBarView* cropBar() const { return m_cropBar; }
+    AdjustPanelView* adjustPanel() const { return m_adjustPanel; }
+    MarkupOverlayView* markupOverlay() const { return m_markupOverlay; }
+    MarkupToolbarView* markupBar() const { return m_markupBar; }
+    AdjustmentPreviewer& previewer() const { return *m_previewer; }
     const std::optional<ImageRecord>& record() const { return m_record; }
     // The name and position lines as shown (elided to the capsule).
     QString shownName() const;
@@ -99,6 +122,13 @@ private:
     int placeholderPixelSize() const;
     void returnFocusToBrowser();
     void updateCanvasBackground();
+    void buildEditModes();
+    void syncEditing();
+    void reloadShown();
+    void updateAdjustmentPreview();
+    void tryConsumePendingViewerAction();
+    EditCanvasMapping canvasMapping() const;
+    bool isOpaqueFormat() const;
 
     AppState& m_state;
     Services m_services;
@@ -120,6 +150,17 @@ private:
     ViewerCapsule* m_videoBar = nullptr;
     QPushButton* m_openDefault = nullptr;
     ViewerKeyFilter* m_keys = nullptr;
+    std::unique_ptr<AlertPresenter> m_ownEditPrompts;
+    ViewerEditController* m_edits = nullptr;
+    CropOverlayView* m_cropOverlay = nullptr;
+    CropBarView* m_cropBar = nullptr;
+    AdjustPanelView* m_adjustPanel = nullptr;
+    MarkupOverlayView* m_markupOverlay = nullptr;
+    MarkupToolbarView* m_markupBar = nullptr;
+    std::unique_ptr<AdjustmentPreviewer> m_previewer;
+    bool m_previewing = false;
+    std::optional<ImageAdjustments> m_requestedColour;
+    QImage m_previewColour;
     MenuPresenter m_menuPresenter;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
 };

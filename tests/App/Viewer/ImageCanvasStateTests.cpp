@@ -87,6 +87,7 @@ TEST(ImageCanvasState, EveryPublishedFieldNotifiesOnlyOnARealChange)
         {"loadFailed", true},
         {"isCropping", true},
         {"hasCropSelection", true},
+        {"isSaving", true},
         {"isAdjusting", true},
         {"adjustments", QVariant::fromValue(turned)},
         {"isMarkingUp", true},

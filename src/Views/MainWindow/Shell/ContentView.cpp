@@ -42,7 +42,8 @@ void ContentView::buildPanes()
             built.insert(kind);
     }
     const PaneContext context{m_env.state, m_env.layout, window(), &m_env.settings,
-                              &m_env.panes, built, m_env.editSaves, m_env.viewerImages};
+                              &m_env.panes, built, m_env.editSaves, m_env.viewerImages,
+                              m_env.editPrompts, m_env.exportLog};
     auto make = [&](const ShellPanes::PaneFactory& factory) -> QPointer<QWidget> {
         if (!factory)
             return nullptr;
@@ -200,7 +201,7 @@ void ContentView::presentSheet(QPointer<QDialog>& slot, const ShellPanes::SheetF
 {
     AppState& s = m_env.state;
     QDialog* sheet = factory(PaneContext{s, m_env.layout, window(), nullptr, nullptr, {}, m_env.editSaves,
-                                         m_env.viewerImages});
+                                         m_env.viewerImages, m_env.editPrompts, m_env.exportLog});
     if (!sheet) {
         if (video)
             s.setVideoCompressSheetPresented(false);

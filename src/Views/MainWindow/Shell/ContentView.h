@@ -36,6 +36,8 @@ public:
         // Handed to the panes; owned by the application.
         EditSaveRunner* editSaves = nullptr;
         ViewerImageLoader* viewerImages = nullptr;
+        EditPrompts* editPrompts = nullptr;
+        ExportLog* exportLog = nullptr;
     };
 
     explicit ContentView(Environment environment, QWidget* parent = nullptr);

@@ -10,7 +10,9 @@
 #include <functional>
 
 class AppState;
+class EditPrompts;
 class EditSaveRunner;
+class ExportLog;
 class MainWindowLayout;
 class QDialog;
 class SettingsManager;
@@ -31,6 +33,9 @@ struct PaneContext {
     QSet<ThemeKind> builtThemes;
     EditSaveRunner* editSaves = nullptr;
     ViewerImageLoader* viewerImages = nullptr;
+    // The edit modes' questions and the log of saved edits.
+    EditPrompts* editPrompts = nullptr;
+    ExportLog* exportLog = nullptr;
 };
 
 // Where the main window's views come from. Each view area registers its

@@ -1,0 +1,125 @@
+// Adjust mode's live preview: per slider, 30 steps through the previewer on
+// the proxy the viewer takes for a 1600 x 1000 canvas from a 24-MP picture
+// (6000 x 4000 with its mip levels, as the viewer decodes it), timed from the
+// request to the delivered result (median, p95), against the same whole plan
+// on the same proxy on one thread (the reference). Also the longest lateness
+// of a 1-ms timer on the requesting thread meanwhile.
+//   bench_edit_preview
+#include "Editing/AdjustmentPreviewer.h"
+#include "Services/ViewerImage.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+QImage picture()
+{
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 6000, 4000);
+    g.setColorAt(0, QColor(40, 80, 200));
+    g.setColorAt(1, QColor(240, 190, 60));
+    p.fillRect(image.rect(), g);
+    for (int i = 0; i < 400; ++i)
+        p.fillRect((i * 211) % 5800, (i * 97) % 3800, 40 + i % 160, 30 + i % 120,
+                   QColor::fromHsv((i * 37) % 360, 200, 60 + (i * 13) % 190));
+    return image;
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[size_t(std::min<double>(v.size() - 1, q * (v.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const auto decoded = ViewerImage::make({}, picture(), QSizeF(6000, 4000), 256);
+    // Fitted into 1600 x 1000 at one device pixel per point: 1500 x 1000.
+    const int level = AdjustmentPreviewer::proxyLevel(decoded->levels(), AdjustmentPreviewer::proxySide(1500));
+    const QImage proxy = decoded->levels()[level];
+    std::printf("proxy %d x %d (level %d)\n", proxy.width(), proxy.height(), level);
+
+    AdjustmentPreviewer previewer;
+    previewer.setSource(proxy);
+    std::printf("previewer threads: %d\n", previewer.threadCount());
+
+    struct Slider {
+        const char* name;
+        std::function<void(ImageAdjustments&, double t)> set;
+    };
+    const std::vector<Slider> sliders{
+        {"亮度", [](auto& a, double t) { a.brightness = -0.5 + t; }},
+        {"对比度", [](auto& a, double t) { a.contrast = 0.5 + t; }},
+        {"饱和度", [](auto& a, double t) { a.saturation = 2 * t; }},
+        {"色相", [](auto& a, double t) { a.hueDegrees = -180 + 360 * t; }},
+        {"红", [](auto& a, double t) { a.redBalance = -0.5 + t; }},
+        {"绿", [](auto& a, double t) { a.greenBalance = -0.5 + t; }},
+        {"蓝", [](auto& a, double t) { a.blueBalance = -0.5 + t; }},
+        {"Gamma", [](auto& a, double t) { a.gamma = 0.4 + 2.1 * t; }},
+        {"锐化", [](auto& a, double t) { a.sharpen = 2 * t; }},
+        {"模糊", [](auto& a, double t) { a.blur = t; }},
+    };
+    std::printf("%-8s %10s %10s %12s %8s\n", "slider", "median ms", "p95 ms", "reference ms", "ratio");
+    for (const Slider& s : sliders) {
+        std::vector<double> times;
+        for (int step = 1; step <= 30; ++step) {
+            ImageAdjustments a;
+            s.set(a, step / 30.0);
+            QElapsedTimer t;
+            t.start();
+            bool done = false;
+            previewer.request(a, true, [&](const QImage&) { done = true; });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            times.push_back(t.nsecsElapsed() / 1e6);
+        }
+        ImageAdjustments full;
+        s.set(full, 1.0);
+        QElapsedTimer r;
+        r.start();
+        AdjustmentPreviewer::renderWhole(proxy, full, true);
+        const double reference = r.nsecsElapsed() / 1e6;
+        const double p95 = percentile(times, 0.95);
+        std::printf("%-8s %10.1f %10.1f %12.1f %8.2f\n", s.name, percentile(times, 0.5), p95, reference,
+                    reference > 0 ? p95 / reference : 0);
+    }
+
+    // The requesting thread while a drag runs: 1-ms timer lateness.
+    double worst = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, (now - last) / 1e6 - 1);
+        last = now;
+    });
+    tick.start();
+    for (int step = 0; step < 60; ++step) {
+        ImageAdjustments a;
+        a.blur = step / 60.0;
+        a.brightness = 0.2;
+        previewer.request(a, true, {});
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 16)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    std::printf("longest main-thread stall during a blur drag: %.1f ms\n", worst);
+    return 0;
+}

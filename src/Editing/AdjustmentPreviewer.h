@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Editing/ImageAdjustments.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace vips {
+class VImage;
+}
+
+// Adjust mode's live preview: the colour and detail part of an adjustment set
+// rendered on a reduced copy of the shown picture, in parallel row bands on a
+// pool of its own, never on the calling thread. Only the newest request is
+// delivered; older ones stop where they are. Turns, angle and flips are left
+// to whoever paints the result. Made and used on one thread (the main one).
+class AdjustmentPreviewer : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const QImage& image)>;
+
+    explicit AdjustmentPreviewer(QObject* parent = nullptr);
+    ~AdjustmentPreviewer() override;
+
+    // The longer side the proxy needs for a picture fitted at this many
+    // device pixels on its longer side: at most 1600.
+    static int proxySide(double fittedDevicePixels);
+    // The smallest of `levels` (each half the one before) at least `side` on
+    // its longer side; level 0 when none is.
+    static int proxyLevel(const QList<QImage>& levels, int side);
+
+    // A new picture to preview: copied once into 8-bit samples.
+    void setSource(const QImage& proxy);
+    void clear();
+    bool hasSource() const { return bool(m_source); }
+    QSize sourceSize() const { return m_sourceSize; }
+
+    // Renders `adjustments` (geometry ignored); `done` runs on this object's
+    // thread with the result unless a newer request or clear() came first or
+    // the render failed. Returns the request's generation.
+    quint64 request(const ImageAdjustments& adjustments, bool opaque, Done done);
+    quint64 generation() const { return m_generation->load(); }
+
+    // The enhancement suggestion for the proxy; identity without one.
+    ImageAdjustments suggestEnhancement() const;
+
+    // The colour and detail part of a set: turns, angle and flips at identity.
+    static ImageAdjustments colourAndDetail(const ImageAdjustments& adjustments);
+    // The rows a band needs above and below for the blurs of `adjustments`
+    // on a picture whose longer side is `longer`.
+    static int bandMargin(const ImageAdjustments& adjustments, int longer);
+    // The same render on the calling thread in one piece, for comparison.
+    static std::optional<QImage> renderWhole(const QImage& proxy, const ImageAdjustments& adjustments, bool opaque);
+
+    int threadCount() const { return m_pool.maxThreadCount(); }
+
+private:
+    QThreadPool m_pool;
+    std::shared_ptr<std::atomic<quint64>> m_generation;
+    std::shared_ptr<const vips::VImage> m_source;
+    QSize m_sourceSize;
+    bool m_sourceHasAlpha = false;
+};

@@ -1,0 +1,205 @@
+#include "Views/Viewer/MarkupOverlayView.h"
+
+#include "App/Viewer/ImageCanvasState.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+MarkupOverlayView::MarkupOverlayView(ImageCanvasState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_editing(state)
+{
+    setCursor(Qt::CrossCursor);
+    for (auto changed : {&ImageCanvasState::markupAnnotationsChanged, &ImageCanvasState::markupSelectedIDChanged,
+                         &ImageCanvasState::markupEditingIDChanged})
+        connect(&m_state, changed, this, qOverload<>(&QWidget::update));
+    for (auto changed : {&ImageCanvasState::markupColorHexChanged, &ImageCanvasState::markupLineWidthChanged,
+                         &ImageCanvasState::markupFontSizeChanged})
+        connect(&m_state, changed, this, &MarkupOverlayView::syncFromState);
+}
+
+void MarkupOverlayView::sync()
+{
+    if (mapping)
+        m_editing.setMapping(mapping());
+}
+
+void MarkupOverlayView::reset()
+{
+    if (m_field) {
+        m_field->hide();
+        m_field->deleteLater();
+        m_field = nullptr;
+    }
+    m_editing.reset();
+    update();
+}
+
+void MarkupOverlayView::syncFromState()
+{
+    sync();
+    m_editing.applyToolbarValues();
+    layoutField();
+    update();
+}
+
+void MarkupOverlayView::commitText()
+{
+    if (!m_field)
+        return;
+    QPointer<QLineEdit> field = m_field;
+    m_field = nullptr;
+    m_editing.commitEditingText(field->text());
+    field->hide();
+    field->deleteLater();
+    setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void MarkupOverlayView::openText(const QUuid& id)
+{
+    m_state.setMarkupEditingID(id);
+    auto* field = new QLineEdit(this);
+    m_field = field;
+    field->setFrame(false);
+    for (const MarkupAnnotation& a : m_state.markupAnnotations())
+        if (a.id == id)
+            field->setText(a.text);
+    connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_editing.updateEditingText(text);
+        layoutField();
+    });
+    connect(field, &QLineEdit::editingFinished, this, &MarkupOverlayView::commitText);
+    layoutField();
+    field->show();
+    field->setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void MarkupOverlayView::layoutField()
+{
+    if (!m_field)
+        return;
+    const std::optional<QUuid> id = m_state.markupEditingID();
+    for (const MarkupAnnotation& stored : m_state.markupAnnotations()) {
+        if (!id || stored.id != *id)
+            continue;
+        const MarkupAnnotation a = m_editing.toViewport(stored);
+        const QRectF box = a.boundingRect();
+        QFont font = markupFont(a.fontSize);
+        m_field->setFont(font);
+        QPalette palette = m_field->palette();
+        palette.setColor(QPalette::Text, markupColor(a.colorHex));
+        palette.setColor(QPalette::Base, QColor::fromRgbF(1, 1, 1, 0.85f));
+        m_field->setPalette(palette);
+        // Never wider than the viewport.
+        const double width = std::min(std::max(box.width() + 40, 120.0), std::max(40.0, double(this->width()) - box.left()));
+        m_field->setGeometry(QRectF(box.topLeft(), QSizeF(width, box.height())).toAlignedRect());
+        return;
+    }
+}
+
+void MarkupOverlayView::press(QPointF at, int clickCount)
+{
+    commitText();
+    sync();
+    if (const std::optional<QUuid> open = m_editing.press(at, clickCount))
+        openText(*open);
+    update();
+}
+
+void MarkupOverlayView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        press(event->position(), 1);
+}
+
+void MarkupOverlayView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        press(event->position(), 2);
+}
+
+void MarkupOverlayView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    sync();
+    m_editing.drag(event->position());
+    update();
+}
+
+void MarkupOverlayView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    sync();
+    m_editing.release();
+    update();
+}
+
+void MarkupOverlayView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+}
+
+void MarkupOverlayView::paintAnnotation(QPainter& painter, const MarkupAnnotation& a, bool selected)
+{
+    MarkupExporter::PixelAnnotation p;
+    p.kind = a.kind;
+    p.startPoint = a.startPoint;
+    p.endPoint = a.endPoint;
+    p.colorHex = a.colorHex;
+    p.lineWidth = a.lineWidth;
+    p.text = a.text;
+    p.fontSize = a.fontSize;
+    p.points = a.points;
+    MarkupExporter::draw(painter, p, 4.0 * std::max(width(), height()));
+    if (!selected)
+        return;
+    const QColor accent = palette().color(QPalette::Highlight);
+    painter.save();
+    switch (a.kind) {
+    case MarkupTool::arrow:
+    case MarkupTool::rectangle:
+    case MarkupTool::ellipse:
+        painter.setPen(QPen(accent, 1.5));
+        painter.setBrush(Qt::white);
+        for (const QPointF& h : a.handlePositions())
+            painter.drawEllipse(QRectF(h - QPointF(4.5, 4.5), QSizeF(9, 9)));
+        break;
+    case MarkupTool::text:
+    case MarkupTool::freehand: {
+        const double grow = a.kind == MarkupTool::text ? 2 : a.lineWidth / 2 + 3;
+        QPen dashed(accent, 1.5);
+        dashed.setDashPattern({4 / 1.5, 2 / 1.5});
+        painter.setPen(dashed);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(a.boundingRect().adjusted(-grow, -grow, grow, grow), 4, 4);
+        break;
+    }
+    }
+    painter.restore();
+}
+
+void MarkupOverlayView::paintEvent(QPaintEvent*)
+{
+    sync();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const std::optional<QUuid> editing = m_state.markupEditingID();
+    const std::optional<QUuid> selected = m_state.markupSelectedID();
+    for (const MarkupAnnotation& stored : m_state.markupAnnotations()) {
+        if (editing && stored.id == *editing)
+            continue;
+        paintAnnotation(painter, m_editing.toViewport(stored), selected && stored.id == *selected);
+    }
+    if (m_editing.draft())
+        paintAnnotation(painter, m_editing.toViewport(*m_editing.draft()), false);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "App/Editor/MarkupEditing.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class ImageCanvasState;
+#include <QLineEdit>
+
+// Markup mode's layer over the canvas's viewport: draws the annotations as
+// the exporter draws them into the file, with their selection marks, takes
+// the mouse for the markup machine and holds the inline text field of the
+// label being typed. Swallows the wheel.
+class MarkupOverlayView : public QWidget {
+    Q_OBJECT
+public:
+    MarkupOverlayView(ImageCanvasState& state, QWidget* parent = nullptr);
+
+    // Where the picture lies now; asked before each event and paint.
+    std::function<EditCanvasMapping()> mapping;
+
+    // Each start of markup mode: closes the field without committing.
+    void reset();
+    // The toolbar's values onto the edited or selected annotation.
+    void syncFromState();
+
+    MarkupEditing& editing() { return m_editing; }
+    QLineEdit* textField() const { return m_field; }
+    // Ends typing: the label keeps the trimmed text, or goes when blank.
+    void commitText();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void sync();
+    void press(QPointF at, int clickCount);
+    void openText(const QUuid& id);
+    void layoutField();
+    void paintAnnotation(QPainter& painter, const MarkupAnnotation& shown, bool selected);
+
+    ImageCanvasState& m_state;
+    MarkupEditing m_editing;
+    QPointer<QLineEdit> m_field;
+};

@@ -1,0 +1,299 @@
+#include "Views/Viewer/MarkupToolbarView.h"
+
+#include "App/Editor/SliderScale.h"
+#include "App/Editor/ViewerEditController.h"
+#include "App/Viewer/ImageCanvasState.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxContent = 608;
+constexpr int kPadH = 16, kPadV = 10;
+const char* const kRole = "lumvexMarkupRole";
+
+const char* symbolOf(MarkupTool tool)
+{
+    switch (tool) {
+    case MarkupTool::arrow: return "arrow.up.right";
+    case MarkupTool::rectangle: return "rectangle";
+    case MarkupTool::ellipse: return "circle";
+    case MarkupTool::freehand: return "scribble";
+    case MarkupTool::text: return "character.cursor.ibeam";
+    }
+    return "";
+}
+
+// A round colour swatch with a ring that marks the chosen one.
+class Swatch : public QToolButton {
+public:
+    QString hex;
+    bool chosen = false;
+    Swatch(const QString& colour, QWidget* parent) : QToolButton(parent), hex(colour)
+    {
+        setFixedSize(18, 18);
+        setFocusPolicy(Qt::NoFocus);
+        setAccessibleName(colour);
+        setToolTip(colour);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(hex));
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        QColor ring = ThemeColor::color(LumvexTheme::Token::textPrimary, this);
+        ring.setAlphaF(chosen ? 0.6f : 0.15f);
+        const double w = chosen ? 2 : 1;
+        p.setPen(QPen(ring, w));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(rect()).adjusted(w / 2 + 0.5, w / 2 + 0.5, -w / 2 - 0.5, -w / 2 - 0.5));
+    }
+};
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::VLine);
+    line->setFixedHeight(28);
+    return line;
+}
+
+} // namespace
+
+MarkupToolbarView::MarkupToolbarView(ImageCanvasState& state, ViewerEditController& controller, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_controller(controller)
+{
+    m_wide = build(true);
+    m_compact = build(false);
+    m_compact->hide();
+    for (auto changed : {&ImageCanvasState::markupToolChanged, &ImageCanvasState::markupColorHexChanged,
+                         &ImageCanvasState::markupLineWidthChanged, &ImageCanvasState::markupFontSizeChanged,
+                         &ImageCanvasState::markupAnnotationsChanged, &ImageCanvasState::markupSelectedIDChanged,
+                         &ImageCanvasState::isSavingChanged})
+        connect(&m_state, changed, this, &MarkupToolbarView::refresh);
+    refresh();
+}
+
+QWidget* MarkupToolbarView::build(bool wide)
+{
+    auto* page = new QWidget(this);
+    auto* stack = new QVBoxLayout(page);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(10);
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(6);
+    for (MarkupTool tool : EnumCases<MarkupTool>::all) {
+        auto* button = new QToolButton(page);
+        button->setIcon(Symbols::icon(QString::fromLatin1(symbolOf(tool))));
+        button->setFixedSize(30, 30);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(title(tool));
+        button->setAccessibleName(title(tool));
+        button->setProperty(kRole, QStringLiteral("tool"));
+        button->setProperty("tool", int(tool));
+        connect(button, &QToolButton::clicked, this, [this, tool] { m_state.setMarkupTool(tool); });
+        tools->addWidget(button);
+    }
+    auto* swatches = new QHBoxLayout;
+    swatches->setSpacing(6);
+    for (const QString& hex : presetColors) {
+        auto* swatch = new Swatch(hex, page);
+        swatch->setProperty(kRole, QStringLiteral("swatch"));
+        connect(swatch, &QToolButton::clicked, this, [this, hex] { m_state.setMarkupColorHex(hex); });
+        swatches->addWidget(swatch);
+    }
+    auto* sizeColumn = new QVBoxLayout;
+    sizeColumn->setSpacing(2);
+    auto* sizeLabel = new QLabel(page);
+    sizeLabel->setFont(TextStyle::font(TextStyle::Style::caption, font()));
+    sizeLabel->setProperty(kRole, QStringLiteral("sizeLabel"));
+    auto* size = new QSlider(Qt::Horizontal, page);
+    size->setRange(0, SliderScale::steps);
+    size->setFixedWidth(110);
+    size->setFocusPolicy(Qt::NoFocus);
+    size->setProperty(kRole, QStringLiteral("size"));
+    connect(size, &QSlider::valueChanged, this, [this, size](int position) {
+        if (size->property("refreshing").toBool())
+            return;
+        const bool text = size->property("text").toBool();
+        const SliderScale scale = text ? SliderScale{14, 72} : SliderScale{1, 12};
+        if (text)
+            m_state.setMarkupFontSize(scale.fromSlider(position));
+        else
+            m_state.setMarkupLineWidth(scale.fromSlider(position));
+    });
+    sizeColumn->addWidget(sizeLabel);
+    sizeColumn->addWidget(size);
+
+    auto makeButton = [this, page](const QString& text, const char* role) {
+        auto* b = new QPushButton(text, page);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAccessibleName(text);
+        b->setProperty(kRole, QString::fromLatin1(role));
+        return b;
+    };
+    QPushButton* undo = makeButton(Localization::text("撤销"), "undo");
+    QPushButton* cancel = makeButton(Localization::text("取消"), "cancel");
+    QPushButton* done = makeButton(Localization::text("完成"), "done");
+    done->setDefault(true);
+    connect(undo, &QPushButton::clicked, &m_controller, &ViewerEditController::undoLastMarkup);
+    connect(cancel, &QPushButton::clicked, &m_controller, &ViewerEditController::exitMarkupMode);
+    connect(done, &QPushButton::clicked, &m_controller, &ViewerEditController::applyMarkup);
+    const QString hint = Localization::text("拖动绘制；点击已有标注可选中/拖动，Delete 删除选中");
+
+    auto* finish = new QHBoxLayout;
+    finish->addWidget(undo);
+    finish->addStretch();
+    if (wide) {
+        auto* top = new QHBoxLayout;
+        top->setSpacing(20);
+        top->addLayout(tools);
+        top->addWidget(divider(page));
+        top->addLayout(swatches);
+        top->addWidget(divider(page));
+        top->addLayout(sizeColumn);
+        stack->addLayout(top);
+        auto* hintLabel = new QLabel(hint, page);
+        hintLabel->setFont(TextStyle::font(TextStyle::Style::caption, font()));
+        hintLabel->setProperty(kRole, QStringLiteral("hint"));
+        finish->addWidget(hintLabel);
+        finish->addStretch();
+    } else {
+        stack->addLayout(tools);
+        auto* middle = new QHBoxLayout;
+        middle->setSpacing(16);
+        middle->addLayout(swatches);
+        middle->addLayout(sizeColumn);
+        stack->addLayout(middle);
+        page->setToolTip(hint);
+    }
+    finish->addWidget(cancel);
+    finish->addWidget(done);
+    stack->addLayout(finish);
+    return page;
+}
+
+void MarkupToolbarView::refresh()
+{
+    const bool saving = m_state.isSaving();
+    const bool empty = m_state.markupAnnotations().isEmpty();
+    // The size edits what is selected, else what the tool draws.
+    MarkupTool kind = m_state.markupTool();
+    if (const std::optional<QUuid> selected = m_state.markupSelectedID())
+        for (const MarkupAnnotation& a : m_state.markupAnnotations())
+            if (a.id == *selected)
+                kind = a.kind;
+    const bool text = kind == MarkupTool::text;
+    for (QWidget* page : {m_wide, m_compact}) {
+        for (QWidget* w : page->findChildren<QWidget*>()) {
+            const QString role = w->property(kRole).toString();
+            if (role == QLatin1String("tool")) {
+                static_cast<QToolButton*>(w)->setChecked(w->property("tool").toInt() == int(m_state.markupTool()));
+            } else if (role == QLatin1String("swatch")) {
+                auto* swatch = static_cast<Swatch*>(w);
+                swatch->chosen = swatch->hex == m_state.markupColorHex();
+                swatch->update();
+            } else if (role == QLatin1String("sizeLabel")) {
+                static_cast<QLabel*>(w)->setText(text ? Localization::text("字号") : Localization::text("粗细"));
+            } else if (role == QLatin1String("size")) {
+                auto* slider = static_cast<QSlider*>(w);
+                slider->setProperty("refreshing", true);
+                slider->setProperty("text", text);
+                slider->setValue(text ? SliderScale{14, 72}.toSlider(m_state.markupFontSize())
+                                      : SliderScale{1, 12}.toSlider(m_state.markupLineWidth()));
+                slider->setProperty("refreshing", false);
+            } else if (role == QLatin1String("hint")) {
+                QPalette palette = w->palette();
+                palette.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+                w->setPalette(palette);
+                continue;
+            } else if (role == QLatin1String("undo") || role == QLatin1String("done")) {
+                w->setEnabled(!empty && !saving);
+                if (role == QLatin1String("done"))
+                    static_cast<QPushButton*>(w)->setText(saving ? Localization::text("正在保存…")
+                                                                 : Localization::text("完成"));
+                continue;
+            } else if (role == QLatin1String("cancel")) {
+                w->setEnabled(!saving);
+                continue;
+            }
+            if (!role.isEmpty())
+                w->setEnabled(!saving);
+        }
+    }
+}
+
+void MarkupToolbarView::setAvailableWidth(int width)
+{
+    const int limit = std::min(kMaxContent, width - 56);
+    const bool wide = m_wide->sizeHint().width() <= limit;
+    m_wide->setVisible(wide);
+    m_compact->setVisible(!wide);
+    updateGeometry();
+}
+
+bool MarkupToolbarView::isWide() const
+{
+    return !m_wide->isHidden();
+}
+
+QSize MarkupToolbarView::sizeHint() const
+{
+    QWidget* page = isWide() ? m_wide : m_compact;
+    const QSize content = page->sizeHint();
+    const int width = std::min(content.width(), kMaxContent);
+    return {width + 2 * kPadH, content.height() + 2 * kPadV};
+}
+
+QWidget* MarkupToolbarView::control(const QString& accessibleName) const
+{
+    QWidget* page = isWide() ? m_wide : m_compact;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if (w->accessibleName() == accessibleName)
+            return w;
+    return nullptr;
+}
+
+void MarkupToolbarView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+    QWidget::changeEvent(event);
+}
+
+void MarkupToolbarView::resizeEvent(QResizeEvent*)
+{
+    for (QWidget* page : {m_wide, m_compact})
+        page->setGeometry(rect().adjusted(kPadH, kPadV, -kPadH, -kPadV));
+}
+
+void MarkupToolbarView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(ThemeColor::color(LumvexTheme::Token::line, this), 1));
+    painter.setBrush(ThemeColor::color(LumvexTheme::Token::dockFill, this));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+}

@@ -1,0 +1,153 @@
+#include "Editing/AdjustmentPreviewer.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+
+using namespace TestSupport;
+
+namespace {
+
+void settle(int milliseconds)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// A 1600 × 1000 picture with gradients, edges and a little noise.
+QImage proxy(bool alpha = false)
+{
+    QImage image(1600, 1000, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    QLinearGradient g(0, 0, 1600, 1000);
+    g.setColorAt(0, QColor(30, 60, 200, alpha ? 180 : 255));
+    g.setColorAt(1, QColor(240, 200, 40, 255));
+    p.fillRect(image.rect(), g);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 40; ++i) {
+        p.setBrush(QColor::fromHsv((i * 37) % 360, 200, 80 + (i * 13) % 170));
+        p.drawRect(QRect((i * 151) % 1500, (i * 89) % 900, 60 + i, 40 + 2 * i));
+    }
+    return image;
+}
+
+int maxDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* l = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* r = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) {
+            worst = std::max({worst, std::abs(qRed(l[col]) - qRed(r[col])), std::abs(qGreen(l[col]) - qGreen(r[col])),
+                              std::abs(qBlue(l[col]) - qBlue(r[col])), std::abs(qAlpha(l[col]) - qAlpha(r[col]))});
+        }
+    }
+    return worst;
+}
+
+ImageAdjustments with(std::function<void(ImageAdjustments&)> change)
+{
+    ImageAdjustments a;
+    change(a);
+    return a;
+}
+
+} // namespace
+
+TEST(AdjustmentPreviewer, BandsMatchTheWholePlanOnTheSameProxy)
+{
+    const QImage source = proxy();
+    const struct {
+        const char* name;
+        ImageAdjustments adjustments;
+        int tolerance;
+    } cases[] = {
+        {"colour", with([](auto& a) { a.brightness = 0.2; a.contrast = 1.3; a.saturation = 0.5; a.hueDegrees = 40; }), 1},
+        {"balance and gamma", with([](auto& a) { a.redBalance = 0.2; a.blueBalance = -0.1; a.gamma = 1.8; }), 1},
+        {"sharpen", with([](auto& a) { a.sharpen = 2; }), 1},
+        // Wide blurs run on a shrunk copy: a few levels off.
+        {"blur at 1", with([](auto& a) { a.blur = 1; }), 6},
+        {"blur at 0.2", with([](auto& a) { a.blur = 0.2; }), 6},
+        // Geometry is the painter's: the preview stays upright and unflipped.
+        {"turned and flipped", with([](auto& a) { a.rotationQuarterTurns = 1; a.flipHorizontal = true; a.brightness = 0.1; }), 1},
+    };
+    AdjustmentPreviewer previewer;
+    previewer.setSource(source);
+    for (const auto& c : cases) {
+        std::optional<QImage> shown;
+        previewer.request(c.adjustments, true, [&](const QImage& image) { shown = image; });
+        ASSERT_TRUE(waitUntil([&] { return shown.has_value(); })) << c.name;
+        const std::optional<QImage> whole = AdjustmentPreviewer::renderWhole(source, c.adjustments, true);
+        ASSERT_TRUE(whole) << c.name;
+        EXPECT_LE(maxDifference(*shown, *whole), c.tolerance) << c.name;
+        EXPECT_EQ(shown->size(), source.size()) << c.name;
+    }
+}
+
+TEST(AdjustmentPreviewer, OnlyTheLastOfManyQuickChangesShows)
+{
+    AdjustmentPreviewer previewer;
+    previewer.setSource(proxy());
+    QList<double> delivered;
+    for (int i = 1; i <= 50; ++i) {
+        const double brightness = i / 200.0;
+        previewer.request(with([&](auto& a) { a.brightness = brightness; a.blur = 0.5; }), true,
+                          [&delivered, brightness](const QImage&) { delivered << brightness; });
+    }
+    ASSERT_TRUE(waitUntil([&] { return !delivered.isEmpty(); }));
+    settle(200);
+    EXPECT_EQ(delivered, QList<double>{0.25});
+
+    // A new picture drops what was asked for the old one.
+    bool late = false;
+    previewer.request(with([](auto& a) { a.brightness = 0.3; }), true, [&](const QImage&) { late = true; });
+    previewer.setSource(proxy(true));
+    settle(300);
+    EXPECT_FALSE(late);
+}
+
+TEST(AdjustmentPreviewer, TransparencyStaysUnlessTheFormatIsOpaque)
+{
+    const QImage source = proxy(true);
+    QPoint translucent(-1, -1);
+    for (int y = 0; y < source.height() && translucent.x() < 0; y += 7)
+        for (int x = 0; x < source.width() && translucent.x() < 0; x += 7)
+            if (qAlpha(source.pixel(x, y)) < 220)
+                translucent = QPoint(x, y);
+    ASSERT_GE(translucent.x(), 0);
+    const int alpha = qAlpha(source.pixel(translucent));
+    AdjustmentPreviewer previewer;
+    previewer.setSource(source);
+    for (bool opaque : {false, true}) {
+        std::optional<QImage> shown;
+        previewer.request(with([](auto& a) { a.saturation = 1.5; }), opaque, [&](const QImage& i) { shown = i; });
+        ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
+        EXPECT_EQ(shown->hasAlphaChannel(), !opaque);
+        EXPECT_NEAR(qAlpha(shown->pixel(translucent)), opaque ? 255 : alpha, 1);
+    }
+}
+
+TEST(AdjustmentPreviewer, ProxyIsTheSmallestLevelCoveringTheFittedSize)
+{
+    QList<QImage> levels{QImage(6000, 4000, QImage::Format_RGB32), QImage(3000, 2000, QImage::Format_RGB32),
+                         QImage(1500, 1000, QImage::Format_RGB32), QImage(750, 500, QImage::Format_RGB32)};
+    const struct {
+        double fitted;
+        int level;
+    } cases[] = {{1400, 2}, {1500, 2}, {1501, 1}, {5000, 1}, {400, 3}, {0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AdjustmentPreviewer::proxyLevel(levels, AdjustmentPreviewer::proxySide(c.fitted)), c.level) << c.fitted;
+    EXPECT_EQ(AdjustmentPreviewer::proxyLevel({QImage(800, 600, QImage::Format_RGB32)}, 1600), 0);
+}

@@ -1,0 +1,512 @@
+#include "Views/MainWindow/Shell/ShellTestSupport.h"
+
+#include "App/Editor/FakeEditPrompts.h"
+#include "App/Editor/ViewerEditController.h"
+#include "App/Texts/AlertTexts.h"
+#include "App/UndoManager.h"
+#include "Utilities/Localization.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Editing/AdjustmentPreviewer.h"
+#include "Views/Viewer/AdjustPanelView.h"
+#include "Views/Viewer/CropBarView.h"
+#include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/MarkupOverlayView.h"
+#include "Views/Viewer/MarkupToolbarView.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/ViewerToolbar.h"
+
+#include <QImageReader>
+#include <QLineEdit>
+#include <QSlider>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace TestSupport;
+
+namespace {
+
+class NoShareServices : public ShareServices {
+public:
+    bool canOpenWith() const override { return false; }
+    void openWith(const QString&, const QString&, Done done) override { done(false); }
+    bool canMail() const override { return false; }
+    void mail(const QString&, Done done) override { done(false); }
+};
+
+// A 1200 × 800 JPEG: left half red, right half blue.
+void writePhoto(const QString& path, QSize size = QSize(1200, 800))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(220, 40, 40));
+    QPainter(&image).fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()),
+                              QColor(40, 40, 220));
+    ASSERT_TRUE(image.save(path, "JPEG", 95));
+}
+
+QSize imageSize(const QString& path)
+{
+    return QImageReader(path).size();
+}
+
+void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// The real viewer in the real application, saving through its runner into
+// a temporary folder with the Trash under a temporary home.
+class EditModesTest : public ShellFixture {
+protected:
+    NoShareServices share;
+    FakeEditPrompts editPrompts;
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    ImageViewerView* viewer = nullptr;
+    QString folder;
+
+    void open(const QStringList& photos, const QStringList& others = {})
+    {
+        folder = root.filePath(QStringLiteral("photos"));
+        QDir().mkpath(folder);
+        for (const QString& name : photos)
+            writePhoto(folder + QLatin1Char('/') + name);
+        for (const QString& name : others)
+            writeFile(folder + QLatin1Char('/') + name, "GIF89a not really");
+        LumvexApp::Options o = options();
+        o.editPrompts = &editPrompts;
+        ShellPanes panes = allPanes();
+        panes.browser = [](const PaneContext& c) -> QWidget* {
+            return new BrowserCoreView(c.state, c.layout, c.state.userDefaults(), 0);
+        };
+        panes.viewer = [this](const PaneContext& c) -> QWidget* {
+            ImageViewerView::Services services;
+            services.share = &share;
+            services.settings = c.settings;
+            services.panes = c.panes;
+            services.editSaves = c.editSaves;
+            services.editPrompts = c.editPrompts;
+            services.exportLog = c.exportLog;
+            return new ImageViewerView(c.state, services);
+        };
+        panes.editModes = true;
+        o.panes = panes;
+        window = start(std::move(o));
+        window->resize(1000, 700);
+        state = app->state();
+        state->navigateTo(folder);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && !state->displayedImages().isEmpty(); }));
+        viewer = window->findChild<ImageViewerView*>();
+        ASSERT_TRUE(viewer);
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    void show(const QString& name, bool decodes = true)
+    {
+        for (const ImageRecord& r : state->displayedImages()) {
+            if (r.filename == name)
+                state->openViewer(r);
+        }
+        settle();
+        ASSERT_TRUE(waitUntil([&] {
+            return !viewer->canvasState().isLoading()
+                   && (!decodes || viewer->canvas()->phase() == ImageCanvasView::Phase::picture);
+        }));
+        settle();
+    }
+
+    CropOverlayView* overlay() const { return viewer->cropOverlay(); }
+
+    // Draws a rectangle on the overlay from `from` to `to` (viewport points).
+    void drag(QPointF from, QPointF to)
+    {
+        mouse(overlay(), QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(overlay(), QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(overlay(), QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(overlay(), QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    // Crop mode with a selection over the picture's middle; returns it in
+    // file pixels.
+    QRect startCrop()
+    {
+        QToolButton* crop = viewer->toolbar()->button(Localization::text("裁剪"));
+        EXPECT_TRUE(crop && crop->isEnabled());
+        if (crop)
+            crop->click();
+        EXPECT_TRUE(viewer->canvasState().isCropping());
+        EXPECT_TRUE(state->isEditingImage());
+        EXPECT_TRUE(overlay()->isVisible());
+        const QRectF image = viewer->canvas()->zoom().imageRect();
+        drag(image.topLeft() + QPointF(image.width() / 4, image.height() / 4),
+             image.topLeft() + QPointF(image.width() * 3 / 4, image.height() * 3 / 4));
+        EXPECT_TRUE(viewer->canvasState().hasCropSelection());
+        EXPECT_TRUE(viewer->cropBar()->applyButton()->isEnabled());
+        const std::optional<QRectF> decoded = overlay()->decodedSelection();
+        return decoded ? decoded->toAlignedRect() : QRect();
+    }
+
+    // Waits for the next save asked for (the apply runs on the next turn) to end.
+    void waitForSave()
+    {
+        int ended = 0;
+        QMetaObject::Connection c = QObject::connect(&viewer->canvasState(), &ImageCanvasState::isSavingChanged, [&] {
+            if (!viewer->canvasState().isSaving())
+                ++ended;
+        });
+        const bool done = waitUntil([&] { return ended > 0; }, std::chrono::milliseconds(20000));
+        QObject::disconnect(c);
+        ASSERT_TRUE(done);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+        settle();
+    }
+
+    void apply() { QTest::keyClick(viewer->canvas(), Qt::Key_Return); }
+};
+
+} // namespace
+
+TEST_F(EditModesTest, ACopyIsListedWithItsStatusAndUndoTrashesIt)
+{
+    open({QStringLiteral("photo.jpg"), QStringLiteral("other.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    const QRect expected = startCrop();
+    EXPECT_EQ(viewer->cropBar()->hint()->text(), QStringLiteral("回车应用裁剪，ESC 取消"));
+
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    apply();
+    apply(); // a second Return before the first save ends
+    waitForSave();
+    const QString copy = file(QStringLiteral("photo-裁剪.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(editPrompts.saveAsked.size(), 1);
+    // The decoded picture is the file's own size here: the same rectangle.
+    EXPECT_EQ(imageSize(copy), expected.size());
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-裁剪.jpg，Ctrl+Z 撤销"));
+    EXPECT_FALSE(viewer->canvasState().isCropping());
+    EXPECT_FALSE(state->isEditingImage());
+    EXPECT_TRUE(viewer->toolbar()->isVisible());
+    EXPECT_EQ(state->viewerImage()->path, file(QStringLiteral("photo.jpg")));
+    bool listed = false;
+    for (const ImageRecord& r : state->displayedImages())
+        listed = listed || r.path == copy;
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(settings->editSaveBehavior(), SettingsManager::EditSaveBehavior::ask);
+
+    EXPECT_EQ(app->undoManager().undoActionName(), QStringLiteral("裁剪"));
+    prompts.trashAnswers.push_back(true);
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] { return !QFileInfo::exists(copy); }));
+    EXPECT_EQ(home->trashedNames(), QStringList{QStringLiteral("photo-裁剪.jpg")});
+}
+
+TEST_F(EditModesTest, ARememberedOverwriteReloadsTheShownFileAndUndoBringsTheOriginalBack)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    editPrompts.saveAnswers.push_back({EditSaveMode::overwrite, true});
+    apply();
+    waitForSave();
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    EXPECT_EQ(imageSize(photo), QSize(600, 400));
+    EXPECT_EQ(settings->editSaveBehavior(), SettingsManager::EditSaveBehavior::overwrite);
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已覆盖原图（原图在废纸篓中可放回），Ctrl+Z 撤销"));
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(600, 400); }));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")});
+
+    // Remembered: the next crop saves at once, without a prompt.
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    apply();
+    waitForSave();
+    EXPECT_EQ(editPrompts.saveAsked.size(), 1);
+    EXPECT_EQ(imageSize(photo), QSize(300, 200));
+
+    const int token = state->viewerReloadToken();
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] { return imageSize(photo) == QSize(600, 400); }));
+    ASSERT_TRUE(waitUntil([&] { return state->viewerReloadToken() > token; }));
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(600, 400); }));
+}
+
+TEST_F(EditModesTest, AFileGoneMidModeAlertsAndKeepsTheSelection)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    const std::optional<QRectF> selection = overlay()->decodedSelection();
+    ASSERT_TRUE(QFile::remove(file(QStringLiteral("photo.jpg"))));
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    apply();
+    waitForSave();
+    ASSERT_EQ(editPrompts.failures.size(), 1);
+    EXPECT_EQ(editPrompts.failures[0].first, EditKind::crop);
+    EXPECT_FALSE(editPrompts.failures[0].second.isEmpty());
+    EXPECT_EQ(AlertTexts::editSaveFailure(EditKind::crop, QStringLiteral("x")).title, QStringLiteral("裁剪保存失败"));
+    EXPECT_TRUE(viewer->canvasState().isCropping());
+    EXPECT_TRUE(viewer->canvasState().hasCropSelection());
+    EXPECT_EQ(overlay()->decodedSelection(), selection);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    // Esc leaves without a question.
+    QTest::keyClick(viewer->canvas(), Qt::Key_Escape);
+    EXPECT_FALSE(viewer->canvasState().isCropping());
+    EXPECT_TRUE(state->viewerImage().has_value());
+}
+
+TEST_F(EditModesTest, ClosingTheViewerMidSaveStillRegistersTheUndo)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    apply();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }));
+    state->setViewerImage(std::nullopt);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return app->undoManager().undoActionName() == QStringLiteral("裁剪"); }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("photo-裁剪.jpg"))));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-裁剪.jpg，Ctrl+Z 撤销"));
+}
+
+TEST_F(EditModesTest, TheSelectionStaysOnThePictureWhenTheWindowIsResized)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    const std::optional<QRectF> decoded = overlay()->decodedSelection();
+    const QPointF before = viewer->canvas()->zoom().imageRect().topLeft();
+    window->resize(1300, 900);
+    settle();
+    EXPECT_NE(viewer->canvas()->zoom().imageRect().topLeft(), before);
+    EXPECT_EQ(overlay()->decodedSelection(), decoded);
+    const QRectF shown = *overlay()->selection().selectionRect();
+    const QRectF image = viewer->canvas()->zoom().imageRect();
+    EXPECT_NEAR(shown.left(), image.left() + image.width() / 4, 1.0);
+    EXPECT_EQ(overlay()->geometry().size(), viewer->canvas()->viewport()->size());
+}
+
+TEST_F(EditModesTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
+{
+    open({QStringLiteral("photo.jpg")}, {QStringLiteral("anim.gif")});
+    show(QStringLiteral("anim.gif"), false);
+    viewer->edits().enterCropMode();
+    EXPECT_FALSE(viewer->canvasState().isCropping());
+    QToolButton* crop = viewer->toolbar()->button(Localization::text("RAW、GIF 不支持裁剪"));
+    ASSERT_TRUE(crop);
+    EXPECT_FALSE(crop->isEnabled());
+    QMenu* menu = viewer->makeContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("裁剪…"))
+            EXPECT_FALSE(action->isEnabled());
+    }
+    delete menu;
+}
+
+TEST_F(EditModesTest, QuittingMidSaveLeavesNoTemporaryBehind)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    editPrompts.saveAnswers.push_back({EditSaveMode::overwrite, false});
+    apply();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }));
+    app->quit(0);
+    EXPECT_TRUE(app->hasQuit());
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, QStringList{QStringLiteral("photo.jpg")});
+    // Either the original or the whole crop, never a part.
+    const QSize size = imageSize(file(QStringLiteral("photo.jpg")));
+    EXPECT_TRUE(size == QSize(1200, 800) || size == QSize(600, 400)) << size.width() << "×" << size.height();
+}
+
+// ---- adjust mode ----
+
+TEST_F(EditModesTest, AdjustSlidersPreviewOffTheMainThreadAndACopyIsSaved)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    QToolButton* adjust = viewer->toolbar()->button(Localization::text("旋转 / 亮度 / 对比度 / 饱和度（A）"));
+    ASSERT_TRUE(adjust && adjust->isEnabled());
+    adjust->click();
+    ASSERT_TRUE(viewer->canvasState().isAdjusting());
+    AdjustPanelView* panel = viewer->adjustPanel();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->angleField()->text(), QStringLiteral("+0"));
+    EXPECT_FALSE(panel->applyButton()->isEnabled());
+
+    // Fifty quick changes: only the last one shows.
+    QSlider* brightness = panel->slider(QStringLiteral("亮度"));
+    for (int i = 1; i <= 50; ++i)
+        brightness->setValue(500 + i * 4);
+    EXPECT_EQ(panel->valueText(QStringLiteral("亮度")), QStringLiteral("+0.20"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& preview = viewer->canvas()->adjustmentPreview();
+        return preview && !preview->colour.isNull();
+    }));
+    settle();
+    const QImage shown = viewer->canvas()->adjustmentPreview()->colour;
+    // A reduced copy no smaller than the fitted picture on screen.
+    EXPECT_LT(shown.width(), 1200);
+    EXPECT_GE(shown.width(), viewer->canvas()->zoom().imageRect().width() - 1);
+    QImage proxy;
+    for (const QImage& level : viewer->canvas()->picture()->levels())
+        if (level.size() == shown.size())
+            proxy = level;
+    const std::optional<QImage> whole
+        = AdjustmentPreviewer::renderWhole(proxy, viewer->canvasState().adjustments(), true);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(shown.size(), whole->size());
+    const QRgb a = shown.pixel(10, 10), b = whole->pixel(10, 10);
+    EXPECT_LE(std::abs(qRed(a) - qRed(b)), 1);
+    EXPECT_LE(std::abs(qBlue(a) - qBlue(b)), 1);
+
+    // Enhance changes three fields; the rest stays.
+    QToolButton* flip = nullptr;
+    for (QToolButton* button : panel->findChildren<QToolButton*>())
+        if (button->accessibleName() == QStringLiteral("水平翻转（左右镜像）"))
+            flip = button;
+    ASSERT_TRUE(flip);
+    flip->click();
+    panel->enhanceButton()->click();
+    EXPECT_TRUE(viewer->canvasState().adjustments().flipHorizontal);
+    EXPECT_DOUBLE_EQ(viewer->canvasState().adjustments().contrast, 1.1);
+    EXPECT_DOUBLE_EQ(viewer->canvasState().adjustments().saturation, 1.15);
+
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    panel->applyButton()->click();
+    waitForSave();
+    const QString copy = file(QStringLiteral("photo-调整.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-调整.jpg，Ctrl+Z 撤销"));
+    // The flip reached the file: the red half is on the right now.
+    const QImage saved(copy);
+    EXPECT_GT(qBlue(saved.pixel(50, 400)), qRed(saved.pixel(50, 400)));
+    // Leaving shows the decoded picture, fitted.
+    EXPECT_FALSE(viewer->canvasState().isAdjusting());
+    EXPECT_FALSE(viewer->canvas()->adjustmentPreview());
+    EXPECT_TRUE(viewer->canvas()->zoom().isFitMode());
+    EXPECT_EQ(viewer->canvas()->pictureSize(), QSizeF(1200, 800));
+}
+
+TEST_F(EditModesTest, TurnsAskOnceRefitTheCanvasAndAnInPlaceSaveUndoes)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    viewer->edits().enterAdjustMode();
+    AdjustPanelView* panel = viewer->adjustPanel();
+    editPrompts.rotationAnswers.push_back({std::nullopt, false});
+    viewer->edits().quickRotateRight();
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationQuarterTurns, 0);
+    editPrompts.rotationAnswers.push_back({RotationCanvasMode::fullCanvas, false});
+    viewer->edits().quickRotateRight();
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationQuarterTurns, 1);
+    EXPECT_EQ(panel->angleField()->text(), QStringLiteral("+90"));
+    EXPECT_EQ(viewer->canvas()->pictureSize(), QSizeF(800, 1200));
+
+    // A typed angle: bad text beeps and restores; a good one replaces the turns.
+    int beeps = 0;
+    panel->beep = [&] { ++beeps; };
+    for (const char* bad : {"181", "abc", "nan", "inf", ""}) {
+        panel->angleField()->setText(QString::fromUtf8(bad));
+        panel->submitAngle();
+        EXPECT_EQ(panel->angleField()->text(), QStringLiteral("+90")) << bad;
+    }
+    EXPECT_EQ(beeps, 5);
+    panel->angleField()->setText(QString::fromUtf8("\u221290,0"));
+    panel->submitAngle();
+    EXPECT_EQ(panel->angleField()->text(), QStringLiteral("-90"));
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationQuarterTurns, 0);
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationDegrees, -90);
+    EXPECT_EQ(editPrompts.rotationAsked, 2);
+
+    settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::overwrite);
+    QTest::keyClick(viewer->canvas(), Qt::Key_Return);
+    waitForSave();
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    EXPECT_EQ(imageSize(photo), QSize(800, 1200));
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(800, 1200); }));
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] { return imageSize(photo) == QSize(1200, 800); }));
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(1200, 800); }));
+}
+
+// ---- markup mode ----
+
+TEST_F(EditModesTest, MarkupDrawnOnScreenLandsAtTheSamePlaceInTheFile)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    QToolButton* markup = viewer->toolbar()->button(Localization::text("标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"));
+    ASSERT_TRUE(markup && markup->isEnabled());
+    markup->click();
+    ASSERT_TRUE(viewer->canvasState().isMarkingUp());
+    EXPECT_TRUE(viewer->markupBar()->isVisible());
+    MarkupOverlayView* overlay = viewer->markupOverlay();
+    ASSERT_TRUE(overlay->isVisible());
+
+    viewer->canvasState().setMarkupTool(MarkupTool::rectangle);
+    viewer->canvasState().setMarkupColorHex(QStringLiteral("#34C759"));
+    const QRectF image = viewer->canvas()->zoom().imageRect();
+    const double m = viewer->canvas()->zoom().magnification();
+    const QPointF from = image.topLeft() + QPointF(image.width() * 0.25, image.height() * 0.25);
+    const QPointF to = image.topLeft() + QPointF(image.width() * 0.75, image.height() * 0.75);
+    mouse(overlay, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(overlay, QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(overlay, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ASSERT_EQ(viewer->canvasState().markupAnnotations().size(), 1);
+
+    // A resize mid-markup moves nothing on the picture.
+    window->resize(1300, 900);
+    settle();
+
+    editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    QTest::keyClick(viewer->canvas(), Qt::Key_Return);
+    waitForSave();
+    const QString copy = file(QStringLiteral("photo-标注.jpg"));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-标注.jpg，Ctrl+Z 撤销"));
+    const QImage saved(copy);
+    ASSERT_EQ(saved.size(), QSize(1200, 800));
+    // The left edge at x = 300 in file pixels, 4 points wide at magnification m.
+    const int half = int(std::floor(4 / m / 2)) - 1;
+    for (int dx : {-half, 0, half}) {
+        const QColor c = saved.pixelColor(300 + dx, 400);
+        EXPECT_GT(c.green(), 150) << dx;
+        EXPECT_LT(c.red(), 120) << dx;
+    }
+    const QColor outside = saved.pixelColor(300 + half + 4, 400);
+    EXPECT_GT(outside.red(), 150); // the red half of the photo
+    EXPECT_FALSE(viewer->canvasState().isMarkingUp());
+}
+
+TEST_F(EditModesTest, EntryActionsOpenMarkupOrAFlipInAdjustMode)
+{
+    open({QStringLiteral("photo.jpg"), QStringLiteral("b.jpg")});
+    for (const ImageRecord& r : state->displayedImages())
+        if (r.filename == QStringLiteral("photo.jpg"))
+            state->openViewer(r, AppState::ViewerEntryAction::Markup);
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isMarkingUp(); }));
+    EXPECT_FALSE(state->pendingViewerAction());
+    viewer->edits().exitMarkupMode();
+    state->setViewerImage(std::nullopt);
+    settle();
+
+    for (const ImageRecord& r : state->displayedImages())
+        if (r.filename == QStringLiteral("b.jpg"))
+            state->openViewer(r, AppState::ViewerEntryAction::FlipVertical);
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isAdjusting(); }));
+    EXPECT_TRUE(viewer->canvasState().adjustments().flipVertical);
+    EXPECT_FALSE(viewer->canvasState().adjustments().flipHorizontal);
+}
