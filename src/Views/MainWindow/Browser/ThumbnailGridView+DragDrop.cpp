@@ -1,6 +1,9 @@
-#include "Views/Common/DragImage.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
+#include "Platform/PosixFile.h"
+#include "Views/Common/DragImage.h"
+
+#include <algorithm>
 #include <QDrag>
 #include <QDropEvent>
 #include <QMimeData>
@@ -161,14 +164,29 @@ void ThumbnailGridView::dropEvent(QDropEvent* event)
     setDropMark(std::nullopt);
     const std::optional<DropDecision> decision = decideDrop(*event);
     const QList<QUrl> urls = m_dragUrls;
+    const QStringList paths = m_dragPaths;
+    const bool placesRead = m_dragRead.has_value();
     m_dragPaths.clear();
     m_dragRead.reset();
     if (!decision) {
         event->ignore();
         return;
     }
-    const bool copy = decision->operation == DropRules::Operation::Copy;
+    bool copy = decision->operation == DropRules::Operation::Copy;
     const QString folder = decision->folder;
+    // The drag's devices may still be read on a stalled mount: without them
+    // the state object, which checks the volumes off the main thread, decides
+    // between move and copy instead of the drop turning into a copy.
+    if (!placesRead) {
+        copy = DropRules::forcesCopy(event->modifiers())
+            || !(event->source() || (event->possibleActions() & Qt::MoveAction));
+        const bool allThere = std::all_of(paths.cbegin(), paths.cend(),
+                                          [&](const QString& p) { return PosixFile::parentOf(p) == folder; });
+        if (!copy && allThere) {
+            event->ignore();
+            return;
+        }
+    }
     // The transfer starts after the drop returns, so no question opens
     // inside it; the source is told copy, so it never deletes anything.
     QTimer::singleShot(0, this, [this, urls, folder, copy] {

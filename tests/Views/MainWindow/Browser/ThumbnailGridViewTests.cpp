@@ -1,4 +1,5 @@
 #include "App/State/AppStateFilesSupport.h"
+#include "Platform/PosixFile.h"
 #include "Services/ThumbnailCache.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -576,6 +578,49 @@ TEST_F(ThumbnailGridViewTest, DropsOnAFolderTileMoveOrCopyAndRefuseIntoThemselve
     EXPECT_FALSE(mark);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return exists(folder + "/x.jpg"); }));
     waitForFileWork(*state);
+}
+
+namespace {
+
+// Reads of anything under a "stalled" folder wait while this is set.
+std::atomic_bool stalled {false};
+
+void stallingMount(const QString& path)
+{
+    while (stalled.load() && path.contains(QLatin1String("/stalled")))
+        QThread::msleep(1);
+}
+
+} // namespace
+
+// A drop that comes before the drag's devices are read (a mount that does
+// not answer) still moves: the state object decides once the mount answers,
+// rather than the drop turning into a copy.
+TEST_F(ThumbnailGridViewTest, ADropBeforeTheDragIsReadStillMoves)
+{
+    open();
+    const QString mount = makeFolder(QStringLiteral("stalled"));
+    saveImage(mount + "/m.jpg", Qt::red);
+    PosixFile::setProbeHook(stallingMount);
+    stalled = true;
+    const int alpha = h->indexOf("Alpha");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(mount + "/m.jpg")});
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    const QPoint at = h->centre(alpha);
+    QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(h->grid->viewport(), &enter);
+    QDragMoveEvent move(at, actions, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(h->grid->viewport(), &move);
+    ASSERT_FALSE(h->grid->hasDragRead());
+    QDropEvent drop(at, actions, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(h->grid->viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    stalled = false;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return exists(folder + "/Alpha/m.jpg") && !state->isTransferring(); }));
+    waitForFileWork(*state);
+    EXPECT_FALSE(exists(mount + "/m.jpg"));
+    PosixFile::setProbeHook(nullptr);
 }
 
 TEST_F(ThumbnailGridViewTest, DropsWithoutLocalFilesAreRefused)
