@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +43,22 @@ inline void useTemporaryDesktop(const QTemporaryDir& home)
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
+// The folder the pictures go to: the first argument, or here; made.
+inline QString outputFolder(int argc, char** argv)
+{
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(out);
+    return out;
+}
+
+// A file that starts as a JPEG and is none, for the failure placeholder.
+inline void writeBrokenJpeg(const QString& path)
+{
+    QFile broken(path);
+    broken.open(QIODevice::WriteOnly);
+    broken.write("\xff\xd8\xff\xe0 not a picture at all");
+}
+
 inline void touch(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
@@ -49,8 +66,12 @@ inline void touch(const QString& path)
         ::close(fd);
 }
 
+// Where the landscape's sun stands: right of the middle and sized by the
+// height, or in the middle and sized by the width.
+enum class Sun { right, middle };
+
 // A made-up landscape: sky, sun and hills, its colours chosen by `seed`.
-inline QImage photo(int width, int height, int seed)
+inline QImage photo(int width, int height, int seed, Sun sun = Sun::right)
 {
     QImage image(width, height, QImage::Format_RGB32);
     QPainter p(&image);
@@ -60,7 +81,10 @@ inline QImage photo(int width, int height, int seed)
     p.fillRect(image.rect(), sky);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 236, 170));
-    p.drawEllipse(QPointF(width * 0.72, height * 0.3), height * 0.12, height * 0.12);
+    if (sun == Sun::middle)
+        p.drawEllipse(QPointF(width * 0.5, height * 0.3), width * 0.12, width * 0.12);
+    else
+        p.drawEllipse(QPointF(width * 0.72, height * 0.3), height * 0.12, height * 0.12);
     p.setBrush(QColor(40, 70, 60));
     QPolygonF hills;
     hills << QPointF(0, height);
@@ -77,6 +101,16 @@ inline void settle(int milliseconds = 150)
     t.start();
     while (t.elapsed() < milliseconds)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Runs the event loop until `done` or `milliseconds` have passed.
+inline bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < milliseconds)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
 }
 
 inline bool waitScan(AppState& state)

@@ -14,64 +14,22 @@
 
 #include <QKeyEvent>
 
-#include <QPainter>
-
-#include <cmath>
 #include <cstdio>
-
-namespace {
-
-QImage photo(int width, int height, int seed)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter p(&image);
-    QLinearGradient sky(0, 0, 0, height);
-    sky.setColorAt(0, QColor::fromHsv((seed * 53) % 360, 140, 240));
-    sky.setColorAt(1, QColor::fromHsv((seed * 53 + 160) % 360, 200, 110));
-    p.fillRect(image.rect(), sky);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 236, 170));
-    p.drawEllipse(QPointF(width * 0.5, height * 0.3), width * 0.12, width * 0.12);
-    p.setBrush(QColor(40, 70, 60));
-    QPolygonF hills;
-    hills << QPointF(0, height);
-    for (int x = 0; x <= 20; ++x)
-        hills << QPointF(width * x / 20.0, height * (0.62 + 0.08 * std::sin(x * 0.9 + seed)));
-    hills << QPointF(width, height);
-    p.drawPolygon(hills);
-    return image;
-}
-
-bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
     ToolSupport::useTemporaryDesktop(home);
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(out);
+    const QString out = ToolSupport::outputFolder(argc, argv);
 
     const QString trip = home.filePath(QStringLiteral("trip"));
     QDir().mkpath(trip);
-    photo(4000, 2667, 1).save(trip + QStringLiteral("/A 海边日落.jpg"), "JPEG", 90);
-    photo(600, 900, 3).save(trip + QStringLiteral("/B 竖幅.jpg"), "JPEG", 90);
-    {
-        QFile broken(trip + QStringLiteral("/C broken.jpg"));
-        broken.open(QIODevice::WriteOnly);
-        broken.write("\xff\xd8\xff\xe0 not a picture at all");
-    }
-    photo(3000, 2000, 5).save(trip + QStringLiteral("/D 这是一张在西湖边上拍的很长很长很长很长很长很长名字的照片（最终版）.jpg"), "JPEG", 90);
-    photo(2000, 3000, 7).save(trip + QStringLiteral("/E 另一张在苏州园林里拍的很长很长很长很长很长名字的照片（修改稿二）.jpg"), "JPEG", 90);
+    ToolSupport::photo(4000, 2667, 1, ToolSupport::Sun::middle).save(trip + QStringLiteral("/A 海边日落.jpg"), "JPEG", 90);
+    ToolSupport::photo(600, 900, 3, ToolSupport::Sun::middle).save(trip + QStringLiteral("/B 竖幅.jpg"), "JPEG", 90);
+    ToolSupport::writeBrokenJpeg(trip + QStringLiteral("/C broken.jpg"));
+    ToolSupport::photo(3000, 2000, 5, ToolSupport::Sun::middle).save(trip + QStringLiteral("/D 这是一张在西湖边上拍的很长很长很长很长很长很长名字的照片（最终版）.jpg"), "JPEG", 90);
+    ToolSupport::photo(2000, 3000, 7, ToolSupport::Sun::middle).save(trip + QStringLiteral("/E 另一张在苏州园林里拍的很长很长很长很长很长名字的照片（修改稿二）.jpg"), "JPEG", 90);
 
     ToolSupport::AppStores stores(home);
     LumvexApp lumvex(stores.options(trip));
@@ -98,7 +56,7 @@ int main(int argc, char** argv)
     auto open = [&](const QString& a, const QString& b) {
         state.setCompareImages(std::nullopt);
         state.openCompare({path(a), path(b)});
-        waitFor([&] { return compare->isLoaded(); });
+        ToolSupport::waitFor([&] { return compare->isLoaded(); });
         ToolSupport::settle(300);
     };
 
@@ -134,7 +92,7 @@ int main(int argc, char** argv)
             state.focus(path(QStringLiteral("A ")));
             state.startSlideshow();
             if (slideshow && slideshow->window()) {
-                waitFor([&] { return slideshow->window()->picture() != nullptr; });
+                ToolSupport::waitFor([&] { return slideshow->window()->picture() != nullptr; });
                 ToolSupport::settle(100);
                 save(slideshow->window(), QStringLiteral("slideshow-start-hint"));
                 QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));

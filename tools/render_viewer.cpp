@@ -47,15 +47,6 @@ QImage tiny()
     return image;
 }
 
-bool waitFor(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,18 +54,13 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     ToolSupport::useTemporaryDesktop(home);
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(out);
+    const QString out = ToolSupport::outputFolder(argc, argv);
 
     const QString trip = home.filePath(QStringLiteral("trip"));
     QDir().mkpath(trip);
     ToolSupport::photo(4000, 2667, 1).save(trip + QStringLiteral("/A 海边日落.jpg"), "JPEG", 90);
     tiny().save(trip + QStringLiteral("/B tiny.png"));
-    {
-        QFile broken(trip + QStringLiteral("/C broken.jpg"));
-        broken.open(QIODevice::WriteOnly);
-        broken.write("\xff\xd8\xff\xe0 not a picture at all");
-    }
+    ToolSupport::writeBrokenJpeg(trip + QStringLiteral("/C broken.jpg"));
     const bool haveVideo = !QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty()
                            && QProcess::execute(QStringLiteral("ffmpeg"),
                                                 {QStringLiteral("-loglevel"), QStringLiteral("error"),
@@ -116,7 +102,7 @@ int main(int argc, char** argv)
         for (const ImageRecord& r : state.displayedImages()) {
             if (r.filename == name) {
                 state.openViewer(r);
-                const bool loaded = waitFor([&] { return !viewer->canvasState().isLoading(); });
+                const bool loaded = ToolSupport::waitFor([&] { return !viewer->canvasState().isLoading(); });
                 ToolSupport::settle(300);
                 return loaded;
             }
@@ -144,7 +130,7 @@ int main(int argc, char** argv)
         if (open(trip, QStringLiteral("C broken.jpg")))
             save(window, QStringLiteral("viewer-placeholder-") + look);
         if (haveVideo && open(trip, QStringLiteral("D clip.mp4"))) {
-            waitFor([&] { return false; }, 1500);
+            ToolSupport::waitFor([&] { return false; }, 1500);
             save(window, QStringLiteral("viewer-video-") + look);
         }
 
@@ -163,7 +149,7 @@ int main(int argc, char** argv)
             state.setViewerImage(std::nullopt);
             ToolSupport::settle();
             if (open(trip, QStringLiteral("A 海边日落.jpg"))) {
-                waitFor([&] { return !viewer->backdrop()->wash().isNull() || kind == ThemeKind::pop; }, 5000);
+                ToolSupport::waitFor([&] { return !viewer->backdrop()->wash().isNull() || kind == ThemeKind::pop; }, 5000);
                 viewer->canvas()->applyZoom(ZoomAction::zoomOut);
                 viewer->canvas()->applyZoom(ZoomAction::zoomOut);
                 ToolSupport::settle();

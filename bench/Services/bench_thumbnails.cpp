@@ -11,6 +11,7 @@
 // towards this process's peak memory. Set LUMVEX_BENCH_RAW_DIR to a folder of
 // camera RAW files to add a RAW figure.
 #include "BenchSupport.h"
+#include "NoisyImages.h"
 #include "Services/FolderScanner.h"
 #include "Services/RawImage.h"
 #include "Services/ThumbnailCache.h"
@@ -33,7 +34,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -100,74 +100,34 @@ bool saveHeicWithThumbnail(const vips::VImage& rgb, const QByteArray& path)
 // Child-process side: writes `count` images of w x h into `folder`.
 int generate(const QString& folder, const QString& extension, int count, int w, int h)
 {
-    if (!VipsRuntime::ensureInitialized())
-        return 1;
-    QDir().mkpath(folder);
-    std::atomic_int next{0};
-    std::atomic_bool failed{false};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t) {
-        workers.emplace_back([&] {
-            for (int i = next++; i < count; i = next++) {
-                try {
-                    using vips::VImage;
-                    // A smooth scene plus sensor-like noise: sizes like a camera's.
-                    VImage xy = VImage::xyz(w, h);
-                    VImage x = xy[0] * (255.0 / w), y = xy[1] * (255.0 / h);
-                    VImage scene = x.bandjoin(y).bandjoin((x + y) * 0.5 + (i % 7) * 10.0);
-                    VImage noise = VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0))
-                                       .bandjoin(VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0)))
-                                       .bandjoin(VImage::gaussnoise(w, h, VImage::option()->set("sigma", 7.0)));
-                    VImage image = (scene + noise - 128.0).cast(VIPS_FORMAT_UCHAR);
-                    image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-                    const QByteArray path
-                        = QFile::encodeName(QStringLiteral("%1/IMG_%2.%3").arg(folder).arg(i, 4, 10, QLatin1Char('0')).arg(extension));
-                    if (extension == QLatin1String("jpg"))
-                        image.jpegsave(path.constData(), VImage::option()->set("Q", 90));
-                    else if (extension == QLatin1String("heic") && folder.endsWith(QLatin1String("-phone")))
-                        failed = failed || !saveHeicWithThumbnail(image, path);
-                    else if (extension == QLatin1String("heic"))
-                        image.heifsave(path.constData(), VImage::option()->set("Q", 60)->set("effort", 0));
-                    else
-                        image.pngsave(path.constData(), VImage::option()->set("compression", 3));
-                } catch (const vips::VError& e) {
-                    fprintf(stderr, "%s\n", e.what());
-                    failed = true;
-                }
-            }
-        });
-    }
-    for (auto& t : workers)
-        t.join();
-    return failed ? 1 : 0;
-}
-
-QStringList filesIn(const QString& folder, const QString& extension)
-{
-    QStringList out;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.") + extension}, QDir::Files, QDir::Name))
-        out << dir.filePath(name);
-    return out;
+    return NoisyImages::generate(folder, count, std::max(2u, std::thread::hardware_concurrency()), [&](int i) {
+        const vips::VImage image = NoisyImages::scene(w, h, i);
+        const QByteArray path = NoisyImages::pathOf(folder, i, extension);
+        if (extension == QLatin1String("jpg"))
+            image.jpegsave(path.constData(), vips::VImage::option()->set("Q", 90));
+        else if (extension == QLatin1String("heic") && folder.endsWith(QLatin1String("-phone")))
+            return saveHeicWithThumbnail(image, path);
+        else if (extension == QLatin1String("heic"))
+            image.heifsave(path.constData(), vips::VImage::option()->set("Q", 60)->set("effort", 0));
+        else
+            image.pngsave(path.constData(), vips::VImage::option()->set("compression", 3));
+        return true;
+    });
 }
 
 QStringList ensureFixtures(const QString& folder, const QString& extension, int count, int w, int h)
 {
     const QString marker = folder + QStringLiteral("/.complete");
-    if (!QFile::exists(marker) || filesIn(folder, extension).size() != count) {
+    if (!QFile::exists(marker) || NoisyImages::filesIn(folder, extension).size() != count) {
         QDir(folder).removeRecursively();
         printf("generating %d %s files of %dx%d in %s ...\n", count, qPrintable(extension), w, h, qPrintable(folder));
         fflush(stdout);
-        const int rc = QProcess::execute(QCoreApplication::applicationFilePath(),
-                                         {QStringLiteral("--generate"), folder, extension, QString::number(count),
-                                          QString::number(w), QString::number(h)});
-        if (rc != 0) {
-            fprintf(stderr, "fixture generation failed\n");
+        if (!NoisyImages::generateInChild({folder, extension, QString::number(count), QString::number(w),
+                                           QString::number(h)}))
             return {};
-        }
         QFile(marker).open(QIODevice::WriteOnly);
     }
-    return filesIn(folder, extension);
+    return NoisyImages::filesIn(folder, extension);
 }
 
 // gdk-pixbuf-thumbnailer the way a file manager runs it: one process per

@@ -7,6 +7,7 @@
 // The fixtures (200 by default) are generated once into the folder (default:
 // a folder in the system temporary directory) by a child process.
 #include "BenchSupport.h"
+#include "NoisyImages.h"
 #include "Services/FolderScanner.h"
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/VipsRuntime.h"
@@ -16,15 +17,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTimer>
 
-#include <vips/vips8>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -35,64 +31,17 @@ constexpr int kDecodeSize = 3840;
 constexpr double kIntervalSeconds = 1.0;
 constexpr double kLateSeconds = 1.05;
 
-// Child-process side: a smooth scene plus sensor-like noise.
-int generate(const QString& folder, int count)
-{
-    if (!VipsRuntime::ensureInitialized())
-        return 1;
-    QDir().mkpath(folder);
-    std::atomic_int next{0};
-    std::atomic_bool failed{false};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) {
-        workers.emplace_back([&] {
-            for (int i = next++; i < count; i = next++) {
-                try {
-                    using vips::VImage;
-                    VImage xy = VImage::xyz(kWidth, kHeight);
-                    VImage x = xy[0] * (255.0 / kWidth), y = xy[1] * (255.0 / kHeight);
-                    VImage scene = x.bandjoin(y).bandjoin((x + y) * 0.5 + (i % 7) * 10.0);
-                    auto noise = [] { return VImage::gaussnoise(kWidth, kHeight, VImage::option()->set("sigma", 7.0)); };
-                    VImage image = (scene + noise().bandjoin(noise()).bandjoin(noise()) - 128.0).cast(VIPS_FORMAT_UCHAR);
-                    image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-                    const QByteArray path
-                        = QFile::encodeName(QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0')));
-                    image.jpegsave(path.constData(), VImage::option()->set("Q", 90));
-                } catch (const vips::VError& e) {
-                    std::fprintf(stderr, "%s\n", e.what());
-                    failed = true;
-                }
-            }
-        });
-    }
-    for (auto& t : workers)
-        t.join();
-    return failed ? 1 : 0;
-}
-
-QStringList jpegsIn(const QString& folder)
-{
-    QStringList out;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-        out << dir.filePath(name);
-    return out;
-}
-
 // Files already there are used; missing ones are made.
 QStringList ensureFixtures(const QString& folder, int count)
 {
-    if (jpegsIn(folder).size() < count) {
+    const QString jpg = QStringLiteral("jpg");
+    if (NoisyImages::filesIn(folder, jpg).size() < count) {
         std::printf("generating %d JPEGs of %dx%d in %s ...\n", count, kWidth, kHeight, qPrintable(folder));
         std::fflush(stdout);
-        if (QProcess::execute(QCoreApplication::applicationFilePath(),
-                              {QStringLiteral("--generate"), folder, QString::number(count)})
-            != 0) {
-            std::fprintf(stderr, "fixture generation failed\n");
+        if (!NoisyImages::generateInChild({folder, QString::number(count)}))
             return {};
-        }
     }
-    return jpegsIn(folder).mid(0, count);
+    return NoisyImages::filesIn(folder, jpg).mid(0, count);
 }
 
 // Milliseconds of one decode at the slideshow's size, nothing kept.
@@ -118,7 +67,7 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && QByteArray(argv[1]) == "--generate") {
         QCoreApplication child(argc, argv);
-        return generate(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+        return NoisyImages::generateJpegs(QString::fromLocal8Bit(argv[2]), atoi(argv[3]), kWidth, kHeight);
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

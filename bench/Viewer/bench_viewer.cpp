@@ -9,6 +9,7 @@
 // The fixtures are generated once into the folder (default: a folder in the
 // system temporary directory) by a child process.
 #include "BenchSupport.h"
+#include "NoisyImages.h"
 #include "Services/FolderScanner.h"
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/VipsDecoder.h"
@@ -22,11 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <vips/vips8>
-
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -36,65 +33,19 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kRuns = 5;
 
-// Child-process side: a smooth scene plus sensor-like noise, sized like a
-// camera's JPEGs.
-int generate(const QString& folder)
-{
-    if (!VipsRuntime::ensureInitialized())
-        return 1;
-    QDir().mkpath(folder);
-    std::atomic_int next{0};
-    std::atomic_bool failed{false};
-    std::vector<std::thread> workers;
-    for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency() / 2); ++t) {
-        workers.emplace_back([&] {
-            for (int i = next++; i < kFiles; i = next++) {
-                try {
-                    using vips::VImage;
-                    VImage xy = VImage::xyz(kWidth, kHeight);
-                    VImage x = xy[0] * (255.0 / kWidth), y = xy[1] * (255.0 / kHeight);
-                    VImage scene = x.bandjoin(y).bandjoin((x + y) * 0.5 + (i % 7) * 10.0);
-                    auto noise = [] {
-                        return VImage::gaussnoise(kWidth, kHeight, VImage::option()->set("sigma", 7.0));
-                    };
-                    VImage image = (scene + noise().bandjoin(noise()).bandjoin(noise()) - 128.0).cast(VIPS_FORMAT_UCHAR);
-                    image = image.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
-                    const QByteArray path
-                        = QFile::encodeName(QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 4, 10, QLatin1Char('0')));
-                    image.jpegsave(path.constData(), VImage::option()->set("Q", 90));
-                } catch (const vips::VError& e) {
-                    std::fprintf(stderr, "%s\n", e.what());
-                    failed = true;
-                }
-            }
-        });
-    }
-    for (auto& t : workers)
-        t.join();
-    return failed ? 1 : 0;
-}
-
 QStringList ensureFixtures(const QString& folder)
 {
     const QString marker = folder + QStringLiteral("/.complete");
-    const QDir dir(folder);
-    auto files = [&] {
-        QStringList out;
-        for (const QString& name : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-            out << dir.filePath(name);
-        return out;
-    };
-    if (!QFile::exists(marker) || files().size() != kFiles) {
+    const QString jpg = QStringLiteral("jpg");
+    if (!QFile::exists(marker) || NoisyImages::filesIn(folder, jpg).size() != kFiles) {
         QDir(folder).removeRecursively();
         std::printf("generating %d JPEGs of %dx%d in %s ...\n", kFiles, kWidth, kHeight, qPrintable(folder));
         std::fflush(stdout);
-        if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--generate"), folder}) != 0) {
-            std::fprintf(stderr, "fixture generation failed\n");
+        if (!NoisyImages::generateInChild({folder}))
             return {};
-        }
         QFile(marker).open(QIODevice::WriteOnly);
     }
-    return files();
+    return NoisyImages::filesIn(folder, jpg);
 }
 
 ViewerImageKey keyOf(const QString& path)
@@ -138,7 +89,7 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && QByteArray(argv[1]) == "--generate") {
         QCoreApplication child(argc, argv);
-        return generate(QString::fromLocal8Bit(argv[2]));
+        return NoisyImages::generateJpegs(QString::fromLocal8Bit(argv[2]), kFiles, kWidth, kHeight);
     }
     QCoreApplication app(argc, argv);
     if (!VipsRuntime::ensureInitialized())

@@ -5,9 +5,7 @@
 #include "Views/Common/Accessibility.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
-#include <QPointer>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <algorithm>
 #include <iterator>
@@ -21,12 +19,6 @@ constexpr size_t kItemEvents = 16;
 const QString kFolderKey = QStringLiteral("d:");
 const QString kFileKey = QStringLiteral("f:");
 
-QHash<const ThumbnailGridView*, ThumbnailGridAccessible*>& registry()
-{
-    static QHash<const ThumbnailGridView*, ThumbnailGridAccessible*> r;
-    return r;
-}
-
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("ThumbnailGridView") && object && object->isWidgetType())
@@ -37,32 +29,24 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 } // namespace
 
 // One folder or file of the grid, found again by its key whenever asked.
-class ThumbnailGridAccessible::Item : public QAccessibleInterface,
-                                      public QAccessibleTableCellInterface,
-                                      public QAccessibleActionInterface {
+class ThumbnailGridAccessible::Item : public KeyedItem, public QAccessibleTableCellInterface {
 public:
     Item(ThumbnailGridView* grid, QString key)
-        : m_grid(grid)
-        , m_key(std::move(key))
+        : KeyedItem(grid, std::move(key))
     {
     }
 
-    const QString& key() const { return m_key; }
-    const ThumbnailGridView* grid() const { return m_grid.data(); }
+    ThumbnailGridView* grid() const { return static_cast<ThumbnailGridView*>(view()); }
     std::optional<int> index() const
     {
-        return m_grid ? indexOfKey(m_grid, m_key) : std::nullopt;
+        ThumbnailGridView* g = grid();
+        return g ? indexOfKey(g, key()) : std::nullopt;
     }
 
     bool isValid() const override { return index().has_value(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return m_grid ? m_grid->window()->windowHandle() : nullptr;
-    }
     QAccessibleInterface* parent() const override
     {
-        return m_grid ? QAccessible::queryAccessibleInterface(m_grid.data()) : nullptr;
+        return grid() ? QAccessible::queryAccessibleInterface(grid()) : nullptr;
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -75,35 +59,23 @@ public:
         if (!i)
             return {};
         if (type == QAccessible::Name)
-            return nameAt(m_grid, *i);
-        if (type == QAccessible::Description && isFolderAt(m_grid, *i))
+            return nameAt(grid(), *i);
+        if (type == QAccessible::Description && isFolderAt(grid(), *i))
             return Localization::text("文件夹");
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         const std::optional<int> i = index();
-        return i ? screenRect(m_grid, *i) : QRect();
+        return i ? screenRect(grid(), *i) : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {
-        QAccessible::State s;
         const std::optional<int> i = index();
-        if (!i) {
-            s.invalid = true;
-            return s;
-        }
-        s.selectable = true;
-        s.focusable = true;
-        s.selected = isSelectedAt(m_grid, *i);
-        s.focused = focusedIndex(m_grid) == i;
-        if (!m_grid->isVisible())
-            s.invisible = true;
-        else if (!isOnScreen(m_grid, *i))
-            s.offscreen = true;
-        return s;
+        if (!i)
+            return invalidState();
+        return rowState(isSelectedAt(grid(), *i), focusedIndex(grid()) == i, isOnScreen(grid(), *i));
     }
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -118,7 +90,7 @@ public:
     bool isSelected() const override
     {
         const std::optional<int> i = index();
-        return i && isSelectedAt(m_grid, *i);
+        return i && isSelectedAt(grid(), *i);
     }
     QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
@@ -137,35 +109,17 @@ public:
         if (!i)
             return;
         if (name == pressAction())
-            activate(m_grid, *i);
+            activate(grid(), *i);
         else if (name == setFocusAction())
-            focusItem(m_grid, *i);
+            focusItem(grid(), *i);
         else if (name == toggleAction())
-            toggle(m_grid, *i);
+            toggle(grid(), *i);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    QPointer<ThumbnailGridView> m_grid;
-    QString m_key;
 };
 
 ThumbnailGridAccessible::ThumbnailGridAccessible(ThumbnailGridView* grid)
-    : QAccessibleWidget(grid, QAccessible::List)
+    : ItemsAccessible(grid, QAccessible::List)
 {
-    registry().insert(grid, this);
-}
-
-ThumbnailGridAccessible::~ThumbnailGridAccessible()
-{
-    for (auto it = registry().begin(); it != registry().end();) {
-        if (it.value() == this)
-            it = registry().erase(it);
-        else
-            ++it;
-    }
-    for (QAccessible::Id id : std::as_const(m_items))
-        QAccessible::deleteAccessibleInterface(id);
 }
 
 void ThumbnailGridAccessible::install()
@@ -180,7 +134,7 @@ ThumbnailGridView* ThumbnailGridAccessible::grid() const
 
 ThumbnailGridAccessible* ThumbnailGridAccessible::existing(const ThumbnailGridView* grid)
 {
-    return registry().value(grid);
+    return dynamic_cast<ThumbnailGridAccessible*>(ItemsAccessible::existing(grid));
 }
 
 // ---- the grid's hooks ----
@@ -223,10 +177,7 @@ void ThumbnailGridAccessible::focusMoved(ThumbnailGridView* grid)
         return;
     const std::optional<int> index = focusedIndex(grid);
     const std::optional<QString> key = index ? std::optional<QString>(keyAt(grid, *index)) : std::nullopt;
-    if (key == self->m_reportedFocus)
-        return;
-    self->m_reportedFocus = key;
-    if (!index)
+    if (!self->reportFocus(key))
         return;
     QAccessibleEvent event(grid, QAccessible::Focus);
     event.setChild(*index);
@@ -249,16 +200,9 @@ void ThumbnailGridAccessible::listChanged(ThumbnailGridView* grid)
 
 void ThumbnailGridAccessible::forgetStale()
 {
-    for (auto it = m_items.begin(); it != m_items.end();) {
-        if (!indexOfKey(grid(), it.key())) {
-            QAccessible::deleteAccessibleInterface(it.value());
-            it = m_items.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (m_reportedFocus && !indexOfKey(grid(), *m_reportedFocus))
-        m_reportedFocus.reset();
+    forgetItemsUnless([this](const QString& key) { return indexOfKey(grid(), key).has_value(); });
+    if (reportedFocus() && !indexOfKey(grid(), *reportedFocus()))
+        forgetReportedFocus();
 }
 
 // ---- the list ----
@@ -267,25 +211,22 @@ void* ThumbnailGridAccessible::interface_cast(QAccessible::InterfaceType type)
 {
     if (type == QAccessible::TableInterface)
         return static_cast<QAccessibleTableInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
+    return ItemsAccessible::interface_cast(type);
 }
 
 QAccessible::State ThumbnailGridAccessible::state() const
 {
-    QAccessible::State s = QAccessibleWidget::state();
+    QAccessible::State s = ItemsAccessible::state();
     s.multiSelectable = true;
     s.extSelectable = true;
     return s;
 }
 
-QString ThumbnailGridAccessible::text(QAccessible::Text type) const
+std::optional<QString> ThumbnailGridAccessible::defaultName() const
 {
-    // Unnamed by the window, the list is named by the folder it shows.
-    if (type == QAccessible::Name && widget()->accessibleName().isEmpty()) {
-        if (const std::optional<QString>& folder = grid()->inputs().currentFolder)
-            return DisplayName::of(*folder);
-    }
-    return QAccessibleWidget::text(type);
+    if (const std::optional<QString>& folder = grid()->inputs().currentFolder)
+        return DisplayName::of(*folder);
+    return std::nullopt;
 }
 
 int ThumbnailGridAccessible::childCount() const
@@ -297,12 +238,12 @@ QAccessibleInterface* ThumbnailGridAccessible::item(int index) const
 {
     if (index < 0 || index >= count(grid()))
         return nullptr;
-    const QString key = keyAt(grid(), index);
-    if (const QAccessible::Id id = m_items.value(key))
-        return QAccessible::accessibleInterface(id);
-    auto* made = new Item(grid(), key);
-    m_items.insert(key, QAccessible::registerAccessibleInterface(made));
-    return made;
+    return itemOf(keyAt(grid(), index));
+}
+
+ItemsAccessible::KeyedItem* ThumbnailGridAccessible::makeItem(const QString& key) const
+{
+    return new Item(grid(), key);
 }
 
 QAccessibleInterface* ThumbnailGridAccessible::child(int index) const
@@ -312,10 +253,8 @@ QAccessibleInterface* ThumbnailGridAccessible::child(int index) const
 
 int ThumbnailGridAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    const auto* found = dynamic_cast<const Item*>(child);
-    if (!found || found->grid() != grid())
-        return -1;
-    return found->index().value_or(-1);
+    const std::optional<QString> key = keyOf(child);
+    return key ? indexOfKey(grid(), *key).value_or(-1) : -1;
 }
 
 QAccessibleInterface* ThumbnailGridAccessible::childAt(int x, int y) const

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <QHash>
+#include "Views/Common/ItemsAccessible.h"
+
 #include <QRect>
 #include <QString>
 
@@ -16,10 +15,9 @@ class ThumbnailGridView;
 // rectangle on screen, one column of rows as Qt's own lists are. Items are
 // made when asked for and keep their identity (the folder or the file) when
 // the list changes around them; one whose file leaves the list is forgotten.
-class ThumbnailGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+class ThumbnailGridAccessible : public ItemsAccessible, public QAccessibleTableInterface {
 public:
     explicit ThumbnailGridAccessible(ThumbnailGridView* grid);
-    ~ThumbnailGridAccessible() override;
 
     // Registers the factory; the grid calls it when it is made.
     static void install();
@@ -37,7 +35,6 @@ public:
     // QAccessibleInterface
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;
-    QString text(QAccessible::Text type) const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
@@ -72,6 +69,10 @@ private:
     ThumbnailGridView* grid() const;
     static ThumbnailGridAccessible* existing(const ThumbnailGridView* grid);
     QAccessibleInterface* item(int index) const;
+    // Items are kept by "d:" or "f:" and the path.
+    KeyedItem* makeItem(const QString& key) const override;
+    // Unnamed by the window, the list is named by the folder it shows.
+    std::optional<QString> defaultName() const override;
     // Forgets the items whose folder or file is no longer shown.
     void forgetStale();
 
@@ -89,8 +90,4 @@ private:
     static void activate(ThumbnailGridView* grid, int index);
     static void focusItem(ThumbnailGridView* grid, int index);
     static void toggle(ThumbnailGridView* grid, int index);
-
-    // Items by "d:" or "f:" and the path.
-    mutable QHash<QString, QAccessible::Id> m_items;
-    std::optional<QString> m_reportedFocus;
 };

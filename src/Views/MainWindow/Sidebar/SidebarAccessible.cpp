@@ -5,19 +5,11 @@
 #include "Views/Common/Accessibility.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 
-#include <QPointer>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <algorithm>
 
 namespace {
-
-QHash<const SidebarView*, SidebarAccessible*>& registry()
-{
-    static QHash<const SidebarView*, SidebarAccessible*> r;
-    return r;
-}
 
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {
@@ -29,20 +21,14 @@ QAccessibleInterface* factory(const QString& className, QObject* object)
 } // namespace
 
 // One row of the sidebar, found again by its key whenever asked.
-class SidebarAccessible::Item : public QAccessibleInterface, public QAccessibleActionInterface {
+class SidebarAccessible::Item : public KeyedItem {
 public:
     Item(SidebarView* view, QString key)
-        : m_view(view)
-        , m_key(std::move(key))
+        : KeyedItem(view, std::move(key))
     {
     }
 
-    const QString& key() const { return m_key; }
-    const SidebarView* view() const { return m_view.data(); }
-
     bool isValid() const override { return node().has_value(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
 
     QAccessibleInterface* parent() const override
     {
@@ -67,11 +53,11 @@ public:
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
-        const auto* other = dynamic_cast<const Item*>(child);
         const std::optional<int> n = node();
-        if (!other || !n || other->view() != view())
+        const std::optional<QString> other = n ? tree()->keyOf(child) : std::nullopt;
+        if (!other)
             return -1;
-        const std::optional<int> c = tree()->nodeOf(other->key());
+        const std::optional<int> c = tree()->nodeOf(*other);
         const std::vector<int>& children = tree()->structure().nodes[*n].children;
         const auto it = c ? std::find(children.begin(), children.end(), *c) : children.end();
         return it == children.end() ? -1 : int(it - children.begin());
@@ -88,39 +74,29 @@ public:
         if (!l)
             return {};
         if (type == QAccessible::Name)
-            return nameOf(m_view, *l);
+            return nameOf(sidebar(), *l);
         if (type == QAccessible::Description)
-            return descriptionOf(m_view, *l);
+            return descriptionOf(sidebar(), *l);
         return {};
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         const std::optional<int> l = line();
-        return l ? screenRect(m_view, *l) : QRect();
+        return l ? screenRect(sidebar(), *l) : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::TreeItem; }
     QAccessible::State state() const override
     {
-        QAccessible::State s;
         const std::optional<int> l = line();
-        if (!l) {
-            s.invalid = true;
-            return s;
-        }
-        s.selectable = true;
-        s.focusable = true;
-        s.selected = isSelected(m_view, *l);
-        s.focused = tree()->focusedKey() == m_key;
-        if (hasDisclosure(m_view, *l)) {
+        if (!l)
+            return invalidState();
+        QAccessible::State s
+            = rowState(isSelected(sidebar(), *l), tree()->focusedKey() == key(), isOnScreen(sidebar(), *l));
+        if (hasDisclosure(sidebar(), *l)) {
             s.expandable = true;
-            s.expanded = isExpanded(m_view, *l);
+            s.expanded = isExpanded(sidebar(), *l);
             s.collapsed = !s.expanded;
         }
-        if (!m_view->isVisible())
-            s.invisible = true;
-        else if (!isOnScreen(m_view, *l))
-            s.offscreen = true;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -135,7 +111,7 @@ public:
         const std::optional<int> l = line();
         if (!l)
             return {};
-        if (hasDisclosure(m_view, *l))
+        if (hasDisclosure(sidebar(), *l))
             return {pressAction(), toggleAction()};
         return {pressAction()};
     }
@@ -145,49 +121,32 @@ public:
         if (!l)
             return;
         if (name == pressAction())
-            activate(m_view, *l);
-        else if (name == toggleAction() && hasDisclosure(m_view, *l))
-            toggle(m_view, *l);
+            activate(sidebar(), *l);
+        else if (name == toggleAction() && hasDisclosure(sidebar(), *l))
+            toggle(sidebar(), *l);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
+    SidebarView* sidebar() const { return static_cast<SidebarView*>(view()); }
     SidebarAccessible* tree() const
     {
-        return m_view ? dynamic_cast<SidebarAccessible*>(QAccessible::queryAccessibleInterface(m_view.data()))
-                      : nullptr;
+        return view() ? dynamic_cast<SidebarAccessible*>(QAccessible::queryAccessibleInterface(view())) : nullptr;
     }
     std::optional<int> node() const
     {
         const SidebarAccessible* t = tree();
-        return t ? t->nodeOf(m_key) : std::nullopt;
+        return t ? t->nodeOf(key()) : std::nullopt;
     }
     std::optional<int> line() const
     {
         const std::optional<int> n = node();
         return n ? std::optional<int>(tree()->structure().nodes[*n].line) : std::nullopt;
     }
-
-    QPointer<SidebarView> m_view;
-    QString m_key;
 };
 
 SidebarAccessible::SidebarAccessible(SidebarView* view)
-    : QAccessibleWidget(view, QAccessible::Tree)
+    : ItemsAccessible(view, QAccessible::Tree)
 {
-    registry().insert(view, this);
-}
-
-SidebarAccessible::~SidebarAccessible()
-{
-    for (auto it = registry().begin(); it != registry().end();) {
-        if (it.value() == this)
-            it = registry().erase(it);
-        else
-            ++it;
-    }
-    for (QAccessible::Id id : std::as_const(m_items))
-        QAccessible::deleteAccessibleInterface(id);
 }
 
 void SidebarAccessible::install()
@@ -202,7 +161,7 @@ SidebarView* SidebarAccessible::view() const
 
 SidebarAccessible* SidebarAccessible::existing(const SidebarView* view)
 {
-    return registry().value(view);
+    return dynamic_cast<SidebarAccessible*>(ItemsAccessible::existing(view));
 }
 
 // ---- the structure ----
@@ -259,24 +218,17 @@ QAccessibleInterface* SidebarAccessible::item(int node) const
     const Structure& s = structure();
     if (node < 0 || node >= int(s.nodes.size()))
         return nullptr;
-    const QString& key = s.nodes[node].key;
-    if (const QAccessible::Id id = m_items.value(key))
-        return QAccessible::accessibleInterface(id);
-    auto* made = new Item(view(), key);
-    m_items.insert(key, QAccessible::registerAccessibleInterface(made));
-    return made;
+    return itemOf(s.nodes[node].key);
+}
+
+ItemsAccessible::KeyedItem* SidebarAccessible::makeItem(const QString& key) const
+{
+    return new Item(view(), key);
 }
 
 void SidebarAccessible::forgetStale() const
 {
-    for (auto it = m_items.begin(); it != m_items.end();) {
-        if (!m_structure->byKey.contains(it.key())) {
-            QAccessible::deleteAccessibleInterface(it.value());
-            it = m_items.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    forgetItemsUnless([this](const QString& key) { return m_structure->byKey.contains(key); });
 }
 
 QStringList SidebarAccessible::selectedKeys() const
@@ -345,10 +297,7 @@ void SidebarAccessible::focusMoved(SidebarView* view)
     if (!self)
         return;
     const std::optional<QString> key = self->focusedKey();
-    if (key == self->m_reportedFocus)
-        return;
-    self->m_reportedFocus = key;
-    if (!key)
+    if (!self->reportFocus(key))
         return;
     QAccessibleEvent event(self->item(*self->nodeOf(*key)), QAccessible::Focus);
     Accessibility::send(event);
@@ -356,11 +305,9 @@ void SidebarAccessible::focusMoved(SidebarView* view)
 
 // ---- the tree ----
 
-QString SidebarAccessible::text(QAccessible::Text type) const
+std::optional<QString> SidebarAccessible::defaultName() const
 {
-    if (type == QAccessible::Name && widget()->accessibleName().isEmpty())
-        return Localization::text("侧栏");
-    return QAccessibleWidget::text(type);
+    return Localization::text("侧栏");
 }
 
 int SidebarAccessible::childCount() const
@@ -376,10 +323,10 @@ QAccessibleInterface* SidebarAccessible::child(int index) const
 
 int SidebarAccessible::indexOfChild(const QAccessibleInterface* child) const
 {
-    const auto* other = dynamic_cast<const Item*>(child);
-    if (!other || other->view() != view())
+    const std::optional<QString> key = keyOf(child);
+    if (!key)
         return -1;
-    const std::optional<int> node = nodeOf(other->key());
+    const std::optional<int> node = nodeOf(*key);
     const std::vector<int>& roots = structure().roots;
     const auto it = node ? std::find(roots.begin(), roots.end(), *node) : roots.end();
     return it == roots.end() ? -1 : int(it - roots.begin());

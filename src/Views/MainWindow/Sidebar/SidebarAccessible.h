@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "Views/Common/ItemsAccessible.h"
+
 #include <QHash>
 #include <QRect>
 #include <QString>
@@ -19,10 +19,9 @@ class SidebarView;
 // its rectangle on screen, and keeps its identity (the row's key) when the
 // lines change around it. The tree is built from the view's lines only
 // while a reader asks for it.
-class SidebarAccessible : public QAccessibleWidget {
+class SidebarAccessible : public ItemsAccessible {
 public:
     explicit SidebarAccessible(SidebarView* view);
-    ~SidebarAccessible() override;
 
     // Registers the factory; the sidebar calls it when it is made.
     static void install();
@@ -34,7 +33,6 @@ public:
     static void focusMoved(SidebarView* view);
 
     // QAccessibleInterface
-    QString text(QAccessible::Text type) const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;
@@ -66,6 +64,8 @@ private:
     const Structure& structure() const;
     Structure build() const;
     QAccessibleInterface* item(int node) const;
+    KeyedItem* makeItem(const QString& key) const override;
+    std::optional<QString> defaultName() const override;
     std::optional<int> nodeOf(const QString& key) const;
     // The node under a screen point whose parent is `parent` (-1: the tree).
     QAccessibleInterface* childAtPoint(int parent, int x, int y) const;
@@ -86,7 +86,5 @@ private:
     static void toggle(SidebarView* view, int line);
 
     mutable std::optional<Structure> m_structure;
-    mutable QHash<QString, QAccessible::Id> m_items;
     QStringList m_reportedSelection;
-    std::optional<QString> m_reportedFocus;
 };

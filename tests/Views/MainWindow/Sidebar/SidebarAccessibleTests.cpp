@@ -1,7 +1,5 @@
-#include "App/State/AppStateTestSupport.h"
-
 #include "Views/Common/AccessibilityTestSupport.h"
-#include "Views/MainWindow/Sidebar/SidebarView.h"
+#include "Views/MainWindow/Sidebar/SidebarTestSupport.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,18 +9,8 @@ using namespace TestSupport;
 
 namespace {
 
-class StillVolumes : public VolumeSource {
-public:
-    QList<VolumeMount> list;
-    QList<VolumeMount> mounts() const override { return list; }
-};
-
-class SidebarAccessibleTest : public TrashHomeFixture {
+class SidebarAccessibleTest : public SidebarFixture {
 protected:
-    StillVolumes volumes;
-    std::unique_ptr<FolderChildrenCache> cache = std::make_unique<FolderChildrenCache>();
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<SidebarView> view;
     QString pinned;
 
     // A pinned folder P holding a (with a subfolder) and b, an album, and a
@@ -35,32 +23,12 @@ protected:
         makeFolder(QStringLiteral("home/P/b"));
         database->createAlbum(QStringLiteral("旅行"));
         volumes.list = {{QStringLiteral("STICK"), makeFolder(QStringLiteral("media/STICK")), false, true, false}};
-        state = std::make_unique<AppState>(dependencies());
-        state->setUndoManager(&undo);
+        makeState();
         state->pinFolder(pinned);
-        view = std::make_unique<SidebarView>(*state, SidebarStyle::classic, *settingsManager,
-                                             SidebarView::Services{&volumes, cache.get()});
-        view->resize(240, 700);
-        view->show();
+        makeView(700);
         view->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
         settle();
-    }
-
-    void TearDown() override
-    {
-        view.reset();
-        if (state)
-            state->shutdown();
-        state.reset();
-        TrashHomeFixture::TearDown();
-    }
-
-    void settle()
-    {
-        ASSERT_TRUE(waitUntil([&] { return view->isSettled(); }));
-        QApplication::processEvents();
-        ASSERT_TRUE(waitUntil([&] { return view->isSettled(); }));
     }
 
     void openFolder(const QString& folder)

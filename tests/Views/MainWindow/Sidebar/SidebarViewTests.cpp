@@ -1,7 +1,5 @@
-#include "App/State/AppStateTestSupport.h"
-
 #include "App/Sidebar/PinnedFolderDrag.h"
-#include "Views/MainWindow/Sidebar/SidebarView.h"
+#include "Views/MainWindow/Sidebar/SidebarTestSupport.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -15,55 +13,19 @@ using namespace TestSupport;
 
 namespace {
 
-class FakeVolumes : public VolumeSource {
-public:
-    QList<VolumeMount> list;
-    QList<VolumeMount> mounts() const override { return list; }
-    void change(QList<VolumeMount> mounts)
-    {
-        list = std::move(mounts);
-        Q_EMIT mountsChanged();
-    }
-};
-
-class SidebarViewTest : public TrashHomeFixture {
+class SidebarViewTest : public SidebarFixture {
 protected:
-    FakeVolumes volumes;
-    std::unique_ptr<FolderChildrenCache> cache = std::make_unique<FolderChildrenCache>();
-    std::unique_ptr<AppState> state;
-    std::unique_ptr<SidebarView> view;
-
     void SetUp() override
     {
         TrashHomeFixture::SetUp();
-        state = std::make_unique<AppState>(dependencies());
-        state->setUndoManager(&undo);
-    }
-
-    void TearDown() override
-    {
-        view.reset();
-        if (state)
-            state->shutdown();
-        state.reset();
-        TrashHomeFixture::TearDown();
+        makeState();
     }
 
     SidebarView& show(int height = 600)
     {
-        view = std::make_unique<SidebarView>(*state, SidebarStyle::classic, *settingsManager,
-                                             SidebarView::Services{&volumes, cache.get()});
-        view->resize(240, height);
-        view->show();
+        makeView(height);
         settle();
         return *view;
-    }
-
-    void settle()
-    {
-        ASSERT_TRUE(waitUntil([&] { return view->isSettled(); }));
-        QApplication::processEvents();
-        ASSERT_TRUE(waitUntil([&] { return view->isSettled(); }));
     }
 
     void click(const QPoint& pos, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
