@@ -203,12 +203,16 @@ TEST_F(ViewerFixture, DeleteTrashesTheShownFileOnceWithUndo)
 
     press(Qt::Key_Delete);
     ASSERT_TRUE(waitUntil([&] { return !entryExists(file(QStringLiteral("b.jpg"))); }));
+    // The trash finishes on the file-work queue; the viewer moves on when its
+    // result and the rescan arrive.
+    ASSERT_TRUE(waitUntil([&] {
+        return !state->isTrashing() && state->viewerImage()
+            && state->viewerImage()->filename != QStringLiteral("b.jpg");
+    }));
     settle();
     EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 1);
     for (const char* name : {"a.jpg", "c.jpg", "d.jpg"})
         EXPECT_TRUE(entryExists(file(QString::fromLatin1(name)))) << name;
-    ASSERT_TRUE(state->viewerImage());
-    EXPECT_NE(state->viewerImage()->filename, QStringLiteral("b.jpg"));
 
     // Held: nothing more goes.
     ASSERT_TRUE(waitUntil([&] { return !viewer->canvasState().isLoading(); }));
@@ -221,11 +225,16 @@ TEST_F(ViewerFixture, DeleteTrashesTheShownFileOnceWithUndo)
 
     // Undo puts it back.
     app->undoManager().undo();
-    ASSERT_TRUE(waitUntil([&] { return entryExists(file(QStringLiteral("b.jpg"))); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return entryExists(file(QStringLiteral("b.jpg"))) && !state->isTrashing() && !state->isScanning();
+    }));
+    settle();
+    ASSERT_TRUE(state->viewerImage());
+    const QString again = state->viewerImage()->filename;
 
     // Ctrl+Backspace trashes the shown file once as well.
     press(Qt::Key_Backspace, Qt::ControlModifier);
-    ASSERT_TRUE(waitUntil([&] { return !entryExists(file(shown)); }));
+    ASSERT_TRUE(waitUntil([&] { return !entryExists(file(again)) && !state->isTrashing(); }));
     settle();
     EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 2);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
