@@ -209,8 +209,10 @@ TEST_F(ShareButtonTest, MailGoesThroughXdgEmailWhenItIsThere)
         const auto menu = menuWith(services);
         EXPECT_EQ(titles(*menu), (QStringList{mail, copyFile, reveal}));
         entry(*menu, mail)->trigger();
-        ASSERT_TRUE(waitUntil([&] { return readFile(tools.filePath(QStringLiteral("mail-args"))) != "<missing>"; }));
-        EXPECT_EQ(readFile(tools.filePath(QStringLiteral("mail-args"))), ("--attach\n" + file + "\n").toUtf8());
+        // The stand-in tool writes its arguments a line at a time.
+        const QByteArray expected = ("--attach\n" + file + "\n").toUtf8();
+        waitUntil([&] { return readFile(tools.filePath(QStringLiteral("mail-args"))) == expected; });
+        EXPECT_EQ(readFile(tools.filePath(QStringLiteral("mail-args"))), expected);
         settle();
         EXPECT_FALSE(state->statusMessage().has_value());
     }
