@@ -1,6 +1,6 @@
 // The thumbnail grid while its thumbnails fill in, offscreen, each figure
 // against a reference run in the same process:
-//   bench_grid [--sweep | --first-screen] [corpus]
+//   bench_grid [--sweep | --first-screen | --paging] [corpus]
 // corpus: a folder in mkcorpus.sh's layout; its jpeg24/ gives the first
 // screen's files (default: 200 such JPEGs made in a temporary folder).
 // Grid 1600x1000, tile width 120, a fresh thumbnail cache folder each time.
@@ -11,6 +11,12 @@
 // - first screen: 200 24-megapixel JPEGs read once beforehand; from showing
 //   the folder to every visible tile painted with its thumbnail, against
 //   vipsthumbnail --size 240 on the same visible files, 6 at a time.
+// - paging (only when asked): 10,000 hard links to a few pictures of the
+//   kinds a photo folder holds (24 MP and 2.5 MP JPEG, PNG, WebP, HEIC); a
+//   page at a time down through 3,000 thumbnails and back up, each page
+//   waited for, three times over. The resident memory after each pass
+//   against the memory cache's budget plus the grid's over an empty folder
+//   plus 64 MiB, with the heap's own account (glibc's mallinfo2).
 #include "BenchSupport.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/VipsRuntime.h"
@@ -23,6 +29,7 @@
 #include <QListView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTemporaryDir>
@@ -30,6 +37,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <malloc.h>
 #include <cstdio>
 #include <sys/resource.h>
 #include <time.h>
@@ -361,14 +369,155 @@ void runFirstScreen(QTemporaryDir& temp, const QString& corpus)
                 qlonglong(visible.size()), qlonglong(records.size()), grid, reference, grid / reference);
 }
 
+// A few pictures of the kinds a photo folder holds, each written once.
+QStringList makeOriginals(const QString& folder)
+{
+    if (!VipsRuntime::ensureInitialized())
+        return {};
+    QDir().mkpath(folder);
+    QStringList out;
+    try {
+        using vips::VImage;
+        auto picture = [](int w, int h) {
+            VImage noise = VImage::gaussnoise(w, h, VImage::option()->set("mean", 128.0)->set("sigma", 40.0))
+                               .gaussblur(1.2);
+            return noise.bandjoin(noise.flip(VIPS_DIRECTION_HORIZONTAL))
+                .bandjoin(noise.flip(VIPS_DIRECTION_VERTICAL))
+                .cast(VIPS_FORMAT_UCHAR)
+                .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        };
+        struct Original {
+            const char* name;
+            int w, h;
+        };
+        for (const Original& o : {Original{"large.jpg", 6000, 4000}, Original{"small.jpg", 1920, 1280},
+                                  Original{"screen.png", 2400, 1600}, Original{"web.webp", 2000, 1500},
+                                  Original{"phone.heic", 1600, 1200}}) {
+            const QString path = folder + QLatin1Char('/') + QLatin1String(o.name);
+            if (!QFile::exists(path))
+                picture(o.w, o.h).write_to_file(QFile::encodeName(path).constData());
+            out << path;
+        }
+    } catch (const vips::VError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return {};
+    }
+    return out;
+}
+
+struct HeapFigures {
+    double rss = 0, heap = 0, inUse = 0, mapped = 0; // MiB
+};
+
+HeapFigures heapFigures()
+{
+    const struct mallinfo2 m = mallinfo2();
+    const double mib = 1024.0 * 1024.0;
+    return {double(rssKiB()) / 1024.0, double(m.arena) / mib, double(m.uordblks) / mib, double(m.hblkhd) / mib};
+}
+
+// Lets the decode pools finish and the results land.
+void settle()
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1500)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+void runPaging(QTemporaryDir& temp)
+{
+    constexpr int kFiles = 10000, kPaged = 3000, kPasses = 3;
+    // Written by a child process, so making them leaves nothing in this one.
+    const QString originalsFolder = temp.filePath(QStringLiteral("originals"));
+    if (QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--make-originals"), originalsFolder})
+        != 0)
+        return;
+    const QStringList originals = makeOriginals(originalsFolder);
+    if (originals.isEmpty())
+        return;
+    const QString folder = temp.filePath(QStringLiteral("paging"));
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString& original = originals[i % originals.size()];
+        const QString path = folder + QStringLiteral("/IMG_%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(QFileInfo(original).suffix());
+        if (::link(QFile::encodeName(original).constData(), QFile::encodeName(path).constData()) != 0 && errno != EEXIST)
+            return;
+        paths << path;
+    }
+    const QList<ImageRecord> records = recordsFor(paths);
+
+    ThumbnailCache cache(temp.filePath(QStringLiteral("paging-thumbs")));
+    ThumbnailGridView grid({}, cache);
+    grid.resize(1600, 1000);
+    BrowserInputs in;
+    in.itemWidth = 120;
+    grid.setInputs(in);
+    grid.show();
+    settle();
+    const HeapFigures empty = heapFigures();
+    const double mib = 1024.0 * 1024.0;
+    const double budget = double(ThumbnailCache::kMemoryCacheBytes) / mib;
+    std::printf("paging: grid over an empty folder %.0f MiB resident; limit %.0f MiB (cache budget %.0f + empty "
+                "%.0f + 64)\n",
+                empty.rss, budget + empty.rss + 64, budget, empty.rss);
+
+    in.images = records;
+    grid.setInputs(in);
+    QApplication::processEvents();
+    QScrollBar* bar = grid.verticalScrollBar();
+    const GridLayout layout = grid.layout();
+    const auto pageShown = [&] {
+        const GridLayout::Range range = layout.visibleRange(bar->value(), grid.viewport()->height(), int(records.size()));
+        for (int i = range.first; i < range.end; ++i)
+            if (grid.cellImage(i) == ThumbnailGridView::CellImage::None
+                || grid.cellImage(i) == ThumbnailGridView::CellImage::Placeholder)
+                return false;
+        return true;
+    };
+    const GridLayout::Range first = layout.visibleRange(0, grid.viewport()->height(), int(records.size()));
+    const int perPage = first.end - first.first;
+    const int pages = (kPaged + perPage - 1) / perPage;
+    const auto cpuSeconds = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    for (int pass = 1; pass <= kPasses; ++pass) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpu = cpuSeconds();
+        for (int page = 0; page < pages; ++page) {
+            bar->setValue(bar->value() + bar->pageStep());
+            BenchSupport::waitUntil(pageShown);
+        }
+        for (int page = 0; page < pages; ++page) {
+            bar->setValue(bar->value() - bar->pageStep());
+            BenchSupport::waitUntil(pageShown);
+        }
+        settle();
+        const HeapFigures now = heapFigures();
+        std::printf("pass %d (%d pages of %d down and back, %.0f s, CPU %.0f s): resident %.0f MiB, %.2f of the limit; heap %.0f "
+                    "MiB from the system (%.0f in use) + %.0f MiB mapped blocks; cache %.0f MiB, cells %.0f MiB\n",
+                    pass, pages, perPage, double(clock.elapsed()) / 1000.0, cpuSeconds() - cpu, now.rss,
+                    now.rss / (budget + empty.rss + 64), now.heap, now.inUse, now.mapped,
+                    double(cache.memoryCacheBytes()) / mib, double(grid.cellBytes()) / mib);
+    }
+    std::printf("peak RSS: %.0f MiB\n", double(peakRssKiB()) / 1024.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && QByteArray(argv[1]) == "--make-originals")
+        return makeOriginals(QString::fromLocal8Bit(argv[2])).isEmpty() ? 1 : 0;
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures show as they come, even when cut short
     QApplication app(argc, argv);
-    bool sweepWanted = true, firstWanted = true;
+    bool sweepWanted = true, firstWanted = true, pagingWanted = false;
     QString corpus;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -376,6 +525,8 @@ int main(int argc, char** argv)
             firstWanted = false;
         else if (arg == "--first-screen")
             sweepWanted = false;
+        else if (arg == "--paging")
+            pagingWanted = true, sweepWanted = firstWanted = false;
         else
             corpus = QString::fromLocal8Bit(arg);
     }
@@ -384,5 +535,7 @@ int main(int argc, char** argv)
         runSweep(temp);
     if (firstWanted)
         runFirstScreen(temp, corpus);
+    if (pagingWanted)
+        runPaging(temp);
     return 0;
 }

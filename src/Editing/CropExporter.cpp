@@ -34,22 +34,20 @@ EditSaveResult exportImage(const QString& source, const QRectF& cropRectInDispla
         || !std::isfinite(displaySize.height()))
         return EditSaveResult::failure(Localization::text("无效的显示尺寸"));
 
+    // Only the kept rectangle is decoded: rows below it are never read.
+    QRect rect;
+    const FullSizeDecoder::Region region = [&](QSize upright) -> std::variant<QRect, QString> {
+        rect = pixelRect(cropRectInDisplay, displaySize, upright);
+        if (rect.isEmpty())
+            return Localization::text("裁剪范围太小");
+        return rect;
+    };
     return EditExport::run(
         source, mode, Localization::text("-裁剪"), QStringLiteral("crop"),
         [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
-            const QRect rect
-                = pixelRect(cropRectInDisplay, displaySize, QSize(picture.image.width(), picture.image.height()));
-            if (rect.isEmpty())
-                return Localization::text("裁剪范围太小");
-            try {
-                return EditExport::Rendered{picture.image.crop(rect.x(), rect.y(), rect.width(), rect.height()),
-                                            ExportLog::cropParameters(rect)};
-            } catch (const vips::VError&) {
-                vips_error_clear();
-                return Localization::text("裁剪失败");
-            }
+            return EditExport::Rendered{picture.image, ExportLog::cropParameters(rect)};
         },
-        token, log);
+        token, log, region);
 }
 
 } // namespace CropExporter

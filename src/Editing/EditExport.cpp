@@ -12,12 +12,13 @@
 namespace EditExport {
 
 EditSaveResult run(const QString& source, EditSaveMode mode, const QString& copySuffix, const QString& operation,
-                   const Render& render, const CancellationToken& token, ExportLog& log)
+                   const Render& render, const CancellationToken& token, ExportLog& log,
+                   const FullSizeDecoder::Region& region)
 {
     std::optional<EditPathLock> lock;
     if (mode == EditSaveMode::overwrite)
         lock.emplace(source);
-    auto decoded = FullSizeDecoder::decode(source, token);
+    auto decoded = FullSizeDecoder::decode(source, token, region);
     if (const auto* error = std::get_if<QString>(&decoded))
         return EditSaveResult::failure(*error);
     const DecodedPicture& picture = std::get<DecodedPicture>(decoded);

@@ -25,7 +25,10 @@ struct Rendered {
 // The edited picture, or the user-facing reason there is none.
 using Render = std::function<std::variant<Rendered, QString>(const DecodedPicture&)>;
 
+// With `region`, `render` gets only that part of the picture (see
+// FullSizeDecoder::decode).
 EditSaveResult run(const QString& source, EditSaveMode mode, const QString& copySuffix, const QString& operation,
-                   const Render& render, const CancellationToken& token, ExportLog& log);
+                   const Render& render, const CancellationToken& token, ExportLog& log,
+                   const FullSizeDecoder::Region& region = {});
 
 } // namespace EditExport

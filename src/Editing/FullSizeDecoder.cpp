@@ -59,11 +59,11 @@ vips::VImage loadBmp(const ImageInput& input)
 
 // The formats edits write back. Unlike a viewer, an edit must not go on with
 // a file that ends early: the grey rest would be saved over the original.
-vips::VImage load(const ImageInput& input)
+vips::VImage load(const ImageInput& input, VipsAccess access)
 {
     vips::VSource source = vips::VSource::new_from_descriptor(input.descriptor());
-    auto options = [] {
-        return vips::VImage::option()->set("access", VIPS_ACCESS_RANDOM)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+    auto options = [access] {
+        return vips::VImage::option()->set("access", access)->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
     };
     switch (input.format()) {
     case ImageFormat::Jpeg: return vips::VImage::jpegload_source(source, options());
@@ -85,14 +85,20 @@ bool isEditable(ImageFormat format)
 
 } // namespace
 
-std::variant<DecodedPicture, QString> decode(const QString& path, const CancellationToken& token)
+std::variant<DecodedPicture, QString> decode(const QString& path, const CancellationToken& token, const Region& region)
 {
     // Opened by us, regular files only, told by content.
     const std::optional<ImageInput> input = ImageInput::open(path);
     if (!input || !isEditable(input->format()))
         return unreadable();
-    if (!VipsDecoder::readHeader(*input, false))
+    const std::optional<VipsDecoder::Header> header = VipsDecoder::readHeader(*input, false);
+    if (!header)
         return undecodable(); // over the ceiling, or a header that does not parse
+    // When turning the picture upright keeps its rows in order (none, or a
+    // mirror), the rows are decoded once, straight into the picture, and no
+    // further down than the region reaches; other turns need the whole
+    // picture decoded first.
+    const bool rowsInOrder = !header->orientation || *header->orientation <= 2;
     struct stat st {};
     if (::fstat(input->descriptor(), &st) != 0)
         return unreadable();
@@ -100,10 +106,17 @@ std::variant<DecodedPicture, QString> decode(const QString& path, const Cancella
     DecodedPicture out;
     out.mode = st.st_mode & 07777;
     try {
-        const vips::VImage image = load(*input);
+        const vips::VImage image = load(*input, rowsInOrder ? VIPS_ACCESS_SEQUENTIAL : VIPS_ACCESS_RANDOM);
         out.metadata = EditMetadata::read(input->descriptor(), blob(image, VIPS_META_EXIF_NAME),
                                           blob(image, VIPS_META_XMP_NAME), blob(image, VIPS_META_IPTC_NAME));
-        const vips::VImage upright = image.autorot();
+        vips::VImage upright = image.autorot();
+        if (region) {
+            const auto kept = region(QSize(upright.width(), upright.height()));
+            if (const auto* refusal = std::get_if<QString>(&kept))
+                return *refusal;
+            const QRect r = std::get<QRect>(kept);
+            upright = upright.crop(r.x(), r.y(), r.width(), r.height());
+        }
         VipsDecoder::stopWhenCancelled(upright, [token] { return token.isCancelled(); });
         out.image = upright.copy_memory();
         // The HEIF loader's profile lives only as long as the loader: keep a copy.

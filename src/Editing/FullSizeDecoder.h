@@ -3,7 +3,10 @@
 #include "Editing/EditMetadata.h"
 #include "Utilities/Cancellation.h"
 
+#include <QRect>
 #include <QString>
+
+#include <functional>
 
 #include <sys/types.h>
 #include <variant>
@@ -24,8 +27,14 @@ namespace FullSizeDecoder {
 // the pixel ceiling and decodes; a file that ends early fails. Fails with "无法读取图片" when the file cannot
 // be opened as an image, "解码失败" when no picture comes out (truncated,
 // over the ceiling, cancelled).
+//
+// With `region`, only that part of the upright picture (given its size, it
+// answers the rectangle to keep, inside the picture, or the reason to stop)
+// is decoded and kept.
+using Region = std::function<std::variant<QRect, QString>(QSize upright)>;
 std::variant<DecodedPicture, QString> decode(const QString& path,
-                                             const CancellationToken& token = CancellationToken::never());
+                                             const CancellationToken& token = CancellationToken::never(),
+                                             const Region& region = {});
 
 // The picture as three or four sRGB bands at 8 or 16 bits: RGB sources keep
 // their values and profile, others (grey, CMYK, Lab) are converted. Throws

@@ -2,6 +2,7 @@
 
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Platform/ProcessMemory.h"
 #include "Platform/SharedThumbnails.h"
 #include "Services/FolderScanner.h"
 #include "Services/VideoFrameGrabber.h"
@@ -12,6 +13,7 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -25,9 +27,9 @@
 #include <QtConcurrent/QtConcurrent>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +39,15 @@ namespace {
 
 constexpr int kJpegQuality = 80;
 constexpr qint64 kTrimAfterDecodeBytes = 32LL * 1024 * 1024;
+
+// True at most once a second, process-wide.
+bool trimDue()
+{
+    static std::atomic<qint64> last{0};
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    qint64 before = last.load();
+    return now - before >= 1000 && last.compare_exchange_strong(before, now);
+}
 
 // Whole milliseconds, halves away from zero; nothing when the value does not
 // fit a signed 64-bit integer (the disk cache is then not read).
@@ -468,10 +479,11 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
             return std::nullopt;
         image = decodeThumbnail(*input, maxPixelSize, isCancelled);
     }
-    // The freed pixels of a large decode would otherwise stay with this
-    // thread's heap, and parallel decodes on other threads pile up beside it.
-    if (decodeBytes > kTrimAfterDecodeBytes)
-        malloc_trim(0);
+    // The pages a large decode, or a burst of decodes now over, freed inside
+    // the heaps go back to the system (a walk of every heap: not more than
+    // once a second for bursts).
+    if (decodeBytes > kTrimAfterDecodeBytes || (m_limiter.running() == 1 && m_limiter.waiting() == 0 && trimDue()))
+        ProcessMemory::releaseFreePages();
     if (!image || image->isNull())
         return std::nullopt;
     storeInMemory(key, *image);

@@ -1,5 +1,7 @@
 #include "Utilities/VipsRuntime.h"
 
+#include "Platform/ProcessMemory.h"
+
 #include <vips/vips.h>
 
 #include <mutex>
@@ -11,6 +13,7 @@ bool ensureInitialized()
     static bool ok = false;
     static std::once_flag once;
     std::call_once(once, [] {
+        ProcessMemory::configure();
         ok = VIPS_INIT("lumvex") == 0;
         if (ok) {
             vips_cache_set_max(0);

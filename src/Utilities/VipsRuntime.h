@@ -1,8 +1,9 @@
 #pragma once
 
-// libvips set up once per process: initialised, operation cache off (it can
-// return a stale header after a file was replaced in place), and one worker
-// thread per operation because our callers already run many at once.
+// libvips set up once per process: the allocator configured for decodes
+// (ProcessMemory), initialised, operation cache off (it can return a stale
+// header after a file was replaced in place), and one worker thread per
+// operation because our callers already run many at once.
 namespace VipsRuntime {
 
 // Safe to call from any thread, any number of times. Returns false when

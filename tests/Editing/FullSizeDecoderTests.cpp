@@ -91,6 +91,64 @@ TEST_F(FullSizeDecoderTest, BadInputFailsAtOnceWithTheRightText)
     }
 }
 
+// A region is cut from the upright picture, whichever way the file is turned
+// (rows read in order for none or a mirror, the whole picture otherwise), and
+// gives the same pixels as cutting the full decode. Tall enough that reading
+// rows in order cannot serve a turn.
+TEST_F(FullSizeDecoderTest, RegionIsCutFromTheUprightPicture)
+{
+    const vips::VImage noise = vips::VImage::gaussnoise(100, 600, vips::VImage::option()->set("sigma", 60.0))
+                                   .cast(VIPS_FORMAT_UCHAR)
+                                   .bandjoin({128.0, 64.0})
+                                   .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    for (int orientation : {1, 2, 3, 6, 8}) {
+        SCOPED_TRACE(orientation);
+        vips::VImage turned = noise.copy();
+        turned.set(VIPS_META_ORIENTATION, orientation);
+        save(turned, path("turned.jpg"));
+        auto whole = FullSizeDecoder::decode(path("turned.jpg"));
+        ASSERT_TRUE(std::holds_alternative<DecodedPicture>(whole));
+        const vips::VImage full = std::get<DecodedPicture>(whole).image;
+        QSize seen;
+        const QRect kept(full.width() / 4, full.height() / 3, full.width() / 2, full.height() / 3);
+        auto part = FullSizeDecoder::decode(path("turned.jpg"), CancellationToken::never(),
+                                            [&](QSize upright) -> std::variant<QRect, QString> {
+                                                seen = upright;
+                                                return kept;
+                                            });
+        ASSERT_TRUE(std::holds_alternative<DecodedPicture>(part));
+        EXPECT_EQ(seen, QSize(full.width(), full.height()));
+        const vips::VImage cut = std::get<DecodedPicture>(part).image;
+        ASSERT_EQ(cut.width(), kept.width());
+        ASSERT_EQ(cut.height(), kept.height());
+        EXPECT_EQ((cut - full.crop(kept.x(), kept.y(), kept.width(), kept.height())).abs().max(), 0.0);
+        EXPECT_FALSE(std::get<DecodedPicture>(part).metadata.isEmpty());
+    }
+
+    // The region's refusal is the answer.
+    auto refused = FullSizeDecoder::decode(path("turned.jpg"), CancellationToken::never(),
+                                           [](QSize) -> std::variant<QRect, QString> { return QStringLiteral("no"); });
+    ASSERT_TRUE(std::holds_alternative<QString>(refused));
+    EXPECT_EQ(std::get<QString>(refused), QStringLiteral("no"));
+
+    // A file that ends early: rows above the cut are whole and can be kept;
+    // a region that reaches the cut fails like the whole picture.
+    save(noise, path("good.jpg"));
+    const QByteArray jpeg = TestSupport::readFile(path("good.jpg"));
+    TestSupport::writeFile(path("truncated.jpg"), jpeg.left(jpeg.size() * 7 / 10));
+    auto rows = [](double from, double to) {
+        return [=](QSize upright) -> std::variant<QRect, QString> {
+            return QRect(0, int(upright.height() * from), upright.width(), int(upright.height() * (to - from)));
+        };
+    };
+    auto above = FullSizeDecoder::decode(path("truncated.jpg"), CancellationToken::never(), rows(0, 0.2));
+    ASSERT_TRUE(std::holds_alternative<DecodedPicture>(above));
+    EXPECT_EQ(std::get<DecodedPicture>(above).image.height(), noise.height() / 5);
+    auto across = FullSizeDecoder::decode(path("truncated.jpg"), CancellationToken::never(), rows(0.5, 1));
+    ASSERT_TRUE(std::holds_alternative<QString>(across));
+    EXPECT_EQ(std::get<QString>(across), QStringLiteral("解码失败"));
+}
+
 TEST_F(FullSizeDecoderTest, CancelledDecodeFails)
 {
     save(markedPicture(300, 300), path("a.png"));
