@@ -112,7 +112,8 @@ TEST_F(FilesFixture, UndoOfARenameAfterNavigatingAwayStillMovesAlbumEntriesAndRo
     EXPECT_TRUE(exists(a));
     EXPECT_EQ(names(state->images()), QStringList{QStringLiteral("z.jpg")});
     EXPECT_EQ(state->selection(), selection);
-    ASSERT_TRUE(waitUntil([&] { return rowID(a) == row; }));
+    // Rows and album entries are updated off the main thread, each in its turn.
+    ASSERT_TRUE(waitUntil([&] { return rowID(a) == row && albumPaths(album) == QStringList{a}; }));
     EXPECT_EQ(albumPaths(album), QStringList{a});
     EXPECT_EQ(exportCount(row), 1);
 }
