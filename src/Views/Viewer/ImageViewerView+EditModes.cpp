@@ -1,0 +1,300 @@
+#include "Views/Viewer/ImageViewerView.h"
+
+#include "Views/Viewer/FailurePlaceholder.h"
+#include "App/Browser/GridLayout.h"
+#include "App/Editor/ViewerEditController.h"
+#include "App/SettingsManager.h"
+#include "App/State/AppState.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "App/Viewer/ViewerToolbarModel.h"
+#include "Editing/AdjustmentExporter.h"
+#include "Editing/AdjustmentPreviewer.h"
+#include "Editing/CropExporter.h"
+#include "Editing/EditSaveRunner.h"
+#include "Editing/EditableFormats.h"
+#include "Editing/ExportLog.h"
+#include "Editing/MarkupExporter.h"
+#include "Services/FolderScanner.h"
+#include "Services/ThumbnailCache.h"
+#include "Services/ViewerImageLoader.h"
+#include "Utilities/Async.h"
+#include "Utilities/DisplayName.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AlertPresenter.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/AdjustPanelView.h"
+#include "Views/Viewer/CropBarView.h"
+#include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/MarkupOverlayView.h"
+#include "Views/Viewer/MarkupToolbarView.h"
+#include "Views/Viewer/SendButton.h"
+#include "Views/Viewer/ShareButton.h"
+#include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/ThumbnailImageView.h"
+#include "Views/Viewer/ViewerBackdrop.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
+#include "Views/Viewer/ViewerToolbar.h"
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+// The viewer's edit modes: crop, adjust and markup wired to the canvas,
+// their overlays and bars, and the adjustment preview.
+
+void ImageViewerView::buildEditModes()
+{
+    if (!m_services.editPrompts) {
+        m_ownEditPrompts = std::make_unique<AlertPresenter>(this);
+        m_services.editPrompts = m_ownEditPrompts.get();
+    }
+    ViewerEditController::Environment env;
+    env.currentPath = [this]() -> std::optional<QString> {
+        if (m_state.viewerImage())
+            return m_state.viewerImage()->path;
+        return m_record ? std::optional<QString>(m_record->path) : std::nullopt;
+    };
+    env.fit = [this] { m_canvas->applyZoom(ZoomAction::fit); };
+    env.cropBuilt = m_services.editSaves != nullptr;
+    env.adjustBuilt = m_services.editSaves != nullptr;
+    env.markupBuilt = m_services.editSaves != nullptr;
+    m_edits = new ViewerEditController(m_canvasState, m_state, m_services.settings, *m_services.editPrompts, env, this);
+
+    m_cropOverlay = new CropOverlayView(this);
+    m_cropOverlay->hide();
+    m_cropOverlay->mapping = [this] { return canvasMapping(); };
+    QPointer<ImageCanvasState> canvasState(&m_canvasState);
+    m_cropOverlay->onSelectionChanged = [canvasState](bool usable) {
+        if (canvasState)
+            canvasState->setHasCropSelection(usable);
+    };
+    connect(m_canvas, &ImageCanvasView::zoomChanged, m_cropOverlay, qOverload<>(&QWidget::update));
+
+    m_cropBar = new CropBarView(m_canvasState, this);
+    m_cropBar->hide();
+    connect(m_cropBar, &CropBarView::cancelRequested, m_edits, &ViewerEditController::cancelCrop);
+    connect(m_cropBar, &CropBarView::applyRequested, m_edits, &ViewerEditController::applyCrop);
+    connect(m_toolbar, &ViewerToolbar::cropRequested, m_edits, &ViewerEditController::enterCropMode);
+
+    m_markupOverlay = new MarkupOverlayView(m_canvasState, this);
+    m_markupOverlay->hide();
+    m_markupOverlay->mapping = [this] { return canvasMapping(); };
+    connect(m_canvas, &ImageCanvasView::zoomChanged, m_markupOverlay, qOverload<>(&QWidget::update));
+    m_markupBar = new MarkupToolbarView(m_canvasState, *m_edits, this);
+    m_markupBar->hide();
+    connect(m_toolbar, &ViewerToolbar::markupRequested, m_edits, &ViewerEditController::enterMarkupMode);
+    m_canvasState.performMarkupExport = [this](EditSaveMode mode, ImageCanvasState::SaveCompletion done) {
+        const EditCanvasMapping mapping = canvasMapping();
+        if (!m_record || m_canvasState.markupAnnotations().isEmpty() || !m_services.editSaves
+            || m_canvas->phase() != ImageCanvasView::Phase::picture || !mapping.isValid()
+            || !mapping.originalPixelSize) {
+            done(EditSaveResult::failure(Localization::text("没有标注内容")));
+            return;
+        }
+        const QList<MarkupExporter::PixelAnnotation> annotations
+            = MarkupEditing::pixelAnnotations(m_canvasState.markupAnnotations(), mapping);
+        const QString source = m_record->path;
+        ExportLog* log = m_services.exportLog ? m_services.exportLog : &ExportLog::shared();
+        QPointer<ImageViewerView> viewer(this);
+        m_services.editSaves->run(
+            [source, annotations, mode, log](const CancellationToken& token) {
+                return MarkupExporter::exportImage(source, annotations, mode, token, *log);
+            },
+            [viewer, source, mode, done](const EditSaveResult& result) {
+                if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
+                    && viewer->m_record->path == source)
+                    viewer->reloadShown();
+                done(result);
+            });
+    };
+
+    m_previewer = std::make_unique<AdjustmentPreviewer>();
+    m_adjustPanel = new AdjustPanelView(m_canvasState, *m_edits, this);
+    m_adjustPanel->hide();
+    connect(m_toolbar, &ViewerToolbar::adjustRequested, m_edits, &ViewerEditController::enterAdjustMode);
+    // The rotation question never opens inside the click.
+    connect(m_toolbar, &ViewerToolbar::rotateRequested, m_edits, &ViewerEditController::quickRotateRight,
+            Qt::QueuedConnection);
+    connect(&m_canvasState, &ImageCanvasState::adjustmentsChanged, this, &ImageViewerView::updateAdjustmentPreview);
+    m_canvasState.suggestEnhancement = [this] { return m_previewer->suggestEnhancement(); };
+    m_canvasState.performAdjustmentExport = [this](EditSaveMode mode, ImageCanvasState::SaveCompletion done) {
+        const ImageAdjustments adjustments = m_canvasState.adjustments();
+        if (!m_record || adjustments.isIdentity() || !m_services.editSaves) {
+            done(EditSaveResult::failure(Localization::text("没有需要保存的调整")));
+            return;
+        }
+        const QString source = m_record->path;
+        ExportLog* log = m_services.exportLog ? m_services.exportLog : &ExportLog::shared();
+        QPointer<ImageViewerView> viewer(this);
+        m_services.editSaves->run(
+            [source, adjustments, mode, log](const CancellationToken& token) {
+                return AdjustmentExporter::exportImage(source, adjustments, mode, token, *log);
+            },
+            [viewer, source, mode, done](const EditSaveResult& result) {
+                if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
+                    && viewer->m_record->path == source)
+                    viewer->reloadShown();
+                done(result);
+            });
+    };
+
+    m_canvasState.performCrop = [this](EditSaveMode mode, ImageCanvasState::SaveCompletion done) {
+        const EditCanvasMapping mapping = m_cropOverlay->mapping();
+        const std::optional<QRectF> selection = m_cropOverlay->decodedSelection();
+        const std::optional<QRectF> rect = selection ? mapping.clippedToPicture(*selection) : std::nullopt;
+        if (!rect || !m_record || !m_services.editSaves || m_canvas->phase() != ImageCanvasView::Phase::picture) {
+            done(EditSaveResult::failure(Localization::text("没有有效的裁剪选区")));
+            return;
+        }
+        const QString source = m_record->path;
+        const QSizeF displaySize = mapping.decodedSize();
+        ExportLog* log = m_services.exportLog ? m_services.exportLog : &ExportLog::shared();
+        QPointer<ImageViewerView> viewer(this);
+        m_services.editSaves->run(
+            [source, rect = *rect, displaySize, mode, log](const CancellationToken& token) {
+                return CropExporter::exportImage(source, rect, displaySize, mode, token, *log);
+            },
+            [viewer, source, mode, done](const EditSaveResult& result) {
+                // The file under the shown path was replaced: show what was written.
+                if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
+                    && viewer->m_record->path == source)
+                    viewer->reloadShown();
+                done(result);
+            });
+    };
+
+    for (auto changed : {&ImageCanvasState::isCroppingChanged, &ImageCanvasState::isAdjustingChanged,
+                         &ImageCanvasState::isMarkingUpChanged})
+        connect(&m_canvasState, changed, this, &ImageViewerView::syncEditing);
+    connect(&m_canvasState, &ImageCanvasState::isSavingChanged, this, [this] {
+        m_cropOverlay->setLocked(m_canvasState.isSaving());
+        layoutLayers();
+    });
+    // The bar's hint changes its width.
+    connect(&m_canvasState, &ImageCanvasState::hasCropSelectionChanged, this, &ImageViewerView::layoutLayers);
+}
+
+void ImageViewerView::syncEditing()
+{
+    const bool editing = m_edits->isEditing();
+    m_canvas->setInteractionLocked(editing);
+    if (m_state.isEditingImage() != editing)
+        m_state.setEditingImage(editing);
+    const bool cropping = m_canvasState.isCropping();
+    if (cropping && m_cropOverlay->isHidden())
+        m_cropOverlay->reset();
+    m_cropOverlay->setVisible(cropping);
+    const bool markingUp = m_canvasState.isMarkingUp() && !cropping && !m_canvasState.isAdjusting();
+    if (markingUp && m_markupOverlay->isHidden())
+        m_markupOverlay->reset();
+    m_markupOverlay->setVisible(markingUp);
+    updateAdjustmentPreview();
+    refreshLoadingChrome();
+}
+
+EditCanvasMapping ImageViewerView::canvasMapping() const
+{
+    const std::shared_ptr<const ViewerImage>& picture = m_canvas->picture();
+    return EditCanvasMapping::of(m_canvas->zoom(), picture ? picture->originalPixelSize() : std::nullopt);
+}
+
+void ImageViewerView::tryConsumePendingViewerAction()
+{
+    const std::optional<AppState::ViewerEntryAction> action = m_state.pendingViewerAction();
+    if (!action || !m_record)
+        return;
+    // Without the edit modes (no save runner) an entry action is dropped at once.
+    if (isVideo() || !m_services.editSaves) {
+        m_state.clearPendingViewerAction();
+        return;
+    }
+    if (m_canvasState.isLoading())
+        return;
+    m_state.clearPendingViewerAction();
+    if (m_canvasState.isCropping())
+        return;
+    if (*action == AppState::ViewerEntryAction::Markup) {
+        if (!m_canvasState.isAdjusting() && !m_canvasState.isMarkingUp())
+            m_edits->enterMarkupMode();
+        return;
+    }
+    if (m_canvasState.isMarkingUp())
+        return;
+    if (!m_canvasState.isAdjusting()) {
+        if (!m_edits->canAdjustCurrentImage())
+            return;
+        m_edits->enterAdjustMode();
+        if (!m_canvasState.isAdjusting())
+            return;
+    }
+    ImageAdjustments a = m_canvasState.adjustments();
+    if (*action == AppState::ViewerEntryAction::FlipHorizontal)
+        a.flipHorizontal = !a.flipHorizontal;
+    else
+        a.flipVertical = !a.flipVertical;
+    m_canvasState.setAdjustments(a);
+}
+
+bool ImageViewerView::isOpaqueFormat() const
+{
+    const QString ext = m_record ? QFileInfo(m_record->path).suffix().toLower() : QString();
+    return ext != QLatin1String("png") && ext != QLatin1String("tif") && ext != QLatin1String("tiff");
+}
+
+void ImageViewerView::updateAdjustmentPreview()
+{
+    const bool adjusting = m_canvasState.isAdjusting() && m_canvas->phase() == ImageCanvasView::Phase::picture;
+    if (!adjusting) {
+        if (m_previewing) {
+            m_previewing = false;
+            m_previewer->clear();
+            m_requestedColour.reset();
+            m_previewColour = QImage();
+            m_canvas->setAdjustmentPreview(std::nullopt);
+        }
+        return;
+    }
+    const ImageAdjustments& a = m_canvasState.adjustments();
+    if (!m_previewing) {
+        m_previewing = true;
+        // The smallest level that still covers the fitted picture's device pixels.
+        const std::shared_ptr<const ViewerImage>& picture = m_canvas->picture();
+        const QSizeF decoded = picture->image().size();
+        const double fitted = std::max(decoded.width(), decoded.height()) * m_canvas->zoom().fitMagnification()
+                              * m_canvas->zoom().devicePixelRatio();
+        const int level = AdjustmentPreviewer::proxyLevel(picture->levels(), AdjustmentPreviewer::proxySide(fitted));
+        m_previewer->setSource(picture->levels()[level]);
+    }
+    const bool opaque = isOpaqueFormat();
+    const ImageAdjustments colour = AdjustmentPreviewer::colourAndDetail(a);
+    if (!m_requestedColour || !(*m_requestedColour == colour)) {
+        m_requestedColour = colour;
+        if (colour.isIdentity()) {
+            m_previewer->request(colour, opaque, {}); // drops what runs
+            m_previewColour = QImage();
+        } else {
+            QPointer<ImageViewerView> self(this);
+            m_previewer->request(colour, opaque, [self, opaque](const QImage& image) {
+                if (!self || !self->m_previewing)
+                    return;
+                self->m_previewColour = image;
+                self->m_canvas->setAdjustmentPreview(
+                    ImageCanvasView::AdjustmentPreview{image, self->m_canvasState.adjustments(), opaque});
+            });
+        }
+    }
+    // Turns, angle and flips show at once, over the last colour result.
+    m_canvas->setAdjustmentPreview(ImageCanvasView::AdjustmentPreview{m_previewColour, a, opaque});
+}
