@@ -51,6 +51,9 @@ struct MediaInput::State {
     static int read(void* opaque, uint8_t* buffer, int size)
     {
         auto* state = static_cast<State*>(opaque);
+        // Custom reads are not checked by FFmpeg itself.
+        if (interrupted(state))
+            return AVERROR_EXIT;
         ssize_t got = -1;
         do {
             got = ::pread(state->file.descriptor(), buffer, size_t(size), off_t(state->position));

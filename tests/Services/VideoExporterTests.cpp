@@ -148,6 +148,20 @@ TEST_F(VideoFixture, TurnedCopyCarriesTheMatrixAndEveryFrame)
     EXPECT_EQ(*second.outputPath, file(QStringLiteral("luma-旋转 (2).mp4")));
 }
 
+// An .m4v source gives an .m4v copy of the iPod kind, with the source's
+// permission bits.
+TEST_F(VideoFixture, M4vCopyKeepsItsKindAndMode)
+{
+    const QString source = lumaClip(QStringLiteral("clip.m4v"));
+    ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0640), 0);
+    const EditSaveResult result = exportOf(source, VideoExporter::TimeRange{0.2, 1.0}, 1);
+    ASSERT_TRUE(result.succeeded()) << result.errorMessage->toStdString();
+    EXPECT_EQ(*result.outputPath, file(QStringLiteral("clip-剪辑.m4v")));
+    EXPECT_EQ(readFile(*result.outputPath).mid(4, 8), QByteArray("ftypM4V "));
+    EXPECT_EQ(QFileInfo(*result.outputPath).permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+}
+
 TEST_F(VideoFixture, HevcStaysHvc1)
 {
     const QString source = sharedClip(QStringLiteral("hevc.mov"),
