@@ -1,0 +1,203 @@
+#include "Editing/WatermarkRenderer.h"
+
+#include "Editing/FontResolver.h"
+#include "Editing/TextGlyphs.h"
+#include "Models/WatermarkColor.h"
+#include "Services/ImageLoader.h"
+#include "Utilities/ImageMetadata.h"
+
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace WatermarkRenderer {
+
+namespace {
+
+// Stored sizes are unbounded; past this the font and box arithmetic would
+// overflow and nothing more of the picture could be covered anyway.
+double capFor(double W, double H)
+{
+    return 4.0 * std::max(W, H);
+}
+
+bool drawablePicture(double W, double H)
+{
+    return std::isfinite(W) && std::isfinite(H) && W > 0 && H > 0;
+}
+
+struct Anchoring {
+    double fx, sx, fy, sy; // top-down: f of the free space, s the margin's sign
+};
+
+Anchoring anchoring(WatermarkAnchor anchor)
+{
+    switch (anchor) {
+    case WatermarkAnchor::topLeft: return {0, 1, 0, 1};
+    case WatermarkAnchor::topCenter: return {0.5, 0, 0, 1};
+    case WatermarkAnchor::topRight: return {1, -1, 0, 1};
+    case WatermarkAnchor::centerLeft: return {0, 1, 0.5, 0};
+    case WatermarkAnchor::center: return {0.5, 0, 0.5, 0};
+    case WatermarkAnchor::centerRight: return {1, -1, 0.5, 0};
+    case WatermarkAnchor::bottomLeft: return {0, 1, 1, -1};
+    case WatermarkAnchor::bottomCenter: return {0.5, 0, 1, -1};
+    case WatermarkAnchor::bottomRight: return {1, -1, 1, -1};
+    }
+    return {1, -1, 1, -1};
+}
+
+// The turned box lies within the circle through its corners; a box whose
+// circle misses the picture changes nothing (and huge margins would
+// otherwise reach the raster engine's integer limits).
+bool reachesPicture(QPointF centre, QSizeF size, double W, double H)
+{
+    const double r = std::hypot(size.width(), size.height()) / 2;
+    return centre.x() + r > 0 && centre.x() - r < W && centre.y() + r > 0 && centre.y() - r < H;
+}
+
+// Opens the painter's frame on the box centre, turned and faded; false when
+// the layer would leave no mark.
+bool enterBox(QPainter& painter, const WatermarkLayer& layer, double W, double H, QSizeF size)
+{
+    if (!layer.isFinite() || !(size.width() > 0) || !(size.height() > 0))
+        return false;
+    const double alpha = std::clamp(layer.opacity / 100.0, 0.0, 1.0);
+    if (alpha <= 0)
+        return false;
+    const QPointF origin = boxOrigin(layer, W, H, size);
+    const QPointF centre = origin + QPointF(size.width() / 2, size.height() / 2);
+    if (!reachesPicture(centre, size, W, H))
+        return false;
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.translate(centre);
+    painter.rotate(std::fmod(layer.rotation, 360.0));
+    return true;
+}
+
+} // namespace
+
+QFont textFont(const WatermarkLayer& layer, double W, double H)
+{
+    const double size = std::min(layer.sizePercent * H / 100.0, capFor(W, H));
+    return TextGlyphs::sized(FontResolver::resolve(layer.fontName), std::isfinite(size) ? size : 0);
+}
+
+QRectF textGlyphBox(const WatermarkLayer& layer, double W, double H)
+{
+    if (layer.text.isEmpty() || !drawablePicture(W, H) || !(layer.sizePercent * H / 100.0 > 0))
+        return {};
+    const QRectF bounds = TextGlyphs::glyphBounds(textFont(layer, W, H), layer.text);
+    if (!(bounds.width() > 0) || !(bounds.height() > 0))
+        return {};
+    return bounds;
+}
+
+std::optional<QSizeF> logoBoxSize(const WatermarkLayer& layer, double W, double H, double aspect)
+{
+    if (!drawablePicture(W, H) || !std::isfinite(aspect) || !(aspect > 0))
+        return std::nullopt;
+    double w = layer.sizePercent * W / 100.0;
+    if (!std::isfinite(w) || !(w > 0))
+        return std::nullopt;
+    double h = aspect * w;
+    // Capped as a whole, so the logo keeps its shape.
+    const double longer = std::max(w, h);
+    if (const double cap = capFor(W, H); longer > cap) {
+        w *= cap / longer;
+        h *= cap / longer;
+    }
+    if (!(w > 0) || !(h > 0))
+        return std::nullopt;
+    return QSizeF(w, h);
+}
+
+QPointF boxOrigin(const WatermarkLayer& layer, double W, double H, QSizeF size)
+{
+    const Anchoring a = anchoring(layer.anchor);
+    const double ox = layer.offsetXPercent * W / 100.0;
+    const double oy = layer.offsetYPercent * H / 100.0;
+    return QPointF(a.fx * (W - size.width()) + a.sx * ox, a.fy * (H - size.height()) + a.sy * oy);
+}
+
+QColor textColor(const WatermarkLayer& layer)
+{
+    return WatermarkColor::fromHex(layer.colorHex);
+}
+
+void drawLayer(QPainter& painter, const WatermarkLayer& layer, double W, double H, const QImage& logo,
+               std::optional<double> logoAspect)
+{
+    if (!drawablePicture(W, H))
+        return;
+    painter.save();
+    if (layer.kind == WatermarkLayerKind::text) {
+        const QRectF bounds = textGlyphBox(layer, W, H);
+        if (!bounds.isEmpty() && enterBox(painter, layer, W, H, bounds.size())) {
+            QPainterPath glyphs = TextGlyphs::glyphPath(textFont(layer, W, H), layer.text);
+            // The glyph outline fills the box exactly.
+            glyphs.translate(-bounds.width() / 2 - bounds.left(), -bounds.height() / 2 - bounds.top());
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(glyphs, textColor(layer));
+        }
+    } else if (!logo.isNull()) {
+        const double aspect = logoAspect.value_or(double(logo.height()) / double(logo.width()));
+        const auto size = logoBoxSize(layer, W, H, aspect);
+        if (size && enterBox(painter, layer, W, H, *size)) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(-size->width() / 2, -size->height() / 2, size->width(), size->height()), logo);
+        }
+    }
+    painter.restore();
+}
+
+void apply(QImage& image, const QList<WatermarkLayer>& layers)
+{
+    if (layers.isEmpty() || image.isNull())
+        return;
+    switch (image.format()) {
+    case QImage::Format_Invalid:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        return;
+    default: break;
+    }
+    const double W = image.width();
+    const double H = image.height();
+    // Pixel sizes: the painter's fonts assume a 96-dpi device. The caller's
+    // resolution is given back afterwards.
+    const int dpmX = image.dotsPerMeterX();
+    const int dpmY = image.dotsPerMeterY();
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    {
+        QPainter painter(&image);
+        if (painter.isActive()) {
+            for (const WatermarkLayer& layer : layers) {
+                if (layer.kind == WatermarkLayerKind::text) {
+                    drawLayer(painter, layer, W, H, {});
+                    continue;
+                }
+                // Upright, as the canvas shows it; decoded no larger than
+                // the box, so a large logo never costs its full size.
+                const auto oriented = ImageMetadata::orientedPixelSizeOf(layer.imagePath);
+                if (!oriented || !(oriented->width() > 0) || !(oriented->height() > 0))
+                    continue;
+                const double aspect = oriented->height() / oriented->width();
+                const auto box = logoBoxSize(layer, W, H, aspect);
+                if (!box || layer.opacity <= 0)
+                    continue;
+                const int longer = int(std::ceil(std::max(box->width(), box->height())));
+                const auto logo = ImageLoader::loadFullImage(layer.imagePath, std::max(longer, 1));
+                if (!logo || logo->isNull())
+                    continue;
+                drawLayer(painter, layer, W, H, *logo, aspect);
+            }
+        }
+    }
+    image.setDotsPerMeterX(dpmX);
+    image.setDotsPerMeterY(dpmY);
+}
+
+} // namespace WatermarkRenderer
