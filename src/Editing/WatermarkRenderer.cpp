@@ -80,20 +80,47 @@ bool enterBox(QPainter& painter, const WatermarkLayer& layer, double W, double H
 
 } // namespace
 
+namespace {
+
+struct SizedText {
+    QFont font;
+    QRectF bounds; // empty when nothing would show
+};
+
+// The font at sizePercent of H, and the glyph box; both capped, so a long
+// line at a large size shrinks until its box fits the cap too.
+SizedText sizedText(const WatermarkLayer& layer, double W, double H)
+{
+    const double cap = capFor(W, H);
+    double size = std::min(layer.sizePercent * H / 100.0, cap);
+    if (!std::isfinite(size))
+        size = 0;
+    const QFont base = FontResolver::resolve(layer.fontName);
+    SizedText out{TextGlyphs::sized(base, size), {}};
+    if (layer.text.isEmpty() || !drawablePicture(W, H) || !(size > 0))
+        return out;
+    QRectF bounds = TextGlyphs::glyphBounds(out.font, layer.text);
+    // Glyph outlines do not scale exactly with the size: a few steps.
+    for (int step = 0; step < 4 && std::max(bounds.width(), bounds.height()) > cap; ++step) {
+        size *= 0.995 * cap / std::max(bounds.width(), bounds.height());
+        out.font = TextGlyphs::sized(base, size);
+        bounds = TextGlyphs::glyphBounds(out.font, layer.text);
+    }
+    if (bounds.width() > 0 && bounds.height() > 0)
+        out.bounds = bounds;
+    return out;
+}
+
+} // namespace
+
 QFont textFont(const WatermarkLayer& layer, double W, double H)
 {
-    const double size = std::min(layer.sizePercent * H / 100.0, capFor(W, H));
-    return TextGlyphs::sized(FontResolver::resolve(layer.fontName), std::isfinite(size) ? size : 0);
+    return sizedText(layer, W, H).font;
 }
 
 QRectF textGlyphBox(const WatermarkLayer& layer, double W, double H)
 {
-    if (layer.text.isEmpty() || !drawablePicture(W, H) || !(layer.sizePercent * H / 100.0 > 0))
-        return {};
-    const QRectF bounds = TextGlyphs::glyphBounds(textFont(layer, W, H), layer.text);
-    if (!(bounds.width() > 0) || !(bounds.height() > 0))
-        return {};
-    return bounds;
+    return sizedText(layer, W, H).bounds;
 }
 
 std::optional<QSizeF> logoBoxSize(const WatermarkLayer& layer, double W, double H, double aspect)
@@ -135,9 +162,10 @@ void drawLayer(QPainter& painter, const WatermarkLayer& layer, double W, double 
         return;
     painter.save();
     if (layer.kind == WatermarkLayerKind::text) {
-        const QRectF bounds = textGlyphBox(layer, W, H);
+        const SizedText text = sizedText(layer, W, H);
+        const QRectF& bounds = text.bounds;
         if (!bounds.isEmpty() && enterBox(painter, layer, W, H, bounds.size())) {
-            QPainterPath glyphs = TextGlyphs::glyphPath(textFont(layer, W, H), layer.text);
+            QPainterPath glyphs = TextGlyphs::glyphPath(text.font, layer.text);
             // The glyph outline fills the box exactly.
             glyphs.translate(-bounds.width() / 2 - bounds.left(), -bounds.height() / 2 - bounds.top());
             painter.setRenderHint(QPainter::Antialiasing);

@@ -35,7 +35,8 @@ void apply(QImage& image, const QList<WatermarkLayer>& layers);
 void drawLayer(QPainter& painter, const WatermarkLayer& layer, double W, double H, const QImage& logo,
                std::optional<double> logoAspect = std::nullopt);
 
-// A text layer's font, sized for a picture H pixels high (capped).
+// A text layer's font, sized for a picture H pixels high; capped, and made
+// smaller still when its line would be longer than the cap.
 QFont textFont(const WatermarkLayer& layer, double W, double H);
 
 // The glyph outline of a text layer's line from a baseline at y = 0 (y

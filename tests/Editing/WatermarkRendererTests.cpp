@@ -279,6 +279,11 @@ TEST_F(WatermarkRendererTest, HugeSizesAreCappedAndUnpaintablePicturesUntouched)
     EXPECT_EQ(image.pixelColor(150, 100), QColor(Qt::red)) << "capped, still covering the picture";
     EXPECT_LE(WatermarkRenderer::textFont(textLayer(QStringLiteral("字"), 1e9), 300, 200).pointSizeF(),
               1200 * 72.0 / 96.0 + 0.01);
+    // A long line at a huge size: its box sides stay within four times the
+    // picture's longer side.
+    const QRectF line = WatermarkRenderer::textGlyphBox(textLayer(QString(200, QLatin1Char('W')), 1e6), 300, 200);
+    EXPECT_GT(line.width(), 600);
+    EXPECT_LE(line.width(), 1200.5);
 
     // Empty list and pictures a painter cannot paint on stay as they are.
     QImage indexed(50, 50, QImage::Format_Indexed8);
