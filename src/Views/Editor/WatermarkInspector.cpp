@@ -19,6 +19,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -179,22 +180,35 @@ WatermarkInspector::WatermarkInspector(WatermarkEditorModel& model, QWidget* par
     , m_model(model)
 {
     setFixedWidth(columnWidth);
-    auto* column = new QVBoxLayout(this);
+    // A short window scrolls the column rather than squeezing its rows.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+    auto* body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    scroll->setWidget(body);
+    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
+    QWidget* self = body;
 
-    m_title = new QLabel(Localization::text("水印图层"), this);
+    m_title = new QLabel(Localization::text("水印图层"), self);
     m_title->setFont(TextStyle::font(TextStyle::Style::headline, font()));
     column->addWidget(m_title);
 
     m_emptyHint = new QLabel(
-        Localization::text("还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。"), this);
+        Localization::text("还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。"), self);
     m_emptyHint->setWordWrap(true);
     m_emptyHint->setFont(TextStyle::font(TextStyle::Style::caption, font()));
     column->addWidget(m_emptyHint);
 
     m_listModel = new WatermarkLayerListModel(m_model, this);
-    m_list = new QListView(this);
+    m_list = new QListView(self);
     m_list->setModel(m_listModel);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setIconSize(QSize(kIconSide, kIconSide));
@@ -209,15 +223,15 @@ WatermarkInspector::WatermarkInspector(WatermarkEditorModel& model, QWidget* par
     // A reset replaces the selection model's rows: select again from the model.
     connect(m_listModel, &QAbstractItemModel::modelReset, this, &WatermarkInspector::syncSelectionToList);
 
-    m_divider = new EditorDivider(Qt::Horizontal, this);
+    m_divider = new EditorDivider(Qt::Horizontal, self);
     column->addWidget(m_divider);
-    m_rows = new QWidget(this);
+    m_rows = new QWidget(self);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(12);
     column->addWidget(m_rows);
 
-    m_buttons = new QWidget(this);
+    m_buttons = new QWidget(self);
     auto* buttons = new QHBoxLayout(m_buttons);
     buttons->setContentsMargins(0, 0, 0, 0);
     m_duplicate = new QPushButton(Localization::text("复制图层"), m_buttons);
@@ -234,7 +248,7 @@ WatermarkInspector::WatermarkInspector(WatermarkEditorModel& model, QWidget* par
     column->addStretch(1);
     m_usage = new QLabel(Localization::text("拖动移动位置；拖右下角圆点缩放，拖顶部圆点旋转。") + QLatin1Char('\n')
                              + Localization::text("可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。"),
-                         this);
+                         self);
     m_usage->setWordWrap(true);
     m_usage->setFont(TextStyle::font(TextStyle::Style::caption, font()));
     column->addWidget(m_usage);
@@ -379,8 +393,11 @@ void WatermarkInspector::syncRows()
 void WatermarkInspector::buildRows(const QUuid& id, bool text)
 {
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
+        if (QWidget* w = item->widget()) {
+            // Out of sight at once; deleted once the event that asked returns.
+            w->hide();
             w->deleteLater();
+        }
         delete item;
     }
     m_sliders.clear();
