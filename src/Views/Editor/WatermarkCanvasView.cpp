@@ -2,6 +2,7 @@
 
 #include "App/Editor/WatermarkEditorModel.h"
 #include "Editing/WatermarkRenderer.h"
+#include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QLineF>
@@ -30,7 +31,7 @@ WatermarkCanvasView::WatermarkCanvasView(WatermarkEditorModel& model, QWidget* p
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
-    setAccessibleName(QStringLiteral("水印画布"));
+    setAccessibleName(Localization::text("水印画布"));
     auto repaint = [this] { update(); };
     connect(&m_model, &WatermarkEditorModel::layersChanged, this, repaint);
     connect(&m_model, &WatermarkEditorModel::selectionChanged, this, repaint);

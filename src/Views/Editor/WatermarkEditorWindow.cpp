@@ -1,5 +1,6 @@
 #include "Views/Editor/WatermarkEditorWindow.h"
 
+#include "App/AppNotifications.h"
 #include "App/Editor/WatermarkEditorModel.h"
 #include "App/State/AppState.h"
 #include "Editing/EditSaveRunner.h"
@@ -264,6 +265,13 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
         for (const FontCatalog::Font& f : fonts)
             entries.append({f.name, f.displayName});
         m_inspector->setFonts(entries);
+    });
+
+    // Theme colours (lines, secondary text) follow a theme switch.
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        restyle();
+        QCoreApplication::postEvent(m_inspector, new QEvent(QEvent::PaletteChange));
+        update();
     });
 
     qApp->installEventFilter(this);

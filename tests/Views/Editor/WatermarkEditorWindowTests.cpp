@@ -184,7 +184,11 @@ TEST_F(WatermarkEditorTest, KeysActOnlyInTheActiveEditorWithoutTextFocus)
     settle();
     QTest::keyClick(editor->canvas(), Qt::Key_Backspace);
     EXPECT_EQ(model.layers().size(), 1);
+    // Neither the menu's Copy nor its trash saw a key meant for the editor.
     EXPECT_TRUE(pasteboard.files().isEmpty());
+    settle();
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("a.jpg"))));
+    EXPECT_TRUE(prompts.calls.isEmpty());
 }
 
 TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)
