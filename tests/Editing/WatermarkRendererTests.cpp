@@ -1,6 +1,7 @@
 #include "Editing/WatermarkRenderer.h"
 
 #include "Editing/EditFixtures.h"
+#include "Services/ImageLoader.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -278,6 +279,11 @@ TEST_F(WatermarkRendererTest, HugeSizesAreCappedAndUnpaintablePicturesUntouched)
     EXPECT_EQ(image.pixelColor(150, 100), QColor(Qt::red)) << "capped, still covering the picture";
     EXPECT_LE(WatermarkRenderer::textFont(textLayer(QStringLiteral("字"), 1e9), 300, 200).pointSizeF(),
               1200 * 72.0 / 96.0 + 0.01);
+    // A long line at a huge size: its box sides stay within four times the
+    // picture's longer side.
+    const QRectF line = WatermarkRenderer::textGlyphBox(textLayer(QString(200, QLatin1Char('W')), 1e6), 300, 200);
+    EXPECT_GT(line.width(), 600);
+    EXPECT_LE(line.width(), 1200.5);
 
     // Empty list and pictures a painter cannot paint on stay as they are.
     QImage indexed(50, 50, QImage::Format_Indexed8);
@@ -299,6 +305,41 @@ TEST_F(WatermarkRendererTest, HugeSizesAreCappedAndUnpaintablePicturesUntouched)
     dpi.setDotsPerMeterX(11811);
     WatermarkRenderer::apply(dpi, {textLayer(QStringLiteral("x"), 50)});
     EXPECT_EQ(dpi.dotsPerMeterX(), 11811);
+}
+
+TEST_F(WatermarkRendererTest, LargePicturesPaintedInBandsMatchOnePainter)
+{
+    // A turned text and a logo across every band seam of a photo-sized
+    // picture, against the same layers through one painter.
+    const QString path = logo("halves.png", 300, 200, Qt::green, QColor(Qt::red));
+    WatermarkLayer text = textLayer(QStringLiteral("水印 Lumvex"), 30, "#FFCC00");
+    text.anchor = WatermarkAnchor::center;
+    text.rotation = 330;
+    text.opacity = 60;
+    WatermarkLayer mark = logoLayer(path, 40, WatermarkAnchor::centerLeft, 5, 0);
+    mark.rotation = 15;
+    mark.opacity = 70;
+
+    QImage banded = canvas(2600, 1800);
+    WatermarkRenderer::apply(banded, {mark, text});
+
+    QImage single = canvas(2600, 1800);
+    single.setDotsPerMeterX(3780);
+    single.setDotsPerMeterY(3780);
+    QPainter painter(&single);
+    WatermarkRenderer::drawLayer(painter, mark, 2600, 1800, *ImageLoader::loadFullImage(path, 1040), 200.0 / 300.0);
+    WatermarkRenderer::drawLayer(painter, text, 2600, 1800, {});
+    painter.end();
+
+    int worst = 0;
+    for (int y = 0; y < 1800; ++y) {
+        const uchar* a = banded.constScanLine(y);
+        const uchar* b = single.constScanLine(y);
+        for (int i = 0; i < 2600 * 3; ++i)
+            worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    EXPECT_LE(worst, 4) << "only edge shading may differ at a seam";
+    EXPECT_NE(inkBounds(banded).height(), 0);
 }
 
 TEST_F(WatermarkRendererTest, CanvasScaleDrawsTheSamePlacement)
