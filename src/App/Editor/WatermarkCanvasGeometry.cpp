@@ -1,7 +1,6 @@
 #include "App/Editor/WatermarkCanvasGeometry.h"
 
-#include "Editing/FontResolver.h"
-#include "Editing/TextGlyphs.h"
+#include "Editing/WatermarkRenderer.h"
 
 #include <QLineF>
 #include <QPolygonF>
@@ -74,10 +73,14 @@ QSizeF layerSize(const WatermarkLayer& layer, QSizeF canvas, TextLayerSizeCache&
         const QString key = textKey(layer, canvas.height());
         if (const std::optional<TextLayerSizeCache::Entry> hit = cache[layer.id]; hit && hit->key == key)
             return hit->size;
-        const double fontSize = capped(atLeastOne(layer.sizePercent * canvas.height() / 100), canvas);
-        const QString measured = layer.text.isEmpty() ? QStringLiteral(" ") : layer.text;
-        const QRectF bounds
-            = TextGlyphs::glyphBounds(TextGlyphs::sized(FontResolver::resolve(layer.fontName), fontSize), measured);
+        // Measured as the renderer sizes it (capped as a whole), with a font
+        // of at least 1 point and an empty text as one space.
+        WatermarkLayer measured = layer;
+        if (measured.text.isEmpty())
+            measured.text = QStringLiteral(" ");
+        if (!(measured.sizePercent * canvas.height() / 100 > 1) && canvas.height() > 0)
+            measured.sizePercent = 100 / canvas.height();
+        const QRectF bounds = WatermarkRenderer::textGlyphBox(measured, canvas.width(), canvas.height());
         const QSizeF size(atLeastOne(bounds.width()), atLeastOne(bounds.height()));
         cache.store(layer.id, {key, size});
         return size;
