@@ -3,10 +3,12 @@
 #include "App/Editor/WatermarkEditorModel.h"
 #include "App/UndoManager.h"
 #include "App/WindowRegistry.h"
+#include "Editing/EditFixtures.h"
 #include "Views/Editor/WatermarkCanvasView.h"
 #include "Views/Editor/WatermarkEditorWindow.h"
 #include "Views/Editor/WatermarkInspector.h"
 
+#include <QComboBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,6 +211,14 @@ TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)
     EXPECT_EQ(inspector->rowTitles(),
               (QStringList{"文字内容", "字体", "颜色", "字号", "透明度", "旋转"}));
     const QUuid text = model.layers()[0].id;
+    // The installed fonts fill the picker once listed; a pick stores the PostScript name.
+    auto* picker = inspector->row(QStringLiteral("字体"))->findChild<QComboBox*>();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(waitUntil([&] { return picker->count() > 0; }));
+    EXPECT_EQ(picker->currentIndex(), -1); // the stored default is not installed here
+    Q_EMIT picker->activated(picker->count() - 1);
+    EXPECT_EQ(model.layer(text)->fontName, picker->itemData(picker->count() - 1, Qt::UserRole).toString());
+    EXPECT_FALSE(model.layer(text)->fontName.isEmpty());
     const QUuid logo = model.addLogo(root.filePath(QStringLiteral("missing.png")));
     EXPECT_EQ(inspector->rowTitles(), (QStringList{"大小", "透明度", "旋转"}));
 
@@ -340,6 +350,18 @@ TEST_F(WatermarkEditorTest, LogosAreReadOffTheMainThread)
     EXPECT_DOUBLE_EQ(model.logoAspects().value(logo), 0.25);
     EXPECT_TRUE(model.logoImages().contains(logo));
 
+    // A logo stored turned (orientation 6) is taken upright: 400 × 200 stored
+    // is 200 wide and 400 high as shown.
+    const QString turned = root.filePath(QStringLiteral("turned.jpg"));
+    EditFixtures::writeTurnedGeotaggedJpeg(turned, 400, 200);
+    nextLogo = turned;
+    editor->addLogoButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return model.logoAspects().contains(turned); }));
+    EXPECT_DOUBLE_EQ(model.logoAspects().value(turned), 2);
+    EXPECT_EQ(model.logoImages().value(turned).size(), QSize(200, 400));
+    model.setSelection({model.layers()[0].id});
+    model.deleteSelection();
+
     nextLogo = fifo;
     editor->addLogoButton()->click();
     ASSERT_TRUE(waitUntil([&] { return model.logoAspects().contains(fifo); }));
@@ -369,6 +391,25 @@ TEST_F(WatermarkEditorTest, ACopySaveReportsClosesAndIsListed)
     WatermarkEditorWindow* editor = editorFor(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(editor);
     QPointer<WatermarkEditorWindow> watched(editor);
+    // A red logo at the editor's default place: 20 % wide at 35 % / 35 %.
+    const QString logo = root.filePath(QStringLiteral("red.png"));
+    QImage red(100, 50, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(logo));
+    nextLogo = logo;
+    editor->addLogoButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return editor->model().logoAspects().contains(logo); }));
+    // The canvas shows it there too, at canvas scale.
+    {
+        WatermarkCanvasView* canvas = editor->canvas();
+        const QImage shown = canvas->grab().toImage();
+        const QSizeF size = canvas->canvasSize();
+        const QPoint inside = canvas->toWidget(QPointF(size.width() * 0.45, size.height() * 0.42)).toPoint();
+        const QPoint outside = canvas->toWidget(QPointF(size.width() * 0.30, size.height() * 0.30)).toPoint();
+        const qreal dpr = shown.devicePixelRatio();
+        EXPECT_EQ(shown.pixelColor(inside * dpr), QColor(Qt::red));
+        EXPECT_NE(shown.pixelColor(outside * dpr), QColor(Qt::red));
+    }
     editor->addTextButton()->click();
     editor->saveCopyButton()->click();
     EXPECT_TRUE(editor->model().isSaving());
@@ -380,7 +421,19 @@ TEST_F(WatermarkEditorTest, ACopySaveReportsClosesAndIsListed)
     EXPECT_EQ(state->statusMessage().value_or(QString()), QStringLiteral("已另存副本：photo-水印.jpg，Ctrl+Z 撤销"));
     ASSERT_TRUE(waitUntil([&] { return listed(QStringLiteral("photo-水印.jpg")); }));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2);
-    EXPECT_EQ(QImageReader(file(QStringLiteral("photo-水印.jpg"))).size(), QSize(1200, 800));
+    // The file has the logo where the canvas showed it: a 240 × 120 box at (420, 280).
+    const QImage saved(file(QStringLiteral("photo-水印.jpg")));
+    ASSERT_EQ(saved.size(), QSize(1200, 800));
+    auto isRed = [&](int x, int y) {
+        const QColor c = saved.pixelColor(x, y);
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    EXPECT_TRUE(isRed(425, 285));
+    EXPECT_TRUE(isRed(655, 395));
+    EXPECT_FALSE(isRed(410, 285));
+    EXPECT_FALSE(isRed(425, 270));
+    EXPECT_FALSE(isRed(670, 395));
+    EXPECT_FALSE(isRed(655, 410));
     EXPECT_TRUE(alerts.isEmpty());
 
     ASSERT_TRUE(app->undoManager().canUndo());
