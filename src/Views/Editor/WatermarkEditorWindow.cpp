@@ -147,6 +147,8 @@ std::optional<QString> chooseLogoFile(QWidget* parent)
     QFileDialog dialog(parent, Localization::text("选择要作为水印的图片（建议透明背景 PNG）"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // Qt's own dialog: a desktop portal's would not take the "添加" label.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setLabelText(QFileDialog::Accept, Localization::text("添加"));
     dialog.setNameFilter(Localization::text("图片") + QStringLiteral(
                              " (*.png *.jpg *.jpeg *.webp *.heic *.heif *.tif *.tiff *.gif *.bmp *.avif)"));
