@@ -97,8 +97,9 @@ protected:
         editor->resize(1000, 700);
         QApplication::setActiveWindow(editor);
         EXPECT_TRUE(waitUntil([&] { return !editor->model().isLoading(); }));
-        if (waitForPicture)
+        if (waitForPicture) {
             EXPECT_EQ(editor->contentPage(), 1);
+        }
         settle();
         return editor;
     }
