@@ -30,6 +30,7 @@
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Compare/CompareView.h"
+#include "Views/Editor/WatermarkEditorWindow.h"
 #include "Views/Slideshow/SlideshowController.h"
 #include "Views/Common/SystemPasteboard.h"
 #include "Views/Common/WidgetDesktopServices.h"
@@ -158,6 +159,7 @@ int LumvexApp::run(const QStringList& arguments)
     options.handleSignals = true;
     options.instanceName = SingleInstance::defaultServerName();
     options.panes = classicPanes();
+    options.panes.watermarkEditor = WatermarkEditorWindow::paneFactory();
 
     // libvips sets up its globals (and glib's) on first use; doing it here,
     // before any thread exists, keeps that away from threads reading the
