@@ -1,5 +1,6 @@
 #include "App/LumvexApp.h"
 
+#include "App/BuildInfo.h"
 #include "App/State/AppState.h"
 #include "App/ExternalOpenRouter.h"
 #include "App/Shell/MainWindowLayout.h"
@@ -383,7 +384,7 @@ QWidget* LumvexApp::openSettingsWindow()
 void LumvexApp::showAbout()
 {
     QMessageBox::about(mainWindow(), Localization::text("关于 Lumvex"),
-                       QStringLiteral("Lumvex %1").arg(QApplication::applicationVersion()));
+                       QStringLiteral("Lumvex %1").arg(BuildInfo::appVersion()));
 }
 
 void LumvexApp::stopPaneWork()

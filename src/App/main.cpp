@@ -1,3 +1,4 @@
+#include "App/BuildInfo.h"
 #include "App/LumvexApp.h"
 #include "Platform/CrashHandler.h"
 #include "Services/DiagnosticsCollector.h"
@@ -8,10 +9,10 @@
 int main(int argc, char** argv)
 {
     // Before anything can crash.
-    CrashHandler::install(CrashHandler::defaultDirectory(), LUMVEX_VERSION);
+    CrashHandler::install(CrashHandler::defaultDirectory(), BuildInfo::appVersion().toStdString());
     LogStore::install();
     QApplication app(argc, argv);
-    QApplication::setApplicationVersion(QStringLiteral(LUMVEX_VERSION));
+    QApplication::setApplicationVersion(BuildInfo::version());
     DiagnosticsCollector::shared().start();
     return LumvexApp::run(QApplication::arguments());
 }
