@@ -287,7 +287,7 @@ TEST_F(VideoFixture, WriteFailuresLeaveNothing)
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(result.succeeded());
         EXPECT_TRUE(result.errorMessage.value_or(QString()).startsWith(QStringLiteral("写入文件失败：")));
-        EXPECT_FALSE(capture.succeeded()) << "the frame is " << (capture.outputPath ? QFileInfo(*capture.outputPath).size() : 0);
+        EXPECT_FALSE(capture.succeeded());
         EXPECT_EQ(othersIn(dir.path(), before), QStringList());
     }
     EXPECT_EQ(readFile(clip), bytes);
