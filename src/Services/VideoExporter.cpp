@@ -329,7 +329,8 @@ EditSaveResult exportVideo(const QString& source, std::optional<TimeRange> range
                         return SystemErrorText::of(AVUNERROR(read));
                     return failed;
                 }
-                const int s = slot[size_t(packet->stream_index)];
+                // Transport streams may add streams while they are read.
+                const int s = size_t(packet->stream_index) < slot.size() ? slot[size_t(packet->stream_index)] : -1;
                 if (s < 0 || kept[size_t(s)].done) {
                     av_packet_unref(packet.get());
                     continue;
