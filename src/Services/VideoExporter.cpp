@@ -220,7 +220,10 @@ EditSaveResult exportVideo(const QString& source, std::optional<TimeRange> range
 
     std::vector<int> chosen{videoIndex};
     for (unsigned i = 0; i < in->nb_streams; ++i) {
-        if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+        // Sound whose format the probe never saw cannot be described in
+        // the copy's header.
+        const AVCodecParameters* p = in->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO && p->codec_id != AV_CODEC_ID_NONE && p->sample_rate > 0)
             chosen.push_back(int(i));
     }
     std::vector<AVCodecID> codecs;
