@@ -466,3 +466,18 @@ TEST_F(VideoFixture, TransportStreamThatChangesPartWay)
     const EditSaveResult capture = VideoExporter::captureFrame(joined, 9.0, 0, CancellationToken::never());
     EXPECT_TRUE(capture.succeeded());
 }
+
+// Wide pixels come out at the width they are shown at, then turned.
+TEST_F(VideoFixture, CaptureShowsTheSampleAspect)
+{
+    const QString source = file(QStringLiteral("wide.mp4"));
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=s=64x48:r=25:d=0.4,setsar=2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source});
+    for (const auto& [turns, size] : {std::pair{0, QSize(128, 48)}, std::pair{1, QSize(48, 128)}}) {
+        const EditSaveResult result = VideoExporter::captureFrame(source, 0.1, turns, CancellationToken::never());
+        ASSERT_TRUE(result.succeeded());
+        EXPECT_EQ(QImage(*result.outputPath).size(), size);
+        QFile::remove(*result.outputPath);
+    }
+}
