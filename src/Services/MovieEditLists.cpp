@@ -143,16 +143,19 @@ void patchMovie(QByteArray& moov, int64_t headerBytes, double seconds)
         if (trackDurationAt + (t1 ? 8 : 4) > tkhd.end)
             return;
         const uint64_t trackDuration = readBig(data + trackDurationAt, t1 ? 8 : 4);
-        if (elst.end == 0) {
-            // Nothing to end it with: the movie still lasts as long as it.
+        // Without an edit list to end it with, the movie still lasts as long
+        // as the track.
+        if (elst.end - elst.payload < 8) {
             longest = std::max(longest, trackDuration);
             return;
         }
         const bool e1 = data[elst.payload] == 1;
         const int entrySize = e1 ? 20 : 12;
         const uint64_t count = readBig(data + elst.payload + 4, 4);
-        if (count == 0 || elst.payload + 8 + int64_t(count) * entrySize > elst.end)
+        if (count == 0 || count > uint64_t(elst.end - elst.payload - 8) / uint64_t(entrySize)) {
+            longest = std::max(longest, trackDuration);
             return;
+        }
         uint64_t before = 0;
         for (uint64_t i = 0; i + 1 < count; ++i)
             before += readBig(data + elst.payload + 8 + int64_t(i) * entrySize, e1 ? 8 : 4);
