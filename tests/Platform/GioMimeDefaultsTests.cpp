@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -33,6 +34,15 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// GIO notices changed files through monitors on its own worker thread.
+template <typename Check>
+bool eventually(Check check)
+{
+    for (int i = 0; i < 200 && !check(); ++i)
+        QThread::msleep(10);
+    return check();
+}
+
 void installEntry(const QString& id, const QString& name)
 {
     writeFile(applications() + QLatin1Char('/') + id,
@@ -45,11 +55,11 @@ void installEntry(const QString& id, const QString& name)
 TEST(GioMimeDefaults, SetsReadsBackAndSeesOutsideEdits)
 {
     GioMimeDefaults gio;
-    EXPECT_FALSE(gio.isInstalled());
     installEntry(QStringLiteral("other.desktop"), QStringLiteral("Other Viewer"));
     writeFile(config() + QStringLiteral("/mimeapps.list"), "[Default Applications]\nimage/jpeg=other.desktop\n");
+    EXPECT_FALSE(gio.isInstalled());
     installEntry(QStringLiteral("lumvex.desktop"), QStringLiteral("Lumvex"));
-    ASSERT_TRUE(gio.isInstalled());
+    ASSERT_TRUE(eventually([&] { return gio.isInstalled(); }));
     EXPECT_EQ(gio.defaultFor(QStringLiteral("image/jpeg")), QStringLiteral("other.desktop"));
     EXPECT_EQ(gio.displayName(QStringLiteral("other.desktop")), QStringLiteral("Other Viewer"));
 
@@ -60,13 +70,14 @@ TEST(GioMimeDefaults, SetsReadsBackAndSeesOutsideEdits)
 
     // Changed back in the file manager meanwhile: seen.
     writeFile(config() + QStringLiteral("/mimeapps.list"), "[Default Applications]\nimage/jpeg=other.desktop\n");
-    EXPECT_EQ(gio.defaultFor(QStringLiteral("image/jpeg")), QStringLiteral("other.desktop"));
+    EXPECT_TRUE(eventually([&] { return gio.defaultFor(QStringLiteral("image/jpeg")) == QStringLiteral("other.desktop"); }));
 }
 
 TEST(GioMimeDefaults, ACorruptAssociationsFileStaysByteIdentical)
 {
     GioMimeDefaults gio;
     installEntry(QStringLiteral("lumvex.desktop"), QStringLiteral("Lumvex"));
+    ASSERT_TRUE(eventually([&] { return gio.isInstalled(); }));
     const QString list = config() + QStringLiteral("/mimeapps.list");
     for (const QByteArray& corrupt : {QByteArray("[Default Applications\nimage/png=x.desktop\n"),
                                       QByteArray("just some text\n"), QByteArray("[Other]\nkey=value\n")}) {
