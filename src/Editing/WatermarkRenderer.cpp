@@ -7,9 +7,12 @@
 #include "Utilities/ImageMetadata.h"
 
 #include <QPainterPath>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace WatermarkRenderer {
 
@@ -77,20 +80,47 @@ bool enterBox(QPainter& painter, const WatermarkLayer& layer, double W, double H
 
 } // namespace
 
+namespace {
+
+struct SizedText {
+    QFont font;
+    QRectF bounds; // empty when nothing would show
+};
+
+// The font at sizePercent of H, and the glyph box; both capped, so a long
+// line at a large size shrinks until its box fits the cap too.
+SizedText sizedText(const WatermarkLayer& layer, double W, double H)
+{
+    const double cap = capFor(W, H);
+    double size = std::min(layer.sizePercent * H / 100.0, cap);
+    if (!std::isfinite(size))
+        size = 0;
+    const QFont base = FontResolver::resolve(layer.fontName);
+    SizedText out{TextGlyphs::sized(base, size), {}};
+    if (layer.text.isEmpty() || !drawablePicture(W, H) || !(size > 0))
+        return out;
+    QRectF bounds = TextGlyphs::glyphBounds(out.font, layer.text);
+    // Glyph outlines do not scale exactly with the size: a few steps.
+    for (int step = 0; step < 4 && std::max(bounds.width(), bounds.height()) > cap; ++step) {
+        size *= 0.995 * cap / std::max(bounds.width(), bounds.height());
+        out.font = TextGlyphs::sized(base, size);
+        bounds = TextGlyphs::glyphBounds(out.font, layer.text);
+    }
+    if (bounds.width() > 0 && bounds.height() > 0)
+        out.bounds = bounds;
+    return out;
+}
+
+} // namespace
+
 QFont textFont(const WatermarkLayer& layer, double W, double H)
 {
-    const double size = std::min(layer.sizePercent * H / 100.0, capFor(W, H));
-    return TextGlyphs::sized(FontResolver::resolve(layer.fontName), std::isfinite(size) ? size : 0);
+    return sizedText(layer, W, H).font;
 }
 
 QRectF textGlyphBox(const WatermarkLayer& layer, double W, double H)
 {
-    if (layer.text.isEmpty() || !drawablePicture(W, H) || !(layer.sizePercent * H / 100.0 > 0))
-        return {};
-    const QRectF bounds = TextGlyphs::glyphBounds(textFont(layer, W, H), layer.text);
-    if (!(bounds.width() > 0) || !(bounds.height() > 0))
-        return {};
-    return bounds;
+    return sizedText(layer, W, H).bounds;
 }
 
 std::optional<QSizeF> logoBoxSize(const WatermarkLayer& layer, double W, double H, double aspect)
@@ -132,9 +162,10 @@ void drawLayer(QPainter& painter, const WatermarkLayer& layer, double W, double 
         return;
     painter.save();
     if (layer.kind == WatermarkLayerKind::text) {
-        const QRectF bounds = textGlyphBox(layer, W, H);
+        const SizedText text = sizedText(layer, W, H);
+        const QRectF& bounds = text.bounds;
         if (!bounds.isEmpty() && enterBox(painter, layer, W, H, bounds.size())) {
-            QPainterPath glyphs = TextGlyphs::glyphPath(textFont(layer, W, H), layer.text);
+            QPainterPath glyphs = TextGlyphs::glyphPath(text.font, layer.text);
             // The glyph outline fills the box exactly.
             glyphs.translate(-bounds.width() / 2 - bounds.left(), -bounds.height() / 2 - bounds.top());
             painter.setRenderHint(QPainter::Antialiasing);
@@ -144,6 +175,8 @@ void drawLayer(QPainter& painter, const WatermarkLayer& layer, double W, double 
         const double aspect = logoAspect.value_or(double(logo.height()) / double(logo.width()));
         const auto size = logoBoxSize(layer, W, H, aspect);
         if (size && enterBox(painter, layer, W, H, *size)) {
+            // Smooth edges when turned, the same whichever band paints them.
+            painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRectF(-size->width() / 2, -size->height() / 2, size->width(), size->height()), logo);
         }
@@ -165,39 +198,61 @@ void apply(QImage& image, const QList<WatermarkLayer>& layers)
     }
     const double W = image.width();
     const double H = image.height();
-    // Pixel sizes: the painter's fonts assume a 96-dpi device. The caller's
-    // resolution is given back afterwards.
-    const int dpmX = image.dotsPerMeterX();
-    const int dpmY = image.dotsPerMeterY();
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    {
-        QPainter painter(&image);
-        if (painter.isActive()) {
-            for (const WatermarkLayer& layer : layers) {
-                if (layer.kind == WatermarkLayerKind::text) {
-                    drawLayer(painter, layer, W, H, {});
-                    continue;
-                }
-                // Upright, as the canvas shows it; decoded no larger than
-                // the box, so a large logo never costs its full size.
-                const auto oriented = ImageMetadata::orientedPixelSizeOf(layer.imagePath);
-                if (!oriented || !(oriented->width() > 0) || !(oriented->height() > 0))
-                    continue;
-                const double aspect = oriented->height() / oriented->width();
-                const auto box = logoBoxSize(layer, W, H, aspect);
-                if (!box || layer.opacity <= 0)
-                    continue;
-                const int longer = int(std::ceil(std::max(box->width(), box->height())));
-                const auto logo = ImageLoader::loadFullImage(layer.imagePath, std::max(longer, 1));
-                if (!logo || logo->isNull())
-                    continue;
-                drawLayer(painter, layer, W, H, *logo, aspect);
-            }
+
+    struct Ready {
+        const WatermarkLayer* layer;
+        QImage logo;
+        double aspect = 0;
+    };
+    QList<Ready> ready;
+    for (const WatermarkLayer& layer : layers) {
+        if (layer.kind == WatermarkLayerKind::text) {
+            ready.append({&layer, {}, 0});
+            continue;
         }
+        // Upright, as the canvas shows it; decoded no larger than the box,
+        // so a large logo never costs its full size.
+        const auto oriented = ImageMetadata::orientedPixelSizeOf(layer.imagePath);
+        if (!oriented || !(oriented->width() > 0) || !(oriented->height() > 0))
+            continue;
+        const double aspect = oriented->height() / oriented->width();
+        const auto box = logoBoxSize(layer, W, H, aspect);
+        if (!box || !layer.isFinite() || layer.opacity <= 0)
+            continue;
+        const int longer = int(std::ceil(std::max(box->width(), box->height())));
+        auto logo = ImageLoader::loadFullImage(layer.imagePath, std::max(longer, 1));
+        if (logo && !logo->isNull())
+            ready.append({&layer, std::move(*logo), aspect});
     }
-    image.setDotsPerMeterX(dpmX);
-    image.setDotsPerMeterY(dpmY);
+    if (ready.isEmpty())
+        return;
+
+    // Large pictures are painted in horizontal bands at once: a mark across
+    // a whole photo costs as much to rasterise as to encode. Each band has a
+    // painter of its own over its rows of the same pixels.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const int height = image.height();
+    const int bands = W * H >= 4'000'000 ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    auto paintRows = [&](int top, int bottom) {
+        QImage rows(bits + top * stride, image.width(), bottom - top, stride, image.format());
+        // Pixel sizes: the painter's fonts assume a 96-dpi device.
+        rows.setDotsPerMeterX(3780);
+        rows.setDotsPerMeterY(3780);
+        QPainter painter(&rows);
+        if (!painter.isActive())
+            return;
+        painter.translate(0, -top);
+        for (const Ready& r : ready)
+            drawLayer(painter, *r.layer, W, H, r.logo,
+                      r.layer->kind == WatermarkLayerKind::image ? std::optional<double>(r.aspect) : std::nullopt);
+    };
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band)
+        helpers.emplace_back(paintRows, height * band / bands, height * (band + 1) / bands);
+    paintRows(0, height / bands);
+    for (std::thread& t : helpers)
+        t.join();
 }
 
 } // namespace WatermarkRenderer

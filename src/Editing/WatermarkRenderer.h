@@ -21,7 +21,9 @@ namespace WatermarkRenderer {
 // Logos are read from their files on each call, upright. Layers that cannot
 // be drawn (blank text, a size of 0 or less, a missing or unreadable logo,
 // numbers that are not finite) are left out. An empty list, an empty picture
-// or one QPainter cannot paint on (indexed, mono) is left unchanged.
+// or one QPainter cannot paint on (indexed, mono) is left unchanged, and so
+// is the picture's resolution. Large pictures are painted in bands on a few
+// threads of their own.
 void apply(QImage& image, const QList<WatermarkLayer>& layers);
 
 // One layer onto a surface that stands for a W × H picture (the canvas
@@ -33,7 +35,8 @@ void apply(QImage& image, const QList<WatermarkLayer>& layers);
 void drawLayer(QPainter& painter, const WatermarkLayer& layer, double W, double H, const QImage& logo,
                std::optional<double> logoAspect = std::nullopt);
 
-// A text layer's font, sized for a picture H pixels high (capped).
+// A text layer's font, sized for a picture H pixels high; capped, and made
+// smaller still when its line would be longer than the cap.
 QFont textFont(const WatermarkLayer& layer, double W, double H);
 
 // The glyph outline of a text layer's line from a baseline at y = 0 (y
