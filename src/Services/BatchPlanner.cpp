@@ -247,6 +247,29 @@ QString qualityText(double quality)
     return Localization::format("%lld%", whole);
 }
 
+bool showsQualitySlider(BatchSettings::OutputFormat format, bool recompressOriginal)
+{
+    if (format == BatchSettings::OutputFormat::original)
+        return recompressOriginal;
+    return BatchSettings::isLossy(format);
+}
+
+QString percentText(double value)
+{
+    const qlonglong whole = std::isfinite(value) ? qlonglong(std::trunc(value)) : 0;
+    return Localization::format("%lld%", whole);
+}
+
+ValueText adjustmentValueText(double value, double defaultValue, const QString& unit)
+{
+    const double d = value - defaultValue;
+    if (!(std::abs(d) >= 0.0005))
+        return {QStringLiteral("0") + unit, true};
+    // Degrees to the nearest whole one, the rest to two places.
+    const bool degrees = unit == QStringLiteral("°");
+    return {QString::asprintf(degrees ? "%+.0f" : "%+.2f", d) + unit, false};
+}
+
 std::optional<int> singleImageDimension(const QList<ImageRecord>& images, Mode mode)
 {
     if (images.size() != 1)

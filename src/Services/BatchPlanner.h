@@ -149,6 +149,21 @@ QList<BatchSettings::OutputFormat> availableFormats(bool webp, bool avif);
 // The quality as a whole percentage ("85%"), truncated.
 QString qualityText(double quality);
 
+// The quality slider shows for lossy formats, and for the original format
+// while recompressing.
+bool showsQualitySlider(BatchSettings::OutputFormat format, bool recompressOriginal);
+
+// A value of 0…100 as a whole percentage, the fraction dropped ("20%").
+QString percentText(double value);
+
+// An adjustment slider's value text: the offset from its default with a sign
+// ("+0.25", "-13°"), or "0" plus the unit within 0.0005 of the default.
+struct ValueText {
+    QString text;
+    bool atDefault = false;
+};
+ValueText adjustmentValueText(double value, double defaultValue, const QString& unit);
+
 // The one image's dimension for a pixel mode, when the run has exactly one
 // image with a known size of at least 1.
 std::optional<int> singleImageDimension(const QList<ImageRecord>& images, BatchSettings::ResizeMode mode);

@@ -253,6 +253,32 @@ TEST(BatchPlannerTest, SheetRules)
     EXPECT_EQ(BatchPlanner::qualityText(0.85), QStringLiteral("85%"));
     EXPECT_EQ(BatchPlanner::qualityText(1.0), QStringLiteral("100%"));
     EXPECT_EQ(BatchPlanner::qualityText(0.105), QStringLiteral("10%"));
+    EXPECT_EQ(BatchPlanner::qualityText(0.999), QStringLiteral("99%"));
+    EXPECT_EQ(BatchPlanner::qualityText(0.29), QStringLiteral("28%")) << "truncated, as the product lies below 29";
+    EXPECT_EQ(BatchPlanner::percentText(20.9), QStringLiteral("20%"));
+    EXPECT_TRUE(BatchPlanner::showsQualitySlider(F::heic, false));
+    EXPECT_FALSE(BatchPlanner::showsQualitySlider(F::png, true));
+    EXPECT_FALSE(BatchPlanner::showsQualitySlider(F::original, false));
+    EXPECT_TRUE(BatchPlanner::showsQualitySlider(F::original, true));
+
+    struct Text {
+        double value;
+        double defaultValue;
+        const char* unit;
+        const char* text;
+        bool atDefault;
+    };
+    const Text texts[] = {
+        {0, 0, "°", "0°", true},        {0.0004, 0, "°", "0°", true},    {0.3, 0, "°", "+0°", false},
+        {-12.6, 0, "°", "-13°", false}, {179.6, 0, "°", "+180°", false}, {1, 1, "", "0", true},
+        {1.25, 1, "", "+0.25", false},  {0.4, 1, "", "-0.60", false},    {0.004, 0, "", "+0.00", false},
+        {std::numeric_limits<double>::quiet_NaN(), 0, "", "0", true},
+    };
+    for (const Text& t : texts) {
+        const auto got = BatchPlanner::adjustmentValueText(t.value, t.defaultValue, QString::fromUtf8(t.unit));
+        EXPECT_EQ(got.text, QString::fromUtf8(t.text)) << t.value;
+        EXPECT_EQ(got.atDefault, t.atDefault) << t.value;
+    }
 
     struct Row {
         M mode;
