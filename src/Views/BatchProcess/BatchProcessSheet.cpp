@@ -1,6 +1,9 @@
 #include "Views/BatchProcess/BatchProcessSheet.h"
 
 #include "App/SettingsManager.h"
+#include "App/State/AppState.h"
+#include "Editing/ExportLog.h"
+#include "Views/MainWindow/Shell/ShellPanes.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/WatermarkPresetStore.h"
 #include "Services/BatchPlanner.h"
@@ -27,6 +30,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -214,6 +218,30 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
 }
 
 BatchProcessSheet::~BatchProcessSheet() = default;
+
+std::function<QDialog*(const PaneContext&)> BatchProcessSheet::paneFactory()
+{
+    return [](const PaneContext& c) -> QDialog* {
+        AppState& state = c.state;
+        Environment env;
+        env.defaults = &state.userDefaults();
+        env.settingsManager = &state.settingsManager();
+        env.exportLog = c.exportLog ? c.exportLog : &ExportLog::shared();
+        env.desktop = &state.desktopServices();
+        env.presets = &WatermarkPresetStore::shared();
+        QPointer<AppState> target(&state);
+        auto replaced = [target](const QList<BatchProcessModel::ReplacedFile>& files) {
+            if (!target)
+                return false;
+            QList<AppState::ReplacedFile> list;
+            for (const auto& f : files)
+                list.append({f.original, f.output, f.trashedOriginal});
+            return target->registerBatchReplaceUndo(list);
+        };
+        // The targets are taken once: later selection changes do not reach the sheet.
+        return new BatchProcessSheet(state.batchTargets(), state.batchStartsWithWatermark(), replaced, env, c.window);
+    };
+}
 
 QWidget* BatchProcessSheet::buildHeader()
 {

@@ -12,6 +12,7 @@
 #include <optional>
 
 class CoalescedCall;
+struct PaneContext;
 class DesktopServices;
 class ExportLog;
 class QAbstractButton;
@@ -62,6 +63,10 @@ public:
     ~BatchProcessSheet() override;
 
     BatchProcessModel& model() { return *m_model; }
+
+    // The main window's batch sheet: over the state's batch targets, with the
+    // state's watermark flag, replaced originals going to its batch undo.
+    static std::function<QDialog*(const PaneContext&)> paneFactory();
 
     void reject() override;
 
