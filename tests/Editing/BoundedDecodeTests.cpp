@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,60 @@ TEST_F(BoundedDecodeTest, DecodesAtTheSizeAskedNeverLarger)
     auto turned = FullSizeDecoder::decodeBounded(path("turned.jpg"), 100);
     EXPECT_TRUE(isRed(std::get<DecodedPicture>(turned).image, 47, 2)) << "upright";
     EXPECT_FALSE(std::get<DecodedPicture>(turned).metadata.isEmpty());
+}
+
+// A HEIC whose embedded thumbnail is yellow and whose picture is blue.
+bool writeHeicWithYellowThumbnail(const QString& path)
+{
+    const QSize size(640, 480);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    if (heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code != heif_error_Ok) {
+        heif_context_free(context);
+        return false;
+    }
+    auto filled = [&](int r, int g, int b) {
+        heif_image* image = nullptr;
+        heif_image_create(size.width(), size.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+        heif_image_add_plane(image, heif_channel_interleaved, size.width(), size.height(), 8);
+        int stride = 0;
+        uint8_t* p = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                p[y * stride + x * 3] = uint8_t(r);
+                p[y * stride + x * 3 + 1] = uint8_t(g);
+                p[y * stride + x * 3 + 2] = uint8_t(b);
+            }
+        return image;
+    };
+    heif_image* main = filled(30, 60, 200);
+    heif_image* small = filled(220, 200, 40);
+    heif_image_handle* handle = nullptr;
+    heif_image_handle* thumb = nullptr;
+    const bool ok = heif_context_encode_image(context, main, encoder, nullptr, &handle).code == heif_error_Ok
+        && heif_context_encode_thumbnail(context, small, handle, encoder, nullptr, 320, &thumb).code == heif_error_Ok
+        && heif_context_write_to_file(context, QFile::encodeName(path).constData()).code == heif_error_Ok;
+    heif_image_handle_release(thumb);
+    heif_image_handle_release(handle);
+    heif_image_release(small);
+    heif_image_release(main);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return ok;
+}
+
+TEST_F(BoundedDecodeTest, HeifGivesItsPictureNeverItsThumbnail)
+{
+    if (!writeHeicWithYellowThumbnail(path("phone.heic")))
+        GTEST_SKIP() << "no HEVC encoder";
+    // The thumbnail (320) would be large enough for 300.
+    auto result = FullSizeDecoder::decodeBounded(path("phone.heic"), 300);
+    ASSERT_TRUE(std::holds_alternative<DecodedPicture>(result));
+    const vips::VImage image = std::get<DecodedPicture>(result).image;
+    EXPECT_EQ(QSize(image.width(), image.height()), QSize(300, 225));
+    const std::vector<double> centre = image.getpoint(150, 112);
+    EXPECT_GT(centre[2], 150) << "blue picture";
+    EXPECT_LT(centre[0], 90);
 }
 
 TEST_F(BoundedDecodeTest, AnimationGivesItsFirstFrame)
