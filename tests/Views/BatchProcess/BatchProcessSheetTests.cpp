@@ -244,6 +244,61 @@ TEST_F(BatchProcessSheetTest, OutcomeShowsTheSharedReasonAndTheClampAlertOnce)
     EXPECT_EQ(list->model()->rowCount(), 3);
 }
 
+TEST_F(BatchProcessSheetTest, LogoLayersAndPresetsCarryToANewSheet)
+{
+    const QString logo = dir.filePath("logo.png");
+    EditFixtures::save(EditFixtures::markedPicture(60, 30), logo);
+    auto env = environment();
+    int asked = 0;
+    env.chooseLogo = [&]() -> std::optional<QString> {
+        ++asked;
+        return asked == 3 ? std::nullopt : std::optional<QString>(logo);
+    };
+    {
+        BatchProcessSheet sheet({image("/p/a.jpg")}, true, {}, env);
+        sheet.show();
+        settle();
+        EXPECT_TRUE(shown(find<QLabel>(sheet, "还没有添加 Logo 图层，建议使用透明背景的 PNG。"), sheet));
+        EXPECT_FALSE(find<QPushButton>(sheet, "保存为预设…")->isEnabled());
+        EXPECT_FALSE(find<QPushButton>(sheet, "应用")->isEnabled());
+        for (int i = 0; i < 3; ++i) // the third panel is cancelled
+            find<QPushButton>(sheet, "添加 Logo…")->click();
+        settle();
+        const auto& layers = sheet.model().settings().watermark.layers;
+        ASSERT_EQ(layers.size(), 2);
+        EXPECT_NE(layers[0].id, layers[1].id);
+        EXPECT_EQ(layers[0].anchor, WatermarkAnchor::bottomRight);
+        EXPECT_EQ(layers[0].sizePercent, 20);
+
+        find<QPushButton>(sheet, "保存为预设…")->click();
+        auto* ask = sheet.findChild<QDialog*>("savePresetAlert");
+        ASSERT_TRUE(ask);
+        ask->findChild<QLineEdit*>()->setText(QStringLiteral("  店铺  "));
+        find<QPushButton>(*ask, "保存")->click();
+        settle();
+        ASSERT_EQ(presets.presets().size(), 1);
+        EXPECT_EQ(presets.presets().front().name, QStringLiteral("店铺"));
+    }
+    BatchProcessSheet next({image("/p/b.jpg")}, false, {}, env);
+    next.show();
+    settle();
+    EXPECT_FALSE(next.model().settings().watermark.enabled);
+    next.model().updateSettings([](BatchSettings& s) { s.watermark.enabled = true; });
+    settle();
+    auto* picker = find<QComboBox>(next, "预设");
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("店铺"));
+    Q_EMIT picker->activated(1);
+    find<QPushButton>(next, "应用")->click();
+    settle();
+    EXPECT_EQ(next.model().settings().watermark.layers.size(), 2);
+    find<QPushButton>(next, "删除")->click();
+    settle();
+    EXPECT_TRUE(presets.presets().isEmpty());
+    EXPECT_EQ(picker->currentIndex(), 0);
+    EXPECT_EQ(next.model().settings().watermark.layers.size(), 2) << "deleting keeps the layers";
+}
+
 // Renders the sheet in its phases, light and dark, for a look.
 TEST_F(BatchProcessSheetTest, RendersEveryPhase)
 {
