@@ -508,7 +508,17 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
         const BatchPlan* plan = &plans[next++];
         ++inFlight;
         pool.start(new Job([&, plan] {
-            std::optional<BatchItemResult> result = processOne(*plan, context);
+            std::optional<BatchItemResult> result;
+            try {
+                result = processOne(*plan, context);
+            } catch (const std::exception& e) {
+                // Out of memory, or a library that threw where no one
+                // expected it: this image fails, the run goes on.
+                qWarning("Lumvex: batch image failed: %s", e.what());
+                vips_error_clear();
+                result = BatchItemResult{plan->record.path, plan->record.filename, std::nullopt,
+                                         Localization::text("解码失败")};
+            }
             std::lock_guard lock(mutex);
             done.push_back(std::move(result));
             finished.notify_one();
