@@ -306,32 +306,42 @@ struct Written {
 // claim on.
 Written write(const BatchPlan& plan, RunContext& run, mode_t mode, const EditedFileWriter::Encode& encode)
 {
-    if (plan.isReplace)
-        return {OriginalSaver::replaceReturningTrashedOriginal(plan.record.path, plan.outputName, encode)};
-    EditedFileWriter::Temporary temporary = EditedFileWriter::writeTemporary(plan.folder, mode, encode);
-    if (temporary.error)
-        return {EditSaveResult::failure(*temporary.error)};
-    run.at(Stage::placing, plan.record.path);
     const QString key = run.resolvedFolders.value(plan.folder, plan.folder);
     const QFileInfo planned(plan.outputName);
     const QString stem = planned.completeBaseName();
     const QString extension = planned.suffix();
     int m = 0;
-    const EditedFileWriter::Placed placed =
-        EditedFileWriter::placeAtFirstFreeName(temporary.path, plan.folder, [&](int n) {
-            if (n == 0)
-                return plan.outputName;
-            for (;;) {
-                const QString name = DerivedName::candidate(stem, QString(), ++m, extension);
-                if (!run.reservations.contains(key, name.toLower()))
-                    return name;
-            }
-        });
+    // The planned name, then the " (n)" names no other image of the run holds.
+    const auto nameFor = [&](int n) {
+        if (n == 0)
+            return plan.outputName;
+        for (;;) {
+            const QString name = DerivedName::candidate(stem, QString(), ++m, extension);
+            if (!run.reservations.contains(key, name.toLower()))
+                return name;
+        }
+    };
+    auto claim = [&](const QString& path) {
+        const QString name = PosixFile::nameOf(path);
+        if (name != plan.outputName)
+            run.reservations.add(key, name.toLower());
+    };
+    if (plan.isReplace) {
+        run.at(Stage::placing, plan.record.path);
+        const EditSaveResult saved =
+            OriginalSaver::replaceReturningTrashedOriginal(plan.record.path, plan.outputName, encode, nameFor);
+        if (saved.outputPath)
+            claim(*saved.outputPath);
+        return {saved};
+    }
+    EditedFileWriter::Temporary temporary = EditedFileWriter::writeTemporary(plan.folder, mode, encode);
+    if (temporary.error)
+        return {EditSaveResult::failure(*temporary.error)};
+    run.at(Stage::placing, plan.record.path);
+    const EditedFileWriter::Placed placed = EditedFileWriter::placeAtFirstFreeName(temporary.path, plan.folder, nameFor);
     if (placed.error)
         return {EditSaveResult::failure(Localization::format("写入文件失败：%@", SystemErrorText::of(placed.error)))};
-    const QString name = PosixFile::nameOf(placed.path);
-    if (name != plan.outputName)
-        run.reservations.add(key, name.toLower());
+    claim(placed.path);
     return {EditSaveResult::written(placed.path)};
 }
 

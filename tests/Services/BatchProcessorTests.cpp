@@ -193,6 +193,31 @@ TEST_F(BatchProcessorTest, NameTakenDuringTheRunIsLeftAlone)
     EXPECT_EQ(*resultFor(summary, "b.png")->outputPath, path("b.jpg"));
 }
 
+TEST_F(BatchProcessorTest, ATakenNameSkipsNamesOtherImagesWereGiven)
+{
+    for (const bool replace : {false, true}) {
+        QDir(photos).removeRecursively();
+        QDir().mkpath(photos);
+        writeGrey(QStringLiteral("x.png"), 40, 30);
+        writeGrey(QStringLiteral("x.gif"), 40, 30);
+        BatchSettings s;
+        s.format = F::jpeg;
+        if (replace)
+            s.originalMode = BatchSettings::OriginalMode::replace;
+        // Planned: x.png as x.jpg, x.gif as x (1).jpg. Another program takes
+        // x.jpg before x.png lands: x (1).jpg still belongs to x.gif.
+        const auto hook = [&](BatchProcessor::Stage stage, const QString& source) {
+            if (stage == BatchProcessor::Stage::placing && source.endsWith(QStringLiteral("/x.png")))
+                TestSupport::writeFile(path("x.jpg"), "theirs");
+        };
+        const BatchSummary summary = run(records({"x.png", "x.gif"}), s, CancellationToken(), hook);
+        ASSERT_EQ(summary.succeededCount(), 2) << replace;
+        EXPECT_EQ(*resultFor(summary, "x.gif")->outputPath, path("x (1).jpg")) << replace;
+        EXPECT_EQ(*resultFor(summary, "x.png")->outputPath, path("x (2).jpg")) << replace;
+        EXPECT_EQ(TestSupport::readFile(path("x.jpg")), QByteArray("theirs"));
+    }
+}
+
 TEST_F(BatchProcessorTest, ReplacingSendsOriginalsToTheTrash)
 {
     writeGrey(QStringLiteral("a.jpg"), 40, 30);
