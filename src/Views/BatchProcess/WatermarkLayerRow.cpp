@@ -86,6 +86,7 @@ void WatermarkLayerRow::addSlider(QVBoxLayout* layout, const char* label, double
 {
     auto* row = new QHBoxLayout;
     auto* name = new QLabel(Localization::text(label), this);
+    name->setMinimumWidth(60); // the sliders line up
     auto* slider = new QSlider(Qt::Horizontal, this);
     slider->setRange(min * kSteps, max * kSteps);
     slider->setAccessibleName(name->text());
