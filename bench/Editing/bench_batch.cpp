@@ -5,6 +5,8 @@
 //    N workers, against `xargs -P N vips thumbnail … [Q=85] 1920` at libvips'
 //    default threads; alternating, best of 3 each (ours fsyncs every output);
 //    the ratio of the throughputs and this process's peak memory;
+//  - cancel: the JPEG run cancelled after its 10th report: time to its end
+//    and whether anything but whole outputs was left;
 //  - HEIC: 12 pictures of 12 MP to HEIC: the longest gap between progress
 //    reports, and in a second run the time from a cancel (after the first
 //    report) to the run's end.
@@ -93,6 +95,37 @@ double runVips(const QList<ImageRecord>& images, const QString& out, int workers
     return t.nsecsElapsed() / 1e9;
 }
 
+void cancelJpeg(const QList<ImageRecord>& images, const QString& out)
+{
+    QDir(out).removeRecursively();
+    BatchSettings s;
+    s.format = BatchSettings::OutputFormat::jpeg;
+    s.resizeMode = BatchSettings::ResizeMode::longEdge;
+    s.resizeValue = 1920;
+    s.destination = BatchSettings::Destination::customFolder;
+    s.outputFolder = out;
+    CancellationToken token;
+    QElapsedTimer t;
+    qint64 cancelledAt = -1;
+    t.start();
+    const BatchSummary summary = BatchProcessor::run(
+        images, s,
+        [&](qsizetype completed, const QString&) {
+            if (completed == 10 && cancelledAt < 0) {
+                cancelledAt = t.elapsed();
+                token.cancel();
+            }
+        },
+        token);
+    const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
+    qsizetype hidden = 0;
+    for (const QString& name : left)
+        hidden += name.startsWith(QLatin1Char('.'));
+    std::printf("jpeg cancel: %lld ms to the end, %lld outputs, %lld reported, %lld hidden files\n",
+                qlonglong(t.elapsed() - cancelledAt), qlonglong(left.size() - hidden),
+                qlonglong(summary.succeededCount()), qlonglong(hidden));
+}
+
 void heic(const QString& work, const QString& source)
 {
     const QString folder = work + QStringLiteral("/heic-src");
@@ -162,6 +195,8 @@ int main(int argc, char** argv)
     const double oursRate = images.size() / ours, vipsRate = images.size() / vips;
     std::printf("ours: %.1f images/s (%.2f s)\nvips: %.1f images/s (%.2f s)\nratio: %.2f\npeak RSS: %.0f MiB\n",
                 oursRate, ours, vipsRate, vips, oursRate / vipsRate, peakMiB());
-    heic(work.path(), images.front().path);
+    cancelJpeg(images, work.filePath(QStringLiteral("cancel")));
+    if (qEnvironmentVariableIntValue("BENCH_BATCH_NO_HEIC") != 1)
+        heic(work.path(), images.front().path);
     return 0;
 }
