@@ -3,6 +3,7 @@
 
 #include "Editing/EditFixtures.h"
 #include "TestSupport.h"
+#include "Utilities/DngFixture.h"
 
 #include <QTemporaryDir>
 
@@ -112,6 +113,24 @@ TEST_F(BoundedDecodeTest, HeifGivesItsPictureNeverItsThumbnail)
     const std::vector<double> centre = image.getpoint(150, 112);
     EXPECT_GT(centre[2], 150) << "blue picture";
     EXPECT_LT(centre[0], 90);
+}
+
+TEST_F(BoundedDecodeTest, CameraRawUsesItsPreviewOnlyWhenLargeEnough)
+{
+    // Sensor 128 × 96, preview 64 × 48 (left half red), orientation 6.
+    ASSERT_TRUE(DngFixture::writeDng(path("camera.dng")));
+    auto small = FullSizeDecoder::decodeBounded(path("camera.dng"), 32);
+    ASSERT_TRUE(std::holds_alternative<DecodedPicture>(small));
+    const vips::VImage preview = std::get<DecodedPicture>(small).image;
+    EXPECT_EQ(QSize(preview.width(), preview.height()), QSize(24, 32));
+    EXPECT_TRUE(isRed(preview, 12, 4)) << "upright preview";
+
+    // Full size is more than the preview has: the sensor data is developed.
+    auto full = FullSizeDecoder::decodeBounded(path("camera.dng"), std::nullopt);
+    ASSERT_TRUE(std::holds_alternative<DecodedPicture>(full)) << std::get<QString>(full).toStdString();
+    const vips::VImage developed = std::get<DecodedPicture>(full).image;
+    EXPECT_EQ(QSize(developed.width(), developed.height()), QSize(96, 128));
+    EXPECT_FALSE(isRed(developed, 48, 8)) << "not the preview";
 }
 
 TEST_F(BoundedDecodeTest, AnimationGivesItsFirstFrame)
