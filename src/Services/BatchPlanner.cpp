@@ -65,11 +65,24 @@ qint64 renameNumber(qint64 start, qint64 index)
     return out;
 }
 
+namespace {
+
+// A prefix is typed text: a "/" in it would name another folder ("../x"),
+// so it stands as "_", as does a NUL.
+QString namePart(QString text)
+{
+    text.replace(QLatin1Char('/'), QLatin1Char('_'));
+    text.replace(QChar(0), QLatin1Char('_'));
+    return text;
+}
+
+} // namespace
+
 QString renamePreview(const BatchSettings& settings)
 {
     const QString extension = fileExtension(settings.format).value_or(QStringLiteral("jpg"));
-    return settings.renamePrefix + paddedNumber(settings.renameStartNumber, settings.renameDigits) + QLatin1Char('.')
-        + extension;
+    return namePart(settings.renamePrefix) + paddedNumber(settings.renameStartNumber, settings.renameDigits)
+        + QLatin1Char('.') + extension;
 }
 
 QString plannedOutputName(const ImageRecord& record, qint64 index, const BatchSettings& settings, UsedNames& used,
@@ -80,7 +93,7 @@ QString plannedOutputName(const ImageRecord& record, qint64 index, const BatchSe
     if (extension.isEmpty())
         extension = QStringLiteral("jpg");
     const QString stem = settings.renameEnabled
-        ? settings.renamePrefix + paddedNumber(renameNumber(settings.renameStartNumber, index), settings.renameDigits)
+        ? namePart(settings.renamePrefix) + paddedNumber(renameNumber(settings.renameStartNumber, index), settings.renameDigits)
         : source.completeBaseName();
     const bool replacing = settings.isReplacing();
     for (int n = 0;; ++n) {

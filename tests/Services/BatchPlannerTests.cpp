@@ -89,6 +89,7 @@ TEST(BatchPlannerTest, RenameNumbers)
         {"", 1, 9, {"000001.jpg", "000002.jpg", "000003.jpg"}},
         {"", 998, 3, {"998.jpg", "999.jpg", "1000.jpg"}},
         {"n", -2, 3, {"n-002.jpg", "n-001.jpg", "n000.jpg"}},
+        {"../up/", 1, 1, {".._up_1.jpg", ".._up_2.jpg", ".._up_3.jpg"}}, // never another folder
         {"", std::numeric_limits<qint64>::max() - 1, 1,
          {"9223372036854775806.jpg", "9223372036854775807.jpg", "9223372036854775807 (1).jpg"}},
     };
