@@ -30,6 +30,7 @@
 #include "Views/MainWindow/Info/StatusBarView.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "Views/BatchProcess/BatchProcessSheet.h"
 #include "Views/Compare/CompareView.h"
 #include "Views/Editor/WatermarkEditorWindow.h"
 #include "Views/Slideshow/SlideshowController.h"
@@ -146,6 +147,7 @@ ShellPanes LumvexApp::classicPanes()
     panes.viewer = ImageViewerView::paneFactory();
     panes.compare = CompareView::paneFactory();
     panes.editModes = true;
+    panes.batchSheet = BatchProcessSheet::paneFactory();
     return panes;
 }
 

@@ -39,6 +39,25 @@ void ExportLog::record(const QString& sourcePath, const QString& outputPath, con
     });
 }
 
+void ExportLog::recordBatch(const QList<std::pair<QString, QString>>& entries, const QString& operation,
+                            EditSaveMode mode, const std::optional<QString>& parametersJSON)
+{
+    if (entries.isEmpty())
+        return;
+    std::vector<DatabaseManager::ExportEntry> rows;
+    rows.reserve(size_t(entries.size()));
+    for (const auto& [source, output] : entries)
+        rows.push_back({source, output});
+    const QString saveMode = rawValue(mode);
+    m_pool.start([this, rows = std::move(rows), operation, saveMode, parametersJSON] {
+        try {
+            m_database().insertExportRecords(rows, operation, saveMode, parametersJSON);
+        } catch (const std::exception& e) {
+            qCWarning(lcDatabase) << "export log:" << e.what();
+        }
+    });
+}
+
 void ExportLog::waitForDone()
 {
     m_pool.waitForDone();

@@ -4,11 +4,14 @@
 #include "Editing/ImageAdjustments.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QThreadPool>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class DatabaseManager;
 
@@ -25,6 +28,11 @@ public:
 
     void record(const QString& sourcePath, const QString& outputPath, const QString& operation, EditSaveMode mode,
                 const QJsonObject& parameters);
+
+    // One write for a whole batch run: (source, output) pairs in order, one
+    // operation, save mode and parameters text for all. Nothing for none.
+    void recordBatch(const QList<std::pair<QString, QString>>& entries, const QString& operation, EditSaveMode mode,
+                     const std::optional<QString>& parametersJSON);
 
     // Blocks until every queued entry is written.
     void waitForDone();

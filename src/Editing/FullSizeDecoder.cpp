@@ -1,5 +1,6 @@
 #include "Editing/FullSizeDecoder.h"
 
+#include "Services/RawImage.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/Localization.h"
 #include "Utilities/VipsDecoder.h"
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -84,6 +86,105 @@ bool isEditable(ImageFormat format)
 }
 
 } // namespace
+
+vips::VImage fromQImage(const QImage& source)
+{
+    const QImage image =
+        source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const int bands = image.hasAlphaChannel() ? 4 : 3;
+    std::vector<uchar> packed(size_t(image.width()) * size_t(image.height()) * size_t(bands));
+    const size_t row = size_t(image.width()) * size_t(bands);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(packed.data() + size_t(y) * row, image.constScanLine(y), row);
+    return vips::VImage::new_from_memory(packed.data(), packed.size(), image.width(), image.height(), bands,
+                                         VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+        .copy_memory();
+}
+
+namespace {
+
+vips::VImage scaledDown(const vips::VImage& image, int longSide)
+{
+    return image.thumbnail_image(longSide, vips::VImage::option()->set("height", longSide)->set("size", VIPS_SIZE_DOWN));
+}
+
+// The picture through the shrink-on-load path, upright.
+vips::VImage loadBounded(const ImageInput& input, int longSide)
+{
+    switch (input.format()) {
+    case ImageFormat::Bmp: return scaledDown(loadBmp(input), longSide);
+    case ImageFormat::Heif: {
+        // The primary image: the generic path would take an embedded
+        // thumbnail whenever it is large enough.
+        vips::VSource source = vips::VSource::new_from_descriptor(input.descriptor());
+        const vips::VImage image = vips::VImage::heifload_source(
+            source, vips::VImage::option()->set("thumbnail", false)->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+        return scaledDown(image, longSide);
+    }
+    default: {
+        vips::VSource source = vips::VSource::new_from_descriptor(input.descriptor());
+        return vips::VImage::thumbnail_source(source, longSide,
+                                              vips::VImage::option()
+                                                  ->set("height", longSide)
+                                                  ->set("size", VIPS_SIZE_DOWN)
+                                                  ->set("option_string", "fail_on=truncated"));
+    }
+    }
+}
+
+} // namespace
+
+std::variant<DecodedPicture, QString> decodeBounded(const QString& path, std::optional<int> maxLongSide,
+                                                    const CancellationToken& token)
+{
+    const std::optional<ImageInput> input = ImageInput::open(path);
+    if (!input || input->format() == ImageFormat::Unknown)
+        return unreadable();
+    const std::optional<VipsDecoder::Header> header = VipsDecoder::readHeader(*input, true);
+    if (!header)
+        return undecodable();
+    const int sourceLong = std::max(header->size.width(), header->size.height());
+    const int longSide = maxLongSide ? std::clamp(*maxLongSide, 1, sourceLong) : sourceLong;
+    // A full decode keeps the full-decode ceiling.
+    if (!ImageSniffer::withinCeiling(header->size, input->format(), longSide < sourceLong))
+        return undecodable();
+    struct stat st {};
+    if (::fstat(input->descriptor(), &st) != 0)
+        return unreadable();
+
+    DecodedPicture out;
+    out.mode = st.st_mode & 07777;
+    try {
+        vips::VImage image;
+        if (input->format() == ImageFormat::Raw) {
+            const auto cancelled = [token] { return token.isCancelled(); };
+            std::optional<QImage> picture = RawImage::preview(*input, longSide);
+            const int wanted = std::min(longSide, sourceLong);
+            if (!picture || std::max(picture->width(), picture->height()) < wanted)
+                picture = RawImage::develop(*input, longSide, cancelled);
+            if (!picture)
+                return undecodable();
+            image = fromQImage(*picture);
+            out.metadata = EditMetadata::read(input->descriptor());
+        } else {
+            image = loadBounded(*input, longSide);
+            out.metadata = EditMetadata::read(input->descriptor(), blob(image, VIPS_META_EXIF_NAME),
+                                              blob(image, VIPS_META_XMP_NAME), blob(image, VIPS_META_IPTC_NAME));
+        }
+        VipsDecoder::stopWhenCancelled(image, [token] { return token.isCancelled(); });
+        out.image = image.copy_memory();
+        const QByteArray profile = blob(out.image, VIPS_META_ICC_NAME);
+        if (!profile.isEmpty())
+            vips_image_set_blob_copy(out.image.get_image(), VIPS_META_ICC_NAME, profile.constData(), size_t(profile.size()));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return undecodable();
+    }
+    if (token.isCancelled())
+        return undecodable();
+    return out;
+}
 
 std::variant<DecodedPicture, QString> decode(const QString& path, const CancellationToken& token, const Region& region)
 {

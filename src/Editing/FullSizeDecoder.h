@@ -3,10 +3,12 @@
 #include "Editing/EditMetadata.h"
 #include "Utilities/Cancellation.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <sys/types.h>
 #include <variant>
@@ -35,6 +37,18 @@ using Region = std::function<std::variant<QRect, QString>(QSize upright)>;
 std::variant<DecodedPicture, QString> decode(const QString& path,
                                              const CancellationToken& token = CancellationToken::never(),
                                              const Region& region = {});
+
+// The first picture (HEIF: its primary image, never its thumbnail) of any
+// format the sniffer knows, upright, scaled down on load to at most
+// `maxLongSide` on its long side and never enlarged; without it, at full
+// size. Same opener, ceiling, metadata, permission bits and strictness as
+// `decode`. Camera RAW files give their embedded preview when it is large
+// enough, else a development of their sensor data.
+std::variant<DecodedPicture, QString> decodeBounded(const QString& path, std::optional<int> maxLongSide,
+                                                    const CancellationToken& token = CancellationToken::never());
+
+// A QImage's pixels as an 8-bit sRGB vips image owning its memory.
+vips::VImage fromQImage(const QImage& image);
 
 // The picture as three or four sRGB bands at 8 or 16 bits: RGB sources keep
 // their values and profile, others (grey, CMYK, Lab) are converted. Throws

@@ -9,7 +9,9 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <unistd.h>
 
 namespace ImageEncoder {
@@ -118,9 +120,41 @@ const char* saverName(Type type)
     case Type::avif: return "heifsave_target";
     case Type::webp: return "webpsave_target";
     case Type::tiff: return "tiffsave_target";
+    case Type::gif: return "gifsave_target";
     case Type::bmp: return nullptr;
     }
     return nullptr;
+}
+
+int qualityPercent(std::optional<double> quality)
+{
+    if (!quality || !std::isfinite(*quality))
+        return kLossyQuality;
+    return int(std::clamp(std::lround(*quality * 100), 1L, 100L));
+}
+
+// A build of libheif may list AV1 yet have no encoder for it.
+bool encodesAv1()
+{
+    static const bool works = [] {
+        try {
+            const vips::VImage probe = vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
+                                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                                           .cast(VIPS_FORMAT_UCHAR);
+            void* data = nullptr;
+            size_t length = 0;
+            vips_heifsave_buffer(probe.get_image(), &data, &length, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1,
+                                 nullptr);
+            const bool ok = data && length > 0;
+            g_free(data);
+            vips_error_clear();
+            return ok;
+        } catch (const vips::VError&) {
+            vips_error_clear();
+            return false;
+        }
+    }();
+    return works;
 }
 
 std::optional<QString> writeBmp(const vips::VImage& picture, int fd)
@@ -160,12 +194,15 @@ Type typeForExtension(const QString& extension)
 bool canWrite(Type type)
 {
     const char* saver = saverName(type);
-    return !saver || vips_type_find("VipsOperation", saver) != 0;
+    if (saver && vips_type_find("VipsOperation", saver) == 0)
+        return false;
+    return type != Type::avif || encodesAv1();
 }
 
 std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& metadata, Type type, int fd,
-                              const QString& path, const CancellationToken& token)
+                              const QString& path, const CancellationToken& token, std::optional<double> quality)
 {
+    const int q = qualityPercent(quality);
     if (!canWrite(type))
         return Localization::text("当前系统不支持输出此格式");
     const int width = picture.width();
@@ -179,10 +216,10 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
         vips::VTarget target = sink.make();
         switch (type) {
         case Type::jpeg:
-            onWhite(image).jpegsave_target(target, vips::VImage::option()->set("Q", kLossyQuality));
+            onWhite(image).jpegsave_target(target, vips::VImage::option()->set("Q", q));
             break;
         case Type::png: image.pngsave_target(target); break;
-        case Type::webp: image.webpsave_target(target, vips::VImage::option()->set("Q", kLossyQuality)); break;
+        case Type::webp: image.webpsave_target(target, vips::VImage::option()->set("Q", q)); break;
         case Type::tiff:
             image.tiffsave_target(target, vips::VImage::option()->set("compression", VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE));
             break;
@@ -196,11 +233,17 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
                 image.set(VIPS_META_ORIENTATION, 1);
             }
             image.heifsave_target(target, vips::VImage::option()
-                                              ->set("Q", kLossyQuality)
+                                              ->set("Q", q)
                                               ->set("compression", type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
                                                                                       : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
             return std::nullopt;
         }
+        case Type::gif:
+            // Without metadata: GIF has no place for it.
+            image.gifsave_target(target);
+            if (sink.error)
+                return writeFailed(SystemErrorText::of(sink.error));
+            return std::nullopt;
         case Type::bmp: break;
         }
     } catch (const vips::VError& e) {

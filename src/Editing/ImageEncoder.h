@@ -11,20 +11,24 @@
 // Writes an edited picture in its source's format with its source's metadata.
 namespace ImageEncoder {
 
-enum class Type { jpeg, png, heic, webp, tiff, bmp, avif };
+enum class Type { jpeg, png, heic, webp, tiff, bmp, avif, gif };
 
 // The output type for a lower-cased source extension; JPEG for anything
 // unknown.
 Type typeForExtension(const QString& extension);
 
-// Whether this system can write the type.
+// Whether this system can write the type. AVIF also needs a working AV1
+// encoder, tried once on a tiny picture.
 bool canWrite(Type type);
 
 // Encodes `picture` into the new, empty file open at `fd` (a temporary the
 // caller made, at `path`), then writes the metadata block for its size into
 // it. Nothing is closed or removed here. Returns the user-facing error:
 // "当前系统不支持输出此格式", or "写入文件失败：" and the reason.
+// `quality` (0…1) sets the lossy types' quality; edits keep 92 %. GIF
+// carries no metadata.
 std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& metadata, Type type, int fd,
-                              const QString& path, const CancellationToken& token = CancellationToken::never());
+                              const QString& path, const CancellationToken& token = CancellationToken::never(),
+                              std::optional<double> quality = std::nullopt);
 
 } // namespace ImageEncoder

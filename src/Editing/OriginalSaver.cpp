@@ -42,7 +42,8 @@ void syncFolder(const QString& folder)
 } // namespace
 
 EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QString& desiredName,
-                                               const EditedFileWriter::Encode& writer)
+                                               const EditedFileWriter::Encode& writer,
+                                               const std::function<QString(int n)>& nameFor)
 {
     const QString folder = PosixFile::parentOf(original);
     struct stat st {};
@@ -80,6 +81,8 @@ EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QS
     // the Trash, so a kill between the two leaves both, never neither.
     const QFileInfo desired(desiredName);
     const EditedFileWriter::Placed placed = EditedFileWriter::placeAtFirstFreeName(temporary.path, folder, [&](int n) {
+        if (nameFor)
+            return nameFor(n);
         return n == 0 ? desiredName : DerivedName::candidate(desired.completeBaseName(), QString(), n, desired.suffix());
     });
     if (placed.error)

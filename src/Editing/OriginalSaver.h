@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Replaces a file with an edited version: the new content goes to a hidden,
 // flushed temporary file first. Under the original's own name, the original
 // then goes into the Trash as a hard link with its record (a verified copy in
@@ -18,7 +20,11 @@ namespace OriginalSaver {
 // name for edits); when it is taken, " (1)", " (2)"… are tried. The new file
 // gets the original's permission bits. The result names where the original
 // went, unless the Trash did not say.
+//
+// `nameFor`, when given, names the candidates under another name instead
+// (n = 0 the desired name, then the next candidate for each taken one).
 EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QString& desiredName,
-                                               const EditedFileWriter::Encode& writer);
+                                               const EditedFileWriter::Encode& writer,
+                                               const std::function<QString(int n)>& nameFor = {});
 
 } // namespace OriginalSaver

@@ -10,6 +10,7 @@
 
 #include <libraw/libraw.h>
 
+#include <algorithm>
 #include <memory>
 
 
@@ -158,6 +159,41 @@ std::optional<QImage> preview(const ImageInput& input, int maxPixelSize)
         image = boundedTo(*bitmap, maxPixelSize);
     }
     return applyOrientation(*image, orientation);
+}
+
+std::optional<QImage> develop(const ImageInput& input, int maxPixelSize, const std::function<bool()>& isCancelled)
+{
+    if (maxPixelSize < 1)
+        return std::nullopt;
+    auto raw = openRaw(input);
+    if (!raw)
+        return std::nullopt;
+    const auto& sizes = raw->imgdata.sizes;
+    if (!withinDecodeCeiling(sizes.raw_width, sizes.raw_height))
+        return std::nullopt;
+    const int orientation = orientationFromFlip(sizes.flip);
+    const int longSide = std::max<int>(sizes.width, sizes.height);
+    raw->imgdata.params.half_size = longSide / 2 >= maxPixelSize ? 1 : 0;
+    raw->imgdata.params.use_camera_wb = 1;
+    raw->imgdata.params.user_flip = 0; // orientation is applied below
+    // LibRaw asks between its stages; a non-zero answer stops it.
+    if (isCancelled) {
+        raw->set_progress_handler(
+            [](void* data, enum LibRaw_progress, int, int) -> int {
+                return (*static_cast<const std::function<bool()>*>(data))() ? 1 : 0;
+            },
+            const_cast<std::function<bool()>*>(&isCancelled));
+    }
+    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+        return std::nullopt;
+    int error = 0;
+    ProcessedImage developed(raw->dcraw_make_mem_image(&error));
+    if (!developed)
+        return std::nullopt;
+    auto bitmap = fromBitmap(developed.get());
+    if (!bitmap)
+        return std::nullopt;
+    return applyOrientation(boundedTo(*bitmap, maxPixelSize), orientation);
 }
 
 } // namespace RawImage

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ImageInput;
@@ -27,6 +28,12 @@ std::optional<Info> info(const QString& path);
 // without a usable preview are developed at half size instead, when the
 // sensor image is within the pixel ceiling.
 std::optional<QImage> preview(const ImageInput& input, int maxPixelSize);
+
+// The sensor data developed by LibRaw (camera white balance), at half size
+// when that still reaches `maxPixelSize`, upright, longer side at most
+// `maxPixelSize`. Nothing when the sensor image is over the pixel ceiling,
+// on failure, or once `isCancelled` answers true.
+std::optional<QImage> develop(const ImageInput& input, int maxPixelSize, const std::function<bool()>& isCancelled = {});
 
 // Applies an EXIF orientation (1...8) to an image.
 QImage applyOrientation(const QImage& image, int orientation);

@@ -371,6 +371,9 @@ public:
     bool canPrint() const { return bool(m_deps.imagePrinter); }
     QSettings& userDefaults() const { return *m_deps.settings; }
     SettingsManager& settingsManager() const { return *m_deps.settingsManager; }
+    // The desktop's panels and file manager, for sheets that reveal files the
+    // state does not list.
+    DesktopServices& desktopServices() const { return *m_deps.desktop; }
     // Shows the print dialog for an image; a failure is reported in a warning.
     void printImage(const ImageRecord& record);
     // Whether the list would not be empty, found at the first match without

@@ -1,0 +1,235 @@
+#include "Models/BatchProcessModel.h"
+
+#include "App/DesktopServices.h"
+#include "App/SettingsManager.h"
+#include "Editing/ExportLog.h"
+#include "Editing/WatermarkRenderer.h"
+#include "Platform/ThreadPriority.h"
+#include "Services/ExportManager.h"
+#include "Utilities/VipsDecoder.h"
+
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <mutex>
+
+namespace {
+
+constexpr int kPreviewSize = 360;
+constexpr int kRevealLimit = 50;
+
+template <typename E>
+std::optional<E> restored(const QSettings& defaults, const char* key)
+{
+    const QVariant value = defaults.value(QLatin1String(key));
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return fromRawValue<E>(value.toString());
+}
+
+} // namespace
+
+// The first image at preview size, decoded once for all renders.
+struct BatchProcessModel::PreviewSource {
+    std::mutex mutex;
+    bool decoded = false;
+    QImage image;
+};
+
+BatchProcessModel::BatchProcessModel(const QList<ImageRecord>& images, ReplacedOriginals onReplacedOriginals,
+                                     const Dependencies& dependencies, QObject* parent)
+    : QObject(parent), m_images(images), m_onReplacedOriginals(std::move(onReplacedOriginals)), m_deps(dependencies),
+      m_previewSource(std::make_shared<PreviewSource>())
+{
+    Q_ASSERT(m_deps.defaults && m_deps.settingsManager && m_deps.exportLog);
+    if (!m_deps.runner) {
+        m_deps.runner = [](const QList<ImageRecord>& i, const BatchSettings& s, const BatchProcessor::Progress& p,
+                           const CancellationToken& t) { return BatchProcessor::run(i, s, p, t); };
+    }
+    m_settings.outputFolder = ExportManager::lastOutputFolder(*m_deps.defaults);
+    if (const auto d = restored<BatchSettings::Destination>(*m_deps.defaults, ExportManager::kDestinationKey))
+        m_settings.destination = *d;
+    if (const auto m = restored<BatchSettings::OriginalMode>(*m_deps.defaults, ExportManager::kOriginalModeKey))
+        m_settings.originalMode = *m;
+}
+
+BatchProcessModel::~BatchProcessModel()
+{
+    // Nothing may outlive the libraries it uses at quit.
+    if (m_runThread) {
+        m_runToken.cancel();
+        m_runThread->wait();
+    }
+    if (m_previewPool)
+        m_previewPool->waitForDone();
+}
+
+void BatchProcessModel::setSettings(const BatchSettings& settings)
+{
+    m_settings = settings;
+    Q_EMIT settingsChanged();
+}
+
+void BatchProcessModel::updateSettings(const std::function<void(BatchSettings&)>& change)
+{
+    change(m_settings);
+    Q_EMIT settingsChanged();
+}
+
+bool BatchProcessModel::canStart() const
+{
+    return !m_images.isEmpty()
+        && (m_settings.destination == BatchSettings::Destination::originalFolder || m_settings.outputFolder);
+}
+
+bool BatchProcessModel::needsReplaceConfirmation() const
+{
+    return m_settings.isReplacing() && m_deps.settingsManager->confirmBeforeReplace();
+}
+
+QString BatchProcessModel::renamePreview() const
+{
+    return BatchPlanner::renamePreview(m_settings);
+}
+
+void BatchProcessModel::start()
+{
+    if (m_images.isEmpty() || m_phase != Phase::configure)
+        return;
+    if (m_settings.destination == BatchSettings::Destination::customFolder && !m_settings.outputFolder)
+        return;
+    ExportManager::rememberDestination(*m_deps.defaults, m_settings);
+    m_phase = Phase::running;
+    Q_EMIT phaseChanged(m_phase);
+    m_completedCount = 0;
+    m_currentFilename.clear();
+    m_runningTotal = m_images.size();
+    Q_EMIT progressChanged();
+
+    const QList<ImageRecord> images = m_images;
+    const BatchSettings settings = m_settings;
+    const CancellationToken token = m_runToken;
+    const Runner runner = m_deps.runner;
+    QPointer<BatchProcessModel> self(this);
+    m_runThread.reset(QThread::create([self, images, settings, token, runner] {
+        ThreadPriority::lowerCurrentThread(ThreadPriority::thumbnails);
+        // Reports go to the main thread queued; this thread never waits on it.
+        const BatchProcessor::Progress progress = [self](qsizetype completed, const QString& filename) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, completed, filename] {
+                    if (!self)
+                        return;
+                    self->m_completedCount = completed;
+                    self->m_currentFilename = filename;
+                    Q_EMIT self->progressChanged();
+                },
+                Qt::QueuedConnection);
+        };
+        const BatchSummary summary = runner(images, settings, progress, token);
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, summary, settings] {
+                if (self)
+                    self->finishRun(summary, settings);
+            },
+            Qt::QueuedConnection);
+    }));
+    m_runThread->start();
+}
+
+void BatchProcessModel::cancel()
+{
+    if (m_phase == Phase::running)
+        m_runToken.cancel();
+}
+
+void BatchProcessModel::waitForRun()
+{
+    if (m_runThread)
+        m_runThread->wait();
+}
+
+void BatchProcessModel::finishRun(const BatchSummary& summary, const BatchSettings& settings)
+{
+    if (m_runThread)
+        m_runThread->wait();
+    ExportManager::logExports(summary, settings, *m_deps.exportLog);
+    QList<ReplacedFile> replaced;
+    for (const BatchItemResult& r : summary.results) {
+        if (r.outputPath && r.trashedOriginalPath)
+            replaced.append({r.sourcePath, *r.outputPath, *r.trashedOriginalPath});
+    }
+    if (!replaced.isEmpty())
+        m_replaceUndoRegistered = m_onReplacedOriginals ? m_onReplacedOriginals(replaced) : false;
+    m_summary = summary;
+    Q_EMIT summaryChanged();
+    m_phase = Phase::finished;
+    Q_EMIT phaseChanged(m_phase);
+}
+
+void BatchProcessModel::updateWatermarkPreview()
+{
+    ++m_previewGeneration;
+    const auto layers = m_settings.watermark.enabled ? m_settings.watermark.layers : decltype(m_settings.watermark.layers){};
+    if (m_images.isEmpty() || layers.empty()) {
+        if (!m_watermarkPreview.isNull()) {
+            m_watermarkPreview = QImage();
+            Q_EMIT watermarkPreviewChanged();
+        }
+        return;
+    }
+    if (!m_previewPool) {
+        m_previewPool = std::make_unique<QThreadPool>();
+        m_previewPool->setMaxThreadCount(1);
+    }
+    // Renders still waiting are of older settings: only the newest runs.
+    m_previewPool->clear();
+    const quint64 generation = m_previewGeneration;
+    const QString path = m_images.front().path;
+    QPointer<BatchProcessModel> self(this);
+    m_previewPool->start([self, generation, path, layers, source = m_previewSource] {
+        QImage picture;
+        {
+            std::lock_guard lock(source->mutex);
+            if (!source->decoded) {
+                source->decoded = true;
+                source->image = VipsDecoder::decodeFile(path, kPreviewSize).value_or(QImage());
+            }
+            picture = source->image;
+        }
+        if (!picture.isNull()) {
+            picture.detach();
+            WatermarkRenderer::apply(picture, layers);
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, generation, picture] {
+                if (!self || generation != self->m_previewGeneration)
+                    return;
+                self->m_watermarkPreview = picture;
+                Q_EMIT self->watermarkPreviewChanged();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BatchProcessModel::revealOutputFolder()
+{
+    if (!m_deps.desktop)
+        return;
+    if (m_settings.destination == BatchSettings::Destination::customFolder && m_settings.outputFolder) {
+        m_deps.desktop->revealInFileManager({*m_settings.outputFolder});
+        return;
+    }
+    QStringList outputs;
+    if (m_summary) {
+        for (const BatchItemResult& r : m_summary->results) {
+            if (r.outputPath && outputs.size() < kRevealLimit)
+                outputs.append(*r.outputPath);
+        }
+    }
+    if (!outputs.isEmpty())
+        m_deps.desktop->revealInFileManager(outputs);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Models/BatchSettings.h"
+#include "Models/ImageRecord.h"
+#include "Services/BatchProcessor.h"
+#include "Utilities/Cancellation.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSettings>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesktopServices;
+class ExportLog;
+class QThread;
+class QThreadPool;
+class SettingsManager;
+
+// The state behind the batch sheet: the job's settings, whether a run may
+// start and must be confirmed, the rename and watermark previews, one run
+// with its progress and summary, and the hand-over of replaced originals for
+// undo. Main thread only; the run and the preview work on threads of their
+// own and report back queued. One model serves one run: its phase only
+// moves forward.
+class BatchProcessModel : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { configure, running, finished };
+
+    struct ReplacedFile {
+        QString original;
+        QString output;
+        QString trashedOriginal;
+    };
+    // Answers whether an undo step was registered.
+    using ReplacedOriginals = std::function<bool(const QList<ReplacedFile>& files)>;
+
+    // The run itself; the processor's by default.
+    using Runner = std::function<BatchSummary(const QList<ImageRecord>& images, const BatchSettings& settings,
+                                              const BatchProcessor::Progress& progress,
+                                              const CancellationToken& token)>;
+
+    struct Dependencies {
+        QSettings* defaults = nullptr;                // required
+        SettingsManager* settingsManager = nullptr;   // required
+        ExportLog* exportLog = nullptr;               // required
+        DesktopServices* desktop = nullptr;           // reveal; none: nothing happens
+        Runner runner;
+    };
+
+    BatchProcessModel(const QList<ImageRecord>& images, ReplacedOriginals onReplacedOriginals,
+                      const Dependencies& dependencies, QObject* parent = nullptr);
+    // A run still going is cancelled and waited for.
+    ~BatchProcessModel() override;
+
+    const QList<ImageRecord>& images() const { return m_images; }
+    const BatchSettings& settings() const { return m_settings; }
+    void setSettings(const BatchSettings& settings);
+    // Changes the settings in place, then announces them.
+    void updateSettings(const std::function<void(BatchSettings&)>& change);
+
+    Phase phase() const { return m_phase; }
+    qsizetype completedCount() const { return m_completedCount; }
+    const QString& currentFilename() const { return m_currentFilename; }
+    const std::optional<BatchSummary>& summary() const { return m_summary; }
+    const QImage& watermarkPreview() const { return m_watermarkPreview; }
+    bool replaceUndoRegistered() const { return m_replaceUndoRegistered; }
+    qsizetype runningTotal() const { return m_runningTotal; }
+
+    bool canStart() const;
+    bool needsReplaceConfirmation() const;
+    QString renamePreview() const;
+
+    void start();
+    // The sheet's "取消" while running: no further image starts, images in
+    // flight stop; the run then finishes as cancelled.
+    void cancel();
+    bool isRunning() const { return m_phase == Phase::running; }
+    // Blocks until the run's thread has ended (quit).
+    void waitForRun();
+
+    void updateWatermarkPreview();
+    void revealOutputFolder();
+
+Q_SIGNALS:
+    void settingsChanged();
+    void phaseChanged(BatchProcessModel::Phase phase);
+    void progressChanged();
+    void summaryChanged();
+    void watermarkPreviewChanged();
+
+private:
+    void finishRun(const BatchSummary& summary, const BatchSettings& settings);
+
+    QList<ImageRecord> m_images;
+    BatchSettings m_settings;
+    Phase m_phase = Phase::configure;
+    qsizetype m_completedCount = 0;
+    QString m_currentFilename;
+    std::optional<BatchSummary> m_summary;
+    QImage m_watermarkPreview;
+    bool m_replaceUndoRegistered = false;
+    qsizetype m_runningTotal = 0;
+    ReplacedOriginals m_onReplacedOriginals;
+    Dependencies m_deps;
+
+    CancellationToken m_runToken;
+    std::unique_ptr<QThread> m_runThread;
+
+    struct PreviewSource;
+    std::shared_ptr<PreviewSource> m_previewSource;
+    std::unique_ptr<QThreadPool> m_previewPool;
+    quint64 m_previewGeneration = 0;
+};

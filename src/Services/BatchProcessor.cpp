@@ -1,0 +1,572 @@
+#include "Services/BatchProcessor.h"
+
+#include "Editing/AdjustmentPlan.h"
+#include "Editing/EditPathLock.h"
+#include "Editing/EditedFileWriter.h"
+#include "Editing/FullSizeDecoder.h"
+#include "Editing/ImageEncoder.h"
+#include "Editing/OriginalSaver.h"
+#include "Editing/WatermarkRenderer.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
+#include "Platform/ThreadPriority.h"
+#include "Services/ConcurrencyLimiter.h"
+#include "Services/DecodeMemoryBudget.h"
+#include "Utilities/DerivedName.h"
+#include "Utilities/ImageInput.h"
+#include "Utilities/ImageMetadata.h"
+#include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
+#include "Utilities/VipsDecoder.h"
+#include "Utilities/VipsRuntime.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Stage = BatchProcessor::Stage;
+
+// Output names this run holds, per resolved folder, lower-cased: the planned
+// names and every name an output took instead.
+class Reservations {
+public:
+    explicit Reservations(QHash<QString, BatchPlanner::UsedNames> planned) : m_names(std::move(planned)) {}
+
+    bool contains(const QString& folder, const QString& lowerName) const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_names.value(folder).contains(lowerName);
+    }
+
+    void add(const QString& folder, const QString& lowerName)
+    {
+        std::lock_guard lock(m_mutex);
+        m_names[folder].insert(lowerName);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<QString, BatchPlanner::UsedNames> m_names;
+};
+
+struct RunContext {
+    RunContext(const BatchSettings& s, const CancellationToken& t, qint64 memory,
+               QHash<QString, BatchPlanner::UsedNames> planned, QHash<QString, QString> folders,
+               BatchProcessor::StageHook h)
+        : settings(s), token(t), budget(memory), reservations(std::move(planned)), resolvedFolders(std::move(folders)),
+          hook(std::move(h))
+    {
+    }
+
+    const BatchSettings& settings;
+    const CancellationToken& token;
+    DecodeMemoryBudget budget;
+    ConcurrencyLimiter heifEncoder{1};
+    Reservations reservations;
+    QHash<QString, QString> resolvedFolders; // read-only during processing
+    BatchProcessor::StageHook hook;
+
+    void at(Stage stage, const QString& path) const
+    {
+        if (hook)
+            hook(stage, path);
+    }
+};
+
+QString resolvedFolder(const QString& folder)
+{
+    char* real = ::realpath(PosixFile::encoded(folder).constData(), nullptr);
+    if (!real)
+        return folder;
+    const QString out = QString::fromUtf8(real);
+    std::free(real);
+    return out;
+}
+
+// Makes `folder` and its missing parents; 0 or errno.
+int makeFolders(const QString& folder)
+{
+    const QString clean = QFileInfo(folder).absoluteFilePath();
+    if (PosixFile::isDirectory(clean))
+        return 0;
+    const QString parent = PosixFile::parentOf(clean);
+    if (parent != clean) {
+        if (const int e = makeFolders(parent))
+            return e;
+    }
+    if (::mkdir(PosixFile::encoded(clean).constData(), 0777) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EEXIST)
+        return PosixFile::isDirectory(clean) ? 0 : ENOTDIR;
+    return error;
+}
+
+// An animated PNG: an "acTL" chunk before the first "IDAT".
+bool isAnimatedPng(const ImageInput& input)
+{
+    const int fd = input.descriptor();
+    off_t at = 8;
+    for (int chunks = 0; chunks < 64; ++chunks) {
+        unsigned char head[8];
+        if (::pread(fd, head, sizeof head, at) != ssize_t(sizeof head))
+            return false;
+        const quint32 length = (quint32(head[0]) << 24) | (quint32(head[1]) << 16) | (quint32(head[2]) << 8) | head[3];
+        const QByteArray type(reinterpret_cast<const char*>(head + 4), 4);
+        if (type == "acTL")
+            return true;
+        if (type == "IDAT" || type == "IEND")
+            return false;
+        at += off_t(length) + 12;
+    }
+    return false;
+}
+
+// A source of several pictures (an animation, a sequence, pages).
+bool isMultiPage(const QString& path)
+{
+    const std::optional<ImageInput> input = ImageInput::open(path);
+    if (!input)
+        return false;
+    switch (input->format()) {
+    case ImageFormat::Png: return isAnimatedPng(*input);
+    case ImageFormat::Gif:
+    case ImageFormat::WebP:
+    case ImageFormat::Tiff:
+    case ImageFormat::Heif: break;
+    default: return false;
+    }
+    const std::optional<vips::VImage> image = VipsDecoder::openImage(path);
+    if (!image || image->get_typeof(VIPS_META_N_PAGES) == 0)
+        return false;
+    return image->get_int(VIPS_META_N_PAGES) > 1;
+}
+
+BatchPlanner::SourceSizes sourceSizes(const ImageRecord& record, const BatchSettings& settings)
+{
+    BatchPlanner::SourceSizes sizes;
+    if (settings.resizeMode == BatchSettings::ResizeMode::none || settings.resizeValue <= 0)
+        return sizes;
+    if (record.width && record.height)
+        sizes.recorded = QSize(*record.width, *record.height);
+    if (BatchPlanner::needsOrientedSize(settings)) {
+        if (const auto oriented = ImageMetadata::orientedPixelSizeOf(record.path))
+            sizes.oriented = oriented->toSize();
+    }
+    if (!sizes.oriented && !(sizes.recorded && sizes.recorded->width() >= 1 && sizes.recorded->height() >= 1))
+        sizes.stored = ImageMetadata::pixelSizeOf(record.path);
+    return sizes;
+}
+
+// The source's bytes into the open temporary.
+std::optional<QString> copyBytes(const QString& source, int out, const CancellationToken& token)
+{
+    const int in = ::open(PosixFile::encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return SystemErrorText::of(errno);
+    std::vector<char> buffer(1 << 20);
+    std::optional<QString> error;
+    for (;;) {
+        if (token.isCancelled()) {
+            error = SystemErrorText::of(ECANCELED);
+            break;
+        }
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            error = SystemErrorText::of(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        if (const int e = AtomicFileWriter::writeAll(out, buffer.data(), n)) {
+            error = SystemErrorText::of(e);
+            break;
+        }
+    }
+    ::close(in);
+    return error;
+}
+
+QString tooLarge()
+{
+    return Localization::text("图片尺寸超出处理上限");
+}
+
+// The decoded, resized, adjusted and watermarked picture, ready to encode.
+struct Prepared {
+    vips::VImage picture;
+    EditMetadata metadata;
+    mode_t mode = 0644;
+};
+
+std::variant<Prepared, QString> prepare(const BatchPlan& plan, const RunContext& run,
+                                        const std::optional<BatchPlanner::Target>& target, ImageEncoder::Type type)
+{
+    const BatchSettings& settings = run.settings;
+    const std::optional<int> maxLong = target ? std::optional<int>(target->pixelSize) : std::nullopt;
+    run.at(Stage::decoding, plan.record.path);
+    auto decoded = FullSizeDecoder::decodeBounded(plan.record.path, maxLong, run.token);
+    if (const auto* error = std::get_if<QString>(&decoded))
+        return *error;
+    DecodedPicture& picture = std::get<DecodedPicture>(decoded);
+    Prepared out;
+    out.metadata = picture.metadata;
+    out.mode = picture.mode;
+    try {
+        vips::VImage image = FullSizeDecoder::toRgb(picture.image);
+        picture.image = vips::VImage();
+        // The output's size before any pixel is made for it.
+        qint64 width = image.width();
+        qint64 height = image.height();
+        double scale = 1;
+        if (maxLong && std::max(width, height) < *maxLong) {
+            scale = double(*maxLong) / double(std::max(width, height));
+            width = std::max<qint64>(1, std::llround(width * scale));
+            height = std::max<qint64>(1, std::llround(height * scale));
+        }
+        std::optional<AdjustmentPlan> adjust;
+        if (settings.isAdjusting()) {
+            adjust.emplace(settings.adjustments,
+                           AdjustmentPlan::Input{int(std::min<qint64>(width, INT_MAX)), int(std::min<qint64>(height, INT_MAX)),
+                                                 image.bands() == 4, image.format() == VIPS_FORMAT_USHORT},
+                           false);
+            width = adjust->outputSize().width();
+            height = adjust->outputSize().height();
+        }
+        if (width * height > BatchProcessor::kMaxOutputPixels || width > INT_MAX || height > INT_MAX)
+            return tooLarge();
+        if (scale != 1) {
+            image = image.resize(scale, vips::VImage::option()
+                                            ->set("vscale", double(height) / image.height())
+                                            ->set("kernel", VIPS_KERNEL_LANCZOS3));
+            if (adjust)
+                image = image.copy_memory();
+        }
+        if (run.token.isCancelled())
+            return Localization::text("解码失败");
+        if (adjust) {
+            try {
+                VipsDecoder::stopWhenCancelled(image, [t = run.token] { return t.isCancelled(); });
+                image = adjust->apply(image).copy_memory();
+            } catch (const vips::VError&) {
+                vips_error_clear();
+                return Localization::text("调整失败");
+            }
+        }
+        if (run.token.isCancelled())
+            return Localization::text("解码失败");
+        if (settings.wantsWatermark()) {
+            const QByteArray profile = image.get_typeof(VIPS_META_ICC_NAME) != 0 ? [&] {
+                size_t length = 0;
+                const void* data = image.get_blob(VIPS_META_ICC_NAME, &length);
+                return QByteArray(static_cast<const char*>(data), qsizetype(length));
+            }()
+                                                                                   : QByteArray();
+            if (std::optional<QImage> drawn = VipsDecoder::toQImage(image)) {
+                WatermarkRenderer::apply(*drawn, settings.watermark.layers);
+                image = FullSizeDecoder::fromQImage(*drawn);
+                if (!profile.isEmpty())
+                    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, profile.constData(),
+                                             size_t(profile.size()));
+            }
+        }
+        if (type == ImageEncoder::Type::gif && image.format() != VIPS_FORMAT_UCHAR)
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        out.picture = image;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return Localization::text("解码失败");
+    }
+    return out;
+}
+
+struct Written {
+    EditSaveResult result;
+};
+
+// Writes through `encode`: in place of the source, or as a hidden temporary
+// moved to the planned name or the first free " (n)" name this run holds no
+// claim on.
+Written write(const BatchPlan& plan, RunContext& run, mode_t mode, const EditedFileWriter::Encode& encode)
+{
+    const QString key = run.resolvedFolders.value(plan.folder, plan.folder);
+    const QFileInfo planned(plan.outputName);
+    const QString stem = planned.completeBaseName();
+    const QString extension = planned.suffix();
+    int m = 0;
+    // The planned name, then the " (n)" names no other image of the run holds.
+    const auto nameFor = [&](int n) {
+        if (n == 0)
+            return plan.outputName;
+        for (;;) {
+            const QString name = DerivedName::candidate(stem, QString(), ++m, extension);
+            if (!run.reservations.contains(key, name.toLower()))
+                return name;
+        }
+    };
+    auto claim = [&](const QString& path) {
+        const QString name = PosixFile::nameOf(path);
+        if (name != plan.outputName)
+            run.reservations.add(key, name.toLower());
+    };
+    if (plan.isReplace) {
+        run.at(Stage::placing, plan.record.path);
+        const EditSaveResult saved =
+            OriginalSaver::replaceReturningTrashedOriginal(plan.record.path, plan.outputName, encode, nameFor);
+        if (saved.outputPath)
+            claim(*saved.outputPath);
+        return {saved};
+    }
+    EditedFileWriter::Temporary temporary = EditedFileWriter::writeTemporary(plan.folder, mode, encode);
+    if (temporary.error)
+        return {EditSaveResult::failure(*temporary.error)};
+    run.at(Stage::placing, plan.record.path);
+    const EditedFileWriter::Placed placed = EditedFileWriter::placeAtFirstFreeName(temporary.path, plan.folder, nameFor);
+    if (placed.error)
+        return {EditSaveResult::failure(Localization::format("写入文件失败：%@", SystemErrorText::of(placed.error)))};
+    claim(placed.path);
+    return {EditSaveResult::written(placed.path)};
+}
+
+std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run)
+{
+    const CancellationToken& token = run.token;
+    if (token.isCancelled())
+        return std::nullopt;
+    const BatchSettings& settings = run.settings;
+    BatchItemResult result;
+    result.sourcePath = plan.record.path;
+    result.filename = plan.record.filename;
+    auto finish = [&](const EditSaveResult& saved) {
+        result.outputPath = saved.outputPath;
+        result.trashedOriginalPath = saved.trashedOriginalPath;
+        result.errorMessage = saved.errorMessage;
+        return result;
+    };
+
+    const std::optional<BatchPlanner::Target> target =
+        BatchPlanner::targetLongEdge(settings, sourceSizes(plan.record, settings));
+    result.resizeClamped = target && target->clamped;
+    const QString extension = QFileInfo(plan.record.path).suffix().toLower();
+    BatchPlanner::RoadChoice road = BatchPlanner::road(plan, settings, target.has_value());
+    if (road.road == BatchPlanner::Road::reencode && settings.format == BatchSettings::OutputFormat::original
+        && isMultiPage(plan.record.path))
+        road = BatchPlanner::road(plan, settings, target.has_value(), true);
+
+    if (road.road == BatchPlanner::Road::leaveInPlace) {
+        result.outputPath = plan.record.path;
+        result.resizeClamped = false;
+        return result;
+    }
+
+    // Held from the decode to the rename, so an edit saved meanwhile is not lost.
+    std::optional<EditPathLock> lock;
+    if (plan.isReplace)
+        lock.emplace(plan.record.path);
+
+    if (road.road == BatchPlanner::Road::copy) {
+        result.watermarkSkipped = road.watermarkSkipped;
+        result.adjustmentSkipped = road.adjustmentSkipped;
+        struct stat st {};
+        const mode_t mode = PosixFile::statPath(plan.record.path, &st) == 0 ? (st.st_mode & 07777) : 0644;
+        const Written written = write(plan, run, mode, [&](int fd, const QString&) {
+            return copyBytes(plan.record.path, fd, token);
+        });
+        if (!written.result.succeeded() && token.isCancelled())
+            return std::nullopt;
+        return finish(written.result);
+    }
+
+    const ImageEncoder::Type type = BatchPlanner::encoderType(settings.format, extension);
+    if (!ImageEncoder::canWrite(type))
+        return finish(EditSaveResult::failure(Localization::text("当前系统不支持输出此格式")));
+
+    // The decode's expected peak, beside the others' in flight.
+    qint64 bytes = 64 * 1024 * 1024;
+    if (const auto input = ImageInput::open(plan.record.path)) {
+        if (const auto header = VipsDecoder::readHeader(*input, true)) {
+            const int longSide = std::max(header->size.width(), header->size.height());
+            const int decodeSide = target ? std::min(target->pixelSize, longSide) : longSide;
+            bytes = input->format() == ImageFormat::Heif
+                ? qint64(header->size.width()) * header->size.height() * 10
+                : VipsDecoder::estimatedDecodeBytes(*input, header->size, decodeSide);
+            if (target) {
+                const qint64 edge = target->pixelSize;
+                bytes += edge * edge * 4 * 2;
+            }
+        }
+    }
+    DecodeMemoryBudget::Reservation reservation(run.budget, bytes);
+    if (token.isCancelled())
+        return std::nullopt;
+
+    auto prepared = prepare(plan, run, target, type);
+    if (token.isCancelled())
+        return std::nullopt;
+    if (const auto* error = std::get_if<QString>(&prepared))
+        return finish(EditSaveResult::failure(*error));
+    const Prepared& picture = std::get<Prepared>(prepared);
+    const std::optional<double> quality = BatchPlanner::qualityFor(type, settings.quality);
+
+    const bool heif = type == ImageEncoder::Type::heic || type == ImageEncoder::Type::avif;
+    std::optional<ConcurrencyLimiter::Guard> gate;
+    if (heif) {
+        // x265 and aom spread one encode over every core and cannot be
+        // stopped: one at a time, and one that started is finished.
+        gate.emplace(run.heifEncoder);
+        if (token.isCancelled())
+            return std::nullopt;
+    }
+    run.at(Stage::encoding, plan.record.path);
+    const CancellationToken& encodeToken = heif ? CancellationToken::never() : token;
+    bool encoded = false;
+    const Written written = write(plan, run, picture.mode, [&](int fd, const QString& path) {
+        auto error = ImageEncoder::encode(picture.picture, picture.metadata, type, fd, path, encodeToken, quality);
+        encoded = !error;
+        return error;
+    });
+    if (!written.result.succeeded() && !(heif && encoded) && token.isCancelled())
+        return std::nullopt;
+    return finish(written.result);
+}
+
+class Job : public QRunnable {
+public:
+    Job(std::function<void()> work) : m_work(std::move(work)) { setAutoDelete(true); }
+    void run() override
+    {
+        ThreadPriority::lowerCurrentThread(ThreadPriority::thumbnails);
+        m_work();
+    }
+
+private:
+    std::function<void()> m_work;
+};
+
+} // namespace
+
+BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSettings& settings,
+                                 const Progress& progress, const CancellationToken& token)
+{
+    return run(images, settings, progress, token, Options{});
+}
+
+BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSettings& settings,
+                                 const Progress& progress, const CancellationToken& token, const Options& options)
+{
+    BatchSummary summary;
+    if (images.isEmpty())
+        return summary;
+    VipsRuntime::ensureInitialized();
+    if (settings.destination == BatchSettings::Destination::customFolder) {
+        if (!settings.outputFolder)
+            return summary;
+        if (const int error = makeFolders(*settings.outputFolder)) {
+            const QString message = Localization::format("无法创建输出文件夹：%@", SystemErrorText::of(error));
+            for (const ImageRecord& r : images)
+                summary.results.append(BatchItemResult{r.path, r.filename, std::nullopt, message});
+            return summary;
+        }
+    }
+
+    BatchPlanner::NamePlanner planner(resolvedFolder);
+    std::vector<BatchPlan> plans;
+    plans.reserve(size_t(images.size()));
+    QHash<QString, QString> resolved;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        if (token.isCancelled()) {
+            summary.cancelled = true;
+            return summary;
+        }
+        plans.push_back(planner.plan(images[i], i, settings, [](const QString& folder, const QString& name) {
+            return PosixFile::exists(folder + QLatin1Char('/') + name);
+        }));
+        if (!resolved.contains(plans.back().folder))
+            resolved.insert(plans.back().folder, planner.resolved(plans.back().folder));
+    }
+
+    RunContext context(settings, token, options.memoryBudget, planner.usedNames(), resolved,
+                       options.hook);
+    const int workers = options.workers > 0 ? options.workers : BatchPlanner::workerCount(QThread::idealThreadCount());
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    pool.setExpiryTimeout(-1);
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::deque<std::optional<BatchItemResult>> done;
+    size_t next = 0;
+    int inFlight = 0;
+    auto startNext = [&] {
+        const BatchPlan* plan = &plans[next++];
+        ++inFlight;
+        pool.start(new Job([&, plan] {
+            std::optional<BatchItemResult> result;
+            try {
+                result = processOne(*plan, context);
+            } catch (const std::exception& e) {
+                // Out of memory, or a library that threw where no one
+                // expected it: this image fails, the run goes on.
+                qWarning("Lumvex: batch image failed: %s", e.what());
+                vips_error_clear();
+                result = BatchItemResult{plan->record.path, plan->record.filename, std::nullopt,
+                                         Localization::text("解码失败")};
+            }
+            std::lock_guard lock(mutex);
+            done.push_back(std::move(result));
+            finished.notify_one();
+        }));
+    };
+    while (next < plans.size() && inFlight < workers)
+        startNext();
+    while (inFlight > 0) {
+        std::optional<BatchItemResult> result;
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return !done.empty(); });
+            result = std::move(done.front());
+            done.pop_front();
+        }
+        --inFlight;
+        if (result) {
+            summary.results.append(std::move(*result));
+            if (progress)
+                progress(summary.results.size(), summary.results.back().filename);
+        }
+        if (token.isCancelled())
+            summary.cancelled = true;
+        else if (next < plans.size())
+            startNext();
+    }
+    pool.waitForDone();
+    return summary;
+}
+
+bool BatchProcessor::supportsWebPEncoding()
+{
+    static const bool supported = VipsRuntime::ensureInitialized() && ImageEncoder::canWrite(ImageEncoder::Type::webp);
+    return supported;
+}
+
+bool BatchProcessor::supportsAVIFEncoding()
+{
+    static const bool supported = VipsRuntime::ensureInitialized() && ImageEncoder::canWrite(ImageEncoder::Type::avif);
+    return supported;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Services/BatchPlanner.h"
+#include "Utilities/Cancellation.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// A batch run: plans every output name first, then processes the images a
+// few at a time on a pool of its own (decode at the size needed, resize,
+// adjust, watermark, encode, or a byte copy), each written as a hidden
+// temporary beside its target and moved to the first free name, or put in
+// place of its source with the source sent to the Trash. Blocking: call it
+// off the main thread.
+class BatchProcessor {
+public:
+    using Plan = BatchPlan;
+    using ItemResult = BatchItemResult;
+    using Summary = BatchSummary;
+
+    // Called on the run's thread after each finished image: the count of
+    // finished images and the source's name.
+    using Progress = std::function<void(qsizetype completed, const QString& filename)>;
+
+    // Points inside one image's work where tests look in.
+    enum class Stage { decoding, encoding, placing };
+    using StageHook = std::function<void(Stage stage, const QString& sourcePath)>;
+
+    struct Options {
+        int workers = 0;                              // 0: from the active cores
+        qint64 memoryBudget = qint64(1) << 30;        // decode bytes held at once
+        StageHook hook;
+    };
+
+    // Cancelling `token` starts no further image and stops the images in
+    // flight, which leave nothing and get no result, except one already
+    // inside a HEIC or AVIF encoder (it cannot be interrupted): that one is
+    // written and reported.
+    static Summary run(const QList<ImageRecord>& images, const BatchSettings& settings, const Progress& progress,
+                       const CancellationToken& token, const Options& options);
+    static Summary run(const QList<ImageRecord>& images, const BatchSettings& settings, const Progress& progress,
+                       const CancellationToken& token);
+
+    // Whether WebP and AVIF can be written here (once per process).
+    static bool supportsWebPEncoding();
+    static bool supportsAVIFEncoding();
+
+    // Outputs larger than this many pixels fail.
+    static constexpr qint64 kMaxOutputPixels = 250'000'000;
+};

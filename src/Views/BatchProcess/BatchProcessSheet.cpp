@@ -1,0 +1,608 @@
+#include "Views/BatchProcess/BatchProcessSheet.h"
+
+#include "Views/BatchProcess/BatchProcessSheet+Private.h"
+#include "App/SettingsManager.h"
+#include "App/State/AppState.h"
+#include "Editing/ExportLog.h"
+#include "Views/MainWindow/Shell/ShellPanes.h"
+#include "App/Theme/LumvexTheme.h"
+#include "App/WatermarkPresetStore.h"
+#include "Services/BatchPlanner.h"
+#include "Services/ExportManager.h"
+#include "Utilities/Localization.h"
+#include "Views/BatchProcess/WatermarkLayerRow.h"
+#include "Views/Common/CoalescedCall.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QAbstractTableModel>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace BatchSheetParts;
+
+namespace {
+
+// The failed images: name and reason, for any number of them.
+class FailureModel : public QAbstractTableModel {
+public:
+    explicit FailureModel(QList<BatchItemResult> failures, QObject* parent)
+        : QAbstractTableModel(parent), m_failures(std::move(failures))
+    {
+    }
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(m_failures.size()); }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const BatchItemResult& r = m_failures.at(index.row());
+        const QString text = index.column() == 0 ? r.filename : BatchPlanner::failureReason(r);
+        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+            return text;
+        return {};
+    }
+
+private:
+    QList<BatchItemResult> m_failures;
+};
+
+// One line of text that may be longer than the sheet: scrolls sideways,
+// selectable, the whole text as tooltip.
+QLineEdit* reasonLine(const QString& text, QWidget* parent, Token token)
+{
+    auto* line = new QLineEdit(text, parent);
+    line->setReadOnly(true);
+    line->setFrame(false);
+    line->setCursorPosition(0);
+    line->setToolTip(text);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Text, ThemeColor::color(token, parent));
+    p.setColor(QPalette::Base, Qt::transparent);
+    line->setPalette(p);
+    line->setFont(TextStyle::font(TextStyle::Style::callout, parent->font()));
+    return line;
+}
+} // namespace
+
+BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool startsWithWatermark,
+                                     BatchProcessModel::ReplacedOriginals onReplacedOriginals,
+                                     const Environment& environment, QWidget* parent)
+    : QDialog(parent), m_env(environment)
+{
+    BatchProcessModel::Dependencies deps;
+    deps.defaults = m_env.defaults;
+    deps.settingsManager = m_env.settingsManager;
+    deps.exportLog = m_env.exportLog;
+    deps.desktop = m_env.desktop;
+    deps.runner = m_env.runner;
+    m_model = std::make_unique<BatchProcessModel>(images, std::move(onReplacedOriginals), deps);
+    if (startsWithWatermark)
+        m_model->updateSettings([](BatchSettings& s) { s.watermark.enabled = true; });
+    m_lastWatermark = m_model->settings().watermark;
+    if (!m_env.chooseFolder) {
+        m_env.chooseFolder = [this](const QString& start) -> std::optional<QString> {
+            QFileDialog dialog(this, ExportManager::chooserMessage(), start);
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            dialog.setLabelText(QFileDialog::Accept, ExportManager::chooserPrompt());
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return dialog.selectedFiles().front();
+        };
+    }
+    if (!m_env.chooseLogo) {
+        m_env.chooseLogo = [this]() -> std::optional<QString> {
+            QFileDialog dialog(this, Localization::text("选择 Logo 图片（建议透明背景 PNG）"));
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                       QStringLiteral("image/webp"), QStringLiteral("image/tiff"),
+                                       QStringLiteral("image/gif"), QStringLiteral("image/bmp"),
+                                       QStringLiteral("image/heic"), QStringLiteral("image/svg+xml"),
+                                       QStringLiteral("application/octet-stream")});
+            dialog.setLabelText(QFileDialog::Accept, Localization::text("添加"));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::nullopt;
+            return dialog.selectedFiles().front();
+        };
+    }
+    const bool webp = m_env.webp.value_or(BatchProcessor::supportsWebPEncoding());
+    const bool avif = m_env.avif.value_or(BatchProcessor::supportsAVIFEncoding());
+    m_formats = BatchPlanner::availableFormats(webp, avif);
+
+    setWindowTitle(Localization::text("批量处理"));
+    setFixedWidth(kWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addWidget(divider(this));
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(buildConfigure());
+    m_pages->addWidget(buildRunning());
+    m_pages->addWidget(buildFinished());
+    layout->addWidget(m_pages);
+
+    m_refresh = std::make_unique<CoalescedCall>(this, [this] { refresh(); });
+    connect(m_model.get(), &BatchProcessModel::settingsChanged, this, [this] { m_refresh->schedule(); });
+    connect(m_model.get(), &BatchProcessModel::watermarkPreviewChanged, this, [this] { refreshWatermark(); });
+    connect(m_model.get(), &BatchProcessModel::progressChanged, this, [this] { refreshProgress(); });
+    connect(m_model.get(), &BatchProcessModel::phaseChanged, this, [this] { showPhase(); });
+    if (m_env.presets)
+        connect(m_env.presets, &WatermarkPresetStore::presetsChanged, this, [this] { m_refresh->schedule(); });
+    refresh();
+    showPhase();
+}
+
+BatchProcessSheet::~BatchProcessSheet() = default;
+
+std::function<QDialog*(const PaneContext&)> BatchProcessSheet::paneFactory()
+{
+    return [](const PaneContext& c) -> QDialog* {
+        AppState& state = c.state;
+        Environment env;
+        env.defaults = &state.userDefaults();
+        env.settingsManager = &state.settingsManager();
+        env.exportLog = c.exportLog ? c.exportLog : &ExportLog::shared();
+        env.desktop = &state.desktopServices();
+        env.presets = &WatermarkPresetStore::shared();
+        QPointer<AppState> target(&state);
+        auto replaced = [target](const QList<BatchProcessModel::ReplacedFile>& files) {
+            if (!target)
+                return false;
+            QList<AppState::ReplacedFile> list;
+            for (const auto& f : files)
+                list.append({f.original, f.output, f.trashedOriginal});
+            return target->registerBatchReplaceUndo(list);
+        };
+        // The targets are taken once: later selection changes do not reach the sheet.
+        return new BatchProcessSheet(state.batchTargets(), state.batchStartsWithWatermark(), replaced, env, c.window);
+    };
+}
+
+QWidget* BatchProcessSheet::buildHeader()
+{
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    auto* icon = new QLabel(header);
+    icon->setPixmap(Symbols::icon(QStringLiteral("wand.and.stars"), Token::accent).pixmap(QSize(18, 18), devicePixelRatioF()));
+    auto* title = new QLabel(Localization::text("批量处理"), header);
+    title->setFont(TextStyle::font(TextStyle::Style::headline, font()));
+    auto* count = new QLabel(Localization::format("共 %lld 张图片", m_model->images().size()), header);
+    tint(count, Token::textSecondary);
+    row->addWidget(icon);
+    row->addWidget(title);
+    row->addStretch(1);
+    row->addWidget(count);
+    return header;
+}
+
+QWidget* BatchProcessSheet::section(const char* title, QWidget* content)
+{
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 8, 0, 4);
+    layout->setSpacing(6);
+    auto* header = new QLabel(Localization::text(title), box);
+    header->setFont(TextStyle::font(TextStyle::Style::headline, font()));
+    layout->addWidget(header);
+    auto* frame = new QFrame(box);
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* inner = new QVBoxLayout(frame);
+    inner->addWidget(content);
+    layout->addWidget(frame);
+    return box;
+}
+
+QWidget* BatchProcessSheet::buildConfigure()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setFixedHeight(kFormHeight);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new QWidget(scroll);
+    auto* sections = new QVBoxLayout(form);
+    sections->setContentsMargins(16, 4, 16, 12);
+    sections->addWidget(section("输出格式", formatSection()));
+    sections->addWidget(section("尺寸", sizeSection()));
+    sections->addWidget(section("重命名", renameSection()));
+    sections->addWidget(section("调整", adjustSection()));
+    sections->addWidget(section("水印 / Logo", watermarkSection()));
+    sections->addWidget(section("输出位置", destinationSection()));
+    sections->addStretch(1);
+    scroll->setWidget(form);
+    layout->addWidget(scroll);
+    layout->addWidget(divider(page));
+
+    auto* buttons = new QWidget(page);
+    auto* row = new QHBoxLayout(buttons);
+    auto* cancel = new QPushButton(Localization::text("取消"), buttons);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
+    m_start = new QPushButton(Localization::text("开始处理"), buttons);
+    m_start->setDefault(true);
+    connect(m_start, &QPushButton::clicked, this, [this] { startPressed(); });
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(m_start);
+    layout->addWidget(buttons);
+    return page;
+}
+
+QWidget* BatchProcessSheet::buildRunning()
+{
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+    m_progress = new QProgressBar(page);
+    m_progress->setTextVisible(false);
+    layout->addWidget(m_progress);
+    m_counter = new QLabel(page);
+    m_counter->setFont(TextStyle::monospaced(TextStyle::Style::callout, font()));
+    m_currentName = new QLabel(page);
+    m_currentName->setTextFormat(Qt::PlainText);
+    m_currentName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_currentName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tint(m_currentName, Token::textSecondary);
+    auto* counterRow = new QHBoxLayout;
+    counterRow->addWidget(m_counter);
+    counterRow->addWidget(m_currentName, 1);
+    layout->addLayout(counterRow);
+    auto* cancel = new QPushButton(Localization::text("取消"), page);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, [this] { m_model->cancel(); });
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(cancel);
+    layout->addLayout(buttonRow);
+    return page;
+}
+
+QWidget* BatchProcessSheet::buildFinished()
+{
+    auto* page = new QWidget(this);
+    m_outcome = new QVBoxLayout(page);
+    m_outcome->setContentsMargins(16, 16, 16, 16);
+    m_outcome->setSpacing(12);
+    auto* bottom = new QHBoxLayout;
+    auto* reveal = new QPushButton(Localization::text("在文件管理器中显示"), page);
+    reveal->setAutoDefault(false);
+    connect(reveal, &QPushButton::clicked, this, [this] { m_model->revealOutputFolder(); });
+    auto* done = new QPushButton(Localization::text("完成"), page);
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, [this] { accept(); });
+    bottom->addWidget(reveal);
+    bottom->addStretch(1);
+    bottom->addWidget(done);
+    m_outcome->addLayout(bottom);
+    return page;
+}
+
+void BatchProcessSheet::change(const std::function<void(BatchSettings&)>& edit)
+{
+    if (m_model->phase() == BatchProcessModel::Phase::configure)
+        m_model->updateSettings(edit);
+}
+
+void BatchProcessSheet::refreshWatermark()
+{
+    const QImage& image = m_model->watermarkPreview();
+    m_previewColumn->setVisible(!image.isNull() && m_model->settings().watermark.enabled);
+    if (image.isNull()) {
+        m_preview->clear();
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(QSize(kWidth - 80, 160) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    m_preview->setPixmap(pixmap);
+}
+
+void BatchProcessSheet::refreshProgress()
+{
+    const qsizetype total = m_model->runningTotal();
+    m_progress->setMaximum(int(std::clamp<qsizetype>(total, 1, std::numeric_limits<int>::max())));
+    m_progress->setValue(int(std::min<qsizetype>(m_model->completedCount(), m_progress->maximum())));
+    m_counter->setText(Localization::format("%lld / %lld", m_model->completedCount(), total));
+    const QString name = m_model->currentFilename();
+    m_currentName->setText(m_currentName->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(80, m_currentName->width())));
+    m_currentName->setToolTip(name);
+}
+
+void BatchProcessSheet::showPhase()
+{
+    switch (m_model->phase()) {
+    case BatchProcessModel::Phase::configure: m_pages->setCurrentIndex(0); break;
+    case BatchProcessModel::Phase::running:
+        m_pages->setCurrentIndex(1);
+        refreshProgress();
+        break;
+    case BatchProcessModel::Phase::finished:
+        m_pages->setCurrentIndex(2);
+        showOutcome();
+        if (m_closeWhenDone) {
+            QDialog::reject();
+            return;
+        }
+        if (m_model->summary() && m_model->summary()->resizeClampedCount() >= 1) {
+            auto* alert = new QMessageBox(QMessageBox::Information, Localization::text("部分图片放大倍数超过 300%"),
+                                          Localization::text("部分图片放大倍数超过 300%"), QMessageBox::NoButton, this);
+            alert->setInformativeText(Localization::format(
+                "其中 %lld 张图片按设置算出的放大倍数超过了原图的 300%，已自动按原图的 300% 处理。",
+                m_model->summary()->resizeClampedCount()));
+            alert->addButton(Localization::text("好"), QMessageBox::AcceptRole);
+            alert->setAttribute(Qt::WA_DeleteOnClose);
+            alert->setObjectName(QStringLiteral("resizeClampAlert"));
+            alert->open();
+        }
+        break;
+    }
+    // The sheet is as tall as the page it shows.
+    for (int i = 0; i < m_pages->count(); ++i) {
+        QWidget* page = m_pages->widget(i);
+        const bool current = page == m_pages->currentWidget();
+        page->setSizePolicy(current ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                            current ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    if (QLayout* l = m_pages->currentWidget()->layout())
+        l->activate();
+    adjustSize();
+}
+
+void BatchProcessSheet::showOutcome()
+{
+    delete m_outcomeBlock;
+    m_outcomeBlock = nullptr;
+    const std::optional<BatchSummary>& summary = m_model->summary();
+    if (!summary)
+        return;
+    m_outcomeBlock = new QWidget(m_pages->widget(2));
+    auto* block = new QVBoxLayout(m_outcomeBlock);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(12);
+
+    auto status = [&](const QString& symbol, Token token, const QString& text) {
+        auto* item = new QWidget(m_outcomeBlock);
+        auto* row = new QHBoxLayout(item);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(4);
+        auto* icon = new QLabel(item);
+        icon->setPixmap(Symbols::icon(symbol, token).pixmap(QSize(16, 16), devicePixelRatioF()));
+        auto* label = new QLabel(text, item);
+        tint(label, token);
+        row->addWidget(icon);
+        row->addWidget(label);
+        return item;
+    };
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(16);
+    const qsizetype failed = summary->results.size() - summary->succeededCount();
+    statusRow->addWidget(status(QStringLiteral("checkmark.circle.fill"), Token::systemGreen,
+                                Localization::format("成功 %lld 张", summary->succeededCount())));
+    if (failed >= 1)
+        statusRow->addWidget(status(QStringLiteral("xmark.circle.fill"), Token::systemRed,
+                                    Localization::format("失败 %lld 张", failed)));
+    if (summary->cancelled)
+        statusRow->addWidget(status(QStringLiteral("exclamationmark.circle"), Token::systemOrange,
+                                    Localization::text("已取消，剩余未处理")));
+    statusRow->addStretch(1);
+    block->addLayout(statusRow);
+    if (const qsizetype n = summary->watermarkSkippedCount())
+        block->addWidget(note(Localization::format("其中 %lld 张因格式不支持重新编码（RAW/GIF 等），已跳过水印。", n),
+                              m_outcomeBlock, Token::systemOrange));
+    if (m_model->replaceUndoRegistered())
+        block->addWidget(note(Localization::text("已替换的原图在废纸篓中；关闭面板后在主窗口按 Ctrl+Z 可撤销这次替换（原图放回原处）。"),
+                              m_outcomeBlock));
+    if (const qsizetype n = summary->adjustmentSkippedCount())
+        block->addWidget(note(Localization::format("其中 %lld 张因格式不支持重新编码（RAW/GIF 等），已跳过调整。", n),
+                              m_outcomeBlock, Token::systemOrange));
+    if (const qsizetype n = summary->resizeClampedCount())
+        block->addWidget(note(Localization::format("其中 %lld 张放大倍数超过原图 300%，已按 300% 处理。", n),
+                              m_outcomeBlock, Token::systemOrange));
+    const QList<BatchItemResult> failures = summary->failures();
+    if (const auto reason = BatchPlanner::sharedFailureReason(failures))
+        block->addWidget(reasonLine(Localization::format("%lld 张失败：", failures.size()) + *reason, m_outcomeBlock,
+                                    Token::systemRed));
+    if (!failures.isEmpty()) {
+        auto* list = new QTableView(m_outcomeBlock);
+        list->setObjectName(QStringLiteral("failureList"));
+        list->setModel(new FailureModel(failures, list));
+        list->setFixedHeight(140);
+        list->horizontalHeader()->hide();
+        list->verticalHeader()->hide();
+        list->setShowGrid(false);
+        list->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list->setTextElideMode(Qt::ElideMiddle);
+        list->setColumnWidth(0, 150);
+        list->horizontalHeader()->setStretchLastSection(true);
+        list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+        list->setWordWrap(false);
+        block->addWidget(list);
+    }
+    m_outcome->insertWidget(0, m_outcomeBlock);
+}
+
+void BatchProcessSheet::startPressed()
+{
+    if (!m_model->canStart())
+        return;
+    if (!m_model->needsReplaceConfirmation()) {
+        m_model->start();
+        return;
+    }
+    auto* ask = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                Localization::format("替换 %lld 张原图？", m_model->images().size()), QMessageBox::NoButton,
+                                this);
+    ask->setObjectName(QStringLiteral("replaceConfirmation"));
+    ask->setInformativeText(Localization::text("每张原图会先移到废纸篓（可放回），再写入处理结果。可在“设置”中重新开启此提醒。"));
+    QPushButton* replace = ask->addButton(Localization::text("替换"), QMessageBox::DestructiveRole);
+    QPushButton* always = ask->addButton(Localization::text("替换，以后不再提醒"), QMessageBox::AcceptRole);
+    QPushButton* cancel = ask->addButton(Localization::text("取消"), QMessageBox::RejectRole);
+    ask->setDefaultButton(cancel);
+    ask->setEscapeButton(cancel);
+    ask->setAttribute(Qt::WA_DeleteOnClose);
+    connect(ask, &QMessageBox::buttonClicked, this, [this, replace, always](QAbstractButton* clicked) {
+        if (clicked == always)
+            m_env.settingsManager->setConfirmBeforeReplace(false);
+        if (clicked == replace || clicked == always)
+            m_model->start();
+    });
+    ask->open();
+}
+
+void BatchProcessSheet::addLogoLayer()
+{
+    const std::optional<QString> path = m_env.chooseLogo ? m_env.chooseLogo() : std::nullopt;
+    if (!path || path->isEmpty())
+        return;
+    WatermarkLayer layer;
+    layer.kind = WatermarkLayerKind::image;
+    layer.imagePath = *path;
+    change([&](BatchSettings& s) { s.watermark.layers.append(layer); });
+}
+
+void BatchProcessSheet::applySelectedPreset()
+{
+    if (!m_selectedPreset || !m_env.presets)
+        return;
+    for (const WatermarkPreset& p : m_env.presets->presets()) {
+        if (p.id == *m_selectedPreset) {
+            change([&](BatchSettings& s) {
+                s.watermark = p.settings;
+                s.watermark.enabled = true;
+            });
+            return;
+        }
+    }
+}
+
+void BatchProcessSheet::deleteSelectedPreset()
+{
+    if (!m_selectedPreset || !m_env.presets)
+        return;
+    const QUuid id = *m_selectedPreset;
+    m_selectedPreset.reset();
+    m_env.presets->remove(id);
+    refresh();
+}
+
+void BatchProcessSheet::askPresetName()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(QStringLiteral("savePresetAlert"));
+    dialog->setWindowTitle(Localization::text("保存为预设"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* title = new QLabel(Localization::text("保存为预设"), dialog);
+    title->setFont(TextStyle::font(TextStyle::Style::headline, font()));
+    layout->addWidget(title);
+    auto* message = new QLabel(Localization::text("保存当前的 Logo 图层、位置、大小和透明度设置，方便下次复用。"), dialog);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    auto* name = new QLineEdit(dialog);
+    name->setPlaceholderText(Localization::text("方案名称"));
+    layout->addWidget(name);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* save = buttons->addButton(Localization::text("保存"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(Localization::text("取消"), QDialogButtonBox::RejectRole);
+    save->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::accepted, this, [this, name] {
+        if (m_env.presets)
+            m_env.presets->add(name->text(), m_model->settings().watermark);
+    });
+    dialog->open();
+}
+
+void BatchProcessSheet::reject()
+{
+    if (m_model->phase() == BatchProcessModel::Phase::running) {
+        // Quitting: the run stops and the sheet closes once it has ended.
+        m_closeWhenDone = true;
+        m_model->cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void BatchProcessSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_model->phase() == BatchProcessModel::Phase::running) {
+        event->accept();
+        return;
+    }
+    if (event->isAutoRepeat() && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void BatchProcessSheet::closeEvent(QCloseEvent* event)
+{
+    if (m_model->phase() == BatchProcessModel::Phase::running) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void BatchProcessSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    // Colours are resolved from their tokens again for the new palette.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QVariant token = label->property("lumvexToken");
+        if (token.isValid())
+            tint(label, Token(token.toInt()));
+    }
+}
+
+bool BatchProcessSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const QVariant index = watched->property("lumvexAdjustIndex");
+        if (index.isValid()) {
+            const AdjustSlider a = m_adjustSliders.value(index.toInt());
+            if (a.field)
+                change([&](BatchSettings& s) { s.adjustments.*(a.field) = a.defaultValue; });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,356 @@
+#include "Services/BatchProcessor.h"
+
+#include "Editing/EditFixtures.h"
+#include "TempHome.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace EditFixtures;
+using F = BatchSettings::OutputFormat;
+using M = BatchSettings::ResizeMode;
+
+class BatchProcessorTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    TempHome home{dir.filePath(QStringLiteral("home"))};
+    QString photos = dir.filePath(QStringLiteral("photos"));
+
+    void SetUp() override { QDir().mkpath(photos); }
+
+    QString path(const QString& name) const { return photos + QLatin1Char('/') + name; }
+
+    static ImageRecord record(const QString& p)
+    {
+        ImageRecord r;
+        r.path = p;
+        r.filename = QFileInfo(p).fileName();
+        return r;
+    }
+
+    QList<ImageRecord> records(const QStringList& names) const
+    {
+        QList<ImageRecord> out;
+        for (const QString& n : names)
+            out << record(path(n));
+        return out;
+    }
+
+    BatchSummary run(const QList<ImageRecord>& images, const BatchSettings& settings,
+                     const CancellationToken& token = CancellationToken(), BatchProcessor::StageHook hook = {},
+                     QStringList* progress = nullptr)
+    {
+        BatchProcessor::Options options;
+        options.hook = std::move(hook);
+        return BatchProcessor::run(
+            images, settings,
+            [&](qsizetype completed, const QString& name) {
+                if (progress)
+                    *progress << QString::number(completed) + QLatin1Char(' ') + name;
+            },
+            token, options);
+    }
+
+    // Every entry of the folder, hidden ones too.
+    QStringList entries(const QString& folder) const
+    {
+        QStringList out = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return out;
+    }
+
+    void writeGrey(const QString& name, int w, int h)
+    {
+        save(markedPicture(w, h), path(name));
+    }
+};
+
+const BatchItemResult* resultFor(const BatchSummary& summary, const QString& name)
+{
+    for (const auto& r : summary.results) {
+        if (r.filename == name)
+            return &r;
+    }
+    return nullptr;
+}
+
+TEST_F(BatchProcessorTest, TurnedPhotoComesOutUprightAtTheWidthAskedWithItsLocation)
+{
+    writeTurnedGeotaggedJpeg(path("turned.jpg"), 400, 200); // shown 200 × 400
+    BatchSettings s;
+    s.format = F::jpeg;
+    s.resizeMode = M::width;
+    s.resizeValue = 100;
+    const BatchSummary summary = run(records({"turned.jpg"}), s);
+    ASSERT_EQ(summary.results.size(), 1);
+    const BatchItemResult& r = summary.results.front();
+    ASSERT_TRUE(r.outputPath) << r.errorMessage.value_or("").toStdString();
+    EXPECT_EQ(*r.outputPath, path("turned (1).jpg"));
+    const vips::VImage out = load(*r.outputPath);
+    EXPECT_EQ(out.width(), 100);
+    EXPECT_EQ(out.height(), 200);
+    EXPECT_TRUE(isRed(out, 95, 5)) << "the stored corner is at the top right";
+    const auto m = metadataOf(*r.outputPath);
+    EXPECT_EQ(m.at("Exif.GPSInfo.GPSLatitude"), "31/1 14/1 0/1");
+    EXPECT_NE(m.at("Exif.Image.Orientation"), "6");
+}
+
+TEST_F(BatchProcessorTest, SizesDownAndUpWithTheEnlargementLimited)
+{
+    writeGrey(QStringLiteral("a.png"), 400, 300);
+    struct Row {
+        int value;
+        QSize size;
+        bool clamped;
+    };
+    const Row rows[] = {{100, QSize(100, 75), false}, {2000, QSize(1200, 900), true}, {800, QSize(800, 600), false}};
+    for (const Row& row : rows) {
+        BatchSettings s;
+        s.resizeMode = M::longEdge;
+        s.resizeValue = row.value;
+        const BatchSummary summary = run(records({"a.png"}), s);
+        ASSERT_EQ(summary.results.size(), 1);
+        const BatchItemResult& r = summary.results.front();
+        ASSERT_TRUE(r.outputPath) << r.errorMessage.value_or("").toStdString();
+        const vips::VImage out = load(*r.outputPath);
+        EXPECT_EQ(QSize(out.width(), out.height()), row.size) << row.value;
+        EXPECT_EQ(r.resizeClamped, row.clamped) << row.value;
+        EXPECT_EQ(summary.resizeClampedCount(), row.clamped ? 1 : 0);
+        QFile::remove(*r.outputPath);
+    }
+}
+
+TEST_F(BatchProcessorTest, TransparentPngBecomesJpegOnWhite)
+{
+    const vips::VImage clear = vips::VImage::black(40, 30, vips::VImage::option()->set("bands", 4))
+                                   .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                                   .cast(VIPS_FORMAT_UCHAR);
+    save(clear, path("logo.png"));
+    BatchSettings s;
+    s.format = F::jpeg;
+    const BatchSummary summary = run(records({"logo.png"}), s);
+    ASSERT_EQ(summary.succeededCount(), 1);
+    const vips::VImage out = load(*summary.results.front().outputPath);
+    EXPECT_EQ(out.bands(), 3);
+    EXPECT_GT(out.getpoint(0, 0)[0], 250);
+}
+
+TEST_F(BatchProcessorTest, UnchangeableSourcesAreCopiedWholeAndFlagged)
+{
+    // An animated GIF and an animated WebP, watermark asked, format kept.
+    vips::VImage frames = markedPicture(20, 60).copy();
+    frames.set("page-height", 20);
+    save(frames, path("anim.gif"));
+    save(frames, path("anim.webp"));
+    BatchSettings s;
+    s.watermark.enabled = true;
+    s.watermark.layers.append(WatermarkLayer{});
+    const BatchSummary summary = run(records({"anim.gif", "anim.webp"}), s);
+    ASSERT_EQ(summary.succeededCount(), 2);
+    EXPECT_EQ(summary.watermarkSkippedCount(), 2);
+    for (const char* name : {"anim.gif", "anim.webp"}) {
+        const BatchItemResult* r = resultFor(summary, QString::fromUtf8(name));
+        ASSERT_TRUE(r && r->outputPath);
+        EXPECT_EQ(TestSupport::readFile(*r->outputPath), TestSupport::readFile(path(QString::fromUtf8(name)))) << name;
+    }
+
+    // Replacing: the copy still goes through the Trash.
+    s.originalMode = BatchSettings::OriginalMode::replace;
+    const QByteArray before = TestSupport::readFile(path("anim.gif"));
+    const BatchSummary replaced = run(records({"anim.gif"}), s);
+    ASSERT_EQ(replaced.succeededCount(), 1);
+    EXPECT_TRUE(replaced.results.front().trashedOriginalPath);
+    EXPECT_EQ(TestSupport::readFile(path("anim.gif")), before);
+    EXPECT_EQ(home.trashedNames(), QStringList{"anim.gif"});
+}
+
+TEST_F(BatchProcessorTest, NameTakenDuringTheRunIsLeftAlone)
+{
+    writeGrey(QStringLiteral("a.png"), 40, 30);
+    writeGrey(QStringLiteral("b.png"), 40, 30);
+    BatchSettings s;
+    s.format = F::jpeg;
+    // Another program writes a.jpg and a (1).jpg after planning.
+    const auto hook = [&](BatchProcessor::Stage stage, const QString& source) {
+        if (stage == BatchProcessor::Stage::placing && source.endsWith(QStringLiteral("/a.png"))) {
+            TestSupport::writeFile(path("a.jpg"), "theirs");
+            TestSupport::writeFile(path("a (1).jpg"), "theirs too");
+        }
+    };
+    const BatchSummary summary = run(records({"a.png", "b.png"}), s, CancellationToken(), hook);
+    ASSERT_EQ(summary.succeededCount(), 2);
+    EXPECT_EQ(TestSupport::readFile(path("a.jpg")), QByteArray("theirs"));
+    EXPECT_EQ(TestSupport::readFile(path("a (1).jpg")), QByteArray("theirs too"));
+    EXPECT_EQ(*resultFor(summary, "a.png")->outputPath, path("a (2).jpg"));
+    EXPECT_EQ(*resultFor(summary, "b.png")->outputPath, path("b.jpg"));
+}
+
+TEST_F(BatchProcessorTest, ATakenNameSkipsNamesOtherImagesWereGiven)
+{
+    for (const bool replace : {false, true}) {
+        QDir(photos).removeRecursively();
+        QDir().mkpath(photos);
+        writeGrey(QStringLiteral("x.png"), 40, 30);
+        writeGrey(QStringLiteral("x.gif"), 40, 30);
+        BatchSettings s;
+        s.format = F::jpeg;
+        if (replace)
+            s.originalMode = BatchSettings::OriginalMode::replace;
+        // Planned: x.png as x.jpg, x.gif as x (1).jpg. Another program takes
+        // x.jpg before x.png lands: x (1).jpg still belongs to x.gif.
+        const auto hook = [&](BatchProcessor::Stage stage, const QString& source) {
+            if (stage == BatchProcessor::Stage::placing && source.endsWith(QStringLiteral("/x.png")))
+                TestSupport::writeFile(path("x.jpg"), "theirs");
+        };
+        const BatchSummary summary = run(records({"x.png", "x.gif"}), s, CancellationToken(), hook);
+        ASSERT_EQ(summary.succeededCount(), 2) << replace;
+        EXPECT_EQ(*resultFor(summary, "x.gif")->outputPath, path("x (1).jpg")) << replace;
+        EXPECT_EQ(*resultFor(summary, "x.png")->outputPath, path("x (2).jpg")) << replace;
+        EXPECT_EQ(TestSupport::readFile(path("x.jpg")), QByteArray("theirs"));
+    }
+}
+
+TEST_F(BatchProcessorTest, ReplacingSendsOriginalsToTheTrash)
+{
+    writeGrey(QStringLiteral("a.jpg"), 40, 30);
+    writeGrey(QStringLiteral("b.png"), 40, 30);
+    BatchSettings s;
+    s.format = F::png;
+    s.originalMode = BatchSettings::OriginalMode::replace;
+    const BatchSummary summary = run(records({"a.jpg", "b.png"}), s);
+    ASSERT_EQ(summary.succeededCount(), 2);
+    const BatchItemResult* a = resultFor(summary, "a.jpg");
+    EXPECT_EQ(*a->outputPath, path("a.png"));
+    ASSERT_TRUE(a->trashedOriginalPath);
+    EXPECT_TRUE(QFileInfo::exists(*a->trashedOriginalPath));
+    EXPECT_FALSE(QFileInfo::exists(path("a.jpg")));
+    const BatchItemResult* b = resultFor(summary, "b.png");
+    EXPECT_EQ(*b->outputPath, path("b.png")) << "re-encoded under its own name";
+    EXPECT_TRUE(b->trashedOriginalPath);
+    EXPECT_EQ(entries(photos), (QStringList{"a.png", "b.png"}));
+    EXPECT_EQ(home.trashedNames().size(), 2);
+}
+
+TEST_F(BatchProcessorTest, CancelMidDecodeLeavesNothing)
+{
+    for (int i = 0; i < 6; ++i)
+        writeGrey(QStringLiteral("p%1.png").arg(i), 300, 200);
+    BatchSettings s;
+    s.format = F::jpeg;
+    CancellationToken token;
+    std::atomic_int decodes = 0;
+    const auto hook = [&](BatchProcessor::Stage stage, const QString&) {
+        if (stage == BatchProcessor::Stage::decoding && ++decodes == 2)
+            token.cancel();
+    };
+    const QStringList before = entries(photos);
+    const BatchSummary summary =
+        run(records({"p0.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}), s, token, hook);
+    EXPECT_TRUE(summary.cancelled);
+    EXPECT_LT(summary.results.size(), 6);
+    // Whatever finished is whole and listed; nothing else, no temporaries.
+    QStringList expected = before;
+    for (const auto& r : summary.results) {
+        ASSERT_TRUE(r.outputPath);
+        expected << QFileInfo(*r.outputPath).fileName();
+    }
+    expected.sort();
+    EXPECT_EQ(entries(photos), expected);
+}
+
+TEST_F(BatchProcessorTest, BadInputFailsAloneAndOddNamesWork)
+{
+    const vips::VImage noise = vips::VImage::gaussnoise(200, 150, vips::VImage::option()->set("sigma", 60.0))
+                                   .cast(VIPS_FORMAT_UCHAR);
+    save(noise, path("good.jpg"));
+    const QByteArray jpeg = TestSupport::readFile(path("good.jpg"));
+    TestSupport::writeFile(path("cut.jpg"), jpeg.left(jpeg.size() * 6 / 10));
+    TestSupport::writeFile(path("text.jpg"), "not a picture");
+    TestSupport::writeFile(path("empty.png"), "");
+    for (const char* odd : {"-lead.jpg", "x[0].jpg", "100%.jpg"})
+        QFile::copy(path("good.jpg"), path(QString::fromUtf8(odd)));
+    BatchSettings s;
+    s.format = F::png;
+    QStringList progress;
+    const BatchSummary summary = run(records({"cut.jpg", "text.jpg", "empty.png", "-lead.jpg", "x[0].jpg", "100%.jpg"}),
+                                     s, CancellationToken(), {}, &progress);
+    EXPECT_EQ(progress.size(), 6);
+    EXPECT_EQ(resultFor(summary, "cut.jpg")->errorMessage, QStringLiteral("解码失败"));
+    EXPECT_EQ(resultFor(summary, "text.jpg")->errorMessage, QStringLiteral("无法读取图片"));
+    EXPECT_EQ(resultFor(summary, "empty.png")->errorMessage, QStringLiteral("无法读取图片"));
+    for (const char* odd : {"-lead.png", "x[0].png", "100%.png"})
+        EXPECT_TRUE(QFileInfo::exists(path(QString::fromUtf8(odd)))) << odd;
+    EXPECT_EQ(summary.succeededCount(), 3);
+}
+
+TEST_F(BatchProcessorTest, OutputsOverTheCeilingFail)
+{
+    writeGrey(QStringLiteral("small.png"), 200, 100);
+    ImageRecord r = record(path("small.png"));
+    r.width = 20000; // a stale record: the file is smaller
+    r.height = 10000;
+    BatchSettings s;
+    s.resizeMode = M::longEdge;
+    s.resizeValue = 60000;
+    const BatchSummary summary = run({r}, s);
+    ASSERT_EQ(summary.results.size(), 1);
+    EXPECT_EQ(summary.results.front().errorMessage, QStringLiteral("图片尺寸超出处理上限"));
+    EXPECT_EQ(entries(photos), QStringList{"small.png"});
+}
+
+TEST_F(BatchProcessorTest, UnusableOutputFolders)
+{
+    writeGrey(QStringLiteral("a.png"), 40, 30);
+    writeGrey(QStringLiteral("b.png"), 40, 30);
+    TestSupport::writeFile(dir.filePath("plain"), "a file");
+    BatchSettings s;
+    s.destination = BatchSettings::Destination::customFolder;
+    s.outputFolder = dir.filePath("plain/out");
+    QStringList progress;
+    const BatchSummary summary = run(records({"a.png", "b.png"}), s, CancellationToken(), {}, &progress);
+    ASSERT_EQ(summary.results.size(), 2);
+    EXPECT_TRUE(progress.isEmpty());
+    for (const auto& r : summary.results) {
+        EXPECT_FALSE(r.outputPath);
+        EXPECT_TRUE(r.errorMessage.value_or("").startsWith(QStringLiteral("无法创建输出文件夹："))) << r.errorMessage->toStdString();
+    }
+
+    // A folder that cannot be written: the reason, and nothing left there.
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere";
+    const QString locked = dir.filePath("locked");
+    QDir().mkpath(locked);
+    ::chmod(locked.toUtf8().constData(), 0555);
+    s.outputFolder = locked;
+    s.format = F::jpeg;
+    const BatchSummary denied = run(records({"a.png"}), s);
+    ::chmod(locked.toUtf8().constData(), 0755);
+    ASSERT_EQ(denied.results.size(), 1);
+    EXPECT_TRUE(denied.results.front().errorMessage.value_or("").startsWith(QStringLiteral("写入文件失败：")));
+    EXPECT_TRUE(entries(locked).isEmpty());
+}
+
+TEST_F(BatchProcessorTest, CustomFolderAndEmptyRuns)
+{
+    EXPECT_TRUE(run({}, BatchSettings{}).results.isEmpty());
+    writeGrey(QStringLiteral("a.png"), 40, 30);
+    BatchSettings s;
+    s.destination = BatchSettings::Destination::customFolder;
+    s.outputFolder = dir.filePath("new/deeper");
+    s.renameEnabled = true;
+    s.renamePrefix = QStringLiteral("IMG_");
+    const BatchSummary summary = run(records({"a.png"}), s);
+    ASSERT_EQ(summary.succeededCount(), 1);
+    EXPECT_EQ(*summary.results.front().outputPath, dir.filePath("new/deeper/IMG_001.png"));
+    EXPECT_EQ(TestSupport::readFile(dir.filePath("new/deeper/IMG_001.png")), TestSupport::readFile(path("a.png")));
+}
+
+} // namespace
