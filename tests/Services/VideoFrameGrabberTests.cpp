@@ -1,4 +1,5 @@
 #include "Services/VideoFrameGrabber.h"
+#include "Services/VideoFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,38 +14,6 @@
 using namespace TestSupport;
 
 namespace {
-
-class VideoFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (ffmpeg.isEmpty())
-            GTEST_SKIP() << "ffmpeg not installed";
-    }
-
-    QString file(const QString& name) const { return dir.filePath(name); }
-
-    void run(const QStringList& args)
-    {
-        QProcess p;
-        p.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
-
-    // The colourful test pattern, `seconds` long, encoded with `codec`.
-    QString makeVideo(const QString& name, double seconds, const QStringList& codec)
-    {
-        run(QStringList{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                        QStringLiteral("testsrc=size=320x240:rate=25:duration=%1").arg(seconds)}
-            + codec + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), file(name)});
-        return file(name);
-    }
-
-    QTemporaryDir dir;
-    QString ffmpeg;
-};
 
 // A test pattern has many colours; a cover image or an icon has few.
 int distinctColours(const QImage& image)
