@@ -317,16 +317,18 @@ bool MpvPlayer::setTurns(int turns)
 
 // ---- playback ----
 
+// The cached values change at once, so a second press right after the
+// first sees what it asked for; mpv's events confirm them later.
 void MpvPlayer::play()
 {
-    if (m_mpv)
-        mpv_set_property_string(m_mpv, "pause", "no");
+    if (m_mpv && mpv_set_property_string(m_mpv, "pause", "no") >= 0)
+        m_paused = false;
 }
 
 void MpvPlayer::pause()
 {
-    if (m_mpv)
-        mpv_set_property_string(m_mpv, "pause", "yes");
+    if (m_mpv && mpv_set_property_string(m_mpv, "pause", "yes") >= 0)
+        m_paused = true;
 }
 
 double MpvPlayer::frameDuration() const

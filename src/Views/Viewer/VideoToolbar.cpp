@@ -331,9 +331,10 @@ void VideoToolbar::refresh()
 
     m_progress->setVisible(exporting);
     if (exporting) {
-        const double progress = std::clamp(double(m_video.exportProgress().value_or(0)), 0.0, 1.0);
+        const float progress = std::clamp(m_video.exportProgress().value_or(0.0f), 0.0f, 1.0f);
         static_cast<ProgressLine*>(m_progressBar)->setValue(progress);
-        m_progressLabel->setText(Localization::format("正在导出 %lld%", qint64(std::floor(progress * 100))));
+        // In single precision, as the value is kept: 0.42 shows 42 %, 0.999 shows 99 %.
+        m_progressLabel->setText(Localization::format("正在导出 %lld%", qint64(progress * 100.0f)));
     }
     const bool banner = !exporting && m_video.lastOutput() && m_outputExists;
     m_banner->setVisible(banner);

@@ -260,7 +260,7 @@ TEST(VideoPlaybackState, PlaybackStaysInsideTheTrimmingRange)
     f.state.setTrimEnd(5);
 
     // Play from the end of the range starts at its start.
-    f.player->moveTo(5 - f.player->frame, false);
+    f.player->moveTo(5, false);
     f.player->seeks.clear();
     f.state.togglePlayPause();
     EXPECT_EQ(f.player->seeks, QList<double>{2});

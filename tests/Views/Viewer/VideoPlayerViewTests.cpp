@@ -1,15 +1,23 @@
 #include "App/Viewer/VideoPlaybackState.h"
+#include "Editing/EditSaveRunner.h"
 #include "Services/MpvPlayer.h"
-#include "TestSupport.h"
+#include "Services/VideoExporter.h"
+#include "Services/VideoFixture.h"
+#include "Services/VideoTransform.h"
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Viewer/VideoPlayerView.h"
 
+#include <QApplication>
 #include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -18,13 +26,13 @@ using namespace TestSupport;
 namespace {
 
 // Real mpv drawing through its software renderer, without sound.
-class PlayerFixture : public ::testing::Test {
+class PlayerFixture : public VideoFixture {
 protected:
     void SetUp() override
     {
-        ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-        if (ffmpeg.isEmpty())
-            GTEST_SKIP() << "ffmpeg not installed";
+        VideoFixture::SetUp();
+        if (IsSkipped())
+            return;
         state = std::make_unique<VideoPlaybackState>(
             [] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
         view = std::make_unique<VideoPlayerView>(*state);
@@ -38,38 +46,11 @@ protected:
         state.reset();
     }
 
-    QString file(const QString& name) const { return dir.filePath(name); }
-
-    void ffmpegRun(const QStringList& args)
+    // The blue clip with its red square top left, stored turned a quarter
+    // clockwise by its display matrix.
+    QString turnedClip() const
     {
-        QProcess p;
-        p.start(ffmpeg, QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")} + args);
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    }
-
-    // 2.4 s of 64×64 at 25 fps, H.264 with a sound track.
-    QString makeClip(const QString& name = QStringLiteral("clip.mp4"))
-    {
-        ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("testsrc=size=64x64:rate=25:duration=2.4"), QStringLiteral("-f"),
-                   QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=2.4"),
-                   QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("12"),
-                   QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
-                   QStringLiteral("aac"), QStringLiteral("-shortest"), file(name)});
-        return file(name);
-    }
-
-    // 320×180 blue with a red square at its top-left corner, stored with a
-    // display matrix that turns it a quarter clockwise.
-    QString makeTurnedClip()
-    {
-        ffmpegRun({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                   QStringLiteral("color=c=blue:s=320x180:r=25:d=1,drawbox=x=0:y=0:w=80:h=60:color=red:t=fill"),
-                   QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"),
-                   QStringLiteral("yuv420p"), QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=90"),
-                   file(QStringLiteral("turned.mp4"))});
-        return file(QStringLiteral("turned.mp4"));
+        return squareClip(QStringLiteral("turned.mp4"), VideoTransform::compose(std::nullopt, 320, 180, 1));
     }
 
     MpvPlayer& player() const { return *qobject_cast<MpvPlayer*>(state->mediaPlayer()); }
@@ -81,18 +62,20 @@ protected:
                && state->isReady();
     }
 
-    // Waits for a picture of `size` to be drawn and returns it.
+    // Waits for a picture of `size` drawn after the call and returns it.
     QImage pictureOf(QSize size)
     {
-        EXPECT_TRUE(waitUntil([&] { return player().videoSize() == size; })) << "video size";
         MpvSoftwareView* surface = view->softwareView();
         if (!surface)
             return {};
+        QSignalSpy drawn(surface, &MpvSoftwareView::frameRendered);
+        waitUntil([&] { return player().videoSize() == size; });
+        EXPECT_EQ(player().videoSize(), size);
         const QSize fitted = size.scaled(view->size(), Qt::KeepAspectRatio);
-        // A frame drawn after the turn: the right shape and painted.
         EXPECT_TRUE(waitUntil([&] {
             const QImage frame = surface->frame();
-            return frame.size() == fitted && QColor(frame.pixel(frame.width() / 2, frame.height() / 2)).blue() > 150;
+            return drawn.count() > 0 && frame.size() == fitted
+                   && QColor(frame.pixel(frame.width() / 2, frame.height() / 2)).blue() > 150;
         })) << "frame";
         return surface->frame();
     }
@@ -100,7 +83,7 @@ protected:
     static bool isRed(QRgb pixel) { return qRed(pixel) > 170 && qBlue(pixel) < 90; }
 
     // Where the red square is: which corner of the picture.
-    static QString redCorner(const QImage& image)
+    static std::string redCorner(const QImage& image)
     {
         const int w = image.width(), h = image.height();
         const int dx = std::max(2, w / 12), dy = std::max(2, h / 12);
@@ -115,11 +98,9 @@ protected:
             if (isRed(image.pixel(point)))
                 red << QString::fromLatin1(name);
         }
-        return red.join(QLatin1Char(','));
+        return red.join(QLatin1Char(',')).toStdString();
     }
 
-    QTemporaryDir dir;
-    QString ffmpeg;
     std::unique_ptr<VideoPlaybackState> state;
     std::unique_ptr<VideoPlayerView> view;
 };
@@ -128,11 +109,11 @@ protected:
 
 TEST_F(PlayerFixture, TheRedSquareLandsWhereTheTurnsPutIt)
 {
-    const QString path = makeTurnedClip();
+    const QString path = turnedClip();
     ASSERT_TRUE(loadAndWait(path));
     state->pause();
     // Upright by its own matrix: portrait, the corner turned to the top right.
-    EXPECT_EQ(redCorner(pictureOf({180, 320})), QStringLiteral("top-right"));
+    EXPECT_EQ(redCorner(pictureOf({180, 320})), "top-right");
 
     const struct {
         int turns;
@@ -147,13 +128,13 @@ TEST_F(PlayerFixture, TheRedSquareLandsWhereTheTurnsPutIt)
     for (const auto& c : cases) {
         state->applyTurns(c.turns);
         EXPECT_EQ(state->quarterTurns(), c.turns);
-        EXPECT_EQ(redCorner(pictureOf(c.size)), QString::fromLatin1(c.corner)) << c.turns;
+        EXPECT_EQ(redCorner(pictureOf(c.size)), c.corner) << c.turns;
     }
 }
 
 TEST_F(PlayerFixture, ATurnDuringLoadingShowsOnceFromTheFirstPicture)
 {
-    const QString path = makeTurnedClip();
+    const QString path = turnedClip();
     state->load(path);
     state->applyTurns(1);
     ASSERT_TRUE(waitUntil([&] { return state->isReady() || state->loadFailed(); }, std::chrono::seconds(20)));
@@ -161,12 +142,12 @@ TEST_F(PlayerFixture, ATurnDuringLoadingShowsOnceFromTheFirstPicture)
     state->pause();
     EXPECT_EQ(state->quarterTurns(), 1);
     EXPECT_EQ(player().turns(), 1);
-    EXPECT_EQ(redCorner(pictureOf({320, 180})), QStringLiteral("bottom-right"));
+    EXPECT_EQ(redCorner(pictureOf({320, 180})), "bottom-right");
 }
 
 TEST_F(PlayerFixture, TheSameFileKeepsPositionRateAndTurnsAndTheEndPlaysFromTheStart)
 {
-    const QString path = makeClip();
+    const QString path = lumaClip();
     ASSERT_TRUE(loadAndWait(path));
     state->pause();
     player().seek(1.0);
@@ -182,8 +163,9 @@ TEST_F(PlayerFixture, TheSameFileKeepsPositionRateAndTurnsAndTheEndPlaysFromTheS
     EXPECT_EQ(state->quarterTurns(), 1);
 
     // Stopped on the last frame, play starts from the beginning.
-    player().seek(player().duration());
-    ASSERT_TRUE(waitUntil([&] { return player().isAtEnd(); }));
+    player().seek(player().duration() - 0.3);
+    player().play();
+    ASSERT_TRUE(waitUntil([&] { return player().isAtEnd() && player().isPaused(); }));
     state->togglePlayPause();
     EXPECT_FALSE(player().isPaused());
     EXPECT_LT(player().position(), 0.5);
@@ -203,27 +185,28 @@ TEST_F(PlayerFixture, FilesThatAreNoPlayableVideoFailWithoutBlocking)
         EXPECT_LT(clock.elapsed(), 5000);
     }
     // A playable file afterwards plays.
-    EXPECT_TRUE(loadAndWait(makeClip()));
+    EXPECT_TRUE(loadAndWait(lumaClip()));
 }
 
 TEST_F(PlayerFixture, TrimmingKeysMoveTheActiveEndAndTheWheelStepsFilesOnlyOutsideIt)
 {
-    const QString path = makeClip();
+    const QString path = lumaClip();
     ASSERT_TRUE(loadAndWait(path));
     QList<int> steps;
     view->onStepImage = [&](int step) { steps << step; };
+    ulong clock = 1000;
     auto wheel = [&](int notches) {
         QWheelEvent event(QPointF(200, 200), view->mapToGlobal(QPointF(200, 200)), {}, QPoint(0, notches * 120),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(clock += 1000);
         QApplication::sendEvent(view.get(), &event);
-        QTest::qWait(100);
     };
     wheel(-1);
     EXPECT_EQ(steps, QList<int>{1});
 
     std::optional<VideoPlaybackState::TimeRange> trimmed;
     ASSERT_TRUE(state->beginTrimming([&](auto range) { trimmed = range; }));
-    EXPECT_TRUE(view->trimButton()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return view->trimButton()->isVisible() && view->hasFocus(); }));
     const double frame = player().frameDuration();
     EXPECT_NEAR(frame, 0.04, 1e-6);
     for (int i = 0; i < 3; ++i)
@@ -245,4 +228,28 @@ TEST_F(PlayerFixture, TrimmingKeysMoveTheActiveEndAndTheWheelStepsFilesOnlyOutsi
     QTest::keyClick(view.get(), Qt::Key_Escape);
     ASSERT_TRUE(trimmed);
     EXPECT_EQ(trimmed->start, -1);
+}
+
+// Quitting cancels the edit-save runner and waits: an export cut short
+// leaves neither its temporary nor a file under a real name.
+TEST_F(PlayerFixture, QuittingDuringAnExportLeavesNoTemporary)
+{
+    const QString clip = sharedClip(QStringLiteral("long.mp4"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    const QByteArray bytes = readFile(clip);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    auto progress = std::make_shared<std::atomic<double>>(0.0);
+    auto runner = std::make_unique<EditSaveRunner>();
+    runner->run(
+        [clip, progress](const CancellationToken& token) {
+            return VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("旋转"), *progress, token);
+        },
+        {});
+    while (progress->load() < 0.2)
+        std::this_thread::yield();
+    runner->shutdown();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(readFile(clip), bytes);
 }
