@@ -10,6 +10,7 @@
 #include "App/Viewer/VideoEdits.h"
 #include "App/Viewer/VideoPlaybackState.h"
 #include "Services/MediaPlayer.h"
+#include "Services/VideoTransform.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/VideoPlayerView.h"
@@ -28,6 +29,27 @@ bool ffmpeg(const QStringList& args)
                                                                     QStringLiteral("-y")}
                                                            + args)
            == 0;
+}
+
+// Writes `matrix` into the first track header of an MP4 file: this
+// system's ffmpeg tool writes no display matrix of its own.
+bool setFirstTrackMatrix(const QString& path, const DisplayMatrix& matrix)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray mp4 = file.readAll();
+    const qsizetype tkhd = mp4.indexOf("tkhd");
+    if (tkhd < 4)
+        return false;
+    const int version = uchar(mp4.at(tkhd + 4));
+    const qsizetype at = tkhd + 4 + 4 + (version == 1 ? 8 + 8 + 4 + 4 + 8 : 4 + 4 + 4 + 4 + 4) + 8 + 2 + 2 + 2 + 2;
+    for (int i = 0; i < 9; ++i) {
+        const auto v = quint32(matrix[size_t(i)]);
+        for (int b = 0; b < 4; ++b)
+            mp4[at + i * 4 + b] = char((v >> (24 - 8 * b)) & 0xff);
+    }
+    return file.seek(0) && file.write(mp4) == mp4.size();
 }
 
 } // namespace
@@ -52,8 +74,8 @@ int main(int argc, char** argv)
                  QStringLiteral("yuv420p"), clip})
         || !ffmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                     QStringLiteral("color=c=blue:s=640x360:r=25:d=2,drawbox=x=0:y=0:w=160:h=120:color=red:t=fill"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-metadata:s:v:0"),
-                    QStringLiteral("rotate=90"), turned}))
+                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), turned})
+        || !setFirstTrackMatrix(turned, VideoTransform::compose(std::nullopt, 640, 360, 1)))
         return 1;
     ToolSupport::writeBrokenJpeg(trip + QStringLiteral("/C 坏的.mp4"));
     const QString longOutput = trip

@@ -20,9 +20,9 @@
 
 namespace {
 
-// The player stays clear of the video bars.
-constexpr int kVideoInsetBottom = 64;
+// The player stays clear of the name above and the video bars below.
 constexpr int kVideoInsetTop = 64;
+constexpr int kVideoGap = 8;
 constexpr int kEdge = 16;
 constexpr int kFailureSymbolSide = 44;
 
@@ -136,7 +136,8 @@ void ImageViewerView::refreshVideoChrome()
 
 void ImageViewerView::layoutVideo()
 {
-    m_playerView->setGeometry(rect().adjusted(kEdge, kVideoInsetTop, -kEdge, -kVideoInsetBottom));
+    const int bottom = kEdge + m_videoToolbar->fullHeight() + kVideoGap;
+    m_playerView->setGeometry(rect().adjusted(kEdge, kVideoInsetTop, -kEdge, -bottom));
     const QSize failure = m_videoFailure->sizeHint();
     m_videoFailure->setGeometry(
         QRect(QPoint((width() - failure.width()) / 2, (height() - failure.height()) / 2), failure));

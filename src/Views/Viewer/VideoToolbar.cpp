@@ -170,7 +170,7 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_bannerIcon = new QLabel(m_banner);
     m_bannerName = new MiddleElidedLabel(m_banner);
     m_bannerName->setFont(callout);
-    m_bannerName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_bannerName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_bannerMarkup = textButton(m_banner, Localization::text("标注"));
     m_bannerMarkup->setDefault(true);
     connect(m_bannerMarkup, &QPushButton::clicked, &m_edits, &VideoEdits::markUpOutput);
@@ -288,6 +288,12 @@ void VideoToolbar::setPath(const QString& path)
 QSize VideoToolbar::sizeHint() const
 {
     return layout()->sizeHint();
+}
+
+int VideoToolbar::fullHeight() const
+{
+    return std::max(m_bar->sizeHint().height(), m_hint->sizeHint().height()) + kSlotSpacing
+           + std::max(m_banner->sizeHint().height(), m_progress->sizeHint().height());
 }
 
 QWidget* VideoToolbar::control(const QString& accessibleName) const

@@ -35,6 +35,8 @@ public:
     void setPath(const QString& path);
 
     QSize sizeHint() const override;
+    // The height of both slots filled, which the player keeps clear of.
+    int fullHeight() const;
 
     // For tests: a control by its accessible name, the capsules and texts.
     QWidget* control(const QString& accessibleName) const;
