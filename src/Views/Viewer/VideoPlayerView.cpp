@@ -14,6 +14,7 @@
 #include "Views/Viewer/MpvRenderWidget.h"
 #endif
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -178,7 +179,10 @@ void VideoPlayerView::refreshPlayback()
 {
     const MediaPlayer* player = m_state.hasPlayer() ? m_state.mediaPlayer() : nullptr;
     const bool paused = !player || player->isPaused();
-    m_play->setIcon(Symbols::icon(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill")));
+    if (m_shownPaused != paused) {
+        m_shownPaused = paused;
+        m_play->setIcon(Symbols::icon(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill")));
+    }
     const QString text = timeText();
     if (m_time->text() != text)
         m_time->setText(text);
@@ -188,8 +192,11 @@ void VideoPlayerView::refreshPlayback()
             const QSignalBlocker blocker(m_volume);
             m_volume->setValue(volume);
         }
-        m_mute->setIcon(Symbols::icon(player->isMuted() ? QStringLiteral("speaker.slash.fill")
+        if (m_shownMuted != player->isMuted()) {
+            m_shownMuted = player->isMuted();
+            m_mute->setIcon(Symbols::icon(*m_shownMuted ? QStringLiteral("speaker.slash.fill")
                                                         : QStringLiteral("speaker.wave.2.fill")));
+        }
     }
     if (paused && !m_controls->isVisible())
         m_controls->show();
@@ -222,6 +229,20 @@ void VideoPlayerView::layoutChildren()
     const int width = std::min(kControlsMaxWidth, std::max(0, area.width() - 2 * kControlsMargin));
     const int height = m_controls->sizeHint().height();
     m_controls->setGeometry((area.width() - width) / 2, area.height() - kControlsMargin - height, width, height);
+}
+
+void VideoPlayerView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        // Symbols take the new text colour.
+        m_shownPaused.reset();
+        m_shownMuted.reset();
+        m_fullScreen->setIcon(Symbols::icon(window()->isFullScreen()
+                                                ? QStringLiteral("arrow.down.right.and.arrow.up.left")
+                                                : QStringLiteral("arrow.up.left.and.arrow.down.right")));
+        refreshPlayback();
+    }
+    QWidget::changeEvent(event);
 }
 
 void VideoPlayerView::resizeEvent(QResizeEvent* event)

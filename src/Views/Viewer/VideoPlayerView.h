@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class MpvPlayer;
 class MpvSoftwareView;
@@ -47,6 +48,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
@@ -78,5 +80,7 @@ private:
     WheelStepper m_stepper;
     QTimer m_hideControls;
     bool m_wasTrimming = false;
+    std::optional<bool> m_shownPaused;
+    std::optional<bool> m_shownMuted;
     CoalescedCall m_refresh{this, [this] { refresh(); }};
 };

@@ -2,6 +2,7 @@
 
 #include "App/Viewer/VideoPlaybackState.h"
 #include "Services/MediaPlayer.h"
+#include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QEvent>
@@ -32,7 +33,7 @@ VideoSeekBar::VideoSeekBar(VideoPlaybackState& state, QWidget* parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("seek"));
+    setAccessibleName(Localization::text("播放进度"));
     connect(&m_state, &VideoPlaybackState::changed, this, qOverload<>(&QWidget::update));
     connect(&m_state, &VideoPlaybackState::playbackChanged, this, qOverload<>(&QWidget::update));
 }

@@ -193,7 +193,6 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     auto* hintText = new QLabel(
         Localization::text("拖动进度条两端的黄色手柄选择范围，点“修剪”另存为副本，点“取消”放弃"), m_hint);
     hintText->setFont(callout);
-    hintText->setForegroundRole(QPalette::PlaceholderText);
     hintRow->addWidget(hintText);
 
     // …or the control bar.
@@ -376,6 +375,11 @@ void VideoToolbar::refreshIcons()
         const QString symbol = b->property(kSymbolProperty).toString();
         if (!symbol.isEmpty())
             b->setIcon(Symbols::icon(symbol));
+    }
+    if (auto* hint = m_hint->findChild<QLabel*>()) {
+        QPalette p = hint->palette();
+        p.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+        hint->setPalette(p);
     }
     m_bannerIcon->setPixmap(Symbols::icon(QStringLiteral("checkmark.circle.fill"), LumvexTheme::Token::systemGreen)
                                 .pixmap(QSize(16, 16), devicePixelRatioF()));

@@ -231,7 +231,8 @@ TEST_F(PlayerFixture, TrimmingKeysMoveTheActiveEndAndTheWheelStepsFilesOnlyOutsi
 }
 
 // Quitting cancels the edit-save runner and waits: an export cut short
-// leaves neither its temporary nor a file under a real name.
+// leaves neither its temporary nor a file under a real name (one that ended
+// first has its whole copy under the final name).
 TEST_F(PlayerFixture, QuittingDuringAnExportLeavesNoTemporary)
 {
     const QString clip = sharedClip(QStringLiteral("long.mp4"),
@@ -250,6 +251,14 @@ TEST_F(PlayerFixture, QuittingDuringAnExportLeavesNoTemporary)
     while (progress->load() < 0.2)
         std::this_thread::yield();
     runner->shutdown();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QStringList added = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : before)
+        added.removeAll(name);
+    EXPECT_TRUE(added.isEmpty() || added == QStringList{QStringLiteral("long-旋转.mp4")}) << added.join(' ').toStdString();
+    if (!added.isEmpty()) {
+        // Whole: it plays to its end.
+        ASSERT_TRUE(loadAndWait(file(added.first())));
+        EXPECT_NEAR(player().duration(), 40, 0.1);
+    }
     EXPECT_EQ(readFile(clip), bytes);
 }
