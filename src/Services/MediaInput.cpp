@@ -187,10 +187,22 @@ int MediaInput::firstVideoStream() const
         return -1;
     for (unsigned i = 0; i < f->nb_streams; ++i) {
         const AVStream* s = f->streams[i];
-        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        // A stream the probe saw no picture of (a transport stream's later
+        // program) cannot be shown or copied.
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            && s->codecpar->width > 0 && s->codecpar->height > 0)
             return int(i);
     }
     return -1;
+}
+
+std::optional<MediaInput::VideoTrack> MediaInput::firstVideoTrack() const
+{
+    const int index = firstVideoStream();
+    if (index < 0)
+        return std::nullopt;
+    const AVStream* stream = format()->streams[index];
+    return VideoTrack{index, QSize(stream->codecpar->width, stream->codecpar->height), displayMatrix(stream)};
 }
 
 int MediaInput::bestVideoStream() const

@@ -44,14 +44,15 @@ std::optional<Decoded> decode(MediaInput& input, int streamIndex, int64_t target
     if (!packet)
         return std::nullopt;
 
-    // One pass from where the demuxer stands. `early` tells that the first
-    // frame decoded already lay past the target.
-    auto pass = [&](bool& early) -> std::optional<Decoded> {
+    // One pass from where the demuxer stands, from its first key frame on
+    // (a timestamp seek may land inside a group of pictures). `early` tells
+    // that this key frame already lay past the target.
+    auto pass = [&](bool fromKey, bool& early) -> std::optional<Decoded> {
         avcodec_flush_buffers(decoder.get());
         early = false;
+        bool keySeen = !fromKey;
         Frame kept;
         int64_t keptPts = AV_NOPTS_VALUE;
-        bool any = false;
         Frame frame = newFrame();
         if (!frame)
             return std::nullopt;
@@ -59,13 +60,9 @@ std::optional<Decoded> decode(MediaInput& input, int streamIndex, int64_t target
         auto take = [&]() -> bool {
             while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
                 const int64_t pts = frame->best_effort_timestamp;
-                const bool first = !any;
-                any = true;
                 const bool after = targetPts != AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && pts > targetPts;
                 const bool atOrAfter = targetPts == AV_NOPTS_VALUE || pts == AV_NOPTS_VALUE || pts >= targetPts;
                 if (pick == Pick::firstAtOrAfter ? atOrAfter : after) {
-                    if (first)
-                        early = pts != targetPts;
                     if (pick == Pick::firstAtOrAfter || !kept) {
                         kept = std::move(frame);
                         keptPts = pts;
@@ -93,6 +90,14 @@ std::optional<Decoded> decode(MediaInput& input, int streamIndex, int64_t target
                 av_packet_unref(packet.get());
                 continue;
             }
+            if (!keySeen) {
+                if (!(packet->flags & AV_PKT_FLAG_KEY)) {
+                    av_packet_unref(packet.get());
+                    continue;
+                }
+                keySeen = true;
+                early = targetPts != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts > targetPts;
+            }
             const int sent = avcodec_send_packet(decoder.get(), packet.get());
             av_packet_unref(packet.get());
             if (sent < 0 && sent != AVERROR(EAGAIN))
@@ -110,15 +115,22 @@ std::optional<Decoded> decode(MediaInput& input, int streamIndex, int64_t target
 
     bool early = false;
     if (targetPts == AV_NOPTS_VALUE)
-        return pass(early);
+        return pass(false, early);
     std::optional<Decoded> found;
-    if (av_seek_frame(format, streamIndex, targetPts, AVSEEK_FLAG_BACKWARD) >= 0) {
-        found = pass(early);
+    // Seeks ever further back while the key frame found lies past the target.
+    const double tick = av_q2d(stream->time_base);
+    for (const double lead : {0.0, 2.0, 10.0, 60.0}) {
+        const int64_t at = targetPts - (tick > 0 ? int64_t(lead / tick) : 0);
+        if (stream->start_time != AV_NOPTS_VALUE && at <= stream->start_time && lead > 0)
+            break;
+        if (av_seek_frame(format, streamIndex, at, AVSEEK_FLAG_BACKWARD) < 0)
+            break;
+        found = pass(true, early);
         if (found && !early)
             return found;
     }
-    // The seek landed past the target (a stream with one key frame, say) or
-    // the container cannot seek: from the start instead.
+    // The seek landed past the only key frames (a stream with one key frame,
+    // say) or the container cannot seek: from the start instead.
     const bool rewound = !(format->iformat->flags & AVFMT_NO_BYTE_SEEK)
                              ? av_seek_frame(format, -1, 0, AVSEEK_FLAG_BYTE) >= 0
                              : av_seek_frame(format, streamIndex,
@@ -127,7 +139,7 @@ std::optional<Decoded> decode(MediaInput& input, int streamIndex, int64_t target
                                    >= 0;
     if (!rewound)
         return found;
-    if (auto again = pass(early))
+    if (auto again = pass(false, early))
         return again;
     return found;
 }

@@ -287,7 +287,7 @@ TEST_F(VideoFixture, WriteFailuresLeaveNothing)
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(result.succeeded());
         EXPECT_TRUE(result.errorMessage.value_or(QString()).startsWith(QStringLiteral("写入文件失败：")));
-        EXPECT_FALSE(capture.succeeded()) << "the frame is " << (capture.outputPath ? QFileInfo(*capture.outputPath).size() : 0);
+        EXPECT_FALSE(capture.succeeded());
         EXPECT_EQ(othersIn(dir.path(), before), QStringList());
     }
     EXPECT_EQ(readFile(clip), bytes);
@@ -402,6 +402,82 @@ TEST_F(VideoFixture, CaptureShowsTheTurnsAndTheColours)
         const QColor blue = image.pixelColor(c.size.width() / 2, c.size.height() / 2);
         EXPECT_LT(blue.red(), 20);
         EXPECT_GT(blue.blue(), 235);
+        QFile::remove(*result.outputPath);
+    }
+}
+
+// Another player (the ffmpeg tool, which turns pictures by the display
+// matrix) shows a turned copy the way the preview and the capture do.
+TEST_F(VideoFixture, TurnedCopyPlaysTurnedElsewhere)
+{
+    const DisplayMatrix quarter = VideoTransform::compose(std::nullopt, 320, 180, 1);
+    const struct {
+        const char* what;
+        DisplayMatrix matrix;
+        int turns;
+        QSize size;
+        QPoint square;
+    } cases[] = {
+        {"one turn", VideoTransform::identity(), 1, QSize(180, 320), QPoint(160, 20)},
+        {"three turns", VideoTransform::identity(), 3, QSize(180, 320), QPoint(20, 300)},
+        {"a phone's turn and one more", quarter, 1, QSize(320, 180), QPoint(300, 160)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = squareClip(QStringLiteral("square.mp4"), c.matrix);
+        const EditSaveResult result = exportOf(source, std::nullopt, c.turns, QStringLiteral("旋转"));
+        ASSERT_TRUE(result.succeeded()) << result.errorMessage->toStdString();
+        const QString png = file(QStringLiteral("shown.png"));
+        run({QStringLiteral("-i"), *result.outputPath, QStringLiteral("-frames:v"), QStringLiteral("1"), png});
+        const QImage shown(png);
+        ASSERT_EQ(shown.size(), c.size);
+        EXPECT_GT(shown.pixelColor(c.square).red(), 200);
+        EXPECT_LT(shown.pixelColor(c.square).blue(), 60);
+        const EditSaveResult capture = VideoExporter::captureFrame(source, 0.1, c.turns, CancellationToken::never());
+        ASSERT_TRUE(capture.succeeded());
+        EXPECT_EQ(QImage(*capture.outputPath).size(), c.size);
+        EXPECT_GT(QImage(*capture.outputPath).pixelColor(c.square).red(), 200);
+        for (const QString& made : {*result.outputPath, *capture.outputPath, png})
+            QFile::remove(made);
+    }
+}
+
+// Two transport streams joined, the second with another program and sound:
+// streams appear part-way through reading.
+TEST_F(VideoFixture, TransportStreamThatChangesPartWay)
+{
+    const QString first = file(QStringLiteral("a.ts")), second = file(QStringLiteral("b.ts"));
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=s=64x64:r=25:d=8"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-f"), QStringLiteral("mpegts"), first});
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=s=64x64:r=25:d=2"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=2"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+         QStringLiteral("-mpegts_pmt_start_pid"), QStringLiteral("0x1000"), QStringLiteral("-mpegts_start_pid"),
+         QStringLiteral("0x200"), QStringLiteral("-output_ts_offset"), QStringLiteral("8"), QStringLiteral("-f"),
+         QStringLiteral("mpegts"), second});
+    const QString joined = file(QStringLiteral("joined.mts"));
+    writeFile(joined, readFile(first) + readFile(second));
+    const EditSaveResult whole = exportOf(joined, std::nullopt, 1);
+    ASSERT_TRUE(whole.succeeded()) << whole.errorMessage->toStdString();
+    EXPECT_GE(VideoProbe::of(*whole.outputPath).lumas.size(), 200);
+    const EditSaveResult part = exportOf(joined, VideoExporter::TimeRange{7.0, 9.0});
+    ASSERT_TRUE(part.succeeded()) << part.errorMessage->toStdString();
+    const EditSaveResult capture = VideoExporter::captureFrame(joined, 9.0, 0, CancellationToken::never());
+    EXPECT_TRUE(capture.succeeded());
+}
+
+// Wide pixels come out at the width they are shown at, then turned.
+TEST_F(VideoFixture, CaptureShowsTheSampleAspect)
+{
+    const QString source = file(QStringLiteral("wide.mp4"));
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=s=64x48:r=25:d=0.4,setsar=2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source});
+    for (const auto& [turns, size] : {std::pair{0, QSize(128, 48)}, std::pair{1, QSize(48, 128)}}) {
+        const EditSaveResult result = VideoExporter::captureFrame(source, 0.1, turns, CancellationToken::never());
+        ASSERT_TRUE(result.succeeded());
+        EXPECT_EQ(QImage(*result.outputPath).size(), size);
         QFile::remove(*result.outputPath);
     }
 }
