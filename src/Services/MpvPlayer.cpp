@@ -13,10 +13,6 @@
 #include <algorithm>
 #include <cmath>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 namespace {
 
 constexpr double kDefaultFps = 30;
@@ -155,7 +151,7 @@ void MpvPlayer::load(const QString& path)
 {
     const quint64 generation = ++m_generation;
     m_turns = 0;
-    m_source = {};
+    m_matrix.reset();
     m_reading = true;
     m_startPending = false;
     m_awaitingFirstRestart = false;
@@ -187,9 +183,8 @@ void MpvPlayer::load(const QString& path)
             if (!input.isOpen())
                 return result;
             result->playable = true;
-            const int video = input.firstVideoStream();
-            if (video >= 0)
-                result->matrix = MediaInput::displayMatrix(input.format()->streams[video]);
+            if (const std::optional<MediaInput::VideoTrack> video = input.firstVideoTrack())
+                result->matrix = video->matrix;
             return result;
         },
         [this, generation](const std::shared_ptr<Opened>& result) { opened(generation, result); });
@@ -206,7 +201,7 @@ void MpvPlayer::opened(quint64 generation, const std::shared_ptr<Opened>& result
         return;
     }
     m_file = std::make_unique<ReadOnlyFile>(std::move(result->file));
-    m_source = VideoOrientation::from(result->matrix);
+    m_matrix = result->matrix;
     // The turns asked for while reading show from the first frame; refused,
     // the file shows upright.
     if (!applyChain(m_turns)) {
@@ -251,7 +246,7 @@ void MpvPlayer::unload()
     m_startPending = false;
     m_awaitingFirstRestart = false;
     m_turns = 0;
-    m_source = {};
+    m_matrix.reset();
     if (m_mpv) {
         const char* stop[] = {"stop", nullptr};
         mpv_command(m_mpv, stop);
@@ -292,8 +287,8 @@ void MpvPlayer::setRenderAttached(bool attached)
 
 bool MpvPlayer::applyChain(int turns)
 {
-    const VideoOrientation shown{(m_source.quarterTurns + turns) % 4, m_source.mirrored};
-    const QByteArray chain = shown.filterChain().toUtf8();
+    // As the turned copy will store it.
+    const QByteArray chain = VideoOrientation::turned(m_matrix, turns).filterChain().toUtf8();
     return mpv_set_property_string(m_mpv, "vf", chain.constData()) >= 0;
 }
 

@@ -95,7 +95,7 @@ private:
     int m_loadfiles = 0;
     int m_starts = 0;
     std::optional<qint64> m_currentEntry;
-    VideoOrientation m_source;
+    std::optional<DisplayMatrix> m_matrix;
     int m_turns = 0;
 
     bool m_paused = true;

@@ -132,6 +132,17 @@ TEST_F(PlayerFixture, TheRedSquareLandsWhereTheTurnsPutIt)
     }
 }
 
+TEST_F(PlayerFixture, AMirroringMatrixStaysMirroredWhenTurned)
+{
+    // Left to right: x' = 320 − x.
+    const DisplayMatrix mirror{-65536, 0, 0, 0, 65536, 0, 320 * 65536, 0, 1 << 30};
+    ASSERT_TRUE(loadAndWait(squareClip(QStringLiteral("mirrored.mp4"), mirror)));
+    state->pause();
+    EXPECT_EQ(redCorner(pictureOf({320, 180})), "top-right");
+    state->applyTurns(1);
+    EXPECT_EQ(redCorner(pictureOf({180, 320})), "bottom-right");
+}
+
 TEST_F(PlayerFixture, ATurnDuringLoadingShowsOnceFromTheFirstPicture)
 {
     const QString path = turnedClip();
