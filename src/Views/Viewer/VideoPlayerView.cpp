@@ -180,6 +180,9 @@ void VideoPlayerView::refreshPlayback()
     const MediaPlayer* player = m_state.hasPlayer() ? m_state.mediaPlayer() : nullptr;
     const bool paused = !player || player->isPaused();
     if (m_shownPaused != paused) {
+        // Playing, the controls step aside after a while; paused, they stay.
+        if (!paused)
+            m_hideControls.start();
         m_shownPaused = paused;
         m_play->setIcon(Symbols::icon(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill")));
     }

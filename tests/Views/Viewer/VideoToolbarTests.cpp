@@ -272,6 +272,12 @@ TEST_F(VideoBarFixture, ACaptureOfTheFrameShownOffersMarkupAndRevealsTheFile)
     static_cast<QPushButton*>(control("在文件管理器中显示"))->click();
     EXPECT_EQ(desktop.revealed, QStringList{output});
 
+    // "标注" opens the picture in the viewer's markup mode.
+    state->openViewer(displayedRecord(*state, QStringLiteral("clip.mp4")));
+    static_cast<QPushButton*>(control("标注"))->click();
+    ASSERT_TRUE(waitUntil([&] { return state->viewerImage() && state->viewerImage()->path == output; }));
+    EXPECT_EQ(state->pendingViewerAction(), AppState::ViewerEntryAction::Markup);
+
     // Without the markup mode the banner offers no markup.
     makeBar({true, false});
     EXPECT_TRUE(bar->banner()->isVisible());
