@@ -35,7 +35,6 @@
 #include "Views/Viewer/SendButton.h"
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ShareServices.h"
-#include "Views/Viewer/ThumbnailImageView.h"
 #include "Views/Viewer/ViewerBackdrop.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/VideoPlayerView.h"

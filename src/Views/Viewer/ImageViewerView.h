@@ -36,7 +36,6 @@ class QPushButton;
 class SettingsManager;
 class ShareServices;
 class ThumbnailCache;
-class ThumbnailImageView;
 class ViewerBackdrop;
 class ViewerCapsule;
 class ViewerKeyFilter;

@@ -199,6 +199,31 @@ TEST_F(PlayerFixture, FilesThatAreNoPlayableVideoFailWithoutBlocking)
     EXPECT_TRUE(loadAndWait(lumaClip()));
 }
 
+TEST_F(PlayerFixture, TransportStreamsQuickTimeAndSoundAlonePlayFromZero)
+{
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("mp4"),
+         file(QStringLiteral("sound.mp4"))});
+    run({QStringLiteral("-i"), lumaClip(), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+         QStringLiteral("mov"), file(QStringLiteral("luma.mov"))});
+    const struct {
+        QString path;
+        QSize picture;
+    } cases[] = {
+        {lumaTransportStream(), {64, 64}},
+        {file(QStringLiteral("luma.mov")), {64, 64}},
+        {file(QStringLiteral("sound.mp4")), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_TRUE(loadAndWait(c.path));
+        EXPECT_TRUE(state->hasPlayer());
+        // The transport stream's clock starts at 1.4 s; the player's at 0.
+        EXPECT_LT(player().position(), 1.0);
+        EXPECT_TRUE(waitUntil([&] { return player().videoSize() == c.picture; }));
+    }
+}
+
 TEST_F(PlayerFixture, TrimmingKeysMoveTheActiveEndAndTheWheelStepsFilesOnlyOutsideIt)
 {
     const QString path = lumaClip();
