@@ -137,6 +137,10 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
 MpvPlayer::~MpvPlayer()
 {
     ++m_generation;
+    // A check still reading stops at its next look at the token; it is
+    // joined so no FFmpeg read outlives the viewer at quit.
+    m_readToken.cancel();
+    readerPool().waitForDone();
     if (!m_mpv)
         return;
     Q_EMIT aboutToShutDown();
@@ -168,15 +172,19 @@ void MpvPlayer::load(const QString& path)
     const char* stop[] = {"stop", nullptr};
     mpv_command(m_mpv, stop);
     m_currentEntry.reset();
+    // A read of the file before is not waited for.
+    m_readToken.cancel();
+    m_readToken = CancellationToken();
     Async::run(
         this, &readerPool(),
-        [path] {
+        [path, token = m_readToken] {
             auto result = std::make_shared<Opened>();
             result->file = ReadOnlyFile::open(path);
             if (!result->file.isOpen())
                 return result;
             MediaInput::Options options;
             options.deadline = kReadDeadline;
+            options.token = token;
             // Through our own descriptor: the file checked is the file played.
             const MediaInput input =
                 MediaInput::open(QString::fromLocal8Bit(result->file.descriptorPath()), options);
@@ -242,6 +250,7 @@ void MpvPlayer::failCurrent()
 void MpvPlayer::unload()
 {
     ++m_generation;
+    m_readToken.cancel();
     m_reading = false;
     m_startPending = false;
     m_awaitingFirstRestart = false;

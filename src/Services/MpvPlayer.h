@@ -2,6 +2,7 @@
 
 #include "Services/MediaPlayer.h"
 #include "Services/VideoOrientation.h"
+#include "Utilities/Cancellation.h"
 
 #include <QObject>
 
@@ -89,6 +90,7 @@ private:
     // The file on screen, held open until the next load.
     std::unique_ptr<ReadOnlyFile> m_file;
     quint64 m_generation = 0;
+    CancellationToken m_readToken;
     bool m_reading = false;       // MediaInput reads the file
     bool m_startPending = false;  // read, waiting for a render context
     bool m_awaitingFirstRestart = false;
