@@ -296,3 +296,18 @@ TEST_F(PlayerFixture, QuittingDuringAnExportLeavesNoTemporary)
     }
     EXPECT_EQ(readFile(clip), bytes);
 }
+
+// The render context goes before the player's handle, whichever of the two
+// owners goes first.
+TEST_F(PlayerFixture, ThePictureLetsGoOfThePlayerWhicheverGoesFirst)
+{
+    ASSERT_TRUE(loadAndWait(lumaClip()));
+    MpvSoftwareView* surface = view->softwareView();
+    ASSERT_TRUE(surface && surface->hasRenderContext());
+    EXPECT_TRUE(player().isRenderAttached());
+    QPointer<MpvSoftwareView> watched(surface);
+    state.reset();
+    ASSERT_TRUE(watched);
+    EXPECT_FALSE(watched->hasRenderContext());
+    view.reset();
+}
