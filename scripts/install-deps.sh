@@ -14,7 +14,7 @@ PACKAGES=(
   shared-mime-info fonts-noto-cjk xdg-utils
   googletest libgtest-dev libgmock-dev
   libglib2.0-bin libglib2.0-dev dbus-daemon
-  libtiff-dev
+  libtiff-dev libzip-dev
   libgdk-pixbuf2.0-bin
   libmpv-dev libjack-jackd2-dev
 )

@@ -1,5 +1,6 @@
 #include "App/LumvexApp.h"
 
+#include "App/BuildInfo.h"
 #include "App/State/AppState.h"
 #include "App/ExternalOpenRouter.h"
 #include "App/Shell/MainWindowLayout.h"
@@ -30,6 +31,7 @@
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Compare/CompareView.h"
+#include "Views/Editor/WatermarkEditorWindow.h"
 #include "Views/Slideshow/SlideshowController.h"
 #include "Views/Common/SystemPasteboard.h"
 #include "Views/Common/WidgetDesktopServices.h"
@@ -158,6 +160,7 @@ int LumvexApp::run(const QStringList& arguments)
     options.handleSignals = true;
     options.instanceName = SingleInstance::defaultServerName();
     options.panes = classicPanes();
+    options.panes.watermarkEditor = WatermarkEditorWindow::paneFactory();
 
     // libvips sets up its globals (and glib's) on first use; doing it here,
     // before any thread exists, keeps that away from threads reading the
@@ -381,7 +384,7 @@ QWidget* LumvexApp::openSettingsWindow()
 void LumvexApp::showAbout()
 {
     QMessageBox::about(mainWindow(), Localization::text("关于 Lumvex"),
-                       QStringLiteral("Lumvex %1").arg(QApplication::applicationVersion()));
+                       QStringLiteral("Lumvex %1").arg(BuildInfo::appVersion()));
 }
 
 void LumvexApp::stopPaneWork()

@@ -5,6 +5,7 @@
 #include "Editing/ExportLog.h"
 #include "Editing/FullSizeDecoder.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QString>
 
@@ -27,6 +28,12 @@ using Render = std::function<std::variant<Rendered, QString>(const DecodedPictur
 
 // With `region`, `render` gets only that part of the picture (see
 // FullSizeDecoder::decode).
+// Paints on the decoded picture through a QImage over its pixels, after
+// taking it to 8- or 16-bit sRGB: an sRGB picture is painted where it lies,
+// so no second full-size copy is held. The picture to encode, or "渲染失败".
+using Paint = std::function<void(QImage&)>;
+std::variant<vips::VImage, QString> paintOver(const vips::VImage& picture, const Paint& paint);
+
 EditSaveResult run(const QString& source, EditSaveMode mode, const QString& copySuffix, const QString& operation,
                    const Render& render, const CancellationToken& token, ExportLog& log,
                    const FullSizeDecoder::Region& region = {});

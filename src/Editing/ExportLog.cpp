@@ -76,3 +76,8 @@ QJsonObject ExportLog::markupParameters(int annotationCount)
 {
     return QJsonObject{{QStringLiteral("annotationCount"), annotationCount}};
 }
+
+QJsonObject ExportLog::watermarkParameters(int layerCount)
+{
+    return QJsonObject{{QStringLiteral("watermarkLayers"), layerCount}};
+}

@@ -32,6 +32,7 @@ public:
     static QJsonObject adjustParameters(const ImageAdjustments& adjustments);
     static QJsonObject cropParameters(const QRect& pixels);
     static QJsonObject markupParameters(int annotationCount);
+    static QJsonObject watermarkParameters(int layerCount);
 
 private:
     std::function<DatabaseManager&()> m_database;

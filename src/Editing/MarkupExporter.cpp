@@ -136,28 +136,6 @@ void draw(QPainter& p, const PixelAnnotation& a, double cap)
     }
 }
 
-namespace {
-
-// A QImage over the pixels of an in-memory vips image: painting on it
-// changes the vips image, so no second full-size copy is made.
-std::optional<QImage> wrap(vips::VImage& image)
-{
-    QImage::Format format;
-    if (image.format() == VIPS_FORMAT_UCHAR)
-        format = image.bands() == 4 ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
-    else if (image.format() == VIPS_FORMAT_USHORT && image.bands() == 4)
-        format = QImage::Format_RGBA64;
-    else
-        return std::nullopt;
-    auto* data = static_cast<uchar*>(const_cast<void*>(vips_image_get_data(image.get_image())));
-    if (!data)
-        return std::nullopt;
-    const qsizetype stride = qsizetype(VIPS_IMAGE_SIZEOF_LINE(image.get_image()));
-    return QImage(data, image.width(), image.height(), stride, format);
-}
-
-} // namespace
-
 EditSaveResult exportImage(const QString& source, const QList<PixelAnnotation>& annotations, SaveMode mode,
                            const CancellationToken& token, ExportLog& log)
 {
@@ -167,27 +145,10 @@ EditSaveResult exportImage(const QString& source, const QList<PixelAnnotation>& 
     return EditExport::run(
         source, mode, Localization::text("-标注"), QStringLiteral("markup"),
         [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
-            vips::VImage canvas;
-            bool addedAlpha = false;
-            try {
-                canvas = FullSizeDecoder::toRgb(picture.image);
-                // Qt paints 16-bit pixels only with four channels.
-                if (canvas.format() == VIPS_FORMAT_USHORT && canvas.bands() == 3) {
-                    canvas = canvas.bandjoin_const({65535});
-                    addedAlpha = true;
-                }
-                canvas = canvas.copy_memory();
-            } catch (const vips::VError&) {
-                vips_error_clear();
-                return Localization::text("渲染失败");
-            }
-            std::optional<QImage> surface = wrap(canvas);
-            if (!surface)
-                return Localization::text("渲染失败");
-            render(*surface, annotations);
-            surface.reset();
-            return EditExport::Rendered{
-                addedAlpha ? canvas.extract_band(0, vips::VImage::option()->set("n", 3)) : canvas,
+            auto painted = EditExport::paintOver(picture.image, [&](QImage& surface) { render(surface, annotations); });
+            if (const auto* error = std::get_if<QString>(&painted))
+                return *error;
+            return EditExport::Rendered{std::get<vips::VImage>(std::move(painted)),
                 ExportLog::markupParameters(int(annotations.size()))};
         },
         token, log);

@@ -30,9 +30,14 @@ QFont sized(QFont font, double pixelSize)
 
 QRectF glyphBounds(const QFont& font, const QString& text)
 {
+    return glyphPath(font, text).boundingRect();
+}
+
+QPainterPath glyphPath(const QFont& font, const QString& text)
+{
     QPainterPath path;
     path.addText(0, 0, QFont(font, &pixelDevice()), text);
-    return path.boundingRect();
+    return path;
 }
 
 QSizeF lineSize(const QFont& font, const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPainterPath>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -16,6 +17,10 @@ QFont sized(QFont font, double pixelSize);
 // The outline of the glyphs of `text` laid out as one line from a baseline
 // at y = 0 (y grows downwards), not the typographic box.
 QRectF glyphBounds(const QFont& font, const QString& text);
+
+// Those glyph outlines themselves, from the same baseline; the same size on
+// every screen, since the font is resolved for a 96-dpi device.
+QPainterPath glyphPath(const QFont& font, const QString& text);
 
 // The typographic size of one line: advance width by line height.
 QSizeF lineSize(const QFont& font, const QString& text);

@@ -13,6 +13,8 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -307,6 +309,9 @@ ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 
     m_imagePool.setMaxThreadCount(m_limiter.limit() + 10);
     m_filePool.setMaxThreadCount(4);
     m_lookupPool.setMaxThreadCount(2);
+    // Entries of an older format are never read again; they would only
+    // take disk space.
+    m_filePool.start([directory = m_cacheDirectory] { removeOutdatedFiles(directory); });
 }
 
 ThumbnailCache::~ThumbnailCache()
@@ -343,6 +348,22 @@ std::optional<QImage> ThumbnailCache::generateThumbnail(const QString& path, int
     if (!input || !VipsDecoder::readHeader(*input, true))
         return std::nullopt;
     return decodeThumbnail(*input, maxPixelSize, isCancelled);
+}
+
+int ThumbnailCache::removeOutdatedFiles(const QString& directory)
+{
+    static const QRegularExpression ours(QStringLiteral("^[0-9a-f]{64}_[0-9]+(_-?[0-9]+)?(\\.v[0-9]+)?$"));
+    const QString current = QStringLiteral(".v") + QString::number(kDiskFormatVersion);
+    int removed = 0;
+    QDirIterator it(directory, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString name = it.next().section(QLatin1Char('/'), -1);
+        if (name.endsWith(current) || !ours.match(name).hasMatch())
+            continue;
+        if (::unlink(QFile::encodeName(it.filePath()).constData()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 QString ThumbnailCache::diskFileFor(const QString& key) const

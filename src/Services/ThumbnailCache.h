@@ -85,6 +85,9 @@ public:
     void setSharedThumbnailsRoot(const QString& root);
 
     static QString cacheKey(const QString& path, int maxPixelSize, std::optional<double> modifiedAt);
+    // Removes thumbnails written by an older disk format from `directory`
+    // (nothing else: only names this cache makes); returns how many went.
+    static int removeOutdatedFiles(const QString& directory);
     static std::optional<double> modificationDate(const QString& path);
     // Decode of the file itself, longer side at most `maxPixelSize`; stops
     // early once `isCancelled` answers true.

@@ -1,6 +1,8 @@
 #include "Utilities/StartupNotices.h"
 
-#include <QtDebug>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcStartup, "com.corvan.lumvex.Startup")
 
 StartupNotices& StartupNotices::shared()
 {
@@ -30,7 +32,7 @@ void StartupNotices::post(const QString& text, const QString& key)
         m_notices.append({text, key});
     }
     // Until a window shows it, the log is where the user can find it.
-    qWarning().noquote() << "Lumvex:" << text;
+    qCWarning(lcStartup).noquote() << text;
     Q_EMIT changed();
 }
 

@@ -235,6 +235,35 @@ TEST(ThumbnailCache, TransparencySurvivesTheDiskCache)
     EXPECT_FALSE(later.thumbnailFor(transparent, mtime, 100));
 }
 
+TEST(ThumbnailCache, OlderDiskFormatsAreRemovedAndNothingElse)
+{
+    Fixture f;
+    const QString key = ThumbnailCache::cacheKey(f.file("a.jpg"), 192, 1700000000.25);
+    const QString untimed = ThumbnailCache::cacheKey(f.file("b.jpg"), 96, std::nullopt);
+    const QString current = QStringLiteral(".v") + QString::number(ThumbnailCache::kDiskFormatVersion);
+    struct Case {
+        QString name;
+        bool kept;
+    };
+    const QList<Case> cases = {
+        {key, false},                         // first format: no suffix
+        {key + QStringLiteral(".v1"), false},
+        {untimed, false},
+        {key + current, true},
+        {untimed + current, true},
+        {QStringLiteral("notes.txt"), true}, // not a name the cache makes
+        {key + QStringLiteral(".tmp"), true},
+        {QStringLiteral(".lumvex-1234.tmp"), true},
+    };
+    QDir().mkpath(f.cacheDir);
+    for (const Case& c : cases)
+        writeFile(f.cacheDir + QLatin1Char('/') + c.name, "x");
+
+    EXPECT_EQ(ThumbnailCache::removeOutdatedFiles(f.cacheDir), 3);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(f.cacheDir + QLatin1Char('/') + c.name), c.kept) << c.name.toStdString();
+}
+
 TEST(ThumbnailCache, WithoutUsableTimeTheDiskFileIsWrittenButNeverRead)
 {
     Fixture f;

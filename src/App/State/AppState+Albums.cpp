@@ -136,10 +136,15 @@ void AppState::reloadAlbum(const Album& album)
 void AppState::reloadAlbums()
 {
     try {
-        m_albums = toList(m_deps.database->fetchAlbums());
+        applyAlbums(toList(m_deps.database->fetchAlbums()));
     } catch (const std::exception&) {
-        m_albums.clear();
+        applyAlbums({});
     }
+}
+
+void AppState::applyAlbums(const QList<Album>& albums)
+{
+    m_albums = albums;
     Q_EMIT albumsChanged();
     if (!m_currentAlbum)
         return;
@@ -154,6 +159,28 @@ void AppState::reloadAlbums()
         m_currentAlbum = updated;
         Q_EMIT currentAlbumChanged();
     }
+}
+
+// Commits wait on the disk (fsync, a locked database): they run on the row
+// writer, in order with every other write, and the list comes back with them.
+void AppState::changeAlbums(std::function<AlbumChange(DatabaseManager&)> work,
+                            std::function<void(const AlbumChange&)> done)
+{
+    DatabaseManager* database = m_deps.database;
+    Async::run(this, m_databaseWriter.get(), [database, work = std::move(work)] {
+        AlbumChange change;
+        try {
+            change = work(*database);
+        } catch (const std::exception& error) {
+            change.error = describe(error);
+            return change;
+        }
+        try {
+            change.albums = toList(database->fetchAlbums());
+        } catch (const std::exception&) {
+        }
+        return change;
+    }, std::move(done));
 }
 
 QString AppState::uniqueAlbumName(const QString& base) const
@@ -181,18 +208,22 @@ void AppState::promptNewAlbum(const QStringList& adding)
         defaultName, Localization::text("新建"));
     if (!name)
         return;
-    Album created;
-    try {
-        created = m_deps.database->createAlbum(*name);
-    } catch (const std::exception& error) {
-        showStatus(Localization::text("新建相册失败：") + describe(error));
-        return;
-    }
-    reloadAlbums();
-    if (!adding.isEmpty())
-        addToAlbum(created, adding);
-    else
-        showStatus(Localization::format("已新建相册“%@”", *name));
+    changeAlbums([name = *name](DatabaseManager& db) {
+        AlbumChange change;
+        change.created = db.createAlbum(name);
+        return change;
+    }, [this, name = *name, adding](const AlbumChange& change) {
+        if (change.error) {
+            showStatus(Localization::text("新建相册失败：") + *change.error);
+            return;
+        }
+        if (change.albums)
+            applyAlbums(*change.albums);
+        if (!adding.isEmpty())
+            addToAlbum(change.created, adding);
+        else
+            showStatus(Localization::format("已新建相册“%@”", name));
+    });
 }
 
 void AppState::promptRenameAlbum(const Album& album)
@@ -204,53 +235,73 @@ void AppState::promptRenameAlbum(const Album& album)
         Localization::text("重命名"));
     if (!name || *name == album.name)
         return;
-    try {
-        m_deps.database->renameAlbum(*album.id, *name);
-    } catch (const std::exception& error) {
-        showStatus(Localization::text("重命名相册失败：") + describe(error));
-        return;
-    }
-    reloadAlbums();
-    showStatus(Localization::format("相册已重命名为“%@”", *name));
+    changeAlbums([id = *album.id, name = *name](DatabaseManager& db) {
+        db.renameAlbum(id, name);
+        return AlbumChange();
+    }, [this, name = *name](const AlbumChange& change) {
+        if (change.error) {
+            showStatus(Localization::text("重命名相册失败：") + *change.error);
+            return;
+        }
+        if (change.albums)
+            applyAlbums(*change.albums);
+        showStatus(Localization::format("相册已重命名为“%@”", name));
+    });
 }
 
 void AppState::confirmDeleteAlbum(const Album& album)
 {
     if (!album.id)
         return;
-    qsizetype count = 0;
-    try {
-        count = qsizetype(m_deps.database->albumItems(*album.id).size());
-    } catch (const std::exception&) {
-        count = 0;
-    }
+    // The count reads every row of the album: not on the main thread.
+    Async::run(this, m_albumReaders.get(), [id = *album.id, database = m_deps.database] {
+        try {
+            return qsizetype(database->albumItems(id).size());
+        } catch (const std::exception&) {
+            return qsizetype(0);
+        }
+    }, [this, album](qsizetype count) { deleteAlbumAfterConfirming(album, count); });
+}
+
+void AppState::deleteAlbumAfterConfirming(const Album& album, qsizetype count)
+{
     const AlertTexts::Alert alert = AlertTexts::albumDelete(album.name, count);
     if (!m_deps.prompts->confirmIrreversible(alert.title, alert.informative, alert.buttons.value(0)))
         return;
-    try {
-        m_deps.database->deleteAlbum(*album.id);
-    } catch (const std::exception& error) {
-        showStatus(Localization::text("删除相册失败：") + describe(error));
-        return;
-    }
-    const bool wasShown = isShownAlbum(*album.id);
-    reloadAlbums();
-    if (wasShown && !m_currentAlbum) {
-        // Nothing rather than the deleted album's files, until the last
-        // folder (else Pictures) is found.
-        ++m_scanGeneration;
-        cancelDimensionPass();
-        setImages({});
-        setScanning(false);
-        applyFilterAndSort();
-        findLastOrPicturesFolder([this](const std::optional<QString>& folder) {
-            if (folder && !m_currentFolder && !m_currentAlbum)
-                setFolder(*folder);
-        });
-    }
-    showStatus(Localization::format("已删除相册“%@”，里面的照片没有删除", album.name));
+    const qint64 albumID = *album.id;
+    changeAlbums([albumID](DatabaseManager& db) {
+        db.deleteAlbum(albumID);
+        return AlbumChange();
+    }, [this, albumID, name = album.name](const AlbumChange& change) {
+        if (change.error) {
+            showStatus(Localization::text("删除相册失败：") + *change.error);
+            return;
+        }
+        const bool wasShown = isShownAlbum(albumID);
+        if (change.albums) {
+            applyAlbums(*change.albums);
+        } else {
+            // Deleted, but the list could not be read back: drop it by hand.
+            QList<Album> albums = m_albums;
+            albums.removeIf([albumID](const Album& a) { return a.id == albumID; });
+            applyAlbums(albums);
+        }
+        if (wasShown && !m_currentAlbum) {
+            // Nothing rather than the deleted album's files, until the last
+            // folder (else Pictures) is found.
+            ++m_scanGeneration;
+            cancelDimensionPass();
+            setImages({});
+            setScanning(false);
+            applyFilterAndSort();
+            findLastOrPicturesFolder([this](const std::optional<QString>& folder) {
+                if (folder && !m_currentFolder && !m_currentAlbum)
+                    setFolder(*folder);
+            });
+        }
+        showStatus(Localization::format("已删除相册“%@”，里面的照片没有删除", name));
+    });
 }
-
 // ---------------------------------------------------------------------------
 // Adding
 
@@ -318,8 +369,9 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
         if (!inserted.isEmpty()) {
             if (m_undoManager) {
                 m_undoManager->registerUndo(this, [this, inserted, albumName] {
-                    if (removeAlbumRows(inserted, Localization::text("添加到相册")))
+                    removeAlbumRows(inserted, Localization::text("添加到相册"), [this, albumName] {
                         showStatus(Localization::format("已撤销添加到相册“%@”", albumName));
+                    });
                 });
                 m_undoManager->setActionName(Localization::text("添加到相册"));
             }
@@ -362,18 +414,25 @@ void AppState::removeFromCurrentAlbum(const QSet<QString>& ids)
     }
     if (paths.isEmpty())
         return;
-    QList<AlbumItem> rows;
-    try {
-        rows = toList(m_deps.database->albumItems(*album.id, paths));
-    } catch (const std::exception& error) {
-        showStatus(Localization::text("从相册移除失败：") + describe(error));
-        return;
-    }
-    if (rows.isEmpty())
-        return;
-    if (!removeAlbumRows(rows, Localization::text("从相册移除")))
-        return;
-    showStatus(Localization::format("已从“%@”移除 %lld 项，文件没有删除，Ctrl+Z 撤销", album.name, rows.size()));
+    const QString actionName = Localization::text("从相册移除");
+    const std::optional<UndoManager::Stack> stack = undoStackNow();
+    changeAlbums([albumID = *album.id, paths](DatabaseManager& db) {
+        AlbumChange change;
+        change.rows = toList(db.albumItems(albumID, paths));
+        if (!change.rows.isEmpty())
+            db.deleteAlbumItems(toVector(change.rows));
+        return change;
+    }, [this, album, actionName, stack](const AlbumChange& change) {
+        if (change.error) {
+            showStatus(Localization::text("从相册移除失败：") + *change.error);
+            return;
+        }
+        if (change.rows.isEmpty())
+            return;
+        finishAlbumRowRemoval(change.rows, actionName, stack);
+        showStatus(Localization::format("已从“%@”移除 %lld 项，文件没有删除，Ctrl+Z 撤销", album.name,
+                                        change.rows.size()));
+    });
 }
 
 void AppState::cleanMissingInCurrentAlbum()
@@ -382,28 +441,48 @@ void AppState::cleanMissingInCurrentAlbum()
         return;
     const QString name = m_currentAlbum->name;
     const QList<AlbumItem> missing = m_albumMissingItems;
-    if (!removeAlbumRows(missing, Localization::text("清理找不到的照片")))
-        return;
-    m_albumMissingItems.clear();
-    Q_EMIT albumMissingItemsChanged();
-    showStatus(Localization::format("已从“%@”去掉 %lld 项找不到的照片，Ctrl+Z 撤销", name, missing.size()));
+    removeAlbumRows(missing, Localization::text("清理找不到的照片"), [this, name, missing] {
+        m_albumMissingItems.clear();
+        Q_EMIT albumMissingItemsChanged();
+        showStatus(Localization::format("已从“%@”去掉 %lld 项找不到的照片，Ctrl+Z 撤销", name, missing.size()));
+    });
 }
 
-bool AppState::removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName)
+std::optional<UndoManager::Stack> AppState::undoStackNow() const
+{
+    // Captured when the step starts: the commit ends after an undo has
+    // returned, and its inverse belongs on the stack the step came from.
+    // A user's own change (no stack) is filed as a new step.
+    if (m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing()))
+        return m_undoManager->stackForRegistration();
+    return std::nullopt;
+}
+
+void AppState::removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName,
+                               std::function<void()> removed)
 {
     if (rows.isEmpty())
-        return false;
-    try {
-        m_deps.database->deleteAlbumItems(toVector(rows));
-    } catch (const std::exception& error) {
-        // The rows are still there: keep the list and offer no undo.
-        showStatus(Localization::text("从相册移除失败：") + describe(error));
-        return false;
-    }
-    if (m_undoManager) {
-        m_undoManager->registerUndo(this, [this, rows, actionName] { restoreAlbumRows(rows, actionName); });
-        m_undoManager->setActionName(actionName);
-    }
+        return;
+    const std::optional<UndoManager::Stack> stack = undoStackNow();
+    changeAlbums([rows](DatabaseManager& db) {
+        db.deleteAlbumItems(toVector(rows));
+        return AlbumChange();
+    }, [this, rows, actionName, stack, removed = std::move(removed)](const AlbumChange& change) {
+        if (change.error) {
+            // The rows are still there: keep the list and offer no undo.
+            showStatus(Localization::text("从相册移除失败：") + *change.error);
+            return;
+        }
+        finishAlbumRowRemoval(rows, actionName, stack);
+        if (removed)
+            removed();
+    });
+}
+
+void AppState::finishAlbumRowRemoval(const QList<AlbumItem>& rows, const QString& actionName,
+                                     const std::optional<UndoManager::Stack>& stack)
+{
+    fileUndoStep(stack, [this, rows, actionName] { restoreAlbumRows(rows, actionName); }, actionName);
     if (m_currentAlbum && m_currentAlbum->id) {
         QSet<QString> shown;
         for (const AlbumItem& row : rows) {
@@ -422,31 +501,31 @@ bool AppState::removeAlbumRows(const QList<AlbumItem>& rows, const QString& acti
             Q_EMIT albumMissingItemsChanged();
         }
     }
-    return true;
 }
 
 void AppState::restoreAlbumRows(const QList<AlbumItem>& rows, const QString& actionName)
 {
-    QList<AlbumItem> inserted;
-    if (!rows.isEmpty()) {
-        try {
-            inserted = toList(m_deps.database->insertAlbumItems(toVector(rows)));
-        } catch (const std::exception& error) {
-            showStatus(Localization::text("加回相册失败：") + describe(error));
+    const std::optional<UndoManager::Stack> stack = undoStackNow();
+    changeAlbums([rows](DatabaseManager& db) {
+        AlbumChange change;
+        if (!rows.isEmpty())
+            change.rows = toList(db.insertAlbumItems(toVector(rows)));
+        return change;
+    }, [this, actionName, stack](const AlbumChange& change) {
+        if (change.error) {
+            showStatus(Localization::text("加回相册失败：") + *change.error);
             return;
         }
-    }
-    if (m_undoManager) {
-        m_undoManager->registerUndo(this, [this, inserted, actionName] { removeAlbumRows(inserted, actionName); });
-        m_undoManager->setActionName(actionName);
-    }
-    showStatus(Localization::format("已加回相册 %lld 项", inserted.size()));
+        const QList<AlbumItem> inserted = change.rows;
+        fileUndoStep(stack, [this, inserted, actionName] { removeAlbumRows(inserted, actionName); }, actionName);
+        showStatus(Localization::format("已加回相册 %lld 项", inserted.size()));
 
-    if (!m_currentAlbum || !m_currentAlbum->id)
-        return;
-    const qint64 shown = *m_currentAlbum->id;
-    const bool touchesShown = std::any_of(inserted.cbegin(), inserted.cend(),
-                                          [shown](const AlbumItem& row) { return row.albumID == shown; });
-    if (touchesShown)
-        reloadSelecting(pathsOf(inserted));
+        if (!m_currentAlbum || !m_currentAlbum->id)
+            return;
+        const qint64 shown = *m_currentAlbum->id;
+        const bool touchesShown = std::any_of(inserted.cbegin(), inserted.cend(),
+                                              [shown](const AlbumItem& row) { return row.albumID == shown; });
+        if (touchesShown)
+            reloadSelecting(pathsOf(inserted));
+    });
 }

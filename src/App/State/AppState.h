@@ -571,9 +571,21 @@ private:
     // ---- private: albums ----
     void reloadAlbum(const Album& album);
     void reloadAlbums();
+    void applyAlbums(const QList<Album>& albums);
+    struct AlbumChange {
+        std::optional<QString> error;     // nothing was committed
+        std::optional<QList<Album>> albums; // the list read back after the commit
+        Album created;
+        QList<AlbumItem> rows;
+    };
+    void changeAlbums(std::function<AlbumChange(DatabaseManager&)> work, std::function<void(const AlbumChange&)> done);
+    void deleteAlbumAfterConfirming(const Album& album, qsizetype count);
     QString uniqueAlbumName(const QString& base) const;
     bool isShownAlbum(qint64 albumID) const;
-    bool removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
+    std::optional<UndoManager::Stack> undoStackNow() const;
+    void removeAlbumRows(const QList<AlbumItem>& rows, const QString& actionName, std::function<void()> removed = {});
+    void finishAlbumRowRemoval(const QList<AlbumItem>& rows, const QString& actionName,
+                               const std::optional<UndoManager::Stack>& stack);
     void restoreAlbumRows(const QList<AlbumItem>& rows, const QString& actionName);
 
     // ---- private: files opened from outside ----

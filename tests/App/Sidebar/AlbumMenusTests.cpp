@@ -95,7 +95,7 @@ TEST_F(AlbumMenusTest, AlbumShownWithFiveSelected)
     ASSERT_TRUE(five.remove);
     EXPECT_EQ(five.remove->text(), QStringLiteral("从相册移除（5 项）"));
     five.remove->trigger();
-    EXPECT_TRUE(state.images().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return state.images().isEmpty(); }));
     EXPECT_TRUE(database->albumItems(*album.id).empty());
 }
 

@@ -94,6 +94,6 @@ TEST_F(SidebarMenusTest, AlbumMenuOffersCleaningOnlyForTheShownAlbumWithMissingI
                            QStringLiteral("删除相册…")}));
     EXPECT_EQ(titles(SidebarMenus::albumMenu(state, other)), plain);
     run(SidebarMenus::albumMenu(state, shown), QStringLiteral("album.clean"));
-    EXPECT_TRUE(state.albumMissingItems().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return state.albumMissingItems().isEmpty(); }));
     EXPECT_EQ(titles(SidebarMenus::albumMenu(state, shown)), plain);
 }

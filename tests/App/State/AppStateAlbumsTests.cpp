@@ -108,10 +108,10 @@ TEST_F(AlbumStateTest, CreateRenameAndDeleteReportAndKeepTheListCurrent)
     AppState state(dependencies());
     prompts.nameAnswers.push_back(QStringLiteral("Trips"));
     state.promptNewAlbum({});
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已新建相册“Trips”"));
     ASSERT_EQ(state.albums().size(), 1);
     const Album trips = state.albums().first();
     EXPECT_EQ(trips.name, QStringLiteral("Trips"));
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已新建相册“Trips”"));
     EXPECT_FALSE(state.currentAlbum()); // not opened
 
     // The same name changes nothing and says nothing.
@@ -123,15 +123,19 @@ TEST_F(AlbumStateTest, CreateRenameAndDeleteReportAndKeepTheListCurrent)
     openAndWait(state, trips);
     prompts.nameAnswers.push_back(QStringLiteral("Summer"));
     state.promptRenameAlbum(trips);
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("相册已重命名为“Summer”"));
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("相册已重命名为“Summer”"));
     ASSERT_TRUE(state.currentAlbum());
     EXPECT_EQ(state.currentAlbum()->name, QStringLiteral("Summer"));
     EXPECT_EQ(state.albums().first().name, QStringLiteral("Summer"));
 
     // Declining the delete question keeps the album.
     prompts.confirmAnswers.push_back(false);
+    const qsizetype asked = prompts.calls.size();
     state.confirmDeleteAlbum(*state.currentAlbum());
+    ASSERT_TRUE(waitUntil([&] { return prompts.calls.size() > asked; })); // after the count is read
+    QTest::qWait(50);
     EXPECT_EQ(state.albums().size(), 1);
+    EXPECT_EQ(database->fetchAlbums().size(), 1u);
     // No undo: asked so that Return keeps the album.
     EXPECT_EQ(prompts.calls.last().kind, QStringLiteral("confirmIrreversible"));
     EXPECT_EQ(prompts.calls.last().paths,
@@ -149,7 +153,7 @@ TEST_F(AlbumStateTest, CreateFailureIsReported)
     prompts.nameAnswers.push_back(QStringLiteral("Trips"));
     state.promptNewAlbum({});
     // The reason in the user's words, not SQLite's English or the statement.
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("新建相册失败：数据库出错（错误码 %1）").arg(SQLITE_CONSTRAINT_TRIGGER));
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("新建相册失败：数据库出错（错误码 %1）").arg(SQLITE_CONSTRAINT_TRIGGER));
     EXPECT_TRUE(state.albums().isEmpty());
 }
 
@@ -186,17 +190,19 @@ TEST_F(AlbumStateTest, AddingCountsAlreadyPresentAndSkippedFolders_UndoAndRedoAl
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("添加到相册"));
 
     undo.undo();
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已撤销添加到相册“A”"));
     EXPECT_EQ(rowPaths(album), (QStringList{a}));
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已撤销添加到相册“A”"));
     EXPECT_TRUE(QFileInfo::exists(b)); // files are never touched
 
+    ASSERT_TRUE(undo.canRedo());
     undo.redo();
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已加回相册 2 项"));
     EXPECT_EQ(rowPaths(album), (QStringList{a, b, c}));
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已加回相册 2 项"));
 
+    ASSERT_TRUE(undo.canUndo());
     undo.undo();
-    EXPECT_EQ(rowPaths(album), (QStringList{a}));
-    EXPECT_TRUE(undo.canRedo());
+    ASSERT_TRUE(waitUntil([&] { return rowPaths(album) == QStringList{a}; }));
+    ASSERT_TRUE(waitUntil([&] { return undo.canRedo(); }));
 }
 
 TEST_F(AlbumStateTest, AddingNothingNewRegistersNoUndo)
@@ -249,20 +255,22 @@ TEST_F(AlbumStateTest, RemovingFromTheShownAlbumLeavesFilesAndUndoBringsThemBack
 
     QSignalSpy scans(&state, &AppState::isScanningChanged);
     state.removeFromCurrentAlbum({a, b});
-    EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("c.jpg")}); // at once, no reload
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已从“A”移除 2 项，文件没有删除，Ctrl+Z 撤销"));
+    EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("c.jpg")}); // no reload
     EXPECT_EQ(scans.count(), 0);
     EXPECT_EQ(state.selection(), QSet<QString>{c});
     EXPECT_EQ(rowPaths(album), QStringList{c});
     EXPECT_TRUE(QFileInfo::exists(a) && QFileInfo::exists(b));
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已从“A”移除 2 项，文件没有删除，Ctrl+Z 撤销"));
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("从相册移除"));
 
     undo.undo();
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已加回相册 2 项"));
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已加回相册 2 项"));
     ASSERT_TRUE(waitUntil([&] { return state.images().size() == 3 && !state.isScanning(); }));
     EXPECT_EQ(state.selection(), (QSet<QString>{a, b}));
 
+    ASSERT_TRUE(undo.canRedo());
     undo.redo();
+    ASSERT_TRUE(waitUntil([&] { return state.images().size() == 1; }));
     EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("c.jpg")});
     EXPECT_EQ(rowPaths(album), QStringList{c});
 }
@@ -281,19 +289,19 @@ TEST_F(AlbumStateTest, CleaningMissingEntriesAndItsUndo)
     EXPECT_EQ(state.albumMissingItems().first().path, b);
 
     state.cleanMissingInCurrentAlbum();
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已从“A”去掉 1 项找不到的照片，Ctrl+Z 撤销"));
     EXPECT_TRUE(state.albumMissingItems().isEmpty());
     EXPECT_EQ(rowPaths(album), QStringList{a});
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已从“A”去掉 1 项找不到的照片，Ctrl+Z 撤销"));
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("清理找不到的照片"));
 
     undo.undo();
-    EXPECT_EQ(rowPaths(album), (QStringList{a, b}));
     ASSERT_TRUE(waitUntil([&] { return !state.isScanning() && state.albumMissingItems().size() == 1; }));
+    EXPECT_EQ(rowPaths(album), (QStringList{a, b}));
     EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("a.jpg")});
 
     // Redone, the entry is no longer listed as missing; nothing left: nothing happens.
     undo.redo();
-    EXPECT_TRUE(state.albumMissingItems().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return state.albumMissingItems().isEmpty(); }));
     EXPECT_EQ(rowPaths(album), QStringList{a});
     state.showStatus(QStringLiteral("before"));
     state.cleanMissingInCurrentAlbum();
@@ -316,15 +324,15 @@ TEST_F(AlbumStateTest, DeletingTheShownAlbumReturnsToTheLastFolder)
     // Another album: the browser stays where it is.
     prompts.confirmAnswers.push_back(true);
     state.confirmDeleteAlbum(other);
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“Other”，里面的照片没有删除"));
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已删除相册“Other”，里面的照片没有删除"));
     EXPECT_EQ(state.currentAlbum(), shown);
 
     prompts.confirmAnswers.push_back(true);
     state.confirmDeleteAlbum(shown);
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已删除相册“Shown”，里面的照片没有删除"));
     EXPECT_EQ(prompts.calls.last().paths.value(1),
               QStringLiteral("相册里的 1 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。"));
     EXPECT_FALSE(state.currentAlbum());
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“Shown”，里面的照片没有删除"));
     EXPECT_TRUE(state.images().isEmpty()); // until the last folder is found
     ASSERT_TRUE(waitUntil([&] { return state.currentFolder() == photos; }));
     EXPECT_TRUE(QFileInfo::exists(photos + QStringLiteral("/p.jpg")));
@@ -417,7 +425,7 @@ TEST_F(AlbumStateTest, DatabaseErrorsAreReportedAsErrorsWithoutUndo)
     EXPECT_FALSE(undo.canUndo());
 
     state.removeFromCurrentAlbum({a});
-    EXPECT_TRUE(state.statusMessage()->startsWith(QStringLiteral("从相册移除失败：")));
+    EXPECT_TRUE(waitForStatus(state).startsWith(QStringLiteral("从相册移除失败：")));
     EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("a.jpg")}); // still in the album, still listed
     EXPECT_FALSE(undo.canUndo());
     EXPECT_EQ(rowPaths(album), QStringList{a});
@@ -432,12 +440,13 @@ TEST_F(AlbumStateTest, AFailedUndoOfARemovalIsReported)
     state.setUndoManager(&undo);
     openAndWait(state, album);
     state.removeFromCurrentAlbum({a});
+    waitForStatus(state);
     database->write([](SqliteConnection& db) {
         db.execute(QStringLiteral("CREATE TRIGGER fail_insert BEFORE INSERT ON album_items "
                                   "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
     });
     undo.undo();
-    EXPECT_TRUE(state.statusMessage()->startsWith(QStringLiteral("加回相册失败：")));
+    EXPECT_TRUE(waitForStatus(state).startsWith(QStringLiteral("加回相册失败：")));
     EXPECT_FALSE(undo.canRedo()); // nothing to redo: nothing came back
 }
 
@@ -459,6 +468,7 @@ TEST_F(AlbumStateTest, RemovingWhileAnAlbumIsShownAsksRemoveOrTrash)
 
     prompts.albumDeleteAnswers.push_back(AppPrompts::AlbumDeleteChoice::RemoveFromAlbum);
     state.trash({a});
+    ASSERT_TRUE(waitUntil([&] { return state.images().size() == 1; }));
     EXPECT_TRUE(QFileInfo::exists(a));
     EXPECT_EQ(rowPaths(album), QStringList{b});
 

@@ -168,7 +168,8 @@ TEST_F(SlowDiskTest, AnAdditionToAnAlbumDeletedMeanwhileIsDropped)
     state.addToAlbum(album, QStringList{share + QStringLiteral("/a.jpg")});
     prompts.confirmAnswers = {true};
     state.confirmDeleteAlbum(album); // while the share is still being asked
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“旅行”，里面的照片没有删除"));
+    ASSERT_TRUE(waitUntil([&] { return state.statusMessage() == QStringLiteral("已删除相册“旅行”，里面的照片没有删除"); },
+                          300ms));
 
     waitUntil([] { return false; }, 600ms);
     EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“旅行”，里面的照片没有删除"));

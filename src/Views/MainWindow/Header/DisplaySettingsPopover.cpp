@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
 
+#include "App/BuildInfo.h"
 #include "App/Shell/MainWindowLayout.h"
 
 #include "App/AppNotifications.h"
@@ -145,7 +146,7 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     QWidget* updates = addRow(Row::UpdateHeading, true);
     updates->layout()->addWidget(heading(Localization::text("软件更新"), updates));
     QWidget* version = addRow(Row::Version, false);
-    version->layout()->addWidget(note(DisplaySettingsModel::versionText(QApplication::applicationVersion()), version));
+    version->layout()->addWidget(note(DisplaySettingsModel::versionText(BuildInfo::appVersion()), version));
     QWidget* check = addRow(Row::CheckForUpdates, false);
     m_checkUpdates = new QPushButton(Localization::text("检查更新…"), check);
     check->layout()->addWidget(m_checkUpdates);

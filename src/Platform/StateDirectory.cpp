@@ -1,0 +1,24 @@
+#include "Platform/StateDirectory.h"
+
+#include <QFile>
+
+#include <cstdlib>
+
+namespace StateDirectory {
+
+std::string nativePath()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    // The base directory specification ignores relative values.
+    if (state && state[0] == '/')
+        return std::string(state) + "/Lumvex";
+    const char* home = std::getenv("HOME");
+    return std::string(home && home[0] ? home : "/tmp") + "/.local/state/Lumvex";
+}
+
+QString path()
+{
+    return QFile::decodeName(nativePath().c_str());
+}
+
+} // namespace StateDirectory

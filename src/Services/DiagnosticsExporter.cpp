@@ -1,0 +1,327 @@
+#include "Services/DiagnosticsExporter.h"
+
+#include "App/BuildInfo.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Services/DiagnosticsCollector.h"
+#include "Services/FileOperations.h"
+#include "Utilities/SystemErrorText.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QStringConverter>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+#include <zip.h>
+
+Q_DECLARE_LOGGING_CATEGORY(lcDiagnostics)
+
+namespace DiagnosticsExporter {
+
+namespace {
+
+// A small regular file, never through a link.
+std::optional<QByteArray> readSmallFile(const QString& path, qint64 limit)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray data(st.st_size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    data.truncate(got);
+    return data;
+}
+
+QString osReleaseName()
+{
+    std::optional<QByteArray> text = readSmallFile(QStringLiteral("/etc/os-release"), 64 * 1024);
+    if (!text)
+        text = readSmallFile(QStringLiteral("/usr/lib/os-release"), 64 * 1024);
+    if (!text)
+        return QStringLiteral("-");
+    for (const QByteArray& line : text->split('\n')) {
+        if (line.startsWith("PRETTY_NAME=")) {
+            QByteArray value = line.mid(12).trimmed();
+            if (value.size() >= 2 && (value.startsWith('"') || value.startsWith('\'')))
+                value = value.mid(1, value.size() - 2);
+            return QString::fromUtf8(value);
+        }
+    }
+    return QStringLiteral("-");
+}
+
+QString dmiProduct()
+{
+    const std::optional<QByteArray> name =
+        readSmallFile(QStringLiteral("/sys/class/dmi/id/product_name"), 4096);
+    const QString text = name ? QString::fromUtf8(*name).trimmed() : QString();
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
+QString levelText(const QString& level)
+{
+    static const QStringList known {QStringLiteral("debug"), QStringLiteral("info"), QStringLiteral("notice"),
+                                    QStringLiteral("error"), QStringLiteral("fault")};
+    return known.contains(level) ? level : QStringLiteral("undefined");
+}
+
+bool isUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    (void)decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+} // namespace
+
+Privacy Privacy::current()
+{
+    Privacy p;
+    p.home = QDir::homePath();
+    if (const passwd* pw = ::getpwuid(::getuid())) {
+        p.account = QString::fromLocal8Bit(pw->pw_name);
+        p.fullName = QString::fromLocal8Bit(pw->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
+    }
+    return p;
+}
+
+QString scrub(const QString& text, const Privacy& privacy)
+{
+    QString out = text;
+    if (privacy.home.size() > 1) {
+        out.replace(privacy.home, QStringLiteral("~"));
+        QString escaped = privacy.home;
+        escaped.replace(QLatin1Char('/'), QStringLiteral("\\/"));
+        out.replace(escaped, QStringLiteral("~"));
+    }
+    if (privacy.fullName.size() > 2)
+        out.replace(privacy.fullName, QStringLiteral("<user>"));
+    if (privacy.account.size() > 2)
+        out.replace(privacy.account, QStringLiteral("<user>"));
+    return out;
+}
+
+QByteArray scrubBytes(const QByteArray& bytes, const Privacy& privacy)
+{
+    QByteArray out = bytes;
+    if (privacy.home.size() > 1) {
+        const QByteArray home = privacy.home.toUtf8();
+        out.replace(home, "~");
+        QByteArray escaped = home;
+        escaped.replace("/", "\\/");
+        out.replace(escaped, "~");
+    }
+    if (privacy.fullName.size() > 2)
+        out.replace(privacy.fullName.toUtf8(), "<user>");
+    if (privacy.account.size() > 2)
+        out.replace(privacy.account.toUtf8(), "<user>");
+    return out;
+}
+
+LogExcerpt format(const QList<LogStore::Entry>& entries, const QString& source, const Privacy& privacy)
+{
+    const qsizetype dropped = std::max<qsizetype>(0, entries.size() - kLogEntryLimit);
+    QString text = QStringLiteral("Log source: ") + source + QStringLiteral("\nEntries: ")
+                   + QString::number(entries.size());
+    if (dropped > 0)
+        text += QStringLiteral(" (oldest %1 omitted)").arg(dropped);
+    text += QStringLiteral("\n\n");
+    const QLocale c = QLocale::c();
+    for (qsizetype i = dropped; i < entries.size(); ++i) {
+        const LogStore::Entry& e = entries.at(i);
+        text += c.toString(e.time.toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral(" [")
+                + levelText(e.level) + QStringLiteral("] pid ") + QString::number(e.pid) + QLatin1Char(' ')
+                + e.category + QStringLiteral(": ") + e.message + QLatin1Char('\n');
+    }
+    return {source, scrub(text, privacy)};
+}
+
+LogExcerpt readLogs(const QDateTime& since, const QString& logDirectory, const QList<LogStore::Entry>& memory,
+                    const Privacy& privacy)
+{
+    const bool haveFiles = QFileInfo::exists(logDirectory + QStringLiteral("/lumvex.jsonl"))
+                           || QFileInfo::exists(logDirectory + QStringLiteral("/lumvex.1.jsonl"));
+    if (haveFiles) {
+        const QList<LogStore::Entry> entries = LogStore::readFiles(logDirectory, since);
+        const QString when = since.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+        return format(entries, QStringLiteral("Lumvex log files, since ") + when, privacy);
+    }
+    const QString failure = QStringLiteral("log files: none stored");
+    if (!memory.isEmpty())
+        return format(memory, QStringLiteral("current process only; ") + failure, privacy);
+    qCWarning(lcDiagnostics).noquote() << QStringLiteral("导出诊断：读不到日志 %1").arg(failure);
+    return {QStringLiteral("unavailable"),
+            scrub(QStringLiteral("Log source: unavailable\n- ") + failure + QLatin1Char('\n'), privacy)};
+}
+
+QString systemInfo(const QDateTime& now)
+{
+    utsname names {};
+    ::uname(&names);
+    const qint64 memory = qint64(::sysconf(_SC_PHYS_PAGES)) * qint64(::sysconf(_SC_PAGESIZE));
+    QStringList system = QLocale::system().uiLanguages();
+    while (system.size() > 3)
+        system.removeLast();
+    const QStringList lines {
+        QStringLiteral("App: Lumvex"),
+        QStringLiteral("Desktop ID: lumvex.desktop"),
+        QStringLiteral("Version: ") + BuildInfo::appVersion(),
+        QStringLiteral("OS: ") + osReleaseName() + QStringLiteral("; kernel ") + QString::fromUtf8(names.release),
+        QStringLiteral("Model: ") + dmiProduct(),
+        QStringLiteral("Architecture: ") + QString::fromUtf8(names.machine),
+        QStringLiteral("Memory: %1 GB").arg(memory >> 30),
+        QStringLiteral("App languages: zh-Hans"),
+        QStringLiteral("System languages: ") + system.join(QStringLiteral(", ")),
+        QStringLiteral("Exported: ") + now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate),
+    };
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString suggestedFileName(const QDateTime& now)
+{
+    return QStringLiteral("Lumvex-Diagnostics-") + DiagnosticsCollector::fileStamp(now) + QStringLiteral(".zip");
+}
+
+QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
+{
+    zip_error_t zerror;
+    zip_error_init(&zerror);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerror);
+    if (!buffer) {
+        *error = SystemErrorText::of(ENOMEM);
+        return {};
+    }
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerror);
+    if (!archive) {
+        zip_source_free(buffer);
+        *error = SystemErrorText::of(ENOMEM);
+        return {};
+    }
+    zip_source_keep(buffer); // read back after the close
+    bool ok = true;
+    for (const auto& [name, data] : entries) {
+        const QByteArray path = name.toUtf8();
+        if (name.endsWith(QLatin1Char('/'))) {
+            ok = zip_dir_add(archive, path.constData(), ZIP_FL_ENC_UTF_8) >= 0;
+        } else {
+            // The archive copies nothing until it is closed; `entries` lives
+            // until then.
+            zip_source_t* source = zip_source_buffer(archive, data.constData(), zip_uint64_t(data.size()), 0);
+            const zip_int64_t index =
+                source ? zip_file_add(archive, path.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
+            if (index < 0 && source)
+                zip_source_free(source);
+            ok = index >= 0;
+            if (ok)
+                zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                 zip_uint32_t(0100600) << 16);
+        }
+        if (!ok)
+            break;
+    }
+    if (!ok || zip_close(archive) != 0) {
+        zip_discard(archive); // still open after a failed close
+        zip_source_free(buffer);
+        *error = SystemErrorText::of(ENOMEM);
+        return {};
+    }
+    QByteArray out;
+    if (zip_source_open(buffer) == 0) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            out.resize(qsizetype(st.size));
+            if (zip_source_read(buffer, out.data(), st.size) != zip_int64_t(st.size))
+                out.clear();
+        }
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    if (out.isEmpty())
+        *error = SystemErrorText::of(ENOMEM);
+    return out;
+}
+
+Result writeArchive(const QString& destination, const QString& diagnosticsDirectory, const QString& logDirectory,
+                    const QList<LogStore::Entry>& memory, const QDateTime& now, const CancellationToken& token,
+                    const Privacy& privacy)
+{
+    Result result;
+    const QString top = QStringLiteral("Lumvex-Diagnostics-") + DiagnosticsCollector::fileStamp(now) + QLatin1Char('/');
+    QList<QPair<QString, QByteArray>> entries;
+    entries.append({top, {}});
+    entries.append({top + QStringLiteral("system-info.txt"), scrub(systemInfo(now), privacy).toUtf8()});
+    const LogExcerpt excerpt = readLogs(now.addSecs(-kLogWindowSeconds), logDirectory, memory, privacy);
+    result.source = excerpt.source;
+    entries.append({top + QStringLiteral("log.txt"), excerpt.text.toUtf8()});
+    entries.append({top + QStringLiteral("CrashReports/"), {}});
+    int copied = 0;
+    for (const QString& report : DiagnosticsCollector::storedFiles(diagnosticsDirectory)) {
+        if (token.isCancelled()) {
+            result.cancelled = true;
+            return result;
+        }
+        const std::optional<QByteArray> bytes = readSmallFile(report, kReportLimit);
+        if (!bytes)
+            continue; // a link or an oversized file is not one of ours
+        const QByteArray scrubbed =
+            isUtf8(*bytes) ? scrub(QString::fromUtf8(*bytes), privacy).toUtf8() : scrubBytes(*bytes, privacy);
+        entries.append({top + QStringLiteral("CrashReports/") + QFileInfo(report).fileName(), scrubbed});
+        ++copied;
+    }
+    if (copied == 0)
+        entries.append({top + QStringLiteral("CrashReports/README.txt"),
+                        QByteArrayLiteral("No crash reports yet.\nLumvex stores a report at the next start after a "
+                                          "crash.")});
+
+    QString error;
+    const QByteArray archive = zip(entries, &error);
+    if (archive.isEmpty()) {
+        result.error = error;
+        return result;
+    }
+    if (token.isCancelled()) {
+        result.cancelled = true;
+        return result;
+    }
+
+    // Only now, with the archive whole, does a file at the chosen name go
+    // to the Trash; when it cannot, the archive takes a free name.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(destination).constData(), &st) == 0) {
+        try {
+            FileOperations::trashOrBackupToLocalTrash(destination);
+        } catch (const std::exception&) {
+        }
+    }
+    const AtomicFileWriter::Result written =
+        AtomicFileWriter::write(destination, archive, 0600, AtomicFileWriter::Naming::unique);
+    if (written.error != 0) {
+        result.error = SystemErrorText::of(written.error);
+        return result;
+    }
+    result.path = written.finalPath;
+    return result;
+}
+
+} // namespace DiagnosticsExporter

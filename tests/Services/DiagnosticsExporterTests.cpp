@@ -1,0 +1,167 @@
+#include "Services/DiagnosticsExporter.h"
+#include "Services/FeedbackMail.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+using DiagnosticsExporter::Privacy;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every entry of a zip file: name → content.
+QMap<QString, QByteArray> unzip(const QString& path)
+{
+    QMap<QString, QByteArray> out;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        QByteArray data(qsizetype(st.size), Qt::Uninitialized);
+        if (zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0)) {
+            zip_fread(file, data.data(), st.size);
+            zip_fclose(file);
+        }
+        out.insert(QString::fromUtf8(st.name), data);
+    }
+    zip_close(archive);
+    return out;
+}
+
+LogStore::Entry entry(int n, const QString& message = QStringLiteral("m"))
+{
+    return {QDateTime::fromMSecsSinceEpoch(1700000000000 + n), QStringLiteral("info"), 7, QStringLiteral("Test"),
+            message};
+}
+
+const Privacy kPrivacy {QStringLiteral("/home/ab"), QStringLiteral("Anna Berg"), QStringLiteral("ab")};
+
+} // namespace
+
+TEST(DiagnosticsExporter, PrivacyBlanksHomeAndLongEnoughNames)
+{
+    struct Case {
+        Privacy privacy;
+        QString in, out;
+    };
+    const Privacy longAccount {QStringLiteral("/home/anna"), QString(), QStringLiteral("anna")};
+    const QList<Case> cases {
+        {kPrivacy, QStringLiteral("/home/ab/Pictures/a.jpg"), QStringLiteral("~/Pictures/a.jpg")},
+        {kPrivacy, QStringLiteral(R"({"p":"\/home\/ab\/x"})"), QStringLiteral(R"({"p":"~\/x"})")},
+        {kPrivacy, QStringLiteral("by Anna Berg"), QStringLiteral("by <user>")},
+        {kPrivacy, QStringLiteral("ab cab"), QStringLiteral("ab cab")}, // two letters: kept
+        {longAccount, QStringLiteral("/home/anna/x anna"), QStringLiteral("~/x <user>")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DiagnosticsExporter::scrub(c.in, c.privacy), c.out) << c.in.toStdString();
+    // Bytes that are not UTF-8 are scrubbed too.
+    EXPECT_EQ(DiagnosticsExporter::scrubBytes(QByteArray("\xff/home/ab/x\xfe"), kPrivacy), QByteArray("\xff~/x\xfe"));
+}
+
+TEST(DiagnosticsExporter, LogTextKeepsTheNewestFiveThousandLines)
+{
+    QList<LogStore::Entry> entries;
+    for (int i = 0; i < 7000; ++i)
+        entries << entry(i, QStringLiteral("line %1 in /home/ab").arg(i));
+    const auto excerpt = DiagnosticsExporter::format(entries, QStringLiteral("test"), kPrivacy);
+    const QStringList lines = excerpt.text.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("Log source: test"));
+    EXPECT_EQ(lines.value(1), QStringLiteral("Entries: 7000 (oldest 2000 omitted)"));
+    EXPECT_EQ(lines.value(2), QString());
+    EXPECT_EQ(lines.size(), 3 + 5000 + 1); // a final newline
+    EXPECT_TRUE(lines.value(3).endsWith(QStringLiteral("[info] pid 7 Test: line 2000 in ~")));
+    EXPECT_FALSE(excerpt.text.contains(QStringLiteral("/home/ab")));
+}
+
+TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFileThroughTheTrash)
+{
+    QTemporaryDir dir;
+    const TempHome home(dir.filePath(QStringLiteral("home")));
+    const QString reports = dir.filePath(QStringLiteral("Diagnostics"));
+    const QString logs = dir.filePath(QStringLiteral("log"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString target = dir.filePath(QStringLiteral("out/diag.zip"));
+    writeFile(target, "an older archive");
+
+    // No reports: only the README; the log comes from this process.
+    auto result = DiagnosticsExporter::writeArchive(target, reports, logs, {entry(1)}, now,
+                                                    CancellationToken::never(), kPrivacy);
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    EXPECT_EQ(result.path, target);
+    EXPECT_TRUE(home.trashedNames().contains(QStringLiteral("diag.zip")));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    QMap<QString, QByteArray> files = unzip(target);
+    const QString top = QStringLiteral("Lumvex-Diagnostics-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    EXPECT_EQ(files.value(top + QStringLiteral("/system-info.txt")).count('\n'), 10);
+    EXPECT_TRUE(files.value(top + QStringLiteral("/log.txt")).startsWith("Log source: current process only"));
+    EXPECT_EQ(files.value(top + QStringLiteral("/CrashReports/README.txt")),
+              QByteArray("No crash reports yet.\nLumvex stores a report at the next start after a crash."));
+
+    // Stored reports, scrubbed; a link among them is not followed; the log
+    // files are read when they exist.
+    writeFile(reports + QStringLiteral("/diagnostic-20240101-000000-aaaaaaaaaaaa.json"), R"({"p":"\/home\/ab\/x"})");
+    writeFile(dir.filePath(QStringLiteral("secret.txt")), "secret");
+    QFile::link(dir.filePath(QStringLiteral("secret.txt")),
+                reports + QStringLiteral("/diagnostic-20240102-000000-bbbbbbbbbbbb.json"));
+    writeFile(logs + QStringLiteral("/lumvex.jsonl"),
+              "{\"t\":" + QByteArray::number(now.toMSecsSinceEpoch()) + ",\"l\":\"error\",\"pid\":3,\"c\":\"X\",\"m\":\"stored\"}\n");
+    result = DiagnosticsExporter::writeArchive(target, reports, logs, {}, now, CancellationToken::never(), kPrivacy);
+    ASSERT_TRUE(result.error.isEmpty());
+    files = unzip(target);
+    EXPECT_EQ(files.value(top + QStringLiteral("/CrashReports/diagnostic-20240101-000000-aaaaaaaaaaaa.json")),
+              QByteArray(R"({"p":"~\/x"})"));
+    EXPECT_FALSE(files.contains(top + QStringLiteral("/CrashReports/diagnostic-20240102-000000-bbbbbbbbbbbb.json")));
+    EXPECT_FALSE(files.contains(top + QStringLiteral("/CrashReports/README.txt")));
+    EXPECT_TRUE(files.value(top + QStringLiteral("/log.txt")).contains("[error] pid 3 X: stored"));
+    EXPECT_TRUE(result.source.startsWith(QStringLiteral("Lumvex log files, since ")));
+}
+
+TEST(DiagnosticsExporter, AnUnwritableFolderFailsWithItsReasonAndLeavesNothing)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes anywhere";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("locked"));
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0500);
+    const auto result = DiagnosticsExporter::writeArchive(folder + QStringLiteral("/d.zip"), dir.filePath("none"),
+                                                          dir.filePath("log"), {}, QDateTime::currentDateTime(),
+                                                          CancellationToken::never(), kPrivacy);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+TEST(FeedbackMail, LinkEncodesEveryByteOutsideTheSafeSet)
+{
+    const QString link = FeedbackMail::link(QStringLiteral("help@example.org"), QStringLiteral("1.0 (5)"),
+                                            QStringLiteral("Linux 6.1"), QStringLiteral("-"));
+    ASSERT_TRUE(link.startsWith(QStringLiteral("mailto:help@example.org?subject=Lumvex%20")));
+    const QString query = link.mid(link.indexOf(QLatin1Char('?')) + 1);
+    for (const QChar c : query)
+        EXPECT_TRUE(c.unicode() < 128 && c != QLatin1Char(' ') && c != QLatin1Char('\n'));
+    EXPECT_TRUE(query.contains(QStringLiteral("%0A%0A%0A%0A%E2%80%94%0A")));
+    // The unreadable model line is left out of the body.
+    const QString body = FeedbackMail::body(QStringLiteral("1.0 (5)"), QStringLiteral("Linux 6.1"), QStringLiteral("-"));
+    EXPECT_TRUE(body.endsWith(QStringLiteral("\n\nLumvex 1.0 (5)\nLinux 6.1\n")));
+}
