@@ -13,8 +13,8 @@ class MediaPlayer;
 
 // What the viewer's video bars show and change for the video on screen: the
 // player, the playback rate, the turned preview, the trimming range and the
-// bookkeeping of a running export. One per viewer; main thread only. Every
-// setter notifies only on a real change.
+// bookkeeping of a running export. One per viewer; main thread only. A
+// setter given the value it holds stays silent.
 class VideoPlaybackState : public QObject {
     Q_OBJECT
 public:
