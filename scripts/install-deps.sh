@@ -6,6 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
+  libqt6opengl6-dev
   libgl-dev libicu-dev
   libvips-dev libvips-tools libheif-dev libheif1
   libexiv2-dev libraw-dev libsqlite3-dev libfontconfig-dev
@@ -15,6 +16,7 @@ PACKAGES=(
   libglib2.0-bin libglib2.0-dev dbus-daemon
   libtiff-dev libzip-dev
   libgdk-pixbuf2.0-bin
+  libmpv-dev libjack-jackd2-dev
 )
 
 missing=()

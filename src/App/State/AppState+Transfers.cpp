@@ -179,6 +179,12 @@ void AppState::revealInFinder(const QSet<QString>& ids, const QSet<QString>& fol
         m_deps.desktop->revealInFileManager(paths);
 }
 
+void AppState::revealFiles(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        m_deps.desktop->revealInFileManager(paths);
+}
+
 namespace {
 
 // The picture as the clipboard takes it: a JPEG's or PNG's own bytes, any

@@ -283,6 +283,9 @@ public:
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
     void copyToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
     void revealInFinder(const QSet<QString>& ids, const QSet<QString>& folders);
+    // Shows files selected in the file manager, listed or not (a file the
+    // viewer just wrote is not listed until the rescan).
+    void revealFiles(const QStringList& paths);
     // Puts the picture on the clipboard: the file with its own bytes (JPEG,
     // PNG) or its decoded image. Reads and decodes on the calling thread.
     bool sendImageToPasteboard(const ImageRecord& record);
@@ -315,6 +318,8 @@ public:
     // Hands the file to its default application; a refusal shows in the
     // status line.
     void openWithDefaultApplication(const ImageRecord& record);
+    // The questions and reports of this window (warnings of the viewer's video edits).
+    AppPrompts& prompts() const { return *m_deps.prompts; }
     void openWatermarkEditor(const ImageRecord& record);
     void openCompare(const QSet<QString>& ids);
     // False without a slideshow launcher, while comparing or editing, or

@@ -94,6 +94,7 @@ const std::array<Row, allTokens.size()>& rows()
         {T::systemCyan, C::named, {{0x1FA5C9}, {0x5AD0F0}}, std::nullopt, std::nullopt},
         {T::systemPink, C::named, {{0xE0336B}, {0xFF5C8D}}, std::nullopt, std::nullopt},
         {T::tertiaryText, C::tertiary, {{0x1B1B22, 0.26}, {0xF3F1F8, 0.26}}, std::nullopt, std::nullopt},
+        {T::systemYellow, C::named, {{0xF2B705}, {0xFFD426}}, std::nullopt, std::nullopt},
     } };
     return table;
 }
@@ -136,7 +137,7 @@ QString name(Token token)
         "viewerBackground", "viewerVeil", "wall", "glow1", "glow2", "glow3", "glow4", "glassFill",
         "glassStroke", "contentPanel", "chipFill", "chipOn", "chipOnText", "pill", "dockFill", "line",
         "systemBlue", "systemTeal", "systemGreen", "systemOrange", "systemRed", "systemPurple",
-        "systemCyan", "systemPink", "tertiaryText",
+        "systemCyan", "systemPink", "tertiaryText", "systemYellow",
     };
     static_assert(std::size(names) == allTokens.size());
     return QString::fromLatin1(names[size_t(token)]);

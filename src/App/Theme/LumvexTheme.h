@@ -48,6 +48,7 @@ enum class Token {
     systemCyan,
     systemPink,
     tertiaryText,
+    systemYellow,     // the trimming range and its handles
 };
 
 inline constexpr std::array allTokens {
@@ -56,7 +57,7 @@ inline constexpr std::array allTokens {
     Token::glow2, Token::glow3, Token::glow4, Token::glassFill, Token::glassStroke, Token::contentPanel,
     Token::chipFill, Token::chipOn, Token::chipOnText, Token::pill, Token::dockFill, Token::line,
     Token::systemBlue, Token::systemTeal, Token::systemGreen, Token::systemOrange, Token::systemRed,
-    Token::systemPurple, Token::systemCyan, Token::systemPink, Token::tertiaryText,
+    Token::systemPurple, Token::systemCyan, Token::systemPink, Token::tertiaryText, Token::systemYellow,
 };
 
 // The token's code name ("accent", "glow1", ...), for logs and tests.

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace ViewerTexts {
@@ -35,6 +36,18 @@ QString rateLabel(float rate)
     double shortest = rate;
     std::from_chars(digits, end.ptr, shortest);
     return QLocale().toString(shortest, 'g', QLocale::FloatingPointShortest) + times;
+}
+
+QString playbackTime(double seconds)
+{
+    const qint64 whole = std::isfinite(seconds) && seconds > 0 ? qint64(std::min(seconds, 1e12)) : 0;
+    const qint64 hours = whole / 3600;
+    const qint64 minutes = whole / 60 % 60;
+    const qint64 rest = whole % 60;
+    auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+    if (hours > 0)
+        return QString::number(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(rest);
+    return QString::number(minutes) + QLatin1Char(':') + two(rest);
 }
 
 QString positionText(qsizetype index, qsizetype total)

@@ -13,6 +13,10 @@ QString saveStatusText(bool isCopy, const QString& filename, bool undoable);
 // locale's number format ("0.5×").
 QString rateLabel(float rate);
 
+// A playback time as the player's controls show it: "0:07", "12:30",
+// "1:02:05"; whole seconds, negative and undefined times as 0.
+QString playbackTime(double seconds);
+
 // The file's place in the list, from a zero-based index: "3 / 12".
 QString positionText(qsizetype index, qsizetype total);
 

@@ -5,6 +5,8 @@
 #include "App/Editor/ViewerEditController.h"
 #include "App/SettingsManager.h"
 #include "App/State/AppState.h"
+#include "App/Viewer/VideoEdits.h"
+#include "App/Viewer/VideoPlaybackState.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "App/Viewer/ViewerToolbarModel.h"
 #include "Editing/AdjustmentExporter.h"
@@ -33,9 +35,10 @@
 #include "Views/Viewer/SendButton.h"
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ShareServices.h"
-#include "Views/Viewer/ThumbnailImageView.h"
 #include "Views/Viewer/ViewerBackdrop.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
+#include "Views/Viewer/VideoPlayerView.h"
+#include "Views/Viewer/VideoToolbar.h"
 #include "Views/Viewer/ViewerToolbar.h"
 
 #include <QAbstractScrollArea>
@@ -59,9 +62,7 @@ constexpr int kEdgeMargin = 16;
 constexpr int kNameMaxWidth = 480;
 constexpr int kNamePaddingH = 16;
 constexpr int kNamePaddingV = 6;
-constexpr int kVideoInset = 64;
 constexpr int kSpinnerDelayMilliseconds = 250;
-constexpr int kPosterPixelSize = 1280;
 
 bool sameVersion(const ImageRecord& a, const ImageRecord& b)
 {
@@ -175,17 +176,6 @@ private:
     int m_step = 0;
 };
 
-QToolButton* barButton(QWidget* parent, const QString& symbol, const QString& toolTip)
-{
-    auto* button = new QToolButton(parent);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(Symbols::icon(symbol));
-    button->setToolTip(toolTip);
-    button->setAccessibleName(toolTip);
-    return button;
-}
-
 } // namespace
 
 ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* parent)
@@ -223,8 +213,6 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
     };
     m_menuPresenter = [](QMenu& menu, const QPoint& at) { menu.popup(at); };
 
-    m_poster = new ThumbnailImageView(*m_services.thumbnails, kPosterPixelSize, ThumbnailImageView::ContentMode::fit,
-                                      this);
     m_spinner = new Spinner(this);
     m_failure = new FailurePlaceholder(this);
     m_nameCapsule = new NameCapsule(this);
@@ -238,28 +226,7 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
         return m_record && m_state.sendImageToPasteboardAsync(*m_record, std::move(done));
     });
 
-    // A video: its poster, and its own bar until the player is built.
-    m_videoBar = new ViewerCapsule(this);
-    auto* videoRow = new QHBoxLayout(m_videoBar);
-    videoRow->setContentsMargins(16, 8, 16, 8);
-    videoRow->setSpacing(16);
-    QToolButton* previous = barButton(m_videoBar, QStringLiteral("chevron.left"), Localization::text("上一个（←）"));
-    QToolButton* next = barButton(m_videoBar, QStringLiteral("chevron.right"), Localization::text("下一个（→）"));
-    connect(previous, &QToolButton::clicked, this, [this] { m_state.showPreviousImage(); });
-    connect(next, &QToolButton::clicked, this, [this] { m_state.showNextImage(); });
-    m_openDefault = new QPushButton(Localization::text("用默认应用打开"), m_videoBar);
-    m_openDefault->setFocusPolicy(Qt::NoFocus);
-    m_openDefault->setFlat(true);
-    connect(m_openDefault, &QPushButton::clicked, this, [this] {
-        if (m_record)
-            m_state.openWithDefaultApplication(*m_record);
-    });
-    auto* videoShare = new ShareButton(m_state, *m_services.share, m_videoBar);
-    videoShare->setObjectName(QStringLiteral("videoShare"));
-    videoRow->addWidget(previous);
-    videoRow->addWidget(next);
-    videoRow->addWidget(m_openDefault);
-    videoRow->addWidget(videoShare);
+    buildVideo();
 
     m_keys = new ViewerKeyFilter(this, {[this] { return keyContext(); },
                                         [this](ViewerKeyCommand command) { perform(command); }},
@@ -286,6 +253,13 @@ ImageViewerView::~ImageViewerView()
 {
     m_keys->remove();
     ++m_loadSerial;
+    // The picture's render context goes before the player it draws.
+    delete m_playerView;
+    m_playerView = nullptr;
+    delete m_videoToolbar;
+    m_videoToolbar = nullptr;
+    delete m_video;
+    m_video = nullptr;
 }
 
 ShellPanes::PaneFactory ImageViewerView::paneFactory()
@@ -349,10 +323,9 @@ void ImageViewerView::follow()
     m_record = record;
     m_backdrop->setRecord(record);
     m_toolbar->setPath(record->path);
-    if (auto* share = m_videoBar->findChild<ShareButton*>(QStringLiteral("videoShare")))
-        share->setPath(record->path);
     if (changed)
         startLoad();
+    followVideo();
     refreshChrome();
     tryConsumePendingViewerAction();
 }
@@ -364,7 +337,7 @@ void ImageViewerView::closeDown()
     m_lastPage.reset();
     m_services.images->close();
     m_canvas->clear();
-    m_poster->setRecord(std::nullopt);
+    followVideo();
     m_backdrop->setRecord(std::nullopt);
     m_canvasState.setCropping(false);
     m_canvasState.setAdjusting(false);
@@ -389,11 +362,9 @@ void ImageViewerView::startLoad()
     if (isVideo()) {
         m_canvas->clear();
         m_canvasState.setLoading(false);
-        m_poster->setRecord(m_record);
         refreshLoadingChrome();
         return;
     }
-    m_poster->setRecord(std::nullopt);
     const ViewerImageKey key = ViewerImageKey::of(*m_record);
     if (ViewerImageLoader::Image kept = m_services.images->cached(key)) {
         // Decoded ahead: shown in this very turn. The loader still learns
@@ -495,8 +466,7 @@ void ImageViewerView::refreshLoadingChrome()
     const bool loading = m_canvasState.isLoading();
     const bool failed = m_canvasState.loadFailed();
     m_canvas->setVisible(!video);
-    m_poster->setVisible(video);
-    m_videoBar->setVisible(video && m_record.has_value());
+    refreshVideoChrome();
     const bool editing = m_edits->isEditing();
     m_toolbar->setVisible(!video && m_record.has_value() && !editing);
     m_cropBar->setVisible(!video && m_record.has_value() && m_canvasState.isCropping());
@@ -532,7 +502,7 @@ void ImageViewerView::layoutLayers()
     const QRect area = rect();
     m_backdrop->setGeometry(area);
     m_canvas->setGeometry(area);
-    m_poster->setGeometry(area.adjusted(kEdgeMargin, kEdgeMargin * 4, -kEdgeMargin, -kVideoInset));
+    layoutVideo();
     const QSize failure = m_failure->sizeHint();
     m_failure->setGeometry(QRect(QPoint((width() - failure.width()) / 2, (height() - failure.height()) / 2), failure));
     const QSize spinner = m_spinner->size();
@@ -545,7 +515,7 @@ void ImageViewerView::layoutLayers()
     m_cropOverlay->setGeometry(QRect(m_canvas->viewport()->mapTo(this, QPoint()), m_canvas->viewport()->size()));
     m_markupOverlay->setGeometry(m_cropOverlay->geometry());
     m_markupBar->setAvailableWidth(width());
-    for (QWidget* bar : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_videoBar),
+    for (QWidget* bar : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_videoToolbar),
                          static_cast<QWidget*>(m_cropBar), static_cast<QWidget*>(m_adjustPanel),
                          static_cast<QWidget*>(m_markupBar)}) {
         QSize size = bar->sizeHint();
@@ -558,7 +528,7 @@ void ImageViewerView::layoutLayers()
     m_cropOverlay->raise();
     m_markupOverlay->raise();
     m_toolbar->raise();
-    m_videoBar->raise();
+    m_videoToolbar->raise();
     m_cropBar->raise();
     m_adjustPanel->raise();
     m_markupBar->raise();
@@ -625,6 +595,8 @@ ViewerKeyContext ImageViewerView::keyContext() const
     context.isAdjusting = m_canvasState.isAdjusting();
     context.isMarkingUp = m_canvasState.isMarkingUp();
     context.isVideo = isVideo();
+    context.isTrimming = m_video->isTrimming();
+    context.quarterTurns = m_video->quarterTurns();
     context.isSlideshowRunning = m_state.isSlideshowRunning();
     context.canAdjust = m_edits->canAdjustCurrentImage();
     context.ctrlActsAsCommand = m_services.settings && m_services.settings->ctrlActsAsCommand();
@@ -689,8 +661,16 @@ void ImageViewerView::perform(ViewerKeyCommand command)
         if (!m_canvasState.isSaving())
             m_edits->exitAdjustMode();
         return;
-    default:
-        // The player is not built yet.
+    case C::saveRotatedVideo:
+        m_videoEdits->saveRotatedVideo();
+        return;
+    case C::resetVideoTurns:
+        m_video->applyTurns(0);
+        return;
+    case C::togglePlayPause:
+        m_video->togglePlayPause();
+        return;
+    case C::none:
         return;
     }
 }

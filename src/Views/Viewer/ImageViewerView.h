@@ -36,12 +36,16 @@ class QPushButton;
 class SettingsManager;
 class ShareServices;
 class ThumbnailCache;
-class ThumbnailImageView;
 class ViewerBackdrop;
 class ViewerCapsule;
 class ViewerKeyFilter;
 class ViewerImageLoader;
 class ViewerToolbar;
+class MediaPlayer;
+class VideoEdits;
+class VideoPlaybackState;
+class VideoPlayerView;
+class VideoToolbar;
 
 // The single-file viewer over the browser: the picture on its canvas over
 // the themed backdrop, the file's name and place at the top, the toolbar at
@@ -60,6 +64,8 @@ public:
         EditSaveRunner* editSaves = nullptr;    // none: no edit mode starts
         EditPrompts* editPrompts = nullptr;     // default: message boxes of its own
         ExportLog* exportLog = nullptr;         // default: the shared log
+        // The video player, made at the first video shown. Default: mpv.
+        std::function<std::unique_ptr<MediaPlayer>()> makePlayer;
     };
 
     ImageViewerView(AppState& state, Services services, QWidget* parent = nullptr);
@@ -83,6 +89,12 @@ public:
     MarkupOverlayView* markupOverlay() const { return m_markupOverlay; }
     MarkupToolbarView* markupBar() const { return m_markupBar; }
     AdjustmentPreviewer& previewer() const { return *m_previewer; }
+    VideoPlaybackState& videoState() const { return *m_video; }
+    VideoEdits& videoEdits() const { return *m_videoEdits; }
+    VideoPlayerView* videoPlayer() const { return m_playerView; }
+    VideoToolbar* videoToolbar() const { return m_videoToolbar; }
+    // The column saying the video cannot be played here.
+    QWidget* videoFailure() const { return m_videoFailure; }
     const std::optional<ImageRecord>& record() const { return m_record; }
     // The name and position lines as shown (elided to the capsule).
     QString shownName() const;
@@ -129,6 +141,10 @@ private:
     void tryConsumePendingViewerAction();
     EditCanvasMapping canvasMapping() const;
     bool isOpaqueFormat() const;
+    void buildVideo();
+    void followVideo();
+    void layoutVideo();
+    void refreshVideoChrome();
 
     AppState& m_state;
     Services m_services;
@@ -144,11 +160,13 @@ private:
     ImageCanvasView* m_canvas = nullptr;
     QWidget* m_spinner = nullptr;
     QWidget* m_failure = nullptr;
-    ThumbnailImageView* m_poster = nullptr;
     QWidget* m_nameCapsule = nullptr;
     ViewerToolbar* m_toolbar = nullptr;
-    ViewerCapsule* m_videoBar = nullptr;
-    QPushButton* m_openDefault = nullptr;
+    VideoPlaybackState* m_video = nullptr;
+    VideoEdits* m_videoEdits = nullptr;
+    VideoPlayerView* m_playerView = nullptr;
+    VideoToolbar* m_videoToolbar = nullptr;
+    QWidget* m_videoFailure = nullptr;
     ViewerKeyFilter* m_keys = nullptr;
     std::unique_ptr<AlertPresenter> m_ownEditPrompts;
     ViewerEditController* m_edits = nullptr;

@@ -67,6 +67,17 @@ TEST(ViewerTexts, PositionCountsFromOne)
     EXPECT_EQ(ViewerTexts::positionText(9998, 10000), u("9999 / 10000"));
 }
 
+TEST(ViewerTexts, PlaybackTimeInWholeSeconds)
+{
+    const std::pair<double, const char*> cases[] = {
+        {0, "0:00"},         {7.99, "0:07"},       {59.999, "0:59"},   {60, "1:00"},
+        {750, "12:30"},      {3599, "59:59"},      {3725.25, "1:02:05"}, {-3, "0:00"},
+        {std::numeric_limits<double>::quiet_NaN(), "0:00"}, {std::numeric_limits<double>::infinity(), "0:00"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(ViewerTexts::playbackTime(seconds), QString::fromLatin1(text)) << seconds;
+}
+
 TEST(ThumbnailIdentity, PathAndTheShortestTimeThatReadsBack)
 {
     struct Case {

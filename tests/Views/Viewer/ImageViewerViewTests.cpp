@@ -1,5 +1,9 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
+#include "App/AppNotifications.h"
+#include "App/Viewer/FakeMediaPlayer.h"
+#include "App/Viewer/VideoPlaybackState.h"
+
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/Viewer/ImageCanvasView.h"
@@ -59,6 +63,8 @@ protected:
     QPointer<QLineEdit> field;
     QString folder;
     SlideshowLauncher* launcher = nullptr;
+    // The viewer's video player: a stand-in that answers as the test says.
+    QPointer<FakeMediaPlayer> player;
 
     void open(const QStringList& photos, const QStringList& others = {}, ShellPanes panes = allPanes(),
               QSize photoSize = QSize(1200, 800))
@@ -87,6 +93,11 @@ protected:
             services.share = &share;
             services.settings = c.settings;
             services.panes = c.panes;
+            services.makePlayer = [this] {
+                auto made = std::make_unique<FakeMediaPlayer>();
+                player = made.get();
+                return made;
+            };
             return new ImageViewerView(c.state, services);
         };
         o.panes = panes;
@@ -391,13 +402,16 @@ TEST_F(ViewerFixture, WatermarkBatchAndSlideshowEntriesFollowTheirWindows)
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a.jpg"));
 }
 
-TEST_F(ViewerFixture, AVideoShowsItsPosterAndOpensInItsApplication)
+TEST_F(ViewerFixture, AnUnplayableVideoOffersItsApplication)
 {
     open({QStringLiteral("a.jpg")}, {QStringLiteral("clip.mp4")});
     state->openViewer(record(QStringLiteral("clip.mp4")));
     settle();
     EXPECT_FALSE(viewer->canvas()->isVisible());
     EXPECT_FALSE(viewer->toolbar()->isVisible());
+    ASSERT_TRUE(player);
+    player->answerUnplayable();
+    settle();
     QPushButton* openDefault = nullptr;
     for (QPushButton* b : viewer->findChildren<QPushButton*>()) {
         if (b->text() == QStringLiteral("用默认应用打开"))
@@ -406,12 +420,56 @@ TEST_F(ViewerFixture, AVideoShowsItsPosterAndOpensInItsApplication)
     ASSERT_TRUE(openDefault && openDefault->isVisible());
     openDefault->click();
     EXPECT_EQ(desktop.opened, QStringList{file(QStringLiteral("clip.mp4"))});
-    // Space plays (nothing to play yet) instead of stepping.
+    // Space plays (nothing to play) instead of stepping.
     press(Qt::Key_Space);
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("clip.mp4"));
     press(Qt::Key_Left);
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a.jpg"));
     EXPECT_TRUE(viewer->toolbar()->isVisible());
+}
+
+TEST_F(ViewerFixture, TheViewerLoadsEachVideoAndNothingElse)
+{
+    open({QStringLiteral("a.jpg")}, {QStringLiteral("clip.mp4"), QStringLiteral("movie.mov")});
+    const QString clip = file(QStringLiteral("clip.mp4"));
+    const QString movie = file(QStringLiteral("movie.mov"));
+    state->openViewer(record(QStringLiteral("clip.mp4")));
+    settle();
+    ASSERT_TRUE(player);
+    player->answerLoaded();
+    VideoPlaybackState& video = viewer->videoState();
+    EXPECT_EQ(video.currentPath(), clip);
+    EXPECT_FALSE(player->isPaused());
+
+    // Space plays and pauses; the slideshow pauses it.
+    press(Qt::Key_Space);
+    EXPECT_TRUE(player->isPaused());
+    press(Qt::Key_Space);
+    EXPECT_FALSE(player->isPaused());
+    AppNotifications::instance().post(AppNotifications::slideshowWillStartName);
+    EXPECT_TRUE(player->isPaused());
+
+    // Turned, Return saves and Escape drops the turn.
+    video.applyTurns(1);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(video.quarterTurns(), 0);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("clip.mp4"));
+
+    press(Qt::Key_Right);
+    EXPECT_EQ(video.currentPath(), movie);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a.jpg"));
+    EXPECT_FALSE(video.currentPath());
+    EXPECT_EQ(player->loads, (QStringList{clip, movie, clip}));
+
+    state->openViewer(record(QStringLiteral("movie.mov")));
+    settle();
+    EXPECT_EQ(video.currentPath(), movie);
+    state->setViewerImage(std::nullopt);
+    settle();
+    EXPECT_FALSE(video.currentPath());
+    EXPECT_GE(player->unloads, 2);
 }
 
 TEST_F(ViewerFixture, EntryActionsAreDroppedUntilTheEditModesExist)

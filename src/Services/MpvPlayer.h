@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Services/MediaPlayer.h"
+#include "Services/VideoOrientation.h"
+#include "Utilities/Cancellation.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+
+struct mpv_handle;
+struct mpv_event;
+class ReadOnlyFile;
+
+// The media player on libmpv. Files are opened by us (ReadOnlyFile) and
+// checked by MediaInput first, off the main thread; mpv then reads them
+// through their descriptor path and only with the FFmpeg demuxer of the
+// playable containers, never another file or the network. The picture is
+// turned by our own filter chain built from the stream's display matrix and
+// the turns asked for. mpv's events are drained on the main thread.
+//
+// Pictures come out of a render context that a view makes on handle() and
+// frees on aboutToShutDown() before the player goes. Video starts only
+// while one is attached: mpv cannot show a picture without it.
+class MpvPlayer : public MediaPlayer {
+    Q_OBJECT
+public:
+    struct Options {
+        // No sound output (tests, CI without a sound server).
+        bool silent = false;
+    };
+
+    explicit MpvPlayer(Options options, QObject* parent = nullptr);
+    explicit MpvPlayer(QObject* parent = nullptr) : MpvPlayer(Options{}, parent) {}
+    ~MpvPlayer() override;
+
+    // Made and started; false when libmpv could not start (nothing plays).
+    bool isValid() const { return m_mpv != nullptr; }
+    mpv_handle* handle() const { return m_mpv; }
+    // A view made (true) or freed (false) its render context on handle().
+    void setRenderAttached(bool attached);
+    bool isRenderAttached() const { return m_renderAttached; }
+
+    // The shown picture's size after the turns (empty without video).
+    QSize videoSize() const { return m_videoSize; }
+
+    void load(const QString& path) override;
+    void unload() override;
+    void play() override;
+    void pause() override;
+    bool isPaused() const override { return m_paused; }
+    bool isAtEnd() const override { return m_atEnd; }
+    double position() const override { return m_position; }
+    double duration() const override { return m_duration; }
+    double frameDuration() const override;
+    void seek(double seconds) override;
+    void setSpeed(double speed) override;
+    double speed() const override { return m_speed; }
+    void setVolume(double volume) override;
+    double volume() const override { return m_volume; }
+    void setMuted(bool muted) override;
+    bool isMuted() const override { return m_muted; }
+    bool setTurns(int turns) override;
+    int turns() const override { return m_turns; }
+    void setLoopRange(std::optional<std::pair<double, double>> range) override;
+
+Q_SIGNALS:
+    // The handle is about to be destroyed: free render contexts now.
+    void aboutToShutDown();
+    // The shown picture's size changed.
+    void videoSizeChanged();
+
+private:
+    struct Opened;
+    void opened(quint64 generation, const std::shared_ptr<Opened>& result);
+    void startFile();
+    bool applyChain(int turns);
+    void drain();
+    bool handleEvent(const mpv_event& event);
+    void readVideoSize();
+    void failCurrent();
+
+    Options m_options;
+    mpv_handle* m_mpv = nullptr;
+    std::atomic_bool m_drainQueued{false};
+    bool m_renderAttached = false;
+    bool m_renderWasLost = false;
+
+    // The file on screen, held open until the next load.
+    std::unique_ptr<ReadOnlyFile> m_file;
+    quint64 m_generation = 0;
+    CancellationToken m_readToken;
+    bool m_reading = false;       // MediaInput reads the file
+    bool m_startPending = false;  // read, waiting for a render context
+    bool m_awaitingFirstRestart = false;
+    int m_loadfiles = 0;
+    int m_starts = 0;
+    std::optional<qint64> m_currentEntry;
+    std::optional<DisplayMatrix> m_matrix;
+    int m_turns = 0;
+
+    bool m_paused = true;
+    bool m_atEnd = false;
+    double m_position = 0;
+    double m_duration = 0;
+    double m_fps = 0;
+    double m_speed = 1;
+    double m_volume = 100;
+    bool m_muted = false;
+    QSize m_videoSize;
+};

@@ -1,0 +1,144 @@
+#include "Views/Viewer/ImageViewerView.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Viewer/VideoEdits.h"
+#include "App/Viewer/VideoPlaybackState.h"
+#include "Services/FolderScanner.h"
+#include "Services/MpvPlayer.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/VideoPlayerView.h"
+#include "Views/Viewer/VideoToolbar.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The player stays clear of the name above and the video bars below.
+constexpr int kVideoInsetTop = 64;
+constexpr int kVideoGap = 8;
+constexpr int kEdge = 16;
+constexpr int kFailureSymbolSide = 44;
+
+// A video the player cannot show: the warning, the reason and a way out.
+class VideoFailureColumn : public QWidget {
+public:
+    explicit VideoFailureColumn(QWidget* parent) : QWidget(parent)
+    {
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        m_symbol = new QLabel(this);
+        m_symbol->setAlignment(Qt::AlignCenter);
+        m_text = new QLabel(Localization::text("这个视频的编码无法在应用内播放"), this);
+        m_text->setFont(TextStyle::font(TextStyle::Style::body, font()));
+        m_text->setAlignment(Qt::AlignCenter);
+        openDefault = new QPushButton(Localization::text("用默认应用打开"), this);
+        openDefault->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(m_symbol, 0, Qt::AlignHCenter);
+        column->addWidget(m_text, 0, Qt::AlignHCenter);
+        column->addWidget(openDefault, 0, Qt::AlignHCenter);
+        restyle();
+    }
+
+    QPushButton* openDefault = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            restyle();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void restyle()
+    {
+        m_symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle"), LumvexTheme::Token::textSecondary)
+                                .pixmap(QSize(kFailureSymbolSide, kFailureSymbolSide), devicePixelRatioF()));
+        QPalette p = m_text->palette();
+        p.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+        m_text->setPalette(p);
+    }
+
+    QLabel* m_symbol = nullptr;
+    QLabel* m_text = nullptr;
+};
+
+} // namespace
+
+void ImageViewerView::buildVideo()
+{
+    VideoPlaybackState::PlayerFactory factory = m_services.makePlayer;
+    if (!factory)
+        factory = [] { return std::make_unique<MpvPlayer>(); };
+    m_video = new VideoPlaybackState(std::move(factory), this);
+    m_videoEdits = new VideoEdits(m_state, *m_video, m_services.editSaves, m_video);
+
+    m_playerView = new VideoPlayerView(*m_video, this);
+    m_playerView->onStepImage = [this](int step) {
+        if (step > 0)
+            m_state.showNextImage();
+        else
+            m_state.showPreviousImage();
+    };
+
+    auto* failure = new VideoFailureColumn(this);
+    m_videoFailure = failure;
+    connect(failure->openDefault, &QPushButton::clicked, this, [this] {
+        if (m_record)
+            m_state.openWithDefaultApplication(*m_record);
+    });
+
+    VideoToolbar::Features features;
+    features.compress = m_services.panes && bool(m_services.panes->videoCompressSheet);
+    features.markup = m_services.panes && m_services.panes->editModes;
+    m_videoToolbar = new VideoToolbar(m_state, *m_video, *m_videoEdits, *m_services.share, features, this);
+    connect(m_videoToolbar, &VideoToolbar::compressRequested, this, [this] {
+        if (!m_record || m_video->isTrimming() || m_video->isExportingCurrent())
+            return;
+        // The sheet compresses the selection: the video on screen.
+        m_state.setSelection({m_record->path});
+        if (m_state.hasVideoCompressTargets())
+            m_state.setVideoCompressSheetPresented(true);
+    });
+
+    connect(m_video, &VideoPlaybackState::changed, this, [this] { m_chrome.schedule(); });
+    // The slideshow covers the screen; the video must not play on behind it.
+    connect(&AppNotifications::instance(), &AppNotifications::slideshowWillStart, m_video,
+            &VideoPlaybackState::pause);
+}
+
+void ImageViewerView::followVideo()
+{
+    if (m_record && isVideo()) {
+        m_video->load(m_record->path);
+        m_videoToolbar->setPath(m_record->path);
+    } else {
+        m_video->load(std::nullopt);
+    }
+}
+
+void ImageViewerView::refreshVideoChrome()
+{
+    const bool video = isVideo() && m_record.has_value();
+    const bool failed = video && m_video->loadFailed();
+    m_playerView->setVisible(video && !failed);
+    m_videoFailure->setVisible(failed);
+    m_videoToolbar->setVisible(video);
+}
+
+void ImageViewerView::layoutVideo()
+{
+    const int bottom = kEdge + m_videoToolbar->fullHeight() + kVideoGap;
+    m_playerView->setGeometry(rect().adjusted(kEdge, kVideoInsetTop, -kEdge, -bottom));
+    const QSize failure = m_videoFailure->sizeHint();
+    m_videoFailure->setGeometry(
+        QRect(QPoint((width() - failure.width()) / 2, (height() - failure.height()) / 2), failure));
+}

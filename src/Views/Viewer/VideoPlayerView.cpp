@@ -1,0 +1,368 @@
+#include "Views/Viewer/VideoPlayerView.h"
+
+#include "App/Viewer/VideoPlaybackState.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "Services/MpvPlayer.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/MpvSoftwareView.h"
+#include "Views/Viewer/VideoSeekBar.h"
+#include "Views/Viewer/ViewerCapsule.h"
+#ifdef LUMVEX_OPENGL_VIDEO
+#include "Views/Viewer/MpvRenderWidget.h"
+#endif
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kControlsMargin = 16;
+constexpr int kControlsMaxWidth = 720;
+constexpr int kHideAfterMilliseconds = 2500;
+
+QToolButton* controlButton(QWidget* parent, const QString& symbol, const QString& toolTip)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIcon(Symbols::icon(symbol));
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    return button;
+}
+
+} // namespace
+
+VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+
+    auto* controls = new ViewerCapsule(this);
+    m_controls = controls;
+    controls->setMouseTracking(true);
+    auto* row = new QHBoxLayout(controls);
+    row->setContentsMargins(14, 4, 14, 4);
+    row->setSpacing(8);
+    m_play = controlButton(controls, QStringLiteral("play.fill"), Localization::text("播放 / 暂停（空格）"));
+    connect(m_play, &QToolButton::clicked, this, [this] { m_state.togglePlayPause(); });
+    m_time = new QLabel(controls);
+    m_time->setFont(TextStyle::monospaced(TextStyle::Style::caption, font()));
+    m_seekBar = new VideoSeekBar(m_state, controls);
+    m_mute = controlButton(controls, QStringLiteral("speaker.wave.2.fill"), Localization::text("静音"));
+    connect(m_mute, &QToolButton::clicked, this, [this] {
+        if (MediaPlayer* player = m_state.mediaPlayer()) {
+            player->setMuted(!player->isMuted());
+            refreshPlayback();
+        }
+    });
+    m_volume = new QSlider(Qt::Horizontal, controls);
+    m_volume->setRange(0, 100);
+    m_volume->setFixedWidth(72);
+    m_volume->setFocusPolicy(Qt::NoFocus);
+    m_volume->setAccessibleName(Localization::text("音量"));
+    m_volume->setToolTip(Localization::text("音量"));
+    connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
+        if (MediaPlayer* player = m_state.mediaPlayer(); player && player->volume() != value)
+            player->setVolume(value);
+    });
+    m_fullScreen = controlButton(controls, QStringLiteral("arrow.up.left.and.arrow.down.right"),
+                                 Localization::text("全屏"));
+    connect(m_fullScreen, &QToolButton::clicked, this, &VideoPlayerView::toggleFullScreen);
+    m_cancelTrim = new QPushButton(Localization::text("取消"), controls);
+    m_cancelTrim->setFocusPolicy(Qt::NoFocus);
+    connect(m_cancelTrim, &QPushButton::clicked, this, [this] { m_state.cancelTrimming(); });
+    m_trim = new QPushButton(Localization::text("修剪"), controls);
+    m_trim->setFocusPolicy(Qt::NoFocus);
+    m_trim->setDefault(true);
+    connect(m_trim, &QPushButton::clicked, this, [this] { m_state.confirmTrimming(); });
+    row->addWidget(m_play);
+    row->addWidget(m_time);
+    row->addWidget(m_seekBar, 1);
+    row->addWidget(m_mute);
+    row->addWidget(m_volume);
+    row->addWidget(m_fullScreen);
+    row->addWidget(m_cancelTrim);
+    row->addWidget(m_trim);
+
+    m_hideControls.setSingleShot(true);
+    m_hideControls.setInterval(kHideAfterMilliseconds);
+    connect(&m_hideControls, &QTimer::timeout, this, [this] {
+        const MediaPlayer* player = m_state.mediaPlayer();
+        if (player && !player->isPaused() && !m_state.isTrimming()
+            && !m_controls->geometry().contains(mapFromGlobal(QCursor::pos())))
+            m_controls->hide();
+    });
+
+    connect(&m_state, &VideoPlaybackState::changed, this, [this] { m_refresh.schedule(); });
+    connect(&m_state, &VideoPlaybackState::playbackChanged, this, &VideoPlayerView::refreshPlayback);
+    refresh();
+}
+
+VideoPlayerView::~VideoPlayerView()
+{
+    // The render context goes while the player is still there.
+    delete m_surface;
+    m_surface = nullptr;
+}
+
+bool VideoPlayerView::usesOpenGL()
+{
+#ifdef LUMVEX_OPENGL_VIDEO
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+#else
+    return false;
+#endif
+}
+
+MpvSoftwareView* VideoPlayerView::softwareView() const
+{
+    return qobject_cast<MpvSoftwareView*>(m_surface);
+}
+
+void VideoPlayerView::ensureSurface()
+{
+    auto* player = qobject_cast<MpvPlayer*>(m_state.mediaPlayer());
+    if (!player || player == m_surfacePlayer)
+        return;
+    delete m_surface;
+    m_surfacePlayer = player;
+#ifdef LUMVEX_OPENGL_VIDEO
+    if (usesOpenGL())
+        m_surface = new MpvRenderWidget(*player, this);
+    else
+#endif
+        m_surface = new MpvSoftwareView(*player, this);
+    m_surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(player, &MpvPlayer::videoSizeChanged, this, &VideoPlayerView::layoutChildren);
+    m_surface->show();
+    m_controls->raise();
+    layoutChildren();
+}
+
+void VideoPlayerView::refresh()
+{
+    ensureSurface();
+    const bool trimming = m_state.isTrimming();
+    m_trim->setVisible(trimming);
+    m_cancelTrim->setVisible(trimming);
+    m_mute->setVisible(!trimming);
+    m_volume->setVisible(!trimming);
+    m_fullScreen->setVisible(!trimming);
+    if (trimming && !m_wasTrimming) {
+        // The range picker takes the keys.
+        setFocus(Qt::OtherFocusReason);
+        m_controls->show();
+    }
+    m_wasTrimming = trimming;
+    m_controls->setEnabled(m_state.hasPlayer());
+    refreshPlayback();
+    layoutChildren();
+}
+
+void VideoPlayerView::refreshPlayback()
+{
+    const MediaPlayer* player = m_state.hasPlayer() ? m_state.mediaPlayer() : nullptr;
+    const bool paused = !player || player->isPaused();
+    if (m_shownPaused != paused) {
+        // Playing, the controls step aside after a while; paused, they stay.
+        if (!paused)
+            m_hideControls.start();
+        m_shownPaused = paused;
+        m_play->setIcon(Symbols::icon(paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill")));
+    }
+    const QString text = timeText();
+    if (m_time->text() != text)
+        m_time->setText(text);
+    if (player) {
+        const int volume = int(std::lround(player->volume()));
+        if (m_volume->value() != volume && !m_volume->isSliderDown()) {
+            const QSignalBlocker blocker(m_volume);
+            m_volume->setValue(volume);
+        }
+        if (m_shownMuted != player->isMuted()) {
+            m_shownMuted = player->isMuted();
+            m_mute->setIcon(Symbols::icon(*m_shownMuted ? QStringLiteral("speaker.slash.fill")
+                                                        : QStringLiteral("speaker.wave.2.fill")));
+        }
+    }
+    if (paused && !m_controls->isVisible())
+        m_controls->show();
+    m_seekBar->update();
+}
+
+QString VideoPlayerView::timeText() const
+{
+    const MediaPlayer* player = m_state.hasPlayer() ? m_state.mediaPlayer() : nullptr;
+    return ViewerTexts::playbackTime(player ? player->position() : 0) + QStringLiteral(" / ")
+           + ViewerTexts::playbackTime(player ? player->duration() : 0);
+}
+
+void VideoPlayerView::layoutChildren()
+{
+    const QRect area = rect();
+    if (m_surface) {
+        // The picture fitted whole; the viewer's backdrop shows around it.
+        QSize video = m_surfacePlayer ? m_surfacePlayer->videoSize() : QSize();
+        QRect target;
+        if (!video.isEmpty() && m_state.hasPlayer()) {
+            video.scale(area.size(), Qt::KeepAspectRatio);
+            target = QRect(QPoint(area.x() + (area.width() - video.width()) / 2,
+                                  area.y() + (area.height() - video.height()) / 2),
+                           video);
+        }
+        m_surface->setGeometry(target);
+        m_surface->setVisible(!target.isEmpty());
+    }
+    const int width = std::min(kControlsMaxWidth, std::max(0, area.width() - 2 * kControlsMargin));
+    const int height = m_controls->sizeHint().height();
+    m_controls->setGeometry((area.width() - width) / 2, area.height() - kControlsMargin - height, width, height);
+}
+
+void VideoPlayerView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        // Symbols take the new text colour.
+        m_shownPaused.reset();
+        m_shownMuted.reset();
+        m_fullScreen->setIcon(Symbols::icon(window()->isFullScreen()
+                                                ? QStringLiteral("arrow.down.right.and.arrow.up.left")
+                                                : QStringLiteral("arrow.up.left.and.arrow.down.right")));
+        refreshPlayback();
+    }
+    QWidget::changeEvent(event);
+}
+
+void VideoPlayerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void VideoPlayerView::showControlsForAWhile()
+{
+    if (!m_controls->isVisible())
+        m_controls->show();
+    m_hideControls.start();
+}
+
+void VideoPlayerView::mouseMoveEvent(QMouseEvent* event)
+{
+    showControlsForAWhile();
+    QWidget::mouseMoveEvent(event);
+}
+
+void VideoPlayerView::leaveEvent(QEvent* event)
+{
+    m_hideControls.start();
+    QWidget::leaveEvent(event);
+}
+
+void VideoPlayerView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && !m_state.isTrimming())
+        toggleFullScreen();
+    else
+        QWidget::mouseDoubleClickEvent(event);
+}
+
+void VideoPlayerView::toggleFullScreen()
+{
+    QWidget* top = window();
+    if (top->isFullScreen())
+        top->showNormal();
+    else
+        top->showFullScreen();
+    m_fullScreen->setIcon(Symbols::icon(top->isFullScreen() ? QStringLiteral("arrow.down.right.and.arrow.up.left")
+                                                            : QStringLiteral("arrow.up.left.and.arrow.down.right")));
+}
+
+void VideoPlayerView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const std::optional<int> step = m_stepper.step(WheelStepper::Input::from(*event));
+    if (!step)
+        return;
+    if (m_state.isTrimming()) {
+        // The range picker's: a frame per step.
+        m_state.nudgeTrimHandle(*step);
+        return;
+    }
+    if (onStepImage)
+        onStepImage(*step);
+}
+
+bool VideoPlayerView::takesTrimmingKey(int key) const
+{
+    if (!m_state.isTrimming())
+        return false;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool VideoPlayerView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (takesTrimmingKey(key->key())) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void VideoPlayerView::keyPressEvent(QKeyEvent* event)
+{
+    if (!takesTrimmingKey(event->key())) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            m_state.confirmTrimming();
+        break;
+    case Qt::Key_Escape:
+        if (!event->isAutoRepeat())
+            m_state.cancelTrimming();
+        break;
+    case Qt::Key_Left:
+        m_state.nudgeTrimHandle(-1);
+        break;
+    case Qt::Key_Right:
+        m_state.nudgeTrimHandle(1);
+        break;
+    case Qt::Key_Space:
+        m_state.togglePlayPause();
+        break;
+    default:
+        break;
+    }
+    event->accept();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "App/Viewer/WheelStepper.h"
+#include "Views/Common/CoalescedCall.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class MpvPlayer;
+class MpvSoftwareView;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class VideoPlaybackState;
+class VideoSeekBar;
+
+// The video on screen with its floating controls: play/pause, the time, the
+// seek bar, the volume and full screen. While trimming, the seek bar shows
+// the range picker (two yellow handles) with "修剪" and "取消"; Return,
+// Escape, Left and Right work it. The wheel steps to the next or previous
+// file, except while trimming. The picture is drawn through OpenGL where the
+// display has it, else by mpv's software renderer.
+class VideoPlayerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit VideoPlayerView(VideoPlaybackState& state, QWidget* parent = nullptr);
+    ~VideoPlayerView() override;
+
+    // Called with +1 (next) or −1 (previous) when the wheel steps.
+    std::function<void(int)> onStepImage;
+
+    // Whether pictures go through OpenGL on this display.
+    static bool usesOpenGL();
+
+    QWidget* surface() const { return m_surface; }
+    MpvSoftwareView* softwareView() const;
+    VideoSeekBar* seekBar() const { return m_seekBar; }
+    QWidget* controls() const { return m_controls; }
+    QToolButton* playButton() const { return m_play; }
+    QPushButton* trimButton() const { return m_trim; }
+    QPushButton* cancelTrimButton() const { return m_cancelTrim; }
+    QString timeText() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void ensureSurface();
+    void refresh();
+    void refreshPlayback();
+    void layoutChildren();
+    void showControlsForAWhile();
+    void toggleFullScreen();
+    bool takesTrimmingKey(int key) const;
+
+    VideoPlaybackState& m_state;
+    QPointer<MpvPlayer> m_surfacePlayer;
+    QWidget* m_surface = nullptr;
+    QWidget* m_controls = nullptr;
+    QToolButton* m_play = nullptr;
+    QLabel* m_time = nullptr;
+    VideoSeekBar* m_seekBar = nullptr;
+    QToolButton* m_mute = nullptr;
+    QSlider* m_volume = nullptr;
+    QToolButton* m_fullScreen = nullptr;
+    QPushButton* m_trim = nullptr;
+    QPushButton* m_cancelTrim = nullptr;
+    WheelStepper m_stepper;
+    QTimer m_hideControls;
+    bool m_wasTrimming = false;
+    std::optional<bool> m_shownPaused;
+    std::optional<bool> m_shownMuted;
+    CoalescedCall m_refresh{this, [this] { refresh(); }};
+};

@@ -1,0 +1,195 @@
+#include "Views/Viewer/VideoSeekBar.h"
+
+#include "App/Viewer/VideoPlaybackState.h"
+#include "Services/MediaPlayer.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kTrackHeight = 4;
+constexpr int kBarHeight = 24;
+constexpr double kKnobRadius = 6;
+
+QColor withAlpha(QColor c, double alpha)
+{
+    c.setAlphaF(float(c.alphaF() * alpha));
+    return c;
+}
+
+} // namespace
+
+VideoSeekBar::VideoSeekBar(VideoPlaybackState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(Localization::text("播放进度"));
+    connect(&m_state, &VideoPlaybackState::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_state, &VideoPlaybackState::playbackChanged, this, qOverload<>(&QWidget::update));
+}
+
+QSize VideoSeekBar::sizeHint() const
+{
+    return {240, kBarHeight};
+}
+
+QSize VideoSeekBar::minimumSizeHint() const
+{
+    return {60, kBarHeight};
+}
+
+QRectF VideoSeekBar::track() const
+{
+    const double inset = handleWidth + 1;
+    return QRectF(inset, (height() - kTrackHeight) / 2.0, std::max(1.0, width() - 2 * inset), kTrackHeight);
+}
+
+double VideoSeekBar::duration() const
+{
+    const MediaPlayer* player = m_state.mediaPlayer();
+    return player && m_state.hasPlayer() ? player->duration() : 0;
+}
+
+double VideoSeekBar::xOf(double seconds) const
+{
+    const QRectF t = track();
+    const double length = duration();
+    if (!(length > 0))
+        return t.left();
+    return t.left() + std::clamp(seconds / length, 0.0, 1.0) * t.width();
+}
+
+double VideoSeekBar::secondsAt(double x) const
+{
+    const QRectF t = track();
+    return std::clamp((x - t.left()) / t.width(), 0.0, 1.0) * duration();
+}
+
+void VideoSeekBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF t = track();
+    const QColor ink = ThemeColor::color(LumvexTheme::Token::textPrimary, this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(ink, 0.22));
+    painter.drawRoundedRect(t, kTrackHeight / 2.0, kTrackHeight / 2.0);
+
+    const MediaPlayer* player = m_state.mediaPlayer();
+    const double at = player && m_state.hasPlayer() ? player->position() : 0;
+    const double head = xOf(at);
+
+    if (m_state.isTrimming()) {
+        const QColor yellow = ThemeColor::color(LumvexTheme::Token::systemYellow, this);
+        const double left = xOf(m_state.trimRange().start);
+        const double right = xOf(m_state.trimRange().end);
+        // The kept range: a yellow frame around the track between the handles.
+        const QRectF range(left - handleWidth, 1, right - left + 2 * handleWidth, height() - 2);
+        painter.setBrush(withAlpha(yellow, 0.25));
+        painter.setPen(QPen(yellow, 2));
+        painter.drawRoundedRect(range.adjusted(1, 1, -1, -1), 4, 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(ink, 0.75));
+        painter.drawRect(QRectF(QPointF(left, t.top()), QPointF(std::clamp(head, left, right), t.bottom())));
+        for (const bool start : {true, false}) {
+            const bool active = (m_state.activeTrimHandle() == VideoPlaybackState::TrimHandle::start) == start;
+            const QRectF handle(start ? left - handleWidth : right, 1, handleWidth, height() - 2);
+            QPainterPath shape;
+            shape.addRoundedRect(handle, 3, 3);
+            painter.setBrush(yellow);
+            painter.drawPath(shape);
+            // The grip, darker on the end the arrow keys move.
+            painter.setBrush(QColor(0, 0, 0, active ? 170 : 90));
+            painter.drawRoundedRect(QRectF(handle.center().x() - 1, handle.top() + 6, 2, handle.height() - 12), 1, 1);
+        }
+        painter.setBrush(ink);
+        painter.drawRoundedRect(QRectF(head - 1.5, 3, 3, height() - 6), 1.5, 1.5);
+        return;
+    }
+
+    painter.setBrush(withAlpha(ink, 0.85));
+    painter.drawRoundedRect(QRectF(t.topLeft(), QPointF(head, t.bottom())), kTrackHeight / 2.0, kTrackHeight / 2.0);
+    if (duration() > 0) {
+        painter.setBrush(ink);
+        painter.drawEllipse(QPointF(head, height() / 2.0), kKnobRadius, kKnobRadius);
+    }
+}
+
+void VideoSeekBar::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !(duration() > 0)) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const double x = event->position().x();
+    m_drag = Drag::seek;
+    if (m_state.isTrimming()) {
+        const double left = xOf(m_state.trimRange().start);
+        const double right = xOf(m_state.trimRange().end);
+        if (x >= left - handleWidth - 2 && x <= left + 2)
+            m_drag = Drag::start;
+        else if (x >= right - 2 && x <= right + handleWidth + 2)
+            m_drag = Drag::end;
+    }
+    dragTo(x);
+    event->accept();
+}
+
+void VideoSeekBar::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_drag == Drag::none) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    dragTo(event->position().x());
+}
+
+void VideoSeekBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag = Drag::none;
+    QWidget::mouseReleaseEvent(event);
+}
+
+void VideoSeekBar::dragTo(double x)
+{
+    MediaPlayer* player = m_state.mediaPlayer();
+    if (!player || !m_state.hasPlayer())
+        return;
+    switch (m_drag) {
+    case Drag::start:
+        // The handle's inner edge sits on the time.
+        m_state.setTrimStart(secondsAt(x + handleWidth / 2.0));
+        break;
+    case Drag::end:
+        m_state.setTrimEnd(secondsAt(x - handleWidth / 2.0));
+        break;
+    case Drag::seek: {
+        double seconds = secondsAt(x);
+        if (m_state.isTrimming())
+            seconds = std::clamp(seconds, m_state.trimRange().start,
+                                 std::max(m_state.trimRange().start, m_state.trimRange().end - player->frameDuration()));
+        player->seek(seconds);
+        break;
+    }
+    case Drag::none:
+        break;
+    }
+    update();
+}
+
+void VideoSeekBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(event);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class VideoPlaybackState;
+
+// The player's progress line: the played part and the playhead; a click or
+// drag seeks. While trimming it carries the range picker: the kept range in
+// yellow between two handles that drag its ends (a frame apart at least),
+// and seeks stay inside the range.
+class VideoSeekBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit VideoSeekBar(VideoPlaybackState& state, QWidget* parent = nullptr);
+
+    static constexpr int handleWidth = 9;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The x of a time and the time at an x, over the track.
+    double xOf(double seconds) const;
+    double secondsAt(double x) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    enum class Drag { none, seek, start, end };
+    QRectF track() const;
+    double duration() const;
+    void dragTo(double x);
+
+    VideoPlaybackState& m_state;
+    Drag m_drag = Drag::none;
+};

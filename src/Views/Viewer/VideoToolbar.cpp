@@ -1,0 +1,393 @@
+#include "Views/Viewer/VideoToolbar.h"
+
+#include "App/State/AppState.h"
+#include "App/Viewer/VideoEdits.h"
+#include "App/Viewer/VideoPlaybackState.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "Editing/EditableFormats.h"
+#include "Services/MediaPlayer.h"
+#include "Utilities/DisplayName.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/ShareButton.h"
+#include "Views/Viewer/ViewerCapsule.h"
+
+#include <QActionGroup>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSlotSpacing = 8;
+constexpr int kBarSpacing = 16;
+constexpr int kStatusSpacing = 10;
+constexpr int kProgressWidth = 160;
+constexpr int kBannerMaxWidth = 560;
+constexpr int kDividerHeight = 16;
+const char* const kSymbolProperty = "lumvexSymbol";
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(1, kDividerHeight); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), ThemeColor::color(LumvexTheme::Token::line, this));
+    }
+};
+
+// A thin linear bar of the export's progress.
+class ProgressLine : public QWidget {
+public:
+    explicit ProgressLine(QWidget* parent) : QWidget(parent) { setFixedSize(kProgressWidth, 6); }
+    void setValue(double value)
+    {
+        if (value == m_value)
+            return;
+        m_value = value;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        QColor track = ThemeColor::color(LumvexTheme::Token::textPrimary, this);
+        track.setAlphaF(track.alphaF() * 0.15f);
+        painter.setBrush(track);
+        const QRectF r = rect();
+        painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        painter.setBrush(ThemeColor::color(LumvexTheme::Token::accent, this));
+        const QRectF done(r.topLeft(), QSizeF(r.width() * std::clamp(m_value, 0.0, 1.0), r.height()));
+        if (done.width() > 0)
+            painter.drawRoundedRect(done, r.height() / 2, r.height() / 2);
+    }
+
+private:
+    double m_value = 0;
+};
+
+// A label that elides its text in the middle to the width it gets.
+class MiddleElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text)
+    {
+        m_full = text;
+        setToolTip(text);
+        elide();
+        updateGeometry();
+    }
+    const QString& fullText() const { return m_full; }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(m_full) + 2, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        elide();
+    }
+
+private:
+    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(0, width()))); }
+    QString m_full;
+};
+
+QToolButton* iconButton(QWidget* parent, const QString& symbol, const QString& toolTip)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setProperty(kSymbolProperty, symbol);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setToolTip(toolTip);
+    button->setAccessibleName(toolTip);
+    return button;
+}
+
+QPushButton* textButton(QWidget* parent, const QString& text)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAccessibleName(text);
+    return button;
+}
+
+QHBoxLayout* capsuleRow(ViewerCapsule* capsule, int horizontal, int vertical, int spacing)
+{
+    auto* row = new QHBoxLayout(capsule);
+    row->setContentsMargins(horizontal, vertical, horizontal, vertical);
+    row->setSpacing(spacing);
+    return row;
+}
+
+} // namespace
+
+VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdits& edits, ShareServices& share,
+                           Features features, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_video(video)
+    , m_edits(edits)
+    , m_features(features)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kSlotSpacing);
+    const QFont callout = TextStyle::font(TextStyle::Style::callout, font());
+
+    // Top slot: the export's progress…
+    m_progress = new ViewerCapsule(this);
+    QHBoxLayout* progressRow = capsuleRow(m_progress, 14, 6, kStatusSpacing);
+    m_progressBar = new ProgressLine(m_progress);
+    m_progressLabel = new QLabel(m_progress);
+    m_progressLabel->setFont(TextStyle::monospaced(TextStyle::Style::callout, font()));
+    progressRow->addWidget(m_progressBar, 0, Qt::AlignVCenter);
+    progressRow->addWidget(m_progressLabel);
+
+    // …or the banner of the file just written.
+    m_banner = new ViewerCapsule(this);
+    m_banner->setMaximumWidth(kBannerMaxWidth);
+    QHBoxLayout* bannerRow = capsuleRow(m_banner, 14, 6, kStatusSpacing);
+    m_bannerIcon = new QLabel(m_banner);
+    m_bannerName = new MiddleElidedLabel(m_banner);
+    m_bannerName->setFont(callout);
+    m_bannerName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_bannerMarkup = textButton(m_banner, Localization::text("标注"));
+    m_bannerMarkup->setDefault(true);
+    connect(m_bannerMarkup, &QPushButton::clicked, &m_edits, &VideoEdits::markUpOutput);
+    m_bannerShare = new ShareButton(state, share, m_banner);
+    m_bannerShare->setTitle(Localization::text("分享"));
+    QPushButton* reveal = textButton(m_banner, Localization::text("在文件管理器中显示"));
+    connect(reveal, &QPushButton::clicked, &m_edits, &VideoEdits::revealOutput);
+    QToolButton* dismiss = iconButton(m_banner, QStringLiteral("xmark"), Localization::text("关闭"));
+    connect(dismiss, &QToolButton::clicked, &m_edits, &VideoEdits::dismissOutput);
+    bannerRow->addWidget(m_bannerIcon);
+    bannerRow->addWidget(m_bannerName, 1);
+    bannerRow->addWidget(m_bannerMarkup);
+    bannerRow->addWidget(m_bannerShare);
+    bannerRow->addWidget(reveal);
+    bannerRow->addWidget(dismiss);
+
+    // Bottom slot: the trimming hint…
+    m_hint = new ViewerCapsule(this);
+    QHBoxLayout* hintRow = capsuleRow(m_hint, 16, 8, 0);
+    auto* hintText = new QLabel(
+        Localization::text("拖动进度条两端的黄色手柄选择范围，点“修剪”另存为副本，点“取消”放弃"), m_hint);
+    hintText->setFont(callout);
+    hintRow->addWidget(hintText);
+
+    // …or the control bar.
+    m_bar = new ViewerCapsule(this);
+    QHBoxLayout* row = capsuleRow(m_bar, 16, 8, kBarSpacing);
+    QToolButton* previous = iconButton(m_bar, QStringLiteral("chevron.left"), Localization::text("上一个（←）"));
+    QToolButton* next = iconButton(m_bar, QStringLiteral("chevron.right"), Localization::text("下一个（→）"));
+    connect(previous, &QToolButton::clicked, this, [this] { m_state.showPreviousImage(); });
+    connect(next, &QToolButton::clicked, this, [this] { m_state.showNextImage(); });
+    m_playPause = iconButton(m_bar, QStringLiteral("playpause"), Localization::text("播放 / 暂停（空格）"));
+    connect(m_playPause, &QToolButton::clicked, this, [this] { m_video.togglePlayPause(); });
+
+    m_rate = new QToolButton(m_bar);
+    m_rate->setAutoRaise(true);
+    m_rate->setFocusPolicy(Qt::NoFocus);
+    m_rate->setPopupMode(QToolButton::InstantPopup);
+    m_rate->setToolTip(Localization::text("播放速度"));
+    m_rate->setAccessibleName(Localization::text("播放速度"));
+    m_rate->setFont(TextStyle::monospaced(TextStyle::Style::body, font()));
+    m_rateMenu = new QMenu(Localization::text("倍速"), m_rate);
+    auto* rates = new QActionGroup(m_rateMenu);
+    rates->setExclusive(true);
+    for (const float rate : VideoPlaybackState::rates) {
+        QAction* action = m_rateMenu->addAction(ViewerTexts::rateLabel(rate));
+        action->setCheckable(true);
+        action->setData(double(rate));
+        rates->addAction(action);
+        connect(action, &QAction::triggered, this, [this, rate] { m_video.setRate(rate); });
+    }
+    m_rate->setMenu(m_rateMenu);
+    connect(m_rateMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* action : m_rateMenu->actions())
+            action->setChecked(float(action->data().toDouble()) == m_video.rate());
+    });
+
+    m_rotate = iconButton(m_bar, QStringLiteral("rotate.right"),
+                          Localization::text("向右旋转 90°（回车另存副本，ESC 放弃）"));
+    connect(m_rotate, &QToolButton::clicked, this, [this] {
+        if (m_edits.canEditVideo())
+            m_video.applyTurns((m_video.quarterTurns() + 1) % 4);
+    });
+    m_saveTurned = textButton(m_bar, Localization::text("另存旋转后的视频"));
+    m_saveTurned->setDefault(true);
+    connect(m_saveTurned, &QPushButton::clicked, &m_edits, &VideoEdits::saveRotatedVideo);
+    m_trim = iconButton(m_bar, QStringLiteral("scissors"), Localization::text("修剪：拖动黄色手柄选范围，另存为副本"));
+    connect(m_trim, &QToolButton::clicked, &m_edits, &VideoEdits::trimVideo);
+    m_capture = iconButton(m_bar, QStringLiteral("camera"), Localization::text("截取当前画面，存为 JPEG"));
+    connect(m_capture, &QToolButton::clicked, &m_edits, &VideoEdits::captureFrame);
+    if (m_features.compress) {
+        m_compress = iconButton(m_bar, QStringLiteral("film.stack"), Localization::text("压缩视频…"));
+        connect(m_compress, &QToolButton::clicked, this, &VideoToolbar::compressRequested);
+    }
+    m_share = new ShareButton(state, share, m_bar);
+
+    row->addWidget(previous);
+    row->addWidget(next);
+    row->addWidget(new Divider(m_bar));
+    row->addWidget(m_playPause);
+    row->addWidget(m_rate);
+    row->addWidget(new Divider(m_bar));
+    row->addWidget(m_rotate);
+    row->addWidget(m_saveTurned);
+    row->addWidget(m_trim);
+    row->addWidget(m_capture);
+    if (m_compress)
+        row->addWidget(m_compress);
+    row->addWidget(new Divider(m_bar));
+    row->addWidget(m_share);
+
+    column->addWidget(m_progress, 0, Qt::AlignHCenter);
+    column->addWidget(m_banner, 0, Qt::AlignHCenter);
+    column->addWidget(m_hint, 0, Qt::AlignHCenter);
+    column->addWidget(m_bar, 0, Qt::AlignHCenter);
+
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
+        // Deleted, moved or put in the Trash: the watcher lets go of it.
+        if (m_watched == path && !m_watcher.files().contains(path)) {
+            m_outputExists = false;
+            refresh();
+        }
+    });
+    connect(&m_video, &VideoPlaybackState::changed, this, &VideoToolbar::refresh);
+    refreshIcons();
+    refresh();
+}
+
+void VideoToolbar::setPath(const QString& path)
+{
+    m_share->setPath(path);
+}
+
+QSize VideoToolbar::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+int VideoToolbar::fullHeight() const
+{
+    return std::max(m_bar->sizeHint().height(), m_hint->sizeHint().height()) + kSlotSpacing
+           + std::max(m_banner->sizeHint().height(), m_progress->sizeHint().height());
+}
+
+QWidget* VideoToolbar::control(const QString& accessibleName) const
+{
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->accessibleName() == accessibleName)
+            return w;
+    }
+    return nullptr;
+}
+
+QString VideoToolbar::progressText() const
+{
+    return m_progressLabel->text();
+}
+
+QString VideoToolbar::bannerText() const
+{
+    return static_cast<MiddleElidedLabel*>(m_bannerName)->fullText();
+}
+
+void VideoToolbar::watchOutput()
+{
+    const std::optional<QString>& output = m_video.lastOutput();
+    if (output == m_watched)
+        return;
+    if (m_watched && m_watcher.files().contains(*m_watched))
+        m_watcher.removePath(*m_watched);
+    m_watched = output;
+    // One look at the file when it is named; after that the watcher says
+    // when it goes.
+    m_outputExists = output && m_watcher.addPath(*output);
+}
+
+void VideoToolbar::refresh()
+{
+    watchOutput();
+    const bool exporting = m_video.isExportingCurrent();
+    const bool trimming = m_video.isTrimming();
+    const bool hasPlayer = m_video.hasPlayer();
+
+    m_progress->setVisible(exporting);
+    if (exporting) {
+        const float progress = std::clamp(m_video.exportProgress().value_or(0.0f), 0.0f, 1.0f);
+        static_cast<ProgressLine*>(m_progressBar)->setValue(progress);
+        // In single precision, as the value is kept: 0.42 shows 42 %, 0.999 shows 99 %.
+        m_progressLabel->setText(Localization::format("正在导出 %lld%", qint64(progress * 100.0f)));
+    }
+    const bool banner = !exporting && m_video.lastOutput() && m_outputExists;
+    m_banner->setVisible(banner);
+    if (banner) {
+        const QString name = DisplayName::oneLine(QFileInfo(*m_video.lastOutput()).fileName());
+        static_cast<MiddleElidedLabel*>(m_bannerName)->setFullText(Localization::format("已保存“%@”", name));
+        m_bannerShare->setPath(*m_video.lastOutput());
+        m_bannerMarkup->setVisible(m_features.markup && EditableFormats::supports(*m_video.lastOutput()));
+    }
+
+    m_hint->setVisible(trimming);
+    m_bar->setVisible(!trimming);
+    const bool canEdit = m_edits.canEditVideo();
+    m_playPause->setEnabled(hasPlayer);
+    m_rate->setEnabled(hasPlayer);
+    const QString rateText = ViewerTexts::rateLabel(m_video.rate());
+    if (m_rate->text() != rateText)
+        m_rate->setText(rateText);
+    m_rotate->setEnabled(canEdit);
+    m_saveTurned->setVisible(m_video.quarterTurns() != 0);
+    m_saveTurned->setEnabled(canEdit);
+    m_trim->setEnabled(canEdit);
+    m_capture->setEnabled(m_edits.canCapture());
+    if (m_compress)
+        m_compress->setEnabled(!trimming && !exporting);
+    updateGeometry();
+    adjustSize();
+}
+
+void VideoToolbar::refreshIcons()
+{
+    for (QToolButton* b : findChildren<QToolButton*>()) {
+        const QString symbol = b->property(kSymbolProperty).toString();
+        if (!symbol.isEmpty())
+            b->setIcon(Symbols::icon(symbol));
+    }
+    if (auto* hint = m_hint->findChild<QLabel*>()) {
+        QPalette p = hint->palette();
+        p.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+        hint->setPalette(p);
+    }
+    m_bannerIcon->setPixmap(Symbols::icon(QStringLiteral("checkmark.circle.fill"), LumvexTheme::Token::systemGreen)
+                                .pixmap(QSize(16, 16), devicePixelRatioF()));
+}
+
+void VideoToolbar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        refreshIcons();
+    QWidget::changeEvent(event);
+}

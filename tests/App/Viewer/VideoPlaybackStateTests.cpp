@@ -1,0 +1,317 @@
+#include "App/Viewer/VideoPlaybackState.h"
+#include "App/Viewer/FakeMediaPlayer.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString clipA = QStringLiteral("/videos/a.mp4");
+const QString clipB = QStringLiteral("/videos/b.mov");
+
+struct Fixture {
+    FakeMediaPlayer* player = nullptr;
+    VideoPlaybackState state{[this] {
+        auto made = std::make_unique<FakeMediaPlayer>();
+        player = made.get();
+        return made;
+    }};
+
+    // Loads `path` and lets the player answer that it plays.
+    void loadReady(const QString& path)
+    {
+        state.load(path);
+        player->answerLoaded();
+    }
+};
+
+} // namespace
+
+TEST(VideoPlaybackState, LoadingTheSameFileKeepsPositionRateTurnsAndOutput)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    f.state.setRate(1.5f);
+    f.state.applyTurns(1);
+    f.state.setLastOutput(QStringLiteral("/videos/a-旋转.mp4"));
+    f.player->moveTo(4.2);
+
+    f.state.load(clipA);
+
+    EXPECT_EQ(f.player->loads, QStringList{clipA});
+    EXPECT_DOUBLE_EQ(f.player->position(), 4.2);
+    EXPECT_EQ(f.state.rate(), 1.5f);
+    EXPECT_EQ(f.state.quarterTurns(), 1);
+    EXPECT_EQ(f.state.lastOutput(), QStringLiteral("/videos/a-旋转.mp4"));
+}
+
+TEST(VideoPlaybackState, AnotherFileResetsItsValuesButKeepsTheRateAndAnotherFilesExport)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    f.state.setRate(2.0f);
+    f.state.applyTurns(3);
+    f.state.setLastOutput(QStringLiteral("/videos/a 截帧 00-01-000.jpg"));
+    f.state.beginExport(clipA);
+    ASSERT_TRUE(f.state.isExportingCurrent());
+
+    f.state.load(clipB);
+
+    EXPECT_EQ(f.player->loads, (QStringList{clipA, clipB}));
+    EXPECT_TRUE(f.state.hasPlayer());
+    EXPECT_FALSE(f.state.isReady());
+    EXPECT_EQ(f.state.quarterTurns(), 0);
+    EXPECT_FALSE(f.state.lastOutput());
+    EXPECT_EQ(f.state.rate(), 2.0f);
+    EXPECT_DOUBLE_EQ(f.player->speed(), 2.0);
+    EXPECT_EQ(f.state.exportingPath(), clipA);
+    EXPECT_FALSE(f.state.isExportingCurrent());
+
+    f.state.load(std::nullopt);
+    EXPECT_FALSE(f.state.hasPlayer());
+    EXPECT_EQ(f.player->unloads, 1);
+    EXPECT_FALSE(f.state.currentPath());
+}
+
+TEST(VideoPlaybackState, AnUnplayableFileLeavesNoPlayerAndTheNextLoadClearsTheFailure)
+{
+    Fixture f;
+    f.state.load(clipA);
+    f.player->answerUnplayable();
+    EXPECT_FALSE(f.state.hasPlayer());
+    EXPECT_TRUE(f.state.loadFailed());
+    EXPECT_TRUE(f.player->isPaused());
+
+    // Without a player nothing plays, turns or trims.
+    f.state.togglePlayPause();
+    f.state.applyTurns(1);
+    EXPECT_TRUE(f.player->isPaused());
+    EXPECT_EQ(f.state.quarterTurns(), 0);
+    EXPECT_FALSE(f.state.beginTrimming([](auto) {}));
+
+    f.state.load(clipB);
+    EXPECT_FALSE(f.state.loadFailed());
+    EXPECT_TRUE(f.state.hasPlayer());
+}
+
+TEST(VideoPlaybackState, PlayPauseRestartsOnlyFromTheEnd)
+{
+    struct Case {
+        const char* name;
+        bool playing;
+        double at;
+        bool atEnd;
+        bool expectPaused;
+        QList<double> expectSeeks;
+    };
+    const Case cases[] = {
+        {"playing pauses", true, 3, false, true, {}},
+        {"paused in the middle plays on", false, 3, false, false, {}},
+        {"paused at the length starts over", false, 10, false, false, {0}},
+        {"stopped on the last frame starts over", false, 9.96, true, false, {0}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.loadReady(clipA);
+        f.player->moveTo(c.at, c.playing);
+        f.player->atEnd = c.atEnd;
+        f.state.togglePlayPause();
+        EXPECT_EQ(f.player->isPaused(), c.expectPaused) << c.name;
+        EXPECT_EQ(f.player->seeks, c.expectSeeks) << c.name;
+    }
+}
+
+TEST(VideoPlaybackState, ARateChosenWhilePausedWaitsForPlay)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    f.player->moveTo(2, false);
+    QSignalSpy changed(&f.state, &VideoPlaybackState::changed);
+
+    f.state.setRate(2.0f);
+    EXPECT_TRUE(f.player->isPaused());
+    EXPECT_DOUBLE_EQ(f.player->speed(), 2.0);
+    EXPECT_EQ(changed.count(), 1);
+    f.state.setRate(2.0f);
+    EXPECT_EQ(changed.count(), 1);
+    // Nothing that is not a speed.
+    f.state.setRate(0.0f);
+    f.state.setRate(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(f.state.rate(), 2.0f);
+}
+
+TEST(VideoPlaybackState, TurnsGoRoundAndAreRefusedWhileTrimmingOrWhenUnchanged)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    for (int press = 1; press <= 4; ++press)
+        f.state.applyTurns((f.state.quarterTurns() + 1) % 4);
+    EXPECT_EQ(f.state.quarterTurns(), 0);
+    EXPECT_EQ(f.player->turns(), 0);
+    EXPECT_EQ(f.player->setTurnsCalls, 4);
+
+    f.state.applyTurns(0);
+    EXPECT_EQ(f.player->setTurnsCalls, 4);
+
+    ASSERT_TRUE(f.state.beginTrimming([](auto) {}));
+    f.state.applyTurns(1);
+    EXPECT_EQ(f.state.quarterTurns(), 0);
+    EXPECT_EQ(f.player->setTurnsCalls, 4);
+}
+
+TEST(VideoPlaybackState, ATurnDuringLoadingShowsOnceLoaded)
+{
+    Fixture f;
+    f.state.load(clipA);
+    f.state.applyTurns(1);
+    f.state.applyTurns(1);
+    EXPECT_EQ(f.state.quarterTurns(), 1);
+
+    f.player->answerLoaded();
+    EXPECT_EQ(f.state.quarterTurns(), 1);
+    EXPECT_EQ(f.player->turns(), 1);
+    EXPECT_EQ(f.player->setTurnsCalls, 1);
+}
+
+TEST(VideoPlaybackState, ARefusedTurnLeavesTheCountAtWhatIsShown)
+{
+    {
+        Fixture f;
+        f.loadReady(clipA);
+        f.state.applyTurns(1);
+        f.player->refusedTurns = 2;
+        f.state.applyTurns(2);
+        EXPECT_EQ(f.state.quarterTurns(), 1);
+    }
+    {
+        // Asked for while loading, refused when the file was read.
+        Fixture f;
+        f.state.load(clipA);
+        f.state.applyTurns(3);
+        f.player->answerLoaded(true);
+        EXPECT_EQ(f.state.quarterTurns(), 0);
+    }
+}
+
+TEST(VideoPlaybackState, TrimmingReportsTheRangeOnConfirmAndNothingOnCancel)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    std::vector<std::optional<VideoPlaybackState::TimeRange>> reports;
+    auto record = [&](std::optional<VideoPlaybackState::TimeRange> range) { reports.push_back(range); };
+
+    ASSERT_TRUE(f.state.beginTrimming(record));
+    EXPECT_FALSE(f.state.beginTrimming(record));
+    EXPECT_EQ(f.state.trimRange(), (VideoPlaybackState::TimeRange{0, 10}));
+    f.state.setTrimStart(2);
+    f.state.setTrimEnd(6);
+    EXPECT_EQ(f.player->loop, (std::pair{2.0, 6.0}));
+    f.state.confirmTrimming();
+    EXPECT_FALSE(f.state.isTrimming());
+    EXPECT_FALSE(f.player->loop);
+
+    ASSERT_TRUE(f.state.beginTrimming(record));
+    f.state.cancelTrimming();
+    f.state.cancelTrimming();
+
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], (VideoPlaybackState::TimeRange{2, 6}));
+    EXPECT_FALSE(reports[1]);
+}
+
+TEST(VideoPlaybackState, TheTrimmingRangeKeepsAFrameAndStaysInsideTheVideo)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    ASSERT_TRUE(f.state.beginTrimming([](auto) {}));
+    const double frame = f.player->frame;
+
+    // Ends pushed past each other stop a frame apart.
+    f.state.setTrimStart(20);
+    EXPECT_DOUBLE_EQ(f.state.trimRange().start, 10 - frame);
+    f.state.setTrimEnd(-5);
+    EXPECT_DOUBLE_EQ(f.state.trimRange().end, 10);
+    f.state.setTrimStart(-1);
+    f.state.setTrimEnd(0);
+    EXPECT_DOUBLE_EQ(f.state.trimRange().start, 0);
+    EXPECT_DOUBLE_EQ(f.state.trimRange().end, frame);
+
+    // Arrow keys move the active end by frames.
+    f.state.setActiveTrimHandle(VideoPlaybackState::TrimHandle::end);
+    f.state.nudgeTrimHandle(10);
+    EXPECT_NEAR(f.state.trimRange().end, 11 * frame, 1e-9);
+    f.state.setActiveTrimHandle(VideoPlaybackState::TrimHandle::start);
+    f.state.nudgeTrimHandle(-3);
+    EXPECT_DOUBLE_EQ(f.state.trimRange().start, 0);
+    f.state.nudgeTrimHandle(30);
+    EXPECT_NEAR(f.state.trimRange().start, 10 * frame, 1e-9);
+    // The picture shows the end that moved, paused.
+    EXPECT_TRUE(f.player->isPaused());
+    EXPECT_NEAR(f.player->position(), 10 * frame, 1e-9);
+}
+
+TEST(VideoPlaybackState, PlaybackStaysInsideTheTrimmingRange)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    ASSERT_TRUE(f.state.beginTrimming([](auto) {}));
+    f.state.setTrimStart(2);
+    f.state.setTrimEnd(5);
+
+    // Play from the end of the range starts at its start.
+    f.player->moveTo(5, false);
+    f.player->seeks.clear();
+    f.state.togglePlayPause();
+    EXPECT_EQ(f.player->seeks, QList<double>{2});
+
+    // A seek outside while playing comes back.
+    f.player->seeks.clear();
+    f.player->moveTo(8);
+    EXPECT_EQ(f.player->seeks, QList<double>{2});
+    f.player->seeks.clear();
+    f.player->moveTo(3);
+    EXPECT_TRUE(f.player->seeks.isEmpty());
+}
+
+TEST(VideoPlaybackState, LoadingAnotherFileDropsAnOpenTrimmingWithoutReporting)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    int reports = 0;
+    ASSERT_TRUE(f.state.beginTrimming([&](auto) { ++reports; }));
+    f.state.load(clipB);
+    EXPECT_FALSE(f.state.isTrimming());
+    EXPECT_FALSE(f.player->loop);
+    f.player->answerLoaded();
+    f.state.confirmTrimming();
+    EXPECT_EQ(reports, 0);
+
+    // A video whose length is not known yet cannot be trimmed.
+    f.player->length = 0;
+    EXPECT_FALSE(f.state.beginTrimming([&](auto) { ++reports; }));
+}
+
+TEST(VideoPlaybackState, ExportBookkeepingFollowsItsSourceAcrossSteps)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    f.state.beginExport(clipA);
+    EXPECT_TRUE(f.state.isExportingCurrent());
+    EXPECT_EQ(f.state.exportProgress(), 0.0f);
+
+    f.loadReady(clipB);
+    EXPECT_FALSE(f.state.isExportingCurrent());
+    f.state.updateExport(clipA, 0.5f);
+    f.state.updateExport(clipB, 0.9f);
+    EXPECT_EQ(f.state.exportProgress(), 0.5f);
+    f.state.endExport(clipB);
+    EXPECT_EQ(f.state.exportingPath(), clipA);
+
+    f.loadReady(clipA);
+    EXPECT_TRUE(f.state.isExportingCurrent());
+    f.state.endExport(clipA);
+    EXPECT_FALSE(f.state.isExportingCurrent());
+    EXPECT_FALSE(f.state.exportProgress());
+    EXPECT_FALSE(f.state.exportingPath());
+}

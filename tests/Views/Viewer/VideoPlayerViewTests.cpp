@@ -1,0 +1,313 @@
+#include "App/Viewer/VideoPlaybackState.h"
+#include "Editing/EditSaveRunner.h"
+#include "Services/MpvPlayer.h"
+#include "Services/VideoExporter.h"
+#include "Services/VideoFixture.h"
+#include "Services/VideoTransform.h"
+#include "Views/Viewer/MpvSoftwareView.h"
+#include "Views/Viewer/VideoPlayerView.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <sys/stat.h>
+
+using namespace TestSupport;
+
+namespace {
+
+// Real mpv drawing through its software renderer, without sound.
+class PlayerFixture : public VideoFixture {
+protected:
+    void SetUp() override
+    {
+        VideoFixture::SetUp();
+        if (IsSkipped())
+            return;
+        state = std::make_unique<VideoPlaybackState>(
+            [] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
+        view = std::make_unique<VideoPlayerView>(*state);
+        view->resize(400, 400);
+        view->show();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        state.reset();
+    }
+
+    // The blue clip with its red square top left, stored turned a quarter
+    // clockwise by its display matrix.
+    QString turnedClip() const
+    {
+        return squareClip(QStringLiteral("turned.mp4"), VideoTransform::compose(std::nullopt, 320, 180, 1));
+    }
+
+    MpvPlayer& player() const { return *qobject_cast<MpvPlayer*>(state->mediaPlayer()); }
+
+    bool loadAndWait(const QString& path)
+    {
+        state->load(path);
+        return waitUntil([&] { return state->isReady() || state->loadFailed(); }, std::chrono::seconds(20))
+               && state->isReady();
+    }
+
+    // Where the red square shows once a picture of `size` with it in
+    // `corner` is drawn, or (after a while) in the last picture drawn.
+    std::string cornerShown(QSize size, const std::string& corner)
+    {
+        MpvSoftwareView* surface = view->softwareView();
+        if (!surface)
+            return "no surface";
+        waitUntil([&] { return player().videoSize() == size; });
+        EXPECT_EQ(player().videoSize(), size);
+        const QSize fitted = size.scaled(view->size(), Qt::KeepAspectRatio);
+        // A picture drawn before the new chain took effect may still show.
+        waitUntil([&] { return surface->frame().size() == fitted && redCorner(surface->frame()) == corner; });
+        EXPECT_EQ(surface->frame().size(), fitted);
+        return redCorner(surface->frame());
+    }
+
+    static bool isRed(QRgb pixel) { return qRed(pixel) > 170 && qBlue(pixel) < 90; }
+
+    // Where the red square is: which corner of the picture.
+    static std::string redCorner(const QImage& image)
+    {
+        const int w = image.width(), h = image.height();
+        const int dx = std::max(2, w / 12), dy = std::max(2, h / 12);
+        const std::pair<const char*, QPoint> corners[] = {
+            {"top-left", {dx, dy}},
+            {"top-right", {w - 1 - dx, dy}},
+            {"bottom-left", {dx, h - 1 - dy}},
+            {"bottom-right", {w - 1 - dx, h - 1 - dy}},
+        };
+        QStringList red;
+        for (const auto& [name, point] : corners) {
+            if (isRed(image.pixel(point)))
+                red << QString::fromLatin1(name);
+        }
+        return red.join(QLatin1Char(',')).toStdString();
+    }
+
+    std::unique_ptr<VideoPlaybackState> state;
+    std::unique_ptr<VideoPlayerView> view;
+};
+
+} // namespace
+
+TEST_F(PlayerFixture, TheRedSquareLandsWhereTheTurnsPutIt)
+{
+    const QString path = turnedClip();
+    ASSERT_TRUE(loadAndWait(path));
+    state->pause();
+    // Upright by its own matrix: portrait, the corner turned to the top right.
+    EXPECT_EQ(cornerShown(QSize{180, 320}, "top-right"), "top-right");
+
+    const struct {
+        int turns;
+        QSize size;
+        const char* corner;
+    } cases[] = {
+        {1, {320, 180}, "bottom-right"},
+        {2, {180, 320}, "bottom-left"},
+        {3, {320, 180}, "top-left"},
+        {0, {180, 320}, "top-right"},
+    };
+    for (const auto& c : cases) {
+        state->applyTurns(c.turns);
+        EXPECT_EQ(state->quarterTurns(), c.turns);
+        EXPECT_EQ(cornerShown(c.size, c.corner), c.corner) << c.turns;
+    }
+}
+
+TEST_F(PlayerFixture, AMirroringMatrixStaysMirroredWhenTurned)
+{
+    // Left to right: x' = 320 − x.
+    const DisplayMatrix mirror{-65536, 0, 0, 0, 65536, 0, 320 * 65536, 0, 1 << 30};
+    ASSERT_TRUE(loadAndWait(squareClip(QStringLiteral("mirrored.mp4"), mirror)));
+    state->pause();
+    EXPECT_EQ(cornerShown(QSize{320, 180}, "top-right"), "top-right");
+    state->applyTurns(1);
+    EXPECT_EQ(cornerShown(QSize{180, 320}, "bottom-right"), "bottom-right");
+}
+
+TEST_F(PlayerFixture, ATurnDuringLoadingShowsOnceFromTheFirstPicture)
+{
+    const QString path = turnedClip();
+    state->load(path);
+    state->applyTurns(1);
+    ASSERT_TRUE(waitUntil([&] { return state->isReady() || state->loadFailed(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(state->isReady());
+    state->pause();
+    EXPECT_EQ(state->quarterTurns(), 1);
+    EXPECT_EQ(player().turns(), 1);
+    EXPECT_EQ(cornerShown(QSize{320, 180}, "bottom-right"), "bottom-right");
+}
+
+TEST_F(PlayerFixture, TheSameFileKeepsPositionRateAndTurnsAndTheEndPlaysFromTheStart)
+{
+    const QString path = lumaClip();
+    ASSERT_TRUE(loadAndWait(path));
+    state->pause();
+    player().seek(1.0);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player().position() - 1.0) < 0.05; }));
+    state->setRate(1.5f);
+    state->applyTurns(1);
+    ASSERT_TRUE(waitUntil([&] { return player().videoSize() == QSize(64, 64); }));
+
+    state->load(path);
+    EXPECT_TRUE(state->isReady());
+    EXPECT_NEAR(player().position(), 1.0, 0.05);
+    EXPECT_DOUBLE_EQ(player().speed(), 1.5);
+    EXPECT_EQ(state->quarterTurns(), 1);
+
+    // Stopped on the last frame, play starts from the beginning.
+    player().seek(player().duration() - 0.3);
+    player().play();
+    ASSERT_TRUE(waitUntil([&] { return player().isAtEnd() && player().isPaused(); }));
+    state->togglePlayPause();
+    EXPECT_FALSE(player().isPaused());
+    EXPECT_LT(player().position(), 0.5);
+}
+
+TEST_F(PlayerFixture, FilesThatAreNoPlayableVideoFailWithoutBlocking)
+{
+    writeFile(file(QStringLiteral("text.mp4")), "#EXTM3U\nhttp://example.invalid/a.mp4\n/etc/passwd\n");
+    ASSERT_EQ(::mkfifo(file(QStringLiteral("fifo.mp4")).toLocal8Bit().constData(), 0600), 0);
+    for (const QString& name : {QStringLiteral("text.mp4"), QStringLiteral("fifo.mp4"), QStringLiteral("gone.mp4")}) {
+        SCOPED_TRACE(name.toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        state->load(file(name));
+        ASSERT_TRUE(waitUntil([&] { return state->loadFailed(); }, std::chrono::seconds(10)));
+        EXPECT_FALSE(state->hasPlayer());
+        EXPECT_LT(clock.elapsed(), 5000);
+    }
+    // A playable file afterwards plays.
+    EXPECT_TRUE(loadAndWait(lumaClip()));
+}
+
+TEST_F(PlayerFixture, TransportStreamsQuickTimeAndSoundAlonePlayFromZero)
+{
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("mp4"),
+         file(QStringLiteral("sound.mp4"))});
+    run({QStringLiteral("-i"), lumaClip(), QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"),
+         QStringLiteral("mov"), file(QStringLiteral("luma.mov"))});
+    const struct {
+        QString path;
+        QSize picture;
+    } cases[] = {
+        {lumaTransportStream(), {64, 64}},
+        {file(QStringLiteral("luma.mov")), {64, 64}},
+        {file(QStringLiteral("sound.mp4")), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        ASSERT_TRUE(loadAndWait(c.path));
+        EXPECT_TRUE(state->hasPlayer());
+        // The transport stream's clock starts at 1.4 s; the player's at 0.
+        EXPECT_LT(player().position(), 1.0);
+        EXPECT_TRUE(waitUntil([&] { return player().videoSize() == c.picture; }));
+    }
+}
+
+TEST_F(PlayerFixture, TrimmingKeysMoveTheActiveEndAndTheWheelStepsFilesOnlyOutsideIt)
+{
+    const QString path = lumaClip();
+    ASSERT_TRUE(loadAndWait(path));
+    QList<int> steps;
+    view->onStepImage = [&](int step) { steps << step; };
+    ulong clock = 1000;
+    auto wheel = [&](int notches) {
+        QWheelEvent event(QPointF(200, 200), view->mapToGlobal(QPointF(200, 200)), {}, QPoint(0, notches * 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        event.setTimestamp(clock += 1000);
+        QApplication::sendEvent(view.get(), &event);
+    };
+    wheel(-1);
+    EXPECT_EQ(steps, QList<int>{1});
+
+    std::optional<VideoPlaybackState::TimeRange> trimmed;
+    ASSERT_TRUE(state->beginTrimming([&](auto range) { trimmed = range; }));
+    EXPECT_TRUE(waitUntil([&] { return view->trimButton()->isVisible() && view->hasFocus(); }));
+    const double frame = player().frameDuration();
+    EXPECT_NEAR(frame, 0.04, 1e-6);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view.get(), Qt::Key_Right);
+    EXPECT_NEAR(state->trimRange().start, 3 * frame, 1e-6);
+    // The wheel moves the range's end now, not the file.
+    state->setActiveTrimHandle(VideoPlaybackState::TrimHandle::end);
+    wheel(1);
+    EXPECT_EQ(steps, QList<int>{1});
+    EXPECT_NEAR(state->trimRange().end, player().duration() - frame, 1e-6);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    ASSERT_TRUE(trimmed);
+    EXPECT_NEAR(trimmed->start, 3 * frame, 1e-6);
+    EXPECT_NEAR(trimmed->end, player().duration() - frame, 1e-6);
+    EXPECT_FALSE(state->isTrimming());
+
+    trimmed.reset();
+    ASSERT_TRUE(state->beginTrimming([&](auto range) { trimmed = range ? range : VideoPlaybackState::TimeRange{-1, -1}; }));
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    ASSERT_TRUE(trimmed);
+    EXPECT_EQ(trimmed->start, -1);
+}
+
+// Quitting cancels the edit-save runner and waits: an export cut short
+// leaves neither its temporary nor a file under a real name (one that ended
+// first has its whole copy under the final name).
+TEST_F(PlayerFixture, QuittingDuringAnExportLeavesNoTemporary)
+{
+    const QString clip = sharedClip(QStringLiteral("long.mp4"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    const QByteArray bytes = readFile(clip);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    auto progress = std::make_shared<std::atomic<double>>(0.0);
+    auto runner = std::make_unique<EditSaveRunner>();
+    runner->run(
+        [clip, progress](const CancellationToken& token) {
+            return VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("旋转"), *progress, token);
+        },
+        {});
+    while (progress->load() < 0.2)
+        std::this_thread::yield();
+    runner->shutdown();
+    QStringList added = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : before)
+        added.removeAll(name);
+    EXPECT_TRUE(added.isEmpty() || added == QStringList{QStringLiteral("long-旋转.mp4")}) << added.join(' ').toStdString();
+    if (!added.isEmpty()) {
+        // Whole: it plays to its end.
+        ASSERT_TRUE(loadAndWait(file(added.first())));
+        EXPECT_NEAR(player().duration(), 40, 0.1);
+    }
+    EXPECT_EQ(readFile(clip), bytes);
+}
+
+// The render context goes before the player's handle, whichever of the two
+// owners goes first.
+TEST_F(PlayerFixture, ThePictureLetsGoOfThePlayerWhicheverGoesFirst)
+{
+    ASSERT_TRUE(loadAndWait(lumaClip()));
+    MpvSoftwareView* surface = view->softwareView();
+    ASSERT_TRUE(surface && surface->hasRenderContext());
+    EXPECT_TRUE(player().isRenderAttached());
+    QPointer<MpvSoftwareView> watched(surface);
+    state.reset();
+    ASSERT_TRUE(watched);
+    EXPECT_FALSE(watched->hasRenderContext());
+    view.reset();
+}

@@ -1,0 +1,318 @@
+#include "App/State/AppStateTestSupport.h"
+#include "App/Viewer/FakeMediaPlayer.h"
+#include "App/Viewer/VideoEdits.h"
+#include "App/Viewer/VideoPlaybackState.h"
+#include "Editing/EditSaveRunner.h"
+#include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/VideoToolbar.h"
+#include "Views/Viewer/ViewerCapsule.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <thread>
+
+using namespace TestSupport;
+
+namespace {
+
+class NoShareServices : public ShareServices {
+public:
+    bool canOpenWith() const override { return false; }
+    void openWith(const QString&, const QString&, Done done) override { done(false); }
+    bool canMail() const override { return false; }
+    void mail(const QString&, Done done) override { done(false); }
+};
+
+// One export or capture as the stand-in exporter saw it.
+struct ExportCall {
+    QString source;
+    std::optional<VideoExporter::TimeRange> range;
+    int turns = 0;
+    QString suffix;
+    double seconds = 0;
+};
+
+// The toolbar and the edits over the real state object, the real Trash and
+// runner, a stand-in player and a stand-in exporter that writes its answer's
+// file or fails as the test says.
+class VideoBarFixture : public TrashHomeFixture {
+protected:
+    std::unique_ptr<AppState> state;
+    NoShareServices share;
+    FakeMediaPlayer* player = nullptr;
+    std::unique_ptr<VideoPlaybackState> video;
+    std::unique_ptr<EditSaveRunner> runner;
+    std::unique_ptr<VideoEdits> edits;
+    std::unique_ptr<VideoToolbar> bar;
+    QString folder;
+    QString clip;
+    QString other;
+
+    QList<ExportCall> calls;
+    std::optional<QString> failWith;
+    // How the stand-in export reports before it ends, and how long it takes.
+    double reportedProgress = 0;
+    int exportMilliseconds = 0;
+
+    void SetUp() override
+    {
+        TrashHomeFixture::SetUp();
+        folder = makeFolder(QStringLiteral("videos"), {QStringLiteral("clip.mp4"), QStringLiteral("other.mov")});
+        clip = folder + QStringLiteral("/clip.mp4");
+        other = folder + QStringLiteral("/other.mov");
+        state = std::make_unique<AppState>(dependencies());
+        state->setUndoManager(&undo);
+        navigateAndWait(*state, folder);
+        video = std::make_unique<VideoPlaybackState>([this] {
+            auto made = std::make_unique<FakeMediaPlayer>();
+            player = made.get();
+            return made;
+        });
+        runner = std::make_unique<EditSaveRunner>();
+        VideoEdits::Exporter exporter;
+        exporter.exportVideo = [this](const QString& source, std::optional<VideoExporter::TimeRange> range, int turns,
+                                      const QString& suffix, std::atomic<double>& progress, const CancellationToken&) {
+            progress = reportedProgress;
+            std::this_thread::sleep_for(std::chrono::milliseconds(exportMilliseconds));
+            return answer(ExportCall{source, range, turns, suffix, 0},
+                          QFileInfo(source).completeBaseName() + QLatin1Char('-') + suffix + QStringLiteral(".mp4"));
+        };
+        exporter.captureFrame = [this](const QString& source, double seconds, int turns, const CancellationToken&) {
+            return answer(ExportCall{source, std::nullopt, turns, {}, seconds},
+                          QFileInfo(source).completeBaseName() + QStringLiteral(" 截帧 00-01-500.jpg"));
+        };
+        edits = std::make_unique<VideoEdits>(*state, *video, runner.get(), exporter);
+        makeBar({true, true});
+        video->load(clip);
+        player->answerLoaded();
+    }
+
+    void TearDown() override
+    {
+        bar.reset();
+        edits.reset();
+        runner.reset();
+        video.reset();
+        state.reset();
+        TrashHomeFixture::TearDown();
+    }
+
+    void makeBar(VideoToolbar::Features features)
+    {
+        bar.reset();
+        bar = std::make_unique<VideoToolbar>(*state, *video, *edits, share, features);
+        bar->show();
+    }
+
+    // Runs on the runner's thread.
+    EditSaveResult answer(ExportCall call, const QString& name)
+    {
+        QMetaObject::invokeMethod(qApp, [this, call] { calls << call; }, Qt::BlockingQueuedConnection);
+        if (failWith)
+            return EditSaveResult::failure(*failWith);
+        const QString output = folder + QLatin1Char('/') + name;
+        writeFile(output, "written");
+        return EditSaveResult::written(output);
+    }
+
+    QWidget* control(const char* name) const { return bar->control(QString::fromUtf8(name)); }
+    bool enabled(const char* name) const
+    {
+        QWidget* w = control(name);
+        EXPECT_TRUE(w) << name;
+        return w && w->isEnabled();
+    }
+};
+
+} // namespace
+
+TEST_F(VideoBarFixture, TheRateMenuOffersTheNineRatesAndShowsTheChosenOne)
+{
+    EXPECT_EQ(bar->rateButton()->text(), QStringLiteral("1×"));
+    QStringList labels;
+    for (QAction* action : bar->rateMenu()->actions())
+        labels << action->text();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("0.5×"), QStringLiteral("0.75×"), QStringLiteral("1×"),
+                                   QStringLiteral("1.25×"), QStringLiteral("1.5×"), QStringLiteral("2×"),
+                                   QStringLiteral("3×"), QStringLiteral("4×"), QStringLiteral("5×")}));
+    bar->rateMenu()->actions().at(4)->trigger();
+    EXPECT_EQ(video->rate(), 1.5f);
+    EXPECT_DOUBLE_EQ(player->speed(), 1.5);
+    EXPECT_EQ(bar->rateButton()->text(), QStringLiteral("1.5×"));
+
+    // Another video keeps the rate.
+    video->load(other);
+    EXPECT_EQ(bar->rateButton()->text(), QStringLiteral("1.5×"));
+}
+
+TEST_F(VideoBarFixture, ControlsFollowThePlayerTheTrimmingAndTheExportOfThisVideo)
+{
+    const char* rotate = "向右旋转 90°（回车另存副本，ESC 放弃）";
+    const char* trim = "修剪：拖动黄色手柄选范围，另存为副本";
+    const char* capture = "截取当前画面，存为 JPEG";
+    const char* compress = "压缩视频…";
+    const char* play = "播放 / 暂停（空格）";
+
+    EXPECT_TRUE(enabled(rotate) && enabled(trim) && enabled(capture) && enabled(compress) && enabled(play));
+    EXPECT_FALSE(control("另存旋转后的视频")->isVisible());
+    static_cast<QToolButton*>(control(rotate))->click();
+    EXPECT_EQ(video->quarterTurns(), 1);
+    EXPECT_TRUE(control("另存旋转后的视频")->isVisible());
+
+    video->beginExport(clip);
+    EXPECT_FALSE(enabled(rotate) || enabled(trim) || enabled(compress) || enabled("另存旋转后的视频"));
+    EXPECT_TRUE(enabled(capture) && enabled(play));
+    // An export of another video leaves this one's controls alone.
+    video->load(other);
+    player->answerLoaded();
+    EXPECT_TRUE(enabled(rotate) && enabled(trim) && enabled(compress));
+    EXPECT_FALSE(bar->progressCapsule()->isVisible());
+
+    ASSERT_TRUE(video->beginTrimming([](auto) {}));
+    EXPECT_TRUE(bar->hint()->isVisible());
+    EXPECT_FALSE(bar->controlBar()->isVisible());
+    EXPECT_FALSE(enabled(capture) || enabled(compress) || enabled(rotate));
+    video->cancelTrimming();
+    EXPECT_TRUE(bar->controlBar()->isVisible());
+
+    player->answerUnplayable();
+    EXPECT_FALSE(enabled(rotate) || enabled(trim) || enabled(capture) || enabled(play));
+
+    // Without the compression sheet there is no compress button at all.
+    makeBar({false, true});
+    EXPECT_EQ(control(compress), nullptr);
+}
+
+TEST_F(VideoBarFixture, TheProgressCapsuleShowsWholePercentsOfThisVideosExport)
+{
+    const std::pair<float, const char*> cases[] = {
+        {0.0f, "正在导出 0%"}, {0.42f, "正在导出 42%"}, {0.999f, "正在导出 99%"}, {1.0f, "正在导出 100%"}};
+    video->beginExport(clip);
+    for (const auto& [progress, text] : cases) {
+        video->updateExport(clip, progress);
+        EXPECT_TRUE(bar->progressCapsule()->isVisible());
+        EXPECT_EQ(bar->progressText(), QString::fromUtf8(text));
+    }
+}
+
+TEST_F(VideoBarFixture, ATurnedCopyIsSavedWithUndoAndTheBannerNamesIt)
+{
+    video->applyTurns(1);
+    reportedProgress = 0.42;
+    exportMilliseconds = 600;
+    edits->saveRotatedVideo();
+    EXPECT_TRUE(video->isExportingCurrent());
+    // The progress reaches the capsule on the timer while the export runs.
+    EXPECT_TRUE(waitUntil([&] { return bar->progressText() == QStringLiteral("正在导出 42%"); }));
+    ASSERT_TRUE(waitUntil([&] { return !video->exportProgress(); }));
+
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].source, clip);
+    EXPECT_FALSE(calls[0].range);
+    EXPECT_EQ(calls[0].turns, 1);
+    EXPECT_EQ(calls[0].suffix, QStringLiteral("旋转"));
+    const QString output = folder + QStringLiteral("/clip-旋转.mp4");
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存：clip-旋转.mp4，Ctrl+Z 撤销"));
+    EXPECT_EQ(video->lastOutput(), output);
+    EXPECT_EQ(video->quarterTurns(), 0);
+    EXPECT_TRUE(bar->banner()->isVisible());
+    EXPECT_EQ(bar->bannerText(), QStringLiteral("已保存“clip-旋转.mp4”"));
+    // A video copy cannot be marked up.
+    EXPECT_FALSE(control("标注")->isVisible());
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("旋转视频"));
+
+    // Undo puts the copy in the Trash; the banner goes with the file.
+    prompts.trashAnswers.push_back(true);
+    undo.undo();
+    EXPECT_TRUE(waitUntil([&] { return !QFile::exists(output); }));
+    EXPECT_TRUE(waitUntil([&] { return !bar->banner()->isVisible(); }));
+}
+
+TEST_F(VideoBarFixture, ATrimmedCopyTakesTheConfirmedRangeAndTheTurns)
+{
+    video->applyTurns(3);
+    edits->trimVideo();
+    ASSERT_TRUE(video->isTrimming());
+    video->cancelTrimming();
+    QTest::qWait(50);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(state->statusMessage());
+
+    edits->trimVideo();
+    video->setTrimStart(2);
+    video->setTrimEnd(6);
+    video->confirmTrimming();
+    ASSERT_TRUE(waitUntil([&] { return video->lastOutput().has_value(); }));
+    ASSERT_EQ(calls.size(), 1);
+    ASSERT_TRUE(calls[0].range);
+    EXPECT_DOUBLE_EQ(calls[0].range->start, 2);
+    EXPECT_DOUBLE_EQ(calls[0].range->end, 6);
+    EXPECT_EQ(calls[0].turns, 3);
+    EXPECT_EQ(calls[0].suffix, QStringLiteral("剪辑"));
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("修剪视频"));
+}
+
+TEST_F(VideoBarFixture, ACaptureOfTheFrameShownOffersMarkupAndRevealsTheFile)
+{
+    video->applyTurns(2);
+    player->at = 1.5;
+    edits->captureFrame();
+    ASSERT_TRUE(waitUntil([&] { return video->lastOutput().has_value(); }));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_DOUBLE_EQ(calls[0].seconds, 1.5);
+    EXPECT_EQ(calls[0].turns, 2);
+    const QString output = folder + QStringLiteral("/clip 截帧 00-01-500.jpg");
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已截帧：clip 截帧 00-01-500.jpg，Ctrl+Z 撤销"));
+    EXPECT_EQ(undo.undoActionName(), QStringLiteral("截帧"));
+    EXPECT_TRUE(control("标注")->isVisible());
+
+    static_cast<QPushButton*>(control("在文件管理器中显示"))->click();
+    EXPECT_EQ(desktop.revealed, QStringList{output});
+
+    // "标注" opens the picture in the viewer's markup mode.
+    state->openViewer(displayedRecord(*state, QStringLiteral("clip.mp4")));
+    static_cast<QPushButton*>(control("标注"))->click();
+    ASSERT_TRUE(waitUntil([&] { return state->viewerImage() && state->viewerImage()->path == output; }));
+    EXPECT_EQ(state->pendingViewerAction(), AppState::ViewerEntryAction::Markup);
+
+    // Without the markup mode the banner offers no markup.
+    makeBar({true, false});
+    EXPECT_TRUE(bar->banner()->isVisible());
+    EXPECT_FALSE(control("标注")->isVisible());
+
+    // A file deleted outside takes the banner with it.
+    ASSERT_TRUE(QFile::remove(output));
+    EXPECT_TRUE(waitUntil([&] { return !bar->banner()->isVisible(); }));
+}
+
+TEST_F(VideoBarFixture, AFailureWarnsAndAResultForAnotherVideoOnlyReports)
+{
+    failWith = QStringLiteral("这个文件里没有视频轨道。");
+    edits->trimVideo();
+    video->confirmTrimming();
+    ASSERT_TRUE(waitUntil([&] { return prompts.count(QStringLiteral("showWarning")) == 1; }));
+    EXPECT_EQ(prompts.calls.last().paths,
+              (QStringList{QStringLiteral("视频另存失败"), QStringLiteral("这个文件里没有视频轨道。")}));
+    EXPECT_FALSE(video->exportProgress());
+    EXPECT_FALSE(state->statusMessage());
+    EXPECT_FALSE(undo.canUndo());
+
+    // The viewer steps on while a turned copy is written: the copy is
+    // reported and undoable, but the new video keeps its own banner and turns.
+    failWith.reset();
+    exportMilliseconds = 300;
+    video->applyTurns(1);
+    edits->saveRotatedVideo();
+    video->load(other);
+    player->answerLoaded();
+    video->applyTurns(2);
+    ASSERT_TRUE(waitUntil([&] { return state->statusMessage().has_value(); }));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存：clip-旋转.mp4，Ctrl+Z 撤销"));
+    EXPECT_TRUE(undo.canUndo());
+    EXPECT_FALSE(video->lastOutput());
+    EXPECT_EQ(video->quarterTurns(), 2);
+    EXPECT_FALSE(video->exportingPath());
+}
