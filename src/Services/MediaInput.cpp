@@ -193,6 +193,15 @@ int MediaInput::firstVideoStream() const
     return -1;
 }
 
+std::optional<MediaInput::VideoTrack> MediaInput::firstVideoTrack() const
+{
+    const int index = firstVideoStream();
+    if (index < 0)
+        return std::nullopt;
+    const AVStream* stream = format()->streams[index];
+    return VideoTrack{index, QSize(stream->codecpar->width, stream->codecpar->height), displayMatrix(stream)};
+}
+
 int MediaInput::bestVideoStream() const
 {
     AVFormatContext* f = format();

@@ -4,6 +4,7 @@
 #include "Services/VideoTransform.h"
 #include "Utilities/Cancellation.h"
 
+#include <QSize>
 #include <QString>
 
 #include <chrono>
@@ -60,6 +61,14 @@ public:
     // The first video stream that is not an attached picture (cover art),
     // -1 when there is none.
     int firstVideoStream() const;
+    // What a player needs of that stream, without FFmpeg's headers; nothing
+    // without one.
+    struct VideoTrack {
+        int index = -1;
+        QSize codedSize;
+        std::optional<DisplayMatrix> matrix;
+    };
+    std::optional<VideoTrack> firstVideoTrack() const;
     // The thumbnail's choice: FFmpeg's best video stream unless it is cover
     // art, else the largest other video stream; -1 when none.
     int bestVideoStream() const;

@@ -6,7 +6,6 @@
 #include "Services/VideoExporter+Private.h"
 #include "Services/VideoFrameImage.h"
 #include "Services/VideoFrameReader.h"
-#include "Services/VideoTransform.h"
 #include "Utilities/DerivedName.h"
 #include "Utilities/Localization.h"
 
@@ -68,8 +67,7 @@ EditSaveResult captureFrame(const QString& source, double seconds, int quarterTu
     const double shown = decoded->pts != AV_NOPTS_VALUE ? double(decoded->pts) * tick - origin : seconds;
 
     const auto matrix = MediaInput::displayMatrix(stream);
-    const VideoOrientation orientation = VideoOrientation::from(
-        VideoTransform::compose(matrix, stream->codecpar->width, stream->codecpar->height, quarterTurns));
+    const VideoOrientation orientation = VideoOrientation::turned(matrix, quarterTurns);
     const auto image = VideoFrameImage::toImage(decoded->frame.get(),
                                                 av_guess_sample_aspect_ratio(format, stream, nullptr), orientation);
     if (!image)

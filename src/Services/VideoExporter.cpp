@@ -246,15 +246,15 @@ EditSaveResult exportVideo(const QString& source, std::optional<TimeRange> range
     const double videoTick = av_q2d(videoIn->time_base);
     // The key frame the copy starts from: the last at or before the start.
     std::optional<int64_t> key;
-    double lead = 0; // how far before the start the reading begins
     if (range) {
         const int64_t fromPts = std::llround(from / videoTick);
         const auto found = findKeyFrame(in, videoIndex, from, fromPts, token);
         if (!found)
             return EditSaveResult::failure(token.isCancelled() ? cancelled : failed);
         key = found->first;
-        lead = found->second;
-        if (!seekBefore(in, videoIndex, from - lead))
+        // Back to where the search found it; the packets before it are
+        // skipped below.
+        if (!seekBefore(in, videoIndex, from - found->second))
             return EditSaveResult::failure(failed);
     }
 
@@ -266,33 +266,39 @@ EditSaveResult exportVideo(const QString& source, std::optional<TimeRange> range
             av_dict_copy(&output->format()->metadata, in->metadata, 0);
             std::vector<Kept> kept;
             for (const int index : chosen) {
-                AVStream* source = in->streams[index];
+                AVStream* original = in->streams[index];
                 AVStream* stream = output->addStream();
-                if (!stream || avcodec_parameters_copy(stream->codecpar, source->codecpar) < 0)
+                if (!stream || avcodec_parameters_copy(stream->codecpar, original->codecpar) < 0)
                     return failed;
-                // The container's own tag for the codec, except HEVC, which
-                // stays "hvc1" (parameter sets in the sample description) so
-                // every player takes it.
-                stream->codecpar->codec_tag = source->codecpar->codec_id == AV_CODEC_ID_HEVC
-                                                  ? MKTAG('h', 'v', 'c', '1')
-                                                  : 0;
-                stream->time_base = source->time_base;
-                stream->disposition = source->disposition & ~AV_DISPOSITION_ATTACHED_PIC;
-                av_dict_copy(&stream->metadata, source->metadata, 0);
+                // The source's tag where the container knows it for the same
+                // codec (a ProRes flavour, say), else the container's own;
+                // HEVC always "hvc1" (parameter sets in the sample
+                // description), which every player takes.
+                const AVCodecID codec = original->codecpar->codec_id;
+                const AVOutputFormat* container = output->format()->oformat;
+                if (codec == AV_CODEC_ID_HEVC)
+                    stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
+                else if (!container->codec_tag
+                         || av_codec_get_id(container->codec_tag, original->codecpar->codec_tag) != codec)
+                    stream->codecpar->codec_tag = 0;
+                stream->time_base = original->time_base;
+                stream->disposition = original->disposition & ~AV_DISPOSITION_ATTACHED_PIC;
+                av_dict_copy(&stream->metadata, original->metadata, 0);
+                const double tick = av_q2d(original->time_base);
                 Kept k;
                 k.input = index;
                 k.output = stream;
                 k.video = index == videoIndex;
-                k.offset = int64_t(std::llround(from / av_q2d(source->time_base)));
+                k.offset = int64_t(std::llround(from / tick));
                 if (range) {
-                    k.end = int64_t(std::llround(to / av_q2d(source->time_base)));
+                    k.end = int64_t(std::llround(to / tick));
                     k.start = k.offset;
                 }
                 if (k.video) {
-                    const auto matrix = MediaInput::displayMatrix(source);
+                    const auto matrix = MediaInput::displayMatrix(original);
                     if ((quarterTurns & 3) != 0)
-                        setDisplayMatrix(stream, VideoTransform::compose(matrix, source->codecpar->width,
-                                                                         source->codecpar->height, quarterTurns));
+                        setDisplayMatrix(stream, VideoTransform::compose(matrix, original->codecpar->width,
+                                                                         original->codecpar->height, quarterTurns));
                     else if (matrix)
                         setDisplayMatrix(stream, *matrix);
                 }
@@ -352,12 +358,15 @@ EditSaveResult exportVideo(const QString& source, std::optional<TimeRange> range
                     av_packet_unref(packet.get());
                     continue;
                 }
-                if (!k.video && packet->pts != AV_NOPTS_VALUE && packet->pts + std::max<int64_t>(packet->duration, 1) <= k.start) {
+                // Sound wholly before the range adds nothing.
+                if (!k.video && packet->pts != AV_NOPTS_VALUE
+                    && packet->pts + std::max<int64_t>(packet->duration, 1) <= k.start) {
                     av_packet_unref(packet.get());
                     continue;
                 }
                 if (k.video && packet->pts != AV_NOPTS_VALUE && length > 0) {
-                    const double done = (double(packet->pts - k.offset) * av_q2d(in->streams[k.input]->time_base)) / length;
+                    const double done =
+                        double(packet->pts - k.offset) * av_q2d(in->streams[k.input]->time_base) / length;
                     progress.store(std::clamp(done, 0.0, 1.0), std::memory_order_relaxed);
                 }
                 if (packet->pts != AV_NOPTS_VALUE)

@@ -20,6 +20,12 @@ VideoOrientation VideoOrientation::from(const std::optional<DisplayMatrix>& matr
     return out;
 }
 
+VideoOrientation VideoOrientation::turned(const std::optional<DisplayMatrix>& matrix, int turns)
+{
+    // The size only moves the picture, which the orientation ignores.
+    return from(VideoTransform::compose(matrix, 1, 1, turns));
+}
+
 QString VideoOrientation::filterChain() const
 {
     if (mirrored && quarterTurns == 2)

@@ -15,6 +15,9 @@ struct VideoOrientation {
     bool mirrored = false;
 
     static VideoOrientation from(const std::optional<DisplayMatrix>& matrix);
+    // The stream's matrix with `turns` more clockwise quarter turns, as the
+    // preview shows it and the turned copy stores it.
+    static VideoOrientation turned(const std::optional<DisplayMatrix>& matrix, int turns);
 
     bool isIdentity() const { return quarterTurns == 0 && !mirrored; }
     bool swapsSides() const { return quarterTurns % 2 == 1; }

@@ -69,7 +69,6 @@ TEST_F(VideoFixture, ClockStartAndStreams)
     MediaInput mp4 = MediaInput::open(lumaClip());
     ASSERT_TRUE(mp4.isOpen());
     EXPECT_DOUBLE_EQ(mp4.startSeconds(), 0);
-    EXPECT_FALSE(MediaInput::displayMatrix(mp4.format()->streams[mp4.firstVideoStream()]));
     MediaInput ts = MediaInput::open(lumaTransportStream());
     ASSERT_TRUE(ts.isOpen());
     // The transport stream's clock starts late; its sound a little earlier
@@ -81,8 +80,18 @@ TEST_F(VideoFixture, ClockStartAndStreams)
     const DisplayMatrix quarter = {0, 1 << 16, 0, -(1 << 16), 0, 0, 180 << 16, 0, 1 << 30};
     MediaInput turned = MediaInput::open(squareClip(QStringLiteral("turned.mp4"), quarter));
     ASSERT_TRUE(turned.isOpen());
-    const auto matrix = MediaInput::displayMatrix(turned.format()->streams[turned.firstVideoStream()]);
-    ASSERT_TRUE(matrix);
-    EXPECT_EQ((*matrix)[1], 1 << 16);
-    EXPECT_EQ((*matrix)[3], -(1 << 16));
+    const auto track = turned.firstVideoTrack();
+    ASSERT_TRUE(track);
+    EXPECT_EQ(track->codedSize, QSize(320, 180));
+    ASSERT_TRUE(track->matrix);
+    EXPECT_EQ((*track->matrix)[1], 1 << 16);
+    EXPECT_EQ((*track->matrix)[3], -(1 << 16));
+    EXPECT_FALSE(mp4.firstVideoTrack()->matrix);
+
+    const QString soundOnly = file(QStringLiteral("sound.mp4"));
+    run({QStringLiteral("-i"), lumaClip(), QStringLiteral("-vn"), QStringLiteral("-c"), QStringLiteral("copy"),
+         soundOnly});
+    MediaInput sound = MediaInput::open(soundOnly);
+    ASSERT_TRUE(sound.isOpen());
+    EXPECT_FALSE(sound.firstVideoTrack());
 }

@@ -287,7 +287,7 @@ TEST_F(VideoFixture, WriteFailuresLeaveNothing)
         std::signal(SIGXFSZ, previous);
         EXPECT_FALSE(result.succeeded());
         EXPECT_TRUE(result.errorMessage.value_or(QString()).startsWith(QStringLiteral("写入文件失败：")));
-        EXPECT_FALSE(capture.succeeded()) << "the frame is " << (capture.outputPath ? QFileInfo(*capture.outputPath).size() : 0);
+        EXPECT_FALSE(capture.succeeded());
         EXPECT_EQ(othersIn(dir.path(), before), QStringList());
     }
     EXPECT_EQ(readFile(clip), bytes);
@@ -403,5 +403,41 @@ TEST_F(VideoFixture, CaptureShowsTheTurnsAndTheColours)
         EXPECT_LT(blue.red(), 20);
         EXPECT_GT(blue.blue(), 235);
         QFile::remove(*result.outputPath);
+    }
+}
+
+// Another player (the ffmpeg tool, which turns pictures by the display
+// matrix) shows a turned copy the way the preview and the capture do.
+TEST_F(VideoFixture, TurnedCopyPlaysTurnedElsewhere)
+{
+    const DisplayMatrix quarter = VideoTransform::compose(std::nullopt, 320, 180, 1);
+    const struct {
+        const char* what;
+        DisplayMatrix matrix;
+        int turns;
+        QSize size;
+        QPoint square;
+    } cases[] = {
+        {"one turn", VideoTransform::identity(), 1, QSize(180, 320), QPoint(160, 20)},
+        {"three turns", VideoTransform::identity(), 3, QSize(180, 320), QPoint(20, 300)},
+        {"a phone's turn and one more", quarter, 1, QSize(320, 180), QPoint(300, 160)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString source = squareClip(QStringLiteral("square.mp4"), c.matrix);
+        const EditSaveResult result = exportOf(source, std::nullopt, c.turns, QStringLiteral("旋转"));
+        ASSERT_TRUE(result.succeeded()) << result.errorMessage->toStdString();
+        const QString png = file(QStringLiteral("shown.png"));
+        run({QStringLiteral("-i"), *result.outputPath, QStringLiteral("-frames:v"), QStringLiteral("1"), png});
+        const QImage shown(png);
+        ASSERT_EQ(shown.size(), c.size);
+        EXPECT_GT(shown.pixelColor(c.square).red(), 200);
+        EXPECT_LT(shown.pixelColor(c.square).blue(), 60);
+        const EditSaveResult capture = VideoExporter::captureFrame(source, 0.1, c.turns, CancellationToken::never());
+        ASSERT_TRUE(capture.succeeded());
+        EXPECT_EQ(QImage(*capture.outputPath).size(), c.size);
+        EXPECT_GT(QImage(*capture.outputPath).pixelColor(c.square).red(), 200);
+        for (const QString& made : {*result.outputPath, *capture.outputPath, png})
+            QFile::remove(made);
     }
 }

@@ -103,6 +103,7 @@ TEST(VideoOrientationTest, ImageTransformMovesTheCornerWhereTheMatrixDoes)
             const QImage shown = image.transformed(VideoOrientation::from(m).imageTransform());
             ASSERT_EQ(shown.size(), turns % 2 ? QSize(h, w) : QSize(w, h));
             EXPECT_EQ(shown.pixel(int(px), int(py)), qRgb(255, 0, 0));
+            EXPECT_EQ(VideoOrientation::turned(start, turns), VideoOrientation::from(m));
         }
     }
 }
