@@ -257,7 +257,9 @@ struct WriteState {
 };
 
 // Sends a frame (nullptr drains) and writes every packet the encoder gives.
-bool encodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVStream* out, Pump& pump, WriteState& writer)
+// A drain of a long lookahead stops at a cancel.
+bool encodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVStream* out, Pump& pump, WriteState& writer,
+                    const CancellationToken* token = nullptr)
 {
     int sent = avcodec_send_frame(encoder, frame);
     if (sent < 0 && sent != AVERROR_EOF) {
@@ -270,6 +272,8 @@ bool encodeAndWrite(AVCodecContext* encoder, AVFrame* frame, AVStream* out, Pump
         return false;
     }
     for (;;) {
+        if (token && token->isCancelled())
+            return false;
         const int got = avcodec_receive_packet(encoder, packet.get());
         if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
             return true;
@@ -368,7 +372,7 @@ struct VideoTrack {
                 return false;
         }
         if (!packet)
-            return encodeAndWrite(encoder.get(), nullptr, output, pump, writer);
+            return encodeAndWrite(encoder.get(), nullptr, output, pump, writer, &token);
         return true;
     }
 };
@@ -489,7 +493,7 @@ struct AudioTrack {
                 return false;
             if (!pullFrames(true, pump, writer))
                 return false;
-            return encodeAndWrite(encoder.get(), nullptr, output, pump, writer);
+            return encodeAndWrite(encoder.get(), nullptr, output, pump, writer, &token);
         }
         return true;
     }
@@ -685,6 +689,9 @@ Outcome compress(const QString& source, const Settings& settings, const Progress
                     return fail(readError(SystemErrorText::of(AVUNERROR(error))));
                 return fail(readError(Localization::text("解码失败")));
             }
+            // Not one picture decoded: an empty copy is no result.
+            if (video.lastPts == INT64_MIN)
+                return fail(readError(Localization::text("解码失败")));
             if (writer.get() < 0 || output->systemError())
                 return fail(writeError(output->systemError(), "编码失败"));
             if (output->finish() < 0)
