@@ -18,6 +18,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace {
 
 bool runTool(const QString& program, const QStringList& args)
@@ -28,6 +30,16 @@ bool runTool(const QString& program, const QStringList& args)
     if (!p.waitForStarted() || !p.waitForFinished(-1))
         return false;
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// CPU seconds (user and system) of this process or of its waited-for
+// children.
+double cpuSeconds(int who)
+{
+    struct rusage usage {};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double seconds(const std::function<bool()>& work)
@@ -108,13 +120,19 @@ int main(int argc, char** argv)
         return ok;
     };
 
-    std::vector<double> ours, reference;
+    std::vector<double> ours, reference, ourCpu, theirCpu;
     for (int run = 0; run < 3; ++run) {
+        const double selfBefore = cpuSeconds(RUSAGE_SELF);
         ours.push_back(seconds([&] { return ourTrim(VideoExporter::TimeRange{150, 450}, 0); }));
+        ourCpu.push_back(cpuSeconds(RUSAGE_SELF) - selfBefore);
+        const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
         reference.push_back(seconds(theirTrim));
+        theirCpu.push_back(cpuSeconds(RUSAGE_CHILDREN) - childrenBefore);
     }
     const double o = BenchSupport::median(ours), r = BenchSupport::median(reference);
-    std::printf("trim 150–450 s, stream copy: ours %.2f s, ffmpeg + sync %.2f s, ratio %.2f×\n", o, r, o / r);
+    std::printf("trim 150–450 s, stream copy: ours %.2f s (CPU %.2f s), ffmpeg + sync %.2f s (CPU %.2f s), "
+                "ratio %.2f×\n",
+                o, BenchSupport::median(ourCpu), r, BenchSupport::median(theirCpu), o / r);
 
     const double turned = seconds([&] { return ourTrim(std::nullopt, 1); });
     std::printf("whole-file turned copy: ours %.2f s\n", turned);

@@ -187,7 +187,10 @@ int MediaInput::firstVideoStream() const
         return -1;
     for (unsigned i = 0; i < f->nb_streams; ++i) {
         const AVStream* s = f->streams[i];
-        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        // A stream the probe saw no picture of (a transport stream's later
+        // program) cannot be shown or copied.
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            && s->codecpar->width > 0 && s->codecpar->height > 0)
             return int(i);
     }
     return -1;

@@ -58,8 +58,8 @@ public:
     AVFormatContext* format() const;
     const ReadOnlyFile& file() const;
 
-    // The first video stream that is not an attached picture (cover art),
-    // -1 when there is none.
+    // The first video stream that is not an attached picture (cover art)
+    // and whose picture size is known, -1 when there is none.
     int firstVideoStream() const;
     // What a player needs of that stream, without FFmpeg's headers; nothing
     // without one.

@@ -136,13 +136,26 @@ void patchMovie(QByteArray& moov, int64_t headerBytes, double seconds)
                         elst = inner;
                 });
         });
-        if (elst.end == 0 || tkhd.end == 0)
+        if (tkhd.end == 0)
             return;
+        const bool t1 = data[tkhd.payload] == 1;
+        const int64_t trackDurationAt = tkhd.payload + (t1 ? 4 + 8 + 8 + 4 + 4 : 4 + 4 + 4 + 4 + 4);
+        if (trackDurationAt + (t1 ? 8 : 4) > tkhd.end)
+            return;
+        const uint64_t trackDuration = readBig(data + trackDurationAt, t1 ? 8 : 4);
+        // Without an edit list to end it with, the movie still lasts as long
+        // as the track.
+        if (elst.end - elst.payload < 8) {
+            longest = std::max(longest, trackDuration);
+            return;
+        }
         const bool e1 = data[elst.payload] == 1;
         const int entrySize = e1 ? 20 : 12;
         const uint64_t count = readBig(data + elst.payload + 4, 4);
-        if (count == 0 || elst.payload + 8 + int64_t(count) * entrySize > elst.end)
+        if (count == 0 || count > uint64_t(elst.end - elst.payload - 8) / uint64_t(entrySize)) {
+            longest = std::max(longest, trackDuration);
             return;
+        }
         uint64_t before = 0;
         for (uint64_t i = 0; i + 1 < count; ++i)
             before += readBig(data + elst.payload + 8 + int64_t(i) * entrySize, e1 ? 8 : 4);
@@ -151,13 +164,8 @@ void patchMovie(QByteArray& moov, int64_t headerBytes, double seconds)
         const uint64_t room = limit > before ? limit - before : 0;
         const uint64_t kept = std::min(lastDuration, room);
         writeBig(last, e1 ? 8 : 4, kept);
-        const uint64_t total = before + kept;
-        const bool t1 = data[tkhd.payload] == 1;
-        const int64_t trackDurationAt = tkhd.payload + (t1 ? 4 + 8 + 8 + 4 + 4 : 4 + 4 + 4 + 4 + 4);
-        if (trackDurationAt + (t1 ? 8 : 4) <= tkhd.end) {
-            const uint64_t current = readBig(data + trackDurationAt, t1 ? 8 : 4);
-            writeBig(data + trackDurationAt, t1 ? 8 : 4, std::min(current, total));
-        }
+        const uint64_t total = std::min(trackDuration, before + kept);
+        writeBig(data + trackDurationAt, t1 ? 8 : 4, total);
         longest = std::max(longest, total);
         patched = true;
     });

@@ -220,7 +220,10 @@ EditSaveResult exportVideo(const QString& source, std::optional<TimeRange> range
 
     std::vector<int> chosen{videoIndex};
     for (unsigned i = 0; i < in->nb_streams; ++i) {
-        if (in->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+        // Sound whose format the probe never saw cannot be described in
+        // the copy's header.
+        const AVCodecParameters* p = in->streams[i]->codecpar;
+        if (p->codec_type == AVMEDIA_TYPE_AUDIO && p->codec_id != AV_CODEC_ID_NONE && p->sample_rate > 0)
             chosen.push_back(int(i));
     }
     std::vector<AVCodecID> codecs;
@@ -329,7 +332,8 @@ EditSaveResult exportVideo(const QString& source, std::optional<TimeRange> range
                         return SystemErrorText::of(AVUNERROR(read));
                     return failed;
                 }
-                const int s = slot[size_t(packet->stream_index)];
+                // Transport streams may add streams while they are read.
+                const int s = size_t(packet->stream_index) < slot.size() ? slot[size_t(packet->stream_index)] : -1;
                 if (s < 0 || kept[size_t(s)].done) {
                     av_packet_unref(packet.get());
                     continue;

@@ -441,3 +441,43 @@ TEST_F(VideoFixture, TurnedCopyPlaysTurnedElsewhere)
             QFile::remove(made);
     }
 }
+
+// Two transport streams joined, the second with another program and sound:
+// streams appear part-way through reading.
+TEST_F(VideoFixture, TransportStreamThatChangesPartWay)
+{
+    const QString first = file(QStringLiteral("a.ts")), second = file(QStringLiteral("b.ts"));
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=s=64x64:r=25:d=8"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-g"), QStringLiteral("25"), QStringLiteral("-f"), QStringLiteral("mpegts"), first});
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc=s=64x64:r=25:d=2"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=d=2"),
+         QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+         QStringLiteral("-mpegts_pmt_start_pid"), QStringLiteral("0x1000"), QStringLiteral("-mpegts_start_pid"),
+         QStringLiteral("0x200"), QStringLiteral("-output_ts_offset"), QStringLiteral("8"), QStringLiteral("-f"),
+         QStringLiteral("mpegts"), second});
+    const QString joined = file(QStringLiteral("joined.mts"));
+    writeFile(joined, readFile(first) + readFile(second));
+    const EditSaveResult whole = exportOf(joined, std::nullopt, 1);
+    ASSERT_TRUE(whole.succeeded()) << whole.errorMessage->toStdString();
+    EXPECT_GE(VideoProbe::of(*whole.outputPath).lumas.size(), 200);
+    const EditSaveResult part = exportOf(joined, VideoExporter::TimeRange{7.0, 9.0});
+    ASSERT_TRUE(part.succeeded()) << part.errorMessage->toStdString();
+    const EditSaveResult capture = VideoExporter::captureFrame(joined, 9.0, 0, CancellationToken::never());
+    EXPECT_TRUE(capture.succeeded());
+}
+
+// Wide pixels come out at the width they are shown at, then turned.
+TEST_F(VideoFixture, CaptureShowsTheSampleAspect)
+{
+    const QString source = file(QStringLiteral("wide.mp4"));
+    run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("testsrc=s=64x48:r=25:d=0.4,setsar=2"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), source});
+    for (const auto& [turns, size] : {std::pair{0, QSize(128, 48)}, std::pair{1, QSize(48, 128)}}) {
+        const EditSaveResult result = VideoExporter::captureFrame(source, 0.1, turns, CancellationToken::never());
+        ASSERT_TRUE(result.succeeded());
+        EXPECT_EQ(QImage(*result.outputPath).size(), size);
+        QFile::remove(*result.outputPath);
+    }
+}
