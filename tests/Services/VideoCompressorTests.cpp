@@ -318,3 +318,20 @@ TEST_F(VideoCompressorTest, SourceRemovedMidRunFailsAndLeavesNothing)
     EXPECT_EQ(out.error()->kind, CompressError::cannotRead);
     EXPECT_TRUE(entries().isEmpty()) << entries().join(QLatin1Char(',')).toStdString();
 }
+
+TEST_F(VideoCompressorTest, TransportStreamStartingLateStartsAtZeroWithEveryFrameInOrder)
+{
+    const QString source = lumaTransportStream();
+    const Compressed out = compressFile(source, {Codec::h264, Resolution::original, 0});
+    ASSERT_TRUE(out.result()) << out.error()->errorDescription().toStdString();
+    const VideoProbe probe = VideoProbe::of(out.result()->output);
+    ASSERT_EQ(probe.lumas.size(), 60);
+    // Where the source's first picture stands against its sound, from zero.
+    const VideoProbe before = VideoProbe::of(source);
+    EXPECT_NEAR(probe.frameTimes.first(), before.frameTimes.first(), 0.002);
+    EXPECT_LT(probe.frameTimes.first(), 0.05);
+    EXPECT_NEAR(probe.duration, 2.4, 0.1);
+    for (int n = 0; n < probe.lumas.size(); ++n)
+        EXPECT_NEAR(probe.lumas[n], frameLuma(n), 4) << n;
+    EXPECT_EQ(audioOf(out.result()->output).size(), 1);
+}
