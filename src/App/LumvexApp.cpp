@@ -8,12 +8,14 @@
 #include "App/UndoManager.h"
 #include "Database/DatabaseManager.h"
 #include "Editing/EditSaveRunner.h"
+#include "Models/VideoCompressModel.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/StaleTemporaries.h"
 #include "Platform/TrashPaths.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Services/FolderScanner.h"
+#include "Services/PartialOutputs.h"
 #include "Services/ImageSystemActions.h"
 #include "Services/ThumbnailCache.h"
 #include "Services/ViewerImageLoader.h"
@@ -21,6 +23,7 @@
 #include "Utilities/Localization.h"
 #include "Utilities/VipsRuntime.h"
 #include "Editing/ExportLog.h"
+#include "Views/BatchProcess/VideoCompressSheet.h"
 #include "Views/Common/AlertPresenter.h"
 #include "Views/Common/Appearance.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
@@ -148,6 +151,16 @@ ShellPanes LumvexApp::classicPanes()
     panes.compare = CompareView::paneFactory();
     panes.editModes = true;
     panes.batchSheet = BatchProcessSheet::paneFactory();
+    panes.videoCompressSheet = [](const PaneContext& c) -> QDialog* {
+        const QStringList paths = c.state.videoCompressSheetPaths();
+        if (paths.isEmpty())
+            return nullptr;
+        AppState* state = &c.state;
+        auto* model = new VideoCompressModel(paths, state->userDefaults());
+        model->onFinished = [state] { state->reload(); };
+        return new VideoCompressSheet(model, [state](const QStringList& outputs) { state->revealFiles(outputs); },
+                                      c.window);
+    };
     return panes;
 }
 
@@ -434,6 +447,9 @@ void LumvexApp::quit(int exitCode)
     ExternalOpenRouter::shared().attach(nullptr);
     m_windows.closeAll();
     stopPaneWork();
+    // Compressions were cancelled and joined with their sheets; whatever
+    // one could not remove goes now.
+    PartialOutputs::shared().removeAllFiles();
     if (m_state)
         m_state->shutdown();
     // The folder scan runs on the shared pool.

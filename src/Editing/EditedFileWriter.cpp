@@ -35,6 +35,7 @@ Temporary writeTemporary(const QString& folder, mode_t mode, const Encode& encod
         name = PosixFile::encoded(path);
         fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
+            out.systemError = errno;
             out.error = writeFailed(errno);
             return out;
         }
@@ -44,21 +45,28 @@ Temporary writeTemporary(const QString& folder, mode_t mode, const Encode& encod
             break;
         ::close(fd);
         if (attempt == 2) {
+            out.systemError = ENOENT;
             out.error = writeFailed(ENOENT);
             return out;
         }
     }
     // The source's bits, whatever the umask.
-    if (::fchmod(fd, mode & 0777) != 0)
+    if (::fchmod(fd, mode & 0777) != 0) {
+        out.systemError = errno;
         out.error = writeFailed(errno);
+    }
     if (!out.error)
         out.error = encode(fd, path);
     // Flushed before anything else happens to the user's files.
-    if (!out.error && ::fsync(fd) != 0)
+    if (!out.error && ::fsync(fd) != 0) {
+        out.systemError = errno;
         out.error = writeFailed(errno);
+    }
     // Delayed write errors (quota, network file systems) show up at close.
-    if (::close(fd) != 0 && !out.error && errno != EINTR)
+    if (::close(fd) != 0 && !out.error && errno != EINTR) {
+        out.systemError = errno;
         out.error = writeFailed(errno);
+    }
     if (out.error) {
         ::unlink(name.constData());
         out.lock.release();

@@ -21,6 +21,7 @@ using Encode = std::function<std::optional<QString>(int fd, const QString& path)
 struct Temporary {
     QString path;                 // set on success
     std::optional<QString> error; // "写入文件失败：…" or the encoder's text
+    int systemError = 0;          // errno when the file itself failed
     TemporaryLock lock;           // held while the file waits to be placed
 };
 

@@ -1,6 +1,7 @@
 #include "App/State/AppState.h"
 
 #include "App/AppPrompts.h"
+#include "App/DesktopServices.h"
 #include "Editing/EditableFormats.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/FileWork.h"
@@ -34,7 +35,25 @@ bool AppState::blocksThemeSwitch() const
 void AppState::setVideoCompressSheetPresented(bool presented)
 {
     m_isVideoCompressSheetPresented = presented;
+    if (!presented)
+        m_videoCompressSheetPaths.clear();
     Q_EMIT isVideoCompressSheetPresentedChanged();
+}
+
+void AppState::openVideoCompressSheet(const QStringList& paths)
+{
+    m_videoCompressSheetPaths = paths;
+    setVideoCompressSheetPresented(true);
+}
+
+QStringList AppState::videoCompressSheetPaths() const
+{
+    if (!m_videoCompressSheetPaths.isEmpty())
+        return m_videoCompressSheetPaths;
+    QStringList out;
+    for (const ImageRecord& r : videoCompressTargets())
+        out << r.path;
+    return out;
 }
 
 void AppState::clearRecentFolders()

@@ -371,6 +371,12 @@ public:
     // the window must not swap its shell now.
     bool blocksThemeSwitch() const;
     void setVideoCompressSheetPresented(bool presented);
+    // Presents the compression sheet over `paths` (the viewer's one video);
+    // the sheet takes videoCompressSheetPaths().
+    void openVideoCompressSheet(const QStringList& paths);
+    // The paths given to openVideoCompressSheet, else those of
+    // videoCompressTargets(); forgotten when the sheet closes.
+    QStringList videoCompressSheetPaths() const;
     // Empties the recent folders and removes their stored key.
     void clearRecentFolders();
     bool canPrint() const { return bool(m_deps.imagePrinter); }
@@ -647,6 +653,7 @@ private:
     bool m_batchStartsWithWatermark = false;
     std::optional<QString> m_watermarkEditorRequest;
     bool m_isVideoCompressSheetPresented = false;
+    QStringList m_videoCompressSheetPaths;
     std::optional<QString> m_statusMessage;
     QTimer m_statusTimer;
     ViewMode m_viewMode = ViewMode::Grid;

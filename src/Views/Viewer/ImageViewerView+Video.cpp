@@ -103,10 +103,8 @@ void ImageViewerView::buildVideo()
     connect(m_videoToolbar, &VideoToolbar::compressRequested, this, [this] {
         if (!m_record || m_video->isTrimming() || m_video->isExportingCurrent())
             return;
-        // The sheet compresses the selection: the video on screen.
-        m_state.setSelection({m_record->path});
-        if (m_state.hasVideoCompressTargets())
-            m_state.setVideoCompressSheetPresented(true);
+        // Just the video on screen, whatever the browser has selected.
+        m_state.openVideoCompressSheet({m_record->path});
     });
 
     connect(m_video, &VideoPlaybackState::changed, this, [this] { m_chrome.schedule(); });

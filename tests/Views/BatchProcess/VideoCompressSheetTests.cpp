@@ -1,0 +1,254 @@
+#include "Models/VideoCompressModel.h"
+#include "Platform/AtomicFileWriter.h"
+#include "Services/PartialOutputs.h"
+#include "TestSupport.h"
+#include "Views/BatchProcess/VideoCompressSheet.h"
+#include "Views/Common/Appearance.h"
+#include "Views/MainWindow/Shell/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListView>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace VideoCompressor;
+
+namespace {
+
+QPushButton* button(QWidget* sheet, const char* name)
+{
+    return sheet->findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+Outcome blockUntilCancelled(const CancellationToken& token)
+{
+    while (!token.isCancelled())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return CompressError{CompressError::cancelled, {}};
+}
+
+// Results by file name: "fail" in the name fails, "slow" waits for a stop,
+// the rest succeed with sizes from the name's length.
+Outcome scripted(const QString& path, const Settings&, const Progress& progress, const CancellationToken& token)
+{
+    const QString name = QFileInfo(path).completeBaseName();
+    if (name.contains(QLatin1String("fail")))
+        return CompressError{CompressError::cannotRead, QStringLiteral("系统打不开这个视频（编码不支持，或扩展名和实际格式不符、文件已损坏）")};
+    if (name.contains(QLatin1String("slow"))) {
+        QMetaObject::invokeMethod(progress.context, [progress] { progress.report(0.37); }, Qt::QueuedConnection);
+        return blockUntilCancelled(token);
+    }
+    const bool larger = name.contains(QLatin1String("large"));
+    return Result{QFileInfo(path).absolutePath() + QLatin1Char('/') + outputName(path, 0), 48200000,
+                  larger ? 52000000 : 12100000, name.contains(QLatin1String("mute")) ? 2 : 0};
+}
+
+class VideoCompressSheetTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QSettings defaults{dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat};
+    QStringList revealed;
+
+    VideoCompressSheet* makeSheet(const QStringList& names, VideoCompressModel::Compress compress = scripted)
+    {
+        QStringList paths;
+        for (const QString& n : names)
+            paths << QStringLiteral("/home/user/Videos/") + n;
+        auto* model = new VideoCompressModel(paths, defaults, nullptr, std::move(compress));
+        auto* sheet = new VideoCompressSheet(model, [this](const QStringList& p) { revealed = p; });
+        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+        sheet->show();
+        QApplication::processEvents();
+        return sheet;
+    }
+
+    static bool visibleText(QWidget* sheet, const QString& text)
+    {
+        for (QLabel* label : sheet->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(sheet) && label->text().contains(text))
+                return true;
+        }
+        return false;
+    }
+
+    static void waitFinished(VideoCompressSheet* sheet)
+    {
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return sheet->model().phase() == VideoCompressModel::Phase::finished; }));
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
+
+TEST_F(VideoCompressSheetTest, OnlyUnsupportedFilesCannotStart)
+{
+    std::unique_ptr<VideoCompressSheet> sheet(makeSheet({QStringLiteral("a.mkv"), QStringLiteral("b.avi")}));
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("共 2 个视频")));
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("2 个格式不支持（如 mkv、avi），会跳过")));
+    EXPECT_FALSE(button(sheet.get(), "startButton")->isEnabled());
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    EXPECT_EQ(sheet->model().phase(), VideoCompressModel::Phase::configure);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->width(), 560);
+
+    std::unique_ptr<VideoCompressSheet> clean(makeSheet({QStringLiteral("a.mp4")}));
+    EXPECT_FALSE(visibleText(clean.get(), QStringLiteral("会跳过")));
+    EXPECT_TRUE(button(clean.get(), "startButton")->isEnabled());
+}
+
+TEST_F(VideoCompressSheetTest, EscapeWhileRunningStopsTheRunButKeepsTheSheet)
+{
+    std::unique_ptr<VideoCompressSheet> sheet(
+        makeSheet({QStringLiteral("slow.mp4"), QStringLiteral("next.mp4"), QStringLiteral("x.mkv")}));
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    ASSERT_EQ(sheet->model().phase(), VideoCompressModel::Phase::running);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet->model().current() && sheet->model().current()->progress > 0; }));
+    QApplication::processEvents();
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("slow.mp4  37%")));
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("0 / 2")));
+
+    // Closing is refused while the run goes on.
+    EXPECT_FALSE(sheet->close());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->model().isCancelRequested());
+
+    QTest::keyClick(sheet.get(), Qt::Key_Escape);
+    EXPECT_TRUE(sheet->model().isCancelRequested());
+    EXPECT_TRUE(sheet->isVisible());
+    waitFinished(sheet.get());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->model().cancelledCount(), 2);
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("已取消 2 个")));
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("跳过 1 个（格式不支持）")));
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("成功 0 个")));
+    EXPECT_FALSE(sheet->findChild<QLabel*>(QStringLiteral("savingsLabel")));
+    EXPECT_FALSE(button(sheet.get(), "revealButton"));
+    // Now Return closes it.
+    QTest::keyClick(sheet.get(), Qt::Key_Return);
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(VideoCompressSheetTest, FinishedViewShowsSavingsOfEitherSignAndFailures)
+{
+    struct Case {
+        QStringList names;
+        QString savings;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("a.mp4"), QStringLiteral("fail.mov")}, QStringLiteral("共节省 ")},
+        {{QStringLiteral("large.mp4")}, QStringLiteral("压缩后比原文件大 ")},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<VideoCompressSheet> sheet(makeSheet(c.names));
+        button(sheet.get(), "startButton")->click();
+        waitFinished(sheet.get());
+        const auto* savings = sheet->findChild<QLabel*>(QStringLiteral("savingsLabel"));
+        ASSERT_TRUE(savings);
+        EXPECT_TRUE(savings->text().startsWith(c.savings)) << savings->text().toStdString();
+        const bool failed = c.names.size() > 1;
+        EXPECT_EQ(bool(sheet->findChild<QListView*>(QStringLiteral("failureList"))), failed);
+        EXPECT_EQ(visibleText(sheet.get(), QStringLiteral("失败 1 个")), failed);
+        button(sheet.get(), "revealButton")->click();
+        EXPECT_EQ(revealed, QStringList{QStringLiteral("/home/user/Videos/") + outputName(c.names[0], 0)});
+    }
+}
+
+// Sheets in each phase, light and dark, written as PNG files when
+// LUMVEX_RENDER_DIR names a folder.
+TEST_F(VideoCompressSheetTest, RendersForReview)
+{
+    const QString out = qEnvironmentVariable("LUMVEX_RENDER_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP() << "LUMVEX_RENDER_DIR not set";
+    const QString longName = QString(40, QChar(0x957f)) + QStringLiteral("的旅行记录视频") + QString(30, QChar(0x4e2d)) + QStringLiteral(".mp4");
+    const QStringList names{QStringLiteral("IMG_2041.MOV"), longName, QStringLiteral("mute clip.mp4"),
+                            QStringLiteral("fail 坏掉的.mp4"), QStringLiteral("holiday.mkv"), QStringLiteral("slow.mp4")};
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
+        const QString tone = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        std::unique_ptr<VideoCompressSheet> configure(makeSheet(names));
+        configure->grab().save(out + QStringLiteral("/compress-configure-") + tone + QStringLiteral(".png"));
+
+        // Running: the fast ones done, the slow one at 37 %.
+        QStringList running = names;
+        running.move(running.indexOf(QStringLiteral("slow.mp4")), 3);
+        std::unique_ptr<VideoCompressSheet> run(makeSheet(running));
+        button(run.get(), "startButton")->click();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return run->model().current() && run->model().current()->progress > 0; }));
+        QApplication::processEvents();
+        run->grab().save(out + QStringLiteral("/compress-running-") + tone + QStringLiteral(".png"));
+        run->model().cancel();
+        waitFinished(run.get());
+
+        QStringList finishedNames = names;
+        finishedNames.removeAll(QStringLiteral("slow.mp4"));
+        std::unique_ptr<VideoCompressSheet> finished(makeSheet(finishedNames));
+        button(finished.get(), "startButton")->click();
+        waitFinished(finished.get());
+        finished->grab().save(out + QStringLiteral("/compress-finished-") + tone + QStringLiteral(".png"));
+    }
+    QApplication::setPalette(Appearance::lightPalette());
+}
+
+// The application's quit during a run: the sheet's run is stopped, the
+// sheet closes, and no temporary or output is left.
+class CompressQuitTest : public ShellFixture {};
+
+TEST_F(CompressQuitTest, QuitDuringARunLeavesNoFile)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        GTEST_SKIP() << "ffmpeg not installed";
+    const QString folder = makeFolder(QStringLiteral("videos"));
+    const QString clip = folder + QStringLiteral("/long.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                  QStringLiteral("-i"), QStringLiteral("testsrc=size=320x240:rate=25:duration=20"),
+                  QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"),
+                  QStringLiteral("ultrafast"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0);
+    const QByteArray bytes = TestSupport::readFile(clip);
+
+    LumvexApp::Options o = options();
+    o.panes = allPanes();
+    o.panes.videoCompressSheet = LumvexApp::classicPanes().videoCompressSheet;
+    start(std::move(o));
+    app->state()->navigateTo(folder);
+    app->state()->openVideoCompressSheet({clip});
+    VideoCompressSheet* sheet = nullptr;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        sheet = qobject_cast<VideoCompressSheet*>(QApplication::activeModalWidget());
+        return sheet != nullptr;
+    }));
+    button(sheet, "startButton")->click();
+    const auto temporaries = [&] {
+        int n = 0;
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+            n += AtomicFileWriter::isOwnTemporaryName(name) ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return temporaries() == 1; }));
+
+    QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
+    app->quit();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !finished.isEmpty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("long.mp4")});
+    EXPECT_EQ(TestSupport::readFile(clip), bytes);
+    EXPECT_TRUE(PartialOutputs::shared().paths().isEmpty());
+}
