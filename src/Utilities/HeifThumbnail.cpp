@@ -1,10 +1,14 @@
 #include "Utilities/HeifThumbnail.h"
 
+#include "Utilities/HevcDecoder.h"
+#include "Utilities/VipsRuntime.h"
+
 #include <libheif/heif.h>
 
 #include <QByteArray>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -64,9 +68,21 @@ struct Freer {
     void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
     void operator()(heif_image* i) const { heif_image_release(i); }
     void operator()(heif_color_profile_nclx* n) const { heif_nclx_color_profile_free(n); }
+    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
 };
 template <typename T>
 using Owned = std::unique_ptr<T, Freer>;
+
+// `handle` decoded by the threaded HEVC decoder (libheif's default gives a
+// picture one thread), in `colorspace` and `chroma`.
+bool decodeImage(const heif_image_handle* handle, heif_colorspace colorspace, heif_chroma chroma, heif_image** out)
+{
+    const Owned<heif_decoding_options> options(heif_decoding_options_alloc());
+    if (!options)
+        return false;
+    options->decoder_id = HevcDecoder::kId;
+    return heif_decode_image(handle, out, colorspace, chroma, options.get()).code == heif_error_Ok && *out;
+}
 
 // Luma weights of the standard matrices; nothing for the others (identity,
 // YCgCo, ones derived from the primaries), which libvips then converts.
@@ -110,7 +126,8 @@ struct Opened {
 
 std::optional<Opened> open(const ImageInput& input, int maxPixelSize)
 {
-    if (maxPixelSize < 1)
+    // The threaded decoder is registered there, before any decode here.
+    if (maxPixelSize < 1 || !VipsRuntime::ensureInitialized())
         return std::nullopt;
     Opened out;
     out.reader = std::make_unique<DescriptorReader>(DescriptorReader{input.descriptor(), input.size()});
@@ -161,14 +178,25 @@ QByteArray profileOf(const heif_image_handle* handle)
 }
 
 // `image` fitted to `maxPixelSize` the way libvips' thumbnail fits it, in
-// memory of its own, with the colour profile attached.
-vips::VImage fitted(const vips::VImage& image, int maxPixelSize, const QByteArray& profile)
+// memory of its own, with the colour profile attached. With `picture` (the
+// size `image` was shrunk from), the result has the size libvips would make
+// of the whole picture: a shrink by whole factors drops the last few columns
+// and rows that make no whole block, which must not change the proportions.
+vips::VImage fitted(const vips::VImage& image, int maxPixelSize, const QByteArray& profile,
+                    std::optional<QSize> picture = std::nullopt)
 {
-    vips::VImage out = image.thumbnail_image(maxPixelSize, vips::VImage::option()
-                                                                ->set("height", maxPixelSize)
-                                                                ->set("size", VIPS_SIZE_DOWN)
-                                                                ->set("no_rotate", true))
-                           .copy_memory();
+    auto options = vips::VImage::option()->set("no_rotate", true);
+    int width = maxPixelSize;
+    if (picture) {
+        const double longest = std::max(picture->width(), picture->height());
+        const double scale = std::min(1.0, maxPixelSize / longest);
+        width = std::max(1, int(std::lround(picture->width() * scale)));
+        options->set("height", std::max(1, int(std::lround(picture->height() * scale))))
+            ->set("size", VIPS_SIZE_FORCE);
+    } else {
+        options->set("height", maxPixelSize)->set("size", VIPS_SIZE_DOWN);
+    }
+    vips::VImage out = image.thumbnail_image(width, options).copy_memory();
     if (!profile.isEmpty())
         vips_image_set_blob_copy(out.get_image(), VIPS_META_ICC_NAME, profile.constData(), size_t(profile.size()));
     return out;
@@ -181,8 +209,7 @@ std::optional<vips::VImage> fromThumbnail(const Opened& file, int maxPixelSize)
     if (heif_image_handle_has_alpha_channel(handle) || heif_image_handle_get_luma_bits_per_pixel(handle) != 8)
         return std::nullopt;
     heif_image* raw = nullptr;
-    if (heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code
-        != heif_error_Ok)
+    if (!decodeImage(handle, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw))
         return std::nullopt;
     const Owned<heif_image> image(raw);
     int stride = 0;
@@ -210,8 +237,7 @@ std::optional<vips::VImage> fromThumbnail(const Opened& file, int maxPixelSize)
 std::optional<vips::VImage> fromPlanes(const Opened& file, int maxPixelSize)
 {
     heif_image* rawImage = nullptr;
-    if (heif_decode_image(file.primary.get(), &rawImage, heif_colorspace_YCbCr, heif_chroma_420, nullptr).code
-        != heif_error_Ok)
+    if (!decodeImage(file.primary.get(), heif_colorspace_YCbCr, heif_chroma_420, &rawImage))
         return std::nullopt;
     const Owned<heif_image> image(rawImage);
 
@@ -262,7 +288,7 @@ std::optional<vips::VImage> fromPlanes(const Opened& file, int maxPixelSize)
                                .cast(VIPS_FORMAT_UCHAR)
                                .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
                                .copy_memory();
-        return fitted(rgb, maxPixelSize, profileOf(file.primary.get()));
+        return fitted(rgb, maxPixelSize, profileOf(file.primary.get()), QSize(y.width(), y.height()));
     } catch (const vips::VError&) {
         vips_error_clear();
         return std::nullopt;

@@ -13,6 +13,8 @@
 // nor its conversion is ever made (a sixth less memory and work per
 // 12-megapixel photo than libvips' loader). An embedded thumbnail image
 // larger than asked for stands in for the picture, as in libvips' thumbnail.
+// Pictures are decoded by the threaded HEVC decoder (HevcDecoder), which
+// only these decodes name.
 namespace HeifThumbnail {
 
 enum class Way {

@@ -14,14 +14,17 @@ namespace HevcDecoder {
 
 namespace {
 
-// Above libheif's own decoders (100).
-constexpr int kPriority = 110;
-// Grid tiles (512 x 512 in phone pictures) stay well below this; libheif
-// already decodes those side by side.
+// Below libheif's own decoder (100), so it stays the default; a decode that
+// names this one by its id still gets it.
+constexpr int kPriority = 1;
+// Small pictures (embedded thumbnail images) gain nothing from more
+// threads. Grid tiles never come here: libheif decodes them side by side with
+// its default decoder, whatever a decode names.
 constexpr long long kThreadedBytes = 1024 * 1024;
 constexpr int kMaxThreads = 4;
 
 std::atomic<int> forcedThreads{0};
+std::atomic<long long> decodedCount{0};
 
 heif_error ok()
 {
@@ -168,6 +171,7 @@ heif_error decodeImage(void* raw, heif_image** out)
             *out = nullptr;
             result = toHeifImage(picture, out);
             de265_release_next_picture(decoder->context);
+            ++decodedCount;
             if (result.code != heif_error_Ok)
                 return result;
         }
@@ -179,7 +183,7 @@ void setStrictDecoding(void*, int) {}
 
 const heif_decoder_plugin kPlugin{
     3,          pluginName, initPlugin,  deinitPlugin,      supports, newDecoder, freeDecoder,
-    pushData,   decodeImage, setStrictDecoding, "lumvex-libde265",
+    pushData,   decodeImage, setStrictDecoding, kId,
 };
 
 } // namespace
@@ -195,6 +199,11 @@ int threadsFor(long long compressedBytes, int hardwareThreads)
 void setThreadsForTesting(int threads)
 {
     forcedThreads = threads;
+}
+
+long long picturesDecoded()
+{
+    return decodedCount.load();
 }
 
 bool registerWithLibheif()
