@@ -108,8 +108,8 @@ vips::VImage planeImage(const heif_image* image, heif_channel channel)
     const uint8_t* data = heif_image_get_plane_readonly(image, channel, &stride);
     const int width = heif_image_get_width(image, channel);
     const int height = heif_image_get_height(image, channel);
-    if (!data || width <= 0 || height <= 0 || stride < width)
-        throw vips::VError("no plane");
+    if (!data || width <= 0 || height <= 0 || stride < width || heif_image_get_bits_per_pixel_range(image, channel) != 8)
+        throw vips::VError("no plane of bytes");
     return vips::VImage::new_from_memory(const_cast<uint8_t*>(data), size_t(stride) * size_t(height), stride, height,
                                          1, VIPS_FORMAT_UCHAR)
         .crop(0, 0, width, height);
@@ -160,7 +160,8 @@ std::optional<Opened> open(const ImageInput& input, int maxPixelSize)
     // Shrinking the planes by whole factors of at least two keeps the chroma
     // planes' samples whole.
     if (std::max(width, height) >= 2 * maxPixelSize && !heif_image_handle_has_alpha_channel(primary)
-        && heif_image_handle_get_luma_bits_per_pixel(primary) == 8)
+        && heif_image_handle_get_luma_bits_per_pixel(primary) == 8
+        && heif_image_handle_get_chroma_bits_per_pixel(primary) == 8)
         out.way = Way::planes;
     return out;
 }
