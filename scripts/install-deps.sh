@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   libqt6opengl6-dev
   libgl-dev libicu-dev
-  libvips-dev libvips-tools libheif-dev libheif1
+  libvips-dev libvips-tools libheif-dev libheif1 libde265-dev
   libexiv2-dev libraw-dev libsqlite3-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   shared-mime-info fonts-noto-cjk xdg-utils

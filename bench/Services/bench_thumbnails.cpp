@@ -4,7 +4,8 @@
 // `gdk-pixbuf-thumbnailer` (one process per file, 6 at a time) and the 6-slot
 // decode floor (6 / the time of one scaled decode, measured here too). Peak
 // memory is this process's (children excluded).
-//   bench_thumbnails [fixture folder]
+//   bench_thumbnails [fixture folder] [jpeg | heic | heic+ | png]...
+// (only the named sets when some are named)
 // Fixtures (200 noisy 6000x4000 JPEGs, 24 HEICs of 4000x3000 without and 24
 // with an embedded thumbnail image as phones write them, 24 PNGs of 6000x4000) are generated once into the folder (default: a folder in the
 // system temporary directory) by a child process, so they do not count
@@ -236,6 +237,10 @@ int main(int argc, char** argv)
 
     const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                   : QDir::temp().filePath(QStringLiteral("lumvex-bench-thumbnails"));
+    QStringList only;
+    for (int i = 2; i < argc; ++i)
+        only << QString::fromLocal8Bit(argv[i]).toLower();
+    const auto wanted = [&only](const char* set) { return only.isEmpty() || only.contains(QLatin1String(set)); };
     // LUMVEX_BENCH_JPEG_COUNT runs a smaller JPEG set when time is short.
     const int jpegCount = qEnvironmentVariableIntValue("LUMVEX_BENCH_JPEG_COUNT") > 0
                               ? qEnvironmentVariableIntValue("LUMVEX_BENCH_JPEG_COUNT")
@@ -257,7 +262,7 @@ int main(int argc, char** argv)
     // Single-file decode latency of the two JPEG paths, to justify the choice;
     // the chosen one sets the 6-slot floor.
     double singleDecodeMs = 0;
-    {
+    if (wanted("jpeg")) {
         const QStringList sample = jpegs.mid(0, 12);
         BenchSupport::warmPageCache(sample);
         QElapsedTimer t;
@@ -274,14 +279,16 @@ int main(int argc, char** argv)
                vips);
     }
 
-    const double jpegRate = compare("JPEG", jpegs, true);
-    const double floor = kLimit * 1000.0 / singleDecodeMs;
-    printf("JPEG 6-slot decode floor (%d / %.1f ms): %.1f/s | ThumbnailCache %.2f of the floor\n", kLimit,
-           singleDecodeMs, floor, jpegRate / floor);
-    printf("peak RSS after the JPEG runs: %.0f MiB\n", peakRssMiB());
+    if (wanted("jpeg")) {
+        const double jpegRate = compare("JPEG", jpegs, true);
+        const double floor = kLimit * 1000.0 / singleDecodeMs;
+        printf("JPEG 6-slot decode floor (%d / %.1f ms): %.1f/s | ThumbnailCache %.2f of the floor\n", kLimit,
+               singleDecodeMs, floor, jpegRate / floor);
+        printf("peak RSS after the JPEG runs: %.0f MiB\n", peakRssMiB());
+    }
 
     // Latency of hits, one request at a time.
-    {
+    if (wanted("jpeg")) {
         QTemporaryDir cacheDir;
         ThumbnailCache cache(cacheDir.path(), kLimit);
         timeThumbnailCache(cache, jpegs);
@@ -303,10 +310,15 @@ int main(int argc, char** argv)
                fromDisk);
     }
 
-    compare("HEIC", heics);
-    printf("peak RSS after the HEIC runs: %.0f MiB\n", peakRssMiB());
-    compare("HEIC+", phoneHeics); // with an embedded 320-pixel thumbnail image
-    compare("PNG", pngs);
+    if (wanted("heic")) {
+        printf("peak RSS before the HEIC runs: %.0f MiB\n", peakRssMiB());
+        compare("HEIC", heics);
+        printf("peak RSS after the HEIC runs: %.0f MiB\n", peakRssMiB());
+    }
+    if (wanted("heic+"))
+        compare("HEIC+", phoneHeics); // with an embedded 320-pixel thumbnail image
+    if (wanted("png"))
+        compare("PNG", pngs);
     const QString rawDir = qEnvironmentVariable("LUMVEX_BENCH_RAW_DIR");
     if (rawDir.isEmpty()) {
         printf("RAW: no RAW fixture available (set LUMVEX_BENCH_RAW_DIR to a folder of camera RAW files)\n");

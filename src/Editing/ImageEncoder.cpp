@@ -210,6 +210,11 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
     if (type == Type::bmp)
         return writeBmp(picture, fd);
 
+    // libvips keeps one error text for the whole process, and loads that
+    // succeed leave notes in it too (its HEIF loader notes a seek past the
+    // end of every file it reads): emptied here, the log shows this save's
+    // own reason, not a stale "source: bad seek".
+    vips_error_clear();
     DescriptorTarget sink{fd, &token};
     try {
         vips::VImage image = withoutMetadata(picture);

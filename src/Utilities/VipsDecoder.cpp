@@ -3,6 +3,7 @@
 #include "Services/RawImage.h"
 #include "Utilities/Cancellation.h"
 #include "Utilities/GifStructure.h"
+#include "Utilities/HeifThumbnail.h"
 #include "Utilities/InputLimits.h"
 #include "Utilities/VipsRuntime.h"
 
@@ -336,6 +337,11 @@ std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const Ca
                 return std::nullopt;
             image = vips::VImage::thumbnail_buffer(blobOf(*bytes).get(), maxPixelSize,
                                                    boundedOptions(maxPixelSize, true));
+        } else if (auto small = format == ImageFormat::Heif ? HeifThumbnail::decode(input, maxPixelSize)
+                                                              : std::optional<vips::VImage>()) {
+            // Through libheif directly: the planes shrunk before their colours
+            // are converted, or the embedded thumbnail image.
+            image = *small;
         } else {
             // SVG renders at the target size here, never at its canvas size.
             // thumbnail_source does not hand fail_on to the loader by itself.
@@ -387,33 +393,16 @@ std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bo
     }
 }
 
-namespace {
-
-// The size of a HEIF file's embedded thumbnail image when libvips will
-// decode that instead of the picture (larger than asked for).
-std::optional<QSize> servingHeifThumbnail(const ImageInput& input, QSize picture, int maxPixelSize)
-{
-    try {
-        const vips::VImage thumbnail = vips::VImage::heifload_source(
-            sourceOf(input), vips::VImage::option()->set("thumbnail", true)->set("access", VIPS_ACCESS_SEQUENTIAL));
-        const QSize size(thumbnail.width(), thumbnail.height());
-        if (size == picture || std::max(size.width(), size.height()) <= maxPixelSize)
-            return std::nullopt;
-        return size;
-    } catch (const vips::VError&) {
-        vips_error_clear();
-        return std::nullopt;
-    }
-}
-
-} // namespace
-
 qint64 estimatedDecodeBytes(const ImageInput& input, QSize size, int maxPixelSize)
 {
     const ImageFormat format = input.format();
+    bool fromPlanes = false;
     if (format == ImageFormat::Heif) {
-        if (const auto thumbnail = servingHeifThumbnail(input, size, maxPixelSize))
-            size = *thumbnail;
+        // The embedded thumbnail image's size when it stands in.
+        const HeifThumbnail::Plan plan = HeifThumbnail::plan(input, maxPixelSize);
+        if (plan.way == HeifThumbnail::Way::embeddedThumbnail)
+            size = plan.decoded;
+        fromPlanes = plan.way == HeifThumbnail::Way::planes;
     }
     const qint64 w = std::max(1, size.width()), h = std::max(1, size.height());
     const qint64 longest = std::max(w, h);
@@ -435,9 +424,11 @@ qint64 estimatedDecodeBytes(const ImageInput& input, QSize size, int maxPixelSiz
         // Rows stream through the shrink (measured: 18 MB for 24 MP).
         return w * h * 3 / 4 + out + kOverhead;
     case ImageFormat::Heif:
+        if (fromPlanes)
+            return HeifThumbnail::estimatedBytes(int(w), int(h)) + out + kOverhead;
         // libheif decodes the whole picture: the decoder's planes and
-        // pictures plus interleaved RGB (measured: 115 MB for 12 MP).
-        return w * h * 10 + out + kOverhead;
+        // pictures plus interleaved RGB (measured: 78 MB for 12 MP).
+        return w * h * 13 / 2 + out + kOverhead;
     case ImageFormat::Gif:
         // The canvas, and the frame composed onto it.
         return w * h * 8 + out + kOverhead;

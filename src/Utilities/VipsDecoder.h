@@ -63,7 +63,7 @@ std::optional<QImage> decodeBuffer(const QByteArray& bytes, int maxPixelSize, bo
 
 // Bytes a decode of `input` to `maxPixelSize` is expected to hold at its
 // peak, from its header size `size` (for budgets that keep parallel decodes
-// bounded). Reads at most a HEIF file's thumbnail header.
+// bounded). Of a HEIF file it reads the structure (HeifThumbnail::plan).
 qint64 estimatedDecodeBytes(const ImageInput& input, QSize size, int maxPixelSize);
 
 // Makes computing `image`'s pixels stop once `isCancelled` answers true

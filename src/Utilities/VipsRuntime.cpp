@@ -1,6 +1,7 @@
 #include "Utilities/VipsRuntime.h"
 
 #include "Platform/ProcessMemory.h"
+#include "Utilities/HevcDecoder.h"
 
 #include <vips/vips.h>
 
@@ -27,6 +28,7 @@ bool ensureInitialized()
                   "VipsForeignLoadMat", "VipsForeignLoadOpenexr", "VipsForeignLoadPdf", "VipsForeignLoadOpenslide",
                   "VipsForeignLoadJp2k"})
                 vips_operation_block_set(loader, TRUE);
+            HevcDecoder::registerWithLibheif();
         }
     });
     return ok;

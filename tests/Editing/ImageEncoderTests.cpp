@@ -129,4 +129,31 @@ TEST_F(ImageEncoderTest, FullDiskGivesTheSystemReason)
     EXPECT_TRUE(error->contains(SystemErrorText::of(ENOSPC))) << error->toStdString();
 }
 
+// Messages logged while a test listens.
+QStringList loggedWarnings;
+
+// libvips' error text is one for the whole process, and a HEIF load that
+// succeeds leaves a note of a seek past the end of the file in it: a failed
+// save logs its own reason, not that.
+TEST_F(ImageEncoderTest, FailedSaveLogsItsOwnReason)
+{
+    save(vips::VImage::black(64, 48, vips::VImage::option()->set("bands", 3))
+             .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)),
+         path(QStringLiteral("a.heic")));
+    ASSERT_TRUE(std::holds_alternative<DecodedPicture>(FullSizeDecoder::decode(path(QStringLiteral("a.heic")))));
+    // WebP is limited to 16383 pixels a side.
+    DecodedPicture tooWide;
+    tooWide.image = vips::VImage::black(17000, 2, vips::VImage::option()->set("bands", 3))
+                        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    loggedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { loggedWarnings << message; });
+    const auto error = encodeTo(tooWide, ImageEncoder::Type::webp, path(QStringLiteral("wide.webp")));
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(error);
+    ASSERT_EQ(loggedWarnings.size(), 1);
+    EXPECT_TRUE(loggedWarnings[0].contains(QStringLiteral("webp"), Qt::CaseInsensitive)) << loggedWarnings[0].toStdString();
+    EXPECT_FALSE(loggedWarnings[0].contains(QStringLiteral("seek"))) << loggedWarnings[0].toStdString();
+}
+
 } // namespace
