@@ -39,7 +39,9 @@ QImage AuroraBackground::render(const QSize& size, qreal ratio, bool dark)
     auto token = [&](Token t) { return LumvexTheme::color(t, ThemeKind::aurora, dark, palette); };
     const QSize quarter(std::max(1, int(std::ceil(size.width() * ratio / 4))),
                         std::max(1, int(std::ceil(size.height() * ratio / 4))));
-    QImage small(quarter, QImage::Format_RGB32);
+    // Sixteen bits a channel while the translucent glows stack, so faint
+    // edges of each glow do not add up to visible contours.
+    QImage small(quarter, QImage::Format_RGBX64);
     {
         QPainter p(&small);
         p.scale(qreal(quarter.width()) / std::max(1, size.width()), qreal(quarter.height()) / std::max(1, size.height()));
@@ -63,7 +65,7 @@ QImage AuroraBackground::render(const QSize& size, qreal ratio, bool dark)
         }
     }
     const QSize full(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
-    QImage out = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out = small.convertToFormat(QImage::Format_RGB32).scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     out.setDevicePixelRatio(ratio);
     return out;
 }

@@ -293,6 +293,7 @@ void AuroraInfoCard::build()
     auto* details = new QWidget;
     details->setAutoFillBackground(false);
     auto* stack = column(details, 10, kPadding);
+    stack->setContentsMargins(kPadding, kPadding - 6, kPadding - 3, kPadding - 6);
     m_thumbnail = new ThumbnailImageView(m_thumbnails, 400, ThumbnailImageView::ContentMode::fit, details);
     m_thumbnail->hide(); // loads only; the frame paints its picture
     m_thumbFrame = new ThumbFrame(m_thumbnail, details);
@@ -309,7 +310,12 @@ void AuroraInfoCard::build()
     stack->addWidget(m_box);
     stack->addStretch(1);
     m_scroll->setWidget(details);
-    m_stack->addWidget(m_scroll);
+    // The scroll bar stays inside the card's rounded outline.
+    auto* scrollFrame = new QWidget(this);
+    auto* frameLayout = new QVBoxLayout(scrollFrame);
+    frameLayout->setContentsMargins(0, 6, 3, 6);
+    frameLayout->addWidget(m_scroll);
+    m_stack->addWidget(scrollFrame);
 }
 
 AuroraInfoCard::Row AuroraInfoCard::makeRow(QWidget* parent)
@@ -349,7 +355,7 @@ void AuroraInfoCard::refreshNow()
         m_stack->setCurrentWidget(m_placeholder);
     } else if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
         showDetails(*d);
-        m_stack->setCurrentWidget(m_scroll);
+        m_stack->setCurrentWidget(m_scroll->parentWidget());
     } else {
         m_placeholderText->setText(InfoPanelContent::noFileText());
         m_placeholderSymbol->hide();

@@ -25,6 +25,8 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The panes are made in the look of the first shell.
+    LumvexTheme::setActiveKind(builtTheme(m_env.settings.themeKind()));
     buildPanes();
     rebuild(m_env.settings.themeKind());
     watchRequests();
