@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QSet>
 #include <QTimer>
 #include <QToolBar>
@@ -468,8 +469,15 @@ protected:
                                                         : QStringLiteral("window.maximize");
             break;
         }
-        p.setOpacity(0.85);
-        Symbols::icon(glyph, LumvexTheme::Token::onAccent).paint(&p, rect().adjusted(2, 2, -2, -2));
+        // The glyph in a deep shade of its own circle, readable on every fill.
+        const QRect box = rect().adjusted(2, 2, -2, -2);
+        QPixmap mark = Symbols::icon(glyph).pixmap(box.size(), devicePixelRatioF());
+        {
+            QPainter tint(&mark);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(mark.rect(), fill.darker(300));
+        }
+        p.drawPixmap(box, mark);
     }
 
 private:
