@@ -16,6 +16,13 @@ BrowsingSummary::BrowsingSummary(AppState& state, QObject* parent)
     });
 }
 
+BrowsingSummary& BrowsingSummary::of(AppState& state)
+{
+    if (auto* summary = state.findChild<BrowsingSummary*>(QString(), Qt::FindDirectChildrenOnly))
+        return *summary;
+    return *new BrowsingSummary(state, &state);
+}
+
 const BrowsingSummary::Counts& BrowsingSummary::counts() const
 {
     if (m_dirty) {

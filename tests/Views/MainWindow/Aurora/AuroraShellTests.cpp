@@ -214,6 +214,16 @@ TEST_F(AuroraFixture, SwitchingKeepsTheWindowAndClassicComesBackWhole)
     EXPECT_LT(first, firstVisible() + grid->layout().columns());
     EXPECT_TRUE(window->isMaximized());
     EXPECT_EQ(browser->bottomInset(), 0);
+
+    // A new header does not count the 10,000 records again.
+    const int passes = BrowsingSummary::of(state).countPasses();
+    EXPECT_EQ(passes, 1);
+    settings->setThemeKind(ThemeKind::aurora);
+    content->reopenWithSelectedTheme();
+    settle();
+    ASSERT_TRUE(aurora(window));
+    EXPECT_TRUE(aurora(window)->header()->statsText().startsWith(QStringLiteral("10000 张照片")));
+    EXPECT_EQ(BrowsingSummary::of(state).countPasses(), passes);
 }
 
 // Without a title bar or a shown menu bar the window keeps its shortcuts and
