@@ -16,12 +16,6 @@
 
 namespace {
 
-QPainterPath rounded(const QRectF& rect, qreal radius);
-
-}
-
-namespace {
-
 QPainterPath rounded(const QRectF& rect, qreal radius)
 {
     QPainterPath path;

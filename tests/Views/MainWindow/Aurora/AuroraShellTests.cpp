@@ -255,3 +255,59 @@ TEST_F(AuroraFixture, ShortcutsAndWindowButtonsWithoutTheTitleBar)
         EXPECT_NEAR(close.center().y(), first.center().y(), 1);
     }
 }
+
+// The glows are rendered once per size and lightness, the surfaces composed
+// once per layout: repaints and a scroll reuse both.
+TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
+{
+    MainWindow* window = startAurora(QSize(1200, 800));
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    AuroraBackground* background = shell->background();
+    QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
+    window->render(&frame);
+    const int renders = background->renderCount();
+    const int composes = background->composeCount();
+    ASSERT_GE(renders, 1);
+    for (int i = 0; i < 3; ++i)
+        window->render(&frame);
+    EXPECT_EQ(background->renderCount(), renders);
+    EXPECT_EQ(background->composeCount(), composes);
+
+    // Another layout of the same size: composed again, not rendered.
+    layout->setSidebarVisible(false);
+    settle();
+    window->render(&frame);
+    EXPECT_EQ(background->renderCount(), renders);
+    EXPECT_EQ(background->composeCount(), composes + 1);
+    EXPECT_TRUE(background->surfaces().sidebar.isEmpty());
+
+    // Another size or lightness: rendered again.
+    window->resize(1300, 800);
+    settle();
+    window->render(&frame);
+    EXPECT_EQ(background->renderCount(), renders + 1);
+    Appearance::install(*settings);
+    settings->setAppearanceMode(AppearanceMode::dark);
+    settle();
+    window->render(&frame);
+    EXPECT_EQ(background->renderCount(), renders + 2);
+    settings->setAppearanceMode(AppearanceMode::light);
+    settle();
+    settings->setAppearanceHandler({});
+
+    // Over the viewer, which paints to the panel's edges, the corners show
+    // what lies outside the rounded outline.
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg")});
+    open(folder, 1);
+    app->state()->openViewer(*record(*app->state(), folder + QStringLiteral("/a.jpg")));
+    settle();
+    frame = QImage(window->size(), QImage::Format_ARGB32_Premultiplied);
+    window->render(&frame);
+    const QImage under = background->grab().toImage();
+    const QRect panel = shell->contentPanel()->geometry();
+    for (const QPoint& corner : {panel.bottomLeft(), panel.bottomRight(), panel.topRight()}) {
+        SCOPED_TRACE(corner.x());
+        EXPECT_EQ(QColor(frame.pixel(shell->mapTo(window, corner))).rgb(), QColor(under.pixel(corner)).rgb());
+    }
+}
