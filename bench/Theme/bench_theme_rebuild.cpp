@@ -28,7 +28,7 @@ namespace {
 // The themed shells this build has, by theme.
 void registerThemedShells(LumvexApp::Options& options)
 {
-    Q_UNUSED(options);
+    options.shells = LumvexApp::themeShells();
 }
 
 // Switches to `to` through the settings and a reopen request, as the
