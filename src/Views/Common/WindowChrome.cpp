@@ -229,6 +229,8 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::Wheel:
         case QEvent::ApplicationStateChange:
+        case QEvent::WindowDeactivate:
+            // Alt+Tab and Alt+click are not a lone tap.
             m_altAlone = false;
             break;
         default:
