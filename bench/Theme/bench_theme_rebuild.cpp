@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +32,19 @@ namespace {
 void registerThemedShells(LumvexApp::Options& options)
 {
     options.shells = LumvexApp::themeShells();
+}
+
+// The whole window painted once, as its next frame is. Rendered into an
+// image: after a change of the window's frame, repaint() paints nothing
+// offscreen until the window's next update request.
+void paintWindow(MainWindow* window)
+{
+    static QImage frame;
+    const QSize size = window->size() * window->devicePixelRatioF();
+    if (frame.size() != size)
+        frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(window->devicePixelRatioF());
+    window->render(&frame);
 }
 
 // CPU time of the calling thread: what the main thread spent, whatever
@@ -61,7 +75,7 @@ Cost switchTo(LumvexApp& lumvex, MainWindow* window, ThemeKind to)
     else
         window->content()->reopenWithSelectedTheme();
     QApplication::processEvents();
-    window->repaint();
+    paintWindow(window);
     const Cost cost{t.nsecsElapsed() / 1e6, threadMilliseconds() - cpu};
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return cost;
@@ -99,7 +113,7 @@ double repaintOnly(MainWindow* window, int runs)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        window->repaint();
+        paintWindow(window);
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     return median(ms);
@@ -143,7 +157,7 @@ int main(int argc, char** argv)
         if (!waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == expected; }))
             std::fprintf(stderr, "the folder did not load\n");
         QApplication::processEvents();
-        window->repaint();
+        paintWindow(window);
     };
 
     // Classic → Classic when it is the only shell; else Classic ↔ each theme.
