@@ -105,7 +105,11 @@ void setFrameless(QWidget* window, bool frameless)
         return;
     // Changing flags makes a new native window, hidden: show it again where
     // it was, in the state it was in, with the keyboard where it was.
-    const bool wasVisible = window->isVisible();
+    if (!window->isVisible()) {
+        // Not on screen yet: the window system places it when it is shown.
+        window->setWindowFlag(Qt::FramelessWindowHint, frameless);
+        return;
+    }
     const bool wasActive = window->isActiveWindow();
     const Qt::WindowStates states = window->windowState();
     const QRect geometry = window->geometry();
@@ -120,8 +124,7 @@ void setFrameless(QWidget* window, bool frameless)
     } else {
         window->setGeometry(geometry);
     }
-    if (wasVisible)
-        window->show();
+    window->show();
     if (wasActive)
         window->activateWindow();
     if (focus && focus->window() == window)
