@@ -186,7 +186,7 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
     , m_panes(panes)
     , m_state(environment.state)
     , m_commands(environment.state, environment.menus, panes)
-    , m_summary(BrowsingSummary::of(environment.state))
+    , m_summary(environment.state)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     struct Nav {

@@ -216,14 +216,14 @@ TEST_F(AuroraFixture, SwitchingKeepsTheWindowAndClassicComesBackWhole)
     EXPECT_EQ(browser->bottomInset(), 0);
 
     // A new header does not count the 10,000 records again.
-    const int passes = BrowsingSummary::of(state).countPasses();
+    const int passes = BrowsingSummary(state).countPasses();
     EXPECT_EQ(passes, 1);
     settings->setThemeKind(ThemeKind::aurora);
     content->reopenWithSelectedTheme();
     settle();
     ASSERT_TRUE(aurora(window));
     EXPECT_TRUE(aurora(window)->header()->statsText().startsWith(QStringLiteral("10000 张照片")));
-    EXPECT_EQ(BrowsingSummary::of(state).countPasses(), passes);
+    EXPECT_EQ(BrowsingSummary(state).countPasses(), passes);
 }
 
 // Without a title bar or a shown menu bar the window keeps its shortcuts and
