@@ -79,7 +79,19 @@ private:
     ActionDock* m_dock;
 };
 
+int g_transitionMs = ActionDock::durationMs;
+
 } // namespace
+
+void ActionDock::setTransitionDuration(int ms)
+{
+    g_transitionMs = std::max(1, ms);
+}
+
+int ActionDock::transitionDuration()
+{
+    return g_transitionMs;
+}
 
 ActionDock::ActionDock(AppState& state, CommandBarModel commands, QWidget* panel)
     : QWidget(panel)
@@ -219,7 +231,7 @@ void ActionDock::animate(QVariantAnimation* animation, qreal& progress, qreal ta
         return;
     animation->setStartValue(progress);
     animation->setEndValue(target);
-    animation->setDuration(std::max(1, int(std::lround(durationMs * std::abs(target - progress)))));
+    animation->setDuration(std::max(1, int(std::lround(g_transitionMs * std::abs(target - progress)))));
     animation->start();
 }
 

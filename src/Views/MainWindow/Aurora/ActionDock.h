@@ -33,6 +33,10 @@ public:
     static constexpr int bottomGap = 12;
     static constexpr int stackGap = 8;
     static constexpr int durationMs = 150;
+    // The length of a whole transition for every dock (tests stretch it to
+    // catch one midway on a busy machine); durationMs by default.
+    static void setTransitionDuration(int ms);
+    static int transitionDuration();
 
     // `panel` is the content panel it floats over (its parent).
     ActionDock(AppState& state, CommandBarModel commands, QWidget* panel);

@@ -145,8 +145,13 @@ TEST_F(AuroraFixture, DockTransitionsTurnBackFromWhereTheyAre)
     AppState& state = *app->state();
     const QString a = folder + QStringLiteral("/a.jpg");
 
+    // Stretched, so a busy machine still finds it midway.
+    ActionDock::setTransitionDuration(3000);
+    struct Restore {
+        ~Restore() { ActionDock::setTransitionDuration(ActionDock::durationMs); }
+    } restore;
     state.setSelection({a});
-    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() > 0.2; }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() > 0.2; }, std::chrono::milliseconds(5000)));
     const qreal midway = dock->dockProgress();
     ASSERT_LT(midway, 1);
     state.setSelection({});
@@ -154,20 +159,22 @@ TEST_F(AuroraFixture, DockTransitionsTurnBackFromWhereTheyAre)
     // From where it was, down again; never a jump to either end.
     EXPECT_GT(dock->dockProgress(), 0);
     EXPECT_LE(dock->dockProgress(), midway + 0.15);
-    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() < midway; }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() < midway; }, std::chrono::milliseconds(5000)));
+    EXPECT_GT(dock->dockProgress(), 0);
     EXPECT_FALSE(dock->dockWanted());
+    ActionDock::setTransitionDuration(ActionDock::durationMs);
     state.setSelection({a});
-    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }, std::chrono::milliseconds(5000)));
     EXPECT_TRUE(dock->isVisible());
     EXPECT_FALSE(dock->graphicsEffect()->isEnabled());
     EXPECT_EQ(dock->geometry().bottom(), aurora(window)->contentPanel()->height() - 1 - 12);
 
     // Status: shown alone 12 above the bottom, then faded out fully.
     state.setSelection({});
-    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 0; }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 0; }, std::chrono::milliseconds(5000)));
     EXPECT_FALSE(dock->isVisible());
     state.showStatus(QStringLiteral("完成"));
-    ASSERT_TRUE(waitUntil([&] { return dock->statusProgress() == 1; }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(waitUntil([&] { return dock->statusProgress() == 1; }, std::chrono::milliseconds(5000)));
     EXPECT_EQ(dock->statusRect().bottom(), aurora(window)->contentPanel()->height() - 1 - 12);
 }
 
@@ -182,7 +189,7 @@ TEST_F(AuroraFixture, LongStatusWrapsInsideThePanel)
         message += QStringLiteral("已拷贝很长很长的文件名称第%1段，").arg(i);
     state.showStatus(message);
     ActionDock* dock = shell->dock();
-    ASSERT_TRUE(waitUntil([&] { return dock->statusProgress() == 1; }, std::chrono::milliseconds(1000)));
+    ASSERT_TRUE(waitUntil([&] { return dock->statusProgress() == 1; }, std::chrono::milliseconds(5000)));
     const QRect status = dock->statusRect();
     const QRect panel = shell->contentPanel()->rect();
     EXPECT_LE(status.width(), panel.width() - 48);
