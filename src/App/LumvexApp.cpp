@@ -1,5 +1,7 @@
 #include "App/LumvexApp.h"
 
+#include "Views/Common/Symbols.h"
+
 #include "App/State/AppState.h"
 #include "App/ExternalOpenRouter.h"
 #include "App/Shell/MainWindowLayout.h"
@@ -259,6 +261,10 @@ MainWindow* LumvexApp::mainWindow() const
 
 MainWindow* LumvexApp::showMainWindow()
 {
+    // Every window of the application carries its icon (the desktop has
+    // none for it until it is installed).
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(Symbols::appIcon());
     QWidget* made = m_windows.open(kMainKey, [this]() -> QWidget* {
         AppState& state = ensureState();
         ContentView::Environment content{state,
