@@ -13,6 +13,7 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/StaleTemporaries.h"
 #include "Platform/TrashPaths.h"
+#include "Views/MainWindow/Aurora/AuroraShell.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Services/FolderScanner.h"
 #include "Services/ImageSystemActions.h"
@@ -150,6 +151,11 @@ ShellPanes LumvexApp::classicPanes()
     return panes;
 }
 
+std::map<ThemeKind, ContentView::ShellMaker> LumvexApp::themeShells()
+{
+    return {{ThemeKind::aurora, AuroraShell::maker()}};
+}
+
 int LumvexApp::run(const QStringList& arguments)
 {
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
@@ -162,6 +168,7 @@ int LumvexApp::run(const QStringList& arguments)
     options.instanceName = SingleInstance::defaultServerName();
     options.panes = classicPanes();
     options.panes.watermarkEditor = WatermarkEditorWindow::paneFactory();
+    options.shells = themeShells();
 
     // libvips sets up its globals (and glib's) on first use; doing it here,
     // before any thread exists, keeps that away from threads reading the

@@ -28,6 +28,8 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     m_holder = new QWidget(this);
     m_holder->setObjectName(QStringLiteral("paneHolder"));
     m_holder->hide();
+    // The panes are made in the look of the first shell.
+    LumvexTheme::setActiveKind(builtTheme(m_env.settings.themeKind()));
     buildPanes();
     rebuild(m_env.settings.themeKind());
     watchRequests();
