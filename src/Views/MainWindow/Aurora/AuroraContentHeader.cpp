@@ -2,7 +2,6 @@
 
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
-#include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
@@ -186,6 +185,8 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
     , m_env(environment)
     , m_panes(panes)
     , m_state(environment.state)
+    , m_commands(environment.state, environment.menus, panes)
+    , m_summary(environment.state)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     struct Nav {
@@ -261,6 +262,7 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
                         &AppState::subfoldersChanged, &AppState::isScanningChanged, &AppState::searchTextChanged,
                         &AppState::albumMissingItemsChanged, &AppState::albumOfflineCountChanged})
         connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&m_summary, &BrowsingSummary::countsChanged, this, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { update(); });
     refreshNow();
 }
@@ -332,14 +334,8 @@ void AuroraContentHeader::refreshNow()
     }
     m_info->setHelp(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
                                                   : Localization::text("显示信息面板"));
-    QString title;
-    if (const std::optional<Album>& album = m_state.currentAlbum())
-        title = DisplayName::oneLine(album->name);
-    else if (const std::optional<QString> folder = m_state.currentFolder())
-        title = DisplayName::of(*folder);
-    else
-        title = QStringLiteral("Lumvex");
-    const QString stats = Localization::format("共 %lld 项", qsizetype(m_state.images().size()));
+    const QString title = m_summary.title();
+    const QString stats = m_summary.statsText();
     if (title != m_title || stats != m_stats) {
         m_title = title;
         m_stats = stats;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Header/BrowsingSummary.h"
 #include "App/Header/CommandBarModel.h"
 #include "App/Shell/MenuCommands.h"
 #include "Views/Common/CoalescedCall.h"
@@ -74,6 +75,8 @@ private:
     DisplaySettingsPopover::Environment m_env;
     CommandBarModel::Panes m_panes;
     AppState& m_state;
+    CommandBarModel m_commands;
+    BrowsingSummary m_summary;
     int m_leadingInset = 0;
     AddressBarView* m_address = nullptr;
     SearchFieldView* m_search = nullptr;

@@ -13,7 +13,9 @@
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/AuroraViewerBar.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -100,20 +102,7 @@ AuroraShell* AuroraShell::make(const PaneContext& context, QWidget* parent)
 
 ContentView::ShellMaker AuroraShell::maker()
 {
-    return [](AppState& state, MainWindowLayout& layout, QWidget* parent) -> ThemeShell* {
-        auto* content = qobject_cast<ContentView*>(parent);
-        if (!content)
-            return nullptr;
-        const ContentView::Environment& env = content->environment();
-        QSet<ThemeKind> built{ThemeKind::classic};
-        for (const auto& [kind, maker] : env.shells) {
-            if (maker)
-                built.insert(kind);
-        }
-        const PaneContext context{state, layout, content->window(), &env.settings, &env.panes, built,
-                                  env.editSaves, env.viewerImages, env.editPrompts, env.exportLog};
-        return make(context, parent);
-    };
+    return [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return make(context, parent); };
 }
 
 AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
@@ -137,7 +126,9 @@ AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
 
     m_background = new AuroraBackground(this);
     m_sidebarPanel = new AuroraSidebarPanel(this);
-    m_handle = new SidebarResizeHandle(m_layout, LumvexTheme::Token::line, handleWidth, this);
+    // A clear strip: the gap between the sidebar and the content panel.
+    m_handle = new SidebarResizeHandle(
+        m_layout, [](const QWidget*) { return QColor(Qt::transparent); }, handleWidth, this);
 
     m_panel = new ContentPanel(this);
     m_header = new AuroraContentHeader(env, panes, m_panel);
@@ -147,6 +138,8 @@ AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
         m_corners << new PanelCorner(corner, m_background, m_panel);
 
     m_card = new AuroraInfoCard(m_state, this);
+    // Over everything, in the room the bars keep free at the top left.
+    m_buttons = new WindowButtons(this);
 
     for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
                         &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
@@ -159,6 +152,10 @@ AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
 void AuroraShell::adopt(const BuiltPanes& panes)
 {
     m_panes = panes;
+    if (auto* sidebar = qobject_cast<SidebarView*>(panes.sidebar.data()))
+        sidebar->setStyle(SidebarStyle::aurora);
+    if (auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data()))
+        browser->setBottomInset(bottomInset);
     m_sidebarPanel->setSidebar(panes.sidebar);
     for (QWidget* pane : {panes.browser.data(), panes.viewer.data(), panes.compare.data()}) {
         if (pane && pane->parentWidget() != m_panel)
@@ -244,4 +241,7 @@ void AuroraShell::relayout()
     m_dock->refreshNow();
     for (QWidget* corner : m_corners)
         static_cast<PanelCorner*>(corner)->place();
+    const QSize buttons = m_buttons->sizeHint();
+    m_buttons->setGeometry(margin, 0, buttons.width(), buttons.height());
+    m_buttons->raise();
 }

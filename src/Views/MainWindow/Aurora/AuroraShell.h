@@ -16,6 +16,7 @@ class AuroraSidebarPanel;
 class AuroraViewerBar;
 class MainWindowLayout;
 class SidebarResizeHandle;
+class WindowButtons;
 
 // The Aurora look: over a glowing backdrop, a glass sidebar panel, a rounded
 // content panel (the Aurora header while browsing, else the viewer bar, over
@@ -51,6 +52,7 @@ public:
     AuroraViewerBar* viewerBar() const { return m_viewerBar; }
     ActionDock* dock() const { return m_dock; }
     AuroraInfoCard* infoCard() const { return m_card; }
+    WindowButtons* windowButtons() const { return m_buttons; }
 
     // Lays the regions out now instead of on the next turn.
     void refreshNow();
@@ -75,5 +77,6 @@ private:
     AuroraViewerBar* m_viewerBar = nullptr;
     ActionDock* m_dock = nullptr;
     AuroraInfoCard* m_card = nullptr;
+    WindowButtons* m_buttons = nullptr;
     QList<QWidget*> m_corners;
 };

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 
+#include "Views/Common/ShadowCache.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QGuiApplication>
@@ -68,20 +69,5 @@ void paintOuterShadow(QPainter& painter, const QRectF& rect, qreal radius, const
 {
     if (rect.isEmpty() || color.alpha() == 0)
         return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outside;
-    outside.addRect(rect.adjusted(-blur * 2, -blur * 2, blur * 2, blur * 2 + dy));
-    outside = outside.subtracted(rounded(rect, radius));
-    painter.setClipPath(outside, Qt::IntersectClip);
-    painter.setPen(Qt::NoPen);
-    const int steps = 6;
-    for (int i = steps; i >= 1; --i) {
-        const qreal grow = blur * i / steps;
-        QColor c = color;
-        c.setAlphaF(color.alphaF() / steps * 1.2f);
-        painter.setBrush(c);
-        painter.drawPath(rounded(rect.translated(0, dy).adjusted(-grow, -grow, grow, grow), radius + grow));
-    }
-    painter.restore();
+    ShadowCache::paint(painter, rect, radius, blur, color, QPointF(0, dy));
 }

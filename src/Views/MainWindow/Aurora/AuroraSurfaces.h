@@ -19,14 +19,13 @@ void paintGlass(QPainter& painter, const QRectF& rect, qreal radius, const QWidg
 // for a taller, wrapped one), without its shadow.
 void paintCapsule(QPainter& painter, const QRectF& rect, const QWidget* widget, qreal radius = -1);
 
-// The capsule's shadow (black 18 %, blur 12, 6 down) around `rect`, left out
-// under the capsule itself so its translucent fill stays clear. Reaches
+// The capsule's shadow (black 18 %, blur 12, 6 down) around `rect`. Reaches
 // capsuleShadowMargin beyond the rect on the sides and top, more below.
 void paintCapsuleShadow(QPainter& painter, const QRectF& rect, qreal radius = -1);
 inline constexpr int capsuleShadowMargin = 18;
 
 // A shadow of `radius` rounded `rect` in `color`, `blur` wide, moved by
-// `dy`, left out under the shape. Shared by the panel, capsules and the
+// `dy` (the shared nine-patch cache). Used by the panel, capsules and the
 // primary dock button.
 void paintOuterShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur,
                       qreal dy);

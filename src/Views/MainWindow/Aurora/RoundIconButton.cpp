@@ -46,22 +46,18 @@ void RoundIconButton::setFrameSize(const QSize& size)
     update();
 }
 
+RoundButtonLook RoundIconButton::look() const
+{
+    return RoundButtonLook::decide(m_primary, isDown(), testAttribute(Qt::WA_UnderMouse), isEnabled());
+}
+
 QColor RoundIconButton::currentFill() const
 {
-    const bool pressed = isDown();
-    if (m_primary) {
-        QColor accent = ThemeColor::color(LumvexTheme::Token::accent, this);
-        if (pressed)
-            accent.setAlphaF(accent.alphaF() * 0.8f);
-        return accent;
-    }
-    const bool hovered = isEnabled() && testAttribute(Qt::WA_UnderMouse);
-    if (pressed || hovered) {
-        QColor label = palette().color(QPalette::WindowText);
-        label.setAlphaF(pressed ? 0.16f : 0.1f);
-        return label;
-    }
-    return ThemeColor::color(LumvexTheme::Token::chipFill, this);
+    const RoundButtonLook l = look();
+    QColor fill = l.fill == RoundButtonLook::Fill::label ? palette().color(QPalette::WindowText)
+                                                         : ThemeColor::color(l.fillToken, this);
+    fill.setAlphaF(float(fill.alphaF() * l.fillOpacity));
+    return fill;
 }
 
 bool RoundIconButton::hitButton(const QPoint& pos) const
@@ -76,15 +72,14 @@ void RoundIconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled())
-        painter.setOpacity(0.4);
+    const RoundButtonLook l = look();
+    painter.setOpacity(l.opacity);
     const QPointF centre = QRectF(rect()).center();
     const QRectF circle(centre.x() - m_diameter / 2, centre.y() - m_diameter / 2, m_diameter, m_diameter);
     painter.setPen(Qt::NoPen);
     painter.setBrush(currentFill());
     painter.drawEllipse(circle);
-    const QIcon icon =
-        Symbols::icon(m_symbol, m_primary ? LumvexTheme::Token::onAccent : LumvexTheme::Token::textPrimary);
+    const QIcon icon = Symbols::icon(m_symbol, l.symbol);
     const int s = m_symbolPixels;
     const QRect target(int(std::round(centre.x() - s / 2.0)), int(std::round(centre.y() - s / 2.0)), s, s);
     icon.paint(&painter, target);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Theme/RoundButtonLook.h"
+
 #include <QAbstractButton>
 
 // The round icon button of the Aurora header and action dock: a symbol
@@ -22,7 +24,8 @@ public:
     qreal diameter() const { return m_diameter; }
     // The frame the circle is centred in; diameter × diameter by default.
     void setFrameSize(const QSize& size);
-    // What the circle is filled with now.
+    // How it is drawn now, and the circle's colour.
+    RoundButtonLook look() const;
     QColor currentFill() const;
 
     QSize sizeHint() const override { return m_frame; }
