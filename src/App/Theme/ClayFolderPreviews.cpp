@@ -69,6 +69,7 @@ ClayFolderPreviews::ClayFolderPreviews(Hooks hooks, QObject* parent)
 
 ClayFolderPreviews::~ClayFolderPreviews()
 {
+    // A stuck pool was left behind there; this one is idle.
     shutdown();
 }
 
@@ -112,12 +113,10 @@ ClayFolderPreviews::Token ClayFolderPreviews::request(const QString& folder, Cal
         hit = true;
         onResult(entry.preview);
         // Nothing was read there: there is no date to check.
-        if (entry.network || m_shutDown)
+        if (entry.network)
             return token;
         knownDate = entry.date;
     }
-    if (m_shutDown)
-        return token;
     auto it = m_jobs.find(k);
     Job& job = it != m_jobs.end() ? **it : startJob(k, hit, knownDate);
     job.waiters.insert(token, std::move(onResult));
@@ -314,18 +313,17 @@ void ClayFolderPreviews::reset()
 
 void ClayFolderPreviews::shutdown()
 {
-    if (!m_pool)
-        return;
-    m_shutDown = true;
     cancelRequests(std::nullopt);
     m_files.abandonAll();
     m_pool->clear();
     // A listing stuck on a dead mount must not hold up quitting: after a
-    // grace period its pool is left to end alone.
-    if (!m_pool->waitForDone(quitWaitMilliseconds))
+    // grace period its pool is left to end alone, and a fresh one serves
+    // whatever comes after.
+    if (!m_pool->waitForDone(quitWaitMilliseconds)) {
         (void)m_pool.release();
-    else
-        m_pool.reset();
+        m_pool = std::make_unique<QThreadPool>();
+        m_pool->setMaxThreadCount(loadThreads);
+    }
 }
 
 std::optional<double> ClayFolderPreviews::modificationDate(const QString& folder)

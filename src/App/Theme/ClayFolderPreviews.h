@@ -77,7 +77,7 @@ public:
     // The network setting changed: empties the cache, stops every job and
     // posts LumvexClayFolderPreviewsDidReset once. Locality answers stay.
     void reset();
-    // At quit: stops everything and waits a bounded time for the loads.
+    // At quit: stops every job and waits a bounded time for the loads.
     void shutdown();
 
     void setAllowsNetwork(std::function<bool()> allowsNetwork);
@@ -134,5 +134,4 @@ private:
     FileWork m_files;
     std::unique_ptr<QThreadPool> m_pool;
     std::shared_ptr<std::atomic_int> m_listings;
-    bool m_shutDown = false;
 };
