@@ -28,7 +28,7 @@ namespace {
 // The themed shells this build has, by theme.
 void registerThemedShells(LumvexApp::Options& options)
 {
-    Q_UNUSED(options);
+    options.shells = LumvexApp::themeShells();
 }
 
 // Switches to `to` through the settings and a reopen request, as the
@@ -128,6 +128,9 @@ int main(int argc, char** argv)
         pairs.emplace_back(ThemeKind::classic, ThemeKind::classic);
     for (size_t i = 1; i < themes.size(); ++i)
         pairs.emplace_back(ThemeKind::classic, themes[i]);
+    // Between two themed shells: the panes move from chrome to chrome.
+    if (options.shells.count(ThemeKind::aurora) && options.shells.count(ThemeKind::clay))
+        pairs.emplace_back(ThemeKind::aurora, ThemeKind::clay);
 
     for (AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::Details}) {
         state.setViewMode(mode);

@@ -40,7 +40,7 @@ QFont countFont(const QFont& base)
 
 // The sort key's title and its direction, on a resting key face, with the
 // menu's indicator.
-class SortButton : public QToolButton {
+class SortButton : public QToolButton, public ClayShadowSource {
 public:
     explicit SortButton(QWidget* parent) : QToolButton(parent)
     {
@@ -62,6 +62,10 @@ public:
     {
         return QSize(10 + fontMetrics().horizontalAdvance(m_title) + 4 + 9 + 6 + 8 + 10, ClayContentHeader::keyHeight);
     }
+    void paintDropShadow(QPainter& painter, const QRectF& face) const override
+    {
+        paintClayDrop(painter, face, 10, false, clayIsDark(this));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -69,7 +73,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = clayIsDark(this);
-        paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark);
+        paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark, false);
         const QColor ink = ThemeColor::color(Token::textPrimary, this);
         painter.setPen(ink);
         painter.setFont(font());
@@ -247,7 +251,8 @@ QString ClayContentHeader::shownTitle() const
 void ClayContentHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintChildShadows(painter, this);
     const QRect t = titleRect();
     painter.setFont(titleFont(font()));
     painter.setPen(ThemeColor::color(Token::textPrimary, this));

@@ -33,7 +33,7 @@ namespace {
 constexpr int kThumbHeight = 124;
 
 // A moulded card: the resting surface, radius 12.
-class Card : public QWidget {
+class Card : public QWidget, public ClayShadowSource {
 public:
     explicit Card(QWidget* parent) : QWidget(parent)
     {
@@ -42,13 +42,31 @@ public:
         layout->setSpacing(7);
     }
     QVBoxLayout* column() const { return static_cast<QVBoxLayout*>(layout()); }
+    void paintDropShadow(QPainter& painter, const QRectF& face) const override
+    {
+        paintClayDrop(painter, face, 12, false, clayIsDark(this));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         const bool dark = clayIsDark(this);
-        paintClaySurface(painter, QRectF(rect()), 12, ClayPalette::surface(dark), false, dark);
+        paintClaySurface(painter, QRectF(rect()), 12, ClayPalette::surface(dark), false, dark, false);
+    }
+};
+
+// The column of cards, painting their shadows under them.
+class CardColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintChildShadows(painter, this);
     }
 };
 
@@ -221,7 +239,7 @@ void ClayInfoPanel::build()
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* details = new QWidget;
+    auto* details = new CardColumn;
     details->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(details);
     // One more on the leading side: the hairline.

@@ -62,6 +62,9 @@ ClayKey::ClayKey(const QString& symbol, qreal cornerRadius, int height, int minW
     setFocusPolicy(Qt::NoFocus);
     setFont(clayFont(font(), 11.5, QFont::Bold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A pressed key sinks: its shadow goes.
+    connect(this, &QAbstractButton::pressed, this, [this] { updateShadowOf(this); });
+    connect(this, &QAbstractButton::released, this, [this] { updateShadowOf(this); });
 }
 
 void ClayKey::setOn(bool on)
@@ -70,6 +73,14 @@ void ClayKey::setOn(bool on)
         return;
     m_on = on;
     update();
+    updateShadowOf(this);
+}
+
+void ClayKey::paintDropShadow(QPainter& painter, const QRectF& face) const
+{
+    const Face f = this->face();
+    if (f != Face::sunken)
+        paintClayDrop(painter, face, m_radius, f == Face::lifted, clayIsDark(this));
 }
 
 void ClayKey::setHelp(const QString& help)
@@ -109,6 +120,7 @@ bool ClayKey::event(QEvent* event)
         if (!m_hovered) {
             m_hovered = true;
             update();
+            updateShadowOf(this);
         }
         break;
     case QEvent::HoverLeave:
@@ -116,7 +128,11 @@ bool ClayKey::event(QEvent* event)
         if (m_hovered) {
             m_hovered = false;
             update();
+            updateShadowOf(this);
         }
+        break;
+    case QEvent::EnabledChange:
+        updateShadowOf(this);
         break;
     default:
         break;
@@ -133,10 +149,11 @@ void ClayKey::paintEvent(QPaintEvent*)
     const bool dark = clayIsDark(this);
     const QRectF box(rect());
     const Face f = face();
+    // The shadow is the parent's to paint (paintChildShadows).
     if (f == Face::sunken)
         paintClayWell(painter, box, m_radius, dark, 2.5, 2);
     else
-        paintClaySurface(painter, box, m_radius, ClayPalette::surface(dark), f == Face::lifted, dark);
+        paintClaySurface(painter, box, m_radius, ClayPalette::surface(dark), f == Face::lifted, dark, false);
     const QColor ink = ThemeColor::color(f == Face::sunken ? Token::accent : Token::textPrimary, this);
     paintLabel(painter, this, box, m_symbol, text(), ink);
 }
@@ -151,6 +168,8 @@ ClayPrimaryKey::ClayPrimaryKey(const QString& symbol, const QString& title, QWid
     setText(title);
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::pressed, this, [this] { updateShadowOf(this); });
+    connect(this, &QAbstractButton::released, this, [this] { updateShadowOf(this); });
 }
 
 void ClayPrimaryKey::setHelp(const QString& help)
@@ -172,6 +191,16 @@ bool ClayPrimaryKey::hitButton(const QPoint& pos) const
     return insideRounded(this, 10, pos);
 }
 
+void ClayPrimaryKey::paintDropShadow(QPainter& painter, const QRectF& face) const
+{
+    const bool pressed = isDown();
+    QColor glow = ClayPalette::accentFill();
+    glow.setAlphaF(pressed ? 0.2f : 0.4f);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
+    ShadowCache::paint(painter, face, 10, pressed ? 3 : 7, glow, QPointF(0, pressed ? 2 : 5));
+}
+
 void ClayPrimaryKey::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -180,9 +209,6 @@ void ClayPrimaryKey::paintEvent(QPaintEvent*)
         painter.setOpacity(0.5);
     const bool pressed = isDown();
     const QRectF box(rect());
-    QColor glow = ClayPalette::accentFill();
-    glow.setAlphaF(pressed ? 0.2f : 0.4f);
-    ShadowCache::paint(painter, box, 10, pressed ? 3 : 7, glow, QPointF(0, pressed ? 2 : 5));
     const QPainterPath shape = rounded(box, 10);
     QLinearGradient gradient(box.topLeft(), box.bottomLeft());
     gradient.setColorAt(0, ClayPalette::accentFillTop());

@@ -68,13 +68,41 @@ QFont clayFont(const QFont& base, qreal pixels, QFont::Weight weight)
     return f;
 }
 
+void paintClayDrop(QPainter& painter, const QRectF& rect, qreal radius, bool lifted, bool isDark)
+{
+    ShadowCache::paint(painter, rect, effectiveRadius(rect, radius), lifted ? 6 : 3, ClayPalette::drop(isDark),
+                       QPointF(0, lifted ? 4 : 2));
+}
+
+void paintChildShadows(QPainter& painter, const QWidget* parent)
+{
+    for (const QObject* object : parent->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        if (!widget || !widget->isVisibleTo(parent))
+            continue;
+        if (const auto* source = dynamic_cast<const ClayShadowSource*>(widget)) {
+            painter.save();
+            if (!widget->isEnabled())
+                painter.setOpacity(0.45);
+            source->paintDropShadow(painter, QRectF(widget->geometry()));
+            painter.restore();
+        }
+    }
+}
+
+void updateShadowOf(QWidget* child)
+{
+    if (QWidget* parent = child->parentWidget())
+        parent->update(child->geometry().adjusted(-14, -14, 14, 18));
+}
+
 void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
-                      bool isDark)
+                      bool isDark, bool shadow)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal r = effectiveRadius(rect, radius);
-    ShadowCache::paint(painter, rect, r, lifted ? 6 : 3, ClayPalette::drop(isDark), QPointF(0, lifted ? 4 : 2));
+    if (shadow)
+        paintClayDrop(painter, rect, radius, lifted, isDark);
     const QPainterPath shape = rounded(rect, radius);
     painter.fillPath(shape, fill);
     paintRim(painter, shape, 1.5, ClayPalette::highlight(isDark));

@@ -37,6 +37,7 @@ protected:
     {
         QPainter painter(this);
         paintClayWell(painter, QRectF(rect()), m_radius, clayIsDark(this));
+        paintChildShadows(painter, this);
     }
 
 private:
@@ -44,7 +45,7 @@ private:
 };
 
 // One segment of the view-mode well: a raised chip while its mode is shown.
-class ModeSegment : public QAbstractButton {
+class ModeSegment : public QAbstractButton, public ClayShadowSource {
 public:
     ModeSegment(AppState::ViewMode mode, const QString& symbol, QWidget* parent)
         : QAbstractButton(parent), m_mode(mode), m_symbol(symbol)
@@ -59,9 +60,15 @@ public:
         if (m_active != active) {
             m_active = active;
             update();
+            updateShadowOf(this);
         }
     }
     bool isActive() const { return m_active; }
+    void paintDropShadow(QPainter& painter, const QRectF& face) const override
+    {
+        if (m_active)
+            ShadowCache::paint(painter, face, 9, 2.5, ClayPalette::drop(clayIsDark(this)), QPointF(0, 2));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -73,7 +80,6 @@ protected:
         const bool dark = clayIsDark(this);
         if (m_active) {
             const QRectF chip(rect());
-            ShadowCache::paint(painter, chip, 9, 2.5, ClayPalette::drop(dark), QPointF(0, 2));
             QPainterPath shape;
             shape.addRoundedRect(chip, 9, 9);
             painter.fillPath(shape, ClayPalette::surface(dark));
@@ -91,13 +97,17 @@ private:
 };
 
 // "更多": a resting key face without hover or press changes.
-class MoreButton : public QToolButton {
+class MoreButton : public QToolButton, public ClayShadowSource {
 public:
     explicit MoreButton(QWidget* parent) : QToolButton(parent)
     {
         setFocusPolicy(Qt::NoFocus);
         setPopupMode(QToolButton::InstantPopup);
         setFixedSize(28, 28);
+    }
+    void paintDropShadow(QPainter& painter, const QRectF& face) const override
+    {
+        paintClayDrop(painter, face, 10, false, clayIsDark(this));
     }
 
 protected:
@@ -106,7 +116,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = clayIsDark(this);
-        paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark);
+        paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark, false);
         const QColor ink = ThemeColor::color(Token::textPrimary, this);
         painter.drawPixmap(QPoint((width() - 13) / 2, (height() - 13) / 2),
                            claySymbol(QStringLiteral("ellipsis"), ink, 13, devicePixelRatioF()));
@@ -394,4 +404,6 @@ void ClayTopBar::paintEvent(QPaintEvent*)
     const bool dark = clayIsDark(this);
     painter.fillRect(rect(), ClayPalette::side(dark));
     painter.fillRect(QRect(0, height() - 1, width(), 1), ClayPalette::lowEdge(dark));
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintChildShadows(painter, this);
 }
