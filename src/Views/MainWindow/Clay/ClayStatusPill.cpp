@@ -5,7 +5,9 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QPropertyAnimation>
 
 ClayStatusPill::ClayStatusPill(AppState& state, QWidget* parent)
     : QWidget(parent)
@@ -15,19 +17,55 @@ ClayStatusPill::ClayStatusPill(AppState& state, QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setFont(clayFont(font(), 11.5, QFont::DemiBold));
     connect(&m_state, &AppState::statusMessageChanged, this, &ClayStatusPill::refresh);
-    refresh();
+    m_text = m_state.statusMessage().value_or(QString());
+    m_present = !m_text.isEmpty();
+    setVisible(m_present);
 }
 
 void ClayStatusPill::refresh()
 {
-    m_text = m_state.statusMessage().value_or(QString());
-    setAccessibleName(m_text);
-    setVisible(!m_text.isEmpty());
-    if (!m_text.isEmpty()) {
+    const std::optional<QString>& message = m_state.statusMessage();
+    const bool present = message && !message->isEmpty();
+    const bool appearing = !m_present && present;
+    const bool leaving = m_present && !present;
+    m_present = present;
+    if (present) {
+        // The text fading out stays the last one shown.
+        m_text = *message;
+        setAccessibleName(m_text);
         place(m_column);
         raise();
     }
+    if (appearing) {
+        show();
+        fade(true);
+    } else if (leaving) {
+        fade(false);
+    }
     update();
+}
+
+void ClayStatusPill::fade(bool in)
+{
+    if (m_fade)
+        m_fade->stop();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(this);
+        effect->setOpacity(in ? 0.0 : 1.0);
+        setGraphicsEffect(effect);
+    }
+    m_fade = new QPropertyAnimation(effect, "opacity", this);
+    m_fade->setDuration(150);
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    m_fade->setEndValue(in ? 1.0 : 0.0);
+    connect(m_fade, &QPropertyAnimation::finished, this, [this, in] {
+        // Drawn without an effect while it stays: an effect paints through a pixmap.
+        setGraphicsEffect(nullptr);
+        if (!in && !m_present)
+            hide();
+    });
+    m_fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QSize ClayStatusPill::capsuleSize(int columnWidth) const
@@ -45,7 +83,7 @@ QRect ClayStatusPill::capsule() const
 void ClayStatusPill::place(const QRect& column)
 {
     m_column = column;
-    if (m_text.isEmpty() || column.isEmpty())
+    if (!m_present || column.isEmpty())
         return;
     const QSize c = capsuleSize(column.width());
     const int x = column.left() + (column.width() - c.width()) / 2;

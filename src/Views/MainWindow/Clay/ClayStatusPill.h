@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
 
 class AppState;
+class QPropertyAnimation;
 
 // The status message as a moulded capsule floating 14 above the bottom of
 // the content column, centred in it. It never takes a click: the grid under
@@ -20,7 +22,8 @@ public:
 
     explicit ClayStatusPill(AppState& state, QWidget* parent = nullptr);
 
-    QString text() const { return m_text; }
+    // The message shown; empty while there is none.
+    QString text() const { return m_present ? m_text : QString(); }
     // The capsule within the widget.
     QRect capsule() const;
     // Places itself over `column` (a rectangle of its parent).
@@ -31,9 +34,13 @@ protected:
 
 private:
     void refresh();
+    // Fades in or out over 0.15 s, easing out; hides at the end of a fade out.
+    void fade(bool in);
     QSize capsuleSize(int columnWidth) const;
 
     AppState& m_state;
     QString m_text;
+    bool m_present = false;
     QRect m_column;
+    QPointer<QPropertyAnimation> m_fade;
 };

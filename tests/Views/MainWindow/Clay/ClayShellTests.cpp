@@ -271,6 +271,10 @@ TEST_F(ClayFixture, StatusPillFloatsOverTheColumnAndLetsClicksThrough)
     settle();
     EXPECT_LE(pill->capsule().width(), column->width() - 28);
     EXPECT_GT(pill->capsule().height(), 40);
+
+    // Gone with the message, after its fade.
+    state.showStatus(QString());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !pill->isVisible(); }, std::chrono::seconds(5)));
 }
 
 // Folder cells show Clay tiles while Clay is shown; leaving it brings the
