@@ -6,24 +6,53 @@
 #include "Utilities/InfoFormatters.h"
 #include "Utilities/Localization.h"
 
+// The counts of one state's records, kept on the state for every summary.
+struct BrowsingSummary::Store : QObject {
+    explicit Store(AppState& state)
+        : QObject(&state)
+    {
+        setObjectName(QStringLiteral("lumvexBrowsingCounts"));
+        // Connected before any summary's own signal, so a summary told of
+        // new records already finds the counts out of date.
+        connect(&state, &AppState::imagesChanged, this, [this] { dirty = true; });
+    }
+
+    static Store& of(AppState& state)
+    {
+        for (QObject* child : state.children()) {
+            if (auto* store = dynamic_cast<Store*>(child))
+                return *store;
+        }
+        return *new Store(state);
+    }
+
+    QHash<QString, Kind> kinds;
+    Counts counts;
+    bool dirty = true;
+    int passes = 0;
+};
+
 BrowsingSummary::BrowsingSummary(AppState& state, QObject* parent)
     : QObject(parent)
     , m_state(state)
+    , m_store(Store::of(state))
 {
-    connect(&m_state, &AppState::imagesChanged, this, [this] {
-        m_dirty = true;
-        Q_EMIT countsChanged();
-    });
+    connect(&m_state, &AppState::imagesChanged, this, &BrowsingSummary::countsChanged);
 }
 
 const BrowsingSummary::Counts& BrowsingSummary::counts() const
 {
-    if (m_dirty) {
-        m_counts = count(m_state.images(), m_kinds);
-        m_dirty = false;
-        ++m_passes;
+    if (m_store.dirty) {
+        m_store.counts = count(m_state.images(), m_store.kinds);
+        m_store.dirty = false;
+        ++m_store.passes;
     }
-    return m_counts;
+    return m_store.counts;
+}
+
+int BrowsingSummary::countPasses() const
+{
+    return m_store.passes;
 }
 
 QString BrowsingSummary::title() const

@@ -11,7 +11,9 @@ struct ImageRecord;
 // The title and the statistics line of the browsing headers. The kinds and
 // the total size of the records are counted once per change of the record
 // list (each extension classified once), not on every redraw: a keystroke
-// in the search field of a 100,000-file folder costs no pass over it.
+// in the search field of a 100,000-file folder costs no pass over it. The
+// counts belong to the state, so the header of a new shell (a theme
+// switch) reads them without counting again.
 class BrowsingSummary : public QObject {
     Q_OBJECT
 public:
@@ -47,8 +49,8 @@ public:
     // The counts of the state's records now (counted again only after the
     // records changed).
     const Counts& counts() const;
-    // Passes over the records so far (tests).
-    int countPasses() const { return m_passes; }
+    // Passes over the state's records so far, by every summary (tests).
+    int countPasses() const;
 
     static QString title(const AppState& state);
     static QString statsText(const Inputs& inputs);
@@ -57,13 +59,12 @@ public:
     static Counts count(const QList<ImageRecord>& records, QHash<QString, Kind>& cache);
 
 Q_SIGNALS:
-    // The records were counted anew (the line may read differently).
+    // The records changed: the line may read differently.
     void countsChanged();
 
 private:
+    struct Store;
+
     AppState& m_state;
-    mutable QHash<QString, Kind> m_kinds;
-    mutable Counts m_counts;
-    mutable bool m_dirty = true;
-    mutable int m_passes = 0;
+    Store& m_store;
 };

@@ -3,6 +3,8 @@
 #include "App/Header/BrowsingSummary.h"
 #include "Utilities/InfoFormatters.h"
 
+#include <QSignalSpy>
+
 using namespace TestSupport;
 using Inputs = BrowsingSummary::Inputs;
 using Counts = BrowsingSummary::Counts;
@@ -119,10 +121,20 @@ TEST_F(BrowsingSummaryState, CountsOnlyWhenTheRecordsChange)
     summary.statsText();
     EXPECT_EQ(summary.countPasses(), passes);
 
+    // The header of a new shell (a theme switch) reads the same counts.
+    {
+        BrowsingSummary next(state);
+        EXPECT_EQ(next.statsText(),
+                  QStringLiteral("找到 0 项（共 4 项） · 2 张照片 · 1 个视频 · 1 个其他文件 · 共 ") + size);
+        EXPECT_EQ(next.countPasses(), passes);
+    }
+
     state.setSearchText(QString());
     TestSupport::writeFile(folder + QStringLiteral("/e.mp4"));
+    QSignalSpy told(&summary, &BrowsingSummary::countsChanged);
     state.reload();
     ASSERT_TRUE(waitUntil([&] { return state.images().size() == 5 && !state.isScanning(); }));
+    EXPECT_GE(told.count(), 1);
     EXPECT_EQ(summary.statsText(), QStringLiteral("2 张照片 · 2 个视频 · 1 个其他文件 · 共 ") + InfoFormatters::fileSize(5));
     EXPECT_GT(summary.countPasses(), passes);
 }
