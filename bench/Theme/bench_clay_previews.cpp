@@ -176,8 +176,8 @@ int main(int argc, char** argv)
     }
 
     std::printf("%d folders of 5 × %s:\n", folders, qPrintable(QFileInfo(jpeg).fileName()));
-    std::printf("  bare 2-thread loop %.2f s; Clay previews %.2f s (%.2f× + %.2f s; aim ≤ 1.1× + 0.3 s)\n", bareSeconds,
-                claySeconds, claySeconds / bareSeconds, claySeconds - 1.1 * bareSeconds);
+    std::printf("  bare 2-thread loop %.2f s; Clay previews %.2f s (%.2f×; aim ≤ 1.1× + 0.3 s = %.2f s)\n", bareSeconds,
+                claySeconds, claySeconds / bareSeconds, 1.1 * bareSeconds + 0.3);
     std::printf("  1 ms timer lateness p99 %.2f ms (aim ≤ 8 ms)\n", lateness);
     std::printf("  1,000 requests and cancels in %.1f ms: %d listed (aim 0)\n", requestMs, listed);
     return 0;

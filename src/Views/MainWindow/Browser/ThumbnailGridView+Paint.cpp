@@ -47,6 +47,39 @@ QRectF nameRect(const QRectF& frame, double pixelSize)
 
 using BandedPainting::drawInBands;
 
+// A look's cell shadow, blurred once per size, look and ratio: scrolling
+// blits it instead of stretching nine pieces per cell.
+QPixmap cellShadow(const QSizeF& size, double cornerRadius, const ThumbnailCellLook::Shadow& shadow, qreal dpr,
+                   int reach)
+{
+    struct Key {
+        double w, h, radius, blur, dx, dy, dpr;
+        QRgb color;
+        bool operator==(const Key&) const = default;
+    };
+    static QList<QPair<Key, QPixmap>> cache;
+    const Key key{size.width(), size.height(), cornerRadius, shadow.radius, shadow.offset.x(), shadow.offset.y(),
+                  dpr, shadow.color.rgba()};
+    for (const auto& [k, pixmap] : std::as_const(cache)) {
+        if (k == key)
+            return pixmap;
+    }
+    const QSizeF whole(size.width() + 2 * reach, size.height() + 2 * reach);
+    QPixmap pixmap((whole * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        ShadowCache::paint(p, QRectF(QPointF(reach, reach), size), cornerRadius, shadow.radius, shadow.color,
+                           shadow.offset);
+    }
+    if (cache.size() > 16)
+        cache.removeFirst();
+    cache.append({key, pixmap});
+    return pixmap;
+}
+
 } // namespace
 
 QString ThumbnailGridView::elidedName(const QString& name) const
@@ -200,8 +233,11 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     const ThumbnailCellLook look =
         ThumbnailCellLook::make(paintedKind(), selected, LumvexTheme::isDark(palette()), palette());
     const QRectF square = thumbnailSquare(frame);
-    if (look.shadow)
-        ShadowCache::paint(painter, frame, look.cornerRadius, look.shadow->radius, look.shadow->color, look.shadow->offset);
+    if (look.shadow) {
+        const int reach = ThumbnailGridPainting::overdraw(look);
+        drawInBands(painter, (frame.topLeft() - QPointF(reach, reach)).toPoint(),
+                    cellShadow(frame.size(), look.cornerRadius, *look.shadow, devicePixelRatioF(), reach));
+    }
     // Pop: a plate and a card under the tile, the tag over it.
     if (look.plate)
         PopCellStyle::paintPlate(painter, frame, *look.plate);

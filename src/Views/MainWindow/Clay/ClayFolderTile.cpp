@@ -41,7 +41,11 @@ size_t qHash(const LayerKey& k, size_t seed = 0)
 // The back (ground shadow, tab, back) or the front (its shadow, face,
 // gradient, rims) of a folder of side u, drawn once per size, colour and
 // look, with the square's origin at the layer's origin plus `pad`.
-constexpr int kPad = 8;
+// Room around the square for the shadows, which reach 0.11u below.
+int padFor(double u)
+{
+    return int(std::ceil(0.12 * u)) + 4;
+}
 
 QPixmap layer(double u, int index, bool dark, bool front, qreal dpr)
 {
@@ -49,11 +53,12 @@ QPixmap layer(double u, int index, bool dark, bool front, qreal dpr)
     const LayerKey key{int(std::lround(u * 10)), index, dark, front, int(std::lround(dpr * 100))};
     if (const auto it = cache.constFind(key); it != cache.cend())
         return *it;
-    const int side = int(std::ceil(u)) + 2 * kPad;
+    const int pad = padFor(u);
+    const int side = int(std::ceil(u)) + 2 * pad;
     QPixmap pixmap(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))));
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
-    const G::Geometry g = *G::geometry(QRectF(kPad, kPad, u, u));
+    const G::Geometry g = *G::geometry(QRectF(pad, pad, u, u));
     const G::Colors colors = G::colors(index);
     {
         QPainter p(&pixmap);
@@ -144,6 +149,7 @@ void ClayFolderTile::setFolder(const QString& path)
     m_folder = path;
     m_hasFolder = true;
     m_preview.reset();
+    m_drawn = QPixmap();
     request();
     if (m_repaint)
         m_repaint();
@@ -154,6 +160,7 @@ void ClayFolderTile::reload()
     // The reset cancelled every job: nothing to cancel here.
     m_token = 0;
     m_preview.reset();
+    m_drawn = QPixmap();
     request();
     if (m_repaint)
         m_repaint();
@@ -177,6 +184,7 @@ void ClayFolderTile::request()
         if (m_folder != asked)
             return;
         m_preview = preview;
+        m_drawn = QPixmap();
         if (m_repaint)
             m_repaint();
     });
@@ -184,7 +192,23 @@ void ClayFolderTile::request()
 
 void ClayFolderTile::paint(QPainter& painter, const QRectF& square, bool isDark)
 {
-    paintTile(painter, square, isDark, QFileInfo(m_folder).fileName(), m_preview);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSizeF size = square.size();
+    if (m_drawn.isNull() || m_drawnSize != size || m_drawnDark != isDark || m_drawn.devicePixelRatio() != dpr) {
+        // With room for the shadows around the square.
+        const int pad = padFor(std::min(size.width(), size.height()));
+        const QSize whole = QSizeF(size.width() + 2 * pad, size.height() + 2 * pad).toSize();
+        m_drawn = QPixmap(whole * dpr);
+        m_drawn.setDevicePixelRatio(dpr);
+        m_drawn.fill(Qt::transparent);
+        QPainter p(&m_drawn);
+        paintTile(p, QRectF(QPointF(pad, pad), size), isDark, QFileInfo(m_folder).fileName(), m_preview);
+        m_drawnSize = size;
+        m_drawnDark = isDark;
+    }
+    const int pad = padFor(std::min(size.width(), size.height()));
+    // At whole pixels: a fractional position would resample the tile.
+    painter.drawPixmap((square.topLeft() - QPointF(pad, pad)).toPoint(), m_drawn);
 }
 
 void ClayFolderTile::paintTile(QPainter& painter, const QRectF& square, bool isDark, const QString& name,
@@ -198,7 +222,7 @@ void ClayFolderTile::paintTile(QPainter& painter, const QRectF& square, bool isD
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF origin = g.square.topLeft() - QPointF(kPad, kPad);
+    const QPointF origin = g.square.topLeft() - QPointF(padFor(g.u), padFor(g.u));
     painter.drawPixmap(origin, layer(g.u, index, isDark, false, dpr));
 
     const qsizetype images = preview ? preview->images.size() : 0;

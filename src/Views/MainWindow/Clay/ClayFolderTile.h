@@ -4,6 +4,7 @@
 #include "Views/MainWindow/Browser/FolderDecoration.h"
 
 #include <QImage>
+#include <QPixmap>
 #include <QList>
 
 #include <memory>
@@ -54,4 +55,8 @@ private:
     bool m_hasFolder = false;
     std::optional<ClayFolderPreviews::Preview> m_preview;
     ClayFolderPreviews::Token m_token = 0;
+    // The tile as last drawn: scrolling repaints it with one blit.
+    QPixmap m_drawn;
+    QSizeF m_drawnSize;
+    bool m_drawnDark = false;
 };
