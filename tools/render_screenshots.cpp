@@ -14,8 +14,10 @@
 #include "App/State/AppState.h"
 #include "App/LumvexApp.h"
 #include "App/Shell/MainWindowLayout.h"
+#include "App/Theme/LumvexTheme.h"
 #include "Utilities/RawValueEnum.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
+#include "Views/MainWindow/Clay/ClayKey.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 
 #include <QAction>
@@ -84,9 +86,67 @@ void closeMenus(const QList<QMenu*>& menus)
     settle(50);
 }
 
+// Clay's keys in each of their faces, on the side ground, their shadows
+// painted under them as their bars do.
+class KeySheet : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintChildShadows(painter, this);
+    }
+};
+
+QImage clayKeys(const QPalette& palette)
+{
+    KeySheet sheet;
+    sheet.setPalette(palette);
+    sheet.setAutoFillBackground(true);
+    QPalette ground = palette;
+    ground.setColor(QPalette::Window, LumvexTheme::isDark(palette) ? QColor(0x23202E) : QColor(0xF2F0FA));
+    sheet.setPalette(ground);
+    sheet.resize(560, 60);
+    int x = 14;
+    auto place = [&](QWidget* w) {
+        w->adjustSize();
+        w->move(x, 16);
+        x += w->width() + 14;
+    };
+    auto* raised = new ClayKey(QStringLiteral("gearshape"), 10, 28, 28, &sheet);
+    place(raised);
+    auto* hovered = new ClayKey(QStringLiteral("gearshape"), 10, 28, 28, &sheet);
+    place(hovered);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(hovered, &enter);
+    auto* pressed = new ClayKey(QStringLiteral("gearshape"), 10, 28, 28, &sheet);
+    pressed->setDown(true);
+    place(pressed);
+    auto* on = new ClayKey(QStringLiteral("sidebar.trailing"), 10, 28, 28, &sheet);
+    on->setOn(true);
+    place(on);
+    auto* disabled = new ClayKey(QStringLiteral("chevron.left"), 10, 28, 28, &sheet);
+    disabled->setEnabled(false);
+    place(disabled);
+    auto* back = new ClayKey(QStringLiteral("chevron.left"), 10, 28, 28, &sheet);
+    back->setText(QStringLiteral("2024 春节 北京旅行"));
+    place(back);
+    auto* primary = new ClayPrimaryKey(QStringLiteral("wand.and.stars"), QStringLiteral("批处理"), &sheet);
+    place(primary);
+    auto* primaryPressed = new ClayPrimaryKey(QStringLiteral("wand.and.stars"), QStringLiteral("批处理"), &sheet);
+    primaryPressed->setDown(true);
+    place(primaryPressed);
+    auto* primaryOff = new ClayPrimaryKey(QStringLiteral("wand.and.stars"), QStringLiteral("批处理"), &sheet);
+    primaryOff->setEnabled(false);
+    place(primaryOff);
+    sheet.resize(x, 60);
+    return sheet.grab().toImage();
+}
+
 // The themed set; see the top of the file.
 void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, const QString& out,
-                 const QString& trip, const QString& longName, const QString& empty, const QString& many)
+                 const QString& trip, const QString& longName, const QString& empty, const QString& many,
+                 const QString& folders)
 {
     MainWindow* window = lumvex.showMainWindow();
     AppState& state = *lumvex.state();
@@ -141,6 +201,17 @@ void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, 
             }
             show(empty);
             save("empty-folder");
+            if (theme == ThemeKind::clay) {
+                if (size.width() == 1040)
+                    clayKeys(window->palette()).save(prefix + tag + QStringLiteral("keys.png"));
+                show(folders);
+                settle(1500); // the previews come in
+                save("folders");
+                state.setThumbnailItemWidth(90);
+                settle(800);
+                save("folders-small");
+                state.setThumbnailItemWidth(120);
+            }
             show(many);
             reset();
             save("grid");
@@ -214,6 +285,7 @@ int main(int argc, char** argv)
                              QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城和玉龙雪山附近走走停停时随手记录的风景人物与美食合集");
     const QString empty = pictures + QStringLiteral("/空文件夹");
     const QString many = pictures + QStringLiteral("/一万个文件");
+    const QString folders = pictures + QStringLiteral("/两百个文件夹");
     for (const QString& f : {trip, design, longName, empty, many})
         QDir().mkpath(f);
     // Photos the grid can show, and one video without a poster.
@@ -244,10 +316,21 @@ int main(int argc, char** argv)
         for (const char* name : {"在大理洱海边骑行时拍下的日落与晚霞以及远处苍山上的积雪和湖面倒影全景照片第一张.jpg",
                                  "丽江古城.jpg", "玉龙雪山.jpg"})
             photo(1200, 800, ++seed).save(longName + QLatin1Char('/') + QString::fromUtf8(name), nullptr, 85);
+        if (*theme == ThemeKind::clay) {
+            // 200 subfolders holding 0 to 3 photos, a few of them many.
+            for (int i = 0; i < 200; ++i) {
+                const QString f = folders + QStringLiteral("/相册 %1%2").arg(i + 1, 3, 10, QLatin1Char('0'))
+                                                .arg(i % 7 == 3 ? QStringLiteral(" 二零二四年夏天的大理洱海骑行") : QString());
+                QDir().mkpath(f);
+                const int photos = i % 11 == 5 ? 120 : i % 4;
+                for (int k = 0; k < photos; ++k)
+                    photo(240, 160, ++seed).save(f + QStringLiteral("/%1.jpg").arg(k), nullptr, 80);
+            }
+        }
         options.shells = LumvexApp::themeShells();
         settings.setThemeKind(*theme);
         LumvexApp lumvex(options);
-        renderTheme(*theme, lumvex, settings, out, trip, longName, empty, many);
+        renderTheme(*theme, lumvex, settings, out, trip, longName, empty, many, folders);
         lumvex.quit();
         return 0;
     }

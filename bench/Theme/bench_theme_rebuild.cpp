@@ -166,6 +166,9 @@ int main(int argc, char** argv)
         pairs.emplace_back(ThemeKind::classic, ThemeKind::classic);
     for (size_t i = 1; i < themes.size(); ++i)
         pairs.emplace_back(ThemeKind::classic, themes[i]);
+    // Between two themed shells: the panes move from chrome to chrome.
+    if (options.shells.count(ThemeKind::aurora) && options.shells.count(ThemeKind::clay))
+        pairs.emplace_back(ThemeKind::aurora, ThemeKind::clay);
 
     for (AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::Details}) {
         state.setViewMode(mode);

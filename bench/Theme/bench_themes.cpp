@@ -7,6 +7,8 @@
 //   each step laid out and painted;
 // - scroll: the grid scrolled 4 rows a frame from the top, 400 frames, each
 //   frame the scroll, the results applied and the paint (main-thread time).
+// The folder also holds 200 subfolders of 0 to 3 photos, the Clay folder
+// tiles with their previews (the first pass loads them).
 // Ratio 1 in this process, ratio 2 in a child started with QT_SCALE_FACTOR=2.
 // Wall and main-thread CPU times: on a busy machine the wall time also holds
 // the waits for other processes.
@@ -73,6 +75,16 @@ bool makeCorpus(const QString& folder, int count)
         } else if (::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) != 0
                    && errno != EEXIST) {
             return false;
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        const QString sub = folder + QStringLiteral("/album %1").arg(i, 3, 10, QLatin1Char('0'));
+        QDir().mkpath(sub);
+        for (int k = 0; k < i % 4; ++k) {
+            const QString path = sub + QStringLiteral("/%1.jpg").arg(k);
+            if (::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) != 0
+                && errno != EEXIST)
+                return false;
         }
     }
     return true;
@@ -284,11 +296,17 @@ int runOnce(int count)
     const Figures classic = measure(window, state, selected);
     switchTo(window, stores.settings, ThemeKind::aurora);
     const Figures aurora = measure(window, state, selected);
+    // A first pass loads the folder previews.
+    switchTo(window, stores.settings, ThemeKind::clay);
+    measure(window, state, selected);
+    const Figures clay = measure(window, state, selected);
 
     std::printf("ratio %.0f, %d files, 1600 × 1000:\n", window->devicePixelRatioF(), count);
     report("classic", classic, classic);
     report("aurora", aurora, classic);
-    std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic\n");
+    report("clay", clay, classic);
+    std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic "
+                "(Clay ≤ 1.2×)\n");
     std::fflush(stdout);
     lumvex.quit();
     return 0;

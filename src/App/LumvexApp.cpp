@@ -5,6 +5,7 @@
 #include "App/ExternalOpenRouter.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/SettingsManager.h"
+#include "App/Theme/ClayFolderPreviews.h"
 #include "App/UndoManager.h"
 #include "Database/DatabaseManager.h"
 #include "Editing/EditSaveRunner.h"
@@ -15,6 +16,7 @@
 #include "Platform/TrashPaths.h"
 #include "Views/Common/Symbols.h"
 #include "Views/MainWindow/Aurora/AuroraShell.h"
+#include "Views/MainWindow/Clay/ClayShell.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Services/FolderScanner.h"
 #include "Services/PartialOutputs.h"
@@ -168,7 +170,7 @@ ShellPanes LumvexApp::classicPanes()
 
 std::map<ThemeKind, ContentView::ShellMaker> LumvexApp::themeShells()
 {
-    return {{ThemeKind::aurora, AuroraShell::maker()}};
+    return {{ThemeKind::aurora, AuroraShell::maker()}, {ThemeKind::clay, ClayShell::maker()}};
 }
 
 int LumvexApp::run(const QStringList& arguments)
@@ -464,6 +466,7 @@ void LumvexApp::quit(int exitCode)
     PartialOutputs::shared().removeAllFiles();
     if (m_state)
         m_state->shutdown();
+    ClayFolderPreviews::shared().shutdown();
     // The folder scan runs on the shared pool.
     QThreadPool::globalInstance()->waitForDone();
     // Settings the closing windows and the state saved are on disk.

@@ -1,11 +1,37 @@
 #include "App/Theme/FolderCellLook.h"
 
+#include "App/Theme/ClayPalette.h"
+
 namespace FolderCellLook {
 
 using LumvexTheme::Token;
 
+namespace {
+
+Look clayLook(bool selected, bool dropTarget, bool hovered)
+{
+    Look out;
+    out.cornerRadius = 14;
+    out.labelWeight = QFont::DemiBold;
+    out.replacesIcon = true;
+    out.label = Paint{Token::textPrimary};
+    if (dropTarget || selected) {
+        out.background = Paint{Token::accent, false, dropTarget ? 0.18 : 0.10, Paint::Own::clayAccentFill};
+        out.border = Paint{Token::accent, false, 1.0, Paint::Own::clayAccentFill};
+        out.borderWidth = 2.5;
+        out.label = Paint{Token::accent};
+    } else if (hovered) {
+        out.background = Paint{Token::accent, false, 1.0, Paint::Own::clayWell};
+    }
+    return out;
+}
+
+} // namespace
+
 Look look(ThemeKind kind, bool selected, bool dropTarget, bool hovered)
 {
+    if (kind == ThemeKind::clay)
+        return clayLook(selected, dropTarget, hovered);
     const Paint label{Token::textPrimary, true};
     Look out;
     out.cornerRadius = kind == ThemeKind::aurora ? 12 : 8;
@@ -33,7 +59,14 @@ Look look(ThemeKind kind, bool selected, bool dropTarget, bool hovered)
 
 QColor resolve(const Paint& paint, ThemeKind kind, bool isDark, const QPalette& palette)
 {
-    QColor c = LumvexTheme::color(paint.token, paint.desktop ? ThemeKind::classic : kind, isDark, palette);
+    QColor c;
+    switch (paint.own) {
+    case Paint::Own::clayAccentFill: c = ClayPalette::accentFill(); break;
+    case Paint::Own::clayWell: c = ClayPalette::well(isDark); break;
+    case Paint::Own::none:
+        c = LumvexTheme::color(paint.token, paint.desktop ? ThemeKind::classic : kind, isDark, palette);
+        break;
+    }
     c.setAlphaF(float(c.alphaF() * paint.alpha));
     return c;
 }

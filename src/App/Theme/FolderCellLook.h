@@ -4,6 +4,7 @@
 #include "App/Theme/ThemeKind.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPalette>
 
 #include <optional>
@@ -14,11 +15,13 @@
 namespace FolderCellLook {
 
 // A colour: a theme token, or a desktop colour (the Classic value of the
-// token whatever the theme), at an opacity.
+// token whatever the theme), or one of a theme palette's own, at an opacity.
 struct Paint {
+    enum class Own { none, clayAccentFill, clayWell };
     LumvexTheme::Token token;
     bool desktop = false;
     double alpha = 1.0;
+    Own own = Own::none; // when set, the token is not read
     bool operator==(const Paint&) const = default;
 };
 
@@ -28,11 +31,18 @@ struct Look {
     double borderWidth = 0;
     Paint label;
     double cornerRadius = 8;
+    double labelSize = 11;
+    QFont::Weight labelWeight = QFont::Normal;
+    // The theme draws its own folder over the thumbnail square.
+    bool replacesIcon = false;
     bool operator==(const Look&) const = default;
 };
 
 // The first condition that holds decides: drop target, selected, hovered.
 Look look(ThemeKind kind, bool selected, bool dropTarget, bool hovered);
+
+// Whether `kind` draws its own folder in place of the icon.
+inline bool replacesIcon(ThemeKind kind) { return kind == ThemeKind::clay; }
 
 QColor resolve(const Paint& paint, ThemeKind kind, bool isDark, const QPalette& palette);
 

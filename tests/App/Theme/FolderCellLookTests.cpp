@@ -31,7 +31,7 @@ TEST(FolderCellLook, TheFirstConditionThatHoldsDecides)
 TEST(FolderCellLook, CornersAndColoursPerTheme)
 {
     EXPECT_EQ(look(ThemeKind::aurora, false, false, false).cornerRadius, 12);
-    for (ThemeKind kind : {ThemeKind::classic, ThemeKind::pop, ThemeKind::clay})
+    for (ThemeKind kind : {ThemeKind::classic, ThemeKind::pop})
         EXPECT_EQ(look(kind, false, false, false).cornerRadius, 8) << rawValue(kind).toStdString();
 
     QPalette palette;
@@ -44,4 +44,47 @@ TEST(FolderCellLook, CornersAndColoursPerTheme)
     const Paint label = look(ThemeKind::aurora, false, false, false).label;
     EXPECT_EQ(resolve(label, ThemeKind::aurora, true, palette),
               LumvexTheme::color(Token::textSecondary, ThemeKind::classic, true, palette));
+}
+
+// Clay draws its own folder: drop target and selection in the fixed violet,
+// hover on the well, nothing otherwise; a selected drop target is a drop target.
+TEST(FolderCellLook, ClayRowsResolveToItsPalette)
+{
+    QPalette palette;
+    struct Case {
+        const char* name;
+        bool selected, dropTarget, hovered, dark;
+        QColor fill;     // transparent: none
+        QColor border;   // transparent: none
+        double borderWidth;
+        Token label;
+    };
+    auto violet = [](double a) {
+        QColor c(0x6A, 0x4E, 0xE8);
+        c.setAlphaF(float(a));
+        return c;
+    };
+    const QColor none(Qt::transparent);
+    const std::vector<Case> cases = {
+        {"drop target", false, true, false, false, violet(0.18), violet(1), 2.5, Token::accent},
+        {"selected drop target", true, true, true, true, violet(0.18), violet(1), 2.5, Token::accent},
+        {"selected and hovered", true, false, true, false, violet(0.10), violet(1), 2.5, Token::accent},
+        {"hovered light", false, false, true, false, QColor(0xEC, 0xEA, 0xF4), none, 0, Token::textPrimary},
+        {"hovered dark", false, false, true, true, QColor(0x16, 0x14, 0x1D), none, 0, Token::textPrimary},
+        {"plain", false, false, false, false, none, none, 0, Token::textPrimary},
+    };
+    for (const Case& c : cases) {
+        const Look l = look(ThemeKind::clay, c.selected, c.dropTarget, c.hovered);
+        EXPECT_TRUE(l.replacesIcon) << c.name;
+        EXPECT_EQ(l.cornerRadius, 14) << c.name;
+        EXPECT_EQ(l.labelWeight, QFont::DemiBold) << c.name;
+        const QColor fill = l.background ? resolve(*l.background, ThemeKind::clay, c.dark, palette) : none;
+        const QColor border = l.border ? resolve(*l.border, ThemeKind::clay, c.dark, palette) : none;
+        EXPECT_EQ(fill.rgba(), c.fill.rgba()) << c.name;
+        EXPECT_EQ(border.rgba(), c.border.rgba()) << c.name;
+        EXPECT_EQ(l.borderWidth, c.borderWidth) << c.name;
+        EXPECT_EQ(resolve(l.label, ThemeKind::clay, c.dark, palette),
+                  LumvexTheme::color(c.label, ThemeKind::clay, c.dark, palette)) << c.name;
+    }
+    EXPECT_FALSE(look(ThemeKind::aurora, true, false, false).replacesIcon);
 }

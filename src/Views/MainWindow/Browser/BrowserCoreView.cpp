@@ -283,6 +283,11 @@ void BrowserCoreView::setFeatures(const MenuCommands::Features& features)
     refreshNow();
 }
 
+void BrowserCoreView::setFolderDecoration(FolderDecorationFactory factory)
+{
+    m_grid->setFolderDecoration(std::move(factory));
+}
+
 void BrowserCoreView::setBottomInset(qreal inset)
 {
     if (inset == m_bottomInset)

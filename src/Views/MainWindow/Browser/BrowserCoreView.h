@@ -2,6 +2,7 @@
 
 #include "Views/Common/CoalescedCall.h"
 #include "Views/MainWindow/Browser/BrowserCallbacks.h"
+#include "Views/MainWindow/Browser/FolderDecoration.h"
 
 #include <QStackedWidget>
 
@@ -37,6 +38,11 @@ public:
     // each shell sets its own when it takes the pane.
     qreal bottomInset() const { return m_bottomInset; }
     void setBottomInset(qreal inset);
+
+    // A theme's drawing over the grid's folder cells in place of their icons;
+    // empty brings the icons back. The grid outlives a theme switch: the
+    // shell that sets one empties it when it leaves.
+    void setFolderDecoration(FolderDecorationFactory factory);
 
     // Applies what changed now instead of on the next turn of the event loop.
     void refreshNow();

@@ -1,23 +1,49 @@
 #pragma once
 
+#include "App/Theme/ClayPalette.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Theme/ThumbnailCellLook.h"
 
+#include <QPalette>
 #include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 // What the grid's cell pool and its painting share: the look painted, a
 // tile's thumbnail square (requests scale to it, paints draw in it) and how
 // far a cell's drawing reaches. Private to ThumbnailGridView's files.
 namespace ThumbnailGridPainting {
 
-// A cell's repaint covers its frame plus what a look may draw beyond it.
+// A cell's repaint covers its frame plus what a look may draw beyond it:
+// at least this, more where the look's shadow reaches further.
 inline constexpr int kCellOverdraw = 4;
 
-// Clay and Pop bring their cell styles with their themes; Classic until then.
+inline int overdraw(const ThumbnailCellLook& look)
+{
+    if (!look.shadow)
+        return kCellOverdraw;
+    const double reach = look.shadow->radius + std::max(std::abs(look.shadow->offset.x()), std::abs(look.shadow->offset.y()));
+    return std::max(kCellOverdraw, int(std::ceil(reach)) + 1);
+}
+
+// Pop brings its cell styles with its theme; Classic until then.
 inline ThemeKind paintedKind()
 {
     const ThemeKind kind = LumvexTheme::activeKind();
-    return kind == ThemeKind::aurora ? ThemeKind::aurora : ThemeKind::classic;
+    return kind == ThemeKind::aurora || kind == ThemeKind::clay ? kind : ThemeKind::classic;
+}
+
+// The opaque ground the grid paints itself under a theme; nothing where the
+// theme's panels show through.
+inline std::optional<QColor> opaqueGround(ThemeKind kind, bool isDark, const QPalette& windowPalette)
+{
+    switch (kind) {
+    case ThemeKind::classic: return windowPalette.color(QPalette::Window);
+    case ThemeKind::clay: return ClayPalette::base(isDark);
+    default: return std::nullopt;
+    }
 }
 
 inline QRectF thumbnailSquare(const QRectF& frame)

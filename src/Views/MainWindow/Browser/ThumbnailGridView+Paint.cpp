@@ -6,6 +6,7 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/ShadowCache.h"
 #include "Views/Common/Symbols.h"
 #include "Views/MainWindow/Browser/ThumbnailGridPainting.h"
 #include "Views/MainWindow/Pop/PopCellStyle.h"
@@ -22,7 +23,6 @@
 // Painting: plates, images, names and folder tiles, drawn from caches made
 // once per look and size.
 
-using ThumbnailGridPainting::kCellOverdraw;
 using ThumbnailGridPainting::paintedKind;
 using ThumbnailGridPainting::thumbnailSquare;
 
@@ -46,6 +46,39 @@ QRectF nameRect(const QRectF& frame, double pixelSize)
 }
 
 using BandedPainting::drawInBands;
+
+// A look's cell shadow, blurred once per size, look and ratio: scrolling
+// blits it instead of stretching nine pieces per cell.
+QPixmap cellShadow(const QSizeF& size, double cornerRadius, const ThumbnailCellLook::Shadow& shadow, qreal dpr,
+                   int reach)
+{
+    struct Key {
+        double w, h, radius, blur, dx, dy, dpr;
+        QRgb color;
+        bool operator==(const Key&) const = default;
+    };
+    static QList<QPair<Key, QPixmap>> cache;
+    const Key key{size.width(), size.height(), cornerRadius, shadow.radius, shadow.offset.x(), shadow.offset.y(),
+                  dpr, shadow.color.rgba()};
+    for (const auto& [k, pixmap] : std::as_const(cache)) {
+        if (k == key)
+            return pixmap;
+    }
+    const QSizeF whole(size.width() + 2 * reach, size.height() + 2 * reach);
+    QPixmap pixmap((whole * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        ShadowCache::paint(p, QRectF(QPointF(reach, reach), size), cornerRadius, shadow.radius, shadow.color,
+                           shadow.offset);
+    }
+    if (cache.size() > 16)
+        cache.removeFirst();
+    cache.append({key, pixmap});
+    return pixmap;
+}
 
 } // namespace
 
@@ -123,12 +156,17 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
     const QRect exposed = event->rect();
     if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
         const QWidget* shell = window();
-        const QBrush background = shell->palette().brush(shell->backgroundRole());
+        const ThemeKind kind = LumvexTheme::activeKind();
+        const QBrush background = kind == ThemeKind::classic
+                                      ? shell->palette().brush(shell->backgroundRole())
+                                      : QBrush(ThumbnailGridPainting::opaqueGround(kind, LumvexTheme::isDark(palette()), palette())
+                                                   .value_or(Qt::transparent));
         for (const QRect& r : event->region())
             BandedPainting::fillInBands(painter, r, background, devicePixelRatioF());
     }
+    const int reach = cellOverdraw();
     const GridLayout::Range range =
-        grid.visibleRange(top() + exposed.top() - kCellOverdraw, exposed.height() + 2 * kCellOverdraw, m_rules.count());
+        grid.visibleRange(top() + exposed.top() - reach, exposed.height() + 2 * reach, m_rules.count());
     painter.translate(0, -top());
     for (int index = range.first; index < range.end; ++index) {
         const QRectF frame = grid.frame(index);
@@ -151,7 +189,11 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
 
 void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
 {
-    const ThemeKind kind = paintedKind();
+    // A look that replaces the icon needs the theme's decoration; without
+    // one the folder keeps the standard look.
+    ThemeKind kind = paintedKind();
+    if (FolderCellLook::replacesIcon(kind) && !m_decorate)
+        kind = ThemeKind::classic;
     const bool dark = LumvexTheme::isDark(palette());
     const FolderCellLook::Look look = FolderCellLook::look(kind, m_selection.contains(index),
                                                            m_dropMark == index, m_hovered == index);
@@ -164,15 +206,22 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
                       Qt::transparent, 0));
 
     const QRectF square = thumbnailSquare(frame);
-    const double iconSide = square.width() * 0.72;
-    // The icon's shadow lands between pixels.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    FolderIcon::draw(painter,
-                     QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide, iconSide),
-                     m_inputs.folderStyle, dark);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const double size = ThumbnailCellLook().nameSize;
-    painter.setFont(nameFont(size, QFont::Normal));
+    if (look.replacesIcon) {
+        // Cells exist for every row shown; a bare overdraw row draws no icon.
+        if (cell && cell->decoration)
+            cell->decoration->paint(painter, square, dark);
+    } else {
+        const double iconSide = square.width() * 0.72;
+        // The icon's shadow lands between pixels.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        FolderIcon::draw(painter,
+                         QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide,
+                                iconSide),
+                         m_inputs.folderStyle, dark);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
+    const double size = look.labelSize;
+    painter.setFont(nameFont(size, look.labelWeight));
     painter.setPen(FolderCellLook::resolve(look.label, kind, dark, palette()));
     const QString name = cell ? cell->name : elidedName(DisplayName::of(m_rules.folderAt(index).value_or(QString())));
     drawName(painter, nameRect(frame, size), name, cell);
@@ -184,6 +233,11 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     const ThumbnailCellLook look =
         ThumbnailCellLook::make(paintedKind(), selected, LumvexTheme::isDark(palette()), palette());
     const QRectF square = thumbnailSquare(frame);
+    if (look.shadow) {
+        const int reach = ThumbnailGridPainting::overdraw(look);
+        drawInBands(painter, (frame.topLeft() - QPointF(reach, reach)).toPoint(),
+                    cellShadow(frame.size(), look.cornerRadius, *look.shadow, devicePixelRatioF(), reach));
+    }
     // Pop: a plate and a card under the tile, the tag over it.
     if (look.plate)
         PopCellStyle::paintPlate(painter, frame, *look.plate);

@@ -243,10 +243,28 @@ void ThumbnailGridView::scrollContentsBy(int dx, int dy)
 
 void ThumbnailGridView::updateBackground()
 {
-    // Under Classic the grid paints the window's background itself, which
-    // lets a scroll move the pixels instead of repainting everything; the
-    // other themes show their panels through it.
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, LumvexTheme::activeKind() == ThemeKind::classic);
+    // Where the theme's ground under the grid is opaque the grid paints it
+    // itself, which lets a scroll move the pixels instead of repainting
+    // everything; the other themes show their panels through it.
+    const bool opaque = ThumbnailGridPainting::opaqueGround(LumvexTheme::activeKind(), false, palette()).has_value();
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+void ThumbnailGridView::setFolderDecoration(FolderDecorationFactory factory)
+{
+    // Cells made now carry the new drawing; the old decorations go with them.
+    dropAllCells();
+    m_decorate = std::move(factory);
+    updateCells();
+    viewport()->update();
+}
+
+int ThumbnailGridView::cellOverdraw() const
+{
+    const ThemeKind kind = paintedKind();
+    const bool dark = LumvexTheme::isDark(palette());
+    return std::max(ThumbnailGridPainting::overdraw(ThumbnailCellLook::make(kind, false, dark, palette())),
+                    ThumbnailGridPainting::overdraw(ThumbnailCellLook::make(kind, true, dark, palette())));
 }
 
 void ThumbnailGridView::scrollToItem(int index)
@@ -292,6 +310,11 @@ void ThumbnailGridView::updateCells()
         if (const std::optional<QString> folder = m_rules.folderAt(index)) {
             cell.path = *folder;
             cell.name = DisplayName::oneLine(DisplayName::of(*folder));
+            if (m_decorate) {
+                cell.decoration = m_decorate([this, index] { updateItem(index); });
+                if (cell.decoration)
+                    cell.decoration->setFolder(*folder);
+            }
         } else if (const ImageRecord* record = m_rules.fileAt(index)) {
             cell.path = record->path;
             cell.modifiedAt = record->modifiedAt;
@@ -431,7 +454,8 @@ void ThumbnailGridView::applyThumbnail(int index, quint64 serial, std::optional<
 
 void ThumbnailGridView::updateItem(int index)
 {
-    const QRect r = visualRect(index).adjusted(-kCellOverdraw, -kCellOverdraw, kCellOverdraw, kCellOverdraw);
+    const int m = cellOverdraw();
+    const QRect r = visualRect(index).adjusted(-m, -m, m, m);
     if (r.intersects(viewport()->rect()))
         viewport()->update(r);
 }

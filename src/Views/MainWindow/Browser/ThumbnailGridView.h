@@ -10,6 +10,7 @@
 #include "Models/ImageRecord.h"
 #include "Utilities/Cancellation.h"
 #include "Views/MainWindow/Browser/BrowserCallbacks.h"
+#include "Views/MainWindow/Browser/FolderDecoration.h"
 
 #include <QAbstractScrollArea>
 #include <QFontMetricsF>
@@ -78,6 +79,12 @@ public:
     bool hasDragRead() const { return m_dragRead.has_value(); }
     std::optional<int> hoveredFolder() const { return m_hovered; }
 
+    // A theme's drawing in place of the folder icons; empty: the icons.
+    void setFolderDecoration(FolderDecorationFactory factory);
+    bool hasFolderDecoration() const { return bool(m_decorate); }
+    // How far a tile's drawing reaches beyond its frame in the look painted.
+    int cellOverdraw() const;
+
 Q_SIGNALS:
     // A thumbnail reached its cell (tests and the benchmark wait for it).
     void cellImageChanged(int index);
@@ -119,6 +126,7 @@ private:
         double rounded = 0;
         quint64 serial = 0;
         CancellationToken request;
+        std::shared_ptr<FolderDecoration> decoration;
     };
 
     GridBindings bindings() const;
@@ -181,6 +189,7 @@ private:
     GridSelection m_selection;
     TypeSelectBuffer m_typeSelect;
     std::map<int, Cell> m_cells;
+    FolderDecorationFactory m_decorate;
     struct Request {
         int index = 0;
         quint64 serial = 0;

@@ -1,0 +1,288 @@
+#include "Views/MainWindow/Clay/ClayContentHeader.h"
+
+#include "App/AppNotifications.h"
+#include "App/Shell/MenuCommands.h"
+#include "App/State/AppState.h"
+#include "App/Theme/ClayPalette.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Clay/ClayKey.h"
+#include "Views/MainWindow/Clay/ClaySurface.h"
+
+#include <QActionGroup>
+#include <QEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+using LumvexTheme::Token;
+
+namespace {
+
+constexpr int kKeySpacing = 5;
+constexpr int kGap = 10;
+constexpr int kTitleGap = 3;
+
+QFont titleFont(const QFont& base)
+{
+    return clayFont(base, 22, QFont::Black);
+}
+
+QFont statsFont(const QFont& base)
+{
+    return clayFont(base, 11.5, QFont::Medium);
+}
+
+QFont countFont(const QFont& base)
+{
+    return clayFont(base, 11, QFont::Bold);
+}
+
+// The sort key's title and its direction, on a resting key face, with the
+// menu's indicator.
+class SortButton : public QToolButton, public ClayShadowSource {
+public:
+    explicit SortButton(QWidget* parent) : QToolButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setPopupMode(QToolButton::InstantPopup);
+        setFont(clayFont(font(), 11, QFont::Bold));
+    }
+    void setState(const QString& title, bool ascending)
+    {
+        if (m_title == title && m_ascending == ascending)
+            return;
+        m_title = title;
+        m_ascending = ascending;
+        setText(title);
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        return QSize(10 + fontMetrics().horizontalAdvance(m_title) + 4 + 9 + 6 + 8 + 10, ClayContentHeader::keyHeight);
+    }
+    void paintDropShadow(QPainter& painter, const QRectF& face) const override
+    {
+        paintClayDrop(painter, face, 10, false, clayIsDark(this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = clayIsDark(this);
+        paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark, false);
+        const QColor ink = ThemeColor::color(Token::textPrimary, this);
+        painter.setPen(ink);
+        painter.setFont(font());
+        const int textWidth = fontMetrics().horizontalAdvance(m_title);
+        painter.drawText(QRect(10, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+        const qreal dpr = devicePixelRatioF();
+        painter.drawPixmap(QPoint(10 + textWidth + 4, (height() - 9) / 2),
+                           claySymbol(m_ascending ? QStringLiteral("arrow.up") : QStringLiteral("arrow.down"), ink, 9, dpr));
+        painter.drawPixmap(QPoint(width() - 10 - 8, (height() - 8) / 2),
+                           claySymbol(QStringLiteral("chevron.down"), ink, 8, dpr));
+    }
+
+private:
+    QString m_title;
+    bool m_ascending = true;
+};
+
+} // namespace
+
+ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus, const CommandBarModel& commands,
+                                     QWidget* parent)
+    : WindowDragArea(parent)
+    , m_state(state)
+    , m_menus(menus)
+    , m_commands(commands)
+    , m_summary(state)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    struct Key {
+        const char* id;
+        const char* symbol;
+        const char* help;
+    };
+    const Key keys[] = {
+        {"open", "arrow.up.forward.square", "打开"},
+        {"cut", "scissors", "剪切（Ctrl+X），到目标文件夹粘贴即移动"},
+        {"copy", "doc.on.doc", "拷贝（Ctrl+C）"},
+        {"rename", "character.cursor.ibeam", "重命名"},
+        {"trash", "trash", "移到废纸篓（Ctrl+Backspace）"},
+    };
+    for (const Key& k : keys) {
+        auto* key = new ClayKey(QString::fromLatin1(k.symbol), 10, keyHeight, keyHeight, this);
+        key->setHelp(Localization::text(k.help));
+        const QString id = QString::fromLatin1(k.id);
+        // The model's rule: rename acts on the one selected file, never on
+        // a focus that may lie elsewhere.
+        connect(key, &QAbstractButton::clicked, this, [this, id] { m_commands.trigger(id); });
+        m_keys << key;
+        m_keyIds << id;
+    }
+    m_sort = new SortButton(this);
+    m_sort->setToolTip(Localization::text("排序方式"));
+    m_sort->setAccessibleName(m_sort->toolTip());
+    m_sortMenu = new QMenu(m_sort);
+    m_sortMenu->setAccessibleName(m_sort->toolTip());
+    m_sort->setMenu(m_sortMenu);
+    connect(m_sortMenu, &QMenu::aboutToShow, this, &ClayContentHeader::fillSortMenu);
+
+    for (auto signal : {&AppState::sortKeyChanged, &AppState::sortAscendingChanged, &AppState::currentFolderChanged,
+                        &AppState::currentAlbumChanged, &AppState::imagesChanged, &AppState::displayedImagesChanged,
+                        &AppState::subfoldersChanged, &AppState::isScanningChanged, &AppState::searchTextChanged,
+                        &AppState::albumMissingItemsChanged, &AppState::albumOfflineCountChanged,
+                        &AppState::selectionChanged, &AppState::selectedFoldersChanged, &AppState::focusedIDChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&m_summary, &BrowsingSummary::countsChanged, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { update(); });
+    refreshNow();
+}
+
+int ClayContentHeader::preferredHeight() const
+{
+    return topPadding + QFontMetrics(titleFont(font())).height() + kTitleGap + QFontMetrics(statsFont(font())).height()
+         + bottomPadding;
+}
+
+QSize ClayContentHeader::sizeHint() const
+{
+    return QSize(600, preferredHeight());
+}
+
+QMenu* ClayContentHeader::sortMenu()
+{
+    fillSortMenu();
+    return m_sortMenu;
+}
+
+void ClayContentHeader::fillSortMenu()
+{
+    // The 显示 menu's own sort entries under one heading, as two exclusive groups.
+    m_sortMenu->clear();
+    m_sortMenu->addSection(Localization::text("排序方式"));
+    bool first = true;
+    for (const QString& id : {QStringLiteral("view.sortKey"), QStringLiteral("view.sortOrder")}) {
+        const std::optional<MenuEntry> entry = m_menus.viewEntry(id);
+        if (!entry)
+            continue;
+        if (!first)
+            m_sortMenu->addSeparator();
+        first = false;
+        auto* group = new QActionGroup(m_sortMenu);
+        group->setExclusive(true);
+        for (const MenuEntry& child : entry->children) {
+            if (child.isSeparator())
+                continue;
+            QAction* action = m_sortMenu->addAction(child.title);
+            action->setCheckable(true);
+            action->setChecked(child.checked.value_or(false));
+            action->setEnabled(child.enabled);
+            group->addAction(action);
+            if (child.action) {
+                const auto run = child.action;
+                connect(action, &QAction::triggered, m_sortMenu, [run] { run(); });
+            }
+        }
+    }
+}
+
+void ClayContentHeader::refreshNow()
+{
+    const QString title = m_summary.title();
+    const QString stats = m_summary.statsText();
+    const qsizetype selected = m_state.selection().size() + m_state.selectedFolders().size();
+    const QString count = selected > 0 ? Localization::format("已选 %lld 项", selected) : QString();
+    for (int i = 0; i < m_keys.size(); ++i) {
+        const std::optional<CommandBarItem> item = m_commands.item(m_keyIds[i]);
+        m_keys[i]->setEnabled(item && item->enabled);
+        m_keys[i]->setVisible(selected > 0);
+    }
+    static_cast<SortButton*>(m_sort)->setState(AppState::title(m_state.sortKey()), m_state.sortAscending());
+    m_sort->setAccessibleDescription(m_state.sortAscending() ? Localization::text("升序") : Localization::text("降序"));
+    if (title != m_title || stats != m_stats || count != m_count) {
+        m_title = title;
+        m_stats = stats;
+        m_count = count;
+        setAccessibleName(title);
+        setAccessibleDescription(stats);
+    }
+    relayout();
+}
+
+void ClayContentHeader::relayout()
+{
+    // Right to left: the sort menu, then the keys and the count; the title
+    // keeps what is left, at least its own priority over the keys.
+    const int bottom = height() - bottomPadding;
+    int r = width() - sidePadding;
+    const QSize sort = m_sort->sizeHint();
+    r -= sort.width();
+    m_sort->setGeometry(r, bottom - keyHeight, sort.width(), keyHeight);
+    if (!m_count.isEmpty()) {
+        r -= kGap;
+        for (int i = int(m_keys.size()) - 1; i >= 0; --i) {
+            r -= keyHeight;
+            m_keys[i]->setGeometry(r, bottom - keyHeight, keyHeight, keyHeight);
+            r -= kKeySpacing;
+        }
+        r -= QFontMetrics(countFont(font())).horizontalAdvance(m_count) + 2;
+    }
+    m_keysLeft = r;
+    update();
+}
+
+QRect ClayContentHeader::titleRect() const
+{
+    const int minimumGap = 8;
+    return QRect(sidePadding, topPadding, std::max(0, m_keysLeft - minimumGap - sidePadding),
+                 QFontMetrics(titleFont(font())).height());
+}
+
+QString ClayContentHeader::shownTitle() const
+{
+    return QFontMetrics(titleFont(font())).elidedText(m_title, Qt::ElideMiddle, titleRect().width());
+}
+
+void ClayContentHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintChildShadows(painter, this);
+    const QRect t = titleRect();
+    painter.setFont(titleFont(font()));
+    painter.setPen(ThemeColor::color(Token::textPrimary, this));
+    painter.drawText(t, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
+    const QFont stats = statsFont(font());
+    const QFontMetrics statsMetrics(stats);
+    painter.setFont(stats);
+    painter.setPen(ThemeColor::color(Token::textSecondary, this));
+    const QRect s(sidePadding, t.bottom() + 1 + kTitleGap, t.width(), statsMetrics.height());
+    painter.drawText(s, Qt::AlignLeft | Qt::AlignVCenter, statsMetrics.elidedText(m_stats, Qt::ElideRight, s.width()));
+    if (!m_count.isEmpty() && !m_keys.isEmpty()) {
+        const QFont count = countFont(font());
+        painter.setFont(count);
+        painter.setPen(ThemeColor::color(Token::accent, this));
+        const int w = QFontMetrics(count).horizontalAdvance(m_count);
+        const QRect first = m_keys.first()->geometry();
+        painter.drawText(QRect(first.left() - kKeySpacing - 2 - w, first.top(), w + 1, first.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, m_count);
+    }
+}
+
+void ClayContentHeader::resizeEvent(QResizeEvent* event)
+{
+    WindowDragArea::resizeEvent(event);
+    relayout();
+}
+
+void ClayContentHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    WindowDragArea::changeEvent(event);
+}

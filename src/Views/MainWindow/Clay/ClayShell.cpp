@@ -1,0 +1,217 @@
+#include "Views/MainWindow/Clay/ClayShell.h"
+
+#include "App/AppNotifications.h"
+#include "App/SettingsManager.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "App/State/AppState.h"
+#include "App/Theme/ClayFolderPreviews.h"
+#include "App/Theme/ClayPalette.h"
+#include "Views/Common/WindowChrome.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Clay/ClayContentHeader.h"
+#include "Views/MainWindow/Clay/ClayFolderTile.h"
+#include "Views/MainWindow/Clay/ClayInfoPanel.h"
+#include "Views/MainWindow/Clay/ClayStatusPill.h"
+#include "Views/MainWindow/Clay/ClaySurface.h"
+#include "Views/MainWindow/Clay/ClayTopBar.h"
+#include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
+
+#include <QPainter>
+
+namespace {
+
+// The content column's base ground.
+class Column : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), ClayPalette::base(clayIsDark(this)));
+    }
+};
+
+void setShown(QWidget* widget, bool shown)
+{
+    if (widget && widget->isVisibleTo(widget->parentWidget()) != shown)
+        widget->setVisible(shown);
+}
+
+} // namespace
+
+ClayShell* ClayShell::make(const PaneContext& context, QWidget* parent)
+{
+    if (!qobject_cast<MainWindow*>(context.window) || !context.settings || !context.panes)
+        return nullptr;
+    return new ClayShell(context, parent);
+}
+
+ContentView::ShellMaker ClayShell::maker()
+{
+    return [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return make(context, parent); };
+}
+
+ClayShell::ClayShell(const PaneContext& context, QWidget* parent)
+    : ThemeShell(parent)
+    , m_state(context.state)
+    , m_layout(context.layout)
+    , m_tiles(std::make_shared<ClayFolderTiles>())
+{
+    auto* window = qobject_cast<MainWindow*>(context.window);
+    const ShellPanes& shellPanes = *context.panes;
+    const DisplaySettingsPopover::Environment env{context.state,   *context.settings,
+                                                  window->commands(), context.builtThemes,
+                                                  shellPanes.viewModes.grid, {}, &context.layout};
+    CommandBarModel::Panes panes;
+    panes.infoPanel = bool(shellPanes.infoPanel);
+    panes.grid = shellPanes.viewModes.grid;
+    panes.list = shellPanes.viewModes.list;
+    panes.details = shellPanes.viewModes.details;
+    const CommandBarModel commands(m_state, window->commands(), panes);
+
+    // The window's title bar goes while this shell is shown.
+    new WindowChromeConfigurator(true, this);
+
+    m_topBar = new ClayTopBar(env, panes, commands, this);
+    m_handle = new SidebarResizeHandle(
+        m_layout, [](const QWidget* w) { return ClayPalette::lowEdge(clayIsDark(w)); }, handleWidth, this);
+    m_column = new Column(this);
+    m_header = new ClayContentHeader(m_state, window->commands(), commands, m_column);
+    m_pill = new ClayStatusPill(m_state, m_column);
+    m_info = new ClayInfoPanel(m_state, this);
+    m_buttons = new WindowButtons(this);
+    m_buttons->setVerticalCentre(ClayTopBar::barHeight / 2);
+
+    // The previews read the network setting of this window's settings store.
+    QPointer<SettingsManager> settings = context.settings;
+    ClayFolderPreviews::shared().setAllowsNetwork([settings] {
+        return settings ? settings->clayFolderPreviewOnNetwork() : SettingsManager::shared().clayFolderPreviewOnNetwork();
+    });
+    std::weak_ptr<ClayFolderTiles> tiles = m_tiles;
+    connect(&AppNotifications::instance(), &AppNotifications::clayFolderPreviewsDidReset, this, [tiles] {
+        if (const auto live = tiles.lock())
+            live->reload();
+    });
+    // Work for the folder left behind stops; in an album there is none.
+    connect(&m_state, &AppState::currentFolderChanged, this,
+            [this] { ClayFolderPreviews::shared().cancelRequests(m_state.currentFolder()); });
+
+    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
+                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged,
+                        &AppState::statusMessageChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, [this] { m_refresh.schedule(); });
+    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, [this] { m_refresh.schedule(); });
+    refreshNow();
+}
+
+ClayShell::~ClayShell()
+{
+    // The grid outlives the shell: its folders get their icons back.
+    if (auto* browser = qobject_cast<BrowserCoreView*>(m_panes.browser.data()))
+        browser->setFolderDecoration({});
+}
+
+void ClayShell::adopt(const BuiltPanes& panes)
+{
+    m_panes = panes;
+    if (auto* sidebar = qobject_cast<SidebarView*>(panes.sidebar.data()))
+        sidebar->setStyle(SidebarStyle::aurora);
+    if (auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data())) {
+        browser->setBottomInset(0);
+        browser->setFolderDecoration(ClayFolderTile::factory(ClayFolderPreviews::shared(), m_tiles));
+    }
+    if (panes.sidebar && panes.sidebar->parentWidget() != this)
+        panes.sidebar->setParent(this);
+    for (QWidget* pane : {panes.browser.data(), panes.viewer.data(), panes.compare.data()}) {
+        if (pane && pane->parentWidget() != m_column)
+            pane->setParent(m_column);
+    }
+    refreshNow();
+}
+
+void ClayShell::resizeEvent(QResizeEvent* event)
+{
+    ThemeShell::resizeEvent(event);
+    relayout();
+}
+
+void ClayShell::paintEvent(QPaintEvent*)
+{
+    // The side ground: under the sidebar, which is clear.
+    QPainter painter(this);
+    painter.fillRect(rect(), ClayPalette::side(clayIsDark(this)));
+}
+
+void ClayShell::refreshNow()
+{
+    const bool comparing = m_state.compareImages().has_value();
+    const bool viewing = m_state.viewerImage().has_value();
+    const bool browsing = !comparing && !viewing;
+    const bool sidebar = m_layout.isSidebarVisible();
+
+    m_topBar->setBrowsing(browsing);
+    setShown(m_panes.sidebar, sidebar);
+    setShown(m_handle, sidebar);
+    setShown(m_header, browsing);
+    setShown(m_panes.compare, comparing);
+    setShown(m_panes.viewer, viewing && !comparing);
+    setShown(m_panes.browser, browsing);
+    setShown(m_info, m_state.isInfoPanelVisible() && !m_state.isEditingImage());
+    relayout();
+}
+
+void ClayShell::relayout()
+{
+    const QRect area = rect();
+    const int barHeight = ClayTopBar::barHeight;
+    m_topBar->setGeometry(0, 0, area.width(), barHeight);
+    const int top = barHeight;
+    const int height = std::max(0, area.height() - top);
+    int left = 0;
+    if (m_panes.sidebar && m_panes.sidebar->isVisibleTo(this)) {
+        const int w = qRound(m_layout.sidebarWidth());
+        m_panes.sidebar->setGeometry(0, top, w, height);
+        // The grab strip is wider than the line; it stays centred on it.
+        const int grab = std::max(handleWidth, m_handle->minimumWidth());
+        m_handle->setGeometry(w + (handleWidth - grab) / 2, top, grab, height);
+        left = w + handleWidth;
+    }
+    int right = area.width();
+    if (m_info->isVisibleTo(this)) {
+        const int room = right - left - columnRoom;
+        const int w = std::clamp(room, int(ClayInfoPanel::minimumWidth), int(ClayInfoPanel::idealWidth));
+        m_info->setGeometry(right - w, top, w, height);
+        right -= w;
+    }
+    const QRect column(left, top, std::max(0, right - left), height);
+    m_column->setGeometry(column);
+
+    const bool browsing = m_header->isVisibleTo(m_column);
+    int contentTop = 0;
+    if (browsing) {
+        const int h = m_header->preferredHeight();
+        m_header->setGeometry(0, 0, column.width(), h);
+        contentTop = h;
+    }
+    const int pad = browsing ? browserPadding : 0;
+    const QRect content(pad, contentTop, std::max(0, column.width() - 2 * pad), std::max(0, column.height() - contentTop));
+    for (QWidget* pane : {m_panes.browser.data(), m_panes.viewer.data(), m_panes.compare.data()}) {
+        if (pane && pane->parentWidget() == m_column)
+            pane->setGeometry(content);
+    }
+    if (m_panes.viewer)
+        m_panes.viewer->raise();
+    if (m_panes.compare)
+        m_panes.compare->raise();
+    m_pill->place(QRect(QPoint(0, 0), column.size()));
+    m_pill->raise();
+    m_handle->raise();
+    const QSize buttons(WindowButtons::roomWidth, barHeight);
+    m_buttons->setGeometry(0, 0, buttons.width(), buttons.height());
+    m_buttons->raise();
+}

@@ -1,0 +1,164 @@
+#include "Views/MainWindow/Clay/ClaySurface.h"
+
+#include "App/Theme/ClayPalette.h"
+#include "App/Theme/LumvexTheme.h"
+#include "Views/Common/ShadowCache.h"
+#include "Views/Common/Symbols.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+QPainterPath rounded(const QRectF& rect, qreal radius)
+{
+    const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+    QPainterPath path;
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+qreal effectiveRadius(const QRectF& rect, qreal radius)
+{
+    return std::min(radius, std::min(rect.width(), rect.height()) / 2);
+}
+
+// A crescent along one inside edge: the shape less itself moved by `dy`.
+void paintRim(QPainter& painter, const QPainterPath& shape, qreal dy, const QColor& color)
+{
+    painter.fillPath(shape.subtracted(shape.translated(0, dy)), color);
+}
+
+struct WellKey {
+    int w, h;
+    qreal radius, shadowRadius, shadowOffset, dpr;
+    bool dark;
+    bool operator==(const WellKey&) const = default;
+};
+
+size_t qHash(const WellKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.w, k.h, k.radius, k.shadowRadius, k.shadowOffset, k.dpr, k.dark);
+}
+
+} // namespace
+
+bool clayIsDark(const QWidget* widget)
+{
+    return LumvexTheme::isDark(widget->palette());
+}
+
+QFont clayFont(const QFont& base, qreal pixels, QFont::Weight weight)
+{
+    QFont f = base;
+    if (std::abs(pixels - std::round(pixels)) < 0.01) {
+        f.setPixelSize(int(std::round(pixels)));
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
+        f.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
+    }
+    f.setWeight(weight);
+    return f;
+}
+
+void paintClayDrop(QPainter& painter, const QRectF& rect, qreal radius, bool lifted, bool isDark)
+{
+    ShadowCache::paint(painter, rect, effectiveRadius(rect, radius), lifted ? 6 : 3, ClayPalette::drop(isDark),
+                       QPointF(0, lifted ? 4 : 2));
+}
+
+void paintChildShadows(QPainter& painter, const QWidget* parent)
+{
+    for (const QObject* object : parent->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        if (!widget || !widget->isVisibleTo(parent))
+            continue;
+        if (const auto* source = dynamic_cast<const ClayShadowSource*>(widget)) {
+            painter.save();
+            if (!widget->isEnabled())
+                painter.setOpacity(0.45);
+            source->paintDropShadow(painter, QRectF(widget->geometry()));
+            painter.restore();
+        }
+    }
+}
+
+void updateShadowOf(QWidget* child)
+{
+    if (QWidget* parent = child->parentWidget())
+        parent->update(child->geometry().adjusted(-14, -14, 14, 18));
+}
+
+void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
+                      bool isDark, bool shadow)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (shadow)
+        paintClayDrop(painter, rect, radius, lifted, isDark);
+    const QPainterPath shape = rounded(rect, radius);
+    painter.fillPath(shape, fill);
+    paintRim(painter, shape, 1.5, ClayPalette::highlight(isDark));
+    paintRim(painter, shape, -2.5, ClayPalette::lowEdge(isDark));
+    painter.restore();
+}
+
+void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isDark, qreal shadowRadius,
+                   qreal shadowOffset)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const WellKey key{int(std::ceil(rect.width())), int(std::ceil(rect.height())), radius, shadowRadius,
+                      shadowOffset, dpr, isDark};
+    static QHash<WellKey, QPixmap> cache;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const QRectF local(0, 0, key.w, key.h);
+        QImage layer(QSize(int(std::ceil(key.w * dpr)), int(std::ceil(key.h * dpr))),
+                     QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(dpr);
+        layer.fill(Qt::transparent);
+        {
+            // The inner shadow: the rim colour everywhere, less the shape's
+            // own blurred shadow moved down, clipped to the shape.
+            QPainter p(&layer);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QPainterPath shape = rounded(local, radius);
+            p.fillPath(shape, ClayPalette::well(isDark));
+            QImage rim(layer.size(), QImage::Format_ARGB32_Premultiplied);
+            rim.setDevicePixelRatio(dpr);
+            rim.fill(Qt::transparent);
+            {
+                QPainter q(&rim);
+                q.setRenderHint(QPainter::Antialiasing);
+                q.fillRect(local, ClayPalette::lowEdge(isDark));
+                q.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+                ShadowCache::paint(q, local, effectiveRadius(local, radius), shadowRadius, QColor(0, 0, 0),
+                                   QPointF(0, shadowOffset));
+            }
+            p.setClipPath(shape);
+            p.drawImage(QPointF(0, 0), rim);
+        }
+        if (cache.size() > 128)
+            cache.clear();
+        it = cache.insert(key, QPixmap::fromImage(layer));
+    }
+    painter.drawPixmap(rect.topLeft(), *it);
+}
+
+QPixmap claySymbol(const QString& name, const QColor& color, int side, qreal devicePixelRatio)
+{
+    QPixmap pixmap = Symbols::icon(name).pixmap(QSize(side, side), devicePixelRatio);
+    QPainter p(&pixmap);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRect(QPoint(), pixmap.size() / pixmap.devicePixelRatio()), color);
+    return pixmap;
+}

@@ -1,0 +1,409 @@
+#include "Views/MainWindow/Clay/ClayTopBar.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Theme/ClayPalette.h"
+#include "Utilities/DisplayName.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/ShadowCache.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Clay/ClayKey.h"
+#include "Views/MainWindow/Clay/ClaySurface.h"
+#include "Views/MainWindow/Header/AddressBarView.h"
+#include "Views/MainWindow/Header/SearchFieldView.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+using LumvexTheme::Token;
+
+namespace {
+
+constexpr int kSegmentWidth = 26;
+constexpr int kSegmentHeight = 22;
+constexpr int kWellPadding = 3;
+constexpr int kNavSpacing = 5;
+
+// A sunken capsule or rounded well behind other controls.
+class ClayWell : public QWidget {
+public:
+    ClayWell(qreal radius, QWidget* parent) : QWidget(parent), m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        paintClayWell(painter, QRectF(rect()), m_radius, clayIsDark(this));
+        paintChildShadows(painter, this);
+    }
+
+private:
+    qreal m_radius;
+};
+
+// One segment of the view-mode well: a raised chip while its mode is shown.
+class ModeSegment : public QAbstractButton, public ClayShadowSource {
+public:
+    ModeSegment(AppState::ViewMode mode, const QString& symbol, QWidget* parent)
+        : QAbstractButton(parent), m_mode(mode), m_symbol(symbol)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        resize(kSegmentWidth, kSegmentHeight);
+        setCheckable(false);
+    }
+    AppState::ViewMode mode() const { return m_mode; }
+    void setActive(bool active)
+    {
+        if (m_active != active) {
+            m_active = active;
+            update();
+            updateShadowOf(this);
+        }
+    }
+    bool isActive() const { return m_active; }
+    void paintDropShadow(QPainter& painter, const QRectF& face) const override
+    {
+        if (m_active)
+            ShadowCache::paint(painter, face, 9, 2.5, ClayPalette::drop(clayIsDark(this)), QPointF(0, 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.45);
+        const bool dark = clayIsDark(this);
+        if (m_active) {
+            const QRectF chip(rect());
+            QPainterPath shape;
+            shape.addRoundedRect(chip, 9, 9);
+            painter.fillPath(shape, ClayPalette::surface(dark));
+            painter.fillPath(shape.subtracted(shape.translated(0, 1)), ClayPalette::highlight(dark));
+        }
+        const QColor ink = ThemeColor::color(m_active ? Token::accent : Token::textSecondary, this);
+        painter.drawPixmap(QPoint((width() - 12) / 2, (height() - 12) / 2),
+                           claySymbol(m_symbol, ink, 12, devicePixelRatioF()));
+    }
+
+private:
+    AppState::ViewMode m_mode;
+    QString m_symbol;
+    bool m_active = false;
+};
+
+// "更多": a resting key face without hover or press changes.
+class MoreButton : public QToolButton, public ClayShadowSource {
+public:
+    explicit MoreButton(QWidget* parent) : QToolButton(parent)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setPopupMode(QToolButton::InstantPopup);
+        setFixedSize(28, 28);
+    }
+    void paintDropShadow(QPainter& painter, const QRectF& face) const override
+    {
+        paintClayDrop(painter, face, 10, false, clayIsDark(this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = clayIsDark(this);
+        paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark, false);
+        const QColor ink = ThemeColor::color(Token::textPrimary, this);
+        painter.drawPixmap(QPoint((width() - 13) / 2, (height() - 13) / 2),
+                           claySymbol(QStringLiteral("ellipsis"), ink, 13, devicePixelRatioF()));
+    }
+};
+
+void addEntries(QMenu* menu, const QList<MenuEntry>& entries)
+{
+    for (const MenuEntry& e : entries) {
+        if (e.isSeparator()) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(e.title);
+        action->setEnabled(e.enabled);
+        if (e.action) {
+            const auto run = e.action;
+            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
+        }
+    }
+}
+
+void setShown(QWidget* w, bool shown)
+{
+    if (w->isVisibleTo(w->parentWidget()) != shown)
+        w->setVisible(shown);
+}
+
+} // namespace
+
+ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, CommandBarModel::Panes panes,
+                       const CommandBarModel& commands, QWidget* parent)
+    : WindowDragArea(parent)
+    , m_env(environment)
+    , m_panes(panes)
+    , m_commands(commands)
+    , m_state(environment.state)
+{
+    setFixedHeight(barHeight);
+    struct Nav {
+        const char* symbol;
+        const char* help;
+        void (AppState::*action)();
+    };
+    const Nav nav[] = {
+        {"chevron.left", "后退（Ctrl+[）", &AppState::goBack},
+        {"chevron.right", "前进（Ctrl+]）", &AppState::goForward},
+        {"arrow.up", "上一级文件夹（Ctrl+↑）", &AppState::goUp},
+        {"arrow.clockwise", "刷新（Ctrl+R）", &AppState::reload},
+    };
+    for (const Nav& n : nav) {
+        auto* key = new ClayKey(QString::fromLatin1(n.symbol), 10, keyHeight, keyHeight, this);
+        key->setHelp(Localization::text(n.help));
+        const auto action = n.action;
+        connect(key, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
+        m_navigation << key;
+    }
+    m_addressWell = new ClayWell(999, this);
+    m_address = new AddressBarView(m_state, m_env.settings, true, m_addressWell);
+    m_searchWell = new ClayWell(999, this);
+    m_search = new SearchFieldView(m_state, true, m_searchWell);
+
+    m_modeWell = new ClayWell(12, this);
+    struct Mode {
+        AppState::ViewMode mode;
+        const char* symbol;
+        const char* help;
+    };
+    const Mode modes[] = {
+        {AppState::ViewMode::Grid, "square.grid.2x2", "大图标"},
+        {AppState::ViewMode::List, "list.bullet", "列表"},
+        {AppState::ViewMode::Details, "list.bullet.rectangle", "详细信息"},
+    };
+    const CommandBarModel::Panes built = m_panes;
+    const bool builtModes[] = {built.grid, built.list, built.details};
+    for (int i = 0; i < 3; ++i) {
+        auto* segment = new ModeSegment(modes[i].mode, QString::fromLatin1(modes[i].symbol), m_modeWell);
+        segment->move(kWellPadding + i * (kSegmentWidth + 3), kWellPadding);
+        segment->setToolTip(Localization::text(modes[i].help));
+        segment->setAccessibleName(segment->toolTip());
+        segment->setEnabled(builtModes[i]);
+        const AppState::ViewMode mode = modes[i].mode;
+        connect(segment, &QAbstractButton::clicked, this, [this, mode] { m_state.setViewMode(mode); });
+        m_modes << segment;
+    }
+    m_modeWell->resize(2 * kWellPadding + 3 * kSegmentWidth + 2 * 3, 2 * kWellPadding + kSegmentHeight);
+
+    m_more = new MoreButton(this);
+    m_more->setToolTip(Localization::text("更多"));
+    m_more->setAccessibleName(m_more->toolTip());
+    m_moreMenu = new QMenu(m_more);
+    m_moreMenu->setAccessibleName(m_more->toolTip());
+    m_more->setMenu(m_moreMenu);
+    connect(m_moreMenu, &QMenu::aboutToShow, this, &ClayTopBar::fillMoreMenu);
+
+    m_info = new ClayKey(QStringLiteral("sidebar.trailing"), 10, keyHeight, keyHeight, this);
+    connect(m_info, &QAbstractButton::clicked, this, [this] { m_commands.trigger(QStringLiteral("info")); });
+    m_gear = new ClayKey(QStringLiteral("gearshape"), 10, keyHeight, keyHeight, this);
+    m_gear->setHelp(Localization::text("显示设置"));
+    connect(m_gear, &QAbstractButton::clicked, this, &ClayTopBar::toggleDisplaySettings);
+    m_primary = new ClayPrimaryKey(QStringLiteral("wand.and.stars"), Localization::text("批处理"), this);
+    connect(m_primary, &QAbstractButton::clicked, this, [this] { m_commands.trigger(QStringLiteral("batch")); });
+
+    m_back = new ClayKey(QStringLiteral("chevron.left"), 10, keyHeight, keyHeight, this);
+    m_back->setHelp(Localization::text("返回"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (m_state.compareImages())
+            m_state.setCompareImages(std::nullopt);
+        else
+            m_state.setViewerImage(std::nullopt);
+    });
+    m_viewerInfo = new ClayKey(QStringLiteral("sidebar.trailing"), 10, keyHeight, keyHeight, this);
+    connect(m_viewerInfo, &QAbstractButton::clicked, this, [this] {
+        if (!m_state.isEditingImage())
+            m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible());
+    });
+
+    for (auto signal :
+         {&AppState::canGoBackChanged, &AppState::canGoForwardChanged, &AppState::viewModeChanged,
+          &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged, &AppState::selectionChanged,
+          &AppState::displayedImagesChanged, &AppState::currentFolderChanged, &AppState::currentAlbumChanged,
+          &AppState::viewerImageChanged, &AppState::compareImagesChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { update(); });
+    refreshNow();
+}
+
+ClayTopBar::~ClayTopBar()
+{
+    delete m_popover;
+}
+
+void ClayTopBar::setBrowsing(bool browsing)
+{
+    if (m_browsing == browsing)
+        return;
+    m_browsing = browsing;
+    refreshNow();
+}
+
+QString ClayTopBar::backTitle() const
+{
+    if (const std::optional<Album>& album = m_state.currentAlbum())
+        return DisplayName::oneLine(album->name);
+    if (const std::optional<QString>& folder = m_state.currentFolder())
+        return DisplayName::oneLine(DisplayName::of(*folder));
+    return Localization::text("返回");
+}
+
+void ClayTopBar::refreshNow()
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_addressWell), static_cast<QWidget*>(m_searchWell), m_modeWell,
+                       static_cast<QWidget*>(m_more), static_cast<QWidget*>(m_info), static_cast<QWidget*>(m_gear),
+                       static_cast<QWidget*>(m_primary)})
+        setShown(w, m_browsing);
+    for (ClayKey* key : m_navigation)
+        setShown(key, m_browsing);
+    setShown(m_back, !m_browsing);
+    setShown(m_viewerInfo, !m_browsing && m_state.viewerImage().has_value());
+
+    const bool navEnabled[] = {m_state.canGoBack(), m_state.canGoForward(), true, true};
+    for (int i = 0; i < m_navigation.size(); ++i)
+        m_navigation[i]->setEnabled(navEnabled[i]);
+    for (QAbstractButton* b : m_modes) {
+        auto* segment = static_cast<ModeSegment*>(b);
+        segment->setActive(segment->mode() == m_state.viewMode());
+    }
+    const bool panelShown = m_state.isInfoPanelVisible();
+    const QString panelHelp = panelShown ? Localization::text("隐藏信息面板") : Localization::text("显示信息面板");
+    m_info->setOn(panelShown);
+    m_info->setHelp(panelHelp);
+    m_info->setEnabled(m_panes.infoPanel);
+    const std::optional<CommandBarItem> batch = m_commands.item(QStringLiteral("batch"));
+    m_primary->setEnabled(batch && batch->enabled);
+    m_primary->setHelp(batch ? batch->toolTip : QString());
+
+    const bool editing = m_state.isEditingImage();
+    m_viewerInfo->setEnabled(!editing && m_panes.infoPanel);
+    m_viewerInfo->setOn(panelShown && !editing);
+    m_viewerInfo->setHelp(editing ? Localization::text("编辑时信息面板自动收起") : panelHelp);
+    const QString title = backTitle();
+    if (m_back->text() != title) {
+        m_back->setText(title);
+        m_back->setAccessibleName(title);
+    }
+    relayout();
+}
+
+QMenu* ClayTopBar::moreMenu()
+{
+    fillMoreMenu();
+    return m_moreMenu;
+}
+
+void ClayTopBar::fillMoreMenu()
+{
+    // Paste, new folder, the video item and in the grid the icon sizes: the
+    // header's own entries, so their rules are the ones the menus use.
+    m_moreMenu->clear();
+    QList<MenuEntry> entries;
+    MenuEntry divider;
+    divider.kind = MenuEntry::Kind::Separator;
+    bool sizes = false;
+    for (const MenuEntry& e : m_commands.moreMenu()) {
+        if (e.id == QLatin1String("paste") || e.id == QLatin1String("newFolder")) {
+            entries << e;
+        } else if (e.id == QLatin1String("videoCompress")) {
+            entries << divider << e;
+        } else if (e.id.startsWith(QLatin1String("iconSize."))) {
+            if (!sizes)
+                entries << divider;
+            sizes = true;
+            entries << e;
+        }
+    }
+    addEntries(m_moreMenu, entries);
+}
+
+void ClayTopBar::toggleDisplaySettings()
+{
+    if (m_popover) {
+        m_popover->close();
+        return;
+    }
+    m_popover = new DisplaySettingsPopover(m_env, this);
+    m_popover->popUp(m_gear);
+}
+
+void ClayTopBar::relayout()
+{
+    const int y = (barHeight - keyHeight) / 2;
+    int x = buttonsRoom + spacing;
+    const int right = width() - trailingPadding;
+    if (!m_browsing) {
+        const int backWidth = std::min(m_back->sizeHint().width(), std::max(keyHeight, right - x - keyHeight - spacing));
+        m_back->setGeometry(x, y, backWidth, keyHeight);
+        m_viewerInfo->setGeometry(right - keyHeight, y, keyHeight, keyHeight);
+        update();
+        return;
+    }
+    for (ClayKey* key : m_navigation) {
+        key->setGeometry(x, y, keyHeight, keyHeight);
+        x += keyHeight + kNavSpacing;
+    }
+    x += spacing - kNavSpacing;
+    // Right to left; what is left goes to the search field, then the address bar.
+    int r = right;
+    auto placeRight = [&](QWidget* w, int wWidth, int wHeight) {
+        r -= wWidth;
+        w->setGeometry(r, (barHeight - wHeight) / 2, wWidth, wHeight);
+        r -= spacing;
+    };
+    placeRight(m_primary, m_primary->sizeHint().width(), keyHeight);
+    placeRight(m_gear, keyHeight, keyHeight);
+    placeRight(m_info, keyHeight, keyHeight);
+    placeRight(m_more, 28, 28);
+    placeRight(m_modeWell, m_modeWell->width(), m_modeWell->height());
+    const int room = r - x + spacing; // address + spacing + search
+    const int search = std::clamp(room - spacing - addressMinWidth, searchMinWidth,
+                                  std::min(searchIdealWidth, searchMaxWidth));
+    const int address = std::max(addressMinWidth, room - spacing - search);
+    m_addressWell->setGeometry(x, y, address, keyHeight);
+    m_address->setGeometry(6, 1, std::max(0, address - 12), keyHeight - 2);
+    m_searchWell->setGeometry(x + address + spacing, y, search, keyHeight);
+    m_search->setGeometry(0, 1, search, keyHeight - 2);
+    update();
+}
+
+void ClayTopBar::resizeEvent(QResizeEvent* event)
+{
+    WindowDragArea::resizeEvent(event);
+    relayout();
+}
+
+void ClayTopBar::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    WindowDragArea::changeEvent(event);
+}
+
+void ClayTopBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool dark = clayIsDark(this);
+    painter.fillRect(rect(), ClayPalette::side(dark));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), ClayPalette::lowEdge(dark));
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintChildShadows(painter, this);
+}
