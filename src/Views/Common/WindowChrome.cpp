@@ -5,12 +5,21 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QSet>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
 #include <vector>
+
+// The host window, the title bar, toolbars and menu bar, and the drag area;
+// the window buttons and the resize grips live in WindowChrome+Buttons.cpp
+// and WindowChrome+ResizeGrips.cpp.
 
 // ---------------------------------------------------------------------------
 
@@ -61,6 +70,7 @@ struct Original {
     bool frameless = false;
     // Toolbars present when the window was first seen, with their visibility.
     std::vector<std::pair<QPointer<QToolBar>, bool>> toolbars;
+    bool menuBarShown = true;
 };
 
 struct Tables {
@@ -81,16 +91,182 @@ QList<QToolBar*> toolbarsOf(QWidget* window)
     return {};
 }
 
+QMenuBar* menuBarOf(QWidget* window)
+{
+    // menuWidget(), not menuBar(): asking must not make an empty bar.
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        return qobject_cast<QMenuBar*>(main->menuWidget());
+    return nullptr;
+}
+
 void setFrameless(QWidget* window, bool frameless)
 {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint) == frameless)
         return;
-    // Changing flags hides a shown window; show it again where it was.
-    const bool wasVisible = window->isVisible();
+    // Changing flags makes a new native window, hidden: show it again where
+    // it was, in the state it was in, with the keyboard where it was.
+    if (!window->isVisible()) {
+        // Not on screen yet: the window system places it when it is shown.
+        window->setWindowFlag(Qt::FramelessWindowHint, frameless);
+        return;
+    }
+    const bool wasActive = window->isActiveWindow();
+    const Qt::WindowStates states = window->windowState();
+    const QRect geometry = window->geometry();
+    const QRect normal = window->normalGeometry();
+    const QPointer<QWidget> focus = window->focusWidget();
     window->setWindowFlag(Qt::FramelessWindowHint, frameless);
-    if (wasVisible)
-        window->show();
+    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        // Restoring later goes back to the size the window had before.
+        if (normal.isValid())
+            window->setGeometry(normal);
+        window->setWindowState(states);
+    } else {
+        window->setGeometry(geometry);
+    }
+    window->show();
+    if (wasActive)
+        window->activateWindow();
+    if (focus && focus->window() == window)
+        focus->setFocus(Qt::OtherFocusReason);
 }
+
+// Shows a hidden menu bar on F10 or a lone Alt tap, with its first menu
+// open, and hides it again once its menus have closed.
+class MenuBarRevealer : public QObject {
+public:
+    explicit MenuBarRevealer(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(QStringLiteral("lumvexMenuBarRevealer"));
+        qApp->installEventFilter(this);
+    }
+
+    // A menu bar made after the chrome was applied (the window builds its
+    // menus after its content) is hidden as soon as it exists.
+    void hideLateMenuBar()
+    {
+        if (m_syncQueued)
+            return;
+        m_syncQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_syncQueued = false;
+            QMenuBar* bar = menuBarOf(m_window);
+            if (m_active && bar && !bar->isHidden() && !QApplication::activePopupWidget())
+                bar->hide();
+        });
+    }
+
+    static MenuBarRevealer* of(QWidget* window)
+    {
+        return window->findChild<MenuBarRevealer*>(QStringLiteral("lumvexMenuBarRevealer"),
+                                                   Qt::FindDirectChildrenOnly);
+    }
+
+    void setActive(bool active)
+    {
+        m_active = active;
+        m_altAlone = false;
+    }
+
+    bool reveal()
+    {
+        QMenuBar* bar = menuBarOf(m_window);
+        if (!m_active || !bar || !bar->isHidden())
+            return false;
+        QAction* first = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->isVisible() && action->menu()) {
+                first = action;
+                break;
+            }
+        }
+        if (!first)
+            return false;
+        for (QAction* action : bar->actions()) {
+            QMenu* menu = action->menu();
+            if (menu && !m_watched.contains(menu)) {
+                m_watched.insert(menu);
+                connect(menu, &QMenu::aboutToHide, this, &MenuBarRevealer::scheduleHide);
+                connect(menu, &QObject::destroyed, this, [this, menu] { m_watched.remove(menu); });
+            }
+        }
+        bar->show();
+        bar->setActiveAction(first);
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_active)
+            return false;
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (watched == m_window)
+                hideLateMenuBar();
+            break;
+        case QEvent::KeyPress: {
+            if (!inWindow(watched))
+                break;
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Alt) {
+                if (!key->isAutoRepeat())
+                    m_altAlone = (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+            } else {
+                m_altAlone = false;
+            }
+            if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
+                return reveal();
+            break;
+        }
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (inWindow(watched) && key->key() == Qt::Key_Alt && !key->isAutoRepeat() && m_altAlone) {
+                m_altAlone = false;
+                return reveal();
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::ApplicationStateChange:
+        case QEvent::WindowDeactivate:
+            // Alt+Tab and Alt+click are not a lone tap.
+            m_altAlone = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool inWindow(QObject* watched) const
+    {
+        return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_window;
+    }
+
+    void scheduleHide()
+    {
+        // Moving from one menu to the next closes one and opens the other in
+        // the same turn; only a turn without an open menu hides the bar.
+        QTimer::singleShot(0, this, [this] {
+            QMenuBar* bar = menuBarOf(m_window);
+            if (!bar || bar->isHidden() || QApplication::activePopupWidget())
+                return;
+            if (m_active && WindowChrome::wantsHiddenTitle(m_window))
+                bar->hide();
+        });
+    }
+
+    QPointer<QWidget> m_window;
+    QSet<QMenu*> m_watched;
+    bool m_syncQueued = false;
+    bool m_active = false;
+    bool m_altAlone = false;
+};
 
 } // namespace
 
@@ -115,12 +291,25 @@ void apply(QWidget* window, bool hidesTitleBar)
         original.frameless = window->windowFlags().testFlag(Qt::FramelessWindowHint);
         for (QToolBar* bar : toolbarsOf(window))
             original.toolbars.emplace_back(bar, !bar->isHidden());
+        if (QMenuBar* bar = menuBarOf(window))
+            original.menuBarShown = !bar->isHidden();
         t.originals.insert(window, original);
     }
+    MenuBarRevealer* revealer = MenuBarRevealer::of(window);
+    auto* grips = window->findChild<WindowResizeGrips*>(QString(), Qt::FindDirectChildrenOnly);
     if (hidesTitleBar) {
         setFrameless(window, true);
         for (QToolBar* bar : toolbarsOf(window))
             bar->setVisible(false);
+        if (QMenuBar* bar = menuBarOf(window))
+            bar->setVisible(false);
+        if (!revealer && qobject_cast<QMainWindow*>(window))
+            revealer = new MenuBarRevealer(window);
+        if (revealer)
+            revealer->setActive(true);
+        if (!grips)
+            grips = new WindowResizeGrips(window);
+        grips->update();
         return;
     }
     const Original& original = t.originals[window];
@@ -129,6 +318,18 @@ void apply(QWidget* window, bool hidesTitleBar)
         if (bar)
             bar->setVisible(visible);
     }
+    if (revealer)
+        revealer->setActive(false);
+    if (QMenuBar* bar = menuBarOf(window))
+        bar->setVisible(original.menuBarShown);
+    if (grips)
+        grips->update();
+}
+
+bool revealMenuBar(QWidget* window)
+{
+    MenuBarRevealer* revealer = window ? MenuBarRevealer::of(window) : nullptr;
+    return revealer && revealer->reveal();
 }
 
 bool wantsHiddenTitle(const QWidget* window)
