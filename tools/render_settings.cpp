@@ -73,6 +73,8 @@ int main(int argc, char** argv)
 
     ToolSupport::AppStores stores(home);
     SettingsManager& settings = stores.settings;
+    // Only Classic has a shell here: the window shows it from the start.
+    settings.setThemeKind(ThemeKind::classic);
     auto table = std::make_shared<Table>();
     LumvexApp::Options options = stores.options(home.filePath(QStringLiteral("图片")));
     options.panes.settingsWindow =
@@ -134,13 +136,16 @@ int main(int argc, char** argv)
         settingsWindow->defaultViewer()->makeDefault();
         save(QStringLiteral("viewer-error-%1.png").arg(suffix));
         table->failure.clear();
+        viewerState(true, -1);
+        settingsWindow->defaultViewer()->makeDefault();
+        settingsWindow->defaultViewer()->waitForWork();
 
         settings.setAppLanguage(SettingsManager::AppLanguage::en);
         settings.setThemeKind(ThemeKind::clay);
         lumvex.state()->setEditingImage(true);
         save(QStringLiteral("editing-relaunch-%1.png").arg(suffix));
         lumvex.state()->setEditingImage(false);
-        settings.setThemeKind(ThemeKind::aurora);
+        settings.setThemeKind(ThemeKind::classic);
     }
     settings.setAppLanguage(SettingsManager::AppLanguage::system);
     lumvex.quit(0);

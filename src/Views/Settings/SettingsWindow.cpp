@@ -37,6 +37,21 @@ namespace {
 using Token = LumvexTheme::Token;
 using Language = SettingsManager::AppLanguage;
 
+// A grouped form: the sections stand out from the page, lighter than it in
+// both looks (white on grey; dark grey on near-black), so a text field or a
+// check box keeps its own ground inside a dark section.
+QColor sectionColor(const QWidget* window)
+{
+    const QColor a = window->palette().color(QPalette::Window), b = window->palette().color(QPalette::Base);
+    return a.lightness() >= b.lightness() ? a : b;
+}
+
+QColor pageColor(const QWidget* window)
+{
+    const QColor a = window->palette().color(QPalette::Window), b = window->palette().color(QPalette::Base);
+    return a.lightness() < b.lightness() ? a : b;
+}
+
 // The rounded group behind a section's rows.
 class SectionPanel : public QWidget {
 public:
@@ -49,7 +64,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(path, palette().color(QPalette::Base));
+        p.fillPath(path, sectionColor(window()));
         p.setPen(ThemeColor::color(Token::line, this));
         p.drawPath(path);
     }
@@ -116,6 +131,9 @@ SettingsWindow::SettingsWindow(Environment environment, QWidget* parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The window paints the page; nothing over it fills its own ground.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
     m_content = new QWidget(m_scroll);
     m_column = new QVBoxLayout(m_content);
@@ -565,6 +583,11 @@ void SettingsWindow::refresh()
     setEnabledIfChanged(m_autoCheck, updater.isAvailable());
     setEnabledIfChanged(m_autoDownload, updater.isAvailable() && updater.automaticallyChecksForUpdates());
     setEnabledIfChanged(m_checkNow, updater.isAvailable() && updater.canCheckForUpdates());
+}
+
+void SettingsWindow::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), pageColor(this));
 }
 
 bool SettingsWindow::event(QEvent* event)

@@ -1,10 +1,16 @@
 #include "App/Settings/AppUpdater.h"
 #include "App/Settings/RelaunchArguments.h"
 #include "App/Settings/SettingsRules.h"
+#include "Services/FolderScanner.h"
+
+#include <QFile>
+#include <QMimeDatabase>
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace SettingsRules;
 
@@ -134,4 +140,30 @@ TEST(AppUpdater, isInertAndAnnouncesDroppedWrites)
     EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
     updater.checkForUpdates();
     EXPECT_FALSE(AppUpdater::updateNote().isEmpty());
+}
+
+// The desktop entry offers Lumvex for every extension the browser lists as
+// a picture or a video, as the MIME database names it.
+TEST(DesktopEntry, offersEveryImageAndVideoExtension)
+{
+    QFile entry(QStringLiteral(DESKTOP_ENTRY_IN));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QStringList offered;
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith("MimeType="))
+            offered = QString::fromUtf8(line.mid(9)).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    ASSERT_FALSE(offered.isEmpty());
+    const QMimeDatabase mime;
+    QStringList extensions = FolderScanner::supportedExtensions().values();
+    extensions += FolderScanner::videoExtensions().values();
+    for (const QString& extension : extensions) {
+        const QMimeType type = mime.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+        if (type.isDefault())
+            continue; // the database has no name for it (srw on some systems)
+        QStringList names = type.aliases();
+        names << type.name();
+        const bool found = std::any_of(names.cbegin(), names.cend(), [&](const QString& n) { return offered.contains(n); });
+        EXPECT_TRUE(found) << extension.toStdString() << " " << type.name().toStdString();
+    }
 }
