@@ -302,6 +302,7 @@ void SettingsWindow::buildAppearance()
     }
     modeLine->addLayout(segments);
     connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
+        styleSegments();
         if (AppearanceMode(id) != m_env.settings.appearanceMode())
             m_env.settings.setAppearanceMode(AppearanceMode(id));
     });
@@ -540,8 +541,10 @@ void SettingsWindow::refresh()
     setEnabledIfChanged(m_reopen, !state.blocksThemeSwitch());
     setToolTipIfChanged(m_reopen, SettingsRules::reopenToolTip(state.blocksThemeSwitch()));
 
-    if (QAbstractButton* mode = m_appearance->button(int(settings.appearanceMode())); mode && !mode->isChecked())
+    if (QAbstractButton* mode = m_appearance->button(int(settings.appearanceMode())); mode && !mode->isChecked()) {
         mode->setChecked(true);
+        styleSegments();
+    }
     setShown(m_clayRow, SettingsRules::showsClaySwitch(stored));
     if (m_clay->isChecked() != settings.clayFolderPreviewOnNetwork())
         m_clay->setChecked(settings.clayFolderPreviewOnNetwork());
@@ -602,6 +605,8 @@ bool SettingsWindow::event(QEvent* event)
 
 void SettingsWindow::restyle()
 {
+    if (!m_version)
+        return; // still being built
     const QColor secondary = ThemeColor::color(Token::textSecondary, this);
     for (QLabel* label : std::as_const(m_notes))
         setTextColor(label, secondary);
@@ -610,4 +615,22 @@ void SettingsWindow::restyle()
     setTextColor(m_version, secondary);
     for (QWidget* panel : std::as_const(m_panels))
         panel->update();
+    styleSegments();
+}
+
+void SettingsWindow::styleSegments()
+{
+    // The chosen segment in the highlight colour: a pressed button alone
+    // hardly shows in the dark look.
+    if (!m_appearance)
+        return;
+    const QPalette base = palette();
+    for (QAbstractButton* button : m_appearance->buttons()) {
+        QPalette p;
+        if (button->isChecked()) {
+            p.setColor(QPalette::Button, base.color(QPalette::Highlight));
+            p.setColor(QPalette::ButtonText, base.color(QPalette::HighlightedText));
+        }
+        button->setPalette(p);
+    }
 }

@@ -103,6 +103,7 @@ private:
     void commitThreshold();
     void refresh();
     void restyle();
+    void styleSegments();
 
     Environment m_env;
     CoalescedCall m_refresh{this, [this] { refresh(); }};
