@@ -1,6 +1,7 @@
 // Renders the settings window offscreen for review: top and bottom, light
 // and dark, each state of the default-viewer section, a long Chinese error,
-// the editing note and a language waiting for a relaunch.
+// the editing note, a language waiting for a relaunch and the export's save
+// dialog.
 //   render_settings [out-folder]   (default: here)
 // Everything it touches lives in a temporary home; the desktop's default
 // applications are a table.
@@ -10,6 +11,7 @@
 #include "App/State/AppState.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/Settings/DefaultViewerSection.h"
+#include "Views/Settings/DiagnosticsCommands.h"
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -148,6 +151,22 @@ int main(int argc, char** argv)
         settings.setThemeKind(ThemeKind::classic);
     }
     settings.setAppLanguage(SettingsManager::AppLanguage::system);
+
+    // The export's save dialog with its message, then cancelled.
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings.setAppearanceMode(mode);
+        const QString name = mode == AppearanceMode::light ? QStringLiteral("export-dialog-light.png")
+                                                           : QStringLiteral("export-dialog-dark.png");
+        QTimer::singleShot(600, &app, [&, name] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                const QString path = out + QLatin1Char('/') + name;
+                if (dialog->grab().save(path))
+                    std::printf("%s\n", qPrintable(path));
+                dialog->close();
+            }
+        });
+        DiagnosticsCommands::askDestination(window);
+    }
     lumvex.quit(0);
     return 0;
 }
