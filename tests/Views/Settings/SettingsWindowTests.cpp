@@ -295,7 +295,7 @@ TEST_F(SettingsWindowFixture, RelaunchIsRefusedWhileEditingAndChecksTheStoredLan
 
     app->relaunch();
     EXPECT_EQ(beeps, 1);
-    EXPECT_FALSE(app->isQuitting());
+    ASSERT_FALSE(app->isQuitting()) << "the windows are gone after a quit";
     state().setEditingImage(false);
     settle();
     EXPECT_TRUE(w->relaunchButton()->isEnabled());
@@ -304,7 +304,7 @@ TEST_F(SettingsWindowFixture, RelaunchIsRefusedWhileEditingAndChecksTheStoredLan
     JsonSettingsFormat::waitForSaves();
     writeFile(settings->filePath(), QByteArrayLiteral("{}"));
     app->relaunch();
-    EXPECT_FALSE(app->isQuitting());
+    ASSERT_FALSE(app->isQuitting()) << "the windows are gone after a quit";
     ASSERT_FALSE(prompts.calls.isEmpty());
     EXPECT_EQ(prompts.calls.last().kind, QStringLiteral("showWarning"));
     EXPECT_TRUE(prompts.calls.last().paths.value(0).startsWith(QStringLiteral("没能保存界面语言设置：")));
@@ -326,5 +326,5 @@ TEST_F(SettingsWindowFixture, RelaunchWithoutTheExecutableBeeps)
     settings->setAppLanguage(Language::en);
     app->relaunch();
     EXPECT_EQ(beeps, 1);
-    EXPECT_FALSE(app->isQuitting());
+    ASSERT_FALSE(app->isQuitting()) << "the windows are gone after a quit";
 }
