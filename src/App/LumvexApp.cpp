@@ -1,6 +1,7 @@
 #include "App/LumvexApp.h"
 
 #include "App/BuildInfo.h"
+#include "App/DesktopServices.h"
 #include "App/State/AppState.h"
 #include "App/ExternalOpenRouter.h"
 #include "App/Shell/MainWindowLayout.h"
@@ -25,6 +26,7 @@
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
+#include "Utilities/SystemErrorText.h"
 #include "Utilities/VipsRuntime.h"
 #include "Editing/ExportLog.h"
 #include "Views/BatchProcess/VideoCompressSheet.h"
@@ -38,6 +40,10 @@
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/BatchProcess/BatchProcessSheet.h"
+#include "Views/Settings/DiagnosticsCommands.h"
+#include "Views/Settings/SettingsWindow.h"
+#include "App/Settings/RelaunchArguments.h"
+#include "App/Settings/SettingsRules.h"
 #include "Views/Compare/CompareView.h"
 #include "Views/Editor/WatermarkEditorWindow.h"
 #include "Views/Slideshow/SlideshowController.h"
@@ -50,6 +56,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QMessageBox>
+#include <QSettings>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -62,6 +69,7 @@
 namespace {
 
 constexpr int kRetryMilliseconds = 50;
+bool s_relaunchRequested = false;
 const QString kMainKey = QStringLiteral("main");
 
 // Nanoseconds of CLOCK_MONOTONIC, comparable across processes.
@@ -112,6 +120,13 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     }
     m_keyGuard = new TextFieldKeyGuard(this);
     qApp->installEventFilter(m_keyGuard);
+    DiagnosticsCommands::Environment diagnostics;
+    diagnostics.reveal = [this](const QString& path) {
+        DesktopServices* desktop = m_options.desktop ? m_options.desktop : m_ownDesktop.get();
+        if (desktop)
+            desktop->revealInFileManager({path});
+    };
+    m_diagnostics = std::make_unique<DiagnosticsCommands>(diagnostics);
 }
 
 LumvexApp::~LumvexApp()
@@ -128,6 +143,7 @@ LumvexApp::~LumvexApp()
         QThreadPool::globalInstance()->waitForDone();
         JsonSettingsFormat::waitForSaves();
     }
+    m_diagnostics.reset();
     m_exportLog->waitForDone();
     ExternalOpenRouter::shared().attach(nullptr);
     m_state.reset();
@@ -185,7 +201,9 @@ int LumvexApp::run(const QStringList& arguments)
     options.instanceName = SingleInstance::defaultServerName();
     options.panes = classicPanes();
     options.panes.watermarkEditor = WatermarkEditorWindow::paneFactory();
+    options.panes.settingsWindow = SettingsWindow::paneFactory();
     options.shells = themeShells();
+    options.executable = QString::fromStdString(RelaunchArguments::executablePath());
 
     // libvips sets up its globals (and glib's) on first use; doing it here,
     // before any thread exists, keeps that away from threads reading the
@@ -309,6 +327,13 @@ MainWindow* LumvexApp::showMainWindow()
         if (m_options.panes.settingsWindow)
             hooks.openSettings = [this] { openSettingsWindow(); };
         hooks.showAbout = [this] { showAbout(); };
+        features.diagnostics = true;
+        hooks.exportDiagnostics = [this] { m_diagnostics->exportInteractively(mainWindow()); };
+        hooks.sendFeedback = [this] { m_diagnostics->sendFeedback(mainWindow()); };
+        if (!m_options.executable.isEmpty()) {
+            hooks.relaunch = [this] { relaunch(); };
+            hooks.relaunchRefusal = [this] { return relaunchRefusal(); };
+        }
         hooks.textFieldCanEdit = &TextFieldKeyGuard::canEdit;
         hooks.textFieldEdit = &TextFieldKeyGuard::edit;
         auto* window = new MainWindow(MainWindow::Environment{content, features, hooks, [this] { quit(0); }});
@@ -398,7 +423,12 @@ QWidget* LumvexApp::openSettingsWindow()
         return nullptr;
     AppState& state = ensureState();
     return m_windows.open(QStringLiteral("settings"), [this, &state]() -> QWidget* {
-        PaneContext context{state, *m_layout, nullptr};
+        PaneContext context{state, *m_layout, nullptr, m_settings};
+        context.builtThemes = builtThemes();
+        if (!m_options.executable.isEmpty()) {
+            context.relaunch = [this] { relaunch(); };
+            context.relaunchRefusal = [this] { return relaunchRefusal(); };
+        }
         context.editSaves = m_editSaves.get();
         context.viewerImages = m_viewerImages.get();
         context.editPrompts = &editPrompts();
@@ -408,6 +438,70 @@ QWidget* LumvexApp::openSettingsWindow()
             window->setAttribute(Qt::WA_DeleteOnClose);
         return window;
     });
+}
+
+QSet<ThemeKind> LumvexApp::builtThemes() const
+{
+    QSet<ThemeKind> built{ThemeKind::classic};
+    for (const auto& [kind, maker] : m_options.shells) {
+        if (maker)
+            built.insert(kind);
+    }
+    return built;
+}
+
+QString LumvexApp::relaunchRefusal() const
+{
+    SettingsRules::RelaunchBlockers blockers;
+    if (m_state) {
+        blockers.blocksThemeSwitch = m_state->blocksThemeSwitch();
+        blockers.isTransferring = m_state->isTransferring();
+        blockers.isSwappingBatch = m_state->isSwappingBatch();
+    }
+    for (const QString& key : m_windows.keys()) {
+        if (key.startsWith(QStringLiteral("watermarkEditor:")))
+            blockers.watermarkEditorOpen = true;
+    }
+    return SettingsRules::relaunchToolTip(blockers);
+}
+
+bool LumvexApp::relaunchRequested()
+{
+    return s_relaunchRequested;
+}
+
+void LumvexApp::relaunch()
+{
+    const auto beep = [this] { m_options.beep ? m_options.beep() : QApplication::beep(); };
+    if (m_quitRequested || !relaunchRefusal().isEmpty() || m_options.executable.isEmpty()
+        || !QFileInfo(m_options.executable).isExecutable()) {
+        beep();
+        return;
+    }
+    // A language the file does not hold would come back unchanged.
+    JsonSettingsFormat::waitForSaves();
+    QString reason;
+    int error = 0;
+    const std::optional<SettingsManager::AppLanguage> stored =
+        SettingsManager::languageInFile(m_settings->filePath(), &error);
+    if (!stored) {
+        // No file yet holds the system language: nothing was ever stored.
+        if (!(error == ENOENT && m_settings->appLanguage() == SettingsManager::AppLanguage::system))
+            reason = error == EINVAL ? Localization::text("设置文件无法读取") : SystemErrorText::of(error);
+    } else if (*stored != m_settings->appLanguage()) {
+        reason = Localization::text("设置文件里还是原来的语言");
+    }
+    if (!reason.isEmpty()) {
+        AppPrompts* prompts = m_options.prompts ? m_options.prompts : m_ownPrompts.get();
+        if (!prompts) {
+            m_ownPrompts = std::make_unique<AlertPresenter>();
+            prompts = m_ownPrompts.get();
+        }
+        prompts->showWarning(Localization::text("没能保存界面语言设置：") + reason, {});
+        return;
+    }
+    s_relaunchRequested = true;
+    quit(0);
 }
 
 void LumvexApp::showAbout()
@@ -464,6 +558,8 @@ void LumvexApp::quit(int exitCode)
     // Compressions were cancelled and joined with their sheets; whatever
     // one could not remove goes now.
     PartialOutputs::shared().removeAllFiles();
+    // An export still writing its archive is cancelled and joined.
+    m_diagnostics->shutdown();
     if (m_state)
         m_state->shutdown();
     ClayFolderPreviews::shared().shutdown();

@@ -18,6 +18,7 @@ class AlertPresenter;
 class AppPrompts;
 class AppState;
 class DatabaseManager;
+class DiagnosticsCommands;
 class DesktopServices;
 class EditPrompts;
 class EditSaveRunner;
@@ -65,6 +66,9 @@ public:
         bool handleSignals = false;            // install the quit-signal handlers
         QString instanceName;                  // the single-instance socket; empty: none
         std::function<void()> beep;
+        // The executable a relaunch starts again (the start-time
+        // /proc/self/exe); empty: no relaunch is offered.
+        QString executable;
     };
 
     explicit LumvexApp(Options options, QObject* parent = nullptr);
@@ -85,6 +89,14 @@ public:
     // Makes (once) and shows the main window, which makes the state object.
     MainWindow* showMainWindow();
     void quit(int exitCode = 0);
+    // Quits in order so that main() starts the executable again (a new
+    // interface language): refused with a beep while work would be cut off
+    // or the executable is gone; the stored language is read back first.
+    void relaunch();
+    // Why a relaunch must wait now (the buttons' tooltip), empty while it may.
+    QString relaunchRefusal() const;
+    // run() ended in a relaunch: main() replaces the process.
+    static bool relaunchRequested();
     bool isQuitting() const { return m_quitRequested; }
     bool hasQuit() const { return m_quitDone; }
 
@@ -111,6 +123,7 @@ private:
     void showStartupNotices();
     QWidget* openWatermarkEditor(const QString& imagePath);
     QWidget* openSettingsWindow();
+    QSet<ThemeKind> builtThemes() const;
     void showAbout();
 
     Options m_options;
@@ -135,6 +148,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     QuitSignals* m_signals = nullptr;
     TextFieldKeyGuard* m_keyGuard = nullptr;
+    std::unique_ptr<DiagnosticsCommands> m_diagnostics;
     bool m_quitRequested = false;
     bool m_quitDone = false;
     bool m_noticesShown = false;

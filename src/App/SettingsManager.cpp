@@ -180,7 +180,19 @@ QLocale SettingsManager::formatLocale(const QLocale& interface, const QLocale& s
 
 SettingsManager::AppLanguage SettingsManager::storedLanguage(const QSettings& defaults)
 {
-    const QVariant v = defaults.value(kAppleLanguages);
+    return storedLanguage(defaults.value(kAppleLanguages));
+}
+
+std::optional<SettingsManager::AppLanguage> SettingsManager::languageInFile(const QString& filePath, int* error)
+{
+    QSettings::SettingsMap map;
+    if (!JsonSettingsFormat::readFile(filePath, map, error))
+        return std::nullopt;
+    return storedLanguage(map.value(kAppleLanguages));
+}
+
+SettingsManager::AppLanguage SettingsManager::storedLanguage(const QVariant& v)
+{
     QString first;
     if (v.typeId() == QMetaType::QStringList) {
         const QStringList list = v.toStringList();

@@ -57,6 +57,10 @@ public:
     // The language stored for this application in `defaults`; only its own
     // "AppleLanguages" entry counts.
     static AppLanguage storedLanguage(const QSettings& defaults);
+    // The language the settings file holds on disk now (not what a settings
+    // object of this process has yet to save); nothing with an errno value
+    // in `error` when the file cannot be read.
+    static std::optional<AppLanguage> languageInFile(const QString& filePath, int* error = nullptr);
     // The locale the interface speaks for `language`: Chinese in the script
     // chosen, or the system's when it is Chinese; our texts have no other
     // table yet, so any other system language gets Simplified Chinese too.
@@ -121,6 +125,7 @@ Q_SIGNALS:
 private:
     void write(const QString& key, const QVariant& value);
     void remove(const QString& key);
+    static AppLanguage storedLanguage(const QVariant& entry);
 
     std::unique_ptr<QSettings> m_defaults;
     std::function<void(AppearanceMode)> m_appearanceHandler;

@@ -379,6 +379,26 @@ QString defaultFilePath()
         + QStringLiteral("/Lumvex/settings.json");
 }
 
+bool readFile(const QString& filePath, QSettings::SettingsMap& map, int* error)
+{
+    const auto fail = [error](int code) {
+        if (error)
+            *error = code;
+        return false;
+    };
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return fail(errno);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(EIO);
+    }
+    if (!readJson(file, map))
+        return fail(EINVAL);
+    return true;
+}
+
 std::unique_ptr<QSettings> open(const QString& filePath)
 {
     const QString path = QDir::cleanPath(filePath.isEmpty() ? defaultFilePath() : filePath);

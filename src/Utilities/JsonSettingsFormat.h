@@ -25,6 +25,11 @@ QString defaultFilePath();
 // the saver below.
 std::unique_ptr<QSettings> open(const QString& filePath = {});
 
+// What the file at `filePath` holds on disk now, read past every settings
+// object of this process (they share unsaved changes); false with an errno
+// value in `error` when it cannot be read (EINVAL: not our format).
+bool readFile(const QString& filePath, QSettings::SettingsMap& map, int* error = nullptr);
+
 // Sets or removes a value and saves the file off the main thread. Saves run
 // one after another on a thread of their own; each writes what the file's
 // settings hold when it is asked for (through a temporary, synced to disk,

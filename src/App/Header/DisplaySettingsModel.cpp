@@ -1,5 +1,6 @@
 #include "App/Header/DisplaySettingsModel.h"
 
+#include "App/Settings/AppUpdater.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Utilities/Localization.h"
 
@@ -85,7 +86,7 @@ QString versionText(const QString& version)
 
 QString updateNote()
 {
-    return Localization::text("Lumvex 不自己联网检查更新：软件包安装的随系统更新升级，源码构建的拉取新代码后重新构建。");
+    return AppUpdater::updateNote();
 }
 
 } // namespace DisplaySettingsModel

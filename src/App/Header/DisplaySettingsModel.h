@@ -41,7 +41,7 @@ struct Inputs {
     SettingsManager::AppLanguage language = SettingsManager::AppLanguage::system; // as chosen in the popover
     SettingsManager::AppLanguage launchLanguage = SettingsManager::AppLanguage::system;
     bool blocksThemeSwitch = false; // a sheet is open or an image is being edited
-    bool canRelaunch = false;       // the relaunch exists
+    bool canRelaunch = false;       // the relaunch exists and no work in flight forbids it now
     bool hasSettingsWindow = false; // the settings window exists
 };
 

@@ -68,6 +68,11 @@ public:
         std::function<bool()> canCheckForUpdates;
         std::function<void()> exportDiagnostics;
         std::function<void()> sendFeedback;
+        // Quitting and starting again (a new interface language), and why
+        // not now: the tooltip of work a relaunch would cut off, empty
+        // while it may.
+        std::function<void()> relaunch;
+        std::function<QString()> relaunchRefusal;
         // A focused text field takes the edit commands: whether it can, and
         // doing it. Absent (nullopt) when no text field has the focus; the
         // state's selection and current folder take them then.
@@ -90,6 +95,7 @@ public:
     bool trigger(const QString& id) const;
 
     const Features& features() const { return m_features; }
+    const Hooks& hooks() const { return m_hooks; }
 
 private:
     MenuEntry fileMenu() const;

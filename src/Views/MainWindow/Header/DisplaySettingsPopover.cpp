@@ -1,7 +1,6 @@
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
 
-#include "App/BuildInfo.h"
-#include "App/Shell/MainWindowLayout.h"
+#include "App/Settings/SettingsRules.h"
 
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
@@ -50,6 +49,9 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     , m_languageChoice(environment.settings.appLanguage())
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    // Every theme's header hands in the menus; the relaunch comes with them.
+    if (!m_env.relaunch)
+        m_env.relaunch = m_env.menus.hooks().relaunch;
     // A click on the gear that closes the panel must not open it again.
     setAttribute(Qt::WA_NoMouseReplay);
     auto* column = new QVBoxLayout(this);
@@ -146,7 +148,7 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     QWidget* updates = addRow(Row::UpdateHeading, true);
     updates->layout()->addWidget(heading(Localization::text("软件更新"), updates));
     QWidget* version = addRow(Row::Version, false);
-    version->layout()->addWidget(note(DisplaySettingsModel::versionText(BuildInfo::appVersion()), version));
+    version->layout()->addWidget(note(DisplaySettingsModel::versionText(SettingsRules::appVersion()), version));
     QWidget* check = addRow(Row::CheckForUpdates, false);
     m_checkUpdates = new QPushButton(Localization::text("检查更新…"), check);
     check->layout()->addWidget(m_checkUpdates);
@@ -167,8 +169,10 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addStretch();
 
+    // A batch undo shows its progress in the status line, start to end.
     for (auto signal : {&AppState::viewModeChanged, &AppState::blocksThemeSwitchChanged,
-                        &AppState::thumbnailItemWidthChanged})
+                        &AppState::thumbnailItemWidthChanged, &AppState::isTransferringChanged,
+                        &AppState::statusMessageChanged})
         connect(&state, signal, this, [this] { m_refresh.schedule(); });
     connect(&settings, &SettingsManager::folderColorStyleChanged, this, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &DisplaySettingsPopover::restyle);
@@ -248,7 +252,11 @@ void DisplaySettingsPopover::refresh()
     in.language = m_languageChoice;
     in.launchLanguage = m_env.settings.launchLanguage();
     in.blocksThemeSwitch = m_env.state.blocksThemeSwitch();
-    in.canRelaunch = bool(m_env.relaunch);
+    const auto& refusal = m_env.menus.hooks().relaunchRefusal;
+    const QString refused = refusal ? refusal() : QString();
+    in.canRelaunch = bool(m_env.relaunch) && refused.isEmpty();
+    if (m_relaunch->toolTip() != refused)
+        m_relaunch->setToolTip(refused);
     in.hasSettingsWindow = m_env.menus.features().settingsWindow;
     const QList<DisplaySettingsModel::RowState> rows = DisplaySettingsModel::rows(in);
 

@@ -36,6 +36,10 @@ struct PaneContext {
     // The edit modes' questions and the log of saved edits.
     EditPrompts* editPrompts = nullptr;
     ExportLog* exportLog = nullptr;
+    // Quitting and starting again, and the tooltip of the work that forbids
+    // it now (empty while it may); empty where the application offers none.
+    std::function<void()> relaunch;
+    std::function<QString()> relaunchRefusal;
 };
 
 // Where the main window's views come from. Each view area registers its

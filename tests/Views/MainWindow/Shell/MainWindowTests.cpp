@@ -96,9 +96,11 @@ TEST_F(ShellFixture, MenuBarAndUnbuiltFeaturesGreyed)
     MainWindow* window = start(options());
     EXPECT_EQ(menuTitles(window), (QStringList{"文件", "编辑", "显示", "图片", "前往", "帮助"}));
     for (const char* id : {"image.watermark", "image.batchWatermark", "image.videoCompress", "image.markup",
-                           "image.compare", "image.slideshow", "edit.settings", "help.exportDiagnostics",
-                           "help.checkForUpdates"})
+                           "image.compare", "image.slideshow", "edit.settings", "help.checkForUpdates"})
         EXPECT_FALSE(window->action(QString::fromLatin1(id))->isEnabled()) << id;
+    // The diagnostics need no pane: always there.
+    EXPECT_TRUE(window->action(QStringLiteral("help.exportDiagnostics"))->isEnabled());
+    EXPECT_TRUE(window->action(QStringLiteral("help.feedback"))->isEnabled());
     EXPECT_TRUE(window->action(QStringLiteral("file.openFolder"))->isEnabled());
     EXPECT_TRUE(window->action(QStringLiteral("file.quit"))->isEnabled());
     EXPECT_FALSE(window->action(QStringLiteral("file.trash"))->autoRepeat());

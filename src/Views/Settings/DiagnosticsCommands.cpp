@@ -1,0 +1,165 @@
+#include "Views/Settings/DiagnosticsCommands.h"
+
+#include "App/BuildInfo.h"
+#include "Platform/GioMimeDefaults.h"
+#include "Platform/MailComposer.h"
+#include "Services/DiagnosticsCollector.h"
+#include "Services/DiagnosticsExporter.h"
+#include "Services/FeedbackMail.h"
+#include "Services/LogStore.h"
+#include "Utilities/Localization.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDiagnostics, "com.corvan.lumvex.Diagnostics")
+
+} // namespace
+
+DiagnosticsCommands::DiagnosticsCommands(Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_env(std::move(environment))
+{
+    m_pool.setMaxThreadCount(1);
+}
+
+DiagnosticsCommands::~DiagnosticsCommands()
+{
+    shutdown();
+}
+
+QString DiagnosticsCommands::askDestination(QWidget* parent)
+{
+    QFileDialog dialog(parent, Localization::text("导出诊断信息"));
+    // Qt's own dialog, so the message can sit in it.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(Localization::text("Zip 压缩文件 (*.zip)"));
+    dialog.setDefaultSuffix(QStringLiteral("zip"));
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    dialog.setDirectory(folder);
+    dialog.selectFile(DiagnosticsExporter::suggestedFileName(QDateTime::currentDateTime()));
+    auto* message = new QLabel(
+        Localization::text("包括 Lumvex 版本、系统版本、机型、最近的运行日志和崩溃记录，不包括你的图片。只保存到你选的位置，不会自动上传。"),
+        &dialog);
+    message->setWordWrap(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        // Above everything else, across the dialog.
+        auto* holder = new QWidget(&dialog);
+        auto* box = new QVBoxLayout(holder);
+        box->setContentsMargins(0, 0, 0, 6);
+        box->addWidget(message);
+        const int columns = grid->columnCount();
+        QList<QPair<QLayoutItem*, std::array<int, 4>>> items;
+        while (grid->count() > 0) {
+            int row, column, rowSpan, columnSpan;
+            grid->getItemPosition(0, &row, &column, &rowSpan, &columnSpan);
+            items.append({grid->takeAt(0), {row, column, rowSpan, columnSpan}});
+        }
+        grid->addWidget(holder, 0, 0, 1, columns);
+        for (const auto& [item, at] : items)
+            grid->addItem(item, at[0] + 1, at[1], at[2], at[3]);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void DiagnosticsCommands::exportInteractively(QWidget* parent)
+{
+    m_parent = parent;
+    const QString destination = m_env.chooseDestination ? m_env.chooseDestination(parent) : askDestination(parent);
+    if (destination.isEmpty())
+        return;
+    startExport(destination);
+}
+
+void DiagnosticsCommands::startExport(const QString& destination)
+{
+    ++m_running;
+    // The ring is copied here; the files are read on the worker.
+    const QList<LogStore::Entry> memory = LogStore::shared().memoryEntries();
+    const QString logs = LogStore::shared().directory();
+    const QDateTime now = QDateTime::currentDateTime();
+    const CancellationToken token = m_cancel;
+    m_pool.start([this, destination, memory, logs, now, token] {
+        const DiagnosticsExporter::Result result = DiagnosticsExporter::writeArchive(
+            destination, DiagnosticsCollector::directory(), logs, memory, now, token);
+        QMetaObject::invokeMethod(this, [this, result] {
+            --m_running;
+            if (result.cancelled) {
+                Q_EMIT exportFinished({}, {});
+                return;
+            }
+            if (!result.error.isEmpty()) {
+                qCWarning(lcDiagnostics).noquote() << "导出诊断信息失败：" + result.error;
+                showAlert(Localization::text("没能导出诊断信息"), result.error);
+            } else {
+                qCInfo(lcDiagnostics).noquote() << "导出诊断信息完成，日志来源：" + result.source;
+                if (m_env.reveal)
+                    m_env.reveal(result.path);
+            }
+            Q_EMIT exportFinished(result.path, result.error);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void DiagnosticsCommands::sendFeedback(QWidget* parent)
+{
+    m_parent = parent;
+    const QString link = FeedbackMail::link();
+    const QString path = m_env.searchPath.isNull() ? qEnvironmentVariable("PATH") : m_env.searchPath;
+    // GIO reads every desktop file at its first query, and the tool's
+    // search stats folders: both on the worker.
+    m_pool.start([this, path, link, hasHandler = m_env.hasMailHandler] {
+        const bool handler = hasHandler
+                                 ? hasHandler()
+                                 : GioMimeDefaults().defaultFor(QStringLiteral("x-scheme-handler/mailto")).has_value();
+        const QString tool = handler ? MailComposer::findTool(path) : QString();
+        QMetaObject::invokeMethod(this, [this, tool, link] {
+            const bool opened = !tool.isEmpty() && QProcess::startDetached(tool, {link});
+            if (!opened) {
+                qCWarning(lcDiagnostics).noquote() << "反馈问题：打开邮件程序失败";
+                showAlert(Localization::text("没能打开邮件程序"),
+                          Localization::format("请把问题描述和诊断 zip 发送到 %@。", BuildInfo::feedbackAddress()));
+            }
+            Q_EMIT feedbackFinished(opened);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void DiagnosticsCommands::shutdown()
+{
+    m_cancel.cancel();
+    m_pool.waitForDone();
+    QCoreApplication::removePostedEvents(this);
+    m_running = 0;
+    m_cancel = CancellationToken();
+}
+
+void DiagnosticsCommands::showAlert(const QString& title, const QString& text)
+{
+    if (m_env.alert) {
+        m_env.alert(title, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, m_parent);
+    box.setInformativeText(text);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

@@ -1,0 +1,636 @@
+#include "Views/Settings/SettingsWindow.h"
+
+#include "App/AppNotifications.h"
+#include "App/Header/DisplaySettingsModel.h"
+#include "App/Settings/AppUpdater.h"
+#include "App/Settings/SettingsRules.h"
+#include "App/SettingsManager.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "App/State/AppState.h"
+#include "App/Theme/LumvexTheme.h"
+#include "Editing/ImageAdjustments.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/TextStyle.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Settings/Stepper.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using Token = LumvexTheme::Token;
+using Language = SettingsManager::AppLanguage;
+
+// A grouped form: the sections stand out from the page, lighter than it in
+// both looks (white on grey; dark grey on near-black), so a text field or a
+// check box keeps its own ground inside a dark section.
+QColor sectionColor(const QWidget* window)
+{
+    const QColor a = window->palette().color(QPalette::Window), b = window->palette().color(QPalette::Base);
+    return a.lightness() >= b.lightness() ? a : b;
+}
+
+QColor pageColor(const QWidget* window)
+{
+    const QColor a = window->palette().color(QPalette::Window), b = window->palette().color(QPalette::Base);
+    return a.lightness() < b.lightness() ? a : b;
+}
+
+// The rounded group behind a section's rows.
+class SectionPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        p.fillPath(path, sectionColor(window()));
+        p.setPen(ThemeColor::color(Token::line, this));
+        p.drawPath(path);
+    }
+};
+
+void setTextColor(QWidget* widget, const QColor& color)
+{
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) == color)
+        return;
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+template <typename T>
+void selectData(QComboBox* box, T value)
+{
+    const int index = box->findData(int(value));
+    if (index >= 0 && box->currentIndex() != index) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(index);
+    }
+}
+
+void setShown(QWidget* widget, bool shown)
+{
+    if (widget->isVisibleTo(widget->parentWidget()) != shown)
+        widget->setVisible(shown);
+}
+
+void setEnabledIfChanged(QWidget* widget, bool enabled)
+{
+    if (widget->isEnabled() != enabled)
+        widget->setEnabled(enabled);
+}
+
+void setToolTipIfChanged(QWidget* widget, const QString& tip)
+{
+    if (widget->toolTip() != tip)
+        widget->setToolTip(tip);
+}
+
+QHBoxLayout* hbox(QWidget* row)
+{
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    return layout;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(Environment environment, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_env(std::move(environment))
+{
+    setWindowTitle(Localization::text("设置"));
+    setAccessibleName(Localization::text("设置"));
+    setFixedSize(kWidth, kHeight);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The window paints the page; nothing over it fills its own ground.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+    m_content = new QWidget(m_scroll);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(20, 16, 20, 20);
+    m_column->setSpacing(6);
+    m_scroll->setWidget(m_content);
+
+    buildLanguage();
+    QVBoxLayout* viewer = addSection(Localization::text("默认看图软件"));
+    m_defaultViewer = new DefaultViewerSection(m_env.mimeDefaults, viewer->parentWidget());
+    viewer->addWidget(m_defaultViewer);
+    buildAppearance();
+    buildFileOperations();
+    buildKeyboard();
+    buildSlideshow();
+    buildBatch();
+    buildEditing();
+    buildUpdates();
+    m_column->addStretch();
+
+    AppState& state = m_env.state;
+    SettingsManager& settings = m_env.settings;
+    // A batch undo shows its progress in the status line, start to end.
+    for (auto signal : {&AppState::isEditingImageChanged, &AppState::blocksThemeSwitchChanged,
+                        &AppState::isTransferringChanged, &AppState::statusMessageChanged})
+        connect(&state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&m_env.layout, &MainWindowLayout::shownThemeChanged, this, [this] { m_refresh.schedule(); });
+    connect(&m_env.updater, &AppUpdater::changed, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::appLanguageChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::themeKindChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::appearanceModeChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::folderColorStyleChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::clayFolderPreviewOnNetworkChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::bulkConfirmThresholdChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::noTrashMoveModeChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::ctrlActsAsCommandChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::slideshowIntervalChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::confirmBeforeReplaceChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::editSaveBehaviorChanged, this, [this] { m_refresh.schedule(); });
+    connect(&settings, &SettingsManager::rememberedRotationCanvasModeChanged, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &SettingsWindow::restyle);
+    restyle();
+    refresh();
+}
+
+std::function<QWidget*(const PaneContext&)> SettingsWindow::paneFactory(DefaultViewerSection::Backend mimeDefaults)
+{
+    return [mimeDefaults](const PaneContext& context) -> QWidget* {
+        if (!context.settings)
+            return nullptr;
+        Environment env{context.state, *context.settings, context.layout, AppUpdater::shared()};
+        env.builtThemes = context.builtThemes;
+        env.builtThemes.insert(ThemeKind::classic);
+        env.relaunch = context.relaunch;
+        env.relaunchRefusal = context.relaunchRefusal;
+        env.mimeDefaults = mimeDefaults;
+        return new SettingsWindow(std::move(env));
+    };
+}
+
+QVBoxLayout* SettingsWindow::addSection(const QString& title)
+{
+    auto* heading = new QLabel(title, m_content);
+    heading->setFont(TextStyle::font(TextStyle::Style::headline, font()));
+    heading->setContentsMargins(4, m_titles.isEmpty() ? 0 : 12, 0, 2);
+    m_titles << heading;
+    m_column->addWidget(heading);
+    auto* panel = new SectionPanel(m_content);
+    m_panels << panel;
+    auto* rows = new QVBoxLayout(panel);
+    rows->setContentsMargins(12, 10, 12, 10);
+    rows->setSpacing(8);
+    m_column->addWidget(panel);
+    return rows;
+}
+
+QLabel* SettingsWindow::note(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(TextStyle::font(TextStyle::Style::caption, font()));
+    m_notes << label;
+    return label;
+}
+
+QWidget* SettingsWindow::rowWidget(QVBoxLayout* section)
+{
+    auto* row = new QWidget(section->parentWidget());
+    section->addWidget(row);
+    return row;
+}
+
+void SettingsWindow::buildLanguage()
+{
+    QVBoxLayout* section = addSection(Localization::text("语言"));
+    QWidget* picker = rowWidget(section);
+    QHBoxLayout* line = hbox(picker);
+    line->addWidget(new QLabel(Localization::text("界面语言"), picker));
+    line->addStretch();
+    m_language = new QComboBox(picker);
+    m_language->setAccessibleName(Localization::text("界面语言"));
+    for (const auto& choice : DisplaySettingsModel::languageChoices())
+        m_language->addItem(choice.title, int(choice.value));
+    line->addWidget(m_language);
+    connect(m_language, &QComboBox::activated, this, [this](int index) {
+        const auto language = Language(m_language->itemData(index).toInt());
+        if (language != m_env.settings.appLanguage())
+            m_env.settings.setAppLanguage(language);
+    });
+
+    m_relaunchRow = rowWidget(section);
+    QHBoxLayout* relaunch = hbox(m_relaunchRow);
+    relaunch->addWidget(note(Localization::text("重新打开 Lumvex 后生效。"), m_relaunchRow), 1);
+    m_relaunch = new QPushButton(Localization::text("立即重新打开"), m_relaunchRow);
+    relaunch->addWidget(m_relaunch);
+    connect(m_relaunch, &QPushButton::clicked, this, [this] {
+        if (m_env.relaunch)
+            m_env.relaunch();
+    });
+}
+
+void SettingsWindow::buildAppearance()
+{
+    QVBoxLayout* section = addSection(Localization::text("外观"));
+    QWidget* picker = rowWidget(section);
+    QHBoxLayout* line = hbox(picker);
+    line->addWidget(new QLabel(Localization::text("主题"), picker));
+    line->addStretch();
+    m_theme = new QComboBox(picker);
+    m_theme->setAccessibleName(Localization::text("主题"));
+    for (const auto& choice : DisplaySettingsModel::themeChoices(m_env.builtThemes))
+        m_theme->addItem(choice.title, int(choice.value));
+    line->addWidget(m_theme);
+    connect(m_theme, &QComboBox::activated, this, [this](int index) {
+        const auto kind = ThemeKind(m_theme->itemData(index).toInt());
+        if (kind != m_env.settings.themeKind())
+            m_env.settings.setThemeKind(kind);
+    });
+
+    m_editingNote = note(Localization::text("正在编辑图片（标注、裁剪或调整），完成或取消后才能切换主题。"), section->parentWidget());
+    section->addWidget(m_editingNote);
+    m_reopenRow = rowWidget(section);
+    QHBoxLayout* reopen = hbox(m_reopenRow);
+    reopen->addWidget(note(Localization::text("新主题在重新打开窗口后生效。"), m_reopenRow), 1);
+    m_reopen = new QPushButton(Localization::text("立即重新打开窗口"), m_reopenRow);
+    reopen->addWidget(m_reopen);
+    connect(m_reopen, &QPushButton::clicked, this,
+            [] { AppNotifications::instance().post(AppNotifications::reopenMainWindowName); });
+
+    QWidget* modes = rowWidget(section);
+    QHBoxLayout* modeLine = hbox(modes);
+    modeLine->addWidget(new QLabel(Localization::text("颜色模式"), modes));
+    modeLine->addStretch();
+    // A segmented control: three joined buttons, one checked.
+    auto* segments = new QHBoxLayout;
+    segments->setSpacing(0);
+    m_appearance = new QButtonGroup(this);
+    m_appearance->setExclusive(true);
+    for (AppearanceMode mode : EnumCases<AppearanceMode>::all) {
+        auto* button = new QPushButton(LumvexTheme::title(mode), modes);
+        button->setCheckable(true);
+        button->setAccessibleName(Localization::text("颜色模式") + QStringLiteral(" ") + LumvexTheme::title(mode));
+        m_appearance->addButton(button, int(mode));
+        segments->addWidget(button);
+    }
+    modeLine->addLayout(segments);
+    connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
+        styleSegments();
+        if (AppearanceMode(id) != m_env.settings.appearanceMode())
+            m_env.settings.setAppearanceMode(AppearanceMode(id));
+    });
+
+    m_clayRow = rowWidget(section);
+    auto* clay = new QVBoxLayout(m_clayRow);
+    clay->setContentsMargins(0, 0, 0, 0);
+    clay->setSpacing(4);
+    m_clay = new QCheckBox(Localization::text("网络盘上显示文件夹预览"), m_clayRow);
+    clay->addWidget(m_clay);
+    clay->addWidget(note(Localization::text("立体黏土主题会读每个子文件夹里最新的三张图，画在文件夹上。网络盘上每读一个文件都要等网络，默认不读，文件夹显示为空。"),
+                         m_clayRow));
+    connect(m_clay, &QCheckBox::clicked, this, [this](bool on) {
+        if (on != m_env.settings.clayFolderPreviewOnNetwork())
+            m_env.settings.setClayFolderPreviewOnNetwork(on);
+    });
+
+    QWidget* colors = rowWidget(section);
+    QHBoxLayout* colorLine = hbox(colors);
+    colorLine->addWidget(new QLabel(Localization::text("文件夹颜色"), colors));
+    colorLine->addStretch();
+    m_folderColors = new QButtonGroup(this);
+    for (const auto& choice : DisplaySettingsModel::folderColorChoices()) {
+        auto* radio = new QRadioButton(choice.title, colors);
+        m_folderColors->addButton(radio, int(choice.value));
+        colorLine->addWidget(radio);
+    }
+    connect(m_folderColors, &QButtonGroup::idClicked, this, [this](int id) {
+        const auto style = SettingsManager::FolderColorStyle(id);
+        if (style != m_env.settings.folderColorStyle())
+            m_env.settings.setFolderColorStyle(style);
+    });
+}
+
+void SettingsWindow::buildFileOperations()
+{
+    QVBoxLayout* section = addSection(Localization::text("文件操作"));
+    QWidget* threshold = rowWidget(section);
+    QHBoxLayout* line = hbox(threshold);
+    line->setSpacing(4);
+    line->addWidget(new QLabel(Localization::text("一次超过"), threshold));
+    m_threshold = new QLineEdit(threshold);
+    m_threshold->setFixedWidth(60);
+    m_threshold->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_threshold->setAccessibleName(Localization::text("确认数量"));
+    line->addWidget(m_threshold);
+    m_thresholdStepper = new Stepper(Localization::text("确认数量"), threshold);
+    line->addWidget(m_thresholdStepper);
+    line->addWidget(new QLabel(Localization::text("项时先确认"), threshold));
+    line->addStretch();
+    connect(m_threshold, &QLineEdit::editingFinished, this, &SettingsWindow::commitThreshold);
+    connect(m_thresholdStepper, &Stepper::stepped, this, [this](int direction) {
+        // A typed value not yet committed counts first.
+        commitThreshold();
+        const int value = std::clamp(m_env.settings.bulkConfirmThreshold() + direction * SettingsRules::kThresholdStep,
+                                     SettingsRules::kThresholdMinimum, SettingsRules::kThresholdMaximum);
+        if (value != m_env.settings.bulkConfirmThreshold())
+            m_env.settings.setBulkConfirmThreshold(value);
+    });
+    section->addWidget(note(Localization::text("复制、移动（含粘贴和拖放）的项目数超过这个数量时，开始前先弹窗确认。默认 ")
+                                + QLocale().toString(SettingsRules::kThresholdDefault) + Localization::text("。"),
+                            section->parentWidget()));
+
+    QWidget* noTrash = rowWidget(section);
+    auto* noTrashColumn = new QVBoxLayout(noTrash);
+    noTrashColumn->setContentsMargins(0, 0, 0, 0);
+    noTrashColumn->setSpacing(4);
+    const QString noTrashTitle = Localization::text("从网盘等没有废纸篓的磁盘移动时");
+    noTrashColumn->addWidget(new QLabel(noTrashTitle, noTrash));
+    m_noTrash = new QComboBox(noTrash);
+    m_noTrash->setAccessibleName(noTrashTitle);
+    m_noTrash->addItem(Localization::text("下次移动时询问"), -1);
+    m_noTrash->addItem(Localization::text("复制核对无误后，直接从原磁盘删除"), int(NoTrashMoveMode::deleteOriginal));
+    m_noTrash->addItem(Localization::text("原件先备份到本机废纸篓，再从原磁盘删除"), int(NoTrashMoveMode::backupToLocalTrash));
+    noTrashColumn->addWidget(m_noTrash);
+    connect(m_noTrash, &QComboBox::activated, this, [this](int index) {
+        const int data = m_noTrash->itemData(index).toInt();
+        const std::optional<NoTrashMoveMode> mode =
+            data < 0 ? std::nullopt : std::optional<NoTrashMoveMode>(NoTrashMoveMode(data));
+        if (mode != m_env.settings.noTrashMoveMode())
+            m_env.settings.setNoTrashMoveMode(mode);
+    });
+    section->addWidget(note(Localization::text("网盘（NAS 等）没有废纸篓，移动后原件进不了废纸篓。直接删除：和文件管理器、资源管理器一致，复制完成并核对大小一致后才删。"
+                                               "备份到本机废纸篓：多一份可找回的备份，但大文件要多传一遍、占本机空间。两种方式都可以 Ctrl+Z 撤销。"),
+                            section->parentWidget()));
+}
+
+void SettingsWindow::commitThreshold()
+{
+    const std::optional<int> value = SettingsRules::parseCount(m_threshold->text(), QLocale(),
+                                                               SettingsRules::kThresholdMinimum,
+                                                               SettingsRules::kThresholdMaximum);
+    if (value && *value != m_env.settings.bulkConfirmThreshold())
+        m_env.settings.setBulkConfirmThreshold(*value);
+    // No number, or a clamped one: the field shows what is stored.
+    const QString shown = QLocale().toString(m_env.settings.bulkConfirmThreshold());
+    if (m_threshold->text() != shown)
+        m_threshold->setText(shown);
+}
+
+void SettingsWindow::buildKeyboard()
+{
+    QVBoxLayout* section = addSection(Localization::text("键盘"));
+    m_meta = new QCheckBox(Localization::text("Meta 组合键等同 Ctrl"), section->parentWidget());
+    section->addWidget(m_meta);
+    connect(m_meta, &QCheckBox::clicked, this, [this](bool on) {
+        if (on != m_env.settings.ctrlActsAsCommand())
+            m_env.settings.setCtrlActsAsCommand(on);
+    });
+    section->addWidget(note(Localization::text("只在缩略图网格或列表有焦点时生效：Meta+A 全选，Meta+C / X / V 拷贝 / 剪切 / 粘贴，Meta+Z 撤销，"
+                                               "Meta+Y 或 Meta+Shift+Z 重做。搜索框、地址栏里的 Meta 键保持系统原样。"),
+                            section->parentWidget()));
+}
+
+void SettingsWindow::buildSlideshow()
+{
+    QVBoxLayout* section = addSection(Localization::text("幻灯片放映"));
+    QWidget* row = rowWidget(section);
+    QHBoxLayout* line = hbox(row);
+    m_interval = new QLabel(row);
+    line->addWidget(m_interval);
+    m_intervalStepper = new Stepper(Localization::text("每张停留时间"), row);
+    line->addWidget(m_intervalStepper);
+    line->addStretch();
+    connect(m_intervalStepper, &Stepper::stepped, this, [this](int direction) {
+        const int value = std::clamp(m_env.settings.slideshowInterval() + direction, SettingsRules::kIntervalMinimum,
+                                     SettingsRules::kIntervalMaximum);
+        if (value != m_env.settings.slideshowInterval())
+            m_env.settings.setSlideshowInterval(value);
+    });
+    section->addWidget(note(Localization::text("“图片 › 幻灯片放映”（Ctrl+Shift+F）：空格暂停 / 继续，← / → 切换，Esc 或点击退出。"),
+                            section->parentWidget()));
+}
+
+void SettingsWindow::buildBatch()
+{
+    QVBoxLayout* section = addSection(Localization::text("批量处理"));
+    m_confirmReplace = new QCheckBox(Localization::text("替换原图前需要确认"), section->parentWidget());
+    section->addWidget(m_confirmReplace);
+    connect(m_confirmReplace, &QCheckBox::clicked, this, [this](bool on) {
+        if (on != m_env.settings.confirmBeforeReplace())
+            m_env.settings.setConfirmBeforeReplace(on);
+    });
+    section->addWidget(note(Localization::text("替换时原图会先移到废纸篓（可放回），再写入处理结果。"), section->parentWidget()));
+}
+
+void SettingsWindow::buildEditing()
+{
+    QVBoxLayout* section = addSection(Localization::text("编辑（裁剪等）"));
+    QWidget* behaviors = rowWidget(section);
+    QHBoxLayout* line = hbox(behaviors);
+    auto* label = new QLabel(Localization::text("保存方式"), behaviors);
+    line->addWidget(label, 0, Qt::AlignTop);
+    line->addStretch();
+    auto* radios = new QVBoxLayout;
+    radios->setSpacing(4);
+    m_saveBehavior = new QButtonGroup(this);
+    for (auto behavior : EnumCases<SettingsManager::EditSaveBehavior>::all) {
+        auto* radio = new QRadioButton(SettingsManager::title(behavior), behaviors);
+        m_saveBehavior->addButton(radio, int(behavior));
+        radios->addWidget(radio);
+    }
+    line->addLayout(radios);
+    connect(m_saveBehavior, &QButtonGroup::idClicked, this, [this](int id) {
+        const auto behavior = SettingsManager::EditSaveBehavior(id);
+        if (behavior != m_env.settings.editSaveBehavior())
+            m_env.settings.setEditSaveBehavior(behavior);
+    });
+
+    QWidget* rotation = rowWidget(section);
+    QHBoxLayout* rotationLine = hbox(rotation);
+    const QString rotationTitle = Localization::text("旋转画布");
+    rotationLine->addWidget(new QLabel(rotationTitle, rotation));
+    rotationLine->addStretch();
+    m_rotation = new QComboBox(rotation);
+    m_rotation->setAccessibleName(rotationTitle);
+    m_rotation->addItem(Localization::text("每次询问"), -1);
+    for (RotationCanvasMode mode : EnumCases<RotationCanvasMode>::all)
+        m_rotation->addItem(title(mode), int(mode));
+    rotationLine->addWidget(m_rotation);
+    connect(m_rotation, &QComboBox::activated, this, [this](int index) {
+        const int data = m_rotation->itemData(index).toInt();
+        const std::optional<RotationCanvasMode> mode =
+            data < 0 ? std::nullopt : std::optional<RotationCanvasMode>(RotationCanvasMode(data));
+        if (mode != m_env.settings.rememberedRotationCanvasMode())
+            m_env.settings.setRememberedRotationCanvasMode(mode);
+    });
+    m_overwriteNote = note(Localization::text("覆盖时原图会先移到废纸篓（可放回），再写入编辑结果。"), section->parentWidget());
+    section->addWidget(m_overwriteNote);
+}
+
+void SettingsWindow::buildUpdates()
+{
+    QVBoxLayout* section = addSection(Localization::text("软件更新"));
+    QWidget* parent = section->parentWidget();
+    m_autoCheck = new QCheckBox(Localization::text("自动检查更新"), parent);
+    m_autoDownload = new QCheckBox(Localization::text("自动下载并安装更新"), parent);
+    section->addWidget(m_autoCheck);
+    section->addWidget(m_autoDownload);
+    connect(m_autoCheck, &QCheckBox::clicked, this,
+            [this](bool on) { m_env.updater.setAutomaticallyChecksForUpdates(on); });
+    connect(m_autoDownload, &QCheckBox::clicked, this,
+            [this](bool on) { m_env.updater.setAutomaticallyDownloadsUpdates(on); });
+    QWidget* row = rowWidget(section);
+    QHBoxLayout* line = hbox(row);
+    m_version = new QLabel(Localization::text("当前版本 ") + SettingsRules::appVersion(), row);
+    m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(m_version);
+    line->addStretch();
+    m_checkNow = new QPushButton(Localization::text("立即检查"), row);
+    line->addWidget(m_checkNow);
+    connect(m_checkNow, &QPushButton::clicked, this, [this] { m_env.updater.checkForUpdates(); });
+    section->addWidget(note(AppUpdater::updateNote(), parent));
+}
+
+void SettingsWindow::refresh()
+{
+    const SettingsManager& settings = m_env.settings;
+    const AppState& state = m_env.state;
+
+    selectData(m_language, settings.appLanguage());
+    const bool relaunchRow = SettingsRules::showsRelaunchRow(settings.appLanguage(), settings.launchLanguage());
+    setShown(m_relaunchRow, relaunchRow && bool(m_env.relaunch));
+    const QString refusal = m_env.relaunchRefusal ? m_env.relaunchRefusal() : QString();
+    setEnabledIfChanged(m_relaunch, refusal.isEmpty());
+    setToolTipIfChanged(m_relaunch, refusal);
+
+    // The picker shows the stored theme; one without a shell shows Classic.
+    const ThemeKind stored = settings.themeKind();
+    selectData(m_theme, m_env.builtThemes.contains(stored) ? stored : ThemeKind::classic);
+    setEnabledIfChanged(m_theme, SettingsRules::themePickerEnabled(state.isEditingImage()));
+    const SettingsRules::ThemeRow themeRow =
+        SettingsRules::themeRow(state.isEditingImage(), m_env.layout.shownTheme(), stored);
+    setShown(m_editingNote, themeRow == SettingsRules::ThemeRow::editingNote);
+    setShown(m_reopenRow, themeRow == SettingsRules::ThemeRow::reopen);
+    setEnabledIfChanged(m_reopen, !state.blocksThemeSwitch());
+    setToolTipIfChanged(m_reopen, SettingsRules::reopenToolTip(state.blocksThemeSwitch()));
+
+    if (QAbstractButton* mode = m_appearance->button(int(settings.appearanceMode())); mode && !mode->isChecked()) {
+        mode->setChecked(true);
+        styleSegments();
+    }
+    setShown(m_clayRow, SettingsRules::showsClaySwitch(stored));
+    if (m_clay->isChecked() != settings.clayFolderPreviewOnNetwork())
+        m_clay->setChecked(settings.clayFolderPreviewOnNetwork());
+    if (QAbstractButton* color = m_folderColors->button(int(settings.folderColorStyle())); color && !color->isChecked())
+        color->setChecked(true);
+
+    if (!m_threshold->hasFocus()) {
+        const QString shown = QLocale().toString(settings.bulkConfirmThreshold());
+        if (m_threshold->text() != shown)
+            m_threshold->setText(shown);
+    }
+    m_thresholdStepper->setLimits(settings.bulkConfirmThreshold() <= SettingsRules::kThresholdMinimum,
+                                  settings.bulkConfirmThreshold() >= SettingsRules::kThresholdMaximum);
+    const std::optional<NoTrashMoveMode> noTrash = settings.noTrashMoveMode();
+    selectData(m_noTrash, noTrash ? int(*noTrash) : -1);
+    if (m_meta->isChecked() != settings.ctrlActsAsCommand())
+        m_meta->setChecked(settings.ctrlActsAsCommand());
+
+    const QString interval = Localization::format("每张停留 %lld 秒", qint64(settings.slideshowInterval()));
+    if (m_interval->text() != interval)
+        m_interval->setText(interval);
+    m_intervalStepper->setLimits(settings.slideshowInterval() <= SettingsRules::kIntervalMinimum,
+                                 settings.slideshowInterval() >= SettingsRules::kIntervalMaximum);
+    if (m_confirmReplace->isChecked() != settings.confirmBeforeReplace())
+        m_confirmReplace->setChecked(settings.confirmBeforeReplace());
+
+    if (QAbstractButton* save = m_saveBehavior->button(int(settings.editSaveBehavior())); save && !save->isChecked())
+        save->setChecked(true);
+    const std::optional<RotationCanvasMode> rotation = settings.rememberedRotationCanvasMode();
+    selectData(m_rotation, rotation ? int(*rotation) : -1);
+    setShown(m_overwriteNote, SettingsRules::showsOverwriteNote(settings.editSaveBehavior()));
+
+    // The updater has no controller: everything off, the note says why.
+    const AppUpdater& updater = m_env.updater;
+    if (m_autoCheck->isChecked() != updater.automaticallyChecksForUpdates())
+        m_autoCheck->setChecked(updater.automaticallyChecksForUpdates());
+    if (m_autoDownload->isChecked() != updater.automaticallyDownloadsUpdates())
+        m_autoDownload->setChecked(updater.automaticallyDownloadsUpdates());
+    setEnabledIfChanged(m_autoCheck, updater.isAvailable());
+    setEnabledIfChanged(m_autoDownload, updater.isAvailable() && updater.automaticallyChecksForUpdates());
+    setEnabledIfChanged(m_checkNow, updater.isAvailable() && updater.canCheckForUpdates());
+}
+
+void SettingsWindow::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), pageColor(this));
+}
+
+bool SettingsWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    // A watermark editor may have opened or closed meanwhile.
+    if (event->type() == QEvent::WindowActivate)
+        m_refresh.schedule();
+    return QWidget::event(event);
+}
+
+void SettingsWindow::restyle()
+{
+    if (!m_version)
+        return; // still being built
+    const QColor secondary = ThemeColor::color(Token::textSecondary, this);
+    for (QLabel* label : std::as_const(m_notes))
+        setTextColor(label, secondary);
+    for (QLabel* title : std::as_const(m_titles))
+        setTextColor(title, secondary);
+    setTextColor(m_version, secondary);
+    for (QWidget* panel : std::as_const(m_panels))
+        panel->update();
+    styleSegments();
+}
+
+void SettingsWindow::styleSegments()
+{
+    // The chosen segment in the highlight colour: a pressed button alone
+    // hardly shows in the dark look.
+    if (!m_appearance)
+        return;
+    const QPalette base = palette();
+    for (QAbstractButton* button : m_appearance->buttons()) {
+        QPalette p;
+        if (button->isChecked()) {
+            p.setColor(QPalette::Button, base.color(QPalette::Highlight));
+            p.setColor(QPalette::ButtonText, base.color(QPalette::HighlightedText));
+        }
+        button->setPalette(p);
+    }
+}

@@ -1,0 +1,156 @@
+#include "Views/Settings/DiagnosticsCommands.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Alert {
+    QString title;
+    QString text;
+};
+
+class DiagnosticsCommandsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QList<Alert> alerts;
+    QStringList revealed;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        // Logs and reports of this test only.
+        qputenv("XDG_STATE_HOME", dir.filePath(QStringLiteral("state")).toUtf8());
+    }
+
+    DiagnosticsCommands::Environment environment()
+    {
+        DiagnosticsCommands::Environment env;
+        env.alert = [this](const QString& title, const QString& text) { alerts.append({title, text}); };
+        env.reveal = [this](const QString& path) { revealed << path; };
+        return env;
+    }
+
+    // An xdg-email that writes its arguments into a file.
+    QString fakeMailTool(int status)
+    {
+        const QString bin = dir.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        const QString script = bin + QStringLiteral("/xdg-email");
+        QFile file(script);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\nexit %2\n")
+                       .arg(dir.filePath(QStringLiteral("mail-args")))
+                       .arg(status)
+                       .toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return bin;
+    }
+};
+
+} // namespace
+
+// With a mail program set, xdg-email gets the mailto link; without one, or
+// without xdg-email, an alert gives the address.
+TEST_F(DiagnosticsCommandsTest, FeedbackOpensTheMailProgramElseTellsTheAddress)
+{
+    struct Case {
+        bool handler;
+        bool tool;
+        bool opened;
+    };
+    for (const Case c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        alerts.clear();
+        QFile::remove(dir.filePath(QStringLiteral("mail-args")));
+        DiagnosticsCommands::Environment env = environment();
+        env.hasMailHandler = [c] { return c.handler; };
+        env.searchPath = c.tool ? fakeMailTool(0) : dir.filePath(QStringLiteral("empty"));
+        DiagnosticsCommands commands(env);
+        QSignalSpy finished(&commands, &DiagnosticsCommands::feedbackFinished);
+        commands.sendFeedback(nullptr);
+        ASSERT_TRUE(finished.wait(10000));
+        EXPECT_EQ(finished.at(0).at(0).toBool(), c.opened);
+        if (c.opened) {
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(dir.filePath(QStringLiteral("mail-args"))); }));
+            QFile args(dir.filePath(QStringLiteral("mail-args")));
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return args.size() > 0; }));
+            ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+            const QString link = QString::fromUtf8(args.readAll()).trimmed();
+            EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:"))) << link.toStdString();
+            EXPECT_TRUE(link.contains(QStringLiteral("?subject=")));
+            EXPECT_FALSE(link.contains(QLatin1Char(' ')));
+            EXPECT_TRUE(alerts.isEmpty());
+        } else {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts[0].title, QStringLiteral("没能打开邮件程序"));
+            EXPECT_TRUE(alerts[0].text.startsWith(QStringLiteral("请把问题描述和诊断 zip 发送到 ")));
+        }
+    }
+}
+
+// The archive is written on the worker and revealed; a folder it cannot
+// write into gives the alert and nothing at the chosen name; cancelling the
+// dialog starts nothing.
+TEST_F(DiagnosticsCommandsTest, ExportRevealsTheArchiveOrTellsWhy)
+{
+    const QString good = dir.filePath(QStringLiteral("out/诊断.zip"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    // A folder that is gone by the time the archive is written.
+    const QString bad = dir.filePath(QStringLiteral("gone/诊断.zip"));
+
+    for (const QString& destination : {good, bad, QString()}) {
+        alerts.clear();
+        revealed.clear();
+        DiagnosticsCommands::Environment env = environment();
+        env.chooseDestination = [destination](QWidget*) { return destination; };
+        DiagnosticsCommands commands(env);
+        QSignalSpy finished(&commands, &DiagnosticsCommands::exportFinished);
+        commands.exportInteractively(nullptr);
+        if (destination.isEmpty()) {
+            EXPECT_FALSE(commands.isExporting());
+            EXPECT_FALSE(finished.wait(200));
+            continue;
+        }
+        ASSERT_TRUE(finished.wait(20000));
+        if (destination == good) {
+            EXPECT_EQ(revealed, QStringList{good});
+            EXPECT_GT(QFileInfo(good).size(), 0);
+            EXPECT_TRUE(alerts.isEmpty());
+        } else {
+            EXPECT_TRUE(revealed.isEmpty());
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts[0].title, QStringLiteral("没能导出诊断信息"));
+            EXPECT_FALSE(alerts[0].text.isEmpty());
+            EXPECT_FALSE(QFileInfo::exists(bad));
+        }
+    }
+}
+
+// Quitting cancels an export still running and waits for it: nothing is
+// reported afterwards.
+TEST_F(DiagnosticsCommandsTest, ShutdownJoinsARunningExport)
+{
+    DiagnosticsCommands::Environment env = environment();
+    const QString target = dir.filePath(QStringLiteral("late.zip"));
+    env.chooseDestination = [target](QWidget*) { return target; };
+    DiagnosticsCommands commands(env);
+    QSignalSpy finished(&commands, &DiagnosticsCommands::exportFinished);
+    commands.exportInteractively(nullptr);
+    commands.shutdown();
+    QApplication::processEvents();
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_FALSE(commands.isExporting());
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(revealed.isEmpty());
+    // Nothing half-written beside the target.
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.endsWith(QStringLiteral(".tmp"))) << name.toStdString();
+}

@@ -1,0 +1,330 @@
+#include "Views/MainWindow/Shell/ShellTestSupport.h"
+#include "Views/Settings/FakeMimeDefaults.h"
+
+#include "App/AppNotifications.h"
+#include "App/Settings/SettingsRules.h"
+#include "App/Shell/MenuCommands.h"
+#include "Views/MainWindow/Header/BrowserHeaderView.h"
+#include "Views/MainWindow/Header/CommandBarView.h"
+#include "Views/MainWindow/Header/DisplaySettingsPopover.h"
+#include "Views/Settings/SettingsWindow.h"
+#include "Views/Settings/Stepper.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace TestSupport;
+using Language = SettingsManager::AppLanguage;
+
+namespace {
+
+void choose(QComboBox* box, int value)
+{
+    const int index = box->findData(value);
+    ASSERT_GE(index, 0) << value;
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->setText(text);
+    Q_EMIT field->editingFinished();
+    field->clearFocus();
+}
+
+bool shown(QWidget* widget)
+{
+    return widget->isVisibleTo(widget->window());
+}
+
+} // namespace
+
+class SettingsWindowFixture : public ShellFixture {
+protected:
+    std::shared_ptr<MimeTable> table = std::make_shared<MimeTable>();
+    MainWindow* window = nullptr;
+
+    LumvexApp::Options settingsOptions()
+    {
+        LumvexApp::Options o = options();
+        o.panes = allPanes();
+        o.panes.header = BrowserHeaderView::paneFactory();
+        auto shared = table;
+        o.panes.settingsWindow =
+            SettingsWindow::paneFactory([shared] { return std::make_unique<FakeMimeDefaults>(shared); });
+        o.shells[ThemeKind::aurora] = [](const PaneContext& c, QWidget* p) -> ThemeShell* {
+            return new StandInShell(ThemeKind::aurora, c.state, c.layout, p);
+        };
+        o.shells[ThemeKind::clay] = [](const PaneContext& c, QWidget* p) -> ThemeShell* {
+            return new StandInShell(ThemeKind::clay, c.state, c.layout, p);
+        };
+        o.executable = QStringLiteral("/bin/true");
+        return o;
+    }
+
+    SettingsWindow* openSettings(LumvexApp::Options o)
+    {
+        window = start(std::move(o));
+        window->commands().trigger(QStringLiteral("edit.settings"));
+        settle();
+        auto* settingsWindow = qobject_cast<SettingsWindow*>(app->windows().window(QStringLiteral("settings")));
+        if (settingsWindow) {
+            settingsWindow->defaultViewer()->waitForWork();
+            settingsWindow->refreshNow();
+        }
+        return settingsWindow;
+    }
+    SettingsWindow* openSettings() { return openSettings(settingsOptions()); }
+
+    AppState& state() { return *app->state(); }
+
+    void setAllOurs(int count)
+    {
+        QMutexLocker lock(&table->mutex);
+        table->defaults.clear();
+        const QStringList types = DefaultViewer::imageTypes();
+        for (int i = 0; i < types.size(); ++i)
+            table->defaults.insert(types[i], i < count ? QStringLiteral("lumvex.desktop") : QStringLiteral("eog.desktop"));
+    }
+};
+
+// The menu opens one fixed-size window with the store and the built themes;
+// a second request raises the same window.
+TEST_F(SettingsWindowFixture, OpensFromTheMenuWithTheStoreAndTheBuiltThemes)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), QSize(420, 600));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    QStringList themes;
+    for (int i = 0; i < w->themePicker()->count(); ++i)
+        themes << w->themePicker()->itemText(i);
+    EXPECT_EQ(themes, (QStringList{QStringLiteral("经典"), QStringLiteral("悬浮玻璃"), QStringLiteral("立体黏土")}));
+    EXPECT_TRUE(w->versionLabel()->text().startsWith(QStringLiteral("当前版本 ")));
+    EXPECT_TRUE(w->versionLabel()->text().endsWith(QStringLiteral("）")));
+    window->commands().trigger(QStringLiteral("edit.settings"));
+    settle();
+    EXPECT_EQ(app->windows().window(QStringLiteral("settings")), w);
+
+    // Every preference written by its control survives in a fresh store.
+    choose(w->noTrashPicker(), int(NoTrashMoveMode::backupToLocalTrash));
+    w->metaSwitch()->click();
+    w->confirmReplaceSwitch()->click();
+    w->saveBehaviorGroup()->button(int(SettingsManager::EditSaveBehavior::copy))->click();
+    choose(w->rotationPicker(), int(RotationCanvasMode::cropToFill));
+    w->appearanceGroup()->button(int(AppearanceMode::dark))->click();
+    w->folderColorGroup()->button(int(SettingsManager::FolderColorStyle::systemBlue))->click();
+    w->intervalStepper()->upButton()->click();
+    JsonSettingsFormat::waitForSaves();
+    SettingsManager reread(settings->filePath());
+    EXPECT_EQ(reread.noTrashMoveMode(), NoTrashMoveMode::backupToLocalTrash);
+    EXPECT_TRUE(reread.ctrlActsAsCommand());
+    EXPECT_FALSE(reread.confirmBeforeReplace());
+    EXPECT_EQ(reread.editSaveBehavior(), SettingsManager::EditSaveBehavior::copy);
+    EXPECT_EQ(reread.rememberedRotationCanvasMode(), RotationCanvasMode::cropToFill);
+    EXPECT_EQ(reread.appearanceMode(), AppearanceMode::dark);
+    EXPECT_EQ(reread.folderColorStyle(), SettingsManager::FolderColorStyle::systemBlue);
+    EXPECT_EQ(reread.slideshowInterval(), 4);
+    settle();
+    EXPECT_EQ(w->intervalLabel()->text(), QStringLiteral("每张停留 4 秒"));
+    // "每次询问" takes the stored choice away again.
+    choose(w->noTrashPicker(), -1);
+    EXPECT_EQ(settings->noTrashMoveMode(), std::nullopt);
+}
+
+// Typed counts are clamped, what is no number shows the stored value again,
+// and the stepper moves by ten within 1…10000.
+TEST_F(SettingsWindowFixture, ThresholdFieldAndStepper)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->thresholdField()->text(), QStringLiteral("50"));
+    EXPECT_EQ(w->thresholdField()->width(), 60);
+    struct Case {
+        const char* typed;
+        int stored;
+    };
+    const Case cases[] = {{"0", 1}, {"50000", 10000}, {"abc", 10000}, {"120", 120}, {"", 120},
+                          {"123456789012345678901234567890", 10000}, {"-3", 1}};
+    for (const Case& c : cases) {
+        type(w->thresholdField(), QString::fromUtf8(c.typed));
+        settle();
+        EXPECT_EQ(settings->bulkConfirmThreshold(), c.stored) << c.typed;
+        EXPECT_EQ(w->thresholdField()->text(), QLocale().toString(c.stored)) << c.typed;
+    }
+    w->thresholdStepper()->upButton()->click();
+    settle();
+    EXPECT_EQ(settings->bulkConfirmThreshold(), 11);
+    EXPECT_TRUE(w->thresholdStepper()->upButton()->autoRepeat());
+    w->thresholdStepper()->downButton()->click();
+    w->thresholdStepper()->downButton()->click();
+    settle();
+    EXPECT_EQ(settings->bulkConfirmThreshold(), 1);
+    EXPECT_FALSE(w->thresholdStepper()->downButton()->isEnabled());
+    // A typed value not yet committed counts before the step.
+    w->thresholdField()->setText(QStringLiteral("9995"));
+    w->thresholdStepper()->upButton()->click();
+    settle();
+    EXPECT_EQ(settings->bulkConfirmThreshold(), 10000);
+    EXPECT_FALSE(w->thresholdStepper()->upButton()->isEnabled());
+}
+
+// Editing disables the theme picker and its note replaces the reopen row; a
+// sheet alone leaves the picker on and disables reopening with its reason.
+TEST_F(SettingsWindowFixture, ThemeRowsFollowEditingAndSheets)
+{
+    LumvexApp::Options o = settingsOptions();
+    o.panes.batchSheet = [](const PaneContext&) { return new QDialog; };
+    SettingsWindow* w = openSettings(std::move(o));
+    ASSERT_TRUE(w);
+    ASSERT_EQ(layout->shownTheme(), settings->themeKind());
+    EXPECT_FALSE(shown(w->reopenRow()));
+    EXPECT_FALSE(shown(w->editingNote()));
+
+    state().setEditingImage(true);
+    settle();
+    EXPECT_FALSE(w->themePicker()->isEnabled());
+    EXPECT_TRUE(shown(w->editingNote()));
+    settings->setThemeKind(ThemeKind::clay);
+    settle();
+    EXPECT_FALSE(shown(w->reopenRow())) << "the editing note replaces it";
+    EXPECT_TRUE(shown(w->editingNote()));
+    state().setEditingImage(false);
+    settle();
+
+    EXPECT_TRUE(w->themePicker()->isEnabled());
+    EXPECT_TRUE(shown(w->reopenRow()));
+    EXPECT_TRUE(w->reopenButton()->isEnabled());
+    EXPECT_TRUE(w->reopenButton()->toolTip().isEmpty());
+
+    // Batch sheet only: picker on, reopen off with its reason.
+    state().setBatchSheetPresented(true);
+    settle();
+    EXPECT_TRUE(w->themePicker()->isEnabled());
+    EXPECT_FALSE(w->reopenButton()->isEnabled());
+    EXPECT_EQ(w->reopenButton()->toolTip(), QStringLiteral("先关闭批处理或压缩面板"));
+    state().setBatchSheetPresented(false);
+    settle();
+
+    // Reopening rebuilds the window in the stored theme; the row goes.
+    QSignalSpy reopen(&AppNotifications::instance(), &AppNotifications::reopenMainWindow);
+    w->reopenButton()->click();
+    settle();
+    EXPECT_EQ(reopen.count(), 1);
+    EXPECT_EQ(layout->shownTheme(), ThemeKind::clay);
+    settle();
+    EXPECT_FALSE(shown(w->reopenRow()));
+
+    // Choosing the shown theme removes the row too.
+    choose(w->themePicker(), int(ThemeKind::aurora));
+    settle();
+    EXPECT_TRUE(shown(w->reopenRow()));
+    choose(w->themePicker(), int(ThemeKind::clay));
+    settle();
+    EXPECT_FALSE(shown(w->reopenRow()));
+}
+
+// The Clay switch exists only for Clay and keeps its value when hidden; the
+// overwrite note only for overwriting; the update controls are off.
+TEST_F(SettingsWindowFixture, ConditionalRowsAndInertUpdates)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    settings->setThemeKind(ThemeKind::clay);
+    settle();
+    ASSERT_TRUE(shown(w->clayRow()));
+    w->claySwitch()->click();
+    EXPECT_TRUE(settings->clayFolderPreviewOnNetwork());
+    settings->setThemeKind(ThemeKind::aurora);
+    settle();
+    EXPECT_FALSE(shown(w->clayRow()));
+    EXPECT_TRUE(settings->clayFolderPreviewOnNetwork());
+
+    for (auto behavior : EnumCases<SettingsManager::EditSaveBehavior>::all) {
+        w->saveBehaviorGroup()->button(int(behavior))->click();
+        settle();
+        EXPECT_EQ(shown(w->overwriteNote()), behavior == SettingsManager::EditSaveBehavior::overwrite);
+    }
+
+    EXPECT_FALSE(w->autoCheckSwitch()->isEnabled());
+    EXPECT_FALSE(w->autoCheckSwitch()->isChecked());
+    EXPECT_FALSE(w->autoDownloadSwitch()->isEnabled());
+    EXPECT_FALSE(w->checkNowButton()->isEnabled());
+}
+
+// The relaunch row follows the chosen language; while work would be cut off
+// both reopen buttons (window and panel) are off and say why, and a relaunch
+// asked for anyway only beeps.
+TEST_F(SettingsWindowFixture, RelaunchIsRefusedWhileEditingAndChecksTheStoredLanguage)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(shown(w->relaunchRow()));
+    choose(w->languagePicker(), int(Language::en));
+    settle();
+    EXPECT_EQ(settings->appLanguage(), Language::en);
+    EXPECT_TRUE(shown(w->relaunchRow()));
+    EXPECT_TRUE(w->relaunchButton()->isEnabled());
+
+    state().setEditingImage(true);
+    settle();
+    const QString why = QStringLiteral("正在编辑、批处理、压缩或拷贝，完成或取消后才能重新打开。");
+    EXPECT_FALSE(w->relaunchButton()->isEnabled());
+    EXPECT_EQ(w->relaunchButton()->toolTip(), why);
+    auto* header = window->findChild<BrowserHeaderView*>();
+    ASSERT_TRUE(header);
+    header->commandBar()->toggleDisplaySettings();
+    settle();
+    DisplaySettingsPopover* popover = header->commandBar()->popover();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(popover->shownRows().contains(DisplaySettingsModel::Row::Relaunch));
+    EXPECT_FALSE(popover->relaunchButton()->isEnabled());
+    EXPECT_EQ(popover->relaunchButton()->toolTip(), why);
+    popover->close();
+
+    app->relaunch();
+    EXPECT_EQ(beeps, 1);
+    ASSERT_FALSE(app->isQuitting()) << "the windows are gone after a quit";
+    state().setEditingImage(false);
+    settle();
+    EXPECT_TRUE(w->relaunchButton()->isEnabled());
+
+    // The language did not reach the file: an alert, no quit.
+    JsonSettingsFormat::waitForSaves();
+    writeFile(settings->filePath(), QByteArrayLiteral("{}"));
+    app->relaunch();
+    ASSERT_FALSE(app->isQuitting()) << "the windows are gone after a quit";
+    ASSERT_FALSE(prompts.calls.isEmpty());
+    EXPECT_EQ(prompts.calls.last().kind, QStringLiteral("showWarning"));
+    EXPECT_TRUE(prompts.calls.last().paths.value(0).startsWith(QStringLiteral("没能保存界面语言设置：")));
+
+    // Stored again: the application quits for main() to start it anew.
+    settings->setAppLanguage(Language::en);
+    app->relaunch();
+    EXPECT_TRUE(app->hasQuit());
+    EXPECT_TRUE(LumvexApp::relaunchRequested());
+}
+
+// A relaunch whose executable has gone beeps and keeps running.
+TEST_F(SettingsWindowFixture, RelaunchWithoutTheExecutableBeeps)
+{
+    LumvexApp::Options o = settingsOptions();
+    o.executable = root.filePath(QStringLiteral("gone/lumvex"));
+    SettingsWindow* w = openSettings(std::move(o));
+    ASSERT_TRUE(w);
+    settings->setAppLanguage(Language::en);
+    app->relaunch();
+    EXPECT_EQ(beeps, 1);
+    ASSERT_FALSE(app->isQuitting()) << "the windows are gone after a quit";
+}
