@@ -60,4 +60,8 @@ QString nameOf(const QString& path);
 // cleaned path where the folder cannot be resolved.
 QString realItemPath(const QString& path);
 
+// A regular file of at most `limit` bytes, read without following a link
+// or blocking on a fifo; nothing otherwise. `modified` gets its mtime.
+std::optional<QByteArray> readSmallRegularFile(const QString& path, qint64 limit, qint64* modified = nullptr);
+
 } // namespace PosixFile

@@ -1,6 +1,7 @@
 #include "Services/DiagnosticsCollector.h"
 
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
 #include "Utilities/SystemErrorText.h"
 #include "Platform/StateDirectory.h"
 #include "Platform/ThreadPriority.h"
@@ -28,33 +29,6 @@ namespace {
 QString hashOf(const QByteArray& json)
 {
     return QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha256).left(6).toHex());
-}
-
-// A pending file: a regular file of ours, read without following links.
-std::optional<QByteArray> readPending(const QString& path, QDateTime* modified)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > DiagnosticsCollector::kPendingLimit) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    *modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec);
-    QByteArray data(st.st_size, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    data.truncate(got);
-    return data;
 }
 
 QStringList pendingFiles(const QString& folder)
@@ -222,8 +196,9 @@ void DiagnosticsCollector::collect(const QString& pending, const QString& stored
 
     for (const QString& name : std::as_const(names)) {
         const QString path = QDir(pending).filePath(name);
-        QDateTime modified = QDateTime::currentDateTime();
-        const std::optional<QByteArray> text = readPending(path, &modified);
+        qint64 mtime = QDateTime::currentSecsSinceEpoch();
+        const std::optional<QByteArray> text = PosixFile::readSmallRegularFile(path, kPendingLimit, &mtime);
+        const QDateTime modified = QDateTime::fromSecsSinceEpoch(mtime);
         if (!text) {
             // Not a regular file of ours (a link, a fifo, too big): drop it.
             ::unlink(QFile::encodeName(path).constData());

@@ -2,6 +2,7 @@
 
 #include "App/BuildInfo.h"
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
 #include "Services/DiagnosticsCollector.h"
 #include "Services/FileOperations.h"
 #include "Utilities/SystemErrorText.h"
@@ -26,30 +27,9 @@ namespace DiagnosticsExporter {
 
 namespace {
 
-// A small regular file, never through a link.
 std::optional<QByteArray> readSmallFile(const QString& path, qint64 limit)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray data(st.st_size, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < data.size()) {
-        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    data.truncate(got);
-    return data;
+    return PosixFile::readSmallRegularFile(path, limit);
 }
 
 QString osReleaseName()
