@@ -10,7 +10,7 @@ PACKAGES=(
   libvips-dev libvips-tools libheif-dev libheif1
   libexiv2-dev libraw-dev libsqlite3-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  shared-mime-info fonts-noto-cjk xdg-utils
+  shared-mime-info fonts-noto-cjk fonts-noto-cjk-extra xdg-utils
   googletest libgtest-dev libgmock-dev
   libglib2.0-bin libglib2.0-dev dbus-daemon
   libtiff-dev libzip-dev

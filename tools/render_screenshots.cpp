@@ -2,11 +2,19 @@
 // photos with Chinese names, light and dark, an empty folder, 10,000 files,
 // long names in the recent-folders menu, album mode and a 960 × 540 screen.
 //   render_screenshots [out-folder]   (default docs/screenshots)
+// With a theme, the window in that theme instead, light and dark, at
+// 1040 × 640 and 1600 × 1000: start screen, empty folder, 10,000 files as
+// grid, list and details, long names, the sidebar hidden, the dock, a status
+// message, both, each state of the information panel, viewer, comparison
+// and editing.
+//   render_screenshots out-folder --theme aurora
 // Everything it touches lives in a temporary home.
 #include "ToolSupport.h"
 
 #include "App/State/AppState.h"
 #include "App/LumvexApp.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "Utilities/RawValueEnum.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 
@@ -76,6 +84,115 @@ void closeMenus(const QList<QMenu*>& menus)
     settle(50);
 }
 
+// The themed set; see the top of the file.
+void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, const QString& out,
+                 const QString& trip, const QString& longName, const QString& empty, const QString& many)
+{
+    MainWindow* window = lumvex.showMainWindow();
+    AppState& state = *lumvex.state();
+    MainWindowLayout& layout = lumvex.layout();
+    const QString prefix = out + QLatin1Char('/') + rawValue(theme) + QLatin1Char('-');
+    auto show = [&](const QString& folder) {
+        state.navigateTo(folder);
+        waitScan(state);
+        settle();
+    };
+    auto reset = [&] {
+        state.setCompareImages(std::nullopt);
+        state.setEditingImage(false);
+        state.setViewerImage(std::nullopt);
+        state.setSelection({});
+        state.setSelectedFolders({});
+        state.setFocusedID(std::nullopt);
+        state.setViewMode(AppState::ViewMode::Grid);
+        state.setInfoPanelVisible(true);
+        layout.setSidebarVisible(true);
+        settle(400); // the dock and the status fade out
+    };
+    const QString photo = trip + QStringLiteral("/长城日出.jpg");
+    const QString second = trip + QStringLiteral("/故宫角楼.jpg");
+    auto recordOf = [&](const QString& path) -> std::optional<ImageRecord> {
+        for (const ImageRecord& r : state.images()) {
+            if (r.path == path)
+                return r;
+        }
+        return std::nullopt;
+    };
+    bool first = true;
+    for (const QSize size : {QSize(1040, 640), QSize(1600, 1000)}) {
+        window->resize(size);
+        for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+            settings.setAppearanceMode(mode);
+            settle();
+            const QString tag = QStringLiteral("%1x%2-%3-").arg(size.width()).arg(size.height())
+                                    .arg(mode == AppearanceMode::light ? QStringLiteral("light") : QStringLiteral("dark"));
+            auto save = [&](const char* name) {
+                settle(400);
+                const QString path = prefix + tag + QLatin1String(name) + QStringLiteral(".png");
+                if (!window->grab().toImage().save(path))
+                    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                else
+                    std::printf("%s\n", qPrintable(path));
+            };
+            if (first) {
+                // Before any folder: the start screen.
+                save("start");
+                first = false;
+            }
+            show(empty);
+            save("empty-folder");
+            show(many);
+            reset();
+            save("grid");
+            state.setSelection({many + QStringLiteral("/IMG_00001.jpg"), many + QStringLiteral("/IMG_00002.jpg"),
+                                many + QStringLiteral("/IMG_00007.jpg")});
+            state.setFocusedID(many + QStringLiteral("/IMG_00007.jpg"));
+            save("dock");
+            state.showStatus(QStringLiteral("已拷贝 3 项，到目标文件夹按 Ctrl+V 粘贴"));
+            save("dock-and-status");
+            state.setSelection({});
+            state.setFocusedID(std::nullopt);
+            save("status");
+            state.setViewMode(AppState::ViewMode::List);
+            save("list");
+            state.setViewMode(AppState::ViewMode::Details);
+            save("details");
+            reset();
+            show(longName);
+            const QString longFile = longName + QStringLiteral("/") +
+                QStringLiteral("在大理洱海边骑行时拍下的日落与晚霞以及远处苍山上的积雪和湖面倒影全景照片第一张.jpg");
+            state.setSelection({longFile});
+            state.setFocusedID(longFile);
+            save("long-names");
+            layout.setSidebarVisible(false);
+            save("sidebar-hidden");
+            reset();
+            show(trip);
+            save("card-no-file");
+            state.setSelection({photo, second});
+            state.setFocusedID(photo);
+            save("card-two-selected");
+            state.setSelection({photo});
+            settle(800); // the thumbnail comes in
+            save("card-details");
+            if (const auto record = recordOf(photo)) {
+                state.openViewer(*record);
+                settle(800);
+                save("viewer");
+                state.setEditingImage(true);
+                save("editing");
+                state.setEditingImage(false);
+                if (const auto other = recordOf(second)) {
+                    state.setCompareImages(AppState::ComparePair{*record, *other});
+                    settle(800);
+                    save("compare");
+                }
+            }
+            reset();
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,6 +201,9 @@ int main(int argc, char** argv)
     ToolSupport::useTemporaryDesktop(home);
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    std::optional<ThemeKind> theme;
+    if (argc > 3 && QByteArray(argv[2]) == "--theme")
+        theme = fromRawValue<ThemeKind>(QString::fromLocal8Bit(argv[3]));
     QDir().mkpath(out);
 
     // The generated library.
@@ -120,6 +240,18 @@ int main(int argc, char** argv)
     const Album album = stores.database.createAlbum(QStringLiteral("春节 & 家人"));
     stores.database.createAlbum(QStringLiteral("猫"));
     LumvexApp::Options options = stores.options(pictures);
+    if (theme) {
+        for (const char* name : {"在大理洱海边骑行时拍下的日落与晚霞以及远处苍山上的积雪和湖面倒影全景照片第一张.jpg",
+                                 "丽江古城.jpg", "玉龙雪山.jpg"})
+            photo(1200, 800, ++seed).save(longName + QLatin1Char('/') + QString::fromUtf8(name), nullptr, 85);
+        options.shells = LumvexApp::themeShells();
+        settings.setThemeKind(*theme);
+        LumvexApp lumvex(options);
+        renderTheme(*theme, lumvex, settings, out, trip, longName, empty, many);
+        lumvex.quit();
+        return 0;
+    }
+    settings.setThemeKind(ThemeKind::classic);
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1200, 760);

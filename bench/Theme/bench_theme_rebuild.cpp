@@ -1,49 +1,84 @@
-// Main-thread time of a shell rebuild: from the request to the next painted
-// frame of the window, and one refresh of the menu bar, with a folder of many files shown against an empty
-// folder, in the same process (offscreen).
+// Main-thread time of a theme switch with the real panes: from the reopen
+// request to the end of the window's next paint (the frame change of a
+// shell without a title bar included), in the grid and in the details
+// table, with a folder of many files shown against an empty folder, in the
+// same process (offscreen). Every pair of themes that has a shell is
+// switched both ways; with Classic alone, Classic → Classic (a rebuild).
+// Also one refresh of the menu bar.
 //   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
 #include "AppStores.h"
 #include "BenchSupport.h"
 
-#include "App/AppPrompts.h"
 #include "App/State/AppState.h"
-#include "App/DesktopServices.h"
 #include "App/LumvexApp.h"
-#include "App/Shell/MainWindowLayout.h"
 #include "App/SettingsManager.h"
-#include "Database/DatabaseManager.h"
-#include "Utilities/JsonSettingsFormat.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace BenchSupport;
 
 namespace {
 
-// Rebuilds of the shown theme, each timed to the end of the next paint.
-std::vector<double> measure(MainWindow* window, int runs)
+// The themed shells this build has, by theme.
+void registerThemedShells(LumvexApp::Options& options)
+{
+    options.shells = LumvexApp::themeShells();
+}
+
+// Switches to `to` through the settings and a reopen request, as the
+// display settings do; timed to the end of the next paint.
+double switchTo(LumvexApp& lumvex, MainWindow* window, ThemeKind to)
+{
+    SettingsManager& settings = *lumvex.options().settings;
+    QElapsedTimer t;
+    t.start();
+    settings.setThemeKind(to);
+    if (window->content()->shownTheme() == window->content()->builtTheme(to))
+        window->content()->rebuild(to); // the same shell: a plain rebuild
+    else
+        window->content()->reopenWithSelectedTheme();
+    QApplication::processEvents();
+    window->repaint();
+    const double ms = t.nsecsElapsed() / 1e6;
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return ms;
+}
+
+// Medians of `runs` switches from → to and back.
+std::pair<double, double> measure(LumvexApp& lumvex, MainWindow* window, ThemeKind from, ThemeKind to, int runs)
+{
+    std::vector<double> there;
+    std::vector<double> back;
+    switchTo(lumvex, window, from);
+    for (int i = 0; i < runs + 2; ++i) {
+        const double a = switchTo(lumvex, window, to);
+        const double b = switchTo(lumvex, window, from);
+        if (i >= 2) { // the first rounds warm caches up
+            there.push_back(a);
+            back.push_back(b);
+        }
+    }
+    return {median(there), median(back)};
+}
+
+// A repaint of the whole window without a switch: what the first paint
+// after a switch costs in any case.
+double repaintOnly(MainWindow* window, int runs)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        window->content()->rebuild(window->content()->shownTheme());
-        QApplication::processEvents();
         window->repaint();
         ms.push_back(t.nsecsElapsed() / 1e6);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    return ms;
+    return median(ms);
 }
 
 } // namespace
@@ -63,31 +98,60 @@ int main(int argc, char** argv)
 
     AppStores stores(root.path());
     LumvexApp::Options options = stores.options(none);
-    auto standIn = [](const PaneContext&) -> QWidget* { return new QLabel(QStringLiteral("pane")); };
-    options.panes.sidebar = standIn;
-    options.panes.browser = standIn;
-    options.panes.infoPanel = standIn;
-    options.panes.viewer = standIn;
-    options.panes.compare = standIn;
+    options.panes = LumvexApp::classicPanes();
     // Never opened here; present so the menu rules run in full.
     options.panes.batchSheet = [](const PaneContext&) -> QDialog* { return nullptr; };
     options.panes.videoCompressSheet = [](const PaneContext&) -> QDialog* { return nullptr; };
     options.panes.watermarkEditor = [](const PaneContext&, const QString&) -> QWidget* { return nullptr; };
+    registerThemedShells(options);
+    std::vector<ThemeKind> themes{ThemeKind::classic};
+    for (const auto& [kind, maker] : options.shells) {
+        if (maker && kind != ThemeKind::classic)
+            themes.push_back(kind);
+    }
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
+    window->resize(1600, 1000);
     AppState& state = *lumvex.state();
 
     auto show = [&](const QString& folder, int expected) {
         state.navigateTo(folder);
         if (!waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == expected; }))
             std::fprintf(stderr, "the folder did not load\n");
+        QApplication::processEvents();
+        window->repaint();
     };
-    show(none, 0);
-    measure(window, 3);
-    const double empty = median(measure(window, runs));
-    show(many, count);
-    measure(window, 3);
-    const double full = median(measure(window, runs));
+
+    // Classic → Classic when it is the only shell; else Classic ↔ each theme.
+    std::vector<std::pair<ThemeKind, ThemeKind>> pairs;
+    if (themes.size() == 1)
+        pairs.emplace_back(ThemeKind::classic, ThemeKind::classic);
+    for (size_t i = 1; i < themes.size(); ++i)
+        pairs.emplace_back(ThemeKind::classic, themes[i]);
+
+    for (AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::Details}) {
+        state.setViewMode(mode);
+        const char* modeName = mode == AppState::ViewMode::Grid ? "grid" : "details";
+        for (const auto& [from, to] : pairs) {
+            show(none, 0);
+            const auto [emptyThere, emptyBack] = measure(lumvex, window, from, to, runs);
+            const double emptyPaint = repaintOnly(window, runs);
+            show(many, count);
+            // The middle of the folder is selected and scrolled to, as after browsing.
+            state.setSelection({state.displayedImages().value(count / 2).path});
+            state.setFocusedID(state.displayedImages().value(count / 2).path);
+            const auto [fullThere, fullBack] = measure(lumvex, window, from, to, runs);
+            const double fullPaint = repaintOnly(window, runs);
+            state.setSelection({});
+            std::printf("%s %s → %s: empty %.2f ms, %d files %.2f ms (ratio %.2f); back: empty %.2f ms, "
+                        "%d files %.2f ms (ratio %.2f)  (aim: ≤ 100 ms, ≤ 1.2×)\n",
+                        modeName, qPrintable(rawValue(from)), qPrintable(rawValue(to)), emptyThere, count, fullThere,
+                        fullThere / emptyThere, emptyBack, count, fullBack, fullBack / emptyBack);
+            std::printf("  of which a plain repaint of the window: empty %.2f ms, %d files %.2f ms\n", emptyPaint,
+                        count, fullPaint);
+        }
+    }
+
     auto timeMenus = [&] {
         std::vector<double> ms;
         for (int i = 0; i < runs; ++i) {
@@ -96,19 +160,16 @@ int main(int argc, char** argv)
             window->refreshMenus();
             ms.push_back(t.nsecsElapsed() / 1e6);
         }
-        return ms;
+        return median(ms);
     };
-    const std::vector<double> menusFull = timeMenus();
+    show(many, count);
+    const double menusFull = timeMenus();
     state.setSelection({state.displayedImages().value(count / 2).path});
-    const std::vector<double> menusSelected = timeMenus();
+    const double menusSelected = timeMenus();
     state.setSelection({});
     show(none, 0);
-    const double emptyAgain = median(measure(window, runs));
-    const std::vector<double> menusEmpty = timeMenus();
-    std::printf("menu refresh: empty %.3f ms, %d files %.3f ms (one selected %.3f ms), ratio %.2f\n",
-                median(menusEmpty), count, median(menusFull), median(menusSelected),
-                median(menusFull) / median(menusEmpty));
-    std::printf("rebuild to next paint: empty %.2f ms (again %.2f), %d files %.2f ms, ratio %.3f (aim: under 100 ms)\n",
-                empty, emptyAgain, count, full, full / std::min(empty, emptyAgain));
+    const double menusEmpty = timeMenus();
+    std::printf("menu refresh: empty %.3f ms, %d files %.3f ms (one selected %.3f ms), ratio %.2f\n", menusEmpty,
+                count, menusFull, menusSelected, menusFull / menusEmpty);
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "App/LumvexApp.h"
 
 #include "App/BuildInfo.h"
+#include "Views/Common/Symbols.h"
+
 #include "App/State/AppState.h"
 #include "App/ExternalOpenRouter.h"
 #include "App/Shell/MainWindowLayout.h"
@@ -12,6 +14,7 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/StaleTemporaries.h"
 #include "Platform/TrashPaths.h"
+#include "Views/MainWindow/Aurora/AuroraShell.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Services/FolderScanner.h"
 #include "Services/ImageSystemActions.h"
@@ -149,6 +152,11 @@ ShellPanes LumvexApp::classicPanes()
     return panes;
 }
 
+std::map<ThemeKind, ContentView::ShellMaker> LumvexApp::themeShells()
+{
+    return {{ThemeKind::aurora, AuroraShell::maker()}};
+}
+
 int LumvexApp::run(const QStringList& arguments)
 {
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
@@ -161,6 +169,7 @@ int LumvexApp::run(const QStringList& arguments)
     options.instanceName = SingleInstance::defaultServerName();
     options.panes = classicPanes();
     options.panes.watermarkEditor = WatermarkEditorWindow::paneFactory();
+    options.shells = themeShells();
 
     // libvips sets up its globals (and glib's) on first use; doing it here,
     // before any thread exists, keeps that away from threads reading the
@@ -260,6 +269,10 @@ MainWindow* LumvexApp::mainWindow() const
 
 MainWindow* LumvexApp::showMainWindow()
 {
+    // Every window of the application carries its icon (the desktop has
+    // none for it until it is installed).
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(Symbols::appIcon());
     QWidget* made = m_windows.open(kMainKey, [this]() -> QWidget* {
         AppState& state = ensureState();
         ContentView::Environment content{state,

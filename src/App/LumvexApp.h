@@ -77,6 +77,8 @@ public:
     // The panes of the Classic window: header, sidebar, browser, information
     // panel, status bar and viewer.
     static ShellPanes classicPanes();
+    // The themes with a shell of their own (the others show Classic).
+    static std::map<ThemeKind, ContentView::ShellMaker> themeShells();
 
     // Listens for later launches; false when a running Lumvex took the paths.
     bool claimInstance();

@@ -133,6 +133,58 @@ QList<CommandBarItem> CommandBarModel::items() const
     return out;
 }
 
+std::optional<CommandBarItem> CommandBarModel::item(const QString& id) const
+{
+    for (const CommandBarItem& i : items()) {
+        if (i.id == id)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QList<MenuEntry> CommandBarModel::moreMenu() const
+{
+    const AppState& s = m_state;
+    const bool nothingSelected = s.selection().isEmpty();
+    MenuEntry divider;
+    divider.kind = MenuEntry::Kind::Separator;
+    auto entry = [this](const char* id, const QString& title) {
+        MenuEntry e;
+        e.id = QString::fromLatin1(id);
+        e.title = title;
+        e.enabled = isEnabled(e.id);
+        e.action = [this, id = e.id] { trigger(id); };
+        return e;
+    };
+
+    QList<MenuEntry> out;
+    MenuEntry open;
+    open.id = QStringLiteral("file.openFolder");
+    open.title = Localization::text("打开文件夹…");
+    open.enabled = true;
+    open.action = [this] { m_menus.trigger(QStringLiteral("file.openFolder")); };
+    out << open << divider;
+    out << entry("paste", Localization::text("粘贴"));
+    out << entry("newFolder", Localization::text("新建文件夹…"));
+    out << divider;
+    out << entry("batch", nothingSelected ? Localization::text("批量处理当前文件夹的全部图片")
+                                          : Localization::text("批量处理选中的图片"));
+    out << entry("videoCompress", nothingSelected ? Localization::text("批量压缩当前文件夹的全部视频")
+                                                  : Localization::text("批量压缩选中的视频"));
+    // The grid's steps are the 查看 menu's own (with their separator).
+    bool dividerAdded = false;
+    for (const MenuEntry& e : viewMenu()) {
+        if (!e.id.startsWith(QLatin1String("iconSize.")))
+            continue;
+        if (!dividerAdded) {
+            out << divider;
+            dividerAdded = true;
+        }
+        out << e;
+    }
+    return out;
+}
+
 QList<MenuEntry> CommandBarModel::viewMenu() const
 {
     AppState& s = m_state;

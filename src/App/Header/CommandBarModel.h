@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class AppState;
 
@@ -40,6 +41,15 @@ public:
     CommandBarModel(AppState& state, const MenuCommands& menus, Panes panes);
 
     QList<CommandBarItem> items() const;
+    // One button of items() by id ("open", "rename", "batch"...), for a
+    // view that shows a few of them its own way (a floating dock).
+    std::optional<CommandBarItem> item(const QString& id) const;
+
+    // The entries of a header's "更多" menu: open a folder; paste and new
+    // folder; batch and video compression (titled by whether anything is
+    // selected, enabled by their targets); in the grid the icon size steps.
+    // Each action checks its rule again when it runs.
+    QList<MenuEntry> moreMenu() const;
 
     // Runs a button's command when it is enabled now (its rule is checked
     // again at the click); false otherwise. The gear ("displaySettings")

@@ -16,6 +16,12 @@ static void registerSymbolResources()
     Q_INIT_RESOURCE(symbols);
 }
 
+static void ensureSymbolResources()
+{
+    static const bool registered = (registerSymbolResources(), true);
+    Q_UNUSED(registered);
+}
+
 namespace {
 
 QString resourcePath(const QString& name)
@@ -119,9 +125,14 @@ QIcon icon(const QString& name, std::optional<LumvexTheme::Token> tint)
 
 bool exists(const QString& name)
 {
-    static const bool registered = (registerSymbolResources(), true);
-    Q_UNUSED(registered);
+    ensureSymbolResources();
     return QFile::exists(resourcePath(name));
+}
+
+QIcon appIcon()
+{
+    ensureSymbolResources();
+    return QIcon(QStringLiteral(":/app/lumvex.svg"));
 }
 
 } // namespace Symbols

@@ -18,4 +18,8 @@ QIcon icon(const QString& name, std::optional<LumvexTheme::Token> tint = std::nu
 
 bool exists(const QString& name);
 
+// The application's own icon (resources/lumvex.svg): the windows' icon and
+// the brand mark of the themed sidebars.
+QIcon appIcon();
+
 } // namespace Symbols

@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopPreferences.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,12 +36,20 @@ private:
     std::shared_ptr<HostWindowRef> m_ref;
 };
 
-// Hides the window's title bar and toolbars for shells that draw their own
-// top bar, and restores the look first recorded for the window otherwise.
+// Hides the window's title bar, toolbars and menu bar for shells that draw
+// their own top bar, and restores the look first recorded for the window
+// otherwise. While the menu bar is hidden its actions stay on the window (so
+// every shortcut works), and F10 or a lone Alt tap shows it with its first
+// menu open until the menus close. A frameless window gets resize grips.
 namespace WindowChrome {
 
-// Records the window's look on first use, then hides or restores it.
+// Records the window's look on first use, then hides or restores it. The
+// window keeps its geometry, maximised state and focus across the change.
 void apply(QWidget* window, bool hidesTitleBar);
+
+// Shows the hidden menu bar of `window` with its first menu open; it hides
+// again once its menus close. False when there is no hidden menu bar.
+bool revealMenuBar(QWidget* window);
 
 // The value last applied to `window` (false when never applied).
 bool wantsHiddenTitle(const QWidget* window);
@@ -83,4 +92,75 @@ protected:
 
 private:
     std::function<DesktopPreferences::TitlebarDoubleClick()> m_action;
+};
+
+// The close, minimise and maximise/restore buttons of a window without a
+// title bar: 14 px circles at x 8, 28 and 48 of a 62 px wide room, centred
+// `verticalCentre` px down. Their glyphs show while the pointer is over the
+// group; the third button follows the window's maximised state.
+class WindowButtons : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int roomWidth = 62;
+    static constexpr int diameter = 14;
+    static constexpr int buttonX[3] = {8, 28, 48};
+    static constexpr int defaultVerticalCentre = 31;
+
+    enum class Role { close, minimize, maximize };
+
+    explicit WindowButtons(QWidget* parent = nullptr);
+
+    int verticalCentre() const { return m_centre; }
+    void setVerticalCentre(int y);
+    QAbstractButton* button(Role role) const;
+    bool isGroupHovered() const { return m_hovered; }
+
+    QSize sizeHint() const override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+    void watchWindow();
+    void refreshTexts();
+    void act(Role role);
+
+    int m_centre = defaultVerticalCentre;
+    bool m_hovered = false;
+    QPointer<QWidget> m_watched;
+    QAbstractButton* m_buttons[3] = {nullptr, nullptr, nullptr};
+};
+
+// Eight transparent strips along the edges and corners of a frameless
+// window (5 px edges, 12 px corners) that hand a press to the window system
+// as a resize from that edge. They hide while the window is maximised, full
+// screen or framed.
+class WindowResizeGrips : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int edge = 5;
+    static constexpr int corner = 12;
+
+    explicit WindowResizeGrips(QWidget* window);
+
+    // The grip for exactly these edges (one edge or a corner's two).
+    QWidget* grip(Qt::Edges edges) const;
+    // What a press calls (tests); by default QWindow::startSystemResize.
+    // When it answers false the grip resizes the window itself.
+    void setStartResize(std::function<bool(Qt::Edges)> start);
+    bool startResize(Qt::Edges edges) const;
+    // Positions, raises, shows or hides the grips for the window's state now.
+    void update();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> m_window;
+    QList<QWidget*> m_grips;
+    std::function<bool(Qt::Edges)> m_start;
+    bool m_raiseQueued = false;
 };

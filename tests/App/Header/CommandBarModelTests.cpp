@@ -242,3 +242,95 @@ TEST_F(CommandBarTest, SortMenuIsTheViewMenusOwnAndViewMenuFollowsTheMode)
         EXPECT_EQ(state->thumbnailItemWidth(), c.expected) << c.width << " " << c.step;
     }
 }
+
+// The "更多" menu: open a folder, paste and new folder, the two batch
+// entries titled by the selection and enabled by their targets, and in the
+// grid the icon size steps within 90…240.
+TEST_F(CommandBarTest, MoreMenuFollowsFolderSelectionAndMode)
+{
+    auto enabled = [](const QList<MenuEntry>& entries) {
+        QStringList out;
+        for (const MenuEntry& e : entries) {
+            if (!e.isSeparator() && e.enabled)
+                out << e.id;
+        }
+        return out.join(QLatin1Char(' '));
+    };
+    const QStringList allTitles{QStringLiteral("打开文件夹…"), QStringLiteral("-"), QStringLiteral("粘贴"),
+                                QStringLiteral("新建文件夹…"), QStringLiteral("-"),
+                                QStringLiteral("批量处理当前文件夹的全部图片"),
+                                QStringLiteral("批量压缩当前文件夹的全部视频"), QStringLiteral("-"),
+                                QStringLiteral("图标放大"), QStringLiteral("图标缩小")};
+    state->setViewMode(AppState::ViewMode::Grid);
+    QList<MenuEntry> more = bar().moreMenu();
+    EXPECT_EQ(titles(more), allTitles);
+    EXPECT_EQ(more.first().id, QStringLiteral("file.openFolder"));
+    EXPECT_EQ(enabled(more),
+              QStringLiteral("file.openFolder paste newFolder batch videoCompress iconSize.larger iconSize.smaller"));
+
+    // Only a video selected: the titles speak of the selection; the batch
+    // entry has no image to work on.
+    state->setSelection({file(QStringLiteral("c.mp4"))});
+    more = bar().moreMenu();
+    EXPECT_EQ(more[5].title, QStringLiteral("批量处理选中的图片"));
+    EXPECT_FALSE(more[5].enabled);
+    EXPECT_EQ(more[6].title, QStringLiteral("批量压缩选中的视频"));
+    EXPECT_TRUE(more[6].enabled);
+    // Without the sheets both stay greyed.
+    EXPECT_EQ(enabled(CommandBarModel(*state, *bareMenus, allPanes).moreMenu()),
+              QStringLiteral("file.openFolder paste newFolder iconSize.larger iconSize.smaller"));
+
+    // The steps, and their bounds.
+    const struct {
+        double from;
+        const char* id;
+        double to;
+    } steps[] = {{220, "iconSize.larger", 240}, {240, "iconSize.larger", 240},
+                 {110, "iconSize.smaller", 90}, {90, "iconSize.smaller", 90}};
+    for (const auto& step : steps) {
+        state->setThumbnailItemWidth(step.from);
+        for (const MenuEntry& e : bar().moreMenu()) {
+            if (e.id == QLatin1String(step.id))
+                e.action();
+        }
+        EXPECT_EQ(state->thumbnailItemWidth(), step.to) << step.from << " " << step.id;
+    }
+
+    // List and details: no steps and no separator before them.
+    for (AppState::ViewMode mode : {AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        state->setViewMode(mode);
+        EXPECT_EQ(titles(bar().moreMenu()), allTitles.mid(0, 7).replaceInStrings(QStringLiteral("当前文件夹的全部"),
+                                                                                  QStringLiteral("选中的")));
+    }
+}
+
+// With nothing open, only opening a folder is possible.
+TEST_F(CommandBarTest, MoreMenuWithNoFolder)
+{
+    AppState fresh(dependencies());
+    MenuCommands::Features features;
+    features.batchSheet = features.videoCompressSheet = true;
+    MenuCommands freshMenus(fresh, *layout, features, MenuCommands::Hooks{});
+    const QList<MenuEntry> more = CommandBarModel(fresh, freshMenus, allPanes).moreMenu();
+    QStringList on;
+    for (const MenuEntry& e : more) {
+        if (!e.isSeparator() && e.enabled && !e.id.startsWith(QLatin1String("iconSize.")))
+            on << e.id;
+    }
+    EXPECT_EQ(on, QStringList{QStringLiteral("file.openFolder")});
+    EXPECT_EQ(more[5].title, QStringLiteral("批量处理当前文件夹的全部图片"));
+    EXPECT_EQ(more[6].title, QStringLiteral("批量压缩当前文件夹的全部视频"));
+}
+
+// The dock's buttons are the bar's own: same tooltips and enabling.
+TEST_F(CommandBarTest, SingleItemsAreTheBarsOwn)
+{
+    state->setSelectedFolders({file(QStringLiteral("Sub"))});
+    const std::optional<CommandBarItem> batch = bar().item(QStringLiteral("batch"));
+    ASSERT_TRUE(batch);
+    EXPECT_EQ(batch->toolTip, QStringLiteral("批量处理当前文件夹的全部图片"));
+    EXPECT_EQ(bar().item(QStringLiteral("videoCompress"))->toolTip, QStringLiteral("批量压缩当前文件夹的全部视频"));
+    EXPECT_FALSE(bar().item(QStringLiteral("rename"))->enabled);
+    EXPECT_TRUE(bar().item(QStringLiteral("cut"))->enabled);
+    EXPECT_FALSE(bar().item(QStringLiteral("nothing")));
+}

@@ -149,3 +149,50 @@ TEST(LumvexTheme, RawValuesParseExactly)
         EXPECT_FALSE(fromRawValue<AppearanceMode>(QString::fromUtf8(raw)).has_value()) << raw;
     }
 }
+
+// The Aurora column, light and dark, of all 22 tokens, whatever the palette
+// (Aurora never borrows a platform colour).
+TEST(LumvexTheme, AuroraColumnOfEveryToken)
+{
+    const QColor clear(Qt::transparent);
+    const struct {
+        Token token;
+        QColor light;
+        QColor dark;
+    } rows[] = {
+        {Token::accent, rgba(0xD0461C), rgba(0xFF8A5C)},
+        {Token::onAccent, rgba(0xFFFFFF), rgba(0x1A0E08)},
+        {Token::textPrimary, rgba(0x1B1B22), rgba(0xF3F1F8)},
+        {Token::textSecondary, rgba(0x6A6A78), rgba(0xA9A5B8)},
+        {Token::cellFill, clear, clear},
+        {Token::folderCellFill, rgba(0x1B1B22, 0.05), rgba(0xFFFFFF, 0.07)},
+        {Token::viewerBackground, clear, clear},
+        {Token::viewerVeil, rgba(0xFAF6FA, 0.35), rgba(0x0E0C16, 0.6)},
+        {Token::wall, rgba(0xF2ECF4), rgba(0x13111D)},
+        {Token::glow1, rgba(0xFFC3D8), rgba(0x5A2668)},
+        {Token::glow2, rgba(0xFFE0B0), rgba(0x6A3424)},
+        {Token::glow3, rgba(0xC3F0DF), rgba(0x0E4651)},
+        {Token::glow4, rgba(0xB9D3FF), rgba(0x252E80)},
+        {Token::glassFill, rgba(0xFFFFFF, 0.52), rgba(0x1C1A28, 0.5)},
+        {Token::glassStroke, rgba(0xFFFFFF, 0.75), rgba(0xFFFFFF, 0.08)},
+        {Token::contentPanel, rgba(0xFFFFFF, 0.94), rgba(0x1A1824, 0.92)},
+        {Token::chipFill, rgba(0x1B1B22, 0.05), rgba(0xFFFFFF, 0.07)},
+        {Token::chipOn, rgba(0x1B1B22), rgba(0xF3F1F8)},
+        {Token::chipOnText, rgba(0xFFFFFF), rgba(0x16141F)},
+        {Token::pill, rgba(0xFFFFFF), rgba(0xFFFFFF, 0.12)},
+        {Token::dockFill, rgba(0xFFFFFF, 0.72), rgba(0x282436, 0.72)},
+        {Token::line, rgba(0x1B1B22, 0.08), rgba(0xFFFFFF, 0.08)},
+    };
+    ASSERT_EQ(std::size(rows), 22u);
+    for (const auto& row : rows) {
+        for (bool dark : {false, true}) {
+            const QColor expected = dark ? row.dark : row.light;
+            for (const QPalette* palette : {&lightPalette, &darkPalette}) {
+                const QColor got = LumvexTheme::color(row.token, ThemeKind::aurora, dark, *palette);
+                EXPECT_EQ(got.rgba(), expected.rgba())
+                    << LumvexTheme::name(row.token).toStdString() << (dark ? " dark" : " light") << ": "
+                    << got.name(QColor::HexArgb).toStdString();
+            }
+        }
+    }
+}

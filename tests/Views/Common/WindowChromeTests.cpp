@@ -4,8 +4,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolBar>
 
 using Action = DesktopPreferences::TitlebarDoubleClick;
@@ -130,4 +134,247 @@ TEST(WindowDragArea, DoubleClickFollowsThePreference)
     action = Action::minimize;
     doubleClick(area);
     EXPECT_TRUE(window.isMinimized());
+}
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// Presses whatever child lies at `point` of `window`, as a real click would.
+QWidget* pressAt(QWidget& window, QPoint point)
+{
+    QWidget* target = window.childAt(point);
+    if (!target)
+        target = &window;
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&window, point));
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&window, point));
+    return target;
+}
+
+} // namespace
+
+// Every edge and corner of a frameless window hands its own edges to the
+// window system; the content a few pixels in is not a grip.
+TEST(WindowResizeGrips, EachBorderPassesItsEdges)
+{
+    QWidget window;
+    auto* content = new QWidget(&window);
+    window.resize(400, 300);
+    content->setGeometry(window.rect());
+    window.show();
+    WindowChrome::apply(&window, true);
+    auto* grips = window.findChild<WindowResizeGrips*>();
+    ASSERT_TRUE(grips);
+    QList<Qt::Edges> asked;
+    grips->setStartResize([&](Qt::Edges edges) {
+        asked << edges;
+        return true;
+    });
+
+    const struct {
+        QPoint at;
+        Qt::Edges edges;
+    } cases[] = {
+        {{200, 0}, Qt::TopEdge},
+        {{200, 4}, Qt::TopEdge},
+        {{200, 299}, Qt::BottomEdge},
+        {{0, 150}, Qt::LeftEdge},
+        {{397, 150}, Qt::RightEdge},
+        {{11, 11}, Qt::TopEdge | Qt::LeftEdge},
+        {{390, 2}, Qt::TopEdge | Qt::RightEdge},
+        {{2, 295}, Qt::BottomEdge | Qt::LeftEdge},
+        {{399, 299}, Qt::BottomEdge | Qt::RightEdge},
+        {{5, 150}, {}},      // just inside the left strip
+        {{200, 5}, {}},      // just below the top strip
+        {{200, 150}, {}},
+    };
+    for (const auto& c : cases) {
+        asked.clear();
+        pressAt(window, c.at);
+        if (c.edges == Qt::Edges())
+            EXPECT_TRUE(asked.isEmpty()) << c.at.x() << "," << c.at.y();
+        else
+            EXPECT_EQ(asked, QList<Qt::Edges>{c.edges}) << c.at.x() << "," << c.at.y();
+    }
+
+    // The grips follow the window's size.
+    window.resize(500, 350);
+    settle();
+    asked.clear();
+    pressAt(window, {497, 340});
+    EXPECT_EQ(asked, QList<Qt::Edges>{Qt::BottomEdge | Qt::RightEdge});
+
+    // Maximised or framed, the border is content again.
+    window.showMaximized();
+    settle();
+    EXPECT_FALSE(grips->grip(Qt::LeftEdge)->isVisible());
+    window.showNormal();
+    settle();
+    EXPECT_TRUE(grips->grip(Qt::LeftEdge)->isVisible());
+    WindowChrome::apply(&window, false);
+    settle();
+    for (Qt::Edges e : {Qt::Edges(Qt::TopEdge), Qt::Edges(Qt::BottomEdge | Qt::RightEdge)})
+        EXPECT_FALSE(grips->grip(e)->isVisible());
+}
+
+// Where the window system cannot resize, dragging a grip resizes the window
+// itself, never below its minimum size.
+TEST(WindowResizeGrips, ResizesByHandWhenTheSystemCannot)
+{
+    QWidget window;
+    window.setMinimumSize(200, 150);
+    window.setGeometry(100, 100, 400, 300);
+    window.show();
+    WindowChrome::apply(&window, true);
+    auto* grips = window.findChild<WindowResizeGrips*>();
+    ASSERT_TRUE(grips);
+    grips->setStartResize([](Qt::Edges) { return false; });
+
+    auto drag = [&](Qt::Edges edges, QPoint by) {
+        QWidget* grip = grips->grip(edges);
+        const QPoint start(grip->width() / 2, grip->height() / 2);
+        QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start + by), grip->mapToGlobal(QPointF(start)) + QPointF(by),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grip, &move);
+        QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, start + by);
+    };
+    const QRect before = window.geometry();
+    drag(Qt::RightEdge, {50, 0});
+    EXPECT_EQ(window.geometry(), before.adjusted(0, 0, 50, 0));
+    drag(Qt::TopEdge | Qt::LeftEdge, {-20, 30});
+    EXPECT_EQ(window.geometry(), before.adjusted(-20, 30, 50, 0));
+    drag(Qt::BottomEdge, {0, -1000});
+    EXPECT_EQ(window.height(), 150);
+}
+
+// The buttons sit at x 8, 28 and 48 around the chosen centre, and close,
+// minimise and maximise or restore their window.
+TEST(WindowButtons, PlacedAndActOnTheirWindow)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto* buttons = new WindowButtons(&window);
+    buttons->setVerticalCentre(20);
+    buttons->resize(buttons->sizeHint());
+    window.show();
+    EXPECT_EQ(buttons->sizeHint(), QSize(62, 40));
+    using Role = WindowButtons::Role;
+    const Role roles[] = {Role::close, Role::minimize, Role::maximize};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(buttons->button(roles[i])->geometry(), QRect(WindowButtons::buttonX[i], 13, 14, 14));
+
+    QAbstractButton* maximize = buttons->button(Role::maximize);
+    EXPECT_EQ(maximize->toolTip(), QStringLiteral("最大化"));
+    maximize->click();
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(maximize->toolTip(), QStringLiteral("还原"));
+    EXPECT_EQ(maximize->accessibleName(), QStringLiteral("还原"));
+    maximize->click();
+    EXPECT_FALSE(window.isMaximized());
+    EXPECT_EQ(maximize->toolTip(), QStringLiteral("最大化"));
+
+    buttons->button(Role::minimize)->click();
+    EXPECT_TRUE(window.isMinimized());
+    window.showNormal();
+    EXPECT_EQ(buttons->button(Role::close)->accessibleName(), QStringLiteral("关闭"));
+    buttons->button(Role::close)->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+// Dropping the frame keeps where the window is, its maximised state and the
+// focused field, whichever way it goes.
+TEST(WindowChrome, FramelessKeepsGeometryStateAndFocus)
+{
+    QWidget window;
+    auto* field = new QLineEdit(&window);
+    new QLineEdit(&window);
+    window.setGeometry(120, 140, 500, 400);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    settle();
+    ASSERT_EQ(window.focusWidget(), field);
+
+    WindowChrome::apply(&window, true);
+    settle();
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window.geometry(), QRect(120, 140, 500, 400));
+    EXPECT_EQ(window.focusWidget(), field);
+    EXPECT_TRUE(window.isVisible());
+
+    window.showMaximized();
+    settle();
+    WindowChrome::apply(&window, false);
+    settle();
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.isMaximized());
+    EXPECT_EQ(window.focusWidget(), field);
+    WindowChrome::apply(&window, true);
+    settle();
+    EXPECT_TRUE(window.isMaximized());
+    window.showNormal();
+    settle();
+    EXPECT_EQ(window.geometry().size(), QSize(500, 400));
+}
+
+// With the title bar hidden the menu bar hides too; F10 or a lone Alt tap
+// shows it with the first menu open until the menus close, and its keys
+// work all the while.
+TEST(WindowChrome, HiddenMenuBarComesBackOnF10OrALoneAlt)
+{
+    QMainWindow window;
+    auto* field = new QLineEdit;
+    window.setCentralWidget(field);
+    QMenu* file = window.menuBar()->addMenu(QStringLiteral("文件"));
+    window.menuBar()->addMenu(QStringLiteral("编辑"))->addAction(QStringLiteral("x"));
+    int quits = 0;
+    QAction* quit = file->addAction(QStringLiteral("退出"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    window.addAction(quit);
+    QObject::connect(quit, &QAction::triggered, [&] { ++quits; });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    settle();
+
+    WindowChrome::apply(&window, true);
+    settle();
+    QMenuBar* bar = window.menuBar();
+    EXPECT_TRUE(bar->isHidden());
+    QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+
+    auto closeMenus = [&] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        settle();
+    };
+    QTest::keyClick(field, Qt::Key_F10);
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(QApplication::activePopupWidget(), file);
+    closeMenus();
+    EXPECT_TRUE(bar->isHidden());
+
+    // Alt with another key is a shortcut, not a tap.
+    QTest::keyPress(field, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(field, Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(field, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_TRUE(bar->isHidden());
+    QTest::keyPress(field, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(field, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_FALSE(bar->isHidden());
+    closeMenus();
+    EXPECT_TRUE(bar->isHidden());
+
+    // Framed again: the bar is back for good and F10 leaves it be.
+    WindowChrome::apply(&window, false);
+    settle();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_FALSE(WindowChrome::revealMenuBar(&window));
 }

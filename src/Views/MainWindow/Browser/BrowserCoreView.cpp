@@ -283,6 +283,14 @@ void BrowserCoreView::setFeatures(const MenuCommands::Features& features)
     refreshNow();
 }
 
+void BrowserCoreView::setBottomInset(qreal inset)
+{
+    if (inset == m_bottomInset)
+        return;
+    m_bottomInset = inset;
+    markDirty();
+}
+
 void BrowserCoreView::markDirty()
 {
     m_dirty = true;

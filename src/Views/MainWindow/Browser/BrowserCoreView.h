@@ -33,6 +33,11 @@ public:
     BrowserCallbacks makeCallbacks() const;
     BrowserInputs makeInputs() const;
 
+    // Room kept free under the grid's last row (a floating dock's strip);
+    // each shell sets its own when it takes the pane.
+    qreal bottomInset() const { return m_bottomInset; }
+    void setBottomInset(qreal inset);
+
     // Applies what changed now instead of on the next turn of the event loop.
     void refreshNow();
 

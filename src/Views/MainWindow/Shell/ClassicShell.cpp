@@ -4,7 +4,9 @@
 #include "App/State/AppState.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "Utilities/Localization.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/WindowChrome.h"
@@ -166,6 +168,11 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
 void ClassicShell::adopt(const BuiltPanes& panes)
 {
     m_panes = panes;
+    // The panes may come from a themed shell: they take Classic's look back.
+    if (auto* sidebar = qobject_cast<SidebarView*>(panes.sidebar.data()))
+        sidebar->setStyle(SidebarStyle::classic);
+    if (auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data()))
+        browser->setBottomInset(0);
     place(panes.header, m_headerLayout);
     place(panes.sidebar, m_sidebarLayout);
     place(panes.browser, m_contentLayout);

@@ -25,6 +25,11 @@ ContentView::ContentView(Environment environment, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_holder = new QWidget(this);
+    m_holder->setObjectName(QStringLiteral("paneHolder"));
+    m_holder->hide();
+    // The panes are made in the look of the first shell.
+    LumvexTheme::setActiveKind(builtTheme(m_env.settings.themeKind()));
     buildPanes();
     rebuild(m_env.settings.themeKind());
     watchRequests();
@@ -34,22 +39,28 @@ ContentView::ContentView(Environment environment, QWidget* parent)
 
 ContentView::~ContentView() = default;
 
-void ContentView::buildPanes()
+PaneContext ContentView::paneContext() const
 {
     QSet<ThemeKind> built{ThemeKind::classic};
     for (const auto& [kind, maker] : m_env.shells) {
         if (maker)
             built.insert(kind);
     }
-    const PaneContext context{m_env.state, m_env.layout, window(), &m_env.settings,
-                              &m_env.panes, built, m_env.editSaves, m_env.viewerImages,
-                              m_env.editPrompts, m_env.exportLog};
+    return PaneContext{m_env.state,     m_env.layout,       window(),      &m_env.settings,
+                       &m_env.panes,    built,              m_env.editSaves, m_env.viewerImages,
+                       m_env.editPrompts, m_env.exportLog};
+}
+
+void ContentView::buildPanes()
+{
+    const PaneContext context = paneContext();
+    // Until a shell places them the panes wait on the hidden holder.
     auto make = [&](const ShellPanes::PaneFactory& factory) -> QPointer<QWidget> {
         if (!factory)
             return nullptr;
         QWidget* pane = factory(context);
         if (pane)
-            pane->setParent(this);
+            pane->setParent(m_holder);
         return pane;
     };
     m_panes.header = make(m_env.panes.header);
@@ -78,7 +89,7 @@ void ContentView::rebuild(ThemeKind kind)
     LumvexTheme::setActiveKind(theme);
     ThemeShell* next = nullptr;
     if (const auto it = m_env.shells.find(theme); it != m_env.shells.end() && it->second)
-        next = it->second(m_env.state, m_env.layout, this);
+        next = it->second(paneContext(), this);
     if (!next)
         next = new ClassicShell(m_env.state, m_env.layout, this);
     next->adopt(m_panes);
@@ -86,6 +97,15 @@ void ContentView::rebuild(ThemeKind kind)
     m_shell = next;
     layout()->addWidget(next);
     if (old) {
+        // The panes the new shell left out (Classic's header, information
+        // panel and status bar under a themed shell) would go with the old
+        // shell: they wait on the holder for a shell that shows them.
+        for (QWidget* pane : {m_panes.header.data(), m_panes.sidebar.data(), m_panes.browser.data(),
+                              m_panes.infoPanel.data(), m_panes.statusBar.data(), m_panes.viewer.data(),
+                              m_panes.compare.data()}) {
+            if (pane && old->isAncestorOf(pane))
+                pane->setParent(m_holder);
+        }
         // Deleted later: a handler of the old shell may be on the stack.
         layout()->removeWidget(old);
         old->hide();

@@ -22,7 +22,9 @@ class SettingsManager;
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    using ShellMaker = std::function<ThemeShell*(AppState&, MainWindowLayout&, QWidget* parent)>;
+    // Makes a theme's shell; the context is the one the panes got, so a
+    // shell's own header can reach the window's menus and settings.
+    using ShellMaker = std::function<ThemeShell*(const PaneContext& context, QWidget* parent)>;
 
     struct Environment {
         AppState& state;
@@ -47,6 +49,10 @@ public:
     // The theme of the shell shown (Classic for a theme not built yet).
     ThemeKind shownTheme() const;
     const BuiltPanes& panes() const { return m_panes; }
+    // Where the panes the shown shell does not place wait, hidden.
+    QWidget* paneHolder() const { return m_holder; }
+    // What the pane factories and shell makers get.
+    PaneContext paneContext() const;
     const Environment& environment() const { return m_env; }
 
     // Shows the shell of `kind` now, moving the panes into it.
@@ -75,6 +81,7 @@ private:
 
     Environment m_env;
     BuiltPanes m_panes;
+    QWidget* m_holder = nullptr;
     QPointer<ThemeShell> m_shell;
     bool m_reopenPending = false;
     bool m_requestCheckQueued = false;

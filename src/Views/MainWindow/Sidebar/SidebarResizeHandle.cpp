@@ -10,9 +10,16 @@
 
 SidebarResizeHandle::SidebarResizeHandle(MainWindowLayout& layout, LumvexTheme::Token lineColor, int lineWidth,
                                          QWidget* parent)
+    : SidebarResizeHandle(
+          layout, [lineColor](const QWidget* w) { return ThemeColor::color(lineColor, w); }, lineWidth, parent)
+{
+}
+
+SidebarResizeHandle::SidebarResizeHandle(MainWindowLayout& layout, ColorResolver lineColor, int lineWidth,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_layout(&layout)
-    , m_lineColor(lineColor)
+    , m_lineColor(std::move(lineColor))
     , m_lineWidth(std::max(1, lineWidth))
 {
     setFixedWidth(std::max(hitWidth, m_lineWidth));
@@ -22,9 +29,12 @@ SidebarResizeHandle::SidebarResizeHandle(MainWindowLayout& layout, LumvexTheme::
 
 void SidebarResizeHandle::paintEvent(QPaintEvent*)
 {
+    const QColor colour = m_lineColor ? m_lineColor(this) : QColor(Qt::transparent);
+    if (colour.alpha() == 0)
+        return;
     QPainter p(this);
     const int x = (width() - m_lineWidth) / 2;
-    p.fillRect(QRect(x, 0, m_lineWidth, height()), ThemeColor::color(m_lineColor, this));
+    p.fillRect(QRect(x, 0, m_lineWidth, height()), colour);
 }
 
 void SidebarResizeHandle::mousePressEvent(QMouseEvent* event)

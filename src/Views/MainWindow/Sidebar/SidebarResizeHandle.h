@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class MainWindowLayout;
@@ -18,8 +19,13 @@ class SidebarResizeHandle : public QWidget {
 public:
     static constexpr int hitWidth = 9;
 
+    // The line's colour at paint time, for the handle's widget.
+    using ColorResolver = std::function<QColor(const QWidget*)>;
+
     SidebarResizeHandle(MainWindowLayout& layout, LumvexTheme::Token lineColor, int lineWidth,
                         QWidget* parent = nullptr);
+    // A line in a colour no token names (a theme palette's, or clear).
+    SidebarResizeHandle(MainWindowLayout& layout, ColorResolver lineColor, int lineWidth, QWidget* parent = nullptr);
 
     bool isDragging() const { return m_startWidth.has_value(); }
     int lineWidth() const { return m_lineWidth; }
@@ -35,7 +41,7 @@ private:
     void endDrag(bool store);
 
     QPointer<MainWindowLayout> m_layout;
-    LumvexTheme::Token m_lineColor;
+    ColorResolver m_lineColor;
     int m_lineWidth;
     std::optional<double> m_startWidth; // during a drag: the width when it began
     std::optional<double> m_pressX;     // global x of the press

@@ -49,12 +49,8 @@ SidebarView::SidebarView(AppState& state, SidebarStyle style, SettingsManager& s
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(m_style == SidebarStyle::classic);
     viewport()->setBackgroundRole(QPalette::Window);
-    if (m_style != SidebarStyle::classic) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        viewport()->setAttribute(Qt::WA_TranslucentBackground);
-    }
+    applyBackground();
 
     m_sourcePool->setMaxThreadCount(1);
     m_loader = std::make_unique<SidebarChildrenLoader>(services.cache ? *services.cache : FolderChildrenCache::shared());
@@ -74,7 +70,6 @@ SidebarView::SidebarView(AppState& state, SidebarStyle style, SettingsManager& s
     connect(&m_settings, &SettingsManager::folderColorStyleChanged, this, &SidebarView::restyle);
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &SidebarView::restyle);
 
-    verticalScrollBar()->setSingleStep(qRound(SidebarLines::rowHeight(m_style)));
     refresh();
 }
 
@@ -237,6 +232,31 @@ void SidebarView::reloadSources()
             }
             Q_EMIT sourcesApplied();
         });
+}
+
+void SidebarView::applyBackground()
+{
+    const bool opaque = m_style == SidebarStyle::classic;
+    viewport()->setAutoFillBackground(opaque);
+    for (QWidget* w : {static_cast<QWidget*>(this), viewport()}) {
+        w->setAttribute(Qt::WA_TranslucentBackground, !opaque);
+        // Turning translucency off leaves this one set.
+        w->setAttribute(Qt::WA_NoSystemBackground, !opaque);
+    }
+    verticalScrollBar()->setSingleStep(qRound(SidebarLines::rowHeight(m_style)));
+}
+
+void SidebarView::setStyle(SidebarStyle style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    applyBackground();
+    m_pixmaps.clear();
+    // The lines (section titles, separators, row heights) are the style's.
+    rebuildLines();
+    viewport()->update();
+    SidebarAccessible::linesChanged(this);
 }
 
 void SidebarView::restyle()

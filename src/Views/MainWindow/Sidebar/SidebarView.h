@@ -45,6 +45,10 @@ public:
     ~SidebarView() override;
 
     SidebarStyle style() const { return m_style; }
+    // The look of the shell that places the sidebar: its lines and row
+    // heights, and whether it draws the window background or lets the
+    // shell's own background through.
+    void setStyle(SidebarStyle style);
 
     // ---- for tests and benchmarks ----
     const QList<SidebarRow>& rows() const { return m_rows; }
@@ -113,6 +117,7 @@ private:
     void scheduleSourcesReload();
     void reloadSources();
     void restyle();
+    void applyBackground();
 
     int lineAtViewport(const QPoint& pos) const;
     QString keyOf(int line) const;

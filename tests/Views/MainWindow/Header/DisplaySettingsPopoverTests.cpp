@@ -94,8 +94,8 @@ TEST_F(PopoverFixture, ThemeChoiceSavesClosesAndReopensOnce)
 {
     settings->setThemeKind(ThemeKind::classic);
     LumvexApp::Options o = options();
-    o.shells[ThemeKind::aurora] = [](AppState& s, MainWindowLayout& l, QWidget* parent) -> ThemeShell* {
-        return new StandInShell(ThemeKind::aurora, s, l, parent);
+    o.shells[ThemeKind::aurora] = [](const PaneContext& c, QWidget* parent) -> ThemeShell* {
+        return new StandInShell(ThemeKind::aurora, c.state, c.layout, parent);
     };
     startWithHeader(std::move(o));
     DisplaySettingsPopover* popover = openPopover();

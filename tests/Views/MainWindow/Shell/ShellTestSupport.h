@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // A named stand-in for a pane that is not built yet.
 inline ShellPanes::PaneFactory standIn(const QString& name)
@@ -72,7 +73,18 @@ protected:
         layout = std::make_unique<MainWindowLayout>(defaults.get());
     }
 
-    void TearDown() override { app.reset(); }
+    void TearDown() override
+    {
+        const bool quit = app && app->isQuitting();
+        app.reset();
+        if (quit) {
+            // A quit leaves Qt's quit-now flag set, so every later nested
+            // event loop (a modal question in the next test) would return at
+            // once; one turn of the application loop clears it.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
 
     LumvexApp::Options options()
     {

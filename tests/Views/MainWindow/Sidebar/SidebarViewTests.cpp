@@ -5,6 +5,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -239,4 +240,33 @@ TEST_F(SidebarViewTest, AVolumeThatComesBackKeepsItsExpansion)
     volumes.change({{QStringLiteral("STICK"), stick, false, true, false}});
     settle();
     EXPECT_TRUE(rowIds().contains(id + QStringLiteral("/DCIM"))) << "expanded as it was left";
+}
+
+// A shell restyles the one sidebar it takes: section titles and row heights
+// of the new style, a see-through background for the themed ones, and back.
+TEST_F(SidebarViewTest, TakesTheLookOfTheShellThatPlacesIt)
+{
+    SidebarView& v = show();
+    auto headers = [&] {
+        int n = 0;
+        for (const SidebarLine& line : v.lines().lines())
+            n += line.kind == SidebarLine::Kind::header ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(v.style(), SidebarStyle::classic);
+    EXPECT_EQ(headers(), 0);
+    EXPECT_TRUE(v.viewport()->autoFillBackground());
+
+    for (SidebarStyle style : {SidebarStyle::aurora, SidebarStyle::pop}) {
+        v.setStyle(style);
+        EXPECT_EQ(v.style(), style);
+        EXPECT_GT(headers(), 0);
+        EXPECT_FALSE(v.viewport()->autoFillBackground());
+        EXPECT_TRUE(v.viewport()->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_EQ(v.verticalScrollBar()->singleStep(), qRound(SidebarLines::rowHeight(style)));
+    }
+    v.setStyle(SidebarStyle::classic);
+    EXPECT_EQ(headers(), 0);
+    EXPECT_TRUE(v.viewport()->autoFillBackground());
+    EXPECT_FALSE(v.viewport()->testAttribute(Qt::WA_NoSystemBackground));
 }

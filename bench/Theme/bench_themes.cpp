@@ -1,0 +1,232 @@
+// Painting cost of each themed shell against Classic, in the same run,
+// offscreen, 100,000 files (hard links to one small JPEG, so the thumbnails
+// on screen are in memory before the timing starts):
+// - repaint: 300 full repaints of a 1600 × 1000 window with 20 files
+//   selected, the dock, a status message and the information panel;
+// - resize: a sweep of the window's width from 1200 to 1600, 4 px a step,
+//   each step laid out and painted;
+// - scroll: the grid scrolled 4 rows a frame from the top, 400 frames, each
+//   frame the scroll, the results applied and the paint (main-thread time).
+// Ratio 1 in this process, ratio 2 in a child started with QT_SCALE_FACTOR=2.
+//   bench_themes [count]   (default 100000)
+#include "AppStores.h"
+#include "BenchSupport.h"
+
+#include "App/LumvexApp.h"
+#include "App/State/AppState.h"
+#include "App/Theme/LumvexTheme.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Shell/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QScrollBar>
+#include <QWindow>
+#include <QBackingStore>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include <vector>
+
+using namespace BenchSupport;
+
+namespace {
+
+double percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(q * double(v.size())))];
+}
+
+bool makeCorpus(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    QImage image(320, 213, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, 320, 213);
+    g.setColorAt(0, QColor(40, 120, 200));
+    g.setColorAt(1, QColor(220, 140, 60));
+    p.fillRect(image.rect(), g);
+    p.end();
+    QString first;
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0'));
+        if (i % 50000 == 0) {
+            first = path;
+            if (!image.save(first, "JPEG", 85))
+                return false;
+        } else if (::link(QFile::encodeName(first).constData(), QFile::encodeName(path).constData()) != 0
+                   && errno != EEXIST) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Figures {
+    std::vector<double> repaint, resize, scroll;
+};
+
+void switchTo(MainWindow* window, SettingsManager& settings, ThemeKind kind)
+{
+    settings.setThemeKind(kind);
+    window->content()->reopenWithSelectedTheme();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+Figures measure(MainWindow* window, AppState& state, const QStringList& selected)
+{
+    Figures f;
+    window->resize(1600, 1000);
+    state.setSelection(QSet<QString>(selected.begin(), selected.end()));
+    state.setFocusedID(selected.first());
+    state.showStatus(QStringLiteral("已拷贝 20 项，到目标文件夹按 Ctrl+V 粘贴"));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    struct Counter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    QWidget* shell = window->content()->shell();
+    for (QWidget* w : shell->findChildren<QWidget*>())
+        w->installEventFilter(&counter);
+    QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(window->devicePixelRatioF());
+    for (int i = 0; i < 300; ++i) {
+        if (i % 100 == 0)
+            state.showStatus(QStringLiteral("已拷贝 20 项，到目标文件夹按 Ctrl+V 粘贴"));
+        QElapsedTimer t;
+        t.start();
+        // Into an image of the window's size: the same full paint of every
+        // widget for each theme, whatever the backing store's state after a
+        // change of the window's frame.
+        window->render(&frame);
+        f.repaint.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const int rendered = counter.paints;
+    window->update();
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 200)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::printf("paints: %d rendered, %d after one update of the window\n", rendered, counter.paints - rendered);
+    for (int w = 1200; w <= 1600; w += 4) {
+        QElapsedTimer t;
+        t.start();
+        window->resize(w, 1000);
+        QApplication::processEvents();
+        f.resize.push_back(t.nsecsElapsed() / 1e6);
+    }
+    auto* browser = window->findChild<BrowserCoreView*>();
+    ThumbnailGridView* grid = browser ? browser->gridView() : nullptr;
+    if (grid) {
+        QScrollBar* bar = grid->verticalScrollBar();
+        bar->setValue(0);
+        QApplication::processEvents();
+        const int step = int(4 * (state.thumbnailItemWidth() + 40));
+        for (int i = 0; i < 400 && bar->value() < bar->maximum(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            bar->setValue(bar->value() + step);
+            QApplication::processEvents();
+            f.scroll.push_back(t.nsecsElapsed() / 1e6);
+        }
+        bar->setValue(0);
+        QApplication::processEvents();
+    }
+    return f;
+}
+
+void report(const char* theme, const Figures& f, const Figures& classic)
+{
+    const double rp = percentile(f.repaint, 0.99), rc = percentile(classic.repaint, 0.99);
+    const double sp = percentile(f.scroll, 0.99), sc = percentile(classic.scroll, 0.99);
+    std::printf("  %-8s repaint p50 %.2f p99 %.2f ms (%.2f× Classic) · resize p50 %.2f p99 %.2f ms · "
+                "scroll p50 %.2f p99 %.2f ms (%.2f× Classic)\n",
+                theme, percentile(f.repaint, 0.5), rp, rc > 0 ? rp / rc : 0, percentile(f.resize, 0.5),
+                percentile(f.resize, 0.99), percentile(f.scroll, 0.5), sp, sc > 0 ? sp / sc : 0);
+}
+
+int runOnce(int count)
+{
+    QTemporaryDir root;
+    const QString many = root.filePath(QStringLiteral("many"));
+    const QString none = root.filePath(QStringLiteral("none"));
+    QDir().mkpath(none);
+    if (!makeCorpus(many, count)) {
+        std::fprintf(stderr, "cannot make the corpus\n");
+        return 1;
+    }
+    qputenv("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")).toUtf8());
+    AppStores stores(root.path());
+    LumvexApp::Options options = stores.options(none);
+    options.panes = LumvexApp::classicPanes();
+    options.shells = LumvexApp::themeShells();
+    LumvexApp lumvex(options);
+    MainWindow* window = lumvex.showMainWindow();
+    window->resize(1600, 1000);
+    AppState& state = *lumvex.state();
+    state.navigateTo(many);
+    if (!waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == count; })) {
+        std::fprintf(stderr, "the folder did not load\n");
+        return 1;
+    }
+    QStringList selected;
+    for (int i = 0; i < 20; ++i)
+        selected << state.displayedImages().value(i * 3).path;
+
+    // A first pass fills the thumbnail memory for both.
+    switchTo(window, stores.settings, ThemeKind::classic);
+    measure(window, state, selected);
+    const Figures classic = measure(window, state, selected);
+    switchTo(window, stores.settings, ThemeKind::aurora);
+    const Figures aurora = measure(window, state, selected);
+
+    std::printf("ratio %.0f, %d files, 1600 × 1000 (visible %d, exposed %d):\n", window->devicePixelRatioF(), count,
+                int(window->isVisible()), int(window->windowHandle() && window->windowHandle()->isExposed()));
+    report("classic", classic, classic);
+    report("aurora", aurora, classic);
+    std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic\n");
+    std::fflush(stdout);
+    lumvex.quit();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool child = argc > 2 && QByteArray(argv[2]) == "--child";
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int status = runOnce(count);
+    if (child || status != 0)
+        return status;
+    // Ratio 2 in a child process: the scale factor is the process's.
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QString::fromLocal8Bit(argv[0]), {QString::number(count), QStringLiteral("--child")});
+    second.waitForFinished(-1);
+    return second.exitCode();
+}

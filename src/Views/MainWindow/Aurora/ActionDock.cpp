@@ -1,0 +1,350 @@
+#include "Views/MainWindow/Aurora/ActionDock.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Aurora/AuroraSurfaces.h"
+#include "Views/MainWindow/Aurora/RoundIconButton.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+using LumvexTheme::Token;
+
+namespace {
+
+constexpr int kPadX = 6;
+constexpr int kPadY = 5;
+constexpr int kSpacing = 5;
+constexpr int kButton = 28;
+constexpr int kPrimary = 32;
+constexpr int kCountLeft = 6;
+constexpr int kCountRight = 4;
+constexpr int kDividerPad = 2;
+constexpr int kStatusPadX = 12;
+constexpr int kStatusPadY = 5;
+constexpr int kStatusSideRoom = 48; // the capsule never comes closer to the panel's edges
+constexpr qreal kStatusMaxRadius = 14;
+
+QFont countFont(const QFont& base)
+{
+    return auroraFont(base, 11, QFont::Bold);
+}
+
+QFont statusFont(const QFont& base)
+{
+    return auroraFont(base, 11.5, QFont::Medium);
+}
+
+// The status capsule and the shadows under the dock; never takes a click.
+class DockOverlay : public QWidget {
+public:
+    DockOverlay(ActionDock* dock, QWidget* panel) : QWidget(panel), m_dock(dock)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPoint origin = pos();
+        if (m_dock->isVisible() && m_dock->dockProgress() > 0) {
+            painter.setOpacity(m_dock->dockProgress());
+            paintCapsuleShadow(painter, QRectF(m_dock->geometry().translated(-origin)));
+        }
+        const QRect status = m_dock->statusRect();
+        if (status.isEmpty())
+            return;
+        const QRectF r(status.translated(-origin));
+        const qreal radius = std::min(r.height() / 2, r.height() > 30 ? kStatusMaxRadius : r.height() / 2);
+        painter.setOpacity(m_dock->statusProgress());
+        paintCapsuleShadow(painter, r, radius);
+        paintCapsule(painter, r, this, radius);
+        painter.setFont(statusFont(font()));
+        painter.setPen(ThemeColor::color(Token::textPrimary, this));
+        painter.drawText(r.adjusted(kStatusPadX, kStatusPadY, -kStatusPadX, -kStatusPadY),
+                         Qt::AlignCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, m_dock->statusText());
+    }
+
+private:
+    ActionDock* m_dock;
+};
+
+} // namespace
+
+ActionDock::ActionDock(AppState& state, CommandBarModel commands, QWidget* panel)
+    : QWidget(panel)
+    , m_state(state)
+    , m_commands(std::move(commands))
+    , m_panel(panel)
+{
+    m_overlay = new DockOverlay(this, panel);
+    m_opacity = new QGraphicsOpacityEffect(this);
+    m_opacity->setEnabled(false);
+    setGraphicsEffect(m_opacity);
+
+    struct Spec {
+        const char* id;
+        const char* symbol;
+        qreal diameter;
+        bool primary;
+        int symbolPixels;
+    };
+    const Spec specs[] = {
+        {"open", "arrow.up.forward.square", kButton, false, 13},
+        {"cut", "scissors", kButton, false, 13},
+        {"copy", "doc.on.doc", kButton, false, 13},
+        {"rename", "character.cursor.ibeam", kButton, false, 13},
+        {"trash", "trash", kButton, false, 13},
+        {"batch", "wand.and.stars", kPrimary, true, 15},
+        {"videoCompress", "film.stack", kButton, false, 13},
+    };
+    for (const Spec& s : specs) {
+        const QString id = QString::fromLatin1(s.id);
+        auto* b = new RoundIconButton(QString::fromLatin1(s.symbol), s.diameter, s.primary, s.symbolPixels, this);
+        connect(b, &QAbstractButton::clicked, this, [this, id] { m_commands.trigger(id); });
+        m_buttons.insert(id, b);
+        m_order << b;
+    }
+
+    m_dockAnimation = new QVariantAnimation(this);
+    m_statusAnimation = new QVariantAnimation(this);
+    for (QVariantAnimation* a : {m_dockAnimation, m_statusAnimation})
+        a->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_dockAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_dockProgress = v.toReal();
+        place();
+    });
+    connect(m_statusAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_statusProgress = v.toReal();
+        place();
+    });
+
+    for (auto signal : {&AppState::selectionChanged, &AppState::selectedFoldersChanged, &AppState::focusedIDChanged,
+                        &AppState::imagesChanged, &AppState::displayedImagesChanged, &AppState::statusMessageChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        update();
+        if (m_overlay)
+            m_overlay->update();
+    });
+    panel->installEventFilter(this);
+
+    refreshNow();
+    // The state at creation shows at once.
+    m_dockProgress = m_dockTarget;
+    m_statusProgress = m_statusTarget;
+    place();
+}
+
+ActionDock::~ActionDock()
+{
+    // The overlay is the panel's child; it goes with the dock when the dock
+    // goes first.
+    delete m_overlay.data();
+}
+
+void ActionDock::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    m_dockAnimation->stop();
+    m_statusAnimation->stop();
+    if (active) {
+        refreshNow();
+        m_dockProgress = m_dockTarget;
+        m_statusProgress = m_statusTarget;
+    }
+    place();
+}
+
+void ActionDock::refreshNow()
+{
+    const qsizetype count = m_state.selection().size() + m_state.selectedFolders().size();
+    const QString countText = Localization::format("已选 %lld 项", count);
+    if (countText != m_countText) {
+        m_countText = countText;
+        setAccessibleName(countText);
+        layoutButtons();
+        update();
+    }
+    const QList<CommandBarItem> items = m_commands.items();
+    for (const CommandBarItem& item : items) {
+        RoundIconButton* b = m_buttons.value(item.id);
+        if (!b)
+            continue;
+        b->setHelp(item.toolTip);
+        if (b->isEnabled() != item.enabled)
+            b->setEnabled(item.enabled);
+    }
+    const std::optional<QString> message = m_state.statusMessage();
+    if (message && !message->isEmpty() && *message != m_statusText) {
+        m_statusText = *message;
+        if (m_overlay)
+            m_overlay->update();
+    }
+    const qreal dockTarget = count > 0 ? 1 : 0;
+    const qreal statusTarget = message && !message->isEmpty() ? 1 : 0;
+    if (!m_active) {
+        m_dockTarget = dockTarget;
+        m_statusTarget = statusTarget;
+        return;
+    }
+    if (dockTarget != m_dockTarget) {
+        m_dockTarget = dockTarget;
+        animate(m_dockAnimation, m_dockProgress, dockTarget);
+    }
+    if (statusTarget != m_statusTarget) {
+        m_statusTarget = statusTarget;
+        animate(m_statusAnimation, m_statusProgress, statusTarget);
+    }
+    place();
+}
+
+void ActionDock::animate(QVariantAnimation* animation, qreal& progress, qreal target)
+{
+    // From wherever the last transition got to, for the share of the way left.
+    animation->stop();
+    if (progress == target)
+        return;
+    animation->setStartValue(progress);
+    animation->setEndValue(target);
+    animation->setDuration(std::max(1, int(std::lround(durationMs * std::abs(target - progress)))));
+    animation->start();
+}
+
+QSize ActionDock::sizeHint() const
+{
+    const int count = QFontMetrics(countFont(font())).horizontalAdvance(m_countText);
+    int w = kPadX + kCountLeft + count + kCountRight;
+    for (RoundIconButton* b : m_order)
+        w += kSpacing + b->sizeHint().width();
+    w += kSpacing + kDividerPad * 2 + 1; // the divider, after the fifth button
+    w += kPadX;
+    return QSize(w, dockHeight);
+}
+
+void ActionDock::layoutButtons()
+{
+    const int count = QFontMetrics(countFont(font())).horizontalAdvance(m_countText);
+    int x = kPadX + kCountLeft + count + kCountRight;
+    for (int i = 0; i < m_order.size(); ++i) {
+        if (i == 5)
+            x += kSpacing + kDividerPad * 2 + 1;
+        RoundIconButton* b = m_order[i];
+        const QSize s = b->sizeHint();
+        x += kSpacing;
+        b->setGeometry(x, (dockHeight - s.height()) / 2, s.width(), s.height());
+        x += s.width();
+    }
+}
+
+QRect ActionDock::dockRect() const
+{
+    if (!m_panel)
+        return {};
+    const QSize s = sizeHint();
+    const int finalTop = m_panel->height() - bottomGap - dockHeight;
+    // Up from below the panel's bottom edge.
+    const int top = int(std::lround(m_panel->height() + (finalTop - m_panel->height()) * m_dockProgress));
+    return QRect((m_panel->width() - s.width()) / 2, top, s.width(), s.height());
+}
+
+QRect ActionDock::statusRect() const
+{
+    if (!m_panel || !m_active || m_statusProgress <= 0 || m_statusText.isEmpty())
+        return {};
+    const QFontMetrics metrics(statusFont(font()));
+    const int maxWidth = std::max(40, m_panel->width() - kStatusSideRoom);
+    const int textMax = maxWidth - 2 * kStatusPadX;
+    const QRect text = metrics.boundingRect(QRect(0, 0, textMax, 100000),
+                                            Qt::AlignCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, m_statusText);
+    const int w = std::min(maxWidth, text.width() + 2 * kStatusPadX);
+    const int h = text.height() + 2 * kStatusPadY;
+    // On the dock while it is there, else 12 above the panel's bottom edge.
+    const qreal lift = m_dockProgress * (dockHeight + stackGap);
+    const int bottom = int(std::lround(m_panel->height() - bottomGap - lift));
+    return QRect((m_panel->width() - w) / 2, bottom - h, w, h);
+}
+
+void ActionDock::place()
+{
+    if (!m_panel || !m_overlay)
+        return;
+    const bool dockShown = m_active && m_dockProgress > 0;
+    if (dockShown) {
+        const QRect r = dockRect();
+        if (geometry() != r)
+            setGeometry(r);
+        layoutButtons();
+        const bool fading = m_dockProgress < 1;
+        if (m_opacity->isEnabled() != fading)
+            m_opacity->setEnabled(fading);
+        if (fading)
+            m_opacity->setOpacity(m_dockProgress);
+        raise();
+    }
+    if (isVisibleTo(m_panel) != dockShown)
+        setVisible(dockShown);
+
+    // The overlay covers the strip from the status capsule's shadow down.
+    const QRect status = statusRect();
+    const bool overlayShown = dockShown || !status.isEmpty();
+    int top = m_panel->height();
+    if (dockShown)
+        top = std::min(top, geometry().top());
+    if (!status.isEmpty())
+        top = std::min(top, status.top());
+    const QRect strip(0, top - capsuleShadowMargin, m_panel->width(), m_panel->height() - top + capsuleShadowMargin);
+    if (m_overlay->geometry() != strip)
+        m_overlay->setGeometry(strip);
+    if (m_overlay->isVisibleTo(m_panel) != overlayShown)
+        m_overlay->setVisible(overlayShown);
+    if (overlayShown) {
+        m_overlay->raise();
+        if (dockShown)
+            raise();
+        m_overlay->update();
+    }
+}
+
+bool ActionDock::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_panel && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ActionDock::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintCapsule(painter, QRectF(rect()), this);
+    // The count.
+    painter.setFont(countFont(font()));
+    painter.setPen(ThemeColor::color(Token::textPrimary, this));
+    const int count = painter.fontMetrics().horizontalAdvance(m_countText);
+    painter.drawText(QRect(kPadX + kCountLeft, 0, count + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_countText);
+    // The divider before the batch button.
+    if (m_order.size() > 5) {
+        const int x = m_order[4]->geometry().right() + 1 + kSpacing + kDividerPad;
+        painter.fillRect(QRect(x, (height() - 18) / 2, 1, 18), ThemeColor::color(Token::line, this));
+    }
+    // The batch button's accent glow under it.
+    if (RoundIconButton* batch = m_buttons.value(QStringLiteral("batch")); batch && batch->isEnabled()) {
+        QColor glow = ThemeColor::color(Token::accent, this);
+        glow.setAlphaF(0.35f);
+        const QRectF circle = QRectF(batch->geometry());
+        paintOuterShadow(painter, circle, circle.height() / 2, glow, 6, 3);
+    }
+}

@@ -1,0 +1,451 @@
+#include "Views/MainWindow/Aurora/AuroraContentHeader.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Aurora/AuroraSurfaces.h"
+#include "Views/MainWindow/Aurora/RoundIconButton.h"
+#include "Views/MainWindow/Header/AddressBarView.h"
+#include "Views/MainWindow/Header/SearchFieldView.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+using LumvexTheme::Token;
+
+namespace {
+
+constexpr int kTopPadding = 12;
+constexpr int kBottomPadding = 10;
+constexpr int kRowSpacing = 6;
+constexpr int kNavSpacing = 2;
+constexpr int kTitleGap = 12;
+constexpr int kStatsGap = 2;
+constexpr int kChipsGap = 10;
+constexpr int kChipSpacing = 6;
+constexpr int kWellWidth = 82;
+constexpr int kSegmentWidth = 26;
+constexpr int kSegmentHeight = 22;
+
+QPainterPath capsule(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, rect.height() / 2, rect.height() / 2);
+    return path;
+}
+
+bool capsuleHit(const QWidget* w, const QPoint& pos)
+{
+    const qreal r = w->height() / 2.0;
+    const qreal x = std::clamp<qreal>(pos.x() + 0.5, r, w->width() - r);
+    const qreal dx = pos.x() + 0.5 - x;
+    const qreal dy = pos.y() + 0.5 - r;
+    return dx * dx + dy * dy <= r * r;
+}
+
+// One sort key: its title, and on the active chip the direction's arrow.
+class SortChip : public QAbstractButton {
+public:
+    SortChip(AppState::SortKey key, QWidget* parent) : QAbstractButton(parent), m_key(key)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        setFont(auroraFont(font(), 11, QFont::Bold));
+        setText(AppState::title(key));
+    }
+    AppState::SortKey key() const { return m_key; }
+    void setState(bool active, bool ascending)
+    {
+        if (m_active == active && m_ascending == ascending)
+            return;
+        m_active = active;
+        m_ascending = ascending;
+        updateGeometry();
+        update();
+    }
+    bool isActive() const { return m_active; }
+    QString arrow() const { return m_active ? (m_ascending ? QStringLiteral("arrow.up") : QStringLiteral("arrow.down")) : QString(); }
+    QSize sizeHint() const override
+    {
+        int w = 10 + fontMetrics().horizontalAdvance(text()) + 10;
+        if (m_active)
+            w += 3 + 9;
+        return QSize(w, fontMetrics().height() + 8);
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return capsuleHit(this, pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(capsule(QRectF(rect())), ThemeColor::color(m_active ? Token::chipOn : Token::chipFill, this));
+        if (isDown()) {
+            QColor shade = palette().color(QPalette::WindowText);
+            shade.setAlphaF(0.1f);
+            painter.fillPath(capsule(QRectF(rect())), shade);
+        }
+        const Token ink = m_active ? Token::chipOnText : Token::textPrimary;
+        painter.setPen(ThemeColor::color(ink, this));
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        painter.drawText(QRect(10, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (m_active)
+            Symbols::icon(arrow(), ink).paint(&painter, QRect(10 + textWidth + 3, (height() - 9) / 2, 9, 9));
+    }
+
+private:
+    AppState::SortKey m_key;
+    bool m_active = false;
+    bool m_ascending = true;
+};
+
+// One segment of the view-mode well.
+class ModeSegment : public QAbstractButton {
+public:
+    ModeSegment(AppState::ViewMode mode, const QString& symbol, QWidget* parent)
+        : QAbstractButton(parent), m_mode(mode), m_symbol(symbol)
+    {
+        setFocusPolicy(Qt::NoFocus);
+        resize(kSegmentWidth, kSegmentHeight);
+    }
+    AppState::ViewMode mode() const { return m_mode; }
+    void setActive(bool active)
+    {
+        if (m_active != active) {
+            m_active = active;
+            update();
+        }
+    }
+    bool isActive() const { return m_active; }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return capsuleHit(this, pos); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.4);
+        if (m_active) {
+            const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
+            painter.fillPath(capsule(r.translated(0, 1)), QColor(0, 0, 0, 26));
+            painter.fillPath(capsule(r), ThemeColor::color(Token::pill, this));
+        }
+        Symbols::icon(m_symbol, m_active ? Token::textPrimary : Token::textSecondary)
+            .paint(&painter, QRect((width() - 12) / 2, (height() - 12) / 2, 12, 12));
+    }
+
+private:
+    AppState::ViewMode m_mode;
+    QString m_symbol;
+    bool m_active = false;
+};
+
+// The well behind the segments.
+class ModeWell : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(capsule(QRectF(rect())), ThemeColor::color(Token::chipFill, this));
+    }
+};
+
+void fillMenu(QMenu* menu, const QList<MenuEntry>& entries)
+{
+    for (const MenuEntry& e : entries) {
+        if (e.kind == MenuEntry::Kind::Separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(e.title);
+        action->setEnabled(e.enabled);
+        if (e.action) {
+            const auto run = e.action;
+            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
+        }
+    }
+}
+
+} // namespace
+
+AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environment& environment,
+                                         CommandBarModel::Panes panes, QWidget* parent)
+    : WindowDragArea(parent)
+    , m_env(environment)
+    , m_panes(panes)
+    , m_state(environment.state)
+    , m_commands(environment.state, environment.menus, panes)
+    , m_summary(environment.state)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    struct Nav {
+        const char* symbol;
+        QString help;
+        void (AppState::*action)();
+    };
+    const Nav nav[] = {
+        {"chevron.left", Localization::text("后退（Ctrl+[）"), &AppState::goBack},
+        {"chevron.right", Localization::text("前进（Ctrl+]）"), &AppState::goForward},
+        {"arrow.up", Localization::text("上一级文件夹（Ctrl+↑）"), &AppState::goUp},
+        {"arrow.clockwise", Localization::text("刷新（Ctrl+R）"), &AppState::reload},
+    };
+    for (const Nav& n : nav) {
+        auto* b = new RoundIconButton(QString::fromLatin1(n.symbol), controlHeight, false, 13, this);
+        b->setHelp(n.help);
+        const auto action = n.action;
+        connect(b, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
+        m_navigation << b;
+    }
+    m_address = new AddressBarView(m_state, m_env.settings, true, this);
+    m_search = new SearchFieldView(m_state, true, this);
+
+    m_modeWell = new ModeWell(this);
+    struct Mode {
+        AppState::ViewMode mode;
+        const char* symbol;
+        const char* help;
+        bool built;
+    };
+    const Mode modes[] = {
+        {AppState::ViewMode::Grid, "square.grid.2x2", "大图标", panes.grid},
+        {AppState::ViewMode::List, "list.bullet", "列表", panes.list},
+        {AppState::ViewMode::Details, "list.bullet.rectangle", "详细信息", panes.details},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto* segment = new ModeSegment(modes[i].mode, QString::fromLatin1(modes[i].symbol), m_modeWell);
+        segment->move(2 + i * kSegmentWidth, 2);
+        segment->setToolTip(Localization::text(modes[i].help));
+        segment->setAccessibleName(segment->toolTip());
+        segment->setEnabled(modes[i].built);
+        const AppState::ViewMode mode = modes[i].mode;
+        connect(segment, &QAbstractButton::clicked, this, [this, mode] { m_state.setViewMode(mode); });
+        m_modes << segment;
+    }
+
+    m_more = new RoundIconButton(QStringLiteral("ellipsis"), controlHeight, false, 13, this);
+    m_more->setFrameSize(QSize(28, controlHeight));
+    m_more->setHelp(Localization::text("更多"));
+    connect(m_more, &QAbstractButton::clicked, this, &AuroraContentHeader::showMoreMenu);
+    m_info = new RoundIconButton(QStringLiteral("sidebar.trailing"), controlHeight, false, 13, this);
+    connect(m_info, &QAbstractButton::clicked, this,
+            [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+    m_gear = new RoundIconButton(QStringLiteral("gearshape"), controlHeight, false, 13, this);
+    m_gear->setHelp(Localization::text("显示设置"));
+    connect(m_gear, &QAbstractButton::clicked, this, &AuroraContentHeader::toggleDisplaySettings);
+
+    for (AppState::SortKey key : EnumCases<AppState::SortKey>::all) {
+        auto* chip = new SortChip(key, this);
+        connect(chip, &QAbstractButton::clicked, this, [this, key] {
+            if (m_state.sortKey() == key)
+                m_state.setSortAscending(!m_state.sortAscending());
+            else
+                m_state.setSortKey(key);
+        });
+        m_chips << chip;
+    }
+
+    for (auto signal : {&AppState::canGoBackChanged, &AppState::canGoForwardChanged, &AppState::viewModeChanged,
+                        &AppState::sortKeyChanged, &AppState::sortAscendingChanged,
+                        &AppState::isInfoPanelVisibleChanged, &AppState::currentFolderChanged,
+                        &AppState::currentAlbumChanged, &AppState::imagesChanged, &AppState::displayedImagesChanged,
+                        &AppState::subfoldersChanged, &AppState::isScanningChanged, &AppState::searchTextChanged,
+                        &AppState::albumMissingItemsChanged, &AppState::albumOfflineCountChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&m_summary, &BrowsingSummary::countsChanged, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { update(); });
+    refreshNow();
+}
+
+AuroraContentHeader::~AuroraContentHeader()
+{
+    delete m_popover;
+    delete m_menu;
+}
+
+void AuroraContentHeader::setLeadingInset(int inset)
+{
+    if (m_leadingInset == inset)
+        return;
+    m_leadingInset = inset;
+    relayout();
+}
+
+int AuroraContentHeader::titleHeight() const
+{
+    return QFontMetrics(auroraFont(font(), 24, QFont::Black)).height();
+}
+
+int AuroraContentHeader::statsHeight() const
+{
+    return QFontMetrics(auroraFont(font(), 11.5)).height();
+}
+
+int AuroraContentHeader::chipHeight() const
+{
+    return m_chips.isEmpty() ? 0 : m_chips.first()->sizeHint().height();
+}
+
+int AuroraContentHeader::heightForWidth(int) const
+{
+    return kTopPadding + controlHeight + kTitleGap + titleHeight() + kStatsGap + statsHeight() + kChipsGap
+         + chipHeight() + kBottomPadding;
+}
+
+QSize AuroraContentHeader::sizeHint() const
+{
+    return QSize(600, heightForWidth(600));
+}
+
+void AuroraContentHeader::refreshNow()
+{
+    const bool states[] = {m_state.canGoBack(), m_state.canGoForward(), true, true};
+    for (int i = 0; i < m_navigation.size(); ++i) {
+        if (m_navigation[i]->isEnabled() != states[i])
+            m_navigation[i]->setEnabled(states[i]);
+    }
+    for (QAbstractButton* b : m_modes) {
+        auto* segment = static_cast<ModeSegment*>(b);
+        segment->setActive(segment->mode() == m_state.viewMode());
+    }
+    bool chipsChanged = false;
+    for (QAbstractButton* b : m_chips) {
+        auto* chip = static_cast<SortChip*>(b);
+        const bool active = chip->key() == m_state.sortKey();
+        const QSize before = chip->sizeHint();
+        chip->setState(active, m_state.sortAscending());
+        chipsChanged |= before != chip->sizeHint();
+        const QString help = active ? (m_state.sortAscending() ? Localization::text("升序") : Localization::text("降序"))
+                                    : AppState::title(chip->key());
+        if (chip->toolTip() != help) {
+            chip->setToolTip(help);
+            chip->setAccessibleName(AppState::title(chip->key()) + (active ? QStringLiteral(" ") + help : QString()));
+        }
+    }
+    m_info->setHelp(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
+                                                  : Localization::text("显示信息面板"));
+    const QString title = m_summary.title();
+    const QString stats = m_summary.statsText();
+    if (title != m_title || stats != m_stats) {
+        m_title = title;
+        m_stats = stats;
+        update();
+    }
+    if (chipsChanged)
+        relayout();
+}
+
+void AuroraContentHeader::resizeEvent(QResizeEvent* event)
+{
+    WindowDragArea::resizeEvent(event);
+    relayout();
+}
+
+void AuroraContentHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        update();
+    WindowDragArea::changeEvent(event);
+}
+
+void AuroraContentHeader::relayout()
+{
+    const int y = kTopPadding;
+    int x = sidePadding + m_leadingInset;
+    for (RoundIconButton* b : m_navigation) {
+        b->setGeometry(x, y, controlHeight, controlHeight);
+        x += controlHeight + kNavSpacing;
+    }
+    x += kRowSpacing - kNavSpacing;
+    // Right to left: gear, info, more, well; what is left goes to the
+    // search field and the address bar.
+    int right = width() - sidePadding;
+    auto placeRight = [&](QWidget* w, int wWidth, int wHeight) {
+        right -= wWidth;
+        w->setGeometry(right, y + (controlHeight - wHeight) / 2, wWidth, wHeight);
+        right -= kRowSpacing;
+    };
+    placeRight(m_gear, controlHeight, controlHeight);
+    placeRight(m_info, controlHeight, controlHeight);
+    placeRight(m_more, 28, controlHeight);
+    placeRight(m_modeWell, kWellWidth, controlHeight);
+    const int room = right - x; // address + spacing + search
+    const int search = std::clamp(room - kRowSpacing - addressMinWidth, searchMinWidth, searchMaxWidth);
+    const int address = std::max(addressMinWidth, room - kRowSpacing - search);
+    m_address->setGeometry(x, y, address, controlHeight);
+    m_search->setGeometry(x + address + kRowSpacing, y, search, controlHeight);
+
+    int chipX = sidePadding;
+    const int chipY = kTopPadding + controlHeight + kTitleGap + titleHeight() + kStatsGap + statsHeight() + kChipsGap;
+    for (QAbstractButton* chip : m_chips) {
+        const QSize s = chip->sizeHint();
+        chip->setGeometry(chipX, chipY, s.width(), s.height());
+        chipX += s.width() + kChipSpacing;
+    }
+    update();
+}
+
+void AuroraContentHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int textWidth = std::max(0, width() - 2 * sidePadding);
+    const int titleY = kTopPadding + controlHeight + kTitleGap;
+    const QFont titleFont = auroraFont(font(), 24, QFont::Black);
+    painter.setFont(titleFont);
+    painter.setPen(ThemeColor::color(Token::textPrimary, this));
+    painter.drawText(QRect(sidePadding, titleY, textWidth, titleHeight()), Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(titleFont).elidedText(m_title, Qt::ElideMiddle, textWidth));
+    const QFont statsFont = auroraFont(font(), 11.5);
+    painter.setFont(statsFont);
+    painter.setPen(ThemeColor::color(Token::textSecondary, this));
+    painter.drawText(QRect(sidePadding, titleY + titleHeight() + kStatsGap, textWidth, statsHeight()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetrics(statsFont).elidedText(m_stats, Qt::ElideRight, textWidth));
+}
+
+QMenu* AuroraContentHeader::makeMoreMenu(QWidget* parent) const
+{
+    auto* menu = new QMenu(parent);
+    menu->setAccessibleName(Localization::text("更多"));
+    QList<MenuEntry> entries;
+    fillMenu(menu, entries);
+    return menu;
+}
+
+void AuroraContentHeader::showMoreMenu()
+{
+    if (m_menu) {
+        m_menu->close();
+        return;
+    }
+    m_menu = makeMoreMenu(this);
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height() + 4)));
+}
+
+void AuroraContentHeader::toggleDisplaySettings()
+{
+    if (m_popover) {
+        m_popover->close();
+        return;
+    }
+    m_popover = new DisplaySettingsPopover(m_env, this);
+    m_popover->popUp(m_gear);
+}
+
+QWidget* AuroraContentHeader::openPopup() const
+{
+    if (m_menu)
+        return m_menu;
+    return m_popover;
+}

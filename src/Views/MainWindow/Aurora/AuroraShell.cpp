@@ -1,0 +1,247 @@
+#include "Views/MainWindow/Aurora/AuroraShell.h"
+
+#include "App/AppNotifications.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "App/State/AppState.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Common/WindowChrome.h"
+#include "Views/MainWindow/Aurora/ActionDock.h"
+#include "Views/MainWindow/Aurora/AuroraBackground.h"
+#include "Views/MainWindow/Aurora/AuroraContentHeader.h"
+#include "Views/MainWindow/Aurora/AuroraInfoCard.h"
+#include "Views/MainWindow/Aurora/AuroraSidebarPanel.h"
+#include "Views/MainWindow/Aurora/AuroraSurfaces.h"
+#include "Views/MainWindow/Aurora/AuroraViewerBar.h"
+#include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// The rounded content panel: contentPanel fill; its shadow lies on the backdrop.
+class ContentPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), AuroraShell::panelRadius, AuroraShell::panelRadius);
+        painter.fillPath(path, ThemeColor::color(LumvexTheme::Token::contentPanel, this));
+    }
+};
+
+// One corner of the panel's rounded clip: over whatever the panes draw there
+// it paints the backdrop and the panel's shadow outside the rounded outline.
+// It never takes a click.
+class PanelCorner : public QWidget {
+public:
+    static constexpr int side = 16;
+
+    PanelCorner(Qt::Corner corner, AuroraBackground* background, QWidget* panel)
+        : QWidget(panel), m_corner(corner), m_background(background)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        resize(side, side);
+    }
+
+    void place()
+    {
+        const QWidget* panel = parentWidget();
+        const bool right = m_corner == Qt::TopRightCorner || m_corner == Qt::BottomRightCorner;
+        const bool bottom = m_corner == Qt::BottomLeftCorner || m_corner == Qt::BottomRightCorner;
+        move(right ? panel->width() - side : 0, bottom ? panel->height() - side : 0);
+        raise();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The panel's outline in this corner's coordinates.
+        const QRectF panelRect(QPointF(-pos()), QSizeF(parentWidget()->size()));
+        QPainterPath outside;
+        outside.addRect(QRectF(rect()));
+        QPainterPath shape;
+        shape.addRoundedRect(panelRect, AuroraShell::panelRadius, AuroraShell::panelRadius);
+        outside = outside.subtracted(shape);
+        painter.setClipPath(outside);
+        const QPoint origin = mapTo(m_background->parentWidget(), QPoint()) - m_background->pos();
+        painter.translate(-origin);
+        m_background->paintArea(painter, QRectF(QRect(origin, size())));
+    }
+
+private:
+    Qt::Corner m_corner;
+    AuroraBackground* m_background;
+};
+
+void setShown(QWidget* widget, bool shown)
+{
+    if (widget && widget->isVisibleTo(widget->parentWidget()) != shown)
+        widget->setVisible(shown);
+}
+
+} // namespace
+
+AuroraShell* AuroraShell::make(const PaneContext& context, QWidget* parent)
+{
+    if (!qobject_cast<MainWindow*>(context.window) || !context.settings || !context.panes)
+        return nullptr;
+    return new AuroraShell(context, parent);
+}
+
+ContentView::ShellMaker AuroraShell::maker()
+{
+    return [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return make(context, parent); };
+}
+
+AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
+    : ThemeShell(parent)
+    , m_state(context.state)
+    , m_layout(context.layout)
+{
+    auto* window = qobject_cast<MainWindow*>(context.window);
+    const ShellPanes& shellPanes = *context.panes;
+    const DisplaySettingsPopover::Environment env{context.state,   *context.settings,
+                                                  window->commands(), context.builtThemes,
+                                                  shellPanes.viewModes.grid, {}, &context.layout};
+    CommandBarModel::Panes panes;
+    panes.infoPanel = bool(shellPanes.infoPanel);
+    panes.grid = shellPanes.viewModes.grid;
+    panes.list = shellPanes.viewModes.list;
+    panes.details = shellPanes.viewModes.details;
+
+    // The window's title bar goes while this shell is shown.
+    new WindowChromeConfigurator(true, this);
+
+    m_background = new AuroraBackground(this);
+    m_sidebarPanel = new AuroraSidebarPanel(this);
+    // A clear strip: the gap between the sidebar and the content panel.
+    m_handle = new SidebarResizeHandle(
+        m_layout, [](const QWidget*) { return QColor(Qt::transparent); }, handleWidth, this);
+
+    m_panel = new ContentPanel(this);
+    m_header = new AuroraContentHeader(env, panes, m_panel);
+    m_viewerBar = new AuroraViewerBar(m_state, m_panel);
+    m_dock = new ActionDock(m_state, CommandBarModel(m_state, window->commands(), panes), m_panel);
+    for (Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomLeftCorner, Qt::BottomRightCorner})
+        m_corners << new PanelCorner(corner, m_background, m_panel);
+
+    m_card = new AuroraInfoCard(m_state, this);
+    // Over everything, in the room the bars keep free at the top left.
+    m_buttons = new WindowButtons(this);
+
+    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
+                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, [this] { m_refresh.schedule(); });
+    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, [this] { m_refresh.schedule(); });
+    refreshNow();
+}
+
+void AuroraShell::adopt(const BuiltPanes& panes)
+{
+    m_panes = panes;
+    if (auto* sidebar = qobject_cast<SidebarView*>(panes.sidebar.data()))
+        sidebar->setStyle(SidebarStyle::aurora);
+    if (auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data()))
+        browser->setBottomInset(bottomInset);
+    m_sidebarPanel->setSidebar(panes.sidebar);
+    for (QWidget* pane : {panes.browser.data(), panes.viewer.data(), panes.compare.data()}) {
+        if (pane && pane->parentWidget() != m_panel)
+            pane->setParent(m_panel);
+    }
+    refreshNow();
+}
+
+void AuroraShell::resizeEvent(QResizeEvent* event)
+{
+    ThemeShell::resizeEvent(event);
+    relayout();
+}
+
+void AuroraShell::refreshNow()
+{
+    const bool comparing = m_state.compareImages().has_value();
+    const bool viewing = m_state.viewerImage().has_value();
+    const bool browsing = !comparing && !viewing;
+    const bool sidebar = m_layout.isSidebarVisible();
+
+    setShown(m_sidebarPanel, sidebar);
+    setShown(m_handle, sidebar);
+    setShown(m_header, browsing);
+    setShown(m_viewerBar, !browsing);
+    m_dock->setActive(browsing);
+    const int inset = sidebar ? 0 : buttonsRoom;
+    m_header->setLeadingInset(inset);
+    m_viewerBar->setLeadingInset(inset);
+    // The comparison covers the viewer, the viewer the browser.
+    setShown(m_panes.compare, comparing);
+    setShown(m_panes.viewer, viewing && !comparing);
+    setShown(m_panes.browser, browsing);
+    setShown(m_card, m_state.isInfoPanelVisible() && !m_state.isEditingImage());
+    relayout();
+}
+
+void AuroraShell::relayout()
+{
+    const QRect area = rect();
+    m_background->setGeometry(area);
+    m_background->lower();
+    const QRect inner = area.adjusted(margin, margin, -margin, -margin);
+    int left = inner.left();
+    if (m_sidebarPanel->isVisibleTo(this)) {
+        const int w = qRound(m_layout.sidebarWidth());
+        m_sidebarPanel->setGeometry(left, inner.top(), w, inner.height());
+        // The grab strip may be wider than the gap; it stays centred on it.
+        const int grab = std::max(handleWidth, m_handle->minimumWidth());
+        m_handle->setGeometry(left + w + (handleWidth - grab) / 2, inner.top(), grab, inner.height());
+        left += w + handleWidth;
+    }
+    int right = inner.right() + 1;
+    if (m_card->isVisibleTo(this)) {
+        m_card->setGeometry(right - AuroraInfoCard::cardWidth, inner.top(), AuroraInfoCard::cardWidth, inner.height());
+        right -= AuroraInfoCard::cardWidth + cardGap;
+    }
+    const QRect panel(left, inner.top(), std::max(0, right - left), inner.height());
+    m_panel->setGeometry(panel);
+    m_background->setPanel(panel, panelRadius);
+
+    // Inside the panel.
+    const bool browsing = m_header->isVisibleTo(m_panel);
+    int top = 0;
+    if (browsing) {
+        const int h = m_header->heightForWidth(panel.width());
+        m_header->setGeometry(0, 0, panel.width(), h);
+        top = h;
+    } else {
+        m_viewerBar->setGeometry(0, 0, panel.width(), AuroraViewerBar::barHeight);
+        top = AuroraViewerBar::barHeight;
+    }
+    const int pad = browsing ? browserPadding : 0;
+    const QRect content(pad, top, std::max(0, panel.width() - 2 * pad), std::max(0, panel.height() - top));
+    for (QWidget* pane : {m_panes.browser.data(), m_panes.viewer.data(), m_panes.compare.data()}) {
+        if (pane && pane->parentWidget() == m_panel)
+            pane->setGeometry(content);
+    }
+    if (m_panes.viewer)
+        m_panes.viewer->raise();
+    if (m_panes.compare)
+        m_panes.compare->raise();
+    m_dock->refreshNow();
+    for (QWidget* corner : m_corners)
+        static_cast<PanelCorner*>(corner)->place();
+    const QSize buttons = m_buttons->sizeHint();
+    m_buttons->setGeometry(margin, 0, buttons.width(), buttons.height());
+    m_buttons->raise();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+// The two looks every floating region of the Aurora shell shares: a glass
+// rounded rectangle (glassFill under a 1-px glassStroke) and a capsule
+// (dockFill under the same stroke, with a soft shadow). No blur: under each
+// glass surface lies the smooth backdrop, and under the dock dockFill at
+// 0.72 keeps text readable over thumbnails.
+
+// The glass rounded rectangle filling `rect`.
+void paintGlass(QPainter& painter, const QRectF& rect, qreal radius, const QWidget* widget);
+
+// A capsule filling `rect` (radius half its height, or `radius` when given
+// for a taller, wrapped one), without its shadow.
+void paintCapsule(QPainter& painter, const QRectF& rect, const QWidget* widget, qreal radius = -1);
+
+// The capsule's shadow (black 18 %, blur 12, 6 down) around `rect`. Reaches
+// capsuleShadowMargin beyond the rect on the sides and top, more below.
+void paintCapsuleShadow(QPainter& painter, const QRectF& rect, qreal radius = -1);
+inline constexpr int capsuleShadowMargin = 18;
+
+// A shadow of `radius` rounded `rect` in `color`, `blur` wide, moved by
+// `dy` (the shared nine-patch cache). Used by the panel, capsules and the
+// primary dock button.
+void paintOuterShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur,
+                      qreal dy);
+
+// `base` at `pixels` (fractional sizes through points) and `weight`
+// (medium 500, semibold and bold 700, heavy 900).
+QFont auroraFont(const QFont& base, qreal pixels, QFont::Weight weight = QFont::Normal);

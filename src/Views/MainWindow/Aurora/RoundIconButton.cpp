@@ -1,0 +1,86 @@
+#include "Views/MainWindow/Aurora/RoundIconButton.h"
+
+#include "Views/Common/Symbols.h"
+#include "Views/Common/ThemeColor.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+RoundIconButton::RoundIconButton(const QString& symbol, qreal diameter, bool primary, int symbolPixels,
+                                 QWidget* parent)
+    : QAbstractButton(parent)
+    , m_symbol(symbol)
+    , m_diameter(diameter)
+    , m_primary(primary)
+    , m_symbolPixels(symbolPixels)
+    , m_frame(int(std::ceil(diameter)), int(std::ceil(diameter)))
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::ArrowCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void RoundIconButton::setSymbol(const QString& symbol)
+{
+    if (m_symbol == symbol)
+        return;
+    m_symbol = symbol;
+    update();
+}
+
+void RoundIconButton::setHelp(const QString& help)
+{
+    if (toolTip() != help)
+        setToolTip(help);
+    if (accessibleName() != help)
+        setAccessibleName(help);
+}
+
+void RoundIconButton::setFrameSize(const QSize& size)
+{
+    m_frame = size;
+    updateGeometry();
+    update();
+}
+
+RoundButtonLook RoundIconButton::look() const
+{
+    return RoundButtonLook::decide(m_primary, isDown(), testAttribute(Qt::WA_UnderMouse), isEnabled());
+}
+
+QColor RoundIconButton::currentFill() const
+{
+    const RoundButtonLook l = look();
+    QColor fill = l.fill == RoundButtonLook::Fill::label ? palette().color(QPalette::WindowText)
+                                                         : ThemeColor::color(l.fillToken, this);
+    fill.setAlphaF(float(fill.alphaF() * l.fillOpacity));
+    return fill;
+}
+
+bool RoundIconButton::hitButton(const QPoint& pos) const
+{
+    const QPointF centre = QRectF(rect()).center();
+    const QPointF d = QPointF(pos) + QPointF(0.5, 0.5) - centre;
+    const qreal r = std::max(m_diameter, qreal(std::min(width(), height()))) / 2;
+    return d.x() * d.x() + d.y() * d.y() <= r * r;
+}
+
+void RoundIconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const RoundButtonLook l = look();
+    painter.setOpacity(l.opacity);
+    const QPointF centre = QRectF(rect()).center();
+    const QRectF circle(centre.x() - m_diameter / 2, centre.y() - m_diameter / 2, m_diameter, m_diameter);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(currentFill());
+    painter.drawEllipse(circle);
+    const QIcon icon = Symbols::icon(m_symbol, l.symbol);
+    const int s = m_symbolPixels;
+    const QRect target(int(std::round(centre.x() - s / 2.0)), int(std::round(centre.y() - s / 2.0)), s, s);
+    icon.paint(&painter, target);
+}

@@ -1,0 +1,78 @@
+#include "Views/Common/ShadowCache.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+namespace {
+
+QImage paintShadow(const QRectF& shape, qreal radius, qreal blur, QPointF offset = {}, qreal dpr = 1)
+{
+    QImage image((QSizeF(400, 300) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    ShadowCache::paint(p, shape, radius, blur, QColor(0, 0, 0, 255), offset);
+    return image;
+}
+
+int alphaAt(const QImage& image, int x, int y)
+{
+    return qAlpha(image.pixel(x, y));
+}
+
+} // namespace
+
+// One blur per radius, blur, colour and ratio, whatever the shape's size.
+TEST(ShadowCache, BlursEachKindOnce)
+{
+    ShadowCache::clear();
+    paintShadow(QRectF(50, 50, 200, 100), 16, 15);
+    paintShadow(QRectF(60, 40, 300, 220), 16, 15);
+    EXPECT_EQ(ShadowCache::cachedCount(), 1);
+    paintShadow(QRectF(60, 40, 300, 220), 16, 15, {}, 2);
+    paintShadow(QRectF(60, 40, 300, 220), 14, 15);
+    EXPECT_EQ(ShadowCache::cachedCount(), 3);
+    const ShadowCache::Patch& patch = ShadowCache::ninePatch(16, 15, Qt::black, 1);
+    EXPECT_EQ(patch.image.width(), 2 * patch.corner + 1);
+    EXPECT_GE(patch.margin, 22); // three sigmas of a 15 px blur
+}
+
+// A stretched shadow has no seams: the edge's profile is the same next to
+// the corner piece and in the middle, and it fades from the shape outwards.
+TEST(ShadowCache, StretchedShadowIsSmoothAndSoft)
+{
+    ShadowCache::clear();
+    const QRectF shape(100, 80, 200, 140);
+    const QImage image = paintShadow(shape, 16, 12, QPointF(0, 10));
+    const int midX = 200;
+    // Moved 10 down: the top edge lies at y 90.
+    for (int y : {70, 80, 90, 100}) {
+        for (int x : {150, 170, 230, 250})
+            EXPECT_NEAR(alphaAt(image, x, y), alphaAt(image, midX, y), 2) << x << "," << y;
+    }
+    EXPECT_EQ(alphaAt(image, midX, 40), 0);
+    EXPECT_LT(alphaAt(image, midX, 75), alphaAt(image, midX, 90));
+    EXPECT_LT(alphaAt(image, midX, 90), alphaAt(image, midX, 110));
+    EXPECT_GT(alphaAt(image, midX, 150), 250);
+    // About half strength on the outline itself.
+    EXPECT_NEAR(alphaAt(image, midX, 90), 128, 25);
+    // Symmetric left and right.
+    EXPECT_NEAR(alphaAt(image, 95, 160), alphaAt(image, 304, 160), 2);
+}
+
+// A shape smaller than a nine-patch's corners still gets its whole shadow,
+// and a capsule's radius is bounded by its height.
+TEST(ShadowCache, SmallShapesAndCapsules)
+{
+    ShadowCache::clear();
+    const QImage small = paintShadow(QRectF(190, 140, 20, 20), 4, 12);
+    EXPECT_GT(alphaAt(small, 200, 150), 100);
+    EXPECT_GT(alphaAt(small, 200, 164), 0);
+    EXPECT_EQ(alphaAt(small, 200, 190), 0);
+
+    const QImage capsule = paintShadow(QRectF(100, 130, 200, 42), 100, 12);
+    EXPECT_GT(alphaAt(capsule, 200, 151), 200);
+    // The round end: less shadow at the corner than at the straight edge.
+    EXPECT_LT(alphaAt(capsule, 101, 131), alphaAt(capsule, 200, 131));
+}

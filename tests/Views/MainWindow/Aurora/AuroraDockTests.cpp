@@ -1,0 +1,192 @@
+#include "Views/MainWindow/Aurora/AuroraTestSupport.h"
+
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+void click(QAbstractButton* button)
+{
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+}
+
+} // namespace
+
+// The dock's buttons act on the selection through the shared commands:
+// copy and cut write the pasteboard, rename takes the one selected file
+// (not the focus), trash goes through the Trash; the status message floats
+// above the dock.
+TEST_F(AuroraFixture, DockButtonsActOnTheSelection)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                                            QStringLiteral("c.mp4"), QStringLiteral("sub/x.jpg")});
+    MainWindow* window = startAurora();
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    open(folder, 3);
+    AppState& state = *app->state();
+    ActionDock* dock = shell->dock();
+    const QString a = folder + QStringLiteral("/a.jpg");
+    const QString b = folder + QStringLiteral("/b.jpg");
+
+    EXPECT_FALSE(dock->isVisible());
+    state.setSelection({a});
+    state.setFocusedID(b);
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }));
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_EQ(dock->countText(), QStringLiteral("已选 1 项"));
+    // Sits 12 above the panel's bottom, centred.
+    const QRect panel = shell->contentPanel()->rect();
+    EXPECT_EQ(dock->geometry().bottom(), panel.bottom() - 12);
+    EXPECT_NEAR(dock->geometry().center().x(), panel.center().x(), 1);
+    EXPECT_EQ(dock->height(), 42);
+
+    click(dock->button(QStringLiteral("copy")));
+    EXPECT_EQ(pasteboard.files(), QStringList{a});
+    EXPECT_FALSE(pasteboard.isCut());
+    ASSERT_TRUE(waitUntil([&] { return dock->statusProgress() == 1; }));
+    EXPECT_TRUE(dock->statusText().startsWith(QStringLiteral("已拷贝 1 项")));
+    // Above the dock, 8 apart.
+    EXPECT_EQ(dock->statusRect().bottom() + 1 + 8, dock->geometry().top());
+    click(dock->button(QStringLiteral("cut")));
+    EXPECT_TRUE(pasteboard.isCut());
+
+    // The selected file is renamed, though another one has the focus.
+    prompts.textAnswers = {QStringLiteral("renamed.jpg")};
+    click(dock->button(QStringLiteral("rename")));
+    ASSERT_TRUE(waitUntil([&] { return entryExists(folder + QStringLiteral("/renamed.jpg")); }));
+    EXPECT_FALSE(entryExists(a));
+    EXPECT_TRUE(entryExists(b));
+
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanning() && record(state, folder + QStringLiteral("/renamed.jpg")); }));
+    state.setSelection({b});
+    settle();
+    prompts.trashAnswers = {true};
+    click(dock->button(QStringLiteral("trash")));
+    ASSERT_TRUE(waitUntil([&] { return !entryExists(b); }));
+
+    // "open" opens the focused file in the viewer and the dock goes with the header.
+    state.setSelection({folder + QStringLiteral("/renamed.jpg")});
+    state.setFocusedID(folder + QStringLiteral("/renamed.jpg"));
+    settle();
+    click(dock->button(QStringLiteral("open")));
+    settle();
+    EXPECT_TRUE(state.viewerImage().has_value());
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_TRUE(dock->statusRect().isEmpty());
+}
+
+// Folders count, rename and trash need exactly one and at least one file,
+// and the batch buttons name the whole folder while no file is selected.
+TEST_F(AuroraFixture, DockEnablingFollowsFilesAndFolders)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("c.mp4"),
+                                                            QStringLiteral("sub/x.jpg"), QStringLiteral("sub2/y.jpg")});
+    MainWindow* window = startAurora();
+    ActionDock* dock = aurora(window)->dock();
+    open(folder, 2);
+    AppState& state = *app->state();
+    const QString a = folder + QStringLiteral("/a.jpg");
+    const QString video = folder + QStringLiteral("/c.mp4");
+    const QString sub = folder + QStringLiteral("/sub");
+    const QString sub2 = folder + QStringLiteral("/sub2");
+
+    struct Case {
+        QSet<QString> files;
+        QSet<QString> folders;
+        QString count;
+        bool rename;
+        bool trash;
+        QString batchTip;
+        QString videoTip;
+    };
+    const Case cases[] = {
+        {{}, {sub, sub2}, QStringLiteral("已选 2 项"), false, false, QStringLiteral("批量处理当前文件夹的全部图片"),
+         QStringLiteral("批量压缩当前文件夹的全部视频")},
+        {{a}, {sub}, QStringLiteral("已选 2 项"), true, true, QStringLiteral("批量处理选中的图片"),
+         QStringLiteral("批量压缩选中的视频")},
+        {{a, video}, {}, QStringLiteral("已选 2 项"), false, true, QStringLiteral("批量处理选中的图片"),
+         QStringLiteral("批量压缩选中的视频")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count.toStdString());
+        state.setSelection(c.files);
+        state.setSelectedFolders(c.folders);
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }));
+        EXPECT_EQ(dock->countText(), c.count);
+        EXPECT_TRUE(dock->button(QStringLiteral("cut"))->isEnabled());
+        EXPECT_TRUE(dock->button(QStringLiteral("copy"))->isEnabled());
+        EXPECT_EQ(dock->button(QStringLiteral("rename"))->isEnabled(), c.rename);
+        EXPECT_EQ(dock->button(QStringLiteral("trash"))->isEnabled(), c.trash);
+        EXPECT_EQ(dock->button(QStringLiteral("batch"))->toolTip(), c.batchTip);
+        EXPECT_EQ(dock->button(QStringLiteral("videoCompress"))->toolTip(), c.videoTip);
+    }
+    // Cut with only folders selected passes the folders.
+    state.setSelection({});
+    state.setSelectedFolders({sub});
+    settle();
+    QTest::mouseClick(dock->button(QStringLiteral("cut")), Qt::LeftButton);
+    EXPECT_EQ(pasteboard.files(), QStringList{sub});
+}
+
+// A transition restarted midway goes on from where it is: deselecting while
+// the dock slides in turns it back without a jump, and selecting again
+// brings it fully in, its fade effect off.
+TEST_F(AuroraFixture, DockTransitionsTurnBackFromWhereTheyAre)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg")});
+    MainWindow* window = startAurora();
+    ActionDock* dock = aurora(window)->dock();
+    open(folder, 1);
+    AppState& state = *app->state();
+    const QString a = folder + QStringLiteral("/a.jpg");
+
+    state.setSelection({a});
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() > 0.2; }, std::chrono::milliseconds(1000)));
+    const qreal midway = dock->dockProgress();
+    ASSERT_LT(midway, 1);
+    state.setSelection({});
+    settle();
+    // From where it was, down again; never a jump to either end.
+    EXPECT_GT(dock->dockProgress(), 0);
+    EXPECT_LE(dock->dockProgress(), midway + 0.15);
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() < midway; }, std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(dock->dockWanted());
+    state.setSelection({a});
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }, std::chrono::milliseconds(1000)));
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_FALSE(dock->graphicsEffect()->isEnabled());
+    EXPECT_EQ(dock->geometry().bottom(), aurora(window)->contentPanel()->height() - 1 - 12);
+
+    // Status: shown alone 12 above the bottom, then faded out fully.
+    state.setSelection({});
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 0; }, std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(dock->isVisible());
+    state.showStatus(QStringLiteral("完成"));
+    ASSERT_TRUE(waitUntil([&] { return dock->statusProgress() == 1; }, std::chrono::milliseconds(1000)));
+    EXPECT_EQ(dock->statusRect().bottom(), aurora(window)->contentPanel()->height() - 1 - 12);
+}
+
+// A long status message wraps inside the panel less 48 and never leaves it.
+TEST_F(AuroraFixture, LongStatusWrapsInsideThePanel)
+{
+    MainWindow* window = startAurora(QSize(1040, 640));
+    AuroraShell* shell = aurora(window);
+    AppState& state = *app->state();
+    QString message;
+    for (int i = 0; i < 30; ++i)
+        message += QStringLiteral("已拷贝很长很长的文件名称第%1段，").arg(i);
+    state.showStatus(message);
+    ActionDock* dock = shell->dock();
+    ASSERT_TRUE(waitUntil([&] { return dock->statusProgress() == 1; }, std::chrono::milliseconds(1000)));
+    const QRect status = dock->statusRect();
+    const QRect panel = shell->contentPanel()->rect();
+    EXPECT_LE(status.width(), panel.width() - 48);
+    EXPECT_GE(status.left(), 24);
+    EXPECT_GT(status.height(), 40); // more than one line
+    EXPECT_GE(status.top(), 0);
+}

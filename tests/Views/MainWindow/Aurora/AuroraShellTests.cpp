@@ -1,0 +1,134 @@
+#include "Views/MainWindow/Aurora/AuroraTestSupport.h"
+
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+
+#include <QAbstractButton>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace TestSupport;
+
+// A fresh profile opens in Aurora; the regions sit 6 from the window's
+// edges, the card keeps 170 and the panel takes the rest; with the sidebar
+// hidden the panel starts at 6 and the bars' controls move 62 right.
+TEST_F(AuroraFixture, RegionsFollowTheSidebarAndTheWidth)
+{
+    MainWindow* window = start(auroraOptions()); // the stored theme is left at its default
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(layout->shownTheme(), ThemeKind::aurora);
+
+    struct Case {
+        QSize size;
+        bool sidebar;
+    };
+    const Case cases[] = {{{1200, 800}, true}, {{1600, 1000}, true}, {{1200, 800}, false}, {{1600, 1000}, false}};
+    const int sidebarWidth = qRound(layout->sidebarWidth());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1×%2 sidebar %3").arg(c.size.width()).arg(c.size.height()).arg(c.sidebar).toStdString());
+        layout->setSidebarVisible(c.sidebar);
+        window->resize(c.size);
+        settle();
+        const QRect area = shell->rect();
+        const QRect panel = shell->contentPanel()->geometry();
+        const int left = c.sidebar ? 6 + sidebarWidth + 8 : 6;
+        EXPECT_EQ(panel.left(), left);
+        EXPECT_EQ(panel.top(), 6);
+        EXPECT_EQ(panel.bottom(), area.bottom() - 6);
+        EXPECT_EQ(shell->sidebarPanel()->isVisible(), c.sidebar);
+        EXPECT_EQ(shell->resizeHandle()->isVisible(), c.sidebar);
+        if (c.sidebar) {
+            EXPECT_EQ(shell->sidebarPanel()->geometry(), QRect(6, 6, sidebarWidth, area.height() - 12));
+            EXPECT_NEAR(shell->resizeHandle()->geometry().center().x(), 6 + sidebarWidth + 4, 1);
+        }
+        const QRect card = shell->infoCard()->geometry();
+        EXPECT_EQ(card.width(), 170);
+        EXPECT_EQ(card.right(), area.right() - 6);
+        EXPECT_EQ(panel.right(), card.left() - 8 - 1);
+        // The header's first control: 16 into the panel, 62 more without the sidebar.
+        EXPECT_EQ(shell->header()->navigationButton(0)->x(), 16 + (c.sidebar ? 0 : 62));
+        EXPECT_EQ(shell->header()->leadingInset(), c.sidebar ? 0 : 62);
+    }
+    EXPECT_DOUBLE_EQ(AuroraBackground::reach(QSizeF(1200, 800)), 744);
+    EXPECT_DOUBLE_EQ(AuroraBackground::reach(QSizeF(1600, 1000)), 992);
+
+    // The margins, the brand row and the header's empty parts move the window.
+    layout->setSidebarVisible(true);
+    settle();
+    EXPECT_TRUE(qobject_cast<WindowDragArea*>(shell->childAt(QPoint(3, 300))));
+    const QPoint gap = shell->resizeHandle()->geometry().center();
+    EXPECT_TRUE(qobject_cast<SidebarResizeHandle*>(shell->childAt(gap)));
+    QWidget* brand = shell->sidebarPanel()->brandRow();
+    EXPECT_TRUE(qobject_cast<WindowDragArea*>(brand));
+    AuroraContentHeader* header = shell->header();
+    const QPoint title(header->width() / 2, header->height() - 40);
+    EXPECT_EQ(header->childAt(title), nullptr);
+}
+
+// Editing removes the card without touching isInfoPanelVisible and disables
+// the viewer bar's toggle; the back capsule closes the comparison first,
+// then the viewer, and the toggle belongs to the viewer alone.
+TEST_F(AuroraFixture, ViewerBarAndCardFollowTheViewer)
+{
+    const QString folder = makeFolder(QStringLiteral("Trip"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    MainWindow* window = startAurora();
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    open(folder, 2);
+    AppState& state = *app->state();
+    const ImageRecord a = *record(state, folder + QStringLiteral("/a.jpg"));
+    const ImageRecord b = *record(state, folder + QStringLiteral("/b.jpg"));
+    AuroraViewerBar* bar = shell->viewerBar();
+
+    state.openViewer(a);
+    settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(shell->header()->isVisible());
+    EXPECT_FALSE(shell->dock()->isActive());
+    EXPECT_EQ(bar->backTitle(), QStringLiteral("Trip"));
+    EXPECT_TRUE(bar->infoToggle()->isVisible());
+    EXPECT_EQ(bar->infoToggle()->toolTip(), QStringLiteral("隐藏信息面板"));
+    EXPECT_TRUE(shell->infoCard()->isVisible());
+
+    state.setEditingImage(true);
+    settle();
+    EXPECT_FALSE(shell->infoCard()->isVisible());
+    EXPECT_TRUE(state.isInfoPanelVisible());
+    EXPECT_FALSE(bar->infoToggle()->isEnabled());
+    EXPECT_EQ(bar->infoToggle()->toolTip(), QStringLiteral("编辑时信息面板自动收起"));
+    state.setEditingImage(false);
+    settle();
+    EXPECT_TRUE(shell->infoCard()->isVisible());
+    QTest::mouseClick(bar->infoToggle(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(state.isInfoPanelVisible());
+    EXPECT_FALSE(shell->infoCard()->isVisible());
+    EXPECT_EQ(bar->infoToggle()->toolTip(), QStringLiteral("显示信息面板"));
+    state.setInfoPanelVisible(true);
+
+    // Compare over the viewer: back twice.
+    state.setCompareImages(AppState::ComparePair{a, b});
+    settle();
+    EXPECT_TRUE(bar->infoToggle()->isVisible());
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton, {}, bar->backButton()->rect().center());
+    settle();
+    EXPECT_FALSE(state.compareImages().has_value());
+    EXPECT_TRUE(state.viewerImage().has_value());
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton, {}, bar->backButton()->rect().center());
+    settle();
+    EXPECT_FALSE(state.viewerImage().has_value());
+    EXPECT_TRUE(shell->header()->isVisible());
+    EXPECT_TRUE(shell->dock()->isActive());
+
+    // A comparison alone has no toggle.
+    state.setCompareImages(AppState::ComparePair{a, b});
+    settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(bar->infoToggle()->isVisible());
+    // The viewer fills the panel's width; the browser is inset 6 while browsing.
+    EXPECT_EQ(window->content()->panes().compare->geometry().width(), shell->contentPanel()->width());
+    state.setCompareImages(std::nullopt);
+    settle();
+    EXPECT_EQ(window->content()->panes().browser->geometry().left(), 6);
+}
