@@ -15,6 +15,7 @@
 #include "Platform/StaleTemporaries.h"
 #include "Platform/TrashPaths.h"
 #include "Views/MainWindow/Aurora/AuroraShell.h"
+#include "Views/MainWindow/Pop/PopShell.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Services/FolderScanner.h"
 #include "Services/ImageSystemActions.h"
@@ -154,7 +155,7 @@ ShellPanes LumvexApp::classicPanes()
 
 std::map<ThemeKind, ContentView::ShellMaker> LumvexApp::themeShells()
 {
-    return {{ThemeKind::aurora, AuroraShell::maker()}};
+    return {{ThemeKind::aurora, AuroraShell::maker()}, {ThemeKind::pop, PopShell::maker()}};
 }
 
 int LumvexApp::run(const QStringList& arguments)

@@ -13,11 +13,11 @@ namespace ThumbnailGridPainting {
 // A cell's repaint covers its frame plus what a look may draw beyond it.
 inline constexpr int kCellOverdraw = 4;
 
-// Clay and Pop bring their cell styles with their themes; Classic until then.
+// Clay brings its cell style with its theme; Classic until then.
 inline ThemeKind paintedKind()
 {
     const ThemeKind kind = LumvexTheme::activeKind();
-    return kind == ThemeKind::aurora ? ThemeKind::aurora : ThemeKind::classic;
+    return kind == ThemeKind::clay ? ThemeKind::classic : kind;
 }
 
 inline QRectF thumbnailSquare(const QRectF& frame)

@@ -230,10 +230,12 @@ void ThumbnailGridView::scrollContentsBy(int dx, int dy)
 
 void ThumbnailGridView::updateBackground()
 {
-    // Under Classic the grid paints the window's background itself, which
-    // lets a scroll move the pixels instead of repainting everything; the
-    // other themes show their panels through it.
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, LumvexTheme::activeKind() == ThemeKind::classic);
+    // Under Classic (the window's background) and Pop (its cream ground) the
+    // grid paints its ground itself, which lets a scroll move the pixels
+    // instead of repainting everything; the other themes show their panels
+    // through it.
+    const ThemeKind kind = LumvexTheme::activeKind();
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, kind == ThemeKind::classic || kind == ThemeKind::pop);
 }
 
 void ThumbnailGridView::scrollToItem(int index)
