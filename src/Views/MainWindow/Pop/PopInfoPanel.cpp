@@ -339,6 +339,8 @@ void PopInfoPanel::build()
     m_details->addWidget(m_path);
     m_details->addStretch(1);
     m_scroll->setWidget(details);
+    // setWidget turns the sheet's own background on; the cream shows through.
+    details->setAutoFillBackground(false);
     m_stack->addWidget(m_scroll);
 }
 

@@ -41,7 +41,10 @@ void PopSlantTag::paintEvent(QPaintEvent*)
     painter.setTransform(PopGeometry::slant());
     const QRect block(QPoint(0, 0), blockSize());
     painter.fillRect(block, m_color);
-    painter.setPen(Qt::white);
     painter.setFont(font());
+    // A hard ink shadow under the white type, which is faint on the light fills.
+    painter.setPen(QColor(0x1A, 0x1A, 0x2E, 110));
+    painter.drawText(QRectF(block).translated(0.8, 0.8), Qt::AlignCenter | Qt::TextSingleLine, m_title);
+    painter.setPen(Qt::white);
     painter.drawText(block, Qt::AlignCenter | Qt::TextSingleLine, m_title);
 }

@@ -60,8 +60,12 @@ void PopStarSticker::paintEvent(QPaintEvent*)
     painter.setBrush(PopPalette::sticker());
     painter.drawPolygon(PopGeometry::starburst(box, points, innerRatio));
     painter.setFont(textFont(m_scale));
+    const QRectF textBox = box.adjusted(textPadding, 0, -textPadding, 0);
+    // White on orange is faint at this size: a hard ink shadow under the type keeps it legible.
+    painter.setPen(PopStyle::withAlpha(PopPalette::onYellow(), 0.55));
+    painter.drawText(textBox.translated(0.8, 0.8), Qt::AlignCenter | Qt::TextSingleLine, m_shown);
     painter.setPen(Qt::white);
-    painter.drawText(box.adjusted(textPadding, 0, -textPadding, 0), Qt::AlignCenter | Qt::TextSingleLine, m_shown);
+    painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, m_shown);
 }
 
 void PopStarSticker::changeEvent(QEvent* event)
