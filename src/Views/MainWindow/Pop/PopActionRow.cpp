@@ -210,11 +210,8 @@ int PopActionRow::groupWidth(bool titles) const
     if (m_count->isVisibleTo(this))
         w += m_count->sizeHint().width() + kCountGap + spacing;
     // The pills' shadow room (2 px) is part of their gap.
-    for (PopPillButton* pill : m_order) {
-        const int titled = pill->sizeHint().width();
-        const int alone = PopPillButton::padding * 2 + PopPillButton::symbolPixels + int(PopStyle::shadowOffset);
-        w += (titles ? titled : alone) + spacing - int(PopStyle::shadowOffset);
-    }
+    for (PopPillButton* pill : m_order)
+        w += pill->sizeFor(titles).width() + spacing - int(PopStyle::shadowOffset);
     return w + moreDiameter;
 }
 

@@ -38,10 +38,10 @@ void PopPillButton::setHelp(const QString& help)
     setAccessibleName(help);
 }
 
-QSize PopPillButton::sizeHint() const
+QSize PopPillButton::sizeFor(bool showsTitle) const
 {
     int w = padding + symbolPixels + padding;
-    if (m_showsTitle && !text().isEmpty())
+    if (showsTitle && !text().isEmpty())
         w += symbolGap + fontMetrics().horizontalAdvance(text());
     return {w + int(PopStyle::shadowOffset), pillHeight + int(PopStyle::shadowOffset)};
 }

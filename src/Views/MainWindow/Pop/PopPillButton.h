@@ -33,7 +33,9 @@ public:
     qreal opacity() const;
     bool isHovered() const;
 
-    QSize sizeHint() const override;
+    // Its size with or without its title, whatever it shows now.
+    QSize sizeFor(bool showsTitle) const;
+    QSize sizeHint() const override { return sizeFor(m_showsTitle); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
