@@ -2,7 +2,8 @@
 // 1040 × 640 and 1600 × 1000: folder cards in all four tile colours (one
 // selected, one under the pointer), the band's rows normal, hovered,
 // selected and drop target, the narrow action row with symbols only, the
-// sidebar hidden over cream and over the stage, 100,000 files' star.
+// sidebar hidden over cream and over the stage, a pinned folder open (its
+// row selected and hovered).
 //   render_pop out-folder
 // The other states come from render_screenshots out-folder --theme pop.
 #include "ToolSupport.h"
@@ -121,6 +122,16 @@ int main(int argc, char** argv)
             save("sidebar-hidden-stage");
             state.setViewerImage(std::nullopt);
             layout.setSidebarVisible(true);
+            // A pinned folder open: its row carries the cream bite pill.
+            state.navigateTo(pictures + QStringLiteral("/a"));
+            waitScan(state);
+            if (sidebar)
+                sidebar->setHoveredKeyForPicture(QStringLiteral("pinned|") + pictures + QStringLiteral("/a"));
+            save("band-selected");
+            if (sidebar)
+                sidebar->setHoveredKeyForPicture(QString());
+            state.navigateTo(pictures);
+            waitScan(state);
         }
     }
     lumvex.quit();

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace TestSupport;
@@ -270,5 +271,37 @@ TEST_F(PopFixture, AFolderCardTakesTheTileOfItsName)
         // Inside the card, left of the icon, above the name.
         const QPoint inside(cell.left() + 5, cell.top() + cell.height() / 3);
         EXPECT_EQ(picture.pixelColor(inside * picture.devicePixelRatio()).rgb(), PopPalette::tile(c.tile, dark).rgb());
+    }
+}
+
+// A switch to Pop and back keeps the selection and the grid's scroll position.
+TEST_F(PopFixture, SwitchingKeepsSelectionAndScroll)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files << QStringLiteral("f%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString folder = makeFolder(QStringLiteral("many"), files);
+    settings->setThemeKind(ThemeKind::aurora);
+    MainWindow* window = start(popOptions());
+    window->resize(1200, 800);
+    settle();
+    open(folder, 300);
+    AppState& state = *app->state();
+    auto* browser = qobject_cast<BrowserCoreView*>(window->content()->panes().browser.data());
+    ASSERT_TRUE(browser);
+    ThumbnailGridView* grid = browser->gridView();
+    const QString picked = folder + QStringLiteral("/f150.jpg");
+    state.setSelection({picked});
+    settle();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    const int scrolled = grid->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    for (ThemeKind kind : {ThemeKind::pop, ThemeKind::aurora, ThemeKind::pop}) {
+        settings->setThemeKind(kind);
+        window->content()->reopenWithSelectedTheme();
+        settle();
+        EXPECT_EQ(window->content()->shell()->kind(), kind);
+        EXPECT_EQ(state.selection(), QSet<QString>{picked});
+        EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled) << rawValue(kind).toStdString();
     }
 }
