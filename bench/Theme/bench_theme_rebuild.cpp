@@ -1,4 +1,5 @@
-// Main-thread time of a theme switch with the real panes: from the reopen
+// Main-thread time (CPU time of the main thread, steady on a busy machine,
+// with the wall time beside it) of a theme switch with the real panes: from the reopen
 // request to the end of the window's next paint (the frame change of a
 // shell without a title bar included), in the grid and in the details
 // table, with a folder of many files shown against an empty folder, in the
@@ -17,9 +18,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace BenchSupport;
@@ -32,11 +35,39 @@ void registerThemedShells(LumvexApp::Options& options)
     options.shells = LumvexApp::themeShells();
 }
 
+// The whole window painted once, as its next frame is. Rendered into an
+// image: after a change of the window's frame, repaint() paints nothing
+// offscreen until the window's next update request.
+void paintWindow(MainWindow* window)
+{
+    static QImage frame;
+    const QSize size = window->size() * window->devicePixelRatioF();
+    if (frame.size() != size)
+        frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(window->devicePixelRatioF());
+    window->render(&frame);
+}
+
+// CPU time of the calling thread: what the main thread spent, whatever
+// else the machine is doing.
+double threadMilliseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
 // Switches to `to` through the settings and a reopen request, as the
 // display settings do; timed to the end of the next paint.
-double switchTo(LumvexApp& lumvex, MainWindow* window, ThemeKind to)
+Cost switchTo(LumvexApp& lumvex, MainWindow* window, ThemeKind to)
 {
     SettingsManager& settings = *lumvex.options().settings;
+    const double cpu = threadMilliseconds();
     QElapsedTimer t;
     t.start();
     settings.setThemeKind(to);
@@ -45,27 +76,34 @@ double switchTo(LumvexApp& lumvex, MainWindow* window, ThemeKind to)
     else
         window->content()->reopenWithSelectedTheme();
     QApplication::processEvents();
-    window->repaint();
-    const double ms = t.nsecsElapsed() / 1e6;
+    paintWindow(window);
+    const Cost cost{t.nsecsElapsed() / 1e6, threadMilliseconds() - cpu};
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return ms;
+    return cost;
 }
 
+struct Medians {
+    Cost there;
+    Cost back;
+};
+
 // Medians of `runs` switches from → to and back.
-std::pair<double, double> measure(LumvexApp& lumvex, MainWindow* window, ThemeKind from, ThemeKind to, int runs)
+Medians measure(LumvexApp& lumvex, MainWindow* window, ThemeKind from, ThemeKind to, int runs)
 {
-    std::vector<double> there;
-    std::vector<double> back;
+    std::vector<double> there[2];
+    std::vector<double> back[2];
     switchTo(lumvex, window, from);
     for (int i = 0; i < runs + 2; ++i) {
-        const double a = switchTo(lumvex, window, to);
-        const double b = switchTo(lumvex, window, from);
+        const Cost a = switchTo(lumvex, window, to);
+        const Cost b = switchTo(lumvex, window, from);
         if (i >= 2) { // the first rounds warm caches up
-            there.push_back(a);
-            back.push_back(b);
+            there[0].push_back(a.wall);
+            there[1].push_back(a.cpu);
+            back[0].push_back(b.wall);
+            back[1].push_back(b.cpu);
         }
     }
-    return {median(there), median(back)};
+    return {{median(there[0]), median(there[1])}, {median(back[0]), median(back[1])}};
 }
 
 // A repaint of the whole window without a switch: what the first paint
@@ -76,7 +114,7 @@ double repaintOnly(MainWindow* window, int runs)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        window->repaint();
+        paintWindow(window);
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     return median(ms);
@@ -120,7 +158,7 @@ int main(int argc, char** argv)
         if (!waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == expected; }))
             std::fprintf(stderr, "the folder did not load\n");
         QApplication::processEvents();
-        window->repaint();
+        paintWindow(window);
     };
 
     // Classic → Classic when it is the only shell; else Classic ↔ each theme.
@@ -140,21 +178,26 @@ int main(int argc, char** argv)
         const char* modeName = mode == AppState::ViewMode::Grid ? "grid" : "details";
         for (const auto& [from, to] : pairs) {
             show(none, 0);
-            const auto [emptyThere, emptyBack] = measure(lumvex, window, from, to, runs);
+            const Medians empty = measure(lumvex, window, from, to, runs);
             const double emptyPaint = repaintOnly(window, runs);
             show(many, count);
             // The middle of the folder is selected and scrolled to, as after browsing.
             state.setSelection({state.displayedImages().value(count / 2).path});
             state.setFocusedID(state.displayedImages().value(count / 2).path);
-            const auto [fullThere, fullBack] = measure(lumvex, window, from, to, runs);
+            const Medians full = measure(lumvex, window, from, to, runs);
             const double fullPaint = repaintOnly(window, runs);
             state.setSelection({});
-            std::printf("%s %s → %s: empty %.2f ms, %d files %.2f ms (ratio %.2f); back: empty %.2f ms, "
-                        "%d files %.2f ms (ratio %.2f)  (aim: ≤ 100 ms, ≤ 1.2×)\n",
-                        modeName, qPrintable(rawValue(from)), qPrintable(rawValue(to)), emptyThere, count, fullThere,
-                        fullThere / emptyThere, emptyBack, count, fullBack, fullBack / emptyBack);
-            std::printf("  of which a plain repaint of the window: empty %.2f ms, %d files %.2f ms\n", emptyPaint,
-                        count, fullPaint);
+            auto line = [&](const char* direction, const Cost& e, const Cost& f) {
+                std::printf("%s %s: main thread empty %.2f ms, %d files %.2f ms (ratio %.2f); wall %.2f / %.2f ms"
+                            "  (aim: ≤ 100 ms, ≤ 1.2×)\n",
+                            modeName, direction, e.cpu, count, f.cpu, f.cpu / e.cpu, e.wall, f.wall);
+            };
+            const QByteArray there = rawValue(from).toUtf8() + " → " + rawValue(to).toUtf8();
+            const QByteArray back = rawValue(to).toUtf8() + " → " + rawValue(from).toUtf8();
+            line(there.constData(), empty.there, full.there);
+            line(back.constData(), empty.back, full.back);
+            std::printf("  a plain repaint of the window: empty %.2f ms, %d files %.2f ms\n", emptyPaint, count,
+                        fullPaint);
         }
     }
 

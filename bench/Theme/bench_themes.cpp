@@ -100,18 +100,6 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
     while (settle.elapsed() < 1500)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 
-    struct Counter : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                ++paints;
-            return false;
-        }
-    } counter;
-    QWidget* shell = window->content()->shell();
-    for (QWidget* w : shell->findChildren<QWidget*>())
-        w->installEventFilter(&counter);
     QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(window->devicePixelRatioF());
     for (int i = 0; i < 300; ++i) {
@@ -125,18 +113,14 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         window->render(&frame);
         f.repaint.push_back(t.nsecsElapsed() / 1e6);
     }
-    const int rendered = counter.paints;
-    window->update();
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 200)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::printf("paints: %d rendered, %d after one update of the window\n", rendered, counter.paints - rendered);
     for (int w = 1200; w <= 1600; w += 4) {
+        frame = QImage(QSize(w, 1000) * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(window->devicePixelRatioF());
         QElapsedTimer t;
         t.start();
         window->resize(w, 1000);
         QApplication::processEvents();
+        window->render(&frame);
         f.resize.push_back(t.nsecsElapsed() / 1e6);
     }
     auto* browser = window->findChild<BrowserCoreView*>();
@@ -146,11 +130,22 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         bar->setValue(0);
         QApplication::processEvents();
         const int step = int(4 * (state.thumbnailItemWidth() + 40));
+        const bool seeThrough = !grid->viewport()->testAttribute(Qt::WA_OpaquePaintEvent);
+        const QRect viewportArea(grid->viewport()->mapTo(window, QPoint()), grid->viewport()->size());
+        frame = QImage(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(window->devicePixelRatioF());
         for (int i = 0; i < 400 && bar->value() < bar->maximum(); ++i) {
             QElapsedTimer t;
             t.start();
             bar->setValue(bar->value() + step);
             QApplication::processEvents();
+            if (seeThrough) {
+                // What the window repaints for a see-through viewport: the
+                // viewport's area with everything under it. (Offscreen, a
+                // window whose frame changed paints only at its next update
+                // request, so the paint is made here.)
+                window->render(&frame, viewportArea.topLeft(), QRegion(viewportArea));
+            }
             f.scroll.push_back(t.nsecsElapsed() / 1e6);
         }
         bar->setValue(0);
@@ -238,8 +233,7 @@ int runOnce(int count)
     }
     state.setSelection({});
 
-    std::printf("ratio %.0f, %d files, 1600 × 1000 (visible %d, exposed %d):\n", window->devicePixelRatioF(), count,
-                int(window->isVisible()), int(window->windowHandle() && window->windowHandle()->isExposed()));
+    std::printf("ratio %.0f, %d files, 1600 × 1000:\n", window->devicePixelRatioF(), count);
     report("classic", classic, classic);
     report("aurora", aurora, classic);
     std::printf("  with 100 selected, %d folder cards and %d sidebar rows:\n", kFolders, kPinned);

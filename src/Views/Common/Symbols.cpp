@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -29,12 +30,24 @@ QString resourcePath(const QString& name)
     return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
 }
 
+// Each drawing is parsed once: a new shell asks for dozens of icons, and
+// parsing the SVG cost more than the rest of making them. Icons are made and
+// painted on the main thread, as every widget.
+std::shared_ptr<QSvgRenderer> rendererFor(const QString& name)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    std::shared_ptr<QSvgRenderer>& renderer = renderers[name];
+    if (!renderer)
+        renderer = std::make_shared<QSvgRenderer>(resourcePath(name));
+    return renderer;
+}
+
 class SymbolEngine : public QIconEngine {
 public:
     SymbolEngine(QString name, std::optional<LumvexTheme::Token> tint)
         : m_name(std::move(name))
         , m_tint(tint)
-        , m_renderer(std::make_shared<QSvgRenderer>(resourcePath(m_name)))
+        , m_renderer(rendererFor(m_name))
     {
     }
 

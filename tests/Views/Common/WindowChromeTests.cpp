@@ -366,6 +366,12 @@ TEST(WindowChrome, HiddenMenuBarComesBackOnF10OrALoneAlt)
     QTest::keyClick(field, Qt::Key_X, Qt::AltModifier);
     QTest::keyRelease(field, Qt::Key_Alt, Qt::NoModifier);
     EXPECT_TRUE(bar->isHidden());
+    // Nor is Alt held while the window loses the focus (Alt+Tab).
+    QTest::keyPress(field, Qt::Key_Alt, Qt::AltModifier);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&window, &deactivate);
+    QTest::keyRelease(field, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_TRUE(bar->isHidden());
     QTest::keyPress(field, Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(field, Qt::Key_Alt, Qt::NoModifier);
     EXPECT_FALSE(bar->isHidden());

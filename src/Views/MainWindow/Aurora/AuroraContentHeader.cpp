@@ -417,8 +417,7 @@ QMenu* AuroraContentHeader::makeMoreMenu(QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
     menu->setAccessibleName(Localization::text("更多"));
-    QList<MenuEntry> entries;
-    fillMenu(menu, entries);
+    fillMenu(menu, m_commands.moreMenu());
     return menu;
 }
 

@@ -188,7 +188,20 @@ void ThumbnailGridView::relayout()
     const GridLayout grid = layout();
     const int height = int(std::ceil(grid.contentHeight(m_rules.count())));
     QScrollBar* bar = verticalScrollBar();
+    // Another column count (a wider or narrower pane, another shell, another
+    // icon size) keeps the item at the top in place, not the pixel offset,
+    // which would land rows away.
+    std::optional<double> anchoredTop;
+    const int count = m_rules.count();
+    if (m_shownLayout && m_shownLayout->columns() != grid.columns() && count > 0 && bar->value() > 0) {
+        const int top = m_shownLayout->visibleRange(bar->value(), 1, count).first;
+        if (top < count)
+            anchoredTop = grid.frame(top).top() + (bar->value() - m_shownLayout->frame(top).top());
+    }
+    m_shownLayout = grid;
     bar->setRange(0, std::max(0, height - viewport()->height()));
+    if (anchoredTop)
+        bar->setValue(int(std::lround(*anchoredTop)));
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(int(grid.itemSize().height() + GridLayout::lineSpacing) / 3);
     // Names are elided to the new width when next drawn.

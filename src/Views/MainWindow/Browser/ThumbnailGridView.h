@@ -209,6 +209,8 @@ private:
     int m_maxPixelSize = 240;
     // A focus to scroll to once the grid has its size.
     std::optional<QString> m_pendingScroll;
+    // The layout last shown, so a new column count keeps the top item.
+    std::optional<GridLayout> m_shownLayout;
     void scrollToPending();
 
     // The press, move and release of one click.

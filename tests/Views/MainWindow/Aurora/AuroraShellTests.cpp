@@ -132,3 +132,86 @@ TEST_F(AuroraFixture, ViewerBarAndCardFollowTheViewer)
     settle();
     EXPECT_EQ(window->content()->panes().browser->geometry().left(), 6);
 }
+
+// Classic → Aurora → Classic with 10,000 files keeps the selection, the
+// scroll position, the icon size, the maximised state and the very same
+// panes: Classic comes back with its own header, information panel and
+// status bar. While an image is edited a switch only beeps.
+TEST_F(AuroraFixture, SwitchingKeepsTheWindowAndClassicComesBackWhole)
+{
+    const QString folder = root.filePath(QStringLiteral("many"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 10000; ++i) {
+        QFile f(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    settings->setThemeKind(ThemeKind::classic);
+    MainWindow* window = start(auroraOptions());
+    window->resize(1200, 800);
+    window->showMaximized();
+    settle();
+    open(folder, 10000);
+    AppState& state = *app->state();
+    state.setThumbnailItemWidth(150);
+    ContentView* content = window->content();
+    const BuiltPanes panes = content->panes();
+    ASSERT_TRUE(panes.header && panes.infoPanel && panes.statusBar && panes.browser && panes.sidebar);
+    auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data());
+    ThumbnailGridView* grid = browser->gridView();
+    const QString picked = folder + QStringLiteral("/IMG_05000.jpg");
+    state.setSelection({picked});
+    state.setFocusedID(picked);
+    grid->scrollToItem(5000);
+    settle();
+    auto firstVisible = [&] {
+        return grid->layout().visibleRange(grid->verticalScrollBar()->value(), grid->viewport()->height(), 10000).first;
+    };
+    auto pickedVisible = [&] { return grid->viewport()->rect().intersects(grid->visualRect(5000)); };
+    const int first = firstVisible();
+    ASSERT_GT(first, 0);
+
+    settings->setThemeKind(ThemeKind::aurora);
+    content->reopenWithSelectedTheme();
+    settle();
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(content->panes().browser, panes.browser);
+    EXPECT_TRUE(shell->isAncestorOf(panes.browser));
+    EXPECT_TRUE(shell->sidebarPanel()->isAncestorOf(panes.sidebar));
+    EXPECT_EQ(state.selection(), QSet<QString>{picked});
+    EXPECT_EQ(state.thumbnailItemWidth(), 150);
+    EXPECT_TRUE(pickedVisible());
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(browser->bottomInset(), AuroraShell::bottomInset);
+    // The Classic panes wait, hidden, for Classic's return.
+    for (QWidget* pane : {panes.header.data(), panes.infoPanel.data(), panes.statusBar.data()}) {
+        ASSERT_TRUE(pane);
+        EXPECT_FALSE(pane->isVisible());
+        EXPECT_FALSE(shell->isAncestorOf(pane));
+    }
+
+    // Editing blocks the switch.
+    state.setEditingImage(true);
+    settings->setThemeKind(ThemeKind::classic);
+    content->reopenWithSelectedTheme();
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(content->shell(), shell);
+    state.setEditingImage(false);
+
+    content->reopenWithSelectedTheme();
+    settle();
+    ClassicShell* back = classic(window);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(beeps, 1);
+    for (QWidget* pane : {panes.header.data(), panes.infoPanel.data(), panes.statusBar.data(), panes.browser.data()}) {
+        ASSERT_TRUE(pane);
+        EXPECT_TRUE(back->isAncestorOf(pane));
+        EXPECT_TRUE(pane->isVisible());
+    }
+    EXPECT_EQ(state.selection(), QSet<QString>{picked});
+    // The item that was at the top is in the top row again.
+    EXPECT_LE(firstVisible(), first);
+    EXPECT_LT(first, firstVisible() + grid->layout().columns());
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(browser->bottomInset(), 0);
+}
