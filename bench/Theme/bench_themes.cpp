@@ -10,13 +10,19 @@
 // Pop is measured against Classic with 100 files selected, 12 folder cards
 // and 200 pinned folders in the sidebar, and once more with every file selected.
 // Ratio 1 in this process, ratio 2 in a child started with QT_SCALE_FACTOR=2.
+// Wall and main-thread CPU times: on a busy machine the wall time also holds
+// the waits for other processes.
 //   bench_themes [count]   (default 100000)
+// LUMVEX_BENCH_PARTS=1 adds where a full paint and a resize step go (each
+// region painted alone, the layout, the backdrop's rendering);
+// LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
 #include "App/LumvexApp.h"
 #include "App/State/AppState.h"
 #include "App/Theme/LumvexTheme.h"
+#include "Views/MainWindow/Aurora/AuroraBackground.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
@@ -32,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -76,8 +83,26 @@ bool makeCorpus(const QString& folder, int count)
 constexpr int kFolders = 12;
 constexpr int kPinned = 200;
 
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Wall and main-thread CPU milliseconds of each frame: on a busy machine the
+// wall time also holds the waits for other processes.
+struct Series {
+    std::vector<double> wall, cpu;
+    void add(const QElapsedTimer& t, double cpuStart)
+    {
+        wall.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
+    }
+};
+
 struct Figures {
-    std::vector<double> repaint, resize, scroll;
+    Series repaint, resize, scroll;
 };
 
 void switchTo(MainWindow* window, SettingsManager& settings, ThemeKind kind)
@@ -107,22 +132,82 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
             state.showStatus(QStringLiteral("已拷贝 20 项，到目标文件夹按 Ctrl+V 粘贴"));
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         // Into an image of the window's size: the same full paint of every
         // widget for each theme, whatever the backing store's state after a
         // change of the window's frame.
         window->render(&frame);
-        f.repaint.push_back(t.nsecsElapsed() / 1e6);
+        f.repaint.add(t, cpu);
     }
+    if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PROFILE") && LumvexTheme::activeKind() != ThemeKind::classic) {
+        // Only resizes, for a profiler.
+        for (int i = 0; i < 600; ++i) {
+            window->resize(1200 + (i % 100) * 4, 1000);
+            QApplication::processEvents();
+        }
+    }
+    if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PARTS") && LumvexTheme::activeKind() == ThemeKind::aurora) {
+        std::vector<double> ms;
+        for (int i = 0; i < 20; ++i) {
+            const double cpu = threadCpuMs();
+            AuroraBackground::render(QSize(1600 - i, 1000), window->devicePixelRatioF(), false);
+            ms.push_back(threadCpuMs() - cpu);
+        }
+        std::printf("    backdrop render cpu p50 %.2f ms\n", percentile(ms, 0.5));
+    }
+    if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PARTS")) {
+        // Where a full paint goes: each direct child of the shell and of its panels alone.
+        QWidget* shell = window->content()->shell();
+        QList<QWidget*> parts;
+        for (QWidget* w : shell->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            parts << w;
+        for (QWidget* w : shell->findChildren<QWidget*>()) {
+            if (w->parentWidget() && w->parentWidget()->parentWidget() == shell && w->isVisible())
+                parts << w;
+        }
+        for (QWidget* w : parts) {
+            if (!w->isVisible())
+                continue;
+            QImage img(w->size() * w->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+            img.setDevicePixelRatio(w->devicePixelRatioF());
+            std::vector<double> ms;
+            for (int i = 0; i < 30; ++i) {
+                const double cpu = threadCpuMs();
+                w->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+                ms.push_back(threadCpuMs() - cpu);
+            }
+            std::printf("    part %-28s %4d×%-4d cpu p50 %.2f ms\n", w->metaObject()->className(), w->width(),
+                        w->height(), percentile(ms, 0.5));
+        }
+    }
+    std::vector<double> layoutCpu;
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QWidget* bottom = window->content()->shell()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
+    if (bottom)
+        bottom->installEventFilter(&counter);
     for (int w = 1200; w <= 1600; w += 4) {
         frame = QImage(QSize(w, 1000) * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(window->devicePixelRatioF());
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         window->resize(w, 1000);
         QApplication::processEvents();
+        const double laidOut = threadCpuMs();
         window->render(&frame);
-        f.resize.push_back(t.nsecsElapsed() / 1e6);
+        f.resize.add(t, cpu);
+        layoutCpu.push_back(laidOut - cpu);
     }
+    if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PARTS"))
+        std::printf("    resize: layout and events cpu p50 %.2f ms, %d paints of %s\n", percentile(layoutCpu, 0.5),
+                    counter.paints, bottom ? bottom->metaObject()->className() : "-");
     auto* browser = window->findChild<BrowserCoreView*>();
     ThumbnailGridView* grid = browser ? browser->gridView() : nullptr;
     if (grid) {
@@ -137,6 +222,7 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         for (int i = 0; i < 400 && bar->value() < bar->maximum(); ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = threadCpuMs();
             bar->setValue(bar->value() + step);
             QApplication::processEvents();
             if (seeThrough) {
@@ -146,7 +232,7 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
                 // request, so the paint is made here.)
                 window->render(&frame, viewportArea.topLeft(), QRegion(viewportArea));
             }
-            f.scroll.push_back(t.nsecsElapsed() / 1e6);
+            f.scroll.add(t, cpu);
         }
         bar->setValue(0);
         QApplication::processEvents();
@@ -156,12 +242,17 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
 
 void report(const char* theme, const Figures& f, const Figures& classic)
 {
-    const double rp = percentile(f.repaint, 0.99), rc = percentile(classic.repaint, 0.99);
-    const double sp = percentile(f.scroll, 0.99), sc = percentile(classic.scroll, 0.99);
-    std::printf("  %-8s repaint p50 %.2f p99 %.2f ms (%.2f× Classic) · resize p50 %.2f p99 %.2f ms · "
-                "scroll p50 %.2f p99 %.2f ms (%.2f× Classic)\n",
-                theme, percentile(f.repaint, 0.5), rp, rc > 0 ? rp / rc : 0, percentile(f.resize, 0.5),
-                percentile(f.resize, 0.99), percentile(f.scroll, 0.5), sp, sc > 0 ? sp / sc : 0);
+    auto line = [](const char* what, const Series& s, const Series& reference) {
+        const double wall = percentile(s.wall, 0.99);
+        const double cpu = percentile(s.cpu, 0.99);
+        const double refCpu = percentile(reference.cpu, 0.99);
+        std::printf("    %-8s wall p50 %6.2f p99 %6.2f ms · cpu p50 %6.2f p99 %6.2f ms (p99 %.2f× Classic)\n", what,
+                    percentile(s.wall, 0.5), wall, percentile(s.cpu, 0.5), cpu, refCpu > 0 ? cpu / refCpu : 0);
+    };
+    std::printf("  %s\n", theme);
+    line("repaint", f.repaint, classic.repaint);
+    line("resize", f.resize, classic.resize);
+    line("scroll", f.scroll, classic.scroll);
 }
 
 int runOnce(int count)

@@ -40,6 +40,13 @@ BrowsingSummary::BrowsingSummary(AppState& state, QObject* parent)
     connect(&m_state, &AppState::imagesChanged, this, &BrowsingSummary::countsChanged);
 }
 
+BrowsingSummary& BrowsingSummary::of(AppState& state)
+{
+    if (auto* summary = state.findChild<BrowsingSummary*>(QString(), Qt::FindDirectChildrenOnly))
+        return *summary;
+    return *new BrowsingSummary(state, &state);
+}
+
 const BrowsingSummary::Counts& BrowsingSummary::counts() const
 {
     if (m_store.dirty) {

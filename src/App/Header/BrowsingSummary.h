@@ -42,6 +42,10 @@ public:
 
     explicit BrowsingSummary(AppState& state, QObject* parent = nullptr);
 
+    // The one summary of `state`, made on first use and kept with it, so a
+    // header made anew (a theme switch) does not count the records again.
+    static BrowsingSummary& of(AppState& state);
+
     // The album's name, "Lumvex" with nothing open, else the folder's name;
     // on one line.
     QString title() const;

@@ -60,6 +60,9 @@ public:
     bool statusWanted() const { return m_statusTarget > 0.5; }
 
     void refreshNow();
+    // Places the dock and the status capsule for the panel's size now (and
+    // above the panes under them).
+    void reposition() { place(); }
     QSize sizeHint() const override;
 
 protected:

@@ -2,14 +2,19 @@
 
 #include "App/AppNotifications.h"
 #include "App/Theme/LumvexTheme.h"
+#include "Views/Common/BandedPainting.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QRadialGradient>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -32,7 +37,37 @@ qreal AuroraBackground::reach(const QSizeF& size)
     return std::max(size.width(), size.height()) * 0.62;
 }
 
+namespace {
+
+// An RGB32 image of `size` over `buffer`, which only ever grows (by half
+// again), so a resize does not fault in fresh pages at every step.
+QImage over(std::vector<uchar>& buffer, const QSize& size)
+{
+    const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+    const size_t needed = size_t(bytesPerLine) * size_t(size.height());
+    if (buffer.size() < needed) {
+        buffer.clear();
+        buffer.shrink_to_fit();
+        buffer.resize(std::max(needed, needed * 3 / 2));
+    }
+    return QImage(buffer.data(), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32);
+}
+
+QSize deviceSize(const QSize& size, qreal ratio)
+{
+    return QSize(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
+}
+
+} // namespace
+
 QImage AuroraBackground::render(const QSize& size, qreal ratio, bool dark)
+{
+    QImage out(deviceSize(size, ratio), QImage::Format_RGB32);
+    renderInto(out, size, ratio, dark);
+    return out;
+}
+
+void AuroraBackground::renderInto(QImage& out, const QSize& size, qreal ratio, bool dark)
 {
     using LumvexTheme::Token;
     const QPalette palette; // the tokens used here are the theme's own, never the palette's
@@ -64,30 +99,39 @@ QImage AuroraBackground::render(const QSize& size, qreal ratio, bool dark)
             p.fillRect(area, gradient);
         }
     }
-    const QSize full(std::max(1, int(std::ceil(size.width() * ratio))), std::max(1, int(std::ceil(size.height() * ratio))));
-    QImage out = small.convertToFormat(QImage::Format_RGB32).scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Bilinear through the painter: a fraction of QImage::scaled's cost, and
+    // the glows have no detail to lose.
+    const QImage source = small.convertToFormat(QImage::Format_RGB32);
     out.setDevicePixelRatio(ratio);
-    return out;
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 0, size.width(), size.height()), source);
 }
 
-void AuroraBackground::setPanel(const QRect& rect, qreal radius)
+void AuroraBackground::setSurfaces(const Surfaces& surfaces)
 {
-    if (m_panel == rect && m_panelRadius == radius)
+    if (m_surfaces == surfaces)
         return;
-    const QRect old = m_panel;
-    m_panel = rect;
-    m_panelRadius = radius;
     const int m = int(kPanelShadowBlur * 2 + kPanelShadowDy);
-    update(old.adjusted(-m, -m, m, m));
-    update(rect.adjusted(-m, -m, m, m));
+    QRegion changed;
+    for (const Surfaces& s : {m_surfaces, surfaces}) {
+        changed += s.panel.adjusted(-m, -m, m, m);
+        changed += s.sidebar;
+        changed += s.card;
+    }
+    m_surfaces = surfaces;
+    update(changed);
 }
 
-const QPixmap& AuroraBackground::backdrop() const
+const QImage& AuroraBackground::backdrop() const
 {
     const qreal ratio = devicePixelRatioF();
     const int dark = LumvexTheme::isDark(palette()) ? 1 : 0;
     if (m_cache.isNull() || m_cacheSize != size() || m_cacheRatio != ratio || m_cacheDark != dark) {
-        m_cache = QPixmap::fromImage(render(size(), ratio, dark == 1));
+        m_cache = QImage();
+        m_composite = QImage(); // made from the glows' buffer's contents, not the buffer
+        m_cache = over(m_backdropBuffer, deviceSize(size(), ratio));
+        renderInto(m_cache, size(), ratio, dark == 1);
         m_cacheSize = size();
         m_cacheRatio = ratio;
         m_cacheDark = dark;
@@ -96,25 +140,44 @@ const QPixmap& AuroraBackground::backdrop() const
     return m_cache;
 }
 
+const QImage& AuroraBackground::composite() const
+{
+    const QImage& glows = backdrop();
+    const int theme = int(LumvexTheme::activeKind());
+    if (!m_composite.isNull() && m_composedFrom == glows.cacheKey() && m_composedSurfaces == m_surfaces
+        && m_composedTheme == theme)
+        return m_composite;
+    m_composite = QImage();
+    m_composite = over(m_compositeBuffer, glows.size());
+    std::memcpy(m_composite.bits(), glows.constBits(), size_t(glows.sizeInBytes()));
+    m_composite.setDevicePixelRatio(glows.devicePixelRatio());
+    {
+        QPainter painter(&m_composite);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal dpr = glows.devicePixelRatio();
+        const Surfaces& s = m_surfaces;
+        if (!s.panel.isEmpty()) {
+            paintOuterShadow(painter, s.panel, s.panelRadius, kPanelShadow, kPanelShadowBlur, kPanelShadowDy);
+            fillRounded(painter, QRectF(s.panel), s.panelRadius,
+                        ThemeColor::color(LumvexTheme::Token::contentPanel, this), dpr);
+        }
+        if (!s.sidebar.isEmpty())
+            paintGlass(painter, QRectF(s.sidebar), s.sidebarRadius, this);
+        if (!s.card.isEmpty())
+            paintGlass(painter, QRectF(s.card), s.cardRadius, this);
+    }
+    m_composedFrom = glows.cacheKey();
+    m_composedSurfaces = m_surfaces;
+    m_composedTheme = theme;
+    ++m_composes;
+    return m_composite;
+}
+
 void AuroraBackground::paintArea(QPainter& painter, const QRectF& area) const
 {
-    const QPixmap& pixmap = backdrop();
-    const qreal ratio = pixmap.devicePixelRatio();
-    const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
-    painter.drawPixmap(area, pixmap, source);
-    if (!m_panel.isEmpty()) {
-        const int m = int(kPanelShadowBlur * 2 + kPanelShadowDy);
-        const QRectF band = QRectF(m_panel).adjusted(-m, -m, m, m);
-        // Inside the panel (away from its rounded edge) the shadow is left out anyway.
-        const qreal inset = m_panelRadius + 1;
-        const QRectF core = QRectF(m_panel).adjusted(inset, inset, -inset, -inset);
-        if (area.intersects(band) && !core.contains(area)) {
-            painter.save();
-            painter.setClipRect(area, Qt::IntersectClip);
-            paintOuterShadow(painter, m_panel, m_panelRadius, kPanelShadow, kPanelShadowBlur, kPanelShadowDy);
-            painter.restore();
-        }
-    }
+    // Band by band: a tall blend under a clip of several rectangles would go
+    // to the raster engine's thread pool and wait for it.
+    BandedPainting::drawPartInBands(painter, area.toAlignedRect(), composite());
 }
 
 void AuroraBackground::paintEvent(QPaintEvent* event)

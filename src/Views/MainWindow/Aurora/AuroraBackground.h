@@ -5,12 +5,19 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <vector>
+
 // The Aurora backdrop: the wall colour with four radial glows (top-left,
 // top-right, a quarter along the bottom, bottom-right), each reaching 0.62 of
 // the longer side. The glows are smooth, so they are rendered at a quarter of
 // the size, scaled up once and cached per size, pixel ratio and lightness.
-// Over it lies the content panel's shadow. Dragging the backdrop (the
-// margins and gaps between the regions) moves the window.
+//
+// The surfaces of the regions lie on it in the same cached image: the
+// content panel's shadow and fill and the glass of the sidebar panel and the
+// information card. Those widgets draw no background of their own, so a
+// repaint anywhere (a scrolled, see-through grid) copies finished pixels.
+// Dragging the backdrop (the margins and gaps between the regions) moves the
+// window.
 class AuroraBackground : public WindowDragArea {
     Q_OBJECT
 public:
@@ -21,29 +28,45 @@ public:
     // The backdrop of `size` at `ratio` (light or dark), rendered at a quarter.
     static QImage render(const QSize& size, qreal ratio, bool dark);
 
-    // The rounded panel whose shadow falls on the backdrop (this widget's
-    // coordinates); an empty rect for none.
-    void setPanel(const QRect& rect, qreal radius);
-    QRect panel() const { return m_panel; }
+    // Where the surfaces lie (this widget's coordinates; empty for none).
+    struct Surfaces {
+        QRect panel;   // rounded panelRadius, contentPanel over its shadow
+        qreal panelRadius = 0;
+        QRect sidebar; // glass
+        qreal sidebarRadius = 0;
+        QRect card;    // glass
+        qreal cardRadius = 0;
+        bool operator==(const Surfaces&) const = default;
+    };
+    void setSurfaces(const Surfaces& surfaces);
+    const Surfaces& surfaces() const { return m_surfaces; }
 
-    // The backdrop and the panel's shadow over `area` (this widget's
-    // coordinates), as this widget paints them; for surfaces that cover part
-    // of the panel and must show what lies outside its rounded corners.
+    // What this widget paints over `area` (its coordinates); for the panel's
+    // corners, which must show what lies outside the rounded outline.
     void paintArea(QPainter& painter, const QRectF& area) const;
 
-    // How often the backdrop was rendered (for tests and benchmarks).
+    // How often the glows and the surfaces were rendered (tests, benchmarks).
     int renderCount() const { return m_renders; }
+    int composeCount() const { return m_composes; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    const QPixmap& backdrop() const;
+    static void renderInto(QImage& out, const QSize& size, qreal ratio, bool dark);
+    const QImage& backdrop() const;
+    const QImage& composite() const;
 
-    QRect m_panel;
-    qreal m_panelRadius = 0;
-    mutable QPixmap m_cache;
+    Surfaces m_surfaces;
+    mutable std::vector<uchar> m_backdropBuffer;
+    mutable std::vector<uchar> m_compositeBuffer;
+    mutable QImage m_cache;
+    mutable QImage m_composite;
+    mutable Surfaces m_composedSurfaces;
+    mutable qint64 m_composedFrom = 0;
+    mutable int m_composedTheme = -1;
+    mutable int m_composes = 0;
     mutable QSize m_cacheSize;
     mutable qreal m_cacheRatio = 0;
     mutable int m_cacheDark = -1;

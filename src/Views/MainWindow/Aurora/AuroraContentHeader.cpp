@@ -96,7 +96,7 @@ protected:
         const int textWidth = fontMetrics().horizontalAdvance(text());
         painter.drawText(QRect(10, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (m_active)
-            Symbols::icon(arrow(), ink).paint(&painter, QRect(10 + textWidth + 3, (height() - 9) / 2, 9, 9));
+            auroraSymbol(arrow(), ink).paint(&painter, QRect(10 + textWidth + 3, (height() - 9) / 2, 9, 9));
     }
 
 private:
@@ -137,7 +137,7 @@ protected:
             painter.fillPath(capsule(r.translated(0, 1)), QColor(0, 0, 0, 26));
             painter.fillPath(capsule(r), ThemeColor::color(Token::pill, this));
         }
-        Symbols::icon(m_symbol, m_active ? Token::textPrimary : Token::textSecondary)
+        auroraSymbol(m_symbol, m_active ? Token::textPrimary : Token::textSecondary)
             .paint(&painter, QRect((width() - 12) / 2, (height() - 12) / 2, 12, 12));
     }
 
@@ -186,7 +186,7 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
     , m_panes(panes)
     , m_state(environment.state)
     , m_commands(environment.state, environment.menus, panes)
-    , m_summary(environment.state)
+    , m_summary(BrowsingSummary::of(environment.state))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     struct Nav {

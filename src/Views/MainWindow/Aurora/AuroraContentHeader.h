@@ -76,7 +76,7 @@ private:
     CommandBarModel::Panes m_panes;
     AppState& m_state;
     CommandBarModel m_commands;
-    BrowsingSummary m_summary;
+    BrowsingSummary& m_summary;
     int m_leadingInset = 0;
     AddressBarView* m_address = nullptr;
     SearchFieldView* m_search = nullptr;

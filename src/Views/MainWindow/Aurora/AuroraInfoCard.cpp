@@ -64,13 +64,22 @@ protected:
             return;
         const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
         const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        // Scaled once per picture and size, not on every paint.
+        const qreal dpr = devicePixelRatioF();
+        const QSize device = (fitted * dpr).toSize();
+        if (m_scaledFrom != image.cacheKey() || m_scaled.size() != device) {
+            m_scaled = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_scaled.setDevicePixelRatio(dpr);
+            m_scaledFrom = image.cacheKey();
+        }
         painter.setClipPath(shape);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(target, image);
+        painter.drawImage(target.topLeft(), m_scaled);
     }
 
 private:
     ThumbnailImageView* m_source;
+    QImage m_scaled;
+    qint64 m_scaledFrom = 0;
 };
 
 // The file name in 13-pixel heavy type on at most two lines, its middle
@@ -432,11 +441,6 @@ QString AuroraInfoCard::placeholderText() const
     return m_stack->currentWidget() == m_placeholder ? m_placeholderText->text() : QString();
 }
 
-void AuroraInfoCard::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintGlass(painter, QRectF(rect()), cornerRadius, this);
-}
 
 void AuroraInfoCard::changeEvent(QEvent* event)
 {
@@ -456,7 +460,7 @@ void AuroraInfoCard::restyle()
     }
     setRole(m_pathRow.title, QPalette::WindowText, secondary);
     setRole(m_pathRow.value, QPalette::Text, primary);
-    const QIcon stack = Symbols::icon(QStringLiteral("square.stack.3d.up"), Token::textSecondary);
+    const QIcon stack = auroraSymbol(QStringLiteral("square.stack.3d.up"), Token::textSecondary);
     m_placeholderSymbol->setPixmap(stack.pixmap(QSize(30, 30), devicePixelRatioF()));
     update();
 }

@@ -26,7 +26,7 @@ class ThumbnailImageView;
 // tags for format, pixel size and size (a column when they do not fit side
 // by side) and a box of dates, location (images only) and path. It follows
 // the selection, the focus and the file list once per turn, and rewrites
-// only what differs.
+// only what differs. The glass is drawn by the shell's backdrop.
 class AuroraInfoCard : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +50,6 @@ public:
     void refreshNow();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

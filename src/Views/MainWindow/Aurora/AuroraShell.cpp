@@ -22,20 +22,11 @@
 
 namespace {
 
-// The rounded content panel: contentPanel fill; its shadow lies on the backdrop.
+// The rounded content panel. Its fill and shadow are drawn by the backdrop
+// under it, so it paints nothing itself.
 class ContentPanel : public QWidget {
 public:
     using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), AuroraShell::panelRadius, AuroraShell::panelRadius);
-        painter.fillPath(path, ThemeColor::color(LumvexTheme::Token::contentPanel, this));
-    }
 };
 
 // One corner of the panel's rounded clip: over whatever the panes draw there
@@ -215,7 +206,18 @@ void AuroraShell::relayout()
     }
     const QRect panel(left, inner.top(), std::max(0, right - left), inner.height());
     m_panel->setGeometry(panel);
-    m_background->setPanel(panel, panelRadius);
+    AuroraBackground::Surfaces surfaces;
+    surfaces.panel = panel;
+    surfaces.panelRadius = panelRadius;
+    if (m_sidebarPanel->isVisibleTo(this)) {
+        surfaces.sidebar = m_sidebarPanel->geometry();
+        surfaces.sidebarRadius = AuroraSidebarPanel::cornerRadius;
+    }
+    if (m_card->isVisibleTo(this)) {
+        surfaces.card = m_card->geometry();
+        surfaces.cardRadius = AuroraInfoCard::cornerRadius;
+    }
+    m_background->setSurfaces(surfaces);
 
     // Inside the panel.
     const bool browsing = m_header->isVisibleTo(m_panel);
@@ -238,7 +240,7 @@ void AuroraShell::relayout()
         m_panes.viewer->raise();
     if (m_panes.compare)
         m_panes.compare->raise();
-    m_dock->refreshNow();
+    m_dock->reposition();
     for (QWidget* corner : m_corners)
         static_cast<PanelCorner*>(corner)->place();
     const QSize buttons = m_buttons->sizeHint();

@@ -75,8 +75,3 @@ void AuroraSidebarPanel::setSidebar(QWidget* sidebar)
     }
 }
 
-void AuroraSidebarPanel::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintGlass(painter, QRectF(rect()), cornerRadius, this);
-}

@@ -8,7 +8,7 @@ class QVBoxLayout;
 // The Aurora sidebar panel: a glass rounded rectangle holding the brand row
 // (the application's icon and "Lumvex", 34 below the top so the window
 // buttons keep their room; dragging it moves the window) over the sidebar
-// pane, which fills the rest.
+// pane, which fills the rest. The glass is drawn by the shell's backdrop.
 class AuroraSidebarPanel : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +21,6 @@ public:
     void setSidebar(QWidget* sidebar);
     QWidget* sidebar() const { return m_sidebar; }
     QWidget* brandRow() const { return m_brand; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* m_brand = nullptr;

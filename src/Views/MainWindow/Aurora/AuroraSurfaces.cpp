@@ -1,14 +1,24 @@
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/ShadowCache.h"
+#include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QWidget>
 
 #include <cmath>
+
+namespace {
+
+QPainterPath rounded(const QRectF& rect, qreal radius);
+
+}
 
 namespace {
 
@@ -24,16 +34,64 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(rounded(rect, radius), ThemeColor::color(fill, widget));
-    // Inside the outline, so the border stays within the shape.
+    fillRounded(painter, rect, radius, ThemeColor::color(fill, widget), widget ? widget->devicePixelRatioF() : 1);
+    // Inside the outline, so the border stays within the shape. The
+    // straight sides are filled strips; only the corners are stroked, each
+    // under its own clip (stroking the whole outline of a tall panel walks
+    // every row of it).
+    const QColor stroke = ThemeColor::color(LumvexTheme::Token::glassStroke, widget);
     const QRectF inner = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(ThemeColor::color(LumvexTheme::Token::glassStroke, widget), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(rounded(inner, std::max<qreal>(0, radius - 0.5)));
+    const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+    const qreal reach = std::ceil(r) + 1;
+    const QRectF straightH(rect.left() + reach, rect.top(), rect.width() - 2 * reach, 1);
+    const QRectF straightV(rect.left(), rect.top() + reach, 1, rect.height() - 2 * reach);
+    if (straightH.width() > 0 && straightV.height() > 0) {
+        painter.fillRect(straightH, stroke);
+        painter.fillRect(straightH.translated(0, rect.height() - 1), stroke);
+        painter.fillRect(straightV, stroke);
+        painter.fillRect(straightV.translated(rect.width() - 1, 0), stroke);
+        painter.setPen(QPen(stroke, 1));
+        painter.setBrush(Qt::NoBrush);
+        const QPainterPath outline = rounded(inner, std::max<qreal>(0, r - 0.5));
+        for (const QPointF& corner : {rect.topLeft(), QPointF(rect.right() - reach, rect.top()),
+                                      QPointF(rect.left(), rect.bottom() - reach),
+                                      QPointF(rect.right() - reach, rect.bottom() - reach)}) {
+            painter.save();
+            painter.setClipRect(QRectF(corner, QSizeF(reach, reach)), Qt::IntersectClip);
+            painter.drawPath(outline);
+            painter.restore();
+        }
+    } else {
+        painter.setPen(QPen(stroke, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(rounded(inner, std::max<qreal>(0, r - 0.5)));
+    }
     painter.restore();
 }
 
 } // namespace
+
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal dpr)
+{
+    // The straight middle in bands (a tall translucent fill under a clip of
+    // several rectangles goes to the raster engine's thread pool and waits
+    // for it); the rounded ends as paths a radius high.
+    const qreal r = std::min(radius, rect.height() / 2);
+    const QRect middle = QRectF(rect.left(), rect.top() + r, rect.width(), rect.height() - 2 * r).toRect();
+    if (middle.height() < BandedPainting::bandRows) {
+        painter.fillPath(rounded(rect, radius), color);
+        return;
+    }
+    const QPainterPath shape = rounded(rect, radius);
+    for (const QRectF& end : {QRectF(rect.left(), rect.top(), rect.width(), middle.top() - rect.top()),
+                              QRectF(rect.left(), middle.bottom() + 1, rect.width(), rect.bottom() - middle.bottom())}) {
+        painter.save();
+        painter.setClipRect(end, Qt::IntersectClip);
+        painter.fillPath(shape, color);
+        painter.restore();
+    }
+    BandedPainting::fillInBands(painter, middle, color, dpr);
+}
 
 void paintGlass(QPainter& painter, const QRectF& rect, qreal radius, const QWidget* widget)
 {
@@ -48,6 +106,16 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QWidget* widget, 
 void paintCapsuleShadow(QPainter& painter, const QRectF& rect, qreal radius)
 {
     paintOuterShadow(painter, rect, radius < 0 ? rect.height() / 2 : radius, QColor(0, 0, 0, 46), 12, 6);
+}
+
+QIcon auroraSymbol(const QString& name, LumvexTheme::Token tint)
+{
+    static QHash<QPair<QString, int>, QIcon> cache;
+    const QPair<QString, int> key(name, int(tint));
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd())
+        it = cache.insert(key, Symbols::icon(name, tint));
+    return *it;
 }
 
 QFont auroraFont(const QFont& base, qreal pixels, QFont::Weight weight)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "App/Theme/LumvexTheme.h"
+
+#include <QColor>
+#include <QIcon>
 #include <QFont>
 #include <QRectF>
 
@@ -11,6 +15,9 @@ class QWidget;
 // (dockFill under the same stroke, with a soft shadow). No blur: under each
 // glass surface lies the smooth backdrop, and under the dock dockFill at
 // 0.72 keeps text readable over thumbnails.
+
+// `rect` rounded by `radius` filled with `color`, its tall middle in bands.
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal dpr);
 
 // The glass rounded rectangle filling `rect`.
 void paintGlass(QPainter& painter, const QRectF& rect, qreal radius, const QWidget* widget);
@@ -29,6 +36,10 @@ inline constexpr int capsuleShadowMargin = 18;
 // primary dock button.
 void paintOuterShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur,
                       qreal dy);
+
+// The symbol `name` tinted with `tint`, made once per name and tint (making
+// an icon reads its drawing).
+QIcon auroraSymbol(const QString& name, LumvexTheme::Token tint);
 
 // `base` at `pixels` (fractional sizes through points) and `weight`
 // (medium 500, semibold and bold 700, heavy 900).

@@ -67,7 +67,7 @@ protected:
             path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
             painter.fillPath(path, shade);
         }
-        const QIcon icon = Symbols::icon(m_symbol, LumvexTheme::Token::textPrimary);
+        const QIcon icon = auroraSymbol(m_symbol, LumvexTheme::Token::textPrimary);
         const int s = m_symbolPixels;
         if (text().isEmpty()) {
             icon.paint(&painter, QRect((width() - s) / 2, (height() - s) / 2, s, s));

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
 
 #include "Views/Common/Symbols.h"
+#include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QPainter>
@@ -79,7 +80,7 @@ void RoundIconButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(currentFill());
     painter.drawEllipse(circle);
-    const QIcon icon = Symbols::icon(m_symbol, l.symbol);
+    const QIcon icon = auroraSymbol(m_symbol, l.symbol);
     const int s = m_symbolPixels;
     const QRect target(int(std::round(centre.x() - s / 2.0)), int(std::round(centre.y() - s / 2.0)), s, s);
     icon.paint(&painter, target);

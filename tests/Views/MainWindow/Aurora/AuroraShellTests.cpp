@@ -214,4 +214,44 @@ TEST_F(AuroraFixture, SwitchingKeepsTheWindowAndClassicComesBackWhole)
     EXPECT_LT(first, firstVisible() + grid->layout().columns());
     EXPECT_TRUE(window->isMaximized());
     EXPECT_EQ(browser->bottomInset(), 0);
+
+    // A new header does not count the 10,000 records again.
+    const int passes = BrowsingSummary::of(state).countPasses();
+    EXPECT_EQ(passes, 1);
+    settings->setThemeKind(ThemeKind::aurora);
+    content->reopenWithSelectedTheme();
+    settle();
+    ASSERT_TRUE(aurora(window));
+    EXPECT_TRUE(aurora(window)->header()->statsText().startsWith(QStringLiteral("10000 张照片")));
+    EXPECT_EQ(BrowsingSummary::of(state).countPasses(), passes);
+}
+
+// Without a title bar or a shown menu bar the window keeps its shortcuts and
+// its own buttons, which stay in the room the bars leave at the top left.
+TEST_F(AuroraFixture, ShortcutsAndWindowButtonsWithoutTheTitleBar)
+{
+    const QString folder = makeFolder(QStringLiteral("Chosen"), {QStringLiteral("a.jpg")});
+    MainWindow* window = startAurora();
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window->menuBar()->isHidden());
+
+    desktop.folderAnswers = {folder};
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return app->state()->currentFolder() == folder; }));
+
+    for (bool sidebar : {true, false}) {
+        layout->setSidebarVisible(sidebar);
+        settle();
+        WindowButtons* buttons = shell->windowButtons();
+        ASSERT_TRUE(buttons && buttons->isVisible());
+        const QRect close = buttons->button(WindowButtons::Role::close)->geometry().translated(buttons->pos());
+        const QRect zoom = buttons->button(WindowButtons::Role::maximize)->geometry().translated(buttons->pos());
+        // Inside the room before the header's first control, level with it.
+        const QRect first = shell->header()->navigationButton(0)->geometry().translated(
+            shell->header()->mapTo(shell, QPoint()));
+        EXPECT_LT(zoom.right(), first.left());
+        EXPECT_NEAR(close.center().y(), first.center().y(), 1);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
+#include "Views/Common/WindowChrome.h"
+
 #include "Views/MainWindow/Aurora/ActionDock.h"
 #include "Views/MainWindow/Aurora/AuroraBackground.h"
 #include "Views/MainWindow/Aurora/AuroraContentHeader.h"
@@ -13,6 +15,7 @@
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 
 #include <QGraphicsEffect>
+#include <QMenuBar>
 
 // The real window with the real panes, opening in Aurora.
 class AuroraFixture : public ShellFixture {
