@@ -4,7 +4,8 @@
 // shell without a title bar included), in the grid and in the details
 // table, with a folder of many files shown against an empty folder, in the
 // same process (offscreen). Every pair of themes that has a shell is
-// switched both ways; with Classic alone, Classic → Classic (a rebuild).
+// switched both ways, Classic with each and the themed ones with each
+// other; with Classic alone, Classic → Classic (a rebuild).
 // Also one refresh of the menu bar.
 //   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
 #include "AppStores.h"
@@ -166,9 +167,11 @@ int main(int argc, char** argv)
         pairs.emplace_back(ThemeKind::classic, ThemeKind::classic);
     for (size_t i = 1; i < themes.size(); ++i)
         pairs.emplace_back(ThemeKind::classic, themes[i]);
-    // Between two themed shells: the panes move from chrome to chrome.
-    if (options.shells.count(ThemeKind::aurora) && options.shells.count(ThemeKind::clay))
-        pairs.emplace_back(ThemeKind::aurora, ThemeKind::clay);
+    // And between the themed shells (Aurora ↔ Pop ...).
+    for (size_t i = 1; i < themes.size(); ++i) {
+        for (size_t j = i + 1; j < themes.size(); ++j)
+            pairs.emplace_back(themes[i], themes[j]);
+    }
 
     for (AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::Details}) {
         state.setViewMode(mode);

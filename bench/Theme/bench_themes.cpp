@@ -9,6 +9,8 @@
 //   frame the scroll, the results applied and the paint (main-thread time).
 // The folder also holds 200 subfolders of 0 to 3 photos, the Clay folder
 // tiles with their previews (the first pass loads them).
+// Pop is measured against Classic with 100 files selected, 12 folder cards
+// and 200 pinned folders in the sidebar, and once more with every file selected.
 // Ratio 1 in this process, ratio 2 in a child started with QT_SCALE_FACTOR=2.
 // Wall and main-thread CPU times: on a busy machine the wall time also holds
 // the waits for other processes.
@@ -89,6 +91,9 @@ bool makeCorpus(const QString& folder, int count)
     }
     return true;
 }
+
+constexpr int kFolders = 12;
+constexpr int kPinned = 200;
 
 double threadCpuMs()
 {
@@ -272,6 +277,12 @@ int runOnce(int count)
         std::fprintf(stderr, "cannot make the corpus\n");
         return 1;
     }
+    // Folder cards before the files, and folders for a long sidebar.
+    for (int i = 0; i < kFolders; ++i)
+        QDir().mkpath(many + QStringLiteral("/文件夹 %1").arg(i));
+    const QString pins = root.filePath(QStringLiteral("pins"));
+    for (int i = 0; i < kPinned; ++i)
+        QDir().mkpath(pins + QStringLiteral("/固定 %1").arg(i));
     qputenv("XDG_CACHE_HOME", root.filePath(QStringLiteral("cache")).toUtf8());
     AppStores stores(root.path());
     LumvexApp::Options options = stores.options(none);
@@ -281,6 +292,8 @@ int runOnce(int count)
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1600, 1000);
     AppState& state = *lumvex.state();
+    for (int i = 0; i < kPinned; ++i)
+        state.pinFolder(pins + QStringLiteral("/固定 %1").arg(i));
     state.navigateTo(many);
     if (!waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == count; })) {
         std::fprintf(stderr, "the folder did not load\n");
@@ -301,12 +314,45 @@ int runOnce(int count)
     measure(window, state, selected);
     const Figures clay = measure(window, state, selected);
 
+    // Pop against Classic: 100 files selected (a tag on each), the folder
+    // cards above them and a 200-row sidebar; then everything selected.
+    QStringList hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred << state.displayedImages().value(i).path;
+    switchTo(window, stores.settings, ThemeKind::classic);
+    const Figures classicCards = measure(window, state, hundred);
+    switchTo(window, stores.settings, ThemeKind::pop);
+    measure(window, state, hundred);
+    const Figures pop = measure(window, state, hundred);
+    QSet<QString> all;
+    for (const ImageRecord& r : state.displayedImages())
+        all.insert(r.path);
+    state.setSelection(all);
+    QApplication::processEvents();
+    std::vector<double> allSelected;
+    QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(window->devicePixelRatioF());
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer t;
+        t.start();
+        window->render(&frame);
+        allSelected.push_back(t.nsecsElapsed() / 1e6);
+    }
+    state.setSelection({});
+
     std::printf("ratio %.0f, %d files, 1600 × 1000:\n", window->devicePixelRatioF(), count);
     report("classic", classic, classic);
     report("aurora", aurora, classic);
     report("clay", clay, classic);
     std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic "
                 "(Clay ≤ 1.2×)\n");
+    std::printf("  with 100 selected, %d folder cards and %d sidebar rows:\n", kFolders, kPinned);
+    report("classic", classicCards, classicCards);
+    report("pop", pop, classicCards);
+    std::printf("  pop, all %lld selected: repaint p50 %.2f p99 %.2f ms\n", qlonglong(all.size()),
+                percentile(allSelected, 0.5), percentile(allSelected, 0.99));
+    std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic"
+                " (Pop: ≤ 1.2×)\n");
     std::fflush(stdout);
     lumvex.quit();
     return 0;

@@ -18,6 +18,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/MainWindow/Aurora/AuroraShell.h"
 #include "Views/MainWindow/Clay/ClayShell.h"
+#include "Views/MainWindow/Pop/PopShell.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Services/FolderScanner.h"
 #include "Services/PartialOutputs.h"
@@ -186,7 +187,8 @@ ShellPanes LumvexApp::classicPanes()
 
 std::map<ThemeKind, ContentView::ShellMaker> LumvexApp::themeShells()
 {
-    return {{ThemeKind::aurora, AuroraShell::maker()}, {ThemeKind::clay, ClayShell::maker()}};
+    return {{ThemeKind::aurora, AuroraShell::maker()}, {ThemeKind::clay, ClayShell::maker()},
+            {ThemeKind::pop, PopShell::maker()}};
 }
 
 int LumvexApp::run(const QStringList& arguments)

@@ -1,6 +1,7 @@
 #include "App/Theme/FolderCellLook.h"
 
 #include "App/Theme/ClayPalette.h"
+#include "App/Theme/PopPalette.h"
 
 namespace FolderCellLook {
 
@@ -69,6 +70,23 @@ QColor resolve(const Paint& paint, ThemeKind kind, bool isDark, const QPalette& 
     }
     c.setAlphaF(float(c.alphaF() * paint.alpha));
     return c;
+}
+
+PopLook popLook(const QString& name, bool selected, bool dropTarget, bool hovered, bool isDark,
+                const QPalette& palette)
+{
+    const QColor accent = LumvexTheme::color(Token::accent, ThemeKind::pop, isDark, palette);
+    const bool marked = selected || dropTarget;
+    PopLook out;
+    out.plate = marked ? ThumbnailCellLook::Plate{accent, 3} : ThumbnailCellLook::Plate{PopPalette::inkShadow(isDark), 2};
+    out.card.fill = PopPalette::tile(name, isDark);
+    out.card.border = marked || hovered ? accent : PopPalette::ink(isDark);
+    out.card.borderWidth = dropTarget ? 3 : selected ? 2.5 : 1.5;
+    // The file tiles' tag, so both share one drawn image.
+    if (selected)
+        out.tag = ThumbnailCellLook::make(ThemeKind::pop, true, isDark, palette).tag;
+    out.label = PopPalette::tileText(isDark);
+    return out;
 }
 
 } // namespace FolderCellLook

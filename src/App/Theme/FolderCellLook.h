@@ -2,6 +2,7 @@
 
 #include "App/Theme/LumvexTheme.h"
 #include "App/Theme/ThemeKind.h"
+#include "App/Theme/ThumbnailCellLook.h"
 
 #include <QColor>
 #include <QFont>
@@ -45,5 +46,23 @@ Look look(ThemeKind kind, bool selected, bool dropTarget, bool hovered);
 inline bool replacesIcon(ThemeKind kind) { return kind == ThemeKind::clay; }
 
 QColor resolve(const Paint& paint, ThemeKind kind, bool isDark, const QPalette& palette);
+
+// The Pop folder card, in resolved colours: a plate (ink shadow 2 off, or
+// accent 3 off when selected or a drop target), the card in the tile colour
+// of the folder's name stroked accent or ink (3 as a drop target, 2.5
+// selected, else 1.5), a bold label and the selection tag. Hovering only
+// turns the stroke to the accent.
+struct PopLook {
+    ThumbnailCellLook::Plate plate;
+    ThumbnailCellLook::Card card;
+    std::optional<ThumbnailCellLook::Tag> tag;
+    QColor label;
+    QFont::Weight labelWeight = QFont::Bold;
+    double cornerRadius = 12;
+    bool operator==(const PopLook&) const = default;
+};
+
+PopLook popLook(const QString& name, bool selected, bool dropTarget, bool hovered, bool isDark,
+                const QPalette& palette);
 
 } // namespace FolderCellLook

@@ -36,6 +36,7 @@ protected:
         const LumvexTheme::Token fillToken = m_role == WindowButtons::Role::close      ? LumvexTheme::Token::systemRed
                                              : m_role == WindowButtons::Role::minimize ? LumvexTheme::Token::systemOrange
                                                                                        : LumvexTheme::Token::systemGreen;
+        const std::optional<WindowButtons::DarkGround>& dark = m_group->darkGround();
         QColor fill = ThemeColor::color(active ? fillToken : LumvexTheme::Token::textSecondary, this);
         if (!active)
             fill.setAlphaF(fill.alphaF() * 0.35);
@@ -43,9 +44,21 @@ protected:
             fill = fill.darker(125);
         const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(circle);
-        if (!m_group->isGroupHovered() || !isEnabled())
+        if (dark) {
+            p.setBrush(dark->fill);
+            p.drawEllipse(circle);
+            if (isDown() || m_group->isGroupHovered()) {
+                p.setBrush(QColor(255, 255, 255, isDown() ? 60 : 30));
+                p.drawEllipse(circle);
+            }
+            p.setPen(QPen(dark->outline, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle);
+        } else {
+            p.setBrush(fill);
+            p.drawEllipse(circle);
+        }
+        if ((!dark && !m_group->isGroupHovered()) || !isEnabled())
             return;
 
         QString glyph;
@@ -63,7 +76,7 @@ protected:
         {
             QPainter tint(&mark);
             tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(mark.rect(), fill.darker(300));
+            tint.fillRect(mark.rect(), dark ? dark->glyph : fill.darker(300));
         }
         p.drawPixmap(box, mark);
     }
@@ -95,6 +108,15 @@ WindowButtons::WindowButtons(QWidget* parent)
 QAbstractButton* WindowButtons::button(Role role) const
 {
     return m_buttons[int(role)];
+}
+
+void WindowButtons::setDarkGround(const std::optional<DarkGround>& colors)
+{
+    if (m_darkGround == colors)
+        return;
+    m_darkGround = colors;
+    for (QAbstractButton* button : m_buttons)
+        button->update();
 }
 
 void WindowButtons::setVerticalCentre(int y)

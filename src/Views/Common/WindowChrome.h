@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Which window a view lives in, so key handling can ignore events meant for
 // other windows, sheets and modal dialogs.
@@ -112,6 +113,17 @@ public:
 
     int verticalCentre() const { return m_centre; }
     void setVerticalCentre(int y);
+    // For a dark ground the usual colours would vanish on: every circle in
+    // `fill` with a 1-px `outline` inside it and its glyph always shown in
+    // `glyph`. Absent (the default): the usual look.
+    struct DarkGround {
+        QColor fill;
+        QColor outline;
+        QColor glyph;
+        bool operator==(const DarkGround&) const = default;
+    };
+    void setDarkGround(const std::optional<DarkGround>& colors);
+    const std::optional<DarkGround>& darkGround() const { return m_darkGround; }
     QAbstractButton* button(Role role) const;
     bool isGroupHovered() const { return m_hovered; }
 
@@ -129,6 +141,7 @@ private:
     void act(Role role);
 
     int m_centre = defaultVerticalCentre;
+    std::optional<DarkGround> m_darkGround;
     bool m_hovered = false;
     QPointer<QWidget> m_watched;
     QAbstractButton* m_buttons[3] = {nullptr, nullptr, nullptr};

@@ -1,4 +1,5 @@
 #include "App/Theme/FolderCellLook.h"
+#include "App/Theme/PopPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -87,4 +88,55 @@ TEST(FolderCellLook, ClayRowsResolveToItsPalette)
                   LumvexTheme::color(c.label, ThemeKind::clay, c.dark, palette)) << c.name;
     }
     EXPECT_FALSE(look(ThemeKind::aurora, true, false, false).replacesIcon);
+}
+
+// The Pop card by state: drop target over selected over hovered; hovering
+// only turns the stroke to the accent; the card takes its name's tile.
+TEST(FolderCellLook, PopCardByState)
+{
+    QPalette palette;
+    const QString name = QStringLiteral("b"); // tile 2
+    for (bool dark : {false, true}) {
+        const QColor accent = LumvexTheme::color(Token::accent, ThemeKind::pop, dark, palette);
+        const QColor ink = PopPalette::ink(dark);
+        const QColor shadow = PopPalette::inkShadow(dark);
+        struct Case {
+            const char* name;
+            bool selected, dropTarget, hovered;
+            QColor plate;
+            double offset;
+            QColor stroke;
+            double width;
+            bool tag;
+        } cases[] = {
+            {"normal", false, false, false, shadow, 2, ink, 1.5, false},
+            {"hovered", false, false, true, shadow, 2, accent, 1.5, false},
+            {"selected", true, false, false, accent, 3, accent, 2.5, true},
+            {"selected and hovered", true, false, true, accent, 3, accent, 2.5, true},
+            {"drop target", false, true, false, accent, 3, accent, 3, false},
+            {"selected drop target", true, true, true, accent, 3, accent, 3, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (dark ? " dark" : " light"));
+            const PopLook look = popLook(name, c.selected, c.dropTarget, c.hovered, dark, palette);
+            EXPECT_EQ(look.plate.color, c.plate);
+            EXPECT_EQ(look.plate.offset, c.offset);
+            EXPECT_EQ(look.card.border, c.stroke);
+            EXPECT_EQ(look.card.borderWidth, c.width);
+            EXPECT_EQ(look.card.fill, PopPalette::tile(2, dark));
+            EXPECT_EQ(look.tag.has_value(), c.tag);
+            EXPECT_EQ(look.label, PopPalette::tileText(dark));
+            EXPECT_EQ(look.labelWeight, QFont::Bold);
+            EXPECT_EQ(look.cornerRadius, 12);
+        }
+        // Hover changes nothing but the stroke.
+        PopLook hovered = popLook(name, false, false, true, dark, palette);
+        hovered.card.border = ink;
+        EXPECT_EQ(hovered, popLook(name, false, false, false, dark, palette));
+        // The folder's tag is the file tiles' tag, so one drawn image serves both.
+        EXPECT_EQ(popLook(name, true, false, false, dark, palette).tag,
+                  ThumbnailCellLook::make(ThemeKind::pop, true, dark, palette).tag);
+    }
+    EXPECT_NE(popLook(QStringLiteral("a"), false, false, false, false, palette).card.fill,
+              popLook(QStringLiteral("b"), false, false, false, false, palette).card.fill);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Theme/ClayPalette.h"
+#include "App/Theme/PopPalette.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Theme/ThumbnailCellLook.h"
 
@@ -28,11 +29,10 @@ inline int overdraw(const ThumbnailCellLook& look)
     return std::max(kCellOverdraw, int(std::ceil(reach)) + 1);
 }
 
-// Pop brings its cell styles with its theme; Classic until then.
+// Every theme brings its own cell styles.
 inline ThemeKind paintedKind()
 {
-    const ThemeKind kind = LumvexTheme::activeKind();
-    return kind == ThemeKind::aurora || kind == ThemeKind::clay ? kind : ThemeKind::classic;
+    return LumvexTheme::activeKind();
 }
 
 // The opaque ground the grid paints itself under a theme; nothing where the
@@ -42,6 +42,7 @@ inline std::optional<QColor> opaqueGround(ThemeKind kind, bool isDark, const QPa
     switch (kind) {
     case ThemeKind::classic: return windowPalette.color(QPalette::Window);
     case ThemeKind::clay: return ClayPalette::base(isDark);
+    case ThemeKind::pop: return PopPalette::cream(isDark);
     default: return std::nullopt;
     }
 }

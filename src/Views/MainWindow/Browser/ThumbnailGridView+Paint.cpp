@@ -2,6 +2,7 @@
 
 #include "App/Theme/FolderCellLook.h"
 #include "App/Theme/LumvexTheme.h"
+#include "App/Theme/PopPalette.h"
 #include "App/Theme/ThumbnailCellLook.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/FolderIcon.h"
@@ -195,6 +196,10 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
     if (FolderCellLook::replacesIcon(kind) && !m_decorate)
         kind = ThemeKind::classic;
     const bool dark = LumvexTheme::isDark(palette());
+    if (kind == ThemeKind::pop) {
+        paintPopFolder(painter, index, frame, cell);
+        return;
+    }
     const FolderCellLook::Look look = FolderCellLook::look(kind, m_selection.contains(index),
                                                            m_dropMark == index, m_hovered == index);
     const QColor fill = look.background ? FolderCellLook::resolve(*look.background, kind, dark, palette())
@@ -225,6 +230,32 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
     painter.setPen(FolderCellLook::resolve(look.label, kind, dark, palette()));
     const QString name = cell ? cell->name : elidedName(DisplayName::of(m_rules.folderAt(index).value_or(QString())));
     drawName(painter, nameRect(frame, size), name, cell);
+}
+
+void ThumbnailGridView::paintPopFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
+{
+    const bool dark = LumvexTheme::isDark(palette());
+    const QString folder = m_rules.folderAt(index).value_or(QString());
+    // The card's colour comes from the whole name, never the elided one.
+    const QString fullName = cell ? cell->name : DisplayName::oneLine(DisplayName::of(folder));
+    const FolderCellLook::PopLook look = FolderCellLook::popLook(
+        fullName, m_selection.contains(index), m_dropMark == index, m_hovered == index, dark, palette());
+    PopCellStyle::paintPlate(painter, frame, look.plate);
+    PopCellStyle::paintCard(painter, frame, look.card);
+
+    const QRectF square = thumbnailSquare(frame);
+    const double iconSide = square.width() * 0.72;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    FolderIcon::draw(painter,
+                     QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide, iconSide),
+                     m_inputs.folderStyle, dark);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const double size = ThumbnailCellLook().nameSize;
+    painter.setFont(nameFont(size, look.labelWeight));
+    painter.setPen(look.label);
+    drawName(painter, nameRect(frame, size), cell ? cell->name : elidedName(fullName), cell);
+    if (look.tag)
+        PopCellStyle::paintTag(painter, frame, *look.tag, devicePixelRatioF());
 }
 
 void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell)

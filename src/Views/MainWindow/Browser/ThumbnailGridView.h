@@ -173,6 +173,7 @@ private:
     void setHovered(std::optional<int> index);
 
     void paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
+    void paintPopFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     void paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     static void drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell);
     QPixmap symbol(const QString& name, const QColor& color, int side) const;

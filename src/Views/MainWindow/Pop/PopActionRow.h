@@ -1,0 +1,85 @@
+#pragma once
+
+#include "App/Header/CommandBarModel.h"
+#include "Views/Common/CoalescedCall.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class AppState;
+class PopMenuButton;
+class PopPillButton;
+class QLabel;
+class QMenu;
+class QVariantAnimation;
+
+// The Pop header's bottom row: the selection's count, six pills (open,
+// copy, cut, rename, trash, batch) and the "更多" menu, then, at the
+// trailing end, the status message in an accent capsule elided in the
+// middle. The pills show their titles while the titled group fits the
+// row's width, else their symbols alone; the choice depends only on that
+// width, and a long message is elided before the pills lose room.
+//
+// The commands are CommandBarModel's: the same enabling, tooltips and
+// actions as every theme's (renaming the one selected file, never the
+// focus, which may lie on another).
+class PopActionRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int spacing = 6;
+    static constexpr int moreDiameter = 26;
+    static constexpr int rowHeight = 28;
+    static constexpr int fadeMs = 150;
+
+    PopActionRow(AppState& state, CommandBarModel commands, QWidget* parent = nullptr);
+    ~PopActionRow() override;
+
+    // "open", "copy", "cut", "rename", "trash", "batch".
+    PopPillButton* pill(const QString& id) const { return m_pills.value(id); }
+    QList<PopPillButton*> pills() const { return m_order; }
+    PopMenuButton* moreButton() const { return m_more; }
+    QLabel* countLabel() const { return m_count; }
+    bool showsTitles() const { return m_showsTitles; }
+    // The "更多" entries as the menu would show them now.
+    QList<MenuEntry> moreEntries() const;
+    QMenu* makeMoreMenu(QWidget* parent) const;
+
+    // The status capsule: its full and its shown text, where it is drawn and
+    // how far it has faded in (0 … 1).
+    QString statusText() const { return m_statusText; }
+    QString shownStatus() const;
+    QRect statusRect() const { return m_statusRect; }
+    qreal statusOpacity() const { return m_statusOpacity; }
+
+    // The titled group's width; the row shows titles when it has this much.
+    int titledWidth() const;
+
+    void refreshNow();
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void restyle();
+    void relayout();
+    int groupWidth(bool titles) const;
+
+    AppState& m_state;
+    CommandBarModel m_commands;
+    QLabel* m_count = nullptr;
+    QHash<QString, PopPillButton*> m_pills;
+    QList<PopPillButton*> m_order;
+    PopMenuButton* m_more = nullptr;
+    QPointer<QMenu> m_menu;
+    bool m_showsTitles = true;
+    QString m_statusText;
+    QRect m_statusRect;
+    qreal m_statusOpacity = 0;
+    QVariantAnimation* m_fade = nullptr;
+    CoalescedCall m_refresh{this, [this] { refreshNow(); }};
+};

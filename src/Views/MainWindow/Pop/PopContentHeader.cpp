@@ -1,0 +1,362 @@
+#include "Views/MainWindow/Pop/PopContentHeader.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Theme/PopPalette.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/Symbols.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Header/AddressBarView.h"
+#include "Views/MainWindow/Header/SearchFieldView.h"
+#include "Views/MainWindow/Pop/PopActionRow.h"
+#include "Views/MainWindow/Pop/PopMenuButton.h"
+#include "Views/MainWindow/Pop/PopRoundButton.h"
+#include "Views/MainWindow/Pop/PopStarSticker.h"
+#include "Views/MainWindow/Pop/PopStyle.h"
+
+#include <QActionGroup>
+#include <QEvent>
+#include <QMenu>
+#include <QPainter>
+
+using LumvexTheme::Token;
+
+namespace {
+
+constexpr int kRowSpacing = 6;
+constexpr int kNavSpacing = 4;
+constexpr int kControlHeight = 26;
+constexpr int kStatsGap = 3;
+constexpr int kStarGap = 8;
+constexpr int kRoundSpacing = 6;
+constexpr int kRoundTop = 4;
+constexpr int kMinSpacer = 8;
+
+// The search field's ink outline, drawn over it without taking its clicks.
+class CapsuleOutline : public QWidget {
+public:
+    explicit CapsuleOutline(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        PopStyle::strokeCapsuleInside(painter, QRectF(rect()), PopPalette::ink(LumvexTheme::isDark(palette())), 1.5);
+    }
+};
+
+QString viewModeSymbol(AppState::ViewMode mode)
+{
+    switch (mode) {
+    case AppState::ViewMode::Grid: return QStringLiteral("square.grid.2x2");
+    case AppState::ViewMode::List: return QStringLiteral("list.bullet");
+    case AppState::ViewMode::Details: return QStringLiteral("list.bullet.rectangle");
+    }
+    return {};
+}
+
+// One exclusive group of checkable entries.
+void addChoices(QMenu* menu, const QList<MenuEntry>& entries)
+{
+    auto* group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (const MenuEntry& e : entries) {
+        if (e.isSeparator())
+            continue;
+        QAction* action = menu->addAction(e.title);
+        action->setCheckable(true);
+        action->setChecked(e.checked.value_or(false));
+        action->setEnabled(e.enabled);
+        group->addAction(action);
+        const auto run = e.action;
+        if (run)
+            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
+    }
+}
+
+} // namespace
+
+PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& environment,
+                                   CommandBarModel::Panes panes, QWidget* parent)
+    : WindowDragArea(parent)
+    , m_env(environment)
+    , m_panes(panes)
+    , m_state(environment.state)
+    , m_summary(environment.state)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    struct Nav {
+        const char* symbol;
+        QString help;
+        void (AppState::*action)();
+    };
+    const Nav nav[] = {
+        {"chevron.left", Localization::text("后退（Ctrl+[）"), &AppState::goBack},
+        {"chevron.right", Localization::text("前进（Ctrl+]）"), &AppState::goForward},
+        {"arrow.up", Localization::text("上一级文件夹（Ctrl+↑）"), &AppState::goUp},
+        {"arrow.clockwise", Localization::text("刷新（Ctrl+R）"), &AppState::reload},
+    };
+    for (const Nav& n : nav) {
+        auto* b = new PopRoundButton(QString::fromLatin1(n.symbol), navDiameter, false, this);
+        b->setHelp(n.help);
+        const auto action = n.action;
+        connect(b, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
+        m_navigation << b;
+    }
+    m_address = new AddressBarView(m_state, m_env.settings, true, this);
+    m_search = new SearchFieldView(m_state, true, this);
+    m_searchOutline = new CapsuleOutline(this);
+
+    m_star = new PopStarSticker(this);
+
+    m_sort = new PopMenuButton(QStringLiteral("arrow.up.arrow.down"), roundDiameter, this);
+    m_sort->setHelp(Localization::text("排序方式"));
+    m_sortMenu = new QMenu(m_sort);
+    m_sortMenu->setAccessibleName(Localization::text("排序方式"));
+    connect(m_sortMenu, &QMenu::aboutToShow, this, &PopContentHeader::fillSortMenu);
+    m_sort->setMenu(m_sortMenu);
+
+    m_view = new PopMenuButton(viewModeSymbol(m_state.viewMode()), roundDiameter, this);
+    m_view->setHelp(Localization::text("查看"));
+    m_viewMenu = new QMenu(m_view);
+    m_viewMenu->setAccessibleName(Localization::text("查看"));
+    connect(m_viewMenu, &QMenu::aboutToShow, this, &PopContentHeader::fillViewMenu);
+    m_view->setMenu(m_viewMenu);
+
+    m_info = new PopRoundButton(QStringLiteral("sidebar.trailing"), roundDiameter, false, this);
+    m_info->setEnabled(panes.infoPanel);
+    connect(m_info, &QAbstractButton::clicked, this,
+            [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+    m_gear = new PopRoundButton(QStringLiteral("slider.horizontal.3"), roundDiameter, false, this);
+    m_gear->setHelp(Localization::text("显示设置"));
+    connect(m_gear, &QAbstractButton::clicked, this, &PopContentHeader::toggleDisplaySettings);
+
+    m_actions = new PopActionRow(m_state, CommandBarModel(m_state, m_env.menus, panes), this);
+
+    for (auto signal : {&AppState::canGoBackChanged, &AppState::canGoForwardChanged, &AppState::viewModeChanged,
+                        &AppState::isInfoPanelVisibleChanged, &AppState::currentFolderChanged,
+                        &AppState::currentAlbumChanged, &AppState::imagesChanged, &AppState::displayedImagesChanged,
+                        &AppState::subfoldersChanged, &AppState::isScanningChanged, &AppState::searchTextChanged,
+                        &AppState::albumMissingItemsChanged, &AppState::albumOfflineCountChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&m_summary, &BrowsingSummary::countsChanged, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        m_searchOutline->update();
+        update();
+    });
+    refreshNow();
+}
+
+PopContentHeader::~PopContentHeader()
+{
+    delete m_popover;
+}
+
+void PopContentHeader::setLeadingInset(int inset)
+{
+    if (m_leadingInset == inset)
+        return;
+    m_leadingInset = inset;
+    relayout();
+}
+
+QFont PopContentHeader::titleFont() const
+{
+    return PopStyle::font(font(), titlePixels, QFont::Black);
+}
+
+QFont PopContentHeader::statsFont() const
+{
+    return PopStyle::font(font(), statsPixels, QFont::Medium);
+}
+
+int PopContentHeader::titleRowHeight() const
+{
+    const int text = QFontMetrics(titleFont()).height() + kStatsGap + QFontMetrics(statsFont()).height();
+    return std::max({text, starSlotHeight, kRoundTop + roundDiameter});
+}
+
+int PopContentHeader::heightForWidth(int) const
+{
+    return topPadding + kControlHeight + titleRowGap + titleRowHeight() + actionRowGap + PopActionRow::rowHeight
+         + bottomPadding;
+}
+
+QSize PopContentHeader::sizeHint() const
+{
+    return {600, heightForWidth(600)};
+}
+
+void PopContentHeader::fillSortMenu()
+{
+    m_sortMenu->clear();
+    const std::optional<MenuEntry> keys = m_env.menus.viewEntry(QStringLiteral("view.sortKey"));
+    const std::optional<MenuEntry> order = m_env.menus.viewEntry(QStringLiteral("view.sortOrder"));
+    m_sortMenu->addSection(Localization::text("排序方式"));
+    if (keys)
+        addChoices(m_sortMenu, keys->children);
+    m_sortMenu->addSection(Localization::text("排序"));
+    if (order)
+        addChoices(m_sortMenu, order->children);
+}
+
+void PopContentHeader::fillViewMenu()
+{
+    m_viewMenu->clear();
+    struct Mode {
+        AppState::ViewMode mode;
+        const char* title;
+        bool built;
+    };
+    const Mode modes[] = {
+        {AppState::ViewMode::Grid, "大图标", m_panes.grid},
+        {AppState::ViewMode::List, "列表", m_panes.list},
+        {AppState::ViewMode::Details, "详细信息", m_panes.details},
+    };
+    QList<MenuEntry> entries;
+    for (const Mode& m : modes) {
+        MenuEntry e;
+        e.title = Localization::text(m.title);
+        e.enabled = m.built;
+        e.checked = m_state.viewMode() == m.mode;
+        const AppState::ViewMode mode = m.mode;
+        e.action = [this, mode] { m_state.setViewMode(mode); };
+        entries << e;
+    }
+    addChoices(m_viewMenu, entries);
+    const QList<QAction*> actions = m_viewMenu->actions();
+    for (int i = 0; i < actions.size() && i < 3; ++i)
+        actions[i]->setIcon(Symbols::icon(viewModeSymbol(modes[i].mode)));
+}
+
+void PopContentHeader::refreshNow()
+{
+    const bool states[] = {m_state.canGoBack(), m_state.canGoForward(), true, true};
+    for (int i = 0; i < m_navigation.size(); ++i) {
+        if (m_navigation[i]->isEnabled() != states[i])
+            m_navigation[i]->setEnabled(states[i]);
+    }
+    m_view->setSymbol(viewModeSymbol(m_state.viewMode()));
+    m_info->setHelp(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
+                                                 : Localization::text("显示信息面板"));
+    const QString title = m_summary.title();
+    const QString stats = m_summary.statsText();
+    const qsizetype count = m_state.images().size();
+    const bool star = !m_state.isScanning() && count > 0;
+    bool changed = false;
+    if (title != m_title || stats != m_stats) {
+        m_title = title;
+        m_stats = stats;
+        changed = true;
+    }
+    if (star)
+        m_star->setText(Localization::format("共 %lld 项", count));
+    if (m_star->isVisibleTo(this) != star) {
+        m_star->setVisible(star);
+        changed = true;
+    }
+    if (changed)
+        relayout();
+}
+
+void PopContentHeader::resizeEvent(QResizeEvent* event)
+{
+    WindowDragArea::resizeEvent(event);
+    relayout();
+}
+
+void PopContentHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        m_searchOutline->update();
+        update();
+    }
+    WindowDragArea::changeEvent(event);
+}
+
+void PopContentHeader::relayout()
+{
+    // Row 1: navigation, address bar, search field.
+    const int y = topPadding;
+    int x = sidePadding + m_leadingInset;
+    for (PopRoundButton* b : m_navigation) {
+        b->setGeometry(x, y, navDiameter, navDiameter);
+        x += navDiameter + kNavSpacing;
+    }
+    x += kRowSpacing - kNavSpacing;
+    const int right = width() - sidePadding;
+    const int room = std::max(0, right - x - kRowSpacing);
+    const int search = std::clamp(room - addressMinWidth, searchMinWidth, searchIdealWidth);
+    const int address = std::max(addressMinWidth, room - search);
+    m_address->setGeometry(x, y, address, kControlHeight);
+    const QRect searchRect(x + address + kRowSpacing, y, search, kControlHeight);
+    m_search->setGeometry(searchRect);
+    m_searchOutline->setGeometry(searchRect);
+    m_searchOutline->raise();
+
+    // Row 2: title block with the star, the round controls at the end.
+    const int rowTop = topPadding + kControlHeight + titleRowGap;
+    const int rowHeight = titleRowHeight();
+    int controlsX = right;
+    for (QWidget* w : {static_cast<QWidget*>(m_gear), static_cast<QWidget*>(m_info), static_cast<QWidget*>(m_view),
+                       static_cast<QWidget*>(m_sort)}) {
+        controlsX -= roundDiameter;
+        w->setGeometry(controlsX, rowTop + kRoundTop, roundDiameter, roundDiameter);
+        controlsX -= kRoundSpacing;
+    }
+    controlsX += kRoundSpacing;
+    const bool star = m_star->isVisibleTo(this);
+    const int textRoom = std::max(0, controlsX - kMinSpacer - sidePadding - (star ? kStarGap + PopStarSticker::side : 0));
+    const QFontMetrics titleMetrics(titleFont());
+    const QFontMetrics statsMetrics(statsFont());
+    const int textWidth = std::min(textRoom, std::max(titleMetrics.horizontalAdvance(m_title),
+                                                      statsMetrics.horizontalAdvance(m_stats)) + 1);
+    const int textHeight = titleMetrics.height() + kStatsGap + statsMetrics.height();
+    const int textTop = rowTop + (rowHeight - textHeight) / 2;
+    m_titleRect = QRect(sidePadding, textTop, textWidth, titleMetrics.height());
+    m_statsRect = QRect(sidePadding, m_titleRect.bottom() + 1 + kStatsGap, textWidth, statsMetrics.height());
+    m_starSlot = QRect(sidePadding + textWidth + kStarGap, rowTop + (rowHeight - starSlotHeight) / 2,
+                       PopStarSticker::side, starSlotHeight);
+    // The star overhangs its slot by 6 above and below.
+    m_star->setGeometry(m_starSlot.x(), m_starSlot.y() - (PopStarSticker::side - starSlotHeight) / 2,
+                        PopStarSticker::side, PopStarSticker::side);
+    m_star->raise();
+
+    // Row 3: the action row.
+    const int actionsTop = rowTop + rowHeight + actionRowGap;
+    m_actions->setGeometry(sidePadding, actionsTop, std::max(0, right - sidePadding), PopActionRow::rowHeight);
+    update();
+}
+
+QString PopContentHeader::shownTitle() const
+{
+    return QFontMetrics(titleFont()).elidedText(m_title, Qt::ElideMiddle, m_titleRect.width());
+}
+
+void PopContentHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(titleFont());
+    painter.setPen(ThemeColor::color(Token::textPrimary, this));
+    painter.drawText(m_titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
+    painter.setFont(statsFont());
+    painter.setPen(ThemeColor::color(Token::textSecondary, this));
+    painter.drawText(m_statsRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetrics(statsFont()).elidedText(m_stats, Qt::ElideRight, m_statsRect.width()));
+}
+
+void PopContentHeader::toggleDisplaySettings()
+{
+    if (m_popover) {
+        m_popover->close();
+        return;
+    }
+    m_popover = new DisplaySettingsPopover(m_env, this);
+    m_popover->popUp(m_gear);
+}

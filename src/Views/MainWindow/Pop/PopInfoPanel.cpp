@@ -1,0 +1,481 @@
+#include "Views/MainWindow/Pop/PopInfoPanel.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Theme/PopPalette.h"
+#include "App/Viewer/ThumbnailIdentity.h"
+#include "Services/PhotoLocationLoader.h"
+#include "Services/ThumbnailCache.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Info/InfoPanelView.h"
+#include "Views/MainWindow/Info/PhotoLocationSection.h"
+#include "Views/MainWindow/Pop/PopDashedLine.h"
+#include "Views/MainWindow/Pop/PopSlantTag.h"
+#include "Views/MainWindow/Pop/PopStyle.h"
+#include "Views/Viewer/ThumbnailImageView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using LumvexTheme::Token;
+
+namespace {
+
+constexpr int kSide = 16;
+constexpr int kTop = 16;
+constexpr int kBottom = 12;
+constexpr int kSpacing = 10;
+constexpr int kRowSpacing = 6;
+constexpr int kRuleWidth = 2;
+constexpr qreal kCardRadius = 10;
+constexpr int kLabelGap = 4;
+
+void setRole(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette p = widget->palette();
+    if (p.color(role) == color)
+        return;
+    p.setColor(role, color);
+    widget->setPalette(p);
+}
+
+// Selectable text that wraps anywhere and is exactly as tall as its lines.
+QTextEdit* makeTextField(QWidget* parent, const QFont& font)
+{
+    auto* field = new QTextEdit(parent);
+    field->setReadOnly(true);
+    field->setFrameShape(QFrame::NoFrame);
+    field->setLineWrapMode(QTextEdit::WidgetWidth);
+    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    field->viewport()->setAutoFillBackground(false);
+    field->setAutoFillBackground(false);
+    field->document()->setDocumentMargin(0);
+    field->setFont(font);
+    field->setFixedHeight(field->fontMetrics().lineSpacing());
+    QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+                     field, [field](const QSizeF& size) {
+                         const int height = std::max(1, int(std::ceil(size.height())));
+                         if (field->height() != height || field->minimumHeight() != height)
+                             field->setFixedHeight(height);
+                     });
+    return field;
+}
+
+// The thumbnail on the chip fill in a rounded card, outlined in ink over a
+// hard shadow 2 down and right; the chip fill stays while it loads and when
+// it fails.
+class ThumbCard : public QWidget {
+public:
+    ThumbCard(ThumbnailImageView* source, QWidget* parent) : QWidget(parent), m_source(source)
+    {
+        setFixedHeight(PopInfoPanel::thumbnailHeight + int(PopStyle::shadowOffset));
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        connect(source, &ThumbnailImageView::imageChanged, this, [this] { update(); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool dark = LumvexTheme::isDark(palette());
+        const QRectF card(0, 0, width() - PopStyle::shadowOffset, PopInfoPanel::thumbnailHeight);
+        QPainterPath shape;
+        shape.addRoundedRect(card, kCardRadius, kCardRadius);
+        painter.fillPath(shape.translated(PopStyle::shadowOffset, PopStyle::shadowOffset), PopPalette::inkShadow(dark));
+        // The chip fill is translucent: the cream ground first.
+        painter.fillPath(shape, PopPalette::cream(dark));
+        painter.fillPath(shape, ThemeColor::color(Token::chipFill, this));
+        const QImage& image = m_source->image();
+        if (!image.isNull()) {
+            const QSizeF fitted = QSizeF(image.size()).scaled(card.size(), Qt::KeepAspectRatio);
+            const QRectF target(QPointF((card.width() - fitted.width()) / 2, (card.height() - fitted.height()) / 2), fitted);
+            painter.save();
+            painter.setClipPath(shape);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, image);
+            painter.restore();
+        }
+        const qreal half = 0.75;
+        QPainterPath outline;
+        outline.addRoundedRect(card.adjusted(half, half, -half, -half), kCardRadius - half, kCardRadius - half);
+        painter.setPen(QPen(PopPalette::ink(dark), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(outline);
+    }
+
+private:
+    ThumbnailImageView* m_source;
+};
+
+// The file name in 16-px black type on at most two lines, its middle elided
+// so the extension stays; selectable.
+class NameView : public QLabel {
+public:
+    explicit NameView(QWidget* parent) : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFont(PopStyle::font(font(), 16, QFont::Black));
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setContentsMargins(0, 2, 0, 0);
+    }
+    void setName(const QString& name)
+    {
+        if (m_name == name)
+            return;
+        m_name = name;
+        setAccessibleName(name);
+        relayout();
+    }
+    const QStringList& lines() const { return m_lines; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        relayout();
+    }
+
+private:
+    void relayout()
+    {
+        const QStringList lines = InfoPanelView::elidedLines(m_name, font(), std::max(1, width()), 2);
+        if (lines != m_lines) {
+            m_lines = lines;
+            setText(lines.join(QLatin1Char('\n')));
+        }
+        const int h = 2 + fontMetrics().lineSpacing() * int(std::max<qsizetype>(1, m_lines.size()));
+        if (h != height())
+            setFixedHeight(h);
+    }
+
+    QString m_name;
+    QStringList m_lines;
+};
+
+// One fact: label and value on one line when they fit side by side with 4
+// px between them (the value at the right edge), else the label over the
+// wrapped value; a dashed rule under either.
+class FactRow : public QWidget {
+public:
+    explicit FactRow(QWidget* parent) : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        m_label = new QLabel(this);
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setFont(PopStyle::font(font(), 11));
+        m_value = makeTextField(this, PopStyle::font(font(), 11, QFont::Bold));
+        m_rule = new PopDashedLine(this);
+        connect(m_value->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { relayout(); });
+    }
+    void set(const QString& label, const QString& value)
+    {
+        if (m_label->text() != label)
+            m_label->setText(label);
+        if (m_value->toPlainText() != value)
+            m_value->setPlainText(value);
+        relayout();
+    }
+    QString label() const { return m_label->text(); }
+    QString value() const { return m_value->toPlainText(); }
+    bool oneLine() const { return m_oneLine; }
+    void restyle(const QColor& secondary, const QColor& primary)
+    {
+        setRole(m_label, QPalette::WindowText, secondary);
+        setRole(m_value, QPalette::Text, primary);
+        m_rule->update();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { relayout(); }
+
+private:
+    void relayout()
+    {
+        const int labelWidth = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 1;
+        const int valueWidth = int(std::ceil(m_value->fontMetrics().horizontalAdvance(m_value->toPlainText()))) + 2;
+        const int lineHeight = m_label->fontMetrics().lineSpacing();
+        m_oneLine = labelWidth + kLabelGap + valueWidth <= width();
+        int y = 0;
+        if (m_oneLine) {
+            m_value->setLineWrapMode(QTextEdit::NoWrap);
+            const int valueHeight = m_value->fontMetrics().lineSpacing();
+            const int h = std::max(lineHeight, valueHeight);
+            m_label->setGeometry(0, (h - lineHeight) / 2, labelWidth, lineHeight);
+            m_value->setGeometry(width() - valueWidth, (h - valueHeight) / 2, valueWidth, valueHeight);
+            m_value->setAlignment(Qt::AlignRight);
+            y = h;
+        } else {
+            m_value->setLineWrapMode(QTextEdit::WidgetWidth);
+            m_label->setGeometry(0, 0, width(), lineHeight);
+            m_value->setAlignment(Qt::AlignLeft);
+            m_value->setGeometry(0, lineHeight + 1, width(), m_value->height());
+            y = lineHeight + 1 + m_value->height();
+        }
+        y += 4;
+        m_rule->setGeometry(0, y, width(), m_rule->height());
+        const int h = y + m_rule->height();
+        if (h != height())
+            setFixedHeight(h);
+    }
+
+    QLabel* m_label = nullptr;
+    QTextEdit* m_value = nullptr;
+    PopDashedLine* m_rule = nullptr;
+    bool m_oneLine = true;
+};
+
+// The rows in the panel's order.
+QList<InfoPanelContent::Row> ordered(const QList<InfoPanelContent::Row>& rows)
+{
+    QList<InfoPanelContent::Row> out;
+    for (const char* label : {"尺寸", "大小", "格式", "修改时间", "创建时间"}) {
+        const QString title = Localization::text(label);
+        for (const InfoPanelContent::Row& row : rows) {
+            if (row.label == title)
+                out << row;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+PopInfoPanel::PopInfoPanel(AppState& state, QWidget* parent)
+    : PopInfoPanel(state, ThumbnailCache::shared(), PhotoLocationLoader::shared(), parent)
+{
+}
+
+PopInfoPanel::PopInfoPanel(AppState& state, ThumbnailCache& thumbnails, PhotoLocationLoader& locations,
+                           QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_thumbnails(thumbnails)
+    , m_locations(locations)
+{
+    setMinimumWidth(minimumPanelWidth);
+    build();
+    for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &PopInfoPanel::restyle);
+    restyle();
+    refreshNow();
+}
+
+void PopInfoPanel::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    // The ink rule takes the first 2 px.
+    outer->setContentsMargins(kRuleWidth, 0, 0, 0);
+    auto* stackHost = new QWidget(this);
+    outer->addWidget(stackHost);
+    m_stack = new QStackedLayout(stackHost);
+
+    m_placeholder = new QWidget(stackHost);
+    auto* placeholder = new QVBoxLayout(m_placeholder);
+    placeholder->setContentsMargins(12, 12, 12, 12);
+    placeholder->setSpacing(8);
+    m_placeholderSymbol = new QLabel(m_placeholder);
+    m_placeholderText = new QLabel(m_placeholder);
+    m_placeholderText->setTextFormat(Qt::PlainText);
+    m_placeholderText->setWordWrap(true);
+    m_placeholderText->setAlignment(Qt::AlignHCenter);
+    m_placeholderText->setFont(PopStyle::font(font(), 12, QFont::Bold));
+    placeholder->addStretch(1);
+    placeholder->addWidget(m_placeholderSymbol, 0, Qt::AlignHCenter);
+    placeholder->addWidget(m_placeholderText, 0, Qt::AlignHCenter);
+    placeholder->addStretch(1);
+    m_stack->addWidget(m_placeholder);
+
+    m_scroll = new QScrollArea(stackHost);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* details = new QWidget;
+    details->setAutoFillBackground(false);
+    m_details = new QVBoxLayout(details);
+    m_details->setContentsMargins(kSide, kTop, kSide, kBottom);
+    m_details->setSpacing(kSpacing);
+    auto* infoTag = new PopSlantTag(Localization::text("文件信息"), PopPalette::sticker(), details);
+    m_tags << infoTag;
+    m_details->addWidget(infoTag, 0, Qt::AlignLeft);
+    m_thumbnail = new ThumbnailImageView(m_thumbnails, 400, ThumbnailImageView::ContentMode::fit, details);
+    m_thumbnail->hide(); // loads only; the card paints its picture
+    m_card = new ThumbCard(m_thumbnail, details);
+    m_details->addWidget(m_card);
+    m_name = new NameView(details);
+    m_details->addWidget(m_name);
+    auto* rows = new QWidget(details);
+    m_rowsLayout = new QVBoxLayout(rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(kRowSpacing);
+    m_details->addWidget(rows);
+    // The location section goes in here, before the path tag.
+    m_pathTag = new PopSlantTag(InfoPanelContent::pathLabel(), PopPalette::band(false), details);
+    m_tags << m_pathTag;
+    auto* pathTagHost = new QWidget(details);
+    auto* pathTagLayout = new QVBoxLayout(pathTagHost);
+    pathTagLayout->setContentsMargins(0, 6, 0, 0);
+    pathTagLayout->addWidget(m_pathTag, 0, Qt::AlignLeft);
+    m_details->addWidget(pathTagHost);
+    m_path = makeTextField(details, PopStyle::font(font(), 11));
+    m_details->addWidget(m_path);
+    m_details->addStretch(1);
+    m_scroll->setWidget(details);
+    // setWidget turns the sheet's own background on; the cream shows through.
+    details->setAutoFillBackground(false);
+    m_stack->addWidget(m_scroll);
+}
+
+void PopInfoPanel::refreshNow()
+{
+    const std::optional<ImageRecord> focused = m_state.focusedImage();
+    InfoPanelContent::Content content = InfoPanelContent::make(m_state.selection().size(), focused);
+    const bool details = std::holds_alternative<InfoPanelContent::Details>(content);
+    // Another file (or a new version) shows the chip fill until its own
+    // thumbnail arrives, never the previous file's.
+    const std::optional<ImageRecord> wanted = details ? focused : std::nullopt;
+    const std::optional<ImageRecord>& had = m_thumbnail->record();
+    if (!wanted || !had || ThumbnailIdentity::text(*wanted) != ThumbnailIdentity::text(*had))
+        m_thumbnail->setRecord(std::nullopt);
+    m_thumbnail->setRecord(wanted);
+    if (m_shown == content)
+        return;
+    if (const auto* multiple = std::get_if<InfoPanelContent::Multiple>(&content)) {
+        m_placeholderText->setText(multiple->text());
+        m_placeholderSymbol->show();
+        m_stack->setCurrentWidget(m_placeholder);
+    } else if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
+        showDetails(*d);
+        m_stack->setCurrentWidget(m_scroll);
+    } else {
+        m_placeholderText->setText(InfoPanelContent::noFileText());
+        m_placeholderSymbol->hide();
+        m_stack->setCurrentWidget(m_placeholder);
+    }
+    if (!details)
+        delete m_location;
+    m_shown = std::move(content);
+}
+
+void PopInfoPanel::showDetails(const InfoPanelContent::Details& details)
+{
+    static_cast<NameView*>(m_name)->setName(details.title);
+    const QList<InfoPanelContent::Row> rows = ordered(details.rows);
+    while (m_rows.size() > rows.size())
+        delete m_rows.takeLast();
+    const QColor secondary = ThemeColor::color(Token::textSecondary, this);
+    const QColor primary = ThemeColor::color(Token::textPrimary, this);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i == m_rows.size()) {
+            auto* row = new FactRow(m_rowsLayout->parentWidget());
+            row->restyle(secondary, primary);
+            m_rows << row;
+            m_rowsLayout->addWidget(row);
+        }
+        static_cast<FactRow*>(m_rows[i])->set(rows[i].label, rows[i].value);
+    }
+    if (details.showsLocation) {
+        if (!m_location) {
+            m_location = new PhotoLocationSection(m_rowsLayout->parentWidget()->parentWidget(), m_locations);
+            m_details->insertWidget(m_details->indexOf(m_pathTag->parentWidget()), m_location);
+        }
+        m_location->setFile(details.path, details.modifiedAt);
+    } else {
+        delete m_location;
+    }
+    if (m_path->toPlainText() != details.path)
+        m_path->setPlainText(details.path);
+}
+
+QString PopInfoPanel::placeholderText() const
+{
+    return m_stack->currentWidget() == m_placeholder ? m_placeholderText->text() : QString();
+}
+
+bool PopInfoPanel::placeholderShowsSymbol() const
+{
+    return m_stack->currentWidget() == m_placeholder && !m_placeholderSymbol->isHidden();
+}
+
+QStringList PopInfoPanel::nameLines() const
+{
+    return static_cast<const NameView*>(m_name)->lines();
+}
+
+QList<QPair<QString, QString>> PopInfoPanel::rows() const
+{
+    QList<QPair<QString, QString>> out;
+    for (QWidget* w : m_rows) {
+        auto* row = static_cast<FactRow*>(w);
+        out << qMakePair(row->label(), row->value());
+    }
+    return out;
+}
+
+QList<bool> PopInfoPanel::rowsOnOneLine() const
+{
+    QList<bool> out;
+    for (QWidget* w : m_rows)
+        out << static_cast<FactRow*>(w)->oneLine();
+    return out;
+}
+
+QString PopInfoPanel::pathText() const
+{
+    return m_path->toPlainText();
+}
+
+void PopInfoPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const bool dark = LumvexTheme::isDark(palette());
+    painter.fillRect(rect(), PopPalette::cream(dark));
+    painter.fillRect(QRect(0, 0, kRuleWidth, height()), PopPalette::ink(dark));
+}
+
+void PopInfoPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    QWidget::changeEvent(event);
+}
+
+void PopInfoPanel::restyle()
+{
+    const bool dark = LumvexTheme::isDark(palette());
+    const QColor secondary = ThemeColor::color(Token::textSecondary, this);
+    const QColor primary = ThemeColor::color(Token::textPrimary, this);
+    setRole(m_placeholderText, QPalette::WindowText, secondary);
+    setRole(m_name, QPalette::WindowText, primary);
+    setRole(m_path, QPalette::Text, primary);
+    for (QWidget* w : m_rows)
+        static_cast<FactRow*>(w)->restyle(secondary, primary);
+    static_cast<PopSlantTag*>(m_pathTag)->setColor(PopPalette::band(dark));
+    QPixmap stack(QSize(30, 30) * devicePixelRatioF());
+    stack.setDevicePixelRatio(devicePixelRatioF());
+    stack.fill(Qt::transparent);
+    {
+        QPainter p(&stack);
+        PopStyle::paintSymbol(p, QStringLiteral("square.stack.3d.up"), QRectF(0, 0, 30, 30), 30, secondary);
+    }
+    m_placeholderSymbol->setPixmap(stack);
+    update();
+}

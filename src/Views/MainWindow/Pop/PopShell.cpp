@@ -1,0 +1,235 @@
+#include "Views/MainWindow/Pop/PopShell.h"
+
+#include "App/AppNotifications.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "App/State/AppState.h"
+#include "App/Theme/PopPalette.h"
+#include "Views/Common/WindowChrome.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Pop/PopContentHeader.h"
+#include "Views/MainWindow/Pop/PopInfoPanel.h"
+#include "Views/MainWindow/Pop/PopSidebarBand.h"
+#include "Views/MainWindow/Pop/PopStyle.h"
+#include "Views/MainWindow/Pop/PopViewerBar.h"
+#include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace {
+
+// The content column's ground: cream while browsing, the stage otherwise.
+class ContentColumn : public QWidget {
+public:
+    explicit ContentColumn(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+    void setStage(bool stage)
+    {
+        if (m_stage == stage)
+            return;
+        m_stage = stage;
+        update();
+    }
+    bool isStage() const { return m_stage; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const bool dark = LumvexTheme::isDark(palette());
+        painter.fillRect(event->rect(), m_stage ? PopPalette::stage(dark) : PopPalette::cream(dark));
+    }
+
+private:
+    bool m_stage = false;
+};
+
+void setShown(QWidget* widget, bool shown)
+{
+    if (widget && widget->isVisibleTo(widget->parentWidget()) != shown)
+        widget->setVisible(shown);
+}
+
+} // namespace
+
+PopShell* PopShell::make(const PaneContext& context, QWidget* parent)
+{
+    if (!qobject_cast<MainWindow*>(context.window) || !context.settings || !context.panes)
+        return nullptr;
+    return new PopShell(context, parent);
+}
+
+ContentView::ShellMaker PopShell::maker()
+{
+    return [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return make(context, parent); };
+}
+
+PopShell::PopShell(const PaneContext& context, QWidget* parent)
+    : ThemeShell(parent)
+    , m_state(context.state)
+    , m_layout(context.layout)
+{
+    auto* window = qobject_cast<MainWindow*>(context.window);
+    const ShellPanes& shellPanes = *context.panes;
+    const DisplaySettingsPopover::Environment env{context.state,   *context.settings,
+                                                  window->commands(), context.builtThemes,
+                                                  shellPanes.viewModes.grid, {}, &context.layout};
+    CommandBarModel::Panes panes;
+    panes.infoPanel = bool(shellPanes.infoPanel);
+    panes.grid = shellPanes.viewModes.grid;
+    panes.list = shellPanes.viewModes.list;
+    panes.details = shellPanes.viewModes.details;
+
+    // The window's title bar goes while this shell is shown.
+    new WindowChromeConfigurator(true, this);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    m_band = new PopSidebarBand(this);
+    m_handle = new SidebarResizeHandle(
+        m_layout, [](const QWidget*) { return QColor(Qt::transparent); }, handleWidth, this);
+    m_column = new ContentColumn(this);
+    m_header = new PopContentHeader(env, panes, m_column);
+    m_viewerBar = new PopViewerBar(m_state, m_column);
+    m_panel = new PopInfoPanel(m_state, this);
+    m_buttons = new WindowButtons(this);
+    m_buttons->setVerticalCentre(buttonsCentre);
+
+    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
+                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, [this] { m_refresh.schedule(); });
+    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        restyleButtons();
+        update();
+    });
+    refreshNow();
+}
+
+void PopShell::adopt(const BuiltPanes& panes)
+{
+    m_panes = panes;
+    if (auto* sidebar = qobject_cast<SidebarView*>(panes.sidebar.data()))
+        sidebar->setStyle(SidebarStyle::pop);
+    if (auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data()))
+        browser->setBottomInset(0);
+    m_band->setSidebar(panes.sidebar);
+    for (QWidget* pane : {panes.browser.data(), panes.viewer.data(), panes.compare.data()}) {
+        if (pane && pane->parentWidget() != m_column)
+            pane->setParent(m_column);
+    }
+    refreshNow();
+}
+
+bool PopShell::buttonsOnDark() const
+{
+    const bool browsing = !m_state.viewerImage() && !m_state.compareImages();
+    return m_layout.isSidebarVisible() || !browsing;
+}
+
+void PopShell::restyleButtons()
+{
+    if (!buttonsOnDark()) {
+        m_buttons->setDarkGround(std::nullopt);
+        return;
+    }
+    // The round buttons' look on a dark ground.
+    const bool dark = LumvexTheme::isDark(palette());
+    m_buttons->setDarkGround(WindowButtons::DarkGround{PopStyle::withAlpha(PopPalette::card(dark), 0.18),
+                                                       PopStyle::withAlpha(Qt::white, 0.55), Qt::white});
+}
+
+void PopShell::refreshNow()
+{
+    const bool comparing = m_state.compareImages().has_value();
+    const bool viewing = m_state.viewerImage().has_value();
+    const bool browsing = !comparing && !viewing;
+    const bool sidebar = m_layout.isSidebarVisible();
+
+    setShown(m_band, sidebar);
+    setShown(m_handle, sidebar);
+    setShown(m_header, browsing);
+    setShown(m_viewerBar, !browsing);
+    static_cast<ContentColumn*>(m_column)->setStage(!browsing);
+    const int inset = sidebar ? 0 : buttonsRoom;
+    m_header->setLeadingInset(inset);
+    m_viewerBar->setLeadingInset(inset);
+    // The comparison covers the viewer, the viewer the browser.
+    setShown(m_panes.compare, comparing);
+    setShown(m_panes.viewer, viewing && !comparing);
+    setShown(m_panes.browser, browsing);
+    setShown(m_panel, m_state.isInfoPanelVisible() && !m_state.isEditingImage());
+    m_buttons->setVerticalCentre(browsing ? buttonsCentre : PopViewerBar::topPadding + PopViewerBar::toggleDiameter / 2);
+    restyleButtons();
+    relayout();
+}
+
+void PopShell::resizeEvent(QResizeEvent* event)
+{
+    ThemeShell::resizeEvent(event);
+    relayout();
+}
+
+void PopShell::changeEvent(QEvent* event)
+{
+    ThemeShell::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyleButtons();
+}
+
+void PopShell::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    painter.fillRect(event->rect(), PopPalette::cream(LumvexTheme::isDark(palette())));
+}
+
+void PopShell::relayout()
+{
+    const QRect area = rect();
+    int left = 0;
+    if (m_band->isVisibleTo(this)) {
+        const int w = qRound(m_layout.sidebarWidth());
+        m_band->setGeometry(0, 0, w, area.height());
+        // The grab strip is wider than the 1-px line and stays centred on it.
+        const int grab = std::max(handleWidth, m_handle->minimumWidth());
+        m_handle->setGeometry(w + (handleWidth - grab) / 2, 0, grab, area.height());
+        left = w + handleWidth;
+    }
+    int right = area.width();
+    if (m_panel->isVisibleTo(this)) {
+        // Its ideal width while the content keeps its reserve, never below its minimum.
+        const int w = std::clamp(right - left - contentReserve, int(PopInfoPanel::minimumPanelWidth),
+                                 int(PopInfoPanel::idealWidth));
+        m_panel->setGeometry(right - w, 0, w, area.height());
+        right -= w;
+    }
+    const QRect column(left, 0, std::max(0, right - left), area.height());
+    m_column->setGeometry(column);
+    if (m_handle->isVisibleTo(this))
+        m_handle->raise();
+
+    const bool browsing = m_header->isVisibleTo(m_column);
+    int top = 0;
+    if (browsing) {
+        top = m_header->heightForWidth(column.width());
+        m_header->setGeometry(0, 0, column.width(), top);
+    } else {
+        top = PopViewerBar::barHeight;
+        m_viewerBar->setGeometry(0, 0, column.width(), top);
+    }
+    const QRect content(0, top, column.width(), std::max(0, column.height() - top));
+    for (QWidget* pane : {m_panes.browser.data(), m_panes.viewer.data(), m_panes.compare.data()}) {
+        if (pane && pane->parentWidget() == m_column)
+            pane->setGeometry(content);
+    }
+    if (m_panes.viewer)
+        m_panes.viewer->raise();
+    if (m_panes.compare)
+        m_panes.compare->raise();
+    // Centred in the room the bars keep free at the top left.
+    const QSize buttons = m_buttons->sizeHint();
+    m_buttons->setGeometry((buttonsRoom - WindowButtons::roomWidth) / 2, 0, buttons.width(), buttons.height());
+    m_buttons->raise();
+}

@@ -1,0 +1,307 @@
+#include "Views/MainWindow/Pop/PopTestSupport.h"
+
+#include "App/Theme/PopPalette.h"
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace TestSupport;
+
+// Band, 1-px handle, content column and panel meet edge to edge; without the
+// band the bars move 66 right; the window buttons take the dark-ground look
+// over the band and the stage and their usual one over cream.
+TEST_F(PopFixture, RegionsAndWindowButtonsFollowTheSidebarAndTheGround)
+{
+    const QString folder = makeFolder(QStringLiteral("Trip"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    MainWindow* window = startPop();
+    PopShell* shell = pop(window);
+    ASSERT_TRUE(shell);
+    EXPECT_EQ(layout->shownTheme(), ThemeKind::pop);
+    open(folder, 2);
+    AppState& state = *app->state();
+    const ImageRecord a = *record(state, folder + QStringLiteral("/a.jpg"));
+    const int bandWidth = qRound(layout->sidebarWidth());
+    auto* sidebar = qobject_cast<SidebarView*>(window->content()->panes().sidebar.data());
+    ASSERT_TRUE(sidebar);
+    EXPECT_EQ(sidebar->parentWidget(), shell->band());
+    EXPECT_EQ(window->content()->panes().browser->parentWidget(), shell->contentColumn());
+
+    struct Case {
+        const char* name;
+        bool sidebar;
+        bool viewing;
+        int columnLeft;
+        int barInset;
+        bool buttonsOnDark;
+    } cases[] = {
+        {"band, browsing", true, false, bandWidth + 1, 0, true},
+        {"no band, browsing", false, false, 0, 66, false},
+        {"no band, viewing", false, true, 0, 66, true},
+        {"band, viewing", true, true, bandWidth + 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layout->setSidebarVisible(c.sidebar);
+        if (c.viewing)
+            state.openViewer(a);
+        else
+            state.setViewerImage(std::nullopt);
+        settle();
+        EXPECT_EQ(shell->band()->isVisible(), c.sidebar);
+        EXPECT_EQ(shell->resizeHandle()->isVisible(), c.sidebar);
+        if (c.sidebar) {
+            EXPECT_EQ(shell->band()->geometry(), QRect(0, 0, bandWidth, shell->height()));
+            EXPECT_NEAR(shell->resizeHandle()->geometry().center().x(), bandWidth, 1);
+        }
+        const QRect column = shell->contentColumn()->geometry();
+        EXPECT_EQ(column.left(), c.columnLeft);
+        EXPECT_EQ(column.top(), 0);
+        // The panel at its ideal width, at the window's right edge.
+        EXPECT_EQ(shell->infoPanel()->width(), 236);
+        EXPECT_EQ(shell->infoPanel()->geometry().right(), shell->width() - 1);
+        EXPECT_EQ(column.right() + 1, shell->infoPanel()->x());
+        if (c.viewing) {
+            // The back sticker 14 after the band, or 80 from the window's edge.
+            EXPECT_EQ(shell->viewerBar()->leadingInset(), c.barInset);
+            EXPECT_EQ(shell->viewerBar()->backButton()->x(), c.barInset + 14);
+        } else {
+            EXPECT_EQ(shell->header()->leadingInset(), c.barInset);
+            EXPECT_EQ(shell->header()->navigationButton(0)->x(), 18 + c.barInset);
+        }
+        EXPECT_EQ(shell->buttonsOnDark(), c.buttonsOnDark);
+        EXPECT_EQ(shell->windowButtons()->darkGround().has_value(), c.buttonsOnDark);
+        // Inside the 66-px room.
+        EXPECT_GE(shell->windowButtons()->x(), 0);
+        EXPECT_LE(shell->windowButtons()->x() + WindowButtons::roomWidth, 66);
+    }
+    state.setViewerImage(std::nullopt);
+    layout->setSidebarVisible(true);
+    settle();
+    EXPECT_EQ(shell->windowButtons()->verticalCentre(), 25);
+    EXPECT_TRUE(qobject_cast<WindowDragArea*>(shell->band()->brandRow()));
+
+    // A narrow window: the panel gives way down to 180, never less.
+    window->resize(QSize(900, 700));
+    settle();
+    EXPECT_GE(shell->infoPanel()->width(), 180);
+    EXPECT_LT(shell->infoPanel()->width(), 236);
+}
+
+// Editing removes the panel without touching isInfoPanelVisible and disables
+// the toggle; the sticker leaves a comparison first, then the viewer; a
+// comparison alone has no toggle.
+TEST_F(PopFixture, ViewerBarBackTwiceAndTheToggleWhileEditing)
+{
+    const QString folder = makeFolder(QStringLiteral("Trip"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    MainWindow* window = startPop();
+    PopShell* shell = pop(window);
+    ASSERT_TRUE(shell);
+    open(folder, 2);
+    AppState& state = *app->state();
+    const ImageRecord a = *record(state, folder + QStringLiteral("/a.jpg"));
+    const ImageRecord b = *record(state, folder + QStringLiteral("/b.jpg"));
+    PopViewerBar* bar = shell->viewerBar();
+
+    state.openViewer(a);
+    settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(shell->header()->isVisible());
+    EXPECT_EQ(bar->backTitle(), QStringLiteral("Trip"));
+    EXPECT_TRUE(bar->infoToggle()->isVisible());
+    EXPECT_TRUE(bar->infoToggle()->isOnDark());
+    EXPECT_EQ(bar->infoToggle()->toolTip(), QStringLiteral("隐藏信息面板"));
+    EXPECT_TRUE(shell->infoPanel()->isVisible());
+
+    state.setEditingImage(true);
+    settle();
+    EXPECT_FALSE(shell->infoPanel()->isVisible());
+    EXPECT_TRUE(state.isInfoPanelVisible());
+    EXPECT_FALSE(bar->infoToggle()->isEnabled());
+    EXPECT_EQ(bar->infoToggle()->toolTip(), QStringLiteral("编辑时信息面板自动收起"));
+    state.setEditingImage(false);
+    settle();
+    EXPECT_TRUE(shell->infoPanel()->isVisible());
+    QTest::mouseClick(bar->infoToggle(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(state.isInfoPanelVisible());
+    EXPECT_FALSE(shell->infoPanel()->isVisible());
+    EXPECT_EQ(bar->infoToggle()->toolTip(), QStringLiteral("显示信息面板"));
+    state.setInfoPanelVisible(true);
+
+    state.setCompareImages(AppState::ComparePair{a, b});
+    settle();
+    PopStickerButton* back = bar->backButton();
+    QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(10, 14));
+    settle();
+    EXPECT_FALSE(state.compareImages().has_value());
+    EXPECT_TRUE(state.viewerImage().has_value());
+    QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(10, 14));
+    settle();
+    EXPECT_FALSE(state.viewerImage().has_value());
+    EXPECT_TRUE(shell->header()->isVisible());
+
+    state.setCompareImages(AppState::ComparePair{a, b});
+    settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_FALSE(bar->infoToggle()->isVisible());
+    EXPECT_TRUE(shell->infoPanel()->isVisible());
+    state.setCompareImages(std::nullopt);
+    settle();
+}
+
+// The star counts the records and is gone while scanning and in an empty
+// folder; a long title loses its middle.
+TEST_F(PopFixture, HeaderTitleStatisticsAndTheStar)
+{
+    const QString longName = QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城随手记录的合集");
+    const QString folder = makeFolder(longName, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                                 QStringLiteral("c.mp4"), QStringLiteral("sub/x.jpg")});
+    const QString empty = makeFolder(QStringLiteral("Empty"));
+    MainWindow* window = startPop(QSize(1040, 640));
+    PopShell* shell = pop(window);
+    ASSERT_TRUE(shell);
+    open(folder, 3);
+    AppState& state = *app->state();
+    PopContentHeader* header = shell->header();
+    header->refreshNow();
+    EXPECT_EQ(header->titleText(), longName);
+    EXPECT_TRUE(header->statsText().startsWith(QStringLiteral("1 个文件夹 · 2 张照片 · 1 个视频 · 共 ")));
+    EXPECT_TRUE(header->star()->isVisible());
+    EXPECT_EQ(header->star()->text(), QStringLiteral("共 3 项"));
+    const QString shown = header->shownTitle();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_TRUE(shown.startsWith(longName.left(2)));
+    EXPECT_TRUE(shown.endsWith(longName.right(2)));
+    // The star overhangs its 50-px slot by 6 above and below, left of the round controls.
+    EXPECT_EQ(header->star()->geometry().top(), header->starSlot().top() - 6);
+    EXPECT_EQ(header->star()->height(), 62);
+    EXPECT_LT(header->star()->geometry().right(), header->sortButton()->x());
+    EXPECT_EQ(header->height(), header->heightForWidth(header->width()));
+
+    // A reload scans again: no star until it ends, whatever the counts were.
+    state.reload();
+    ASSERT_TRUE(state.isScanning());
+    header->refreshNow();
+    EXPECT_FALSE(header->star()->isVisible());
+    EXPECT_EQ(header->statsText(), QStringLiteral("正在扫描…"));
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanning(); }));
+    header->refreshNow();
+    EXPECT_TRUE(header->star()->isVisible());
+
+    open(empty, 0);
+    header->refreshNow();
+    EXPECT_FALSE(header->star()->isVisible());
+    EXPECT_EQ(header->statsText(), QStringLiteral("共 0 项"));
+    EXPECT_EQ(header->navigationButton(0)->isEnabled(), state.canGoBack());
+    EXPECT_TRUE(header->navigationButton(2)->isEnabled());
+    EXPECT_EQ(header->settingsButton()->symbol(), QStringLiteral("slider.horizontal.3"));
+}
+
+// The sort and view menus: exclusive choices under section headings, the
+// view symbol following the mode.
+TEST_F(PopFixture, SortAndViewMenusHoldExclusiveChoices)
+{
+    MainWindow* window = startPop();
+    PopShell* shell = pop(window);
+    ASSERT_TRUE(shell);
+    AppState& state = *app->state();
+    PopContentHeader* header = shell->header();
+    header->fillSortMenu();
+    QStringList sections;
+    int checked = 0;
+    QList<QAction*> choices;
+    for (QAction* a : header->sortMenu()->actions()) {
+        if (a->isSeparator()) {
+            sections << a->text();
+            continue;
+        }
+        choices << a;
+        checked += a->isChecked();
+        EXPECT_TRUE(a->actionGroup() && a->actionGroup()->isExclusive());
+    }
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("排序方式"), QStringLiteral("排序")}));
+    EXPECT_EQ(checked, 2);
+    // Descending.
+    choices.last()->trigger();
+    EXPECT_FALSE(state.sortAscending());
+
+    header->fillViewMenu();
+    const QList<QAction*> modes = header->viewMenu()->actions();
+    ASSERT_EQ(modes.size(), 3);
+    EXPECT_EQ(modes[1]->text(), QStringLiteral("列表"));
+    modes[1]->trigger();
+    settle();
+    EXPECT_EQ(state.viewMode(), AppState::ViewMode::List);
+    header->refreshNow();
+    EXPECT_EQ(header->viewButton()->symbol(), QStringLiteral("list.bullet"));
+    EXPECT_EQ(header->viewButton()->popupMode(), QToolButton::InstantPopup);
+}
+
+// Reusing the grid's cells for another folder recolours the card by the new name.
+TEST_F(PopFixture, AFolderCardTakesTheTileOfItsName)
+{
+    const QString first = makeFolder(QStringLiteral("one/a"));
+    const QString second = makeFolder(QStringLiteral("two/b"));
+    Q_UNUSED(first);
+    Q_UNUSED(second);
+    MainWindow* window = startPop();
+    ASSERT_TRUE(pop(window));
+    auto* browser = qobject_cast<BrowserCoreView*>(window->content()->panes().browser.data());
+    ASSERT_TRUE(browser);
+    ThumbnailGridView* grid = browser->gridView();
+    const bool dark = LumvexTheme::isDark(grid->palette());
+    struct Case {
+        const char* folder;
+        int tile;
+    } cases[] = {{"one", 1}, {"two", 2}, {"one", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        AppState& state = *app->state();
+        state.navigateTo(root.filePath(QString::fromLatin1(c.folder)));
+        ASSERT_TRUE(waitUntil([&] { return !state.isScanning() && state.subfolders().size() == 1; }));
+        settle();
+        const QRect cell = grid->visualRect(0);
+        const QImage picture = grid->viewport()->grab().toImage();
+        // Inside the card, left of the icon, above the name.
+        const QPoint inside(cell.left() + 5, cell.top() + cell.height() / 3);
+        EXPECT_EQ(picture.pixelColor(inside * picture.devicePixelRatio()).rgb(), PopPalette::tile(c.tile, dark).rgb());
+    }
+}
+
+// A switch to Pop and back keeps the selection and the grid's scroll position.
+TEST_F(PopFixture, SwitchingKeepsSelectionAndScroll)
+{
+    QStringList files;
+    for (int i = 0; i < 300; ++i)
+        files << QStringLiteral("f%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString folder = makeFolder(QStringLiteral("many"), files);
+    settings->setThemeKind(ThemeKind::aurora);
+    MainWindow* window = start(popOptions());
+    window->resize(1200, 800);
+    settle();
+    open(folder, 300);
+    AppState& state = *app->state();
+    auto* browser = qobject_cast<BrowserCoreView*>(window->content()->panes().browser.data());
+    ASSERT_TRUE(browser);
+    ThumbnailGridView* grid = browser->gridView();
+    const QString picked = folder + QStringLiteral("/f150.jpg");
+    state.setSelection({picked});
+    settle();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+    const int scrolled = grid->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    for (ThemeKind kind : {ThemeKind::pop, ThemeKind::aurora, ThemeKind::pop}) {
+        settings->setThemeKind(kind);
+        window->content()->reopenWithSelectedTheme();
+        settle();
+        EXPECT_EQ(window->content()->shell()->kind(), kind);
+        EXPECT_EQ(state.selection(), QSet<QString>{picked});
+        EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled) << rawValue(kind).toStdString();
+    }
+}
