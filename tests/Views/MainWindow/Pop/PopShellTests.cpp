@@ -294,14 +294,20 @@ TEST_F(PopFixture, SwitchingKeepsSelectionAndScroll)
     state.setSelection({picked});
     settle();
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
-    const int scrolled = grid->verticalScrollBar()->value();
-    ASSERT_GT(scrolled, 0);
+    // The shells differ in width, so the columns may change: the row at the
+    // top stays in view, not the pixel offset.
+    auto firstVisible = [&] {
+        return grid->layout().visibleRange(grid->verticalScrollBar()->value(), grid->viewport()->height(), 300).first;
+    };
+    const int first = firstVisible();
+    ASSERT_GT(first, 0);
     for (ThemeKind kind : {ThemeKind::pop, ThemeKind::aurora, ThemeKind::pop}) {
         settings->setThemeKind(kind);
         window->content()->reopenWithSelectedTheme();
         settle();
         EXPECT_EQ(window->content()->shell()->kind(), kind);
         EXPECT_EQ(state.selection(), QSet<QString>{picked});
-        EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled) << rawValue(kind).toStdString();
+        EXPECT_LE(firstVisible(), first) << rawValue(kind).toStdString();
+        EXPECT_LT(first, firstVisible() + grid->layout().columns()) << rawValue(kind).toStdString();
     }
 }
