@@ -308,9 +308,11 @@ TEST_F(VideoFixture, WriteFailuresLeaveNothing)
 // Cancelled part-way, the export removes its temporary and says so.
 TEST_F(VideoFixture, CancelRemovesTheTemporary)
 {
-    const QString clip = sharedClip(QStringLiteral("long.mp4"),
+    // Long enough that the copy is still running when the cancel comes,
+    // however late a loaded machine runs this thread.
+    const QString clip = sharedClip(QStringLiteral("longer.mp4"),
                                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
+                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=200"), QStringLiteral("-c:v"),
                                      QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     std::atomic<double> progress{0};
@@ -319,7 +321,7 @@ TEST_F(VideoFixture, CancelRemovesTheTemporary)
     std::thread worker([&] {
         result = VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("旋转"), progress, token);
     });
-    while (progress.load() < 0.3)
+    while (progress.load() < 0.02)
         std::this_thread::yield();
     token.cancel();
     worker.join();
