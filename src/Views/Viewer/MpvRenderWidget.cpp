@@ -32,6 +32,10 @@ void MpvRenderWidget::initializeGL()
 {
     if (m_context || !m_player || !m_player->isValid())
         return;
+    if (!context() || !context()->isValid()) {
+        Q_EMIT renderingFailed();
+        return;
+    }
     mpv_opengl_init_params init{procAddress, nullptr};
     char api[] = MPV_RENDER_API_TYPE_OPENGL;
     mpv_render_param params[] = {
@@ -41,6 +45,7 @@ void MpvRenderWidget::initializeGL()
     };
     if (mpv_render_context_create(&m_context, m_player->handle(), params) < 0) {
         m_context = nullptr;
+        Q_EMIT renderingFailed();
         return;
     }
     mpv_render_context_set_update_callback(
@@ -59,6 +64,15 @@ void MpvRenderWidget::initializeGL()
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &MpvRenderWidget::release,
             Qt::UniqueConnection);
     m_player->setRenderAttached(true);
+}
+
+void MpvRenderWidget::resizeEvent(QResizeEvent* event)
+{
+    QOpenGLWidget::resizeEvent(event);
+    // The widget makes its GL context here; without one initializeGL never
+    // comes and the player would wait for a renderer for ever.
+    if (!isValid() && !size().isEmpty() && window()->windowHandle() && m_player && m_player->isValid())
+        Q_EMIT renderingFailed();
 }
 
 void MpvRenderWidget::paintGL()

@@ -19,9 +19,15 @@ public:
     explicit MpvRenderWidget(MpvPlayer& player, QWidget* parent = nullptr);
     ~MpvRenderWidget() override;
 
+Q_SIGNALS:
+    // mpv's OpenGL renderer could not start on this widget's context; the
+    // picture has to come another way.
+    void renderingFailed();
+
 protected:
     void initializeGL() override;
     void paintGL() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void release();

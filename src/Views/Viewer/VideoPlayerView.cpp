@@ -26,11 +26,42 @@
 
 #include <algorithm>
 
+#ifdef LUMVEX_OPENGL_VIDEO
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#endif
+
 namespace {
 
 constexpr int kControlsMargin = 16;
 constexpr int kControlsMaxWidth = 720;
 constexpr int kHideAfterMilliseconds = 2500;
+
+#ifdef LUMVEX_OPENGL_VIDEO
+// Set once mpv's OpenGL renderer failed here: later players go straight to
+// the software renderer.
+bool openGLFailed = false;
+
+bool canMakeOpenGLContext()
+{
+    // Some X servers (Xvfb, remote sessions) offer no GLX. Asked before any
+    // OpenGL widget is made: one shown where no context can be had leaves
+    // its whole window unable to draw. Asked once.
+    static const bool works = [] {
+        QOpenGLContext context;
+        if (!context.create())
+            return false;
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        if (!surface.isValid() || !context.makeCurrent(&surface))
+            return false;
+        context.doneCurrent();
+        return true;
+    }();
+    return works;
+}
+#endif
 
 QToolButton* controlButton(QWidget* parent, const QString& symbol, const QString& toolTip)
 {
@@ -123,8 +154,12 @@ VideoPlayerView::~VideoPlayerView()
 bool VideoPlayerView::usesOpenGL()
 {
 #ifdef LUMVEX_OPENGL_VIDEO
+    if (openGLFailed)
+        return false;
     const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    return canMakeOpenGLContext();
 #else
     return false;
 #endif
@@ -140,16 +175,35 @@ void VideoPlayerView::ensureSurface()
     auto* player = qobject_cast<MpvPlayer*>(m_state.mediaPlayer());
     if (!player || player == m_surfacePlayer)
         return;
-    delete m_surface;
     m_surfacePlayer = player;
-#ifdef LUMVEX_OPENGL_VIDEO
-    if (usesOpenGL())
-        m_surface = new MpvRenderWidget(*player, this);
-    else
-#endif
-        m_surface = new MpvSoftwareView(*player, this);
-    m_surface->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(player, &MpvPlayer::videoSizeChanged, this, &VideoPlayerView::layoutChildren);
+    createSurface(usesOpenGL());
+}
+
+void VideoPlayerView::createSurface(bool openGL)
+{
+    delete m_surface;
+    m_surface = nullptr;
+    if (!m_surfacePlayer)
+        return;
+    MpvPlayer& player = *m_surfacePlayer;
+#ifdef LUMVEX_OPENGL_VIDEO
+    if (openGL) {
+        auto* widget = new MpvRenderWidget(player, this);
+        m_surface = widget;
+        // Queued: the widget is inside its own initializeGL when it tells.
+        connect(widget, &MpvRenderWidget::renderingFailed, this, [this, widget] {
+            openGLFailed = true;
+            if (m_surface == widget)
+                createSurface(false);
+        }, Qt::QueuedConnection);
+    }
+#else
+    Q_UNUSED(openGL);
+#endif
+    if (!m_surface)
+        m_surface = new MpvSoftwareView(player, this);
+    m_surface->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_surface->show();
     m_controls->raise();
     layoutChildren();
@@ -226,8 +280,19 @@ void VideoPlayerView::layoutChildren()
                                   area.y() + (area.height() - video.height()) / 2),
                            video);
         }
+        bool visible = !target.isEmpty();
+#ifdef LUMVEX_OPENGL_VIDEO
+        if (!visible && !softwareView()) {
+            // The player starts a file only once its renderer is there, and
+            // the OpenGL one comes in initializeGL, which runs only for a
+            // shown widget of some size: a pixel just outside stands in until
+            // the picture's size is known.
+            target = QRect(-1, -1, 1, 1);
+            visible = true;
+        }
+#endif
         m_surface->setGeometry(target);
-        m_surface->setVisible(!target.isEmpty());
+        m_surface->setVisible(visible);
     }
     const int width = std::min(kControlsMaxWidth, std::max(0, area.width() - 2 * kControlsMargin));
     const int height = m_controls->sizeHint().height();

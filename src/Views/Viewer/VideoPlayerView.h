@@ -58,6 +58,7 @@ protected:
 
 private:
     void ensureSurface();
+    void createSurface(bool openGL);
     void refresh();
     void refreshPlayback();
     void layoutChildren();
