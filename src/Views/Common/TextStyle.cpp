@@ -1,6 +1,10 @@
 #include "Views/Common/TextStyle.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
 
 namespace TextStyle {
 
@@ -26,6 +30,20 @@ QFont monospaced(Style style, const QFont& base)
     const QFont sized = font(style, base);
     f.setPixelSize(sized.pixelSize());
     f.setWeight(sized.weight());
+    return f;
+}
+
+QFont sized(const QFont& base, qreal pixels, QFont::Weight weight)
+{
+    QFont f = base;
+    if (std::abs(pixels - std::round(pixels)) < 0.01) {
+        f.setPixelSize(int(std::round(pixels)));
+    } else {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
+        f.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
+    }
+    f.setWeight(weight);
     return f;
 }
 

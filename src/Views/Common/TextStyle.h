@@ -14,4 +14,8 @@ QFont font(Style style, const QFont& base);
 // The base family in a fixed-pitch design at the style's size.
 QFont monospaced(Style style, const QFont& base);
 
+// `base` at `pixels` (in points at the screen's density when not whole) and
+// `weight`.
+QFont sized(const QFont& base, qreal pixels, QFont::Weight weight = QFont::Normal);
+
 } // namespace TextStyle

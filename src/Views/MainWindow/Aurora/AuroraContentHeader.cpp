@@ -181,7 +181,7 @@ void fillMenu(QMenu* menu, const QList<MenuEntry>& entries)
 
 AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environment& environment,
                                          CommandBarModel::Panes panes, QWidget* parent)
-    : WindowDragArea(parent)
+    : ThemedBar(parent)
     , m_env(environment)
     , m_panes(panes)
     , m_state(environment.state)
@@ -343,19 +343,6 @@ void AuroraContentHeader::refreshNow()
     }
     if (chipsChanged)
         relayout();
-}
-
-void AuroraContentHeader::resizeEvent(QResizeEvent* event)
-{
-    WindowDragArea::resizeEvent(event);
-    relayout();
-}
-
-void AuroraContentHeader::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        update();
-    WindowDragArea::changeEvent(event);
 }
 
 void AuroraContentHeader::relayout()

@@ -4,7 +4,7 @@
 #include "App/Header/CommandBarModel.h"
 #include "App/Shell/MenuCommands.h"
 #include "Views/Common/CoalescedCall.h"
-#include "Views/Common/WindowChrome.h"
+#include "Views/Common/ThemedBar.h"
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
 
 #include <QPointer>
@@ -21,7 +21,7 @@ class SearchFieldView;
 // display settings), the large title, the statistics line and the sort
 // chips. Its empty parts move the window. The address bar gives up width
 // first (down to 60); only then does the search field narrow (180 → 100).
-class AuroraContentHeader : public WindowDragArea {
+class AuroraContentHeader : public ThemedBar {
     Q_OBJECT
 public:
     static constexpr int sidePadding = 16;
@@ -61,11 +61,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void relayout();
+    void relayout() override;
     void toggleDisplaySettings();
     void showMoreMenu();
     int titleHeight() const;

@@ -9,11 +9,12 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
-#include "Views/MainWindow/Info/InfoPanelView.h"
+#include "Views/MainWindow/Info/InfoNameView.h"
+#include "Views/MainWindow/Info/InfoPlaceholderPage.h"
+#include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -22,8 +23,6 @@
 #include <QStackedLayout>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using LumvexTheme::Token;
 
@@ -80,54 +79,6 @@ private:
     ThumbnailImageView* m_source;
     QImage m_scaled;
     qint64 m_scaledFrom = 0;
-};
-
-// The file name in 13-pixel heavy type on at most two lines, its middle
-// elided so the extension stays.
-class NameView : public QWidget {
-public:
-    explicit NameView(QWidget* parent) : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFont(auroraFont(font(), 13, QFont::Black));
-        setFixedHeight(fontMetrics().lineSpacing());
-    }
-    void setText(const QString& text)
-    {
-        if (m_text == text)
-            return;
-        m_text = text;
-        setAccessibleName(text);
-        relayout();
-    }
-    const QStringList& lines() const { return m_lines; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { relayout(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(ThemeColor::color(Token::textPrimary, this));
-        const QFontMetrics metrics = fontMetrics();
-        int y = metrics.ascent();
-        for (const QString& line : m_lines) {
-            painter.drawText(0, y, line);
-            y += metrics.lineSpacing();
-        }
-    }
-
-private:
-    void relayout()
-    {
-        m_lines = InfoPanelView::elidedLines(m_text, font(), width(), 2);
-        const int h = fontMetrics().lineSpacing() * int(std::max<qsizetype>(1, m_lines.size()));
-        if (h != height())
-            setFixedHeight(h);
-        update();
-    }
-
-    QString m_text;
-    QStringList m_lines;
 };
 
 // The tags as capsules in a row, or in a column when the row does not fit.
@@ -205,40 +156,6 @@ protected:
     }
 };
 
-QTextEdit* makeValueField(QWidget* parent)
-{
-    auto* field = new QTextEdit(parent);
-    field->setReadOnly(true);
-    field->setFrameShape(QFrame::NoFrame);
-    field->setLineWrapMode(QTextEdit::WidgetWidth);
-    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    field->viewport()->setAutoFillBackground(false);
-    field->setAutoFillBackground(false);
-    field->document()->setDocumentMargin(0);
-    field->setFont(auroraFont(parent->font(), 11.5));
-    field->setFixedHeight(field->fontMetrics().lineSpacing());
-    QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                     field, [field](const QSizeF& size) {
-                         const int height = std::max(1, int(std::ceil(size.height())));
-                         if (field->height() != height || field->minimumHeight() != height)
-                             field->setFixedHeight(height);
-                     });
-    return field;
-}
-
-void setRole(QWidget* widget, QPalette::ColorRole role, const QColor& color)
-{
-    QPalette p = widget->palette();
-    if (p.color(role) == color)
-        return;
-    p.setColor(role, color);
-    widget->setPalette(p);
-}
-
 QVBoxLayout* column(QWidget* widget, int spacing, int margin)
 {
     auto* layout = new QVBoxLayout(widget);
@@ -279,18 +196,7 @@ void AuroraInfoCard::build()
 {
     m_stack = new QStackedLayout(this);
 
-    m_placeholder = new QWidget(this);
-    auto* placeholder = column(m_placeholder, 8, 16);
-    m_placeholderSymbol = new QLabel(m_placeholder);
-    m_placeholderText = new QLabel(m_placeholder);
-    m_placeholderText->setTextFormat(Qt::PlainText);
-    m_placeholderText->setWordWrap(true);
-    m_placeholderText->setAlignment(Qt::AlignHCenter);
-    m_placeholderText->setFont(auroraFont(font(), 13));
-    placeholder->addStretch(1);
-    placeholder->addWidget(m_placeholderSymbol, 0, Qt::AlignHCenter);
-    placeholder->addWidget(m_placeholderText, 0, Qt::AlignHCenter);
-    placeholder->addStretch(1);
+    m_placeholder = new InfoPlaceholderPage(auroraFont(font(), 13), this);
     m_stack->addWidget(m_placeholder);
 
     m_scroll = new QScrollArea(this);
@@ -307,7 +213,8 @@ void AuroraInfoCard::build()
     m_thumbnail->hide(); // loads only; the frame paints its picture
     m_thumbFrame = new ThumbFrame(m_thumbnail, details);
     stack->addWidget(m_thumbFrame);
-    m_name = new NameView(details);
+    m_name = new InfoNameView(details);
+    m_name->setFont(auroraFont(m_name->font(), 13, QFont::Black));
     stack->addWidget(m_name);
     m_tags = new TagsView(details);
     stack->addWidget(m_tags);
@@ -327,21 +234,10 @@ void AuroraInfoCard::build()
     m_stack->addWidget(scrollFrame);
 }
 
-AuroraInfoCard::Row AuroraInfoCard::makeRow(QWidget* parent)
+InfoRow AuroraInfoCard::makeRow(QWidget* parent)
 {
-    Row row;
-    row.row = new QWidget(parent);
-    auto* layout = column(row.row, 1, 0);
-    row.title = new QLabel(row.row);
-    row.title->setTextFormat(Qt::PlainText);
-    row.title->setFont(auroraFont(font(), 10));
-    row.value = makeValueField(row.row);
-    row.title->setBuddy(row.value);
-    layout->addWidget(row.title);
-    layout->addWidget(row.value);
-    setRole(row.title, QPalette::WindowText, ThemeColor::color(Token::textSecondary, this));
-    setRole(row.value, QPalette::Text, ThemeColor::color(Token::textPrimary, this));
-    return row;
+    // The value's font follows the row's, which is the parent's.
+    return InfoRow::make(parent, auroraFont(font(), 10), auroraFont(parent->font(), 11.5), this);
 }
 
 void AuroraInfoCard::refreshNow()
@@ -358,16 +254,11 @@ void AuroraInfoCard::refreshNow()
     m_thumbnail->setRecord(wanted);
     if (m_shown == content)
         return;
-    if (const auto* multiple = std::get_if<InfoPanelContent::Multiple>(&content)) {
-        m_placeholderText->setText(multiple->text());
-        m_placeholderSymbol->show();
-        m_stack->setCurrentWidget(m_placeholder);
-    } else if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
+    if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
         showDetails(*d);
         m_stack->setCurrentWidget(m_scroll->parentWidget());
     } else {
-        m_placeholderText->setText(InfoPanelContent::noFileText());
-        m_placeholderSymbol->hide();
+        m_placeholder->showContent(content);
         m_stack->setCurrentWidget(m_placeholder);
     }
     if (!details)
@@ -377,7 +268,7 @@ void AuroraInfoCard::refreshNow()
 
 void AuroraInfoCard::showDetails(const InfoPanelContent::Details& details)
 {
-    static_cast<NameView*>(m_name)->setText(details.title);
+    m_name->setText(details.title);
     QStringList tags;
     QList<InfoPanelContent::Row> rows;
     for (const InfoPanelContent::Row& row : details.rows) {
@@ -387,18 +278,7 @@ void AuroraInfoCard::showDetails(const InfoPanelContent::Details& details)
             rows << row;
     }
     static_cast<TagsView*>(m_tags)->setTags(tags);
-    while (m_rows.size() > rows.size())
-        delete m_rows.takeLast().row;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i == m_rows.size()) {
-            m_rows << makeRow(m_box);
-            m_boxLayout->insertWidget(int(i), m_rows.last().row);
-        }
-        if (m_rows[i].title->text() != rows[i].label)
-            m_rows[i].title->setText(rows[i].label);
-        if (m_rows[i].value->toPlainText() != rows[i].value)
-            m_rows[i].value->setPlainText(rows[i].value);
-    }
+    InfoRow::show(m_rows, rows, m_boxLayout, [this] { return makeRow(m_box); });
     if (details.showsLocation) {
         if (!m_location) {
             m_location = new PhotoLocationSection(m_box, m_locations);
@@ -414,7 +294,7 @@ void AuroraInfoCard::showDetails(const InfoPanelContent::Details& details)
 
 QStringList AuroraInfoCard::nameLines() const
 {
-    return static_cast<const NameView*>(m_name)->lines();
+    return m_name->lines();
 }
 
 QStringList AuroraInfoCard::tags() const
@@ -430,15 +310,15 @@ bool AuroraInfoCard::tagsStacked() const
 QList<QPair<QString, QString>> AuroraInfoCard::rows() const
 {
     QList<QPair<QString, QString>> out;
-    for (const Row& row : m_rows)
-        out << qMakePair(row.title->text(), row.value->toPlainText());
-    out << qMakePair(m_pathRow.title->text(), m_pathRow.value->toPlainText());
+    for (const InfoRow& row : m_rows)
+        out << row.text();
+    out << m_pathRow.text();
     return out;
 }
 
 QString AuroraInfoCard::placeholderText() const
 {
-    return m_stack->currentWidget() == m_placeholder ? m_placeholderText->text() : QString();
+    return m_stack->currentWidget() == m_placeholder ? m_placeholder->text() : QString();
 }
 
 
@@ -451,16 +331,10 @@ void AuroraInfoCard::changeEvent(QEvent* event)
 
 void AuroraInfoCard::restyle()
 {
-    const QColor secondary = ThemeColor::color(Token::textSecondary, this);
-    const QColor primary = ThemeColor::color(Token::textPrimary, this);
-    setRole(m_placeholderText, QPalette::WindowText, secondary);
-    for (const Row& row : m_rows) {
-        setRole(row.title, QPalette::WindowText, secondary);
-        setRole(row.value, QPalette::Text, primary);
-    }
-    setRole(m_pathRow.title, QPalette::WindowText, secondary);
-    setRole(m_pathRow.value, QPalette::Text, primary);
+    for (const InfoRow& row : m_rows)
+        row.restyle(this);
+    m_pathRow.restyle(this);
     const QIcon stack = auroraSymbol(QStringLiteral("square.stack.3d.up"), Token::textSecondary);
-    m_placeholderSymbol->setPixmap(stack.pixmap(QSize(30, 30), devicePixelRatioF()));
+    m_placeholder->restyle(this, stack);
     update();
 }

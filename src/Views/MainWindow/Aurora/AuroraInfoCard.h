@@ -2,6 +2,7 @@
 
 #include "App/Info/InfoPanelContent.h"
 #include "Views/Common/CoalescedCall.h"
+#include "Views/MainWindow/Info/InfoRow.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 
 #include <QPointer>
@@ -10,6 +11,8 @@
 #include <optional>
 
 class AppState;
+class InfoNameView;
+class InfoPlaceholderPage;
 class PhotoLocationLoader;
 class PhotoLocationSection;
 class QLabel;
@@ -53,14 +56,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Row {
-        QWidget* row = nullptr;
-        QLabel* title = nullptr;
-        QTextEdit* value = nullptr;
-    };
     void build();
     void showDetails(const InfoPanelContent::Details& details);
-    Row makeRow(QWidget* parent);
+    InfoRow makeRow(QWidget* parent);
     void restyle();
 
     AppState& m_state;
@@ -70,17 +68,15 @@ private:
     std::optional<InfoPanelContent::Content> m_shown;
 
     QStackedLayout* m_stack = nullptr;
-    QWidget* m_placeholder = nullptr;
-    QLabel* m_placeholderSymbol = nullptr;
-    QLabel* m_placeholderText = nullptr;
+    InfoPlaceholderPage* m_placeholder = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_thumbFrame = nullptr;
     ThumbnailImageView* m_thumbnail = nullptr;
-    QWidget* m_name = nullptr;
+    InfoNameView* m_name = nullptr;
     QWidget* m_tags = nullptr;
     QWidget* m_box = nullptr;
     QVBoxLayout* m_boxLayout = nullptr;
-    QList<Row> m_rows;
+    QList<InfoRow> m_rows;
     QPointer<PhotoLocationSection> m_location;
-    Row m_pathRow;
+    InfoRow m_pathRow;
 };

@@ -13,6 +13,7 @@
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/AuroraViewerBar.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Shell/ThemeShellSetup.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
@@ -76,17 +77,11 @@ private:
     AuroraBackground* m_background;
 };
 
-void setShown(QWidget* widget, bool shown)
-{
-    if (widget && widget->isVisibleTo(widget->parentWidget()) != shown)
-        widget->setVisible(shown);
-}
-
 } // namespace
 
 AuroraShell* AuroraShell::make(const PaneContext& context, QWidget* parent)
 {
-    if (!qobject_cast<MainWindow*>(context.window) || !context.settings || !context.panes)
+    if (!ThemeShellSetup::fits(context))
         return nullptr;
     return new AuroraShell(context, parent);
 }
@@ -101,16 +96,10 @@ AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
     , m_state(context.state)
     , m_layout(context.layout)
 {
-    auto* window = qobject_cast<MainWindow*>(context.window);
-    const ShellPanes& shellPanes = *context.panes;
-    const DisplaySettingsPopover::Environment env{context.state,   *context.settings,
-                                                  window->commands(), context.builtThemes,
-                                                  shellPanes.viewModes.grid, {}, &context.layout};
-    CommandBarModel::Panes panes;
-    panes.infoPanel = bool(shellPanes.infoPanel);
-    panes.grid = shellPanes.viewModes.grid;
-    panes.list = shellPanes.viewModes.list;
-    panes.details = shellPanes.viewModes.details;
+    const ThemeShellSetup setup(context);
+    MainWindow* window = setup.window;
+    const DisplaySettingsPopover::Environment& env = setup.env;
+    const CommandBarModel::Panes& panes = setup.panes;
 
     // The window's title bar goes while this shell is shown.
     new WindowChromeConfigurator(true, this);

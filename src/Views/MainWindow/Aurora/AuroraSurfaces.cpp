@@ -3,6 +3,7 @@
 #include "Views/Common/BandedPainting.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QGuiApplication>
@@ -114,16 +115,7 @@ QIcon auroraSymbol(const QString& name, LumvexTheme::Token tint)
 
 QFont auroraFont(const QFont& base, qreal pixels, QFont::Weight weight)
 {
-    QFont f = base;
-    if (std::abs(pixels - std::round(pixels)) < 0.01) {
-        f.setPixelSize(int(std::round(pixels)));
-    } else {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
-        f.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
-    }
-    f.setWeight(weight);
-    return f;
+    return TextStyle::sized(base, pixels, weight);
 }
 
 void paintOuterShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur,

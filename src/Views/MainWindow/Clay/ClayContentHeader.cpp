@@ -95,7 +95,7 @@ private:
 
 ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus, const CommandBarModel& commands,
                                      QWidget* parent)
-    : WindowDragArea(parent)
+    : ThemedBar(parent)
     , m_state(state)
     , m_menus(menus)
     , m_commands(commands)
@@ -272,17 +272,4 @@ void ClayContentHeader::paintEvent(QPaintEvent*)
         painter.drawText(QRect(first.left() - kKeySpacing - 2 - w, first.top(), w + 1, first.height()),
                          Qt::AlignLeft | Qt::AlignVCenter, m_count);
     }
-}
-
-void ClayContentHeader::resizeEvent(QResizeEvent* event)
-{
-    WindowDragArea::resizeEvent(event);
-    relayout();
-}
-
-void ClayContentHeader::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        update();
-    WindowDragArea::changeEvent(event);
 }

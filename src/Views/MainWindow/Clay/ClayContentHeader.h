@@ -3,7 +3,7 @@
 #include "App/Header/BrowsingSummary.h"
 #include "App/Header/CommandBarModel.h"
 #include "Views/Common/CoalescedCall.h"
-#include "Views/Common/WindowChrome.h"
+#include "Views/Common/ThemedBar.h"
 
 class AppState;
 class ClayKey;
@@ -15,7 +15,7 @@ class QToolButton;
 // in large type over the statistics line, the selection count with five keys
 // while something is selected, and the sort menu. Its empty parts move the
 // window.
-class ClayContentHeader : public WindowDragArea {
+class ClayContentHeader : public ThemedBar {
     Q_OBJECT
 public:
     static constexpr int sidePadding = 18;
@@ -42,11 +42,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void relayout();
+    void relayout() override;
     void fillSortMenu();
     QRect titleRect() const;
 

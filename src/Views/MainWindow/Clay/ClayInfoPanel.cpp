@@ -10,11 +10,12 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
-#include "Views/MainWindow/Info/InfoPanelView.h"
+#include "Views/MainWindow/Info/InfoNameView.h"
+#include "Views/MainWindow/Info/InfoPlaceholderPage.h"
+#include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
@@ -23,8 +24,6 @@
 #include <QStackedLayout>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using LumvexTheme::Token;
 
@@ -102,87 +101,6 @@ private:
     ThumbnailImageView* m_source;
 };
 
-// The file name in 12.5 heavy type on at most two lines, its middle elided.
-class NameView : public QWidget {
-public:
-    explicit NameView(QWidget* parent) : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFont(clayFont(font(), 12.5, QFont::Black));
-        setFixedHeight(fontMetrics().lineSpacing());
-    }
-    void setText(const QString& text)
-    {
-        if (m_text == text)
-            return;
-        m_text = text;
-        setAccessibleName(text);
-        relayout();
-    }
-    const QStringList& lines() const { return m_lines; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { relayout(); }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setPen(ThemeColor::color(Token::textPrimary, this));
-        const QFontMetrics metrics = fontMetrics();
-        int y = metrics.ascent();
-        for (const QString& line : m_lines) {
-            painter.drawText(0, y, line);
-            y += metrics.lineSpacing();
-        }
-    }
-
-private:
-    void relayout()
-    {
-        m_lines = InfoPanelView::elidedLines(m_text, font(), std::max(1, width()), 2);
-        const int h = fontMetrics().lineSpacing() * int(std::max<qsizetype>(1, m_lines.size()));
-        if (h != height())
-            setFixedHeight(h);
-        update();
-    }
-
-    QString m_text;
-    QStringList m_lines;
-};
-
-QTextEdit* makeValueField(QWidget* parent)
-{
-    auto* field = new QTextEdit(parent);
-    field->setReadOnly(true);
-    field->setFrameShape(QFrame::NoFrame);
-    field->setLineWrapMode(QTextEdit::WidgetWidth);
-    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    field->viewport()->setAutoFillBackground(false);
-    field->setAutoFillBackground(false);
-    field->document()->setDocumentMargin(0);
-    field->setFont(clayFont(parent->font(), 11.5, QFont::DemiBold));
-    field->setFixedHeight(field->fontMetrics().lineSpacing());
-    QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, field,
-                     [field](const QSizeF& size) {
-                         const int height = std::max(1, int(std::ceil(size.height())));
-                         if (field->height() != height || field->minimumHeight() != height)
-                             field->setFixedHeight(height);
-                     });
-    return field;
-}
-
-void setRole(QWidget* widget, QPalette::ColorRole role, const QColor& color)
-{
-    QPalette p = widget->palette();
-    if (p.color(role) == color)
-        return;
-    p.setColor(role, color);
-    widget->setPalette(p);
-}
-
 bool isSummaryRow(const QString& label)
 {
     return label == Localization::text("格式") || label == Localization::text("尺寸")
@@ -217,20 +135,7 @@ void ClayInfoPanel::build()
 {
     m_stack = new QStackedLayout(this);
 
-    m_placeholder = new QWidget(this);
-    auto* placeholder = new QVBoxLayout(m_placeholder);
-    placeholder->setContentsMargins(16, 16, 16, 16);
-    placeholder->setSpacing(8);
-    m_placeholderSymbol = new QLabel(m_placeholder);
-    m_placeholderText = new QLabel(m_placeholder);
-    m_placeholderText->setTextFormat(Qt::PlainText);
-    m_placeholderText->setWordWrap(true);
-    m_placeholderText->setAlignment(Qt::AlignHCenter);
-    m_placeholderText->setFont(clayFont(font(), 13));
-    placeholder->addStretch(1);
-    placeholder->addWidget(m_placeholderSymbol, 0, Qt::AlignHCenter);
-    placeholder->addWidget(m_placeholderText, 0, Qt::AlignHCenter);
-    placeholder->addStretch(1);
+    m_placeholder = new InfoPlaceholderPage(clayFont(font(), 13), this);
     m_stack->addWidget(m_placeholder);
 
     m_scroll = new QScrollArea(this);
@@ -250,7 +155,9 @@ void ClayInfoPanel::build()
     m_thumbnail = new ThumbnailImageView(m_thumbnails, 400, ThumbnailImageView::ContentMode::fit, preview);
     m_thumbnail->hide(); // loads only; the well paints its picture
     preview->column()->addWidget(new ThumbWell(m_thumbnail, preview));
-    m_name = new NameView(preview);
+    // Laid out for at least a pixel, so a squeezed panel still elides.
+    m_name = new InfoNameView(preview, 1);
+    m_name->setFont(clayFont(m_name->font(), 12.5, QFont::Black));
     preview->column()->addWidget(m_name);
     m_summary = new QLabel(preview);
     m_summary->setTextFormat(Qt::PlainText);
@@ -277,23 +184,10 @@ void ClayInfoPanel::build()
     m_stack->addWidget(m_scroll);
 }
 
-ClayInfoPanel::Row ClayInfoPanel::makeRow(QWidget* parent)
+InfoRow ClayInfoPanel::makeRow(QWidget* parent)
 {
-    Row row;
-    row.row = new QWidget(parent);
-    auto* layout = new QVBoxLayout(row.row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(1);
-    row.title = new QLabel(row.row);
-    row.title->setTextFormat(Qt::PlainText);
-    row.title->setFont(clayFont(font(), 10));
-    row.value = makeValueField(row.row);
-    row.title->setBuddy(row.value);
-    layout->addWidget(row.title);
-    layout->addWidget(row.value);
-    setRole(row.title, QPalette::WindowText, ThemeColor::color(Token::textSecondary, this));
-    setRole(row.value, QPalette::Text, ThemeColor::color(Token::textPrimary, this));
-    return row;
+    // The value's font follows the row's, which is the parent's.
+    return InfoRow::make(parent, clayFont(font(), 10), clayFont(parent->font(), 11.5, QFont::DemiBold), this);
 }
 
 QString ClayInfoPanel::summaryOf(const InfoPanelContent::Details& details)
@@ -319,16 +213,11 @@ void ClayInfoPanel::refreshNow()
     m_thumbnail->setRecord(wanted);
     if (m_shown == content)
         return;
-    if (const auto* multiple = std::get_if<InfoPanelContent::Multiple>(&content)) {
-        m_placeholderText->setText(multiple->text());
-        m_placeholderSymbol->show();
-        m_stack->setCurrentWidget(m_placeholder);
-    } else if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
+    if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
         showDetails(*d);
         m_stack->setCurrentWidget(m_scroll);
     } else {
-        m_placeholderText->setText(InfoPanelContent::noFileText());
-        m_placeholderSymbol->hide();
+        m_placeholder->showContent(content);
         m_stack->setCurrentWidget(m_placeholder);
     }
     if (!details)
@@ -338,25 +227,14 @@ void ClayInfoPanel::refreshNow()
 
 void ClayInfoPanel::showDetails(const InfoPanelContent::Details& details)
 {
-    static_cast<NameView*>(m_name)->setText(details.title);
+    m_name->setText(details.title);
     m_summary->setText(summaryOf(details));
     QList<InfoPanelContent::Row> dates;
     for (const InfoPanelContent::Row& row : details.rows) {
         if (!isSummaryRow(row.label))
             dates << row;
     }
-    while (m_dateRows.size() > dates.size())
-        delete m_dateRows.takeLast().row;
-    for (qsizetype i = 0; i < dates.size(); ++i) {
-        if (i == m_dateRows.size()) {
-            m_dateRows << makeRow(m_datesCard);
-            m_datesLayout->addWidget(m_dateRows.last().row);
-        }
-        if (m_dateRows[i].title->text() != dates[i].label)
-            m_dateRows[i].title->setText(dates[i].label);
-        if (m_dateRows[i].value->toPlainText() != dates[i].value)
-            m_dateRows[i].value->setPlainText(dates[i].value);
-    }
+    InfoRow::show(m_dateRows, dates, m_datesLayout, [this] { return makeRow(m_datesCard); });
     if (details.showsLocation) {
         if (!m_location) {
             m_location = new PhotoLocationSection(m_locationCard, m_locations);
@@ -373,17 +251,17 @@ void ClayInfoPanel::showDetails(const InfoPanelContent::Details& details)
 
 QString ClayInfoPanel::placeholderText() const
 {
-    return m_stack->currentWidget() == m_placeholder ? m_placeholderText->text() : QString();
+    return m_stack->currentWidget() == m_placeholder ? m_placeholder->text() : QString();
 }
 
 bool ClayInfoPanel::placeholderHasSymbol() const
 {
-    return m_stack->currentWidget() == m_placeholder && m_placeholderSymbol->isVisibleTo(m_placeholder);
+    return m_stack->currentWidget() == m_placeholder && m_placeholder->hasSymbol();
 }
 
 QStringList ClayInfoPanel::nameLines() const
 {
-    return static_cast<const NameView*>(m_name)->lines();
+    return m_name->lines();
 }
 
 QString ClayInfoPanel::summary() const
@@ -394,9 +272,9 @@ QString ClayInfoPanel::summary() const
 QList<QPair<QString, QString>> ClayInfoPanel::rows() const
 {
     QList<QPair<QString, QString>> out;
-    for (const Row& row : m_dateRows)
-        out << qMakePair(row.title->text(), row.value->toPlainText());
-    out << qMakePair(m_pathRow.title->text(), m_pathRow.value->toPlainText());
+    for (const InfoRow& row : m_dateRows)
+        out << row.text();
+    out << m_pathRow.text();
     return out;
 }
 
@@ -418,16 +296,11 @@ void ClayInfoPanel::changeEvent(QEvent* event)
 void ClayInfoPanel::restyle()
 {
     const QColor secondary = ThemeColor::color(Token::textSecondary, this);
-    const QColor primary = ThemeColor::color(Token::textPrimary, this);
-    setRole(m_placeholderText, QPalette::WindowText, secondary);
-    setRole(m_summary, QPalette::WindowText, secondary);
-    for (const Row& row : m_dateRows) {
-        setRole(row.title, QPalette::WindowText, secondary);
-        setRole(row.value, QPalette::Text, primary);
-    }
-    setRole(m_pathRow.title, QPalette::WindowText, secondary);
-    setRole(m_pathRow.value, QPalette::Text, primary);
+    InfoValueField::setColor(m_summary, QPalette::WindowText, secondary);
+    for (const InfoRow& row : m_dateRows)
+        row.restyle(this);
+    m_pathRow.restyle(this);
     const QIcon stack = Symbols::icon(QStringLiteral("square.stack.3d.up"), Token::textSecondary);
-    m_placeholderSymbol->setPixmap(stack.pixmap(QSize(30, 30), devicePixelRatioF()));
+    m_placeholder->restyle(this, stack);
     update();
 }

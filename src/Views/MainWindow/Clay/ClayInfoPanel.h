@@ -2,6 +2,7 @@
 
 #include "App/Info/InfoPanelContent.h"
 #include "Views/Common/CoalescedCall.h"
+#include "Views/MainWindow/Info/InfoRow.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 
 #include <QPointer>
@@ -10,6 +11,8 @@
 #include <optional>
 
 class AppState;
+class InfoNameView;
+class InfoPlaceholderPage;
 class PhotoLocationLoader;
 class PhotoLocationSection;
 class QLabel;
@@ -55,13 +58,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Row {
-        QWidget* row = nullptr;
-        QLabel* title = nullptr;
-        QTextEdit* value = nullptr;
-    };
     void build();
-    Row makeRow(QWidget* parent);
+    InfoRow makeRow(QWidget* parent);
     void showDetails(const InfoPanelContent::Details& details);
     void restyle();
 
@@ -72,17 +70,15 @@ private:
     std::optional<InfoPanelContent::Content> m_shown;
 
     QStackedLayout* m_stack = nullptr;
-    QWidget* m_placeholder = nullptr;
-    QLabel* m_placeholderSymbol = nullptr;
-    QLabel* m_placeholderText = nullptr;
+    InfoPlaceholderPage* m_placeholder = nullptr;
     QScrollArea* m_scroll = nullptr;
     ThumbnailImageView* m_thumbnail = nullptr;
-    QWidget* m_name = nullptr;
+    InfoNameView* m_name = nullptr;
     QLabel* m_summary = nullptr;
     QWidget* m_datesCard = nullptr;
     QVBoxLayout* m_datesLayout = nullptr;
-    QList<Row> m_dateRows;
+    QList<InfoRow> m_dateRows;
     QWidget* m_locationCard = nullptr;
     QPointer<PhotoLocationSection> m_location;
-    Row m_pathRow;
+    InfoRow m_pathRow;
 };

@@ -15,6 +15,7 @@
 #include "Views/MainWindow/Clay/ClaySurface.h"
 #include "Views/MainWindow/Clay/ClayTopBar.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Shell/ThemeShellSetup.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 
@@ -35,17 +36,11 @@ protected:
     }
 };
 
-void setShown(QWidget* widget, bool shown)
-{
-    if (widget && widget->isVisibleTo(widget->parentWidget()) != shown)
-        widget->setVisible(shown);
-}
-
 } // namespace
 
 ClayShell* ClayShell::make(const PaneContext& context, QWidget* parent)
 {
-    if (!qobject_cast<MainWindow*>(context.window) || !context.settings || !context.panes)
+    if (!ThemeShellSetup::fits(context))
         return nullptr;
     return new ClayShell(context, parent);
 }
@@ -61,16 +56,10 @@ ClayShell::ClayShell(const PaneContext& context, QWidget* parent)
     , m_layout(context.layout)
     , m_tiles(std::make_shared<ClayFolderTiles>())
 {
-    auto* window = qobject_cast<MainWindow*>(context.window);
-    const ShellPanes& shellPanes = *context.panes;
-    const DisplaySettingsPopover::Environment env{context.state,   *context.settings,
-                                                  window->commands(), context.builtThemes,
-                                                  shellPanes.viewModes.grid, {}, &context.layout};
-    CommandBarModel::Panes panes;
-    panes.infoPanel = bool(shellPanes.infoPanel);
-    panes.grid = shellPanes.viewModes.grid;
-    panes.list = shellPanes.viewModes.list;
-    panes.details = shellPanes.viewModes.details;
+    const ThemeShellSetup setup(context);
+    MainWindow* window = setup.window;
+    const DisplaySettingsPopover::Environment& env = setup.env;
+    const CommandBarModel::Panes& panes = setup.panes;
     const CommandBarModel commands(m_state, window->commands(), panes);
 
     // The window's title bar goes while this shell is shown.

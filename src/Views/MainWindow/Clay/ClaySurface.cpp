@@ -4,6 +4,7 @@
 #include "App/Theme/LumvexTheme.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -56,16 +57,7 @@ bool clayIsDark(const QWidget* widget)
 
 QFont clayFont(const QFont& base, qreal pixels, QFont::Weight weight)
 {
-    QFont f = base;
-    if (std::abs(pixels - std::round(pixels)) < 0.01) {
-        f.setPixelSize(int(std::round(pixels)));
-    } else {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
-        f.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
-    }
-    f.setWeight(weight);
-    return f;
+    return TextStyle::sized(base, pixels, weight);
 }
 
 void paintClayDrop(QPainter& painter, const QRectF& rect, qreal radius, bool lifted, bool isDark)

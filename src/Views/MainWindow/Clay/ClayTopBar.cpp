@@ -149,7 +149,7 @@ void setShown(QWidget* w, bool shown)
 
 ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, CommandBarModel::Panes panes,
                        const CommandBarModel& commands, QWidget* parent)
-    : WindowDragArea(parent)
+    : ThemedBar(parent)
     , m_env(environment)
     , m_panes(panes)
     , m_commands(commands)
@@ -383,19 +383,6 @@ void ClayTopBar::relayout()
     m_searchWell->setGeometry(x + address + spacing, y, search, keyHeight);
     m_search->setGeometry(0, 1, search, keyHeight - 2);
     update();
-}
-
-void ClayTopBar::resizeEvent(QResizeEvent* event)
-{
-    WindowDragArea::resizeEvent(event);
-    relayout();
-}
-
-void ClayTopBar::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        update();
-    WindowDragArea::changeEvent(event);
 }
 
 void ClayTopBar::paintEvent(QPaintEvent*)

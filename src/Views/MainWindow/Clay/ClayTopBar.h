@@ -2,7 +2,7 @@
 
 #include "App/Header/CommandBarModel.h"
 #include "Views/Common/CoalescedCall.h"
-#include "Views/Common/WindowChrome.h"
+#include "Views/Common/ThemedBar.h"
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
 
 #include <QPointer>
@@ -23,7 +23,7 @@ class SearchFieldView;
 // display-settings keys and the violet 批处理 key; while viewing or comparing
 // the "返回" key and, while viewing, the information-panel key. Its empty
 // parts move the window.
-class ClayTopBar : public WindowDragArea {
+class ClayTopBar : public ThemedBar {
     Q_OBJECT
 public:
     static constexpr int barHeight = 46;
@@ -61,11 +61,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
-    void relayout();
+    void relayout() override;
     void fillMoreMenu();
     void toggleDisplaySettings();
     QString backTitle() const;

@@ -2,22 +2,20 @@
 
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
+#include "Views/MainWindow/Info/InfoNameView.h"
+#include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
-
-#include <cmath>
 
 using TextStyle::Style;
 
@@ -57,98 +55,6 @@ QString middleKept(const QString& text, qsizetype keep)
     if (tail > 0 && text.at(text.size() - tail).isLowSurrogate())
         --tail;
     return text.left(head) + QChar(0x2026) + text.right(tail);
-}
-
-// The file name in the headline style on up to two lines, painted from the
-// lines elidedLines gives for the current width.
-class TitleView : public QWidget {
-public:
-    explicit TitleView(QWidget* parent) : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFixedHeight(fontMetrics().lineSpacing());
-    }
-
-    void setText(const QString& text)
-    {
-        if (m_text == text)
-            return;
-        m_text = text;
-        // Painted, so a screen reader reads the whole name from here.
-        setAccessibleName(text);
-        relayout();
-    }
-    const QStringList& lines() const { return m_lines; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { relayout(); }
-    void changeEvent(QEvent* event) override
-    {
-        if (event->type() == QEvent::FontChange)
-            relayout();
-        QWidget::changeEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(ThemeColor::color(LumvexTheme::Token::textPrimary, this));
-        const QFontMetrics metrics = fontMetrics();
-        int y = metrics.ascent();
-        for (const QString& line : m_lines) {
-            painter.drawText(0, y, line);
-            y += metrics.lineSpacing();
-        }
-    }
-
-private:
-    void relayout()
-    {
-        m_lines = InfoPanelView::elidedLines(m_text, font(), width());
-        const int height = fontMetrics().lineSpacing() * int(std::max<qsizetype>(1, m_lines.size()));
-        if (height != this->height())
-            setFixedHeight(height);
-        update();
-    }
-
-    QString m_text;
-    QStringList m_lines;
-};
-
-// A read-only, frameless, selectable text as tall as its wrapped document.
-QTextEdit* makeValueField(QWidget* parent)
-{
-    auto* field = new QTextEdit(parent);
-    field->setReadOnly(true);
-    field->setFrameShape(QFrame::NoFrame);
-    field->setLineWrapMode(QTextEdit::WidgetWidth);
-    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    field->setContextMenuPolicy(Qt::DefaultContextMenu);
-    field->viewport()->setAutoFillBackground(false);
-    field->setAutoFillBackground(false);
-    field->document()->setDocumentMargin(0);
-    field->setFont(TextStyle::font(Style::body, parent->font()));
-    field->setFixedHeight(field->fontMetrics().lineSpacing());
-    QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                     field, [field](const QSizeF& size) {
-                         const int height = std::max(1, int(std::ceil(size.height())));
-                         if (field->height() != height || field->minimumHeight() != height)
-                             field->setFixedHeight(height);
-                     });
-    return field;
-}
-
-void setTextColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
-{
-    QPalette p = widget->palette();
-    if (p.color(role) == color)
-        return;
-    p.setColor(role, color);
-    widget->setPalette(p);
 }
 
 QVBoxLayout* column(QWidget* widget, int spacing, int margin = 0)
@@ -219,9 +125,8 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     auto* details = new QWidget;
     details->setAutoFillBackground(false);
     auto* stack = column(details, 12, kPadding);
-    auto* title = new TitleView(details);
-    title->setFont(TextStyle::font(Style::headline, font()));
-    m_title = title;
+    m_title = new InfoNameView(details);
+    m_title->setFont(TextStyle::font(Style::headline, font()));
     stack->addWidget(m_title);
     auto* divider = new QFrame(details);
     divider->setFrameShape(QFrame::HLine);
@@ -259,7 +164,7 @@ QList<QTextEdit*> InfoPanelView::valueFields() const
 
 QStringList InfoPanelView::titleLines() const
 {
-    return static_cast<const TitleView*>(m_title)->lines();
+    return m_title->lines();
 }
 
 void InfoPanelView::refreshNow()
@@ -286,7 +191,7 @@ void InfoPanelView::refreshNow()
 void InfoPanelView::showDetails(const InfoPanelContent::Details& details)
 {
     ++m_detailWrites;
-    static_cast<TitleView*>(m_title)->setText(details.title);
+    m_title->setText(details.title);
     while (m_rows.size() > details.rows.size())
         delete m_rows.takeLast().row;
     for (qsizetype i = 0; i < details.rows.size(); ++i) {
@@ -318,8 +223,8 @@ InfoPanelView::RowWidgets InfoPanelView::makeRow(QWidget* parent)
     row.label = new QLabel(row.row);
     row.label->setTextFormat(Qt::PlainText);
     row.label->setFont(TextStyle::font(Style::caption, font()));
-    setTextColor(row.label, QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
-    row.value = makeValueField(row.row);
+    InfoValueField::setColor(row.label, QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+    row.value = new InfoValueField(TextStyle::font(Style::body, row.row->font()), row.row);
     // The caption names its value for a screen reader.
     row.label->setBuddy(row.value);
     stack->addWidget(row.label);
@@ -345,13 +250,13 @@ void InfoPanelView::changeEvent(QEvent* event)
 void InfoPanelView::restyle()
 {
     const QColor secondary = ThemeColor::color(LumvexTheme::Token::textSecondary, this);
-    setTextColor(m_noFileText, QPalette::WindowText, secondary);
-    setTextColor(m_multipleText, QPalette::WindowText, secondary);
+    InfoValueField::setColor(m_noFileText, QPalette::WindowText, secondary);
+    InfoValueField::setColor(m_multipleText, QPalette::WindowText, secondary);
     for (const RowWidgets& row : m_rows)
-        setTextColor(row.label, QPalette::WindowText, secondary);
-    setTextColor(m_pathRow.label, QPalette::WindowText, secondary);
+        InfoValueField::setColor(row.label, QPalette::WindowText, secondary);
+    InfoValueField::setColor(m_pathRow.label, QPalette::WindowText, secondary);
     if (auto* divider = findChild<QFrame*>(QStringLiteral("divider")))
-        setTextColor(divider, QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::line, this));
+        InfoValueField::setColor(divider, QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::line, this));
     const QIcon stack = Symbols::icon(QStringLiteral("square.stack.3d.up"), LumvexTheme::Token::textSecondary);
     m_multipleSymbol->setPixmap(stack.pixmap(QSize(32, 32), devicePixelRatioF()));
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppState;
+class InfoNameView;
 
 class QLabel;
 class QScrollArea;
@@ -73,7 +74,7 @@ private:
     QLabel* m_multipleSymbol = nullptr;
     QLabel* m_multipleText = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_title = nullptr;
+    InfoNameView* m_title = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<RowWidgets> m_rows;
     QWidget* m_locationSlot = nullptr;

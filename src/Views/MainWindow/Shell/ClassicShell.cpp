@@ -77,12 +77,6 @@ void place(QWidget* pane, QVBoxLayout* layout)
     layout->addWidget(pane);
 }
 
-void setShown(QWidget* widget, bool shown)
-{
-    if (widget && widget->isVisibleTo(widget->parentWidget()) != shown)
-        widget->setVisible(shown);
-}
-
 } // namespace
 
 ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* parent)

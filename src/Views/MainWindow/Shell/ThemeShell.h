@@ -17,4 +17,8 @@ public:
     // The look this shell draws.
     virtual ThemeKind kind() const = 0;
     virtual void adopt(const BuiltPanes& panes) = 0;
+
+protected:
+    // Shows or hides `widget` (when there is one) only where that changes it.
+    static void setShown(QWidget* widget, bool shown);
 };

@@ -1,0 +1,61 @@
+#include "Views/MainWindow/Info/InfoRow.h"
+
+#include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Info/InfoValueField.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using LumvexTheme::Token;
+
+InfoRow InfoRow::make(QWidget* parent, const QFont& titleFont, const QFont& valueFont, const QWidget* context)
+{
+    InfoRow row;
+    row.row = new QWidget(parent);
+    auto* layout = new QVBoxLayout(row.row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    row.title = new QLabel(row.row);
+    row.title->setTextFormat(Qt::PlainText);
+    row.title->setFont(titleFont);
+    row.value = new InfoValueField(valueFont, row.row);
+    // The caption names its value for a screen reader.
+    row.title->setBuddy(row.value);
+    layout->addWidget(row.title);
+    layout->addWidget(row.value);
+    row.restyle(context);
+    return row;
+}
+
+void InfoRow::show(QList<InfoRow>& rows, const QList<InfoPanelContent::Row>& content, QVBoxLayout* layout,
+                   const std::function<InfoRow()>& make)
+{
+    while (rows.size() > content.size())
+        delete rows.takeLast().row;
+    for (qsizetype i = 0; i < content.size(); ++i) {
+        if (i == rows.size()) {
+            rows << make();
+            layout->insertWidget(int(i), rows.last().row);
+        }
+        rows[i].show(content[i].label, content[i].value);
+    }
+}
+
+void InfoRow::show(const QString& label, const QString& text) const
+{
+    if (title->text() != label)
+        title->setText(label);
+    if (value->toPlainText() != text)
+        value->setPlainText(text);
+}
+
+void InfoRow::restyle(const QWidget* context) const
+{
+    InfoValueField::setColor(title, QPalette::WindowText, ThemeColor::color(Token::textSecondary, context));
+    InfoValueField::setColor(value, QPalette::Text, ThemeColor::color(Token::textPrimary, context));
+}
+
+QPair<QString, QString> InfoRow::text() const
+{
+    return qMakePair(title->text(), value->toPlainText());
+}

@@ -1,0 +1,39 @@
+#include "Views/MainWindow/Info/InfoValueField.h"
+
+#include <QAbstractTextDocumentLayout>
+
+#include <algorithm>
+#include <cmath>
+
+InfoValueField::InfoValueField(const QFont& font, QWidget* parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    document()->setDocumentMargin(0);
+    setFont(font);
+    setFixedHeight(fontMetrics().lineSpacing());
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF& size) {
+                const int height = std::max(1, int(std::ceil(size.height())));
+                if (this->height() != height || minimumHeight() != height)
+                    setFixedHeight(height);
+            });
+}
+
+void InfoValueField::setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
+{
+    QPalette p = widget->palette();
+    if (p.color(role) == color)
+        return;
+    p.setColor(role, color);
+    widget->setPalette(p);
+}
