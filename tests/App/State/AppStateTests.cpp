@@ -337,11 +337,14 @@ TEST_F(AppStateFixture, BurstOfChangesGivesOneDebouncedRescan)
 
     QElapsedTimer clock;
     clock.start();
+    qint64 lastWrite = 0;
     for (int i = 0; i < 10; ++i) {
         writeFile(a + QStringLiteral("/f%1.jpg").arg(i));
+        // Taken at the write itself, not after the pause that follows it
+        // (a loaded machine stretches that pause).
+        lastWrite = clock.elapsed();
         waitUntil([] { return false; }, std::chrono::milliseconds(100));
     }
-    const qint64 lastWrite = clock.elapsed();
     ASSERT_TRUE(waitUntil([&] { return scans.count() >= 1; }));
     const qint64 rescanAt = clock.elapsed();
     EXPECT_GE(rescanAt - lastWrite, 500);
