@@ -9,7 +9,7 @@ namespace StateDirectory {
 std::string nativePath()
 {
     const char* state = std::getenv("XDG_STATE_HOME");
-    // The base directory specification ignores relative values.
+    // XDG base directories must be absolute; a relative value is ignored.
     if (state && state[0] == '/')
         return std::string(state) + "/Lumvex";
     const char* home = std::getenv("HOME");

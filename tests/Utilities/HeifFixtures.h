@@ -17,7 +17,7 @@
 
 namespace HeifFixtures {
 
-struct Spec {
+struct Fixture {
     int width = 320;
     int height = 200;
     int bits = 8;
@@ -74,23 +74,23 @@ inline heif_image* heifImageOf(const vips::VImage& pixels, int bits)
 }
 
 // Writes the file; false when libheif cannot (no HEVC encoder).
-inline bool write(const QString& path, const Spec& spec)
+inline bool write(const QString& path, const Fixture& fixture)
 {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     bool ok = heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code == heif_error_Ok;
-    heif_image* image = ok ? heifImageOf(scene(spec.width, spec.height, spec.alpha), spec.bits) : nullptr;
+    heif_image* image = ok ? heifImageOf(scene(fixture.width, fixture.height, fixture.alpha), fixture.bits) : nullptr;
     heif_encoding_options* options = heif_encoding_options_alloc();
-    options->image_orientation = spec.orientation;
+    options->image_orientation = fixture.orientation;
     heif_image_handle* handle = nullptr;
     heif_image_handle* thumbnail = nullptr;
     if (ok && image) {
-        heif_encoder_set_lossy_quality(encoder, spec.quality);
-        heif_encoder_set_parameter_string(encoder, "chroma", spec.chroma);
+        heif_encoder_set_lossy_quality(encoder, fixture.quality);
+        heif_encoder_set_parameter_string(encoder, "chroma", fixture.chroma);
         heif_encoder_set_parameter_string(encoder, "preset", "ultrafast"); // quick tests
         ok = heif_context_encode_image(context, image, encoder, options, &handle).code == heif_error_Ok
-             && (spec.thumbnailSide <= 0
-                 || heif_context_encode_thumbnail(context, image, handle, encoder, options, spec.thumbnailSide,
+             && (fixture.thumbnailSide <= 0
+                 || heif_context_encode_thumbnail(context, image, handle, encoder, options, fixture.thumbnailSide,
                                                   &thumbnail)
                             .code
                         == heif_error_Ok)

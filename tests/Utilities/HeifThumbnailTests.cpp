@@ -141,36 +141,36 @@ std::optional<QImage> reference(const QString& file, int maxPixelSize)
 // the same colours.
 TEST_F(HeifThumbnailTest, ThumbnailsMatchLibheifsOwnPicture)
 {
-    using HeifFixtures::Spec;
+    using HeifFixtures::Fixture;
     HevcDecoder::setThreadsForTesting(4);
     const struct Case {
         const char* name;
-        Spec spec;
+        Fixture fixture;
         int maxPixelSize;
         HeifThumbnail::Way way;
     } cases[] = {
-        {"plain", Spec{640, 400}, 100, HeifThumbnail::Way::planes},
-        {"odd", Spec{643, 401}, 150, HeifThumbnail::Way::planes},
-        {"tall odd", Spec{211, 517}, 64, HeifThumbnail::Way::planes},
-        {"turned", Spec{640, 400, 8, false, heif_orientation_rotate_90_cw}, 100, HeifThumbnail::Way::planes},
-        {"turned back", Spec{641, 399, 8, false, heif_orientation_rotate_270_cw}, 100, HeifThumbnail::Way::planes},
-        {"upside down", Spec{640, 400, 8, false, heif_orientation_rotate_180}, 100, HeifThumbnail::Way::planes},
-        {"mirrored", Spec{640, 400, 8, false, heif_orientation_flip_vertically}, 100, HeifThumbnail::Way::planes},
-        {"full chroma", Spec{640, 400, 8, false, heif_orientation_normal, 0, 85, "444"}, 100,
+        {"plain", Fixture{640, 400}, 100, HeifThumbnail::Way::planes},
+        {"odd", Fixture{643, 401}, 150, HeifThumbnail::Way::planes},
+        {"tall odd", Fixture{211, 517}, 64, HeifThumbnail::Way::planes},
+        {"turned", Fixture{640, 400, 8, false, heif_orientation_rotate_90_cw}, 100, HeifThumbnail::Way::planes},
+        {"turned back", Fixture{641, 399, 8, false, heif_orientation_rotate_270_cw}, 100, HeifThumbnail::Way::planes},
+        {"upside down", Fixture{640, 400, 8, false, heif_orientation_rotate_180}, 100, HeifThumbnail::Way::planes},
+        {"mirrored", Fixture{640, 400, 8, false, heif_orientation_flip_vertically}, 100, HeifThumbnail::Way::planes},
+        {"full chroma", Fixture{640, 400, 8, false, heif_orientation_normal, 0, 85, "444"}, 100,
          HeifThumbnail::Way::planes},
-        {"half chroma", Spec{640, 400, 8, false, heif_orientation_normal, 0, 85, "422"}, 100,
+        {"half chroma", Fixture{640, 400, 8, false, heif_orientation_normal, 0, 85, "422"}, 100,
          HeifThumbnail::Way::planes},
-        {"deep", Spec{640, 400, 10}, 100, HeifThumbnail::Way::libvips},
-        {"alpha", Spec{640, 400, 8, true}, 100, HeifThumbnail::Way::libvips},
-        {"thumbnail", Spec{800, 600, 8, false, heif_orientation_normal, 320}, 160, HeifThumbnail::Way::embeddedThumbnail},
-        {"thumbnail too small", Spec{800, 600, 8, false, heif_orientation_normal, 120}, 160, HeifThumbnail::Way::planes},
-        {"turned thumbnail", Spec{800, 600, 8, false, heif_orientation_rotate_90_cw, 320}, 160,
+        {"deep", Fixture{640, 400, 10}, 100, HeifThumbnail::Way::libvips},
+        {"alpha", Fixture{640, 400, 8, true}, 100, HeifThumbnail::Way::libvips},
+        {"thumbnail", Fixture{800, 600, 8, false, heif_orientation_normal, 320}, 160, HeifThumbnail::Way::embeddedThumbnail},
+        {"thumbnail too small", Fixture{800, 600, 8, false, heif_orientation_normal, 120}, 160, HeifThumbnail::Way::planes},
+        {"turned thumbnail", Fixture{800, 600, 8, false, heif_orientation_rotate_90_cw, 320}, 160,
          HeifThumbnail::Way::embeddedThumbnail},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".heic"));
-        ASSERT_TRUE(HeifFixtures::write(file, c.spec));
+        ASSERT_TRUE(HeifFixtures::write(file, c.fixture));
         const auto input = ImageInput::open(file);
         ASSERT_TRUE(input);
         EXPECT_EQ(HeifThumbnail::plan(*input, c.maxPixelSize).way, c.way);
@@ -178,7 +178,7 @@ TEST_F(HeifThumbnailTest, ThumbnailsMatchLibheifsOwnPicture)
         const auto theirs = reference(file, c.maxPixelSize);
         ASSERT_TRUE(ours && theirs);
         ASSERT_EQ(ours->size(), theirs->size());
-        EXPECT_EQ(ours->hasAlphaChannel(), c.spec.alpha);
+        EXPECT_EQ(ours->hasAlphaChannel(), c.fixture.alpha);
         // The embedded thumbnail image is a picture of its own (encoded
         // again), so it agrees less closely.
         EXPECT_LT(meanDifference(*ours, *theirs), c.way == HeifThumbnail::Way::embeddedThumbnail ? 3.0 : 1.5);
@@ -192,7 +192,7 @@ TEST_F(HeifThumbnailTest, FilesCutShortGiveNoThumbnail)
 {
     HevcDecoder::setThreadsForTesting(4);
     const QString whole = path("whole.heic");
-    ASSERT_TRUE(HeifFixtures::write(whole, HeifFixtures::Spec{640, 400}));
+    ASSERT_TRUE(HeifFixtures::write(whole, HeifFixtures::Fixture{640, 400}));
     const qint64 size = QFileInfo(whole).size();
     for (const qint64 length : {qint64(16), qint64(300), size / 2, size * 9 / 10, size - 1}) {
         SCOPED_TRACE(length);
@@ -212,11 +212,11 @@ TEST_F(HeifThumbnailTest, FilesCutShortGiveNoThumbnail)
 // what one at a time gives.
 TEST_F(HeifThumbnailTest, ParallelThumbnailsMatchSerialOnes)
 {
-    using HeifFixtures::Spec;
+    using HeifFixtures::Fixture;
     HevcDecoder::setThreadsForTesting(4);
-    const std::vector<Spec> specs = {Spec{640, 480}, Spec{641, 479, 8, false, heif_orientation_rotate_90_cw},
-                                     Spec{640, 480, 8, true}, Spec{800, 600, 8, false, heif_orientation_normal, 320},
-                                     Spec{480, 640, 10}};
+    const std::vector<Fixture> specs = {Fixture{640, 480}, Fixture{641, 479, 8, false, heif_orientation_rotate_90_cw},
+                                     Fixture{640, 480, 8, true}, Fixture{800, 600, 8, false, heif_orientation_normal, 320},
+                                     Fixture{480, 640, 10}};
     std::vector<QString> files;
     std::vector<QImage> serial;
     for (size_t i = 0; i < specs.size(); ++i) {

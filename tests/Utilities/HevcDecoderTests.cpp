@@ -17,7 +17,7 @@
 
 namespace {
 
-using HeifFixtures::Spec;
+using HeifFixtures::Fixture;
 
 class HevcDecoderTest : public ::testing::Test {
 protected:
@@ -46,7 +46,7 @@ TEST_F(HevcDecoderTest, DecodesOnlyWhereItIsNamed)
         listed = listed || std::string(heif_decoder_descriptor_get_id_name(decoders[i])) == HevcDecoder::kId;
     EXPECT_TRUE(listed);
 
-    ASSERT_TRUE(HeifFixtures::write(path("a.heic"), Spec{640, 400}));
+    ASSERT_TRUE(HeifFixtures::write(path("a.heic"), Fixture{640, 400}));
     const long long before = HevcDecoder::picturesDecoded();
     const auto viewer = VipsDecoder::openImage(path("a.heic"));
     ASSERT_TRUE(viewer);
@@ -70,30 +70,30 @@ TEST_F(HevcDecoderTest, GivesLibheifsOwnPixels)
 {
     const struct Case {
         const char* name;
-        Spec spec;
+        Fixture fixture;
         bool tiled;
     } cases[] = {
-        {"plain", Spec{320, 256}, false},
-        {"odd", Spec{97, 63, 8, false, heif_orientation_normal, 0, 60}, true},
-        {"deep", Spec{160, 96, 10}, false},
-        {"alpha", Spec{200, 120, 8, true}, false},
-        {"turned", Spec{180, 100, 8, false, heif_orientation_rotate_90_cw}, false},
-        {"mirrored", Spec{181, 99, 8, false, heif_orientation_flip_horizontally}, true},
-        {"with thumbnail", Spec{400, 300, 8, false, heif_orientation_normal, 96}, false},
-        {"full chroma", Spec{160, 96, 8, false, heif_orientation_normal, 0, 85, "444"}, false},
+        {"plain", Fixture{320, 256}, false},
+        {"odd", Fixture{97, 63, 8, false, heif_orientation_normal, 0, 60}, true},
+        {"deep", Fixture{160, 96, 10}, false},
+        {"alpha", Fixture{200, 120, 8, true}, false},
+        {"turned", Fixture{180, 100, 8, false, heif_orientation_rotate_90_cw}, false},
+        {"mirrored", Fixture{181, 99, 8, false, heif_orientation_flip_horizontally}, true},
+        {"with thumbnail", Fixture{400, 300, 8, false, heif_orientation_normal, 96}, false},
+        {"full chroma", Fixture{160, 96, 8, false, heif_orientation_normal, 0, 85, "444"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(std::string(c.name) + ".heic");
-        ASSERT_TRUE(HeifFixtures::write(file, c.spec));
+        ASSERT_TRUE(HeifFixtures::write(file, c.fixture));
         const auto theirs = HeifFixtures::decodeWith(file, "libde265");
         const long long before = HevcDecoder::picturesDecoded();
         const auto ours = HeifFixtures::decodeWith(file, HevcDecoder::kId);
         ASSERT_TRUE(theirs && ours);
         EXPECT_EQ(HevcDecoder::picturesDecoded() > before, !c.tiled);
-        const bool sideways = c.spec.orientation == heif_orientation_rotate_90_cw;
-        EXPECT_EQ(theirs->width(), sideways ? c.spec.height : c.spec.width);
-        EXPECT_EQ(theirs->bands(), c.spec.alpha ? 4 : 3);
+        const bool sideways = c.fixture.orientation == heif_orientation_rotate_90_cw;
+        EXPECT_EQ(theirs->width(), sideways ? c.fixture.height : c.fixture.width);
+        EXPECT_EQ(theirs->bands(), c.fixture.alpha ? 4 : 3);
         ASSERT_EQ(ours->width(), theirs->width());
         ASSERT_EQ(ours->height(), theirs->height());
         ASSERT_EQ(ours->bands(), theirs->bands());
@@ -117,7 +117,7 @@ TEST(HevcDecoderThreadsTest, LargePicturesGetHalfTheMachineUpToFourThreads)
 TEST_F(HevcDecoderTest, DamagedStreamsEndCleanly)
 {
     const QString good = path("good.heic");
-    ASSERT_TRUE(HeifFixtures::write(good, Spec{512, 384, 8, false, heif_orientation_normal, 0, 90}));
+    ASSERT_TRUE(HeifFixtures::write(good, Fixture{512, 384, 8, false, heif_orientation_normal, 0, 90}));
     const qint64 size = QFileInfo(good).size();
     struct Damage {
         double at;
