@@ -1,6 +1,6 @@
 #include "App/LumvexApp.h"
 
-#include "App/BuildInfo.h"
+#include "App/Settings/BuildInfo.h"
 #include "App/DesktopServices.h"
 #include "App/State/AppState.h"
 #include "App/ExternalOpenRouter.h"

@@ -1,4 +1,4 @@
-#include "App/BuildInfo.h"
+#include "App/Settings/BuildInfo.h"
 #include "App/LumvexApp.h"
 #include "App/Settings/RelaunchArguments.h"
 #include "Platform/CrashHandler.h"

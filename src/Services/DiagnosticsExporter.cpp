@@ -1,6 +1,6 @@
 #include "Services/DiagnosticsExporter.h"
 
-#include "App/BuildInfo.h"
+#include "App/Settings/BuildInfo.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Services/DiagnosticsCollector.h"

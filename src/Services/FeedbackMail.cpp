@@ -1,6 +1,6 @@
 #include "Services/FeedbackMail.h"
 
-#include "App/BuildInfo.h"
+#include "App/Settings/BuildInfo.h"
 #include "Utilities/Localization.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "App/Settings/SettingsRules.h"
 
-#include "App/BuildInfo.h"
+#include "App/Settings/BuildInfo.h"
 #include "Utilities/Localization.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "Editing/ExportLog.h"
 #include "Views/MainWindow/Shell/ShellPanes.h"
 #include "App/Theme/LumvexTheme.h"
-#include "App/WatermarkPresetStore.h"
+#include "App/Editor/WatermarkPresetStore.h"
 #include "Services/BatchPlanner.h"
 #include "Services/ExportManager.h"
 #include "Utilities/Localization.h"

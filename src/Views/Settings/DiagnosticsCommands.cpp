@@ -1,6 +1,6 @@
 #include "Views/Settings/DiagnosticsCommands.h"
 
-#include "App/BuildInfo.h"
+#include "App/Settings/BuildInfo.h"
 #include "Platform/GioMimeDefaults.h"
 #include "Platform/MailComposer.h"
 #include "Services/DiagnosticsCollector.h"

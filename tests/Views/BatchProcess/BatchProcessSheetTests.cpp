@@ -2,7 +2,7 @@
 
 #include "App/DesktopServices.h"
 #include "App/SettingsManager.h"
-#include "App/WatermarkPresetStore.h"
+#include "App/Editor/WatermarkPresetStore.h"
 #include "Database/DatabaseTestSupport.h"
 #include "Editing/EditFixtures.h"
 #include "Editing/ExportLog.h"

@@ -1,4 +1,4 @@
-#include "App/WatermarkPresetStore.h"
+#include "App/Editor/WatermarkPresetStore.h"
 
 #include "Utilities/JsonSettingsFormat.h"
 

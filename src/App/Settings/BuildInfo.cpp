@@ -1,4 +1,4 @@
-#include "App/BuildInfo.h"
+#include "App/Settings/BuildInfo.h"
 
 namespace BuildInfo {
 
