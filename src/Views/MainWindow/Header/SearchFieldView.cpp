@@ -3,11 +3,13 @@
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -84,6 +86,7 @@ SearchFieldView::SearchFieldView(AppState& state, bool capsule, QWidget* parent)
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setBrush(QPalette::Base, Qt::NoBrush);
     m_field->setPalette(fieldPalette);
+    m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
 
     m_clear = new ClearButton(this);
@@ -121,6 +124,28 @@ bool SearchFieldView::event(QEvent* event)
     if (event->type() == QEvent::PaletteChange)
         update();
     return QWidget::event(event);
+}
+
+// Escape clears the filter first; a second Escape hands the keys back to the
+// browser, so the next letters select files instead of filtering.
+bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::ShortcutOverride)
+                return false;
+            if (!m_state.searchText().isEmpty()) {
+                m_state.setSearchText(QString());
+                refresh();
+            } else {
+                ContentView::focusBrowser(this);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchFieldView::paintEvent(QPaintEvent*)

@@ -75,3 +75,27 @@ TEST_F(HeaderFixture, SearchFieldFiltersOnCommittedTextOnly)
     ASSERT_EQ(state().displayedImages().size(), 1);
     EXPECT_EQ(state().displayedImages().first().filename, QStringLiteral("猫.jpg"));
 }
+
+// Escape empties the filter and keeps the keys in the field; a second Escape
+// gives them back to the browser, so the next letters select files.
+TEST_F(HeaderFixture, SearchFieldEscapeClearsThenLeaves)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics"), {QStringLiteral("Cat.jpg"), QStringLiteral("dog.jpg")});
+    startWithHeader();
+    open(folder);
+    QLineEdit* field = header->searchField()->field();
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(field, QStringLiteral("cat"));
+    ASSERT_EQ(state().displayedImages().size(), 1);
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(state().searchText().isEmpty());
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_EQ(state().displayedImages().size(), 2);
+    EXPECT_TRUE(field->hasFocus());
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(browser()->hasFocus());
+}
