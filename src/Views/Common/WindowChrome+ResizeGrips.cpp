@@ -44,8 +44,10 @@ protected:
         if (event->button() != Qt::LeftButton)
             return;
         event->accept();
-        if (m_owner->startResize(m_edges))
+        if (m_owner->startResize(m_edges)) {
+            WindowChrome::releaseAfterSystemGrab(this, *event);
             return;
+        }
         m_pressGlobal = event->globalPosition().toPoint();
         m_startGeometry = window()->geometry();
         m_manual = true;

@@ -337,6 +337,16 @@ bool wantsHiddenTitle(const QWidget* window)
     return tables().wantsHiddenTitle.value(window, false);
 }
 
+void releaseAfterSystemGrab(QWidget* widget, const QMouseEvent& press)
+{
+    QWindow* handle = widget->window()->windowHandle();
+    if (!handle || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return;
+    QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, press.scenePosition(),
+                                                        press.scenePosition(), press.globalPosition(),
+                                                        press.button(), Qt::NoButton, press.modifiers()));
+}
+
 } // namespace WindowChrome
 
 WindowChromeConfigurator::WindowChromeConfigurator(bool hidesTitleBar, QWidget* parent)
@@ -395,9 +405,9 @@ void WindowDragArea::mousePressEvent(QMouseEvent* event)
     // Single and triple clicks drag; the double click arrives separately.
     if (event->button() != Qt::LeftButton)
         return;
-    if (QWindow* handle = window()->windowHandle())
-        handle->startSystemMove();
     event->accept();
+    if (QWindow* handle = window()->windowHandle(); handle && handle->startSystemMove())
+        WindowChrome::releaseAfterSystemGrab(this, *event);
 }
 
 void WindowDragArea::mouseDoubleClickEvent(QMouseEvent* event)

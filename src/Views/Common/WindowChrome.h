@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class QMouseEvent;
+
 // Which window a view lives in, so key handling can ignore events meant for
 // other windows, sheets and modal dialogs.
 class HostWindowRef {
@@ -54,6 +56,11 @@ bool revealMenuBar(QWidget* window);
 
 // The value last applied to `window` (false when never applied).
 bool wantsHiddenTitle(const QWidget* window);
+
+// After `press` handed a move or resize to the window system: on Wayland
+// the compositor keeps the button's release, so Qt would go on holding the
+// press (no hover, a stale cursor) until the next click. Posts that release.
+void releaseAfterSystemGrab(QWidget* widget, const QMouseEvent& press);
 
 } // namespace WindowChrome
 
