@@ -21,7 +21,7 @@ constexpr int kPriority = 1;
 // threads. Grid tiles never come here: libheif decodes them side by side with
 // its default decoder, whatever a decode names.
 constexpr long long kThreadedBytes = 1024 * 1024;
-constexpr int kMaxThreads = 4;
+constexpr int kMaxThreads = 8;
 
 std::atomic<int> forcedThreads{0};
 std::atomic<long long> decodedCount{0};
@@ -212,8 +212,11 @@ int threadsFor(long long compressedBytes, int hardwareThreads)
 {
     if (compressedBytes < kThreadedBytes)
         return 1;
-    // Half the machine: other pictures decode beside this one.
-    return std::clamp(hardwareThreads / 2, 1, kMaxThreads);
+    // The whole machine, though other pictures decode beside this one: the
+    // memory budget lets only a few large ones run at once, and each row of
+    // a wavefront waits on the row above, so some threads are always idle.
+    // Fewer left the cores part idle (measured on a busy 8-thread machine).
+    return std::clamp(hardwareThreads, 1, kMaxThreads);
 }
 
 void setThreadsForTesting(int threads)

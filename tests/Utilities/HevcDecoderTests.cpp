@@ -156,12 +156,13 @@ TEST_F(HevcDecoderTest, DraftPicturesAgreeOnceShrunk)
     }
 }
 
-TEST(HevcDecoderThreadsTest, LargePicturesGetHalfTheMachineUpToFourThreads)
+TEST(HevcDecoderThreadsTest, LargePicturesGetTheMachineUpToEightThreads)
 {
     constexpr long long kLarge = 4 << 20;
-    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 8), 4);
-    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 32), 4);
-    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 2), 1);
+    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 8), 8);
+    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 32), 8);
+    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 2), 2);
+    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 1), 1);
     EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 0), 1);
     EXPECT_EQ(HevcDecoder::threadsFor(100 << 10, 8), 1); // a thumbnail image
 }
