@@ -74,13 +74,15 @@ template <typename T>
 using Owned = std::unique_ptr<T, Freer>;
 
 // `handle` decoded by the threaded HEVC decoder (libheif's default gives a
-// picture one thread), in `colorspace` and `chroma`.
-bool decodeImage(const heif_image_handle* handle, heif_colorspace colorspace, heif_chroma chroma, heif_image** out)
+// picture one thread), in `colorspace` and `chroma`; without the in-loop
+// filters when the picture is to be shrunk to half or less.
+bool decodeImage(const heif_image_handle* handle, heif_colorspace colorspace, heif_chroma chroma, bool shrunk,
+                 heif_image** out)
 {
     const Owned<heif_decoding_options> options(heif_decoding_options_alloc());
     if (!options)
         return false;
-    options->decoder_id = HevcDecoder::kId;
+    options->decoder_id = shrunk ? HevcDecoder::kDraftId : HevcDecoder::kId;
     return heif_decode_image(handle, out, colorspace, chroma, options.get()).code == heif_error_Ok && *out;
 }
 
@@ -210,7 +212,7 @@ std::optional<vips::VImage> fromThumbnail(const Opened& file, int maxPixelSize)
     if (heif_image_handle_has_alpha_channel(handle) || heif_image_handle_get_luma_bits_per_pixel(handle) != 8)
         return std::nullopt;
     heif_image* raw = nullptr;
-    if (!decodeImage(handle, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &raw))
+    if (!decodeImage(handle, heif_colorspace_RGB, heif_chroma_interleaved_RGB, false, &raw))
         return std::nullopt;
     const Owned<heif_image> image(raw);
     int stride = 0;
@@ -237,8 +239,9 @@ std::optional<vips::VImage> fromThumbnail(const Opened& file, int maxPixelSize)
 
 std::optional<vips::VImage> fromPlanes(const Opened& file, int maxPixelSize)
 {
+    // The planes are shrunk at least by half.
     heif_image* rawImage = nullptr;
-    if (!decodeImage(file.primary.get(), heif_colorspace_YCbCr, heif_chroma_420, &rawImage))
+    if (!decodeImage(file.primary.get(), heif_colorspace_YCbCr, heif_chroma_420, true, &rawImage))
         return std::nullopt;
     const Owned<heif_image> image(rawImage);
 

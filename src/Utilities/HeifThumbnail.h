@@ -14,7 +14,8 @@
 // 12-megapixel photo than libvips' loader). An embedded thumbnail image
 // larger than asked for stands in for the picture, as in libvips' thumbnail.
 // Pictures are decoded by the threaded HEVC decoder (HevcDecoder), which
-// only these decodes name.
+// only these decodes name; those shrunk from the planes skip its in-loop
+// filters.
 namespace HeifThumbnail {
 
 enum class Way {

@@ -21,10 +21,11 @@ constexpr int kPriority = 1;
 // threads. Grid tiles never come here: libheif decodes them side by side with
 // its default decoder, whatever a decode names.
 constexpr long long kThreadedBytes = 1024 * 1024;
-constexpr int kMaxThreads = 4;
+constexpr int kMaxThreads = 8;
 
 std::atomic<int> forcedThreads{0};
 std::atomic<long long> decodedCount{0};
+std::atomic<long long> draftCount{0};
 
 heif_error ok()
 {
@@ -39,11 +40,17 @@ heif_error failed(heif_suberror_code code, const char* message)
 struct Decoder {
     de265_decoder_context* context = nullptr;
     long long pushed = 0;
+    bool draft = false;
 };
 
 const char* pluginName()
 {
     return "libde265 HEVC decoder, threaded";
+}
+
+const char* draftPluginName()
+{
+    return "libde265 HEVC decoder, threaded, without in-loop filters";
 }
 
 void initPlugin()
@@ -61,6 +68,7 @@ int supports(heif_compression_format format)
     return format == heif_compression_HEVC ? kPriority : 0;
 }
 
+template <bool draft>
 heif_error newDecoder(void** out)
 {
     auto* decoder = new Decoder;
@@ -68,6 +76,11 @@ heif_error newDecoder(void** out)
     if (!decoder->context) {
         delete decoder;
         return failed(heif_suberror_Unspecified, "cannot start the HEVC decoder");
+    }
+    decoder->draft = draft;
+    if (draft) {
+        de265_set_parameter_bool(decoder->context, DE265_DECODER_PARAM_DISABLE_DEBLOCKING, 1);
+        de265_set_parameter_bool(decoder->context, DE265_DECODER_PARAM_DISABLE_SAO, 1);
     }
     *out = decoder;
     return ok();
@@ -172,6 +185,8 @@ heif_error decodeImage(void* raw, heif_image** out)
             result = toHeifImage(picture, out);
             de265_release_next_picture(decoder->context);
             ++decodedCount;
+            if (decoder->draft)
+                ++draftCount;
             if (result.code != heif_error_Ok)
                 return result;
         }
@@ -182,8 +197,13 @@ heif_error decodeImage(void* raw, heif_image** out)
 void setStrictDecoding(void*, int) {}
 
 const heif_decoder_plugin kPlugin{
-    3,          pluginName, initPlugin,  deinitPlugin,      supports, newDecoder, freeDecoder,
-    pushData,   decodeImage, setStrictDecoding, kId,
+    3,        pluginName,  initPlugin,        deinitPlugin, supports, newDecoder<false>, freeDecoder,
+    pushData, decodeImage, setStrictDecoding, kId,
+};
+
+const heif_decoder_plugin kDraftPlugin{
+    3,        draftPluginName, initPlugin,        deinitPlugin, supports, newDecoder<true>, freeDecoder,
+    pushData, decodeImage,     setStrictDecoding, kDraftId,
 };
 
 } // namespace
@@ -192,8 +212,11 @@ int threadsFor(long long compressedBytes, int hardwareThreads)
 {
     if (compressedBytes < kThreadedBytes)
         return 1;
-    // Half the machine: other pictures decode beside this one.
-    return std::clamp(hardwareThreads / 2, 1, kMaxThreads);
+    // The whole machine, though other pictures decode beside this one: the
+    // memory budget lets only a few large ones run at once, and each row of
+    // a wavefront waits on the row above, so some threads are always idle.
+    // Fewer left the cores part idle (measured on a busy 8-thread machine).
+    return std::clamp(hardwareThreads, 1, kMaxThreads);
 }
 
 void setThreadsForTesting(int threads)
@@ -206,11 +229,19 @@ long long picturesDecoded()
     return decodedCount.load();
 }
 
+long long draftPicturesDecoded()
+{
+    return draftCount.load();
+}
+
 bool registerWithLibheif()
 {
     static bool registered = false;
     static std::once_flag once;
-    std::call_once(once, [] { registered = heif_register_decoder_plugin(&kPlugin).code == heif_error_Ok; });
+    std::call_once(once, [] {
+        registered = heif_register_decoder_plugin(&kPlugin).code == heif_error_Ok
+                     && heif_register_decoder_plugin(&kDraftPlugin).code == heif_error_Ok;
+    });
     return registered;
 }
 

@@ -14,8 +14,15 @@ namespace HevcDecoder {
 
 inline constexpr const char* kId = "lumvex-libde265";
 
-// Registered once, below libheif's own; later calls do nothing. False when
-// libheif refused it (decodes naming it then get libheif's own).
+// The same decoder without the in-loop filters (deblocking and SAO): a few
+// per cent less work, and on several threads no wait for the filter passes,
+// at the price of faint block edges that a shrink to a small picture
+// averages away. Only for pictures shown much smaller than they are; every
+// picture is coded on its own, so no error carries over.
+inline constexpr const char* kDraftId = "lumvex-libde265-draft";
+
+// Both registered once, below libheif's own; later calls do nothing. False
+// when libheif refused them (decodes naming them then get libheif's own).
 bool registerWithLibheif();
 
 // Worker threads a picture of `compressedBytes` gets on a machine with
@@ -25,7 +32,9 @@ int threadsFor(long long compressedBytes, int hardwareThreads);
 // For tests: every picture gets `threads` (0: as threadsFor says).
 void setThreadsForTesting(int threads);
 
-// For tests: pictures this decoder has decoded so far.
+// For tests: pictures these decoders have decoded so far (both), and those
+// of them decoded without the in-loop filters.
 long long picturesDecoded();
+long long draftPicturesDecoded();
 
 } // namespace HevcDecoder

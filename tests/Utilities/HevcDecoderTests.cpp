@@ -11,6 +11,7 @@
 #include <libheif/heif.h>
 #include <vips/vips8>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <string>
@@ -41,13 +42,16 @@ TEST_F(HevcDecoderTest, DecodesOnlyWhereItIsNamed)
     const int count = heif_get_decoder_descriptors(heif_compression_HEVC, decoders, 8);
     ASSERT_GE(count, 2);
     EXPECT_EQ(std::string(heif_decoder_descriptor_get_id_name(decoders[0])), "libde265");
-    bool listed = false;
-    for (int i = 0; i < count; ++i)
-        listed = listed || std::string(heif_decoder_descriptor_get_id_name(decoders[i])) == HevcDecoder::kId;
-    EXPECT_TRUE(listed);
+    for (const char* id : {HevcDecoder::kId, HevcDecoder::kDraftId}) {
+        bool listed = false;
+        for (int i = 0; i < count; ++i)
+            listed = listed || std::string(heif_decoder_descriptor_get_id_name(decoders[i])) == id;
+        EXPECT_TRUE(listed) << id;
+    }
 
     ASSERT_TRUE(HeifFixtures::write(path("a.heic"), Fixture{640, 400}));
     const long long before = HevcDecoder::picturesDecoded();
+    const long long draftsBefore = HevcDecoder::draftPicturesDecoded();
     const auto viewer = VipsDecoder::openImage(path("a.heic"));
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(VipsDecoder::toQImage(*viewer));
@@ -59,6 +63,17 @@ TEST_F(HevcDecoderTest, DecodesOnlyWhereItIsNamed)
     ASSERT_EQ(HeifThumbnail::plan(*input, 100).way, HeifThumbnail::Way::planes);
     ASSERT_TRUE(HeifThumbnail::decode(*input, 100));
     EXPECT_EQ(HevcDecoder::picturesDecoded(), before + 1);
+    // Shrunk from the planes: no in-loop filters.
+    EXPECT_EQ(HevcDecoder::draftPicturesDecoded(), draftsBefore + 1);
+
+    // An embedded thumbnail image is shown about its own size: filtered.
+    ASSERT_TRUE(HeifFixtures::write(path("b.heic"), Fixture{640, 400, 8, false, heif_orientation_normal, 160}));
+    const auto phone = ImageInput::open(path("b.heic"));
+    ASSERT_TRUE(phone);
+    ASSERT_EQ(HeifThumbnail::plan(*phone, 120).way, HeifThumbnail::Way::embeddedThumbnail);
+    ASSERT_TRUE(HeifThumbnail::decode(*phone, 120));
+    EXPECT_EQ(HevcDecoder::picturesDecoded(), before + 2);
+    EXPECT_EQ(HevcDecoder::draftPicturesDecoded(), draftsBefore + 1);
 }
 
 // Bit for bit what libheif's own decoder gives, for every kind of picture:
@@ -101,12 +116,53 @@ TEST_F(HevcDecoderTest, GivesLibheifsOwnPixels)
     }
 }
 
-TEST(HevcDecoderThreadsTest, LargePicturesGetHalfTheMachineUpToFourThreads)
+// Without the in-loop filters a coarse picture shows its block edges (so the
+// filters are really skipped), but once shrunk by half, the least the
+// thumbnail path shrinks such a picture, it is within half a level of the
+// filtered one on average (a quarter measured at the coarsest) and no edge
+// stands out.
+TEST_F(HevcDecoderTest, DraftPicturesAgreeOnceShrunk)
+{
+    const struct Case {
+        const char* name;
+        Fixture fixture;
+        bool blocky; // coarse enough for the filters to change pixels
+    } cases[] = {
+        {"coarse", Fixture{512, 384, 8, false, heif_orientation_normal, 0, 15}, true},
+        {"middling", Fixture{512, 384, 8, false, heif_orientation_normal, 0, 45}, true},
+        {"fine", Fixture{512, 384, 8, false, heif_orientation_normal, 0, 90}, false},
+        {"full chroma", Fixture{512, 384, 8, false, heif_orientation_normal, 0, 20, "444"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(std::string(c.name) + ".heic");
+        ASSERT_TRUE(HeifFixtures::write(file, c.fixture));
+        const auto filtered = HeifFixtures::decodeWith(file, HevcDecoder::kId);
+        const auto draft = HeifFixtures::decodeWith(file, HevcDecoder::kDraftId);
+        ASSERT_TRUE(filtered && draft);
+        ASSERT_EQ(draft->width(), filtered->width());
+        ASSERT_EQ(draft->height(), filtered->height());
+        if (c.blocky)
+            EXPECT_GT((*draft - *filtered).abs().max(), 0.0);
+        const auto half = [](const vips::VImage& image) {
+            const int side = std::max(image.width(), image.height()) / 2;
+            return image
+                .thumbnail_image(side, vips::VImage::option()->set("height", side)->set("size", VIPS_SIZE_DOWN))
+                .cast(VIPS_FORMAT_FLOAT);
+        };
+        const vips::VImage difference = (half(*draft) - half(*filtered)).abs();
+        EXPECT_LT(difference.avg(), 0.5);
+        EXPECT_LE(difference.max(), 16.0);
+    }
+}
+
+TEST(HevcDecoderThreadsTest, LargePicturesGetTheMachineUpToEightThreads)
 {
     constexpr long long kLarge = 4 << 20;
-    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 8), 4);
-    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 32), 4);
-    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 2), 1);
+    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 8), 8);
+    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 32), 8);
+    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 2), 2);
+    EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 1), 1);
     EXPECT_EQ(HevcDecoder::threadsFor(kLarge, 0), 1);
     EXPECT_EQ(HevcDecoder::threadsFor(100 << 10, 8), 1); // a thumbnail image
 }
@@ -128,11 +184,14 @@ TEST_F(HevcDecoderTest, DamagedStreamsEndCleanly)
         SCOPED_TRACE(d.at);
         const QString file = path("damaged" + std::to_string(i++) + ".heic");
         ASSERT_TRUE(HeifFixtures::writeDamaged(good, file, qint64(double(size) * d.at), d.bytes));
-        auto decoded = std::async(std::launch::async, [file] { return HeifFixtures::decodeWith(file, HevcDecoder::kId); });
-        ASSERT_EQ(decoded.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-        if (const auto image = decoded.get()) {
-            EXPECT_EQ(image->width(), 512);
-            EXPECT_EQ(image->height(), 384);
+        for (const char* id : {HevcDecoder::kId, HevcDecoder::kDraftId}) {
+            SCOPED_TRACE(id);
+            auto decoded = std::async(std::launch::async, [file, id] { return HeifFixtures::decodeWith(file, id); });
+            ASSERT_EQ(decoded.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+            if (const auto image = decoded.get()) {
+                EXPECT_EQ(image->width(), 512);
+                EXPECT_EQ(image->height(), 384);
+            }
         }
     }
 }
