@@ -1,8 +1,10 @@
 #include "Views/MainWindow/Aurora/AuroraContentHeader.h"
 
 #include "App/AppNotifications.h"
+#include "App/Header/AddressSearchSplit.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
@@ -161,22 +163,6 @@ protected:
     }
 };
 
-void fillMenu(QMenu* menu, const QList<MenuEntry>& entries)
-{
-    for (const MenuEntry& e : entries) {
-        if (e.kind == MenuEntry::Kind::Separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(e.title);
-        action->setEnabled(e.enabled);
-        if (e.action) {
-            const auto run = e.action;
-            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
-        }
-    }
-}
-
 } // namespace
 
 AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environment& environment,
@@ -242,7 +228,8 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
             [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
     m_gear = new RoundIconButton(QStringLiteral("gearshape"), controlHeight, false, 13, this);
     m_gear->setHelp(Localization::text("显示设置"));
-    connect(m_gear, &QAbstractButton::clicked, this, &AuroraContentHeader::toggleDisplaySettings);
+    connect(m_gear, &QAbstractButton::clicked, this,
+            [this] { DisplaySettingsPopover::toggle(m_popover, m_env, this, m_gear); });
 
     for (AppState::SortKey key : EnumCases<AppState::SortKey>::all) {
         auto* chip = new SortChip(key, this);
@@ -366,9 +353,8 @@ void AuroraContentHeader::relayout()
     placeRight(m_info, controlHeight, controlHeight);
     placeRight(m_more, 28, controlHeight);
     placeRight(m_modeWell, kWellWidth, controlHeight);
-    const int room = right - x; // address + spacing + search
-    const int search = std::clamp(room - kRowSpacing - addressMinWidth, searchMinWidth, searchMaxWidth);
-    const int address = std::max(addressMinWidth, room - kRowSpacing - search);
+    const auto [address, search] =
+        AddressSearchSplit::of(right - x, kRowSpacing, addressMinWidth, searchMinWidth, searchMaxWidth);
     m_address->setGeometry(x, y, address, controlHeight);
     m_search->setGeometry(x + address + kRowSpacing, y, search, controlHeight);
 
@@ -404,7 +390,7 @@ QMenu* AuroraContentHeader::makeMoreMenu(QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
     menu->setAccessibleName(Localization::text("更多"));
-    fillMenu(menu, m_commands.moreMenu());
+    EntryMenus::addEntries(menu, m_commands.moreMenu());
     return menu;
 }
 
@@ -419,15 +405,6 @@ void AuroraContentHeader::showMoreMenu()
     m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height() + 4)));
 }
 
-void AuroraContentHeader::toggleDisplaySettings()
-{
-    if (m_popover) {
-        m_popover->close();
-        return;
-    }
-    m_popover = new DisplaySettingsPopover(m_env, this);
-    m_popover->popUp(m_gear);
-}
 
 QWidget* AuroraContentHeader::openPopup() const
 {

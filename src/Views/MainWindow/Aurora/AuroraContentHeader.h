@@ -64,7 +64,6 @@ protected:
 
 private:
     void relayout() override;
-    void toggleDisplaySettings();
     void showMoreMenu();
     int titleHeight() const;
     int statsHeight() const;

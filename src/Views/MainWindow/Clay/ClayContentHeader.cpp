@@ -5,11 +5,11 @@
 #include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
-#include <QActionGroup>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
@@ -173,21 +173,7 @@ void ClayContentHeader::fillSortMenu()
         if (!first)
             m_sortMenu->addSeparator();
         first = false;
-        auto* group = new QActionGroup(m_sortMenu);
-        group->setExclusive(true);
-        for (const MenuEntry& child : entry->children) {
-            if (child.isSeparator())
-                continue;
-            QAction* action = m_sortMenu->addAction(child.title);
-            action->setCheckable(true);
-            action->setChecked(child.checked.value_or(false));
-            action->setEnabled(child.enabled);
-            group->addAction(action);
-            if (child.action) {
-                const auto run = child.action;
-                connect(action, &QAction::triggered, m_sortMenu, [run] { run(); });
-            }
-        }
+        EntryMenus::addChoices(m_sortMenu, entry->children);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "Views/MainWindow/Clay/ClayTopBar.h"
 
 #include "App/AppNotifications.h"
+#include "App/Header/AddressSearchSplit.h"
 #include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
@@ -123,22 +125,6 @@ protected:
     }
 };
 
-void addEntries(QMenu* menu, const QList<MenuEntry>& entries)
-{
-    for (const MenuEntry& e : entries) {
-        if (e.isSeparator()) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(e.title);
-        action->setEnabled(e.enabled);
-        if (e.action) {
-            const auto run = e.action;
-            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
-        }
-    }
-}
-
 void setShown(QWidget* w, bool shown)
 {
     if (w->isVisibleTo(w->parentWidget()) != shown)
@@ -216,7 +202,8 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
     connect(m_info, &QAbstractButton::clicked, this, [this] { m_commands.trigger(QStringLiteral("info")); });
     m_gear = new ClayKey(QStringLiteral("gearshape"), 10, keyHeight, keyHeight, this);
     m_gear->setHelp(Localization::text("显示设置"));
-    connect(m_gear, &QAbstractButton::clicked, this, &ClayTopBar::toggleDisplaySettings);
+    connect(m_gear, &QAbstractButton::clicked, this,
+            [this] { DisplaySettingsPopover::toggle(m_popover, m_env, this, m_gear); });
     m_primary = new ClayPrimaryKey(QStringLiteral("wand.and.stars"), Localization::text("批处理"), this);
     connect(m_primary, &QAbstractButton::clicked, this, [this] { m_commands.trigger(QStringLiteral("batch")); });
 
@@ -332,18 +319,9 @@ void ClayTopBar::fillMoreMenu()
             entries << e;
         }
     }
-    addEntries(m_moreMenu, entries);
+    EntryMenus::addEntries(m_moreMenu, entries);
 }
 
-void ClayTopBar::toggleDisplaySettings()
-{
-    if (m_popover) {
-        m_popover->close();
-        return;
-    }
-    m_popover = new DisplaySettingsPopover(m_env, this);
-    m_popover->popUp(m_gear);
-}
 
 void ClayTopBar::relayout()
 {
@@ -374,10 +352,8 @@ void ClayTopBar::relayout()
     placeRight(m_info, keyHeight, keyHeight);
     placeRight(m_more, 28, 28);
     placeRight(m_modeWell, m_modeWell->width(), m_modeWell->height());
-    const int room = r - x + spacing; // address + spacing + search
-    const int search = std::clamp(room - spacing - addressMinWidth, searchMinWidth,
-                                  std::min(searchIdealWidth, searchMaxWidth));
-    const int address = std::max(addressMinWidth, room - spacing - search);
+    const auto [address, search] = AddressSearchSplit::of(r - x + spacing, spacing, addressMinWidth, searchMinWidth,
+                                                          std::min(searchIdealWidth, searchMaxWidth));
     m_addressWell->setGeometry(x, y, address, keyHeight);
     m_address->setGeometry(6, 1, std::max(0, address - 12), keyHeight - 2);
     m_searchWell->setGeometry(x + address + spacing, y, search, keyHeight);

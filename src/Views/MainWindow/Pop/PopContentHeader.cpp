@@ -1,9 +1,11 @@
 #include "Views/MainWindow/Pop/PopContentHeader.h"
 
 #include "App/AppNotifications.h"
+#include "App/Header/AddressSearchSplit.h"
 #include "App/State/AppState.h"
 #include "App/Theme/PopPalette.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
@@ -14,7 +16,6 @@
 #include "Views/MainWindow/Pop/PopStarSticker.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
-#include <QActionGroup>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
@@ -58,25 +59,6 @@ QString viewModeSymbol(AppState::ViewMode mode)
     case AppState::ViewMode::Details: return QStringLiteral("list.bullet.rectangle");
     }
     return {};
-}
-
-// One exclusive group of checkable entries.
-void addChoices(QMenu* menu, const QList<MenuEntry>& entries)
-{
-    auto* group = new QActionGroup(menu);
-    group->setExclusive(true);
-    for (const MenuEntry& e : entries) {
-        if (e.isSeparator())
-            continue;
-        QAction* action = menu->addAction(e.title);
-        action->setCheckable(true);
-        action->setChecked(e.checked.value_or(false));
-        action->setEnabled(e.enabled);
-        group->addAction(action);
-        const auto run = e.action;
-        if (run)
-            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
-    }
 }
 
 } // namespace
@@ -134,7 +116,8 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
             [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
     m_gear = new PopRoundButton(QStringLiteral("slider.horizontal.3"), roundDiameter, false, this);
     m_gear->setHelp(Localization::text("显示设置"));
-    connect(m_gear, &QAbstractButton::clicked, this, &PopContentHeader::toggleDisplaySettings);
+    connect(m_gear, &QAbstractButton::clicked, this,
+            [this] { DisplaySettingsPopover::toggle(m_popover, m_env, this, m_gear); });
 
     m_actions = new PopActionRow(m_state, CommandBarModel(m_state, m_env.menus, panes), this);
 
@@ -199,10 +182,10 @@ void PopContentHeader::fillSortMenu()
     const std::optional<MenuEntry> order = m_env.menus.viewEntry(QStringLiteral("view.sortOrder"));
     m_sortMenu->addSection(Localization::text("排序方式"));
     if (keys)
-        addChoices(m_sortMenu, keys->children);
+        EntryMenus::addChoices(m_sortMenu, keys->children);
     m_sortMenu->addSection(Localization::text("排序"));
     if (order)
-        addChoices(m_sortMenu, order->children);
+        EntryMenus::addChoices(m_sortMenu, order->children);
 }
 
 void PopContentHeader::fillViewMenu()
@@ -228,7 +211,7 @@ void PopContentHeader::fillViewMenu()
         e.action = [this, mode] { m_state.setViewMode(mode); };
         entries << e;
     }
-    addChoices(m_viewMenu, entries);
+    EntryMenus::addChoices(m_viewMenu, entries);
     const QList<QAction*> actions = m_viewMenu->actions();
     for (int i = 0; i < actions.size() && i < 3; ++i)
         actions[i]->setIcon(Symbols::icon(viewModeSymbol(modes[i].mode)));
@@ -290,9 +273,8 @@ void PopContentHeader::relayout()
     }
     x += kRowSpacing - kNavSpacing;
     const int right = width() - sidePadding;
-    const int room = std::max(0, right - x - kRowSpacing);
-    const int search = std::clamp(room - addressMinWidth, searchMinWidth, searchIdealWidth);
-    const int address = std::max(addressMinWidth, room - search);
+    const auto [address, search] =
+        AddressSearchSplit::of(right - x, kRowSpacing, addressMinWidth, searchMinWidth, searchIdealWidth);
     m_address->setGeometry(x, y, address, kControlHeight);
     const QRect searchRect(x + address + kRowSpacing, y, search, kControlHeight);
     m_search->setGeometry(searchRect);
@@ -351,12 +333,3 @@ void PopContentHeader::paintEvent(QPaintEvent*)
                      QFontMetrics(statsFont()).elidedText(m_stats, Qt::ElideRight, m_statsRect.width()));
 }
 
-void PopContentHeader::toggleDisplaySettings()
-{
-    if (m_popover) {
-        m_popover->close();
-        return;
-    }
-    m_popover = new DisplaySettingsPopover(m_env, this);
-    m_popover->popUp(m_gear);
-}

@@ -84,7 +84,6 @@ protected:
 
 private:
     void relayout();
-    void toggleDisplaySettings();
     QFont titleFont() const;
     QFont statsFont() const;
     int titleRowHeight() const;
