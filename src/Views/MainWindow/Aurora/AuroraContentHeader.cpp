@@ -2,6 +2,7 @@
 
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
+#include "App/Header/NavigationCommand.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/EntryMenus.h"
@@ -175,22 +176,11 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
     , m_summary(environment.state)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    struct Nav {
-        const char* symbol;
-        QString help;
-        void (AppState::*action)();
-    };
-    const Nav nav[] = {
-        {"chevron.left", Localization::text("后退（Ctrl+[）"), &AppState::goBack},
-        {"chevron.right", Localization::text("前进（Ctrl+]）"), &AppState::goForward},
-        {"arrow.up", Localization::text("上一级文件夹（Ctrl+↑）"), &AppState::goUp},
-        {"arrow.clockwise", Localization::text("刷新（Ctrl+R）"), &AppState::reload},
-    };
-    for (const Nav& n : nav) {
-        auto* b = new RoundIconButton(QString::fromLatin1(n.symbol), controlHeight, false, 13, this);
+    for (const NavigationCommand& n : NavigationCommand::all()) {
+        auto* b = new RoundIconButton(n.symbol, controlHeight, false, 13, this);
         b->setHelp(n.help);
-        const auto action = n.action;
-        connect(b, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
+        const auto run = n.run;
+        connect(b, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
         m_navigation << b;
     }
     m_address = new AddressBarView(m_state, m_env.settings, true, this);
@@ -296,10 +286,11 @@ QSize AuroraContentHeader::sizeHint() const
 
 void AuroraContentHeader::refreshNow()
 {
-    const bool states[] = {m_state.canGoBack(), m_state.canGoForward(), true, true};
+    const QList<NavigationCommand> navigation = NavigationCommand::all();
     for (int i = 0; i < m_navigation.size(); ++i) {
-        if (m_navigation[i]->isEnabled() != states[i])
-            m_navigation[i]->setEnabled(states[i]);
+        const bool enabled = navigation[i].isEnabled(m_state);
+        if (m_navigation[i]->isEnabled() != enabled)
+            m_navigation[i]->setEnabled(enabled);
     }
     for (QAbstractButton* b : m_modes) {
         auto* segment = static_cast<ModeSegment*>(b);

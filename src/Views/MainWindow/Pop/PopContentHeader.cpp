@@ -2,6 +2,7 @@
 
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
+#include "App/Header/NavigationCommand.h"
 #include "App/State/AppState.h"
 #include "App/Theme/PopPalette.h"
 #include "Utilities/Localization.h"
@@ -51,16 +52,6 @@ protected:
     }
 };
 
-QString viewModeSymbol(AppState::ViewMode mode)
-{
-    switch (mode) {
-    case AppState::ViewMode::Grid: return QStringLiteral("square.grid.2x2");
-    case AppState::ViewMode::List: return QStringLiteral("list.bullet");
-    case AppState::ViewMode::Details: return QStringLiteral("list.bullet.rectangle");
-    }
-    return {};
-}
-
 } // namespace
 
 PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& environment,
@@ -72,22 +63,11 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
     , m_summary(environment.state)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    struct Nav {
-        const char* symbol;
-        QString help;
-        void (AppState::*action)();
-    };
-    const Nav nav[] = {
-        {"chevron.left", Localization::text("后退（Ctrl+[）"), &AppState::goBack},
-        {"chevron.right", Localization::text("前进（Ctrl+]）"), &AppState::goForward},
-        {"arrow.up", Localization::text("上一级文件夹（Ctrl+↑）"), &AppState::goUp},
-        {"arrow.clockwise", Localization::text("刷新（Ctrl+R）"), &AppState::reload},
-    };
-    for (const Nav& n : nav) {
-        auto* b = new PopRoundButton(QString::fromLatin1(n.symbol), navDiameter, false, this);
+    for (const NavigationCommand& n : NavigationCommand::all()) {
+        auto* b = new PopRoundButton(n.symbol, navDiameter, false, this);
         b->setHelp(n.help);
-        const auto action = n.action;
-        connect(b, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
+        const auto run = n.run;
+        connect(b, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
         m_navigation << b;
     }
     m_address = new AddressBarView(m_state, m_env.settings, true, this);
@@ -103,7 +83,7 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
     connect(m_sortMenu, &QMenu::aboutToShow, this, &PopContentHeader::fillSortMenu);
     m_sort->setMenu(m_sortMenu);
 
-    m_view = new PopMenuButton(viewModeSymbol(m_state.viewMode()), roundDiameter, this);
+    m_view = new PopMenuButton(CommandBarModel::viewModeSymbol(m_state.viewMode()), roundDiameter, this);
     m_view->setHelp(Localization::text("查看"));
     m_viewMenu = new QMenu(m_view);
     m_viewMenu->setAccessibleName(Localization::text("查看"));
@@ -214,17 +194,18 @@ void PopContentHeader::fillViewMenu()
     EntryMenus::addChoices(m_viewMenu, entries);
     const QList<QAction*> actions = m_viewMenu->actions();
     for (int i = 0; i < actions.size() && i < 3; ++i)
-        actions[i]->setIcon(Symbols::icon(viewModeSymbol(modes[i].mode)));
+        actions[i]->setIcon(Symbols::icon(CommandBarModel::viewModeSymbol(modes[i].mode)));
 }
 
 void PopContentHeader::refreshNow()
 {
-    const bool states[] = {m_state.canGoBack(), m_state.canGoForward(), true, true};
+    const QList<NavigationCommand> navigation = NavigationCommand::all();
     for (int i = 0; i < m_navigation.size(); ++i) {
-        if (m_navigation[i]->isEnabled() != states[i])
-            m_navigation[i]->setEnabled(states[i]);
+        const bool enabled = navigation[i].isEnabled(m_state);
+        if (m_navigation[i]->isEnabled() != enabled)
+            m_navigation[i]->setEnabled(enabled);
     }
-    m_view->setSymbol(viewModeSymbol(m_state.viewMode()));
+    m_view->setSymbol(CommandBarModel::viewModeSymbol(m_state.viewMode()));
     m_info->setHelp(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
                                                  : Localization::text("显示信息面板"));
     const QString title = m_summary.title();
