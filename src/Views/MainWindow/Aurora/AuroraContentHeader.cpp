@@ -2,7 +2,6 @@
 
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
-#include "App/Header/NavigationCommand.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/EntryMenus.h"
@@ -168,14 +167,9 @@ protected:
 
 AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environment& environment,
                                          CommandBarModel::Panes panes, QWidget* parent)
-    : ThemedBar(parent)
-    , m_env(environment)
-    , m_panes(panes)
-    , m_state(environment.state)
+    : ThemedContentHeader(environment, panes, parent)
     , m_commands(environment.state, environment.menus, panes)
-    , m_summary(environment.state)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (const NavigationCommand& n : NavigationCommand::all()) {
         auto* b = new RoundIconButton(n.symbol, controlHeight, false, 13, this);
         b->setHelp(n.help);
@@ -183,8 +177,7 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
         connect(b, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
         m_navigation << b;
     }
-    m_address = new AddressBarView(m_state, m_env.settings, true, this);
-    m_search = new SearchFieldView(m_state, true, this);
+    makeFields();
 
     m_modeWell = new ModeWell(this);
     struct Mode {
@@ -214,12 +207,11 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
     m_more->setHelp(Localization::text("更多"));
     connect(m_more, &QAbstractButton::clicked, this, &AuroraContentHeader::showMoreMenu);
     m_info = new RoundIconButton(QStringLiteral("sidebar.trailing"), controlHeight, false, 13, this);
-    connect(m_info, &QAbstractButton::clicked, this,
-            [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+    connect(m_info, &QAbstractButton::clicked, this, &AuroraContentHeader::toggleInfoPanel);
     m_gear = new RoundIconButton(QStringLiteral("gearshape"), controlHeight, false, 13, this);
     m_gear->setHelp(Localization::text("显示设置"));
     connect(m_gear, &QAbstractButton::clicked, this,
-            [this] { DisplaySettingsPopover::toggle(m_popover, m_env, this, m_gear); });
+            [this] { toggleDisplaySettings(m_gear); });
 
     for (AppState::SortKey key : EnumCases<AppState::SortKey>::all) {
         auto* chip = new SortChip(key, this);
@@ -246,16 +238,7 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
 
 AuroraContentHeader::~AuroraContentHeader()
 {
-    delete m_popover;
     delete m_menu;
-}
-
-void AuroraContentHeader::setLeadingInset(int inset)
-{
-    if (m_leadingInset == inset)
-        return;
-    m_leadingInset = inset;
-    relayout();
 }
 
 int AuroraContentHeader::titleHeight() const
@@ -279,19 +262,9 @@ int AuroraContentHeader::heightForWidth(int) const
          + chipHeight() + kBottomPadding;
 }
 
-QSize AuroraContentHeader::sizeHint() const
-{
-    return QSize(600, heightForWidth(600));
-}
-
 void AuroraContentHeader::refreshNow()
 {
-    const QList<NavigationCommand> navigation = NavigationCommand::all();
-    for (int i = 0; i < m_navigation.size(); ++i) {
-        const bool enabled = navigation[i].isEnabled(m_state);
-        if (m_navigation[i]->isEnabled() != enabled)
-            m_navigation[i]->setEnabled(enabled);
-    }
+    enableNavigation(m_navigation);
     for (QAbstractButton* b : m_modes) {
         auto* segment = static_cast<ModeSegment*>(b);
         segment->setActive(segment->mode() == m_state.viewMode());
@@ -310,15 +283,9 @@ void AuroraContentHeader::refreshNow()
             chip->setAccessibleName(AppState::title(chip->key()) + (active ? QStringLiteral(" ") + help : QString()));
         }
     }
-    m_info->setHelp(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
-                                                  : Localization::text("显示信息面板"));
-    const QString title = m_summary.title();
-    const QString stats = m_summary.statsText();
-    if (title != m_title || stats != m_stats) {
-        m_title = title;
-        m_stats = stats;
+    m_info->setHelp(infoPanelHelp());
+    if (takeSummary())
         update();
-    }
     if (chipsChanged)
         relayout();
 }
@@ -326,7 +293,7 @@ void AuroraContentHeader::refreshNow()
 void AuroraContentHeader::relayout()
 {
     const int y = kTopPadding;
-    int x = sidePadding + m_leadingInset;
+    int x = sidePadding + leadingInset();
     for (RoundIconButton* b : m_navigation) {
         b->setGeometry(x, y, controlHeight, controlHeight);
         x += controlHeight + kNavSpacing;

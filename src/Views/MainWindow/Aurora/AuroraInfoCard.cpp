@@ -2,7 +2,6 @@
 
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
-#include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
@@ -160,12 +159,6 @@ QVBoxLayout* column(QWidget* widget, int spacing, int margin)
     return layout;
 }
 
-bool isTagRow(const QString& label)
-{
-    return label == Localization::text("格式") || label == Localization::text("尺寸")
-        || label == Localization::text("大小");
-}
-
 } // namespace
 
 AuroraInfoCard::AuroraInfoCard(AppState& state, QWidget* parent)
@@ -234,7 +227,7 @@ void AuroraInfoCard::showDetails(const InfoPanelContent::Details& details)
     QStringList tags;
     QList<InfoPanelContent::Row> rows;
     for (const InfoPanelContent::Row& row : details.rows) {
-        if (isTagRow(row.label))
+        if (isSummaryRow(row.label))
             tags << row.value;
         else
             rows << row;

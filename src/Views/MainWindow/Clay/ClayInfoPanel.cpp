@@ -3,7 +3,6 @@
 #include "App/Theme/ClayPalette.h"
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
-#include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
@@ -96,12 +95,6 @@ protected:
 private:
     ThumbnailImageView* m_source;
 };
-
-bool isSummaryRow(const QString& label)
-{
-    return label == Localization::text("格式") || label == Localization::text("尺寸")
-        || label == Localization::text("大小");
-}
 
 } // namespace
 

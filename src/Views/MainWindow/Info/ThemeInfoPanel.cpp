@@ -5,6 +5,7 @@
 #include "App/Viewer/ThumbnailIdentity.h"
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
+#include "Utilities/Localization.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
 #include <QEvent>
@@ -39,6 +40,12 @@ void ThemeInfoPanel::setPages(QStackedLayout* stack, QWidget* placeholder, QWidg
 bool ThemeInfoPanel::showsPlaceholder() const
 {
     return m_stack->currentWidget() == m_placeholderPage;
+}
+
+bool ThemeInfoPanel::isSummaryRow(const QString& label)
+{
+    return label == Localization::text("格式") || label == Localization::text("尺寸")
+        || label == Localization::text("大小");
 }
 
 QScrollArea* ThemeInfoPanel::makeScrollArea(QWidget* parent)

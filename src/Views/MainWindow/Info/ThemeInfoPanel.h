@@ -40,6 +40,9 @@ protected:
     void setPages(QStackedLayout* stack, QWidget* placeholder, QWidget* details);
     bool showsPlaceholder() const;
 
+    // Whether `label` is the format's, the pixel size's or the size's: the
+    // rows a themed panel sums up apart from the others.
+    static bool isSummaryRow(const QString& label);
     // A transparent vertical scroller for the details page.
     static QScrollArea* makeScrollArea(QWidget* parent);
     // The hidden view that loads the focused file's thumbnail; the panel

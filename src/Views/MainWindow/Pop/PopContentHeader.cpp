@@ -2,7 +2,6 @@
 
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
-#include "App/Header/NavigationCommand.h"
 #include "App/State/AppState.h"
 #include "App/Theme/PopPalette.h"
 #include "Utilities/Localization.h"
@@ -56,13 +55,8 @@ protected:
 
 PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& environment,
                                    CommandBarModel::Panes panes, QWidget* parent)
-    : WindowDragArea(parent)
-    , m_env(environment)
-    , m_panes(panes)
-    , m_state(environment.state)
-    , m_summary(environment.state)
+    : ThemedContentHeader(environment, panes, parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     for (const NavigationCommand& n : NavigationCommand::all()) {
         auto* b = new PopRoundButton(n.symbol, navDiameter, false, this);
         b->setHelp(n.help);
@@ -70,8 +64,7 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
         connect(b, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
         m_navigation << b;
     }
-    m_address = new AddressBarView(m_state, m_env.settings, true, this);
-    m_search = new SearchFieldView(m_state, true, this);
+    makeFields();
     m_searchOutline = new CapsuleOutline(this);
 
     m_star = new PopStarSticker(this);
@@ -92,12 +85,11 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
 
     m_info = new PopRoundButton(QStringLiteral("sidebar.trailing"), roundDiameter, false, this);
     m_info->setEnabled(panes.infoPanel);
-    connect(m_info, &QAbstractButton::clicked, this,
-            [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+    connect(m_info, &QAbstractButton::clicked, this, &PopContentHeader::toggleInfoPanel);
     m_gear = new PopRoundButton(QStringLiteral("slider.horizontal.3"), roundDiameter, false, this);
     m_gear->setHelp(Localization::text("显示设置"));
     connect(m_gear, &QAbstractButton::clicked, this,
-            [this] { DisplaySettingsPopover::toggle(m_popover, m_env, this, m_gear); });
+            [this] { toggleDisplaySettings(m_gear); });
 
     m_actions = new PopActionRow(m_state, CommandBarModel(m_state, m_env.menus, panes), this);
 
@@ -115,18 +107,7 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
     refreshNow();
 }
 
-PopContentHeader::~PopContentHeader()
-{
-    delete m_popover;
-}
-
-void PopContentHeader::setLeadingInset(int inset)
-{
-    if (m_leadingInset == inset)
-        return;
-    m_leadingInset = inset;
-    relayout();
-}
+PopContentHeader::~PopContentHeader() = default;
 
 QFont PopContentHeader::titleFont() const
 {
@@ -148,11 +129,6 @@ int PopContentHeader::heightForWidth(int) const
 {
     return topPadding + kControlHeight + titleRowGap + titleRowHeight() + actionRowGap + PopActionRow::rowHeight
          + bottomPadding;
-}
-
-QSize PopContentHeader::sizeHint() const
-{
-    return {600, heightForWidth(600)};
 }
 
 void PopContentHeader::fillSortMenu()
@@ -199,25 +175,12 @@ void PopContentHeader::fillViewMenu()
 
 void PopContentHeader::refreshNow()
 {
-    const QList<NavigationCommand> navigation = NavigationCommand::all();
-    for (int i = 0; i < m_navigation.size(); ++i) {
-        const bool enabled = navigation[i].isEnabled(m_state);
-        if (m_navigation[i]->isEnabled() != enabled)
-            m_navigation[i]->setEnabled(enabled);
-    }
+    enableNavigation(m_navigation);
     m_view->setSymbol(CommandBarModel::viewModeSymbol(m_state.viewMode()));
-    m_info->setHelp(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
-                                                 : Localization::text("显示信息面板"));
-    const QString title = m_summary.title();
-    const QString stats = m_summary.statsText();
+    m_info->setHelp(infoPanelHelp());
     const qsizetype count = m_state.images().size();
     const bool star = !m_state.isScanning() && count > 0;
-    bool changed = false;
-    if (title != m_title || stats != m_stats) {
-        m_title = title;
-        m_stats = stats;
-        changed = true;
-    }
+    bool changed = takeSummary();
     if (star)
         m_star->setText(Localization::format("共 %lld 项", count));
     if (m_star->isVisibleTo(this) != star) {
@@ -228,26 +191,18 @@ void PopContentHeader::refreshNow()
         relayout();
 }
 
-void PopContentHeader::resizeEvent(QResizeEvent* event)
-{
-    WindowDragArea::resizeEvent(event);
-    relayout();
-}
-
 void PopContentHeader::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange)
         m_searchOutline->update();
-        update();
-    }
-    WindowDragArea::changeEvent(event);
+    ThemedContentHeader::changeEvent(event);
 }
 
 void PopContentHeader::relayout()
 {
     // Row 1: navigation, address bar, search field.
     const int y = topPadding;
-    int x = sidePadding + m_leadingInset;
+    int x = sidePadding + leadingInset();
     for (PopRoundButton* b : m_navigation) {
         b->setGeometry(x, y, navDiameter, navDiameter);
         x += navDiameter + kNavSpacing;
