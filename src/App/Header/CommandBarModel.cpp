@@ -27,7 +27,9 @@ CommandBarItem separator()
     return item;
 }
 
-QString viewModeSymbol(AppState::ViewMode mode)
+} // namespace
+
+QString CommandBarModel::viewModeSymbol(AppState::ViewMode mode)
 {
     switch (mode) {
     case AppState::ViewMode::Grid: return QStringLiteral("square.grid.2x2");
@@ -36,8 +38,6 @@ QString viewModeSymbol(AppState::ViewMode mode)
     }
     return {};
 }
-
-} // namespace
 
 CommandBarModel::CommandBarModel(AppState& state, const MenuCommands& menus, Panes panes)
     : m_state(state)

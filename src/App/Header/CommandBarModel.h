@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Shell/MenuCommands.h"
+#include "App/State/AppState.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +9,6 @@
 #include <functional>
 #include <optional>
 
-class AppState;
 
 // One item of the Classic header's command bar.
 struct CommandBarItem {
@@ -57,6 +57,9 @@ public:
     bool trigger(const QString& id) const;
 
     static constexpr double iconSizeStep = 30;
+
+    // The symbol of the "查看" button while `mode` is shown.
+    static QString viewModeSymbol(AppState::ViewMode mode);
 
 private:
     QList<MenuEntry> viewMenu() const;

@@ -1,8 +1,10 @@
 #include "Views/MainWindow/Aurora/AuroraContentHeader.h"
 
 #include "App/AppNotifications.h"
+#include "App/Header/AddressSearchSplit.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
@@ -161,54 +163,21 @@ protected:
     }
 };
 
-void fillMenu(QMenu* menu, const QList<MenuEntry>& entries)
-{
-    for (const MenuEntry& e : entries) {
-        if (e.kind == MenuEntry::Kind::Separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(e.title);
-        action->setEnabled(e.enabled);
-        if (e.action) {
-            const auto run = e.action;
-            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
-        }
-    }
-}
-
 } // namespace
 
 AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environment& environment,
                                          CommandBarModel::Panes panes, QWidget* parent)
-    : ThemedBar(parent)
-    , m_env(environment)
-    , m_panes(panes)
-    , m_state(environment.state)
+    : ThemedContentHeader(environment, panes, parent)
     , m_commands(environment.state, environment.menus, panes)
-    , m_summary(environment.state)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    struct Nav {
-        const char* symbol;
-        QString help;
-        void (AppState::*action)();
-    };
-    const Nav nav[] = {
-        {"chevron.left", Localization::text("后退（Ctrl+[）"), &AppState::goBack},
-        {"chevron.right", Localization::text("前进（Ctrl+]）"), &AppState::goForward},
-        {"arrow.up", Localization::text("上一级文件夹（Ctrl+↑）"), &AppState::goUp},
-        {"arrow.clockwise", Localization::text("刷新（Ctrl+R）"), &AppState::reload},
-    };
-    for (const Nav& n : nav) {
-        auto* b = new RoundIconButton(QString::fromLatin1(n.symbol), controlHeight, false, 13, this);
+    for (const NavigationCommand& n : NavigationCommand::all()) {
+        auto* b = new RoundIconButton(n.symbol, controlHeight, false, 13, this);
         b->setHelp(n.help);
-        const auto action = n.action;
-        connect(b, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
+        const auto run = n.run;
+        connect(b, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
         m_navigation << b;
     }
-    m_address = new AddressBarView(m_state, m_env.settings, true, this);
-    m_search = new SearchFieldView(m_state, true, this);
+    makeFields();
 
     m_modeWell = new ModeWell(this);
     struct Mode {
@@ -238,11 +207,11 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
     m_more->setHelp(Localization::text("更多"));
     connect(m_more, &QAbstractButton::clicked, this, &AuroraContentHeader::showMoreMenu);
     m_info = new RoundIconButton(QStringLiteral("sidebar.trailing"), controlHeight, false, 13, this);
-    connect(m_info, &QAbstractButton::clicked, this,
-            [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+    connect(m_info, &QAbstractButton::clicked, this, &AuroraContentHeader::toggleInfoPanel);
     m_gear = new RoundIconButton(QStringLiteral("gearshape"), controlHeight, false, 13, this);
     m_gear->setHelp(Localization::text("显示设置"));
-    connect(m_gear, &QAbstractButton::clicked, this, &AuroraContentHeader::toggleDisplaySettings);
+    connect(m_gear, &QAbstractButton::clicked, this,
+            [this] { toggleDisplaySettings(m_gear); });
 
     for (AppState::SortKey key : EnumCases<AppState::SortKey>::all) {
         auto* chip = new SortChip(key, this);
@@ -269,16 +238,7 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
 
 AuroraContentHeader::~AuroraContentHeader()
 {
-    delete m_popover;
     delete m_menu;
-}
-
-void AuroraContentHeader::setLeadingInset(int inset)
-{
-    if (m_leadingInset == inset)
-        return;
-    m_leadingInset = inset;
-    relayout();
 }
 
 int AuroraContentHeader::titleHeight() const
@@ -302,18 +262,9 @@ int AuroraContentHeader::heightForWidth(int) const
          + chipHeight() + kBottomPadding;
 }
 
-QSize AuroraContentHeader::sizeHint() const
-{
-    return QSize(600, heightForWidth(600));
-}
-
 void AuroraContentHeader::refreshNow()
 {
-    const bool states[] = {m_state.canGoBack(), m_state.canGoForward(), true, true};
-    for (int i = 0; i < m_navigation.size(); ++i) {
-        if (m_navigation[i]->isEnabled() != states[i])
-            m_navigation[i]->setEnabled(states[i]);
-    }
+    enableNavigation(m_navigation);
     for (QAbstractButton* b : m_modes) {
         auto* segment = static_cast<ModeSegment*>(b);
         segment->setActive(segment->mode() == m_state.viewMode());
@@ -332,15 +283,9 @@ void AuroraContentHeader::refreshNow()
             chip->setAccessibleName(AppState::title(chip->key()) + (active ? QStringLiteral(" ") + help : QString()));
         }
     }
-    m_info->setHelp(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
-                                                  : Localization::text("显示信息面板"));
-    const QString title = m_summary.title();
-    const QString stats = m_summary.statsText();
-    if (title != m_title || stats != m_stats) {
-        m_title = title;
-        m_stats = stats;
+    m_info->setHelp(infoPanelHelp());
+    if (takeSummary())
         update();
-    }
     if (chipsChanged)
         relayout();
 }
@@ -348,7 +293,7 @@ void AuroraContentHeader::refreshNow()
 void AuroraContentHeader::relayout()
 {
     const int y = kTopPadding;
-    int x = sidePadding + m_leadingInset;
+    int x = sidePadding + leadingInset();
     for (RoundIconButton* b : m_navigation) {
         b->setGeometry(x, y, controlHeight, controlHeight);
         x += controlHeight + kNavSpacing;
@@ -366,9 +311,8 @@ void AuroraContentHeader::relayout()
     placeRight(m_info, controlHeight, controlHeight);
     placeRight(m_more, 28, controlHeight);
     placeRight(m_modeWell, kWellWidth, controlHeight);
-    const int room = right - x; // address + spacing + search
-    const int search = std::clamp(room - kRowSpacing - addressMinWidth, searchMinWidth, searchMaxWidth);
-    const int address = std::max(addressMinWidth, room - kRowSpacing - search);
+    const auto [address, search] =
+        AddressSearchSplit::of(right - x, kRowSpacing, addressMinWidth, searchMinWidth, searchMaxWidth);
     m_address->setGeometry(x, y, address, controlHeight);
     m_search->setGeometry(x + address + kRowSpacing, y, search, controlHeight);
 
@@ -404,7 +348,7 @@ QMenu* AuroraContentHeader::makeMoreMenu(QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
     menu->setAccessibleName(Localization::text("更多"));
-    fillMenu(menu, m_commands.moreMenu());
+    EntryMenus::addEntries(menu, m_commands.moreMenu());
     return menu;
 }
 
@@ -419,15 +363,6 @@ void AuroraContentHeader::showMoreMenu()
     m_menu->popup(m_more->mapToGlobal(QPoint(0, m_more->height() + 4)));
 }
 
-void AuroraContentHeader::toggleDisplaySettings()
-{
-    if (m_popover) {
-        m_popover->close();
-        return;
-    }
-    m_popover = new DisplaySettingsPopover(m_env, this);
-    m_popover->popUp(m_gear);
-}
 
 QWidget* AuroraContentHeader::openPopup() const
 {

@@ -1,19 +1,10 @@
 #pragma once
 
-#include "App/Header/BrowsingSummary.h"
-#include "App/Header/CommandBarModel.h"
-#include "App/Shell/MenuCommands.h"
-#include "Views/Common/CoalescedCall.h"
-#include "Views/Common/ThemedBar.h"
-#include "Views/MainWindow/Header/DisplaySettingsPopover.h"
+#include "Views/MainWindow/Header/ThemedContentHeader.h"
 
-#include <QPointer>
-
-class AddressBarView;
 class QAbstractButton;
 class QMenu;
 class RoundIconButton;
-class SearchFieldView;
 
 // The Aurora header while browsing, on the content panel: a controls row
 // (back, forward, up, refresh, the plain address bar, the capsule search
@@ -21,7 +12,7 @@ class SearchFieldView;
 // display settings), the large title, the statistics line and the sort
 // chips. Its empty parts move the window. The address bar gives up width
 // first (down to 60); only then does the search field narrow (180 → 100).
-class AuroraContentHeader : public ThemedBar {
+class AuroraContentHeader : public ThemedContentHeader {
     Q_OBJECT
 public:
     static constexpr int sidePadding = 16;
@@ -34,12 +25,6 @@ public:
                         QWidget* parent = nullptr);
     ~AuroraContentHeader() override;
 
-    // Extra room before the controls row only (the window buttons' 62).
-    void setLeadingInset(int inset);
-    int leadingInset() const { return m_leadingInset; }
-
-    AddressBarView* addressBar() const { return m_address; }
-    SearchFieldView* searchField() const { return m_search; }
     // back, forward, up, refresh
     RoundIconButton* navigationButton(int index) const { return m_navigation.value(index); }
     RoundIconButton* moreButton() const { return m_more; }
@@ -48,36 +33,24 @@ public:
     // The view-mode segments (grid, list, details) and the sort chips in order.
     QList<QAbstractButton*> modeSegments() const { return m_modes; }
     QList<QAbstractButton*> sortChips() const { return m_chips; }
-    QString titleText() const { return m_title; }
-    QString statsText() const { return m_stats; }
     // The "更多" menu as it would open now.
     QMenu* makeMoreMenu(QWidget* parent) const;
     QWidget* openPopup() const;
 
     int heightForWidth(int width) const override;
-    bool hasHeightForWidth() const override { return true; }
-    QSize sizeHint() const override;
-    void refreshNow();
+    void refreshNow() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void relayout() override;
-    void toggleDisplaySettings();
     void showMoreMenu();
     int titleHeight() const;
     int statsHeight() const;
     int chipHeight() const;
 
-    DisplaySettingsPopover::Environment m_env;
-    CommandBarModel::Panes m_panes;
-    AppState& m_state;
     CommandBarModel m_commands;
-    BrowsingSummary m_summary;
-    int m_leadingInset = 0;
-    AddressBarView* m_address = nullptr;
-    SearchFieldView* m_search = nullptr;
     QList<RoundIconButton*> m_navigation;
     QWidget* m_modeWell = nullptr;
     QList<QAbstractButton*> m_modes;
@@ -85,9 +58,5 @@ private:
     RoundIconButton* m_info = nullptr;
     RoundIconButton* m_gear = nullptr;
     QList<QAbstractButton*> m_chips;
-    QString m_title;
-    QString m_stats;
-    QPointer<DisplaySettingsPopover> m_popover;
     QPointer<QMenu> m_menu;
-    CoalescedCall m_refresh{this, [this] { refreshNow(); }};
 };

@@ -1,11 +1,7 @@
 #include "Views/MainWindow/Aurora/AuroraInfoCard.h"
 
-#include "App/AppNotifications.h"
-#include "App/State/AppState.h"
-#include "App/Viewer/ThumbnailIdentity.h"
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
-#include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
@@ -15,7 +11,6 @@
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -164,12 +159,6 @@ QVBoxLayout* column(QWidget* widget, int spacing, int margin)
     return layout;
 }
 
-bool isTagRow(const QString& label)
-{
-    return label == Localization::text("格式") || label == Localization::text("尺寸")
-        || label == Localization::text("大小");
-}
-
 } // namespace
 
 AuroraInfoCard::AuroraInfoCard(AppState& state, QWidget* parent)
@@ -179,39 +168,25 @@ AuroraInfoCard::AuroraInfoCard(AppState& state, QWidget* parent)
 
 AuroraInfoCard::AuroraInfoCard(AppState& state, ThumbnailCache& thumbnails, PhotoLocationLoader& locations,
                                QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_thumbnails(thumbnails)
-    , m_locations(locations)
+    : ThemeInfoPanel(state, thumbnails, locations, parent)
 {
     build();
-    for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
-        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
-    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &AuroraInfoCard::restyle);
-    restyle();
-    refreshNow();
+    follow();
 }
 
 void AuroraInfoCard::build()
 {
-    m_stack = new QStackedLayout(this);
+    auto* pages = new QStackedLayout(this);
 
     m_placeholder = new InfoPlaceholderPage(auroraFont(font(), 13), this);
-    m_stack->addWidget(m_placeholder);
+    pages->addWidget(m_placeholder);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = makeScrollArea(this);
     auto* details = new QWidget;
     details->setAutoFillBackground(false);
     auto* stack = column(details, 10, kPadding);
     stack->setContentsMargins(kPadding, kPadding - 6, kPadding - 3, kPadding - 6);
-    m_thumbnail = new ThumbnailImageView(m_thumbnails, 400, ThumbnailImageView::ContentMode::fit, details);
-    m_thumbnail->hide(); // loads only; the frame paints its picture
-    m_thumbFrame = new ThumbFrame(m_thumbnail, details);
+    m_thumbFrame = new ThumbFrame(makeThumbnail(details), details);
     stack->addWidget(m_thumbFrame);
     m_name = new InfoNameView(details);
     m_name->setFont(auroraFont(m_name->font(), 13, QFont::Black));
@@ -225,13 +200,14 @@ void AuroraInfoCard::build()
     m_boxLayout->addWidget(m_pathRow.row);
     stack->addWidget(m_box);
     stack->addStretch(1);
-    m_scroll->setWidget(details);
+    scroll->setWidget(details);
     // The scroll bar stays inside the card's rounded outline.
     auto* scrollFrame = new QWidget(this);
     auto* frameLayout = new QVBoxLayout(scrollFrame);
     frameLayout->setContentsMargins(0, 6, 3, 6);
-    frameLayout->addWidget(m_scroll);
-    m_stack->addWidget(scrollFrame);
+    frameLayout->addWidget(scroll);
+    pages->addWidget(scrollFrame);
+    setPages(pages, m_placeholder, scrollFrame);
 }
 
 InfoRow AuroraInfoCard::makeRow(QWidget* parent)
@@ -240,30 +216,9 @@ InfoRow AuroraInfoCard::makeRow(QWidget* parent)
     return InfoRow::make(parent, auroraFont(font(), 10), auroraFont(parent->font(), 11.5), this);
 }
 
-void AuroraInfoCard::refreshNow()
+void AuroraInfoCard::showPlaceholder(const InfoPanelContent::Content& content)
 {
-    const std::optional<ImageRecord> focused = m_state.focusedImage();
-    InfoPanelContent::Content content = InfoPanelContent::make(m_state.selection().size(), focused);
-    const bool details = std::holds_alternative<InfoPanelContent::Details>(content);
-    // Another file (or a new version) shows the chip fill until its own
-    // thumbnail arrives, never the previous file's.
-    const std::optional<ImageRecord> wanted = details ? focused : std::nullopt;
-    const std::optional<ImageRecord>& had = m_thumbnail->record();
-    if (!wanted || !had || ThumbnailIdentity::text(*wanted) != ThumbnailIdentity::text(*had))
-        m_thumbnail->setRecord(std::nullopt);
-    m_thumbnail->setRecord(wanted);
-    if (m_shown == content)
-        return;
-    if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
-        showDetails(*d);
-        m_stack->setCurrentWidget(m_scroll->parentWidget());
-    } else {
-        m_placeholder->showContent(content);
-        m_stack->setCurrentWidget(m_placeholder);
-    }
-    if (!details)
-        delete m_location;
-    m_shown = std::move(content);
+    m_placeholder->showContent(content);
 }
 
 void AuroraInfoCard::showDetails(const InfoPanelContent::Details& details)
@@ -272,22 +227,16 @@ void AuroraInfoCard::showDetails(const InfoPanelContent::Details& details)
     QStringList tags;
     QList<InfoPanelContent::Row> rows;
     for (const InfoPanelContent::Row& row : details.rows) {
-        if (isTagRow(row.label))
+        if (isSummaryRow(row.label))
             tags << row.value;
         else
             rows << row;
     }
     static_cast<TagsView*>(m_tags)->setTags(tags);
     InfoRow::show(m_rows, rows, m_boxLayout, [this] { return makeRow(m_box); });
-    if (details.showsLocation) {
-        if (!m_location) {
-            m_location = new PhotoLocationSection(m_box, m_locations);
-            m_boxLayout->insertWidget(m_boxLayout->indexOf(m_pathRow.row), m_location);
-        }
-        m_location->setFile(details.path, details.modifiedAt);
-    } else {
-        delete m_location;
-    }
+    showLocation(details, m_box, [this](PhotoLocationSection* location) {
+        m_boxLayout->insertWidget(m_boxLayout->indexOf(m_pathRow.row), location);
+    });
     if (m_pathRow.value->toPlainText() != details.path)
         m_pathRow.value->setPlainText(details.path);
 }
@@ -318,15 +267,7 @@ QList<QPair<QString, QString>> AuroraInfoCard::rows() const
 
 QString AuroraInfoCard::placeholderText() const
 {
-    return m_stack->currentWidget() == m_placeholder ? m_placeholder->text() : QString();
-}
-
-
-void AuroraInfoCard::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-    QWidget::changeEvent(event);
+    return showsPlaceholder() ? m_placeholder->text() : QString();
 }
 
 void AuroraInfoCard::restyle()

@@ -5,11 +5,12 @@
 #include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
+#include "Views/MainWindow/Clay/ClayMenuKey.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
-#include <QActionGroup>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
@@ -38,16 +39,10 @@ QFont countFont(const QFont& base)
     return clayFont(base, 11, QFont::Bold);
 }
 
-// The sort key's title and its direction, on a resting key face, with the
-// menu's indicator.
-class SortButton : public QToolButton, public ClayShadowSource {
+// The sort key's title and its direction, with the menu's indicator.
+class SortButton : public ClayMenuKey {
 public:
-    explicit SortButton(QWidget* parent) : QToolButton(parent)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setPopupMode(QToolButton::InstantPopup);
-        setFont(clayFont(font(), 11, QFont::Bold));
-    }
+    explicit SortButton(QWidget* parent) : ClayMenuKey(parent) { setFont(clayFont(font(), 11, QFont::Bold)); }
     void setState(const QString& title, bool ascending)
     {
         if (m_title == title && m_ascending == ascending)
@@ -62,19 +57,10 @@ public:
     {
         return QSize(10 + fontMetrics().horizontalAdvance(m_title) + 4 + 9 + 6 + 8 + 10, ClayContentHeader::keyHeight);
     }
-    void paintDropShadow(QPainter& painter, const QRectF& face) const override
-    {
-        paintClayDrop(painter, face, 10, false, clayIsDark(this));
-    }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& painter, const QColor& ink) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = clayIsDark(this);
-        paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark, false);
-        const QColor ink = ThemeColor::color(Token::textPrimary, this);
         painter.setPen(ink);
         painter.setFont(font());
         const int textWidth = fontMetrics().horizontalAdvance(m_title);
@@ -173,21 +159,7 @@ void ClayContentHeader::fillSortMenu()
         if (!first)
             m_sortMenu->addSeparator();
         first = false;
-        auto* group = new QActionGroup(m_sortMenu);
-        group->setExclusive(true);
-        for (const MenuEntry& child : entry->children) {
-            if (child.isSeparator())
-                continue;
-            QAction* action = m_sortMenu->addAction(child.title);
-            action->setCheckable(true);
-            action->setChecked(child.checked.value_or(false));
-            action->setEnabled(child.enabled);
-            group->addAction(action);
-            if (child.action) {
-                const auto run = child.action;
-                connect(action, &QAction::triggered, m_sortMenu, [run] { run(); });
-            }
-        }
+        EntryMenus::addChoices(m_sortMenu, entry->children);
     }
 }
 

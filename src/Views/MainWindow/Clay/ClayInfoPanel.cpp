@@ -1,12 +1,8 @@
 #include "Views/MainWindow/Clay/ClayInfoPanel.h"
 
-#include "App/AppNotifications.h"
-#include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
-#include "App/Viewer/ThumbnailIdentity.h"
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
-#include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
@@ -16,7 +12,6 @@
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -101,12 +96,6 @@ private:
     ThumbnailImageView* m_source;
 };
 
-bool isSummaryRow(const QString& label)
-{
-    return label == Localization::text("格式") || label == Localization::text("尺寸")
-        || label == Localization::text("大小");
-}
-
 } // namespace
 
 ClayInfoPanel::ClayInfoPanel(AppState& state, QWidget* parent)
@@ -116,34 +105,22 @@ ClayInfoPanel::ClayInfoPanel(AppState& state, QWidget* parent)
 
 ClayInfoPanel::ClayInfoPanel(AppState& state, ThumbnailCache& thumbnails, PhotoLocationLoader& locations,
                              QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_thumbnails(thumbnails)
-    , m_locations(locations)
+    : ThemeInfoPanel(state, thumbnails, locations, parent)
 {
     setMinimumWidth(minimumWidth);
     setMaximumWidth(maximumWidth);
     build();
-    for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
-        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
-    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &ClayInfoPanel::restyle);
-    restyle();
-    refreshNow();
+    follow();
 }
 
 void ClayInfoPanel::build()
 {
-    m_stack = new QStackedLayout(this);
+    auto* pages = new QStackedLayout(this);
 
     m_placeholder = new InfoPlaceholderPage(clayFont(font(), 13), this);
-    m_stack->addWidget(m_placeholder);
+    pages->addWidget(m_placeholder);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = makeScrollArea(this);
     auto* details = new CardColumn;
     details->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(details);
@@ -152,9 +129,7 @@ void ClayInfoPanel::build()
     stack->setSpacing(10);
 
     auto* preview = new Card(details);
-    m_thumbnail = new ThumbnailImageView(m_thumbnails, 400, ThumbnailImageView::ContentMode::fit, preview);
-    m_thumbnail->hide(); // loads only; the well paints its picture
-    preview->column()->addWidget(new ThumbWell(m_thumbnail, preview));
+    preview->column()->addWidget(new ThumbWell(makeThumbnail(preview), preview));
     // Laid out for at least a pixel, so a squeezed panel still elides.
     m_name = new InfoNameView(preview, 1);
     m_name->setFont(clayFont(m_name->font(), 12.5, QFont::Black));
@@ -180,8 +155,9 @@ void ClayInfoPanel::build()
     pathCard->column()->addWidget(m_pathRow.row);
     stack->addWidget(pathCard);
     stack->addStretch(1);
-    m_scroll->setWidget(details);
-    m_stack->addWidget(m_scroll);
+    scroll->setWidget(details);
+    pages->addWidget(scroll);
+    setPages(pages, m_placeholder, scroll);
 }
 
 InfoRow ClayInfoPanel::makeRow(QWidget* parent)
@@ -200,29 +176,9 @@ QString ClayInfoPanel::summaryOf(const InfoPanelContent::Details& details)
     return parts.join(QStringLiteral(" · "));
 }
 
-void ClayInfoPanel::refreshNow()
+void ClayInfoPanel::showPlaceholder(const InfoPanelContent::Content& content)
 {
-    const std::optional<ImageRecord> focused = m_state.focusedImage();
-    InfoPanelContent::Content content = InfoPanelContent::make(m_state.selection().size(), focused);
-    const bool details = std::holds_alternative<InfoPanelContent::Details>(content);
-    // Another file shows the bare well until its own thumbnail arrives.
-    const std::optional<ImageRecord> wanted = details ? focused : std::nullopt;
-    const std::optional<ImageRecord>& had = m_thumbnail->record();
-    if (!wanted || !had || ThumbnailIdentity::text(*wanted) != ThumbnailIdentity::text(*had))
-        m_thumbnail->setRecord(std::nullopt);
-    m_thumbnail->setRecord(wanted);
-    if (m_shown == content)
-        return;
-    if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
-        showDetails(*d);
-        m_stack->setCurrentWidget(m_scroll);
-    } else {
-        m_placeholder->showContent(content);
-        m_stack->setCurrentWidget(m_placeholder);
-    }
-    if (!details)
-        delete m_location;
-    m_shown = std::move(content);
+    m_placeholder->showContent(content);
 }
 
 void ClayInfoPanel::showDetails(const InfoPanelContent::Details& details)
@@ -235,15 +191,9 @@ void ClayInfoPanel::showDetails(const InfoPanelContent::Details& details)
             dates << row;
     }
     InfoRow::show(m_dateRows, dates, m_datesLayout, [this] { return makeRow(m_datesCard); });
-    if (details.showsLocation) {
-        if (!m_location) {
-            m_location = new PhotoLocationSection(m_locationCard, m_locations);
-            static_cast<Card*>(m_locationCard)->column()->addWidget(m_location);
-        }
-        m_location->setFile(details.path, details.modifiedAt);
-    } else {
-        delete m_location;
-    }
+    showLocation(details, m_locationCard, [this](PhotoLocationSection* location) {
+        static_cast<Card*>(m_locationCard)->column()->addWidget(location);
+    });
     m_locationCard->setVisible(details.showsLocation);
     if (m_pathRow.value->toPlainText() != details.path)
         m_pathRow.value->setPlainText(details.path);
@@ -251,12 +201,12 @@ void ClayInfoPanel::showDetails(const InfoPanelContent::Details& details)
 
 QString ClayInfoPanel::placeholderText() const
 {
-    return m_stack->currentWidget() == m_placeholder ? m_placeholder->text() : QString();
+    return showsPlaceholder() ? m_placeholder->text() : QString();
 }
 
 bool ClayInfoPanel::placeholderHasSymbol() const
 {
-    return m_stack->currentWidget() == m_placeholder && m_placeholder->hasSymbol();
+    return showsPlaceholder() && m_placeholder->hasSymbol();
 }
 
 QStringList ClayInfoPanel::nameLines() const
@@ -284,13 +234,6 @@ void ClayInfoPanel::paintEvent(QPaintEvent*)
     const bool dark = clayIsDark(this);
     painter.fillRect(rect(), ClayPalette::side(dark));
     painter.fillRect(QRect(0, 0, 1, height()), ClayPalette::lowEdge(dark));
-}
-
-void ClayInfoPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-    QWidget::changeEvent(event);
 }
 
 void ClayInfoPanel::restyle()

@@ -1,13 +1,17 @@
 #include "Views/MainWindow/Clay/ClayTopBar.h"
 
 #include "App/AppNotifications.h"
+#include "App/Header/AddressSearchSplit.h"
+#include "App/Header/NavigationCommand.h"
 #include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
+#include "Views/MainWindow/Clay/ClayMenuKey.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
@@ -96,48 +100,18 @@ private:
     bool m_active = false;
 };
 
-// "更多": a resting key face without hover or press changes.
-class MoreButton : public QToolButton, public ClayShadowSource {
+// "更多".
+class MoreButton : public ClayMenuKey {
 public:
-    explicit MoreButton(QWidget* parent) : QToolButton(parent)
-    {
-        setFocusPolicy(Qt::NoFocus);
-        setPopupMode(QToolButton::InstantPopup);
-        setFixedSize(28, 28);
-    }
-    void paintDropShadow(QPainter& painter, const QRectF& face) const override
-    {
-        paintClayDrop(painter, face, 10, false, clayIsDark(this));
-    }
+    explicit MoreButton(QWidget* parent) : ClayMenuKey(parent) { setFixedSize(28, 28); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& painter, const QColor& ink) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool dark = clayIsDark(this);
-        paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark, false);
-        const QColor ink = ThemeColor::color(Token::textPrimary, this);
         painter.drawPixmap(QPoint((width() - 13) / 2, (height() - 13) / 2),
                            claySymbol(QStringLiteral("ellipsis"), ink, 13, devicePixelRatioF()));
     }
 };
-
-void addEntries(QMenu* menu, const QList<MenuEntry>& entries)
-{
-    for (const MenuEntry& e : entries) {
-        if (e.isSeparator()) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(e.title);
-        action->setEnabled(e.enabled);
-        if (e.action) {
-            const auto run = e.action;
-            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
-        }
-    }
-}
 
 void setShown(QWidget* w, bool shown)
 {
@@ -156,22 +130,11 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
     , m_state(environment.state)
 {
     setFixedHeight(barHeight);
-    struct Nav {
-        const char* symbol;
-        const char* help;
-        void (AppState::*action)();
-    };
-    const Nav nav[] = {
-        {"chevron.left", "后退（Ctrl+[）", &AppState::goBack},
-        {"chevron.right", "前进（Ctrl+]）", &AppState::goForward},
-        {"arrow.up", "上一级文件夹（Ctrl+↑）", &AppState::goUp},
-        {"arrow.clockwise", "刷新（Ctrl+R）", &AppState::reload},
-    };
-    for (const Nav& n : nav) {
-        auto* key = new ClayKey(QString::fromLatin1(n.symbol), 10, keyHeight, keyHeight, this);
-        key->setHelp(Localization::text(n.help));
-        const auto action = n.action;
-        connect(key, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
+    for (const NavigationCommand& n : NavigationCommand::all()) {
+        auto* key = new ClayKey(n.symbol, 10, keyHeight, keyHeight, this);
+        key->setHelp(n.help);
+        const auto run = n.run;
+        connect(key, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
         m_navigation << key;
     }
     m_addressWell = new ClayWell(999, this);
@@ -216,7 +179,8 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
     connect(m_info, &QAbstractButton::clicked, this, [this] { m_commands.trigger(QStringLiteral("info")); });
     m_gear = new ClayKey(QStringLiteral("gearshape"), 10, keyHeight, keyHeight, this);
     m_gear->setHelp(Localization::text("显示设置"));
-    connect(m_gear, &QAbstractButton::clicked, this, &ClayTopBar::toggleDisplaySettings);
+    connect(m_gear, &QAbstractButton::clicked, this,
+            [this] { DisplaySettingsPopover::toggle(m_popover, m_env, this, m_gear); });
     m_primary = new ClayPrimaryKey(QStringLiteral("wand.and.stars"), Localization::text("批处理"), this);
     connect(m_primary, &QAbstractButton::clicked, this, [this] { m_commands.trigger(QStringLiteral("batch")); });
 
@@ -277,9 +241,9 @@ void ClayTopBar::refreshNow()
     setShown(m_back, !m_browsing);
     setShown(m_viewerInfo, !m_browsing && m_state.viewerImage().has_value());
 
-    const bool navEnabled[] = {m_state.canGoBack(), m_state.canGoForward(), true, true};
+    const QList<NavigationCommand> navigation = NavigationCommand::all();
     for (int i = 0; i < m_navigation.size(); ++i)
-        m_navigation[i]->setEnabled(navEnabled[i]);
+        m_navigation[i]->setEnabled(navigation[i].isEnabled(m_state));
     for (QAbstractButton* b : m_modes) {
         auto* segment = static_cast<ModeSegment*>(b);
         segment->setActive(segment->mode() == m_state.viewMode());
@@ -332,18 +296,9 @@ void ClayTopBar::fillMoreMenu()
             entries << e;
         }
     }
-    addEntries(m_moreMenu, entries);
+    EntryMenus::addEntries(m_moreMenu, entries);
 }
 
-void ClayTopBar::toggleDisplaySettings()
-{
-    if (m_popover) {
-        m_popover->close();
-        return;
-    }
-    m_popover = new DisplaySettingsPopover(m_env, this);
-    m_popover->popUp(m_gear);
-}
 
 void ClayTopBar::relayout()
 {
@@ -374,10 +329,8 @@ void ClayTopBar::relayout()
     placeRight(m_info, keyHeight, keyHeight);
     placeRight(m_more, 28, 28);
     placeRight(m_modeWell, m_modeWell->width(), m_modeWell->height());
-    const int room = r - x + spacing; // address + spacing + search
-    const int search = std::clamp(room - spacing - addressMinWidth, searchMinWidth,
-                                  std::min(searchIdealWidth, searchMaxWidth));
-    const int address = std::max(addressMinWidth, room - spacing - search);
+    const auto [address, search] = AddressSearchSplit::of(r - x + spacing, spacing, addressMinWidth, searchMinWidth,
+                                                          std::min(searchIdealWidth, searchMaxWidth));
     m_addressWell->setGeometry(x, y, address, keyHeight);
     m_address->setGeometry(6, 1, std::max(0, address - 12), keyHeight - 2);
     m_searchWell->setGeometry(x + address + spacing, y, search, keyHeight);

@@ -65,7 +65,6 @@ protected:
 private:
     void relayout() override;
     void fillMoreMenu();
-    void toggleDisplaySettings();
     QString backTitle() const;
 
     DisplaySettingsPopover::Environment m_env;

@@ -308,6 +308,17 @@ void DisplaySettingsPopover::chooseTheme(ThemeKind kind)
     QTimer::singleShot(0, qApp, [] { AppNotifications::instance().post(AppNotifications::reopenMainWindowName); });
 }
 
+void DisplaySettingsPopover::toggle(QPointer<DisplaySettingsPopover>& popover, const Environment& environment,
+                                    QWidget* parent, QWidget* anchor)
+{
+    if (popover) {
+        popover->close();
+        return;
+    }
+    popover = new DisplaySettingsPopover(environment, parent);
+    popover->popUp(anchor);
+}
+
 void DisplaySettingsPopover::popUp(QWidget* anchor)
 {
     adjustSize();

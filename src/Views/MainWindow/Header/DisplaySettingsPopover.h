@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -43,6 +44,10 @@ public:
 
     // Shows the panel under `anchor`, its right edge on the anchor's.
     void popUp(QWidget* anchor);
+    // Closes `popover` when it is open, else opens a new one from `parent`
+    // under `anchor`.
+    static void toggle(QPointer<DisplaySettingsPopover>& popover, const Environment& environment, QWidget* parent,
+                       QWidget* anchor);
 
     // The rows shown now, in order, for tests.
     QList<DisplaySettingsModel::Row> shownRows() const;

@@ -3,6 +3,7 @@
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Pop/PopMenuButton.h"
 #include "Views/MainWindow/Pop/PopPillButton.h"
@@ -64,17 +65,7 @@ PopActionRow::PopActionRow(AppState& state, CommandBarModel commands, QWidget* p
     // Entries, titles and enabling as they are when it opens.
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        for (const MenuEntry& e : moreEntries()) {
-            if (e.isSeparator()) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(e.title);
-            action->setEnabled(e.enabled);
-            const auto run = e.action;
-            if (run)
-                connect(action, &QAction::triggered, menu, [run] { run(); });
-        }
+        EntryMenus::addEntries(menu, moreEntries());
     });
     m_more->setMenu(menu);
 

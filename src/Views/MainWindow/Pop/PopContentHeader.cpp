@@ -1,9 +1,11 @@
 #include "Views/MainWindow/Pop/PopContentHeader.h"
 
 #include "App/AppNotifications.h"
+#include "App/Header/AddressSearchSplit.h"
 #include "App/State/AppState.h"
 #include "App/Theme/PopPalette.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/EntryMenus.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
@@ -14,7 +16,6 @@
 #include "Views/MainWindow/Pop/PopStarSticker.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
-#include <QActionGroup>
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
@@ -50,66 +51,20 @@ protected:
     }
 };
 
-QString viewModeSymbol(AppState::ViewMode mode)
-{
-    switch (mode) {
-    case AppState::ViewMode::Grid: return QStringLiteral("square.grid.2x2");
-    case AppState::ViewMode::List: return QStringLiteral("list.bullet");
-    case AppState::ViewMode::Details: return QStringLiteral("list.bullet.rectangle");
-    }
-    return {};
-}
-
-// One exclusive group of checkable entries.
-void addChoices(QMenu* menu, const QList<MenuEntry>& entries)
-{
-    auto* group = new QActionGroup(menu);
-    group->setExclusive(true);
-    for (const MenuEntry& e : entries) {
-        if (e.isSeparator())
-            continue;
-        QAction* action = menu->addAction(e.title);
-        action->setCheckable(true);
-        action->setChecked(e.checked.value_or(false));
-        action->setEnabled(e.enabled);
-        group->addAction(action);
-        const auto run = e.action;
-        if (run)
-            QObject::connect(action, &QAction::triggered, menu, [run] { run(); });
-    }
-}
-
 } // namespace
 
 PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& environment,
                                    CommandBarModel::Panes panes, QWidget* parent)
-    : WindowDragArea(parent)
-    , m_env(environment)
-    , m_panes(panes)
-    , m_state(environment.state)
-    , m_summary(environment.state)
+    : ThemedContentHeader(environment, panes, parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    struct Nav {
-        const char* symbol;
-        QString help;
-        void (AppState::*action)();
-    };
-    const Nav nav[] = {
-        {"chevron.left", Localization::text("后退（Ctrl+[）"), &AppState::goBack},
-        {"chevron.right", Localization::text("前进（Ctrl+]）"), &AppState::goForward},
-        {"arrow.up", Localization::text("上一级文件夹（Ctrl+↑）"), &AppState::goUp},
-        {"arrow.clockwise", Localization::text("刷新（Ctrl+R）"), &AppState::reload},
-    };
-    for (const Nav& n : nav) {
-        auto* b = new PopRoundButton(QString::fromLatin1(n.symbol), navDiameter, false, this);
+    for (const NavigationCommand& n : NavigationCommand::all()) {
+        auto* b = new PopRoundButton(n.symbol, navDiameter, false, this);
         b->setHelp(n.help);
-        const auto action = n.action;
-        connect(b, &QAbstractButton::clicked, this, [this, action] { (m_state.*action)(); });
+        const auto run = n.run;
+        connect(b, &QAbstractButton::clicked, this, [this, run] { (m_state.*run)(); });
         m_navigation << b;
     }
-    m_address = new AddressBarView(m_state, m_env.settings, true, this);
-    m_search = new SearchFieldView(m_state, true, this);
+    makeFields();
     m_searchOutline = new CapsuleOutline(this);
 
     m_star = new PopStarSticker(this);
@@ -121,7 +76,7 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
     connect(m_sortMenu, &QMenu::aboutToShow, this, &PopContentHeader::fillSortMenu);
     m_sort->setMenu(m_sortMenu);
 
-    m_view = new PopMenuButton(viewModeSymbol(m_state.viewMode()), roundDiameter, this);
+    m_view = new PopMenuButton(CommandBarModel::viewModeSymbol(m_state.viewMode()), roundDiameter, this);
     m_view->setHelp(Localization::text("查看"));
     m_viewMenu = new QMenu(m_view);
     m_viewMenu->setAccessibleName(Localization::text("查看"));
@@ -130,11 +85,11 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
 
     m_info = new PopRoundButton(QStringLiteral("sidebar.trailing"), roundDiameter, false, this);
     m_info->setEnabled(panes.infoPanel);
-    connect(m_info, &QAbstractButton::clicked, this,
-            [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+    connect(m_info, &QAbstractButton::clicked, this, &PopContentHeader::toggleInfoPanel);
     m_gear = new PopRoundButton(QStringLiteral("slider.horizontal.3"), roundDiameter, false, this);
     m_gear->setHelp(Localization::text("显示设置"));
-    connect(m_gear, &QAbstractButton::clicked, this, &PopContentHeader::toggleDisplaySettings);
+    connect(m_gear, &QAbstractButton::clicked, this,
+            [this] { toggleDisplaySettings(m_gear); });
 
     m_actions = new PopActionRow(m_state, CommandBarModel(m_state, m_env.menus, panes), this);
 
@@ -152,18 +107,7 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
     refreshNow();
 }
 
-PopContentHeader::~PopContentHeader()
-{
-    delete m_popover;
-}
-
-void PopContentHeader::setLeadingInset(int inset)
-{
-    if (m_leadingInset == inset)
-        return;
-    m_leadingInset = inset;
-    relayout();
-}
+PopContentHeader::~PopContentHeader() = default;
 
 QFont PopContentHeader::titleFont() const
 {
@@ -187,11 +131,6 @@ int PopContentHeader::heightForWidth(int) const
          + bottomPadding;
 }
 
-QSize PopContentHeader::sizeHint() const
-{
-    return {600, heightForWidth(600)};
-}
-
 void PopContentHeader::fillSortMenu()
 {
     m_sortMenu->clear();
@@ -199,10 +138,10 @@ void PopContentHeader::fillSortMenu()
     const std::optional<MenuEntry> order = m_env.menus.viewEntry(QStringLiteral("view.sortOrder"));
     m_sortMenu->addSection(Localization::text("排序方式"));
     if (keys)
-        addChoices(m_sortMenu, keys->children);
+        EntryMenus::addChoices(m_sortMenu, keys->children);
     m_sortMenu->addSection(Localization::text("排序"));
     if (order)
-        addChoices(m_sortMenu, order->children);
+        EntryMenus::addChoices(m_sortMenu, order->children);
 }
 
 void PopContentHeader::fillViewMenu()
@@ -228,32 +167,20 @@ void PopContentHeader::fillViewMenu()
         e.action = [this, mode] { m_state.setViewMode(mode); };
         entries << e;
     }
-    addChoices(m_viewMenu, entries);
+    EntryMenus::addChoices(m_viewMenu, entries);
     const QList<QAction*> actions = m_viewMenu->actions();
     for (int i = 0; i < actions.size() && i < 3; ++i)
-        actions[i]->setIcon(Symbols::icon(viewModeSymbol(modes[i].mode)));
+        actions[i]->setIcon(Symbols::icon(CommandBarModel::viewModeSymbol(modes[i].mode)));
 }
 
 void PopContentHeader::refreshNow()
 {
-    const bool states[] = {m_state.canGoBack(), m_state.canGoForward(), true, true};
-    for (int i = 0; i < m_navigation.size(); ++i) {
-        if (m_navigation[i]->isEnabled() != states[i])
-            m_navigation[i]->setEnabled(states[i]);
-    }
-    m_view->setSymbol(viewModeSymbol(m_state.viewMode()));
-    m_info->setHelp(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
-                                                 : Localization::text("显示信息面板"));
-    const QString title = m_summary.title();
-    const QString stats = m_summary.statsText();
+    enableNavigation(m_navigation);
+    m_view->setSymbol(CommandBarModel::viewModeSymbol(m_state.viewMode()));
+    m_info->setHelp(infoPanelHelp());
     const qsizetype count = m_state.images().size();
     const bool star = !m_state.isScanning() && count > 0;
-    bool changed = false;
-    if (title != m_title || stats != m_stats) {
-        m_title = title;
-        m_stats = stats;
-        changed = true;
-    }
+    bool changed = takeSummary();
     if (star)
         m_star->setText(Localization::format("共 %lld 项", count));
     if (m_star->isVisibleTo(this) != star) {
@@ -264,35 +191,26 @@ void PopContentHeader::refreshNow()
         relayout();
 }
 
-void PopContentHeader::resizeEvent(QResizeEvent* event)
-{
-    WindowDragArea::resizeEvent(event);
-    relayout();
-}
-
 void PopContentHeader::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange)
         m_searchOutline->update();
-        update();
-    }
-    WindowDragArea::changeEvent(event);
+    ThemedContentHeader::changeEvent(event);
 }
 
 void PopContentHeader::relayout()
 {
     // Row 1: navigation, address bar, search field.
     const int y = topPadding;
-    int x = sidePadding + m_leadingInset;
+    int x = sidePadding + leadingInset();
     for (PopRoundButton* b : m_navigation) {
         b->setGeometry(x, y, navDiameter, navDiameter);
         x += navDiameter + kNavSpacing;
     }
     x += kRowSpacing - kNavSpacing;
     const int right = width() - sidePadding;
-    const int room = std::max(0, right - x - kRowSpacing);
-    const int search = std::clamp(room - addressMinWidth, searchMinWidth, searchIdealWidth);
-    const int address = std::max(addressMinWidth, room - search);
+    const auto [address, search] =
+        AddressSearchSplit::of(right - x, kRowSpacing, addressMinWidth, searchMinWidth, searchIdealWidth);
     m_address->setGeometry(x, y, address, kControlHeight);
     const QRect searchRect(x + address + kRowSpacing, y, search, kControlHeight);
     m_search->setGeometry(searchRect);
@@ -351,12 +269,3 @@ void PopContentHeader::paintEvent(QPaintEvent*)
                      QFontMetrics(statsFont()).elidedText(m_stats, Qt::ElideRight, m_statsRect.width()));
 }
 
-void PopContentHeader::toggleDisplaySettings()
-{
-    if (m_popover) {
-        m_popover->close();
-        return;
-    }
-    m_popover = new DisplaySettingsPopover(m_env, this);
-    m_popover->popUp(m_gear);
-}

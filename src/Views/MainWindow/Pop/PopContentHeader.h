@@ -1,20 +1,12 @@
 #pragma once
 
-#include "App/Header/BrowsingSummary.h"
-#include "App/Header/CommandBarModel.h"
-#include "Views/Common/CoalescedCall.h"
-#include "Views/Common/WindowChrome.h"
-#include "Views/MainWindow/Header/DisplaySettingsPopover.h"
+#include "Views/MainWindow/Header/ThemedContentHeader.h"
 
-#include <QPointer>
-
-class AddressBarView;
 class PopActionRow;
 class PopMenuButton;
 class PopRoundButton;
 class PopStarSticker;
 class QMenu;
-class SearchFieldView;
 
 // The Pop header while browsing, on the cream ground: back, forward, up
 // and refresh, the plain address bar and the ink-outlined capsule search
@@ -24,7 +16,7 @@ class SearchFieldView;
 // settings; then the action row. The address bar gives up width first
 // (down to 60), then the search field (180 → 100). Its empty parts move
 // the window.
-class PopContentHeader : public WindowDragArea {
+class PopContentHeader : public ThemedContentHeader {
     Q_OBJECT
 public:
     static constexpr int sidePadding = 18;
@@ -45,11 +37,6 @@ public:
                      QWidget* parent = nullptr);
     ~PopContentHeader() override;
 
-    void setLeadingInset(int inset);
-    int leadingInset() const { return m_leadingInset; }
-
-    AddressBarView* addressBar() const { return m_address; }
-    SearchFieldView* searchField() const { return m_search; }
     // back, forward, up, refresh
     PopRoundButton* navigationButton(int index) const { return m_navigation.value(index); }
     PopMenuButton* sortButton() const { return m_sort; }
@@ -58,8 +45,6 @@ public:
     PopRoundButton* settingsButton() const { return m_gear; }
     PopStarSticker* star() const { return m_star; }
     PopActionRow* actionRow() const { return m_actions; }
-    QString titleText() const { return m_title; }
-    QString statsText() const { return m_stats; }
     // The title as drawn (elided in the middle) and where.
     QString shownTitle() const;
     QRect titleRect() const { return m_titleRect; }
@@ -73,30 +58,19 @@ public:
     QWidget* openPopup() const { return m_popover; }
 
     int heightForWidth(int width) const override;
-    bool hasHeightForWidth() const override { return true; }
-    QSize sizeHint() const override;
-    void refreshNow();
+    void refreshNow() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
-    void relayout();
-    void toggleDisplaySettings();
+    void relayout() override;
     QFont titleFont() const;
     QFont statsFont() const;
     int titleRowHeight() const;
 
-    DisplaySettingsPopover::Environment m_env;
-    CommandBarModel::Panes m_panes;
-    AppState& m_state;
-    BrowsingSummary m_summary;
-    int m_leadingInset = 0;
     QList<PopRoundButton*> m_navigation;
-    AddressBarView* m_address = nullptr;
-    SearchFieldView* m_search = nullptr;
     QWidget* m_searchOutline = nullptr;
     PopStarSticker* m_star = nullptr;
     PopMenuButton* m_sort = nullptr;
@@ -106,11 +80,7 @@ private:
     PopRoundButton* m_info = nullptr;
     PopRoundButton* m_gear = nullptr;
     PopActionRow* m_actions = nullptr;
-    QString m_title;
-    QString m_stats;
     QRect m_titleRect;
     QRect m_statsRect;
     QRect m_starSlot;
-    QPointer<DisplaySettingsPopover> m_popover;
-    CoalescedCall m_refresh{this, [this] { refreshNow(); }};
 };

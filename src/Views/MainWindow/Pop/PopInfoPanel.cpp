@@ -1,14 +1,12 @@
 #include "Views/MainWindow/Pop/PopInfoPanel.h"
 
-#include "App/AppNotifications.h"
-#include "App/State/AppState.h"
 #include "App/Theme/PopPalette.h"
-#include "App/Viewer/ThumbnailIdentity.h"
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Info/InfoPanelView.h"
+#include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/MainWindow/Pop/PopDashedLine.h"
 #include "Views/MainWindow/Pop/PopSlantTag.h"
@@ -16,7 +14,6 @@
 #include "Views/Viewer/ThumbnailImageView.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
@@ -38,41 +35,6 @@ constexpr int kRowSpacing = 6;
 constexpr int kRuleWidth = 2;
 constexpr qreal kCardRadius = 10;
 constexpr int kLabelGap = 4;
-
-void setRole(QWidget* widget, QPalette::ColorRole role, const QColor& color)
-{
-    QPalette p = widget->palette();
-    if (p.color(role) == color)
-        return;
-    p.setColor(role, color);
-    widget->setPalette(p);
-}
-
-// Selectable text that wraps anywhere and is exactly as tall as its lines.
-QTextEdit* makeTextField(QWidget* parent, const QFont& font)
-{
-    auto* field = new QTextEdit(parent);
-    field->setReadOnly(true);
-    field->setFrameShape(QFrame::NoFrame);
-    field->setLineWrapMode(QTextEdit::WidgetWidth);
-    field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    field->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    field->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    field->viewport()->setAutoFillBackground(false);
-    field->setAutoFillBackground(false);
-    field->document()->setDocumentMargin(0);
-    field->setFont(font);
-    field->setFixedHeight(field->fontMetrics().lineSpacing());
-    QObject::connect(field->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
-                     field, [field](const QSizeF& size) {
-                         const int height = std::max(1, int(std::ceil(size.height())));
-                         if (field->height() != height || field->minimumHeight() != height)
-                             field->setFixedHeight(height);
-                     });
-    return field;
-}
 
 // The thumbnail on the chip fill in a rounded card, outlined in ink over a
 // hard shadow 2 down and right; the chip fill stays while it loads and when
@@ -178,7 +140,7 @@ public:
         m_label = new QLabel(this);
         m_label->setTextFormat(Qt::PlainText);
         m_label->setFont(PopStyle::font(font(), 11));
-        m_value = makeTextField(this, PopStyle::font(font(), 11, QFont::Bold));
+        m_value = new InfoValueField(PopStyle::font(font(), 11, QFont::Bold), this);
         m_rule = new PopDashedLine(this);
         connect(m_value->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 [this] { relayout(); });
@@ -196,8 +158,8 @@ public:
     bool oneLine() const { return m_oneLine; }
     void restyle(const QColor& secondary, const QColor& primary)
     {
-        setRole(m_label, QPalette::WindowText, secondary);
-        setRole(m_value, QPalette::Text, primary);
+        InfoValueField::setColor(m_label, QPalette::WindowText, secondary);
+        InfoValueField::setColor(m_value, QPalette::Text, primary);
         m_rule->update();
     }
 
@@ -263,18 +225,11 @@ PopInfoPanel::PopInfoPanel(AppState& state, QWidget* parent)
 
 PopInfoPanel::PopInfoPanel(AppState& state, ThumbnailCache& thumbnails, PhotoLocationLoader& locations,
                            QWidget* parent)
-    : QWidget(parent)
-    , m_state(state)
-    , m_thumbnails(thumbnails)
-    , m_locations(locations)
+    : ThemeInfoPanel(state, thumbnails, locations, parent)
 {
     setMinimumWidth(minimumPanelWidth);
     build();
-    for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
-        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
-    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &PopInfoPanel::restyle);
-    restyle();
-    refreshNow();
+    follow();
 }
 
 void PopInfoPanel::build()
@@ -284,14 +239,14 @@ void PopInfoPanel::build()
     outer->setContentsMargins(kRuleWidth, 0, 0, 0);
     auto* stackHost = new QWidget(this);
     outer->addWidget(stackHost);
-    m_stack = new QStackedLayout(stackHost);
+    auto* pages = new QStackedLayout(stackHost);
 
-    m_placeholder = new QWidget(stackHost);
-    auto* placeholder = new QVBoxLayout(m_placeholder);
+    auto* placeholderPage = new QWidget(stackHost);
+    auto* placeholder = new QVBoxLayout(placeholderPage);
     placeholder->setContentsMargins(12, 12, 12, 12);
     placeholder->setSpacing(8);
-    m_placeholderSymbol = new QLabel(m_placeholder);
-    m_placeholderText = new QLabel(m_placeholder);
+    m_placeholderSymbol = new QLabel(placeholderPage);
+    m_placeholderText = new QLabel(placeholderPage);
     m_placeholderText->setTextFormat(Qt::PlainText);
     m_placeholderText->setWordWrap(true);
     m_placeholderText->setAlignment(Qt::AlignHCenter);
@@ -300,14 +255,9 @@ void PopInfoPanel::build()
     placeholder->addWidget(m_placeholderSymbol, 0, Qt::AlignHCenter);
     placeholder->addWidget(m_placeholderText, 0, Qt::AlignHCenter);
     placeholder->addStretch(1);
-    m_stack->addWidget(m_placeholder);
+    pages->addWidget(placeholderPage);
 
-    m_scroll = new QScrollArea(stackHost);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea* scroll = makeScrollArea(stackHost);
     auto* details = new QWidget;
     details->setAutoFillBackground(false);
     m_details = new QVBoxLayout(details);
@@ -316,9 +266,7 @@ void PopInfoPanel::build()
     auto* infoTag = new PopSlantTag(Localization::text("文件信息"), PopPalette::sticker(), details);
     m_tags << infoTag;
     m_details->addWidget(infoTag, 0, Qt::AlignLeft);
-    m_thumbnail = new ThumbnailImageView(m_thumbnails, 400, ThumbnailImageView::ContentMode::fit, details);
-    m_thumbnail->hide(); // loads only; the card paints its picture
-    m_card = new ThumbCard(m_thumbnail, details);
+    m_card = new ThumbCard(makeThumbnail(details), details);
     m_details->addWidget(m_card);
     m_name = new NameView(details);
     m_details->addWidget(m_name);
@@ -335,44 +283,25 @@ void PopInfoPanel::build()
     pathTagLayout->setContentsMargins(0, 6, 0, 0);
     pathTagLayout->addWidget(m_pathTag, 0, Qt::AlignLeft);
     m_details->addWidget(pathTagHost);
-    m_path = makeTextField(details, PopStyle::font(font(), 11));
+    m_path = new InfoValueField(PopStyle::font(font(), 11), details);
     m_details->addWidget(m_path);
     m_details->addStretch(1);
-    m_scroll->setWidget(details);
+    scroll->setWidget(details);
     // setWidget turns the sheet's own background on; the cream shows through.
     details->setAutoFillBackground(false);
-    m_stack->addWidget(m_scroll);
+    pages->addWidget(scroll);
+    setPages(pages, placeholderPage, scroll);
 }
 
-void PopInfoPanel::refreshNow()
+void PopInfoPanel::showPlaceholder(const InfoPanelContent::Content& content)
 {
-    const std::optional<ImageRecord> focused = m_state.focusedImage();
-    InfoPanelContent::Content content = InfoPanelContent::make(m_state.selection().size(), focused);
-    const bool details = std::holds_alternative<InfoPanelContent::Details>(content);
-    // Another file (or a new version) shows the chip fill until its own
-    // thumbnail arrives, never the previous file's.
-    const std::optional<ImageRecord> wanted = details ? focused : std::nullopt;
-    const std::optional<ImageRecord>& had = m_thumbnail->record();
-    if (!wanted || !had || ThumbnailIdentity::text(*wanted) != ThumbnailIdentity::text(*had))
-        m_thumbnail->setRecord(std::nullopt);
-    m_thumbnail->setRecord(wanted);
-    if (m_shown == content)
-        return;
     if (const auto* multiple = std::get_if<InfoPanelContent::Multiple>(&content)) {
         m_placeholderText->setText(multiple->text());
         m_placeholderSymbol->show();
-        m_stack->setCurrentWidget(m_placeholder);
-    } else if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
-        showDetails(*d);
-        m_stack->setCurrentWidget(m_scroll);
     } else {
         m_placeholderText->setText(InfoPanelContent::noFileText());
         m_placeholderSymbol->hide();
-        m_stack->setCurrentWidget(m_placeholder);
     }
-    if (!details)
-        delete m_location;
-    m_shown = std::move(content);
 }
 
 void PopInfoPanel::showDetails(const InfoPanelContent::Details& details)
@@ -392,27 +321,21 @@ void PopInfoPanel::showDetails(const InfoPanelContent::Details& details)
         }
         static_cast<FactRow*>(m_rows[i])->set(rows[i].label, rows[i].value);
     }
-    if (details.showsLocation) {
-        if (!m_location) {
-            m_location = new PhotoLocationSection(m_rowsLayout->parentWidget()->parentWidget(), m_locations);
-            m_details->insertWidget(m_details->indexOf(m_pathTag->parentWidget()), m_location);
-        }
-        m_location->setFile(details.path, details.modifiedAt);
-    } else {
-        delete m_location;
-    }
+    showLocation(details, m_rowsLayout->parentWidget()->parentWidget(), [this](PhotoLocationSection* location) {
+        m_details->insertWidget(m_details->indexOf(m_pathTag->parentWidget()), location);
+    });
     if (m_path->toPlainText() != details.path)
         m_path->setPlainText(details.path);
 }
 
 QString PopInfoPanel::placeholderText() const
 {
-    return m_stack->currentWidget() == m_placeholder ? m_placeholderText->text() : QString();
+    return showsPlaceholder() ? m_placeholderText->text() : QString();
 }
 
 bool PopInfoPanel::placeholderShowsSymbol() const
 {
-    return m_stack->currentWidget() == m_placeholder && !m_placeholderSymbol->isHidden();
+    return showsPlaceholder() && !m_placeholderSymbol->isHidden();
 }
 
 QStringList PopInfoPanel::nameLines() const
@@ -451,21 +374,14 @@ void PopInfoPanel::paintEvent(QPaintEvent*)
     painter.fillRect(QRect(0, 0, kRuleWidth, height()), PopPalette::ink(dark));
 }
 
-void PopInfoPanel::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
-    QWidget::changeEvent(event);
-}
-
 void PopInfoPanel::restyle()
 {
     const bool dark = LumvexTheme::isDark(palette());
     const QColor secondary = ThemeColor::color(Token::textSecondary, this);
     const QColor primary = ThemeColor::color(Token::textPrimary, this);
-    setRole(m_placeholderText, QPalette::WindowText, secondary);
-    setRole(m_name, QPalette::WindowText, primary);
-    setRole(m_path, QPalette::Text, primary);
+    InfoValueField::setColor(m_placeholderText, QPalette::WindowText, secondary);
+    InfoValueField::setColor(m_name, QPalette::WindowText, primary);
+    InfoValueField::setColor(m_path, QPalette::Text, primary);
     for (QWidget* w : m_rows)
         static_cast<FactRow*>(w)->restyle(secondary, primary);
     static_cast<PopSlantTag*>(m_pathTag)->setColor(PopPalette::band(dark));

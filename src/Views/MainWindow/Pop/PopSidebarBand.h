@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
-
-class QVBoxLayout;
+#include "Views/MainWindow/Sidebar/SidebarColumn.h"
 
 // The Pop sidebar's deep blue band: the brand row (the window icon 24 × 24
 // and "LUMVEX" in white 18-px black type, 40 from the top; dragging it
 // moves the window) over the sidebar pane, which draws its rows in the
 // Pop style on the band.
-class PopSidebarBand : public QWidget {
+class PopSidebarBand : public SidebarColumn {
     Q_OBJECT
 public:
     static constexpr int brandLeading = 14;
@@ -22,15 +19,6 @@ public:
 
     explicit PopSidebarBand(QWidget* parent = nullptr);
 
-    void setSidebar(QWidget* sidebar);
-    QWidget* sidebar() const { return m_sidebar; }
-    QWidget* brandRow() const { return m_brand; }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QVBoxLayout* m_layout = nullptr;
-    QWidget* m_brand = nullptr;
-    QPointer<QWidget> m_sidebar;
 };

@@ -14,7 +14,7 @@ using namespace TestSupport;
 // hidden the panel starts at 6 and the bars' controls move 62 right.
 TEST_F(AuroraFixture, RegionsFollowTheSidebarAndTheWidth)
 {
-    MainWindow* window = start(auroraOptions()); // the stored theme is left at its default
+    MainWindow* window = start(themeOptions()); // the stored theme is left at its default
     AuroraShell* shell = aurora(window);
     ASSERT_TRUE(shell);
     EXPECT_EQ(layout->shownTheme(), ThemeKind::aurora);
@@ -146,7 +146,7 @@ TEST_F(AuroraFixture, SwitchingKeepsTheWindowAndClassicComesBackWhole)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     settings->setThemeKind(ThemeKind::classic);
-    MainWindow* window = start(auroraOptions());
+    MainWindow* window = start(themeOptions());
     window->resize(1200, 800);
     window->showMaximized();
     settle();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/MainWindow/Shell/ShellTestSupport.h"
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
 #include "Views/Common/WindowChrome.h"
 
@@ -18,46 +18,15 @@
 #include <QMenuBar>
 
 // The real window with the real panes, opening in Aurora.
-class AuroraFixture : public ShellFixture {
+class AuroraFixture : public ThemeShellFixture {
 protected:
-    LumvexApp::Options auroraOptions()
-    {
-        LumvexApp::Options o = options();
-        o.panes = LumvexApp::classicPanes();
-        o.shells = LumvexApp::themeShells();
-        return o;
-    }
-
     MainWindow* startAurora(const QSize& size = QSize(1200, 800))
     {
-        settings->setThemeKind(ThemeKind::aurora);
-        MainWindow* window = start(auroraOptions());
-        window->resize(size);
-        settle();
-        return window;
+        return startIn(ThemeKind::aurora, size, themeOptions());
     }
 
     static AuroraShell* aurora(MainWindow* window)
     {
         return qobject_cast<AuroraShell*>(window->content()->shell());
-    }
-
-    // Opens `folder` and waits for its listing.
-    void open(const QString& folder, qsizetype files)
-    {
-        AppState& state = *app->state();
-        state.navigateTo(folder);
-        ASSERT_TRUE(TestSupport::waitUntil(
-            [&] { return !state.isScanning() && state.displayedImages().size() == files; }));
-        settle();
-    }
-
-    static std::optional<ImageRecord> record(const AppState& state, const QString& path)
-    {
-        for (const ImageRecord& r : state.images()) {
-            if (r.path == path)
-                return r;
-        }
-        return std::nullopt;
     }
 };

@@ -1,4 +1,4 @@
-#include "Views/MainWindow/Shell/ShellTestSupport.h"
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
 #include "App/Theme/ClayFolderPreviews.h"
 #include "Views/Common/WindowChrome.h"
@@ -22,44 +22,14 @@ using namespace TestSupport;
 
 namespace {
 
-class ClayFixture : public ShellFixture {
+class ClayFixture : public ThemeShellFixture {
 protected:
-    LumvexApp::Options clayOptions()
-    {
-        LumvexApp::Options o = options();
-        o.panes = LumvexApp::classicPanes();
-        o.shells = LumvexApp::themeShells();
-        return o;
-    }
-
     MainWindow* startClay(const QSize& size = QSize(1200, 800))
     {
-        settings->setThemeKind(ThemeKind::clay);
-        MainWindow* window = start(clayOptions());
-        window->resize(size);
-        settle();
-        return window;
+        return startIn(ThemeKind::clay, size, themeOptions());
     }
 
     static ClayShell* clay(MainWindow* window) { return qobject_cast<ClayShell*>(window->content()->shell()); }
-
-    void open(const QString& folder, qsizetype files)
-    {
-        AppState& state = *app->state();
-        state.navigateTo(folder);
-        ASSERT_TRUE(TestSupport::waitUntil(
-            [&] { return !state.isScanning() && state.displayedImages().size() == files; }));
-        settle();
-    }
-
-    static std::optional<ImageRecord> record(const AppState& state, const QString& name)
-    {
-        for (const ImageRecord& r : state.images()) {
-            if (r.filename == name)
-                return r;
-        }
-        return std::nullopt;
-    }
 
     static QStringList entries(QMenu* menu)
     {
@@ -130,7 +100,7 @@ TEST_F(ClayFixture, MoreMenuAndPrimaryKeyFollowTheStateAndTheMode)
                                                             QStringLiteral("图标缩小")}));
 
     // Only a video selected: no image to batch; the video item speaks of the selection.
-    state.setSelection({record(state, QStringLiteral("clip.mp4"))->path});
+    state.setSelection({recordNamed(state, QStringLiteral("clip.mp4"))->path});
     settle();
     EXPECT_FALSE(bar->primaryKey()->isEnabled());
     EXPECT_EQ(bar->primaryKey()->toolTip(), QStringLiteral("批量处理选中的图片"));
@@ -156,8 +126,8 @@ TEST_F(ClayFixture, BackTwiceAndTheViewerInfoKey)
     ASSERT_TRUE(shell);
     open(folder, 2);
     AppState& state = *app->state();
-    const ImageRecord a = *record(state, QStringLiteral("a.jpg"));
-    const ImageRecord b = *record(state, QStringLiteral("b.jpg"));
+    const ImageRecord a = *recordNamed(state, QStringLiteral("a.jpg"));
+    const ImageRecord b = *recordNamed(state, QStringLiteral("b.jpg"));
     ClayTopBar* bar = shell->topBar();
 
     state.setViewerImage(a);
@@ -208,8 +178,8 @@ TEST_F(ClayFixture, HeaderKeysRenameTheOneSelectedFileAndTheSortMenu)
     EXPECT_EQ(header->title(), QStringLiteral("Keys"));
     EXPECT_FALSE(header->selectionKeys().first()->isVisible());
 
-    const ImageRecord a = *record(state, QStringLiteral("a.jpg"));
-    const ImageRecord b = *record(state, QStringLiteral("b.jpg"));
+    const ImageRecord a = *recordNamed(state, QStringLiteral("a.jpg"));
+    const ImageRecord b = *recordNamed(state, QStringLiteral("b.jpg"));
     // The focus lies elsewhere than the one selected file.
     state.setSelection({a.path});
     state.setFocusedID(b.path);

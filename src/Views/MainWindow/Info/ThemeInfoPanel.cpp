@@ -1,0 +1,114 @@
+#include "Views/MainWindow/Info/ThemeInfoPanel.h"
+
+#include "App/AppNotifications.h"
+#include "App/State/AppState.h"
+#include "App/Viewer/ThumbnailIdentity.h"
+#include "Services/PhotoLocationLoader.h"
+#include "Services/ThumbnailCache.h"
+#include "Utilities/Localization.h"
+#include "Views/Viewer/ThumbnailImageView.h"
+
+#include <QEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+
+ThemeInfoPanel::ThemeInfoPanel(AppState& state, ThumbnailCache& thumbnails, PhotoLocationLoader& locations,
+                               QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_thumbnails(thumbnails)
+    , m_locations(locations)
+{
+}
+
+void ThemeInfoPanel::follow()
+{
+    for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { restyle(); });
+    restyle();
+    refreshNow();
+}
+
+void ThemeInfoPanel::setPages(QStackedLayout* stack, QWidget* placeholder, QWidget* details)
+{
+    m_stack = stack;
+    m_placeholderPage = placeholder;
+    m_detailsPage = details;
+}
+
+bool ThemeInfoPanel::showsPlaceholder() const
+{
+    return m_stack->currentWidget() == m_placeholderPage;
+}
+
+bool ThemeInfoPanel::isSummaryRow(const QString& label)
+{
+    return label == Localization::text("格式") || label == Localization::text("尺寸")
+        || label == Localization::text("大小");
+}
+
+QScrollArea* ThemeInfoPanel::makeScrollArea(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+ThumbnailImageView* ThemeInfoPanel::makeThumbnail(QWidget* parent)
+{
+    m_thumbnail = new ThumbnailImageView(m_thumbnails, 400, ThumbnailImageView::ContentMode::fit, parent);
+    m_thumbnail->hide();
+    return m_thumbnail;
+}
+
+void ThemeInfoPanel::refreshNow()
+{
+    const std::optional<ImageRecord> focused = m_state.focusedImage();
+    InfoPanelContent::Content content = InfoPanelContent::make(m_state.selection().size(), focused);
+    const bool details = std::holds_alternative<InfoPanelContent::Details>(content);
+    // Another file (or a new version) shows no picture until its own
+    // thumbnail arrives, never the previous file's.
+    const std::optional<ImageRecord> wanted = details ? focused : std::nullopt;
+    const std::optional<ImageRecord>& had = m_thumbnail->record();
+    if (!wanted || !had || ThumbnailIdentity::text(*wanted) != ThumbnailIdentity::text(*had))
+        m_thumbnail->setRecord(std::nullopt);
+    m_thumbnail->setRecord(wanted);
+    if (m_shown == content)
+        return;
+    if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
+        showDetails(*d);
+        m_stack->setCurrentWidget(m_detailsPage);
+    } else {
+        showPlaceholder(content);
+        m_stack->setCurrentWidget(m_placeholderPage);
+    }
+    if (!details)
+        delete m_location;
+    m_shown = std::move(content);
+}
+
+void ThemeInfoPanel::showLocation(const InfoPanelContent::Details& details, QWidget* parent,
+                                  const std::function<void(PhotoLocationSection*)>& place)
+{
+    if (!details.showsLocation) {
+        delete m_location;
+        return;
+    }
+    if (!m_location) {
+        m_location = new PhotoLocationSection(parent, m_locations);
+        place(m_location);
+    }
+    m_location->setFile(details.path, details.modifiedAt);
+}
+
+void ThemeInfoPanel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    QWidget::changeEvent(event);
+}
