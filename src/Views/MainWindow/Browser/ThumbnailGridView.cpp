@@ -266,6 +266,7 @@ void ThumbnailGridView::updateBackground()
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     if (opaque) {
         m_tiles = QImage();
+        m_tilesBuffer = {};
         m_tilesTrusted = false;
     }
 }
