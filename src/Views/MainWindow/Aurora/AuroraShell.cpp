@@ -9,6 +9,7 @@
 #include "Views/MainWindow/Aurora/AuroraBackground.h"
 #include "Views/MainWindow/Aurora/AuroraContentHeader.h"
 #include "Views/MainWindow/Aurora/AuroraInfoCard.h"
+#include "Views/MainWindow/Aurora/AuroraScrollBars.h"
 #include "Views/MainWindow/Aurora/AuroraSidebarPanel.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/AuroraViewerBar.h"
@@ -118,6 +119,8 @@ AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
         m_corners << new PanelCorner(corner, m_background, m_panel);
 
     m_card = new AuroraInfoCard(m_state, this);
+    m_scrollBars = new AuroraScrollBars(this);
+    m_scrollBars->apply(m_card);
     // Over everything, in the room the bars keep free at the top left.
     m_buttons = new WindowButtons(this);
 
@@ -136,6 +139,7 @@ void AuroraShell::adopt(const BuiltPanes& panes)
         sidebar->setStyle(SidebarStyle::aurora);
     if (auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data()))
         browser->setBottomInset(bottomInset);
+    m_scrollBars->apply(panes.browser);
     m_sidebarPanel->setSidebar(panes.sidebar);
     for (QWidget* pane : {panes.browser.data(), panes.viewer.data(), panes.compare.data()}) {
         if (pane && pane->parentWidget() != m_panel)

@@ -12,6 +12,7 @@ class AppState;
 class AuroraBackground;
 class AuroraContentHeader;
 class AuroraInfoCard;
+class AuroraScrollBars;
 class AuroraSidebarPanel;
 class AuroraViewerBar;
 class MainWindowLayout;
@@ -53,6 +54,7 @@ public:
     ActionDock* dock() const { return m_dock; }
     AuroraInfoCard* infoCard() const { return m_card; }
     WindowButtons* windowButtons() const { return m_buttons; }
+    AuroraScrollBars* scrollBars() const { return m_scrollBars; }
 
     // Lays the regions out now instead of on the next turn.
     void refreshNow();
@@ -78,5 +80,6 @@ private:
     ActionDock* m_dock = nullptr;
     AuroraInfoCard* m_card = nullptr;
     WindowButtons* m_buttons = nullptr;
+    AuroraScrollBars* m_scrollBars = nullptr;
     QList<QWidget*> m_corners;
 };

@@ -2,9 +2,12 @@
 
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Aurora/AuroraScrollBars.h"
+#include "Views/MainWindow/Browser/ImageListView.h"
 
 #include <QAbstractButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 using namespace TestSupport;
@@ -320,4 +323,88 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
         SCOPED_TRACE(corner.x());
         EXPECT_EQ(QColor(frame.pixel(shell->mapTo(window, corner))).rgb(), QColor(under.pixel(corner)).rgb());
     }
+}
+
+// The grid's, the list's and the card's scroll bars take the glass look in
+// Aurora, light and dark: no track, a thin translucent thumb, a press beside
+// it pages. Classic gets its own bars back, and Aurora its look again.
+TEST_F(AuroraFixture, ScrollBarsTakeTheGlassLookAndGiveItBack)
+{
+    const QString folder = root.filePath(QStringLiteral("bars"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 400; ++i) {
+        QFile f(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    MainWindow* window = startAurora(QSize(1200, 800));
+    open(folder, 400);
+    auto* browser = qobject_cast<BrowserCoreView*>(window->content()->panes().browser.data());
+    ASSERT_TRUE(browser);
+    QScrollBar* grid = browser->gridView()->verticalScrollBar();
+    auto expectGlass = [&] {
+        AuroraShell* shell = aurora(window);
+        ASSERT_TRUE(shell);
+        const QList<QScrollBar*> bars =
+            browser->findChildren<QScrollBar*>() + shell->infoCard()->findChildren<QScrollBar*>();
+        ASSERT_TRUE(bars.contains(grid));
+        ASSERT_TRUE(bars.contains(browser->listView()->findChild<QAbstractScrollArea*>()->verticalScrollBar()));
+        for (QScrollBar* bar : bars)
+            EXPECT_EQ(bar->style(), shell->scrollBars()->style());
+        ASSERT_TRUE(grid->isVisible());
+        EXPECT_EQ(grid->width(), AuroraScrollBarStyle::extent);
+    };
+    expectGlass();
+
+    ContentView* content = window->content();
+    settings->setThemeKind(ThemeKind::classic);
+    content->reopenWithSelectedTheme();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QScrollBar* bar : browser->findChildren<QScrollBar*>())
+        EXPECT_EQ(bar->style(), QApplication::style());
+    EXPECT_GT(grid->sizeHint().width(), AuroraScrollBarStyle::extent);
+    settings->setThemeKind(ThemeKind::aurora);
+    content->reopenWithSelectedTheme();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    expectGlass();
+    ASSERT_GT(grid->maximum(), 0);
+
+    Appearance::install(*settings);
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        SCOPED_TRACE(int(mode));
+        settings->setAppearanceMode(mode);
+        settle();
+        grid->setValue(0);
+        QImage alone(grid->size(), QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        grid->render(&alone, QPoint(), QRegion(), QWidget::DrawChildren);
+        QStyleOptionSlider option;
+        option.initFrom(grid);
+        option.orientation = Qt::Vertical;
+        option.minimum = grid->minimum();
+        option.maximum = grid->maximum();
+        option.pageStep = grid->pageStep();
+        option.sliderPosition = option.sliderValue = grid->value();
+        const QRect thumb =
+            grid->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, grid);
+        ASSERT_LT(thumb.bottom(), grid->height() - 10);
+        // No track below the thumb; a thumb narrower than the bar, the
+        // surface showing through it.
+        EXPECT_EQ(qAlpha(alone.pixel(grid->width() / 2, grid->height() - 5)), 0);
+        const QRgb middle = alone.pixel(grid->width() - 5, thumb.center().y());
+        EXPECT_GT(qAlpha(middle), 40);
+        EXPECT_LT(qAlpha(middle), 160);
+        EXPECT_EQ(qAlpha(alone.pixel(1, thumb.center().y())), 0);
+        // Its ink is the text's: dark on light, light on dark.
+        const QColor ink = QColor::fromRgba(qUnpremultiply(middle));
+        EXPECT_EQ(ink.lightness() > 128, mode == AppearanceMode::dark);
+
+        // A press below the thumb pages down.
+        QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(grid->width() / 2, grid->height() - 5));
+        EXPECT_EQ(grid->value(), std::min(grid->maximum(), grid->pageStep()));
+    }
+    settings->setAppearanceMode(AppearanceMode::light);
+    settings->setAppearanceHandler({});
 }

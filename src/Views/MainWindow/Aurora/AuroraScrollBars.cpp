@@ -1,0 +1,136 @@
+#include "Views/MainWindow/Aurora/AuroraScrollBars.h"
+
+#include "Views/Common/ThemeColor.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QStyleOptionSlider>
+
+#include <algorithm>
+
+AuroraScrollBarStyle::AuroraScrollBarStyle()
+    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+{
+}
+
+int AuroraScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (metric) {
+    case PM_ScrollBarExtent: return extent;
+    case PM_ScrollBarSliderMin: return minimumThumb;
+    default: return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+int AuroraScrollBarStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                    QStyleHintReturn* returnData) const
+{
+    // Always there while there is something to scroll: a bar that came and
+    // went would lie over the tiles.
+    if (hint == SH_ScrollBar_Transient)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QRect AuroraScrollBarStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                                           const QWidget* widget) const
+{
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || !bar)
+        return QProxyStyle::subControlRect(control, option, sub, widget);
+    const QRect groove = bar->rect;
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    const int length = horizontal ? groove.width() : groove.height();
+    const qint64 range = qint64(bar->maximum) - bar->minimum;
+    int thumb = range > 0 ? int(qint64(bar->pageStep) * length / (range + bar->pageStep)) : length;
+    thumb = std::clamp(thumb, std::min(minimumThumb, length), std::max(0, length));
+    const int start =
+        sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - thumb, bar->upsideDown);
+    auto along = [&](int from, int size) {
+        return horizontal ? QRect(groove.x() + from, groove.y(), size, groove.height())
+                          : QRect(groove.x(), groove.y() + from, groove.width(), size);
+    };
+    QRect r;
+    switch (sub) {
+    case SC_ScrollBarGroove: r = groove; break;
+    case SC_ScrollBarSlider: r = along(start, thumb); break;
+    case SC_ScrollBarSubPage: r = along(0, start); break;
+    case SC_ScrollBarAddPage: r = along(start + thumb, length - start - thumb); break;
+    default: return {}; // no arrows, no first and last buttons
+    }
+    return visualRect(bar->direction, groove, r);
+}
+
+QStyle::SubControl AuroraScrollBarStyle::hitTestComplexControl(ComplexControl control,
+                                                               const QStyleOptionComplex* option, const QPoint& pos,
+                                                               const QWidget* widget) const
+{
+    if (control != CC_ScrollBar)
+        return QProxyStyle::hitTestComplexControl(control, option, pos, widget);
+    for (SubControl sub : {SC_ScrollBarSlider, SC_ScrollBarSubPage, SC_ScrollBarAddPage}) {
+        if (subControlRect(control, option, sub, widget).contains(pos))
+            return sub;
+    }
+    return SC_None;
+}
+
+void AuroraScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
+                                              QPainter* painter, const QWidget* widget) const
+{
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control != CC_ScrollBar || !bar) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    if (bar->minimum == bar->maximum || !(bar->state & State_Enabled))
+        return;
+    const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
+    const bool active = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & (State_MouseOver | State_Sunken));
+    const bool horizontal = bar->orientation == Qt::Horizontal;
+    // Wider under the pointer, always 2 from the far edge.
+    const int width = active ? extent - 2 : thumbWidth;
+    const QRectF shape = horizontal ? QRectF(thumb.left() + 2, thumb.bottom() + 1 - 2 - width, thumb.width() - 4, width)
+                                    : QRectF(thumb.right() + 1 - 2 - width, thumb.top() + 2, width, thumb.height() - 4);
+    QColor ink = widget ? ThemeColor::color(LumvexTheme::Token::textPrimary, widget)
+                        : bar->palette.color(QPalette::WindowText);
+    ink.setAlphaF(float(active ? activeAlpha : restAlpha));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(ink);
+    painter->drawRoundedRect(shape, width / 2.0, width / 2.0);
+    painter->restore();
+}
+
+AuroraScrollBars::AuroraScrollBars(QObject* parent)
+    : QObject(parent)
+    , m_style(new AuroraScrollBarStyle)
+{
+    m_style->setParent(this);
+}
+
+AuroraScrollBars::~AuroraScrollBars()
+{
+    for (const QPointer<QScrollBar>& bar : std::as_const(m_bars)) {
+        if (bar && bar->style() == m_style)
+            bar->setStyle(nullptr);
+    }
+}
+
+void AuroraScrollBars::apply(QWidget* root)
+{
+    if (!root)
+        return;
+    QList<QScrollBar*> bars = root->findChildren<QScrollBar*>();
+    if (auto* self = qobject_cast<QScrollBar*>(root))
+        bars << self;
+    for (QScrollBar* bar : bars) {
+        if (bar->style() == m_style)
+            continue;
+        bar->setStyle(m_style);
+        bar->setAttribute(Qt::WA_Hover);
+        m_bars << bar;
+    }
+}
