@@ -19,7 +19,8 @@
 // region painted alone, the layout, the backdrop's rendering);
 // LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler;
 // LUMVEX_BENCH_PROFILE=scroll a loop of scroll sweeps in the theme named by
-// LUMVEX_BENCH_PROFILE_THEME (default clay).
+// LUMVEX_BENCH_PROFILE_THEME (default clay); =repaint a loop of its full
+// repaints.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
@@ -152,6 +153,13 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         // change of the window's frame.
         window->render(&frame);
         f.repaint.add(t, cpu);
+    }
+    if (qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("repaint")
+        && rawValue(LumvexTheme::activeKind()) == qEnvironmentVariable("LUMVEX_BENCH_PROFILE_THEME", QStringLiteral("clay"))) {
+        std::printf("repaint loop in process %lld\n", QCoreApplication::applicationPid());
+        std::fflush(stdout);
+        for (int i = 0; i < 3000; ++i)
+            window->render(&frame);
     }
     if (qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("scroll")) {
         // Only scrolls of the theme named by LUMVEX_BENCH_PROFILE_THEME, for a profiler.
@@ -324,7 +332,8 @@ int runOnce(int count)
     for (int i = 0; i < 20; ++i)
         selected << state.displayedImages().value(i * 3).path;
 
-    if (qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("scroll")) {
+    if (qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("scroll")
+        || qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("repaint")) {
         // Only the theme profiled: its first pass loads, the second scrolls.
         const QString only = qEnvironmentVariable("LUMVEX_BENCH_PROFILE_THEME", QStringLiteral("clay"));
         for (ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
