@@ -1,10 +1,10 @@
 // The Clay folder previews against a bare loop doing the same work, in the
 // same process: 60 subfolders of five large JPEGs (hard links to the
 // corpus picture of ../shared/tools/mkcorpus.sh), each run with its own
-// empty thumbnail disk cache. Times until all 60 previews are in, the
+// empty thumbnail disk cache, taking turns. Times until all 60 previews are in, the
 // lateness of a 1 ms main-thread timer throughout, and whether 1,000 tiles
 // requested and cancelled within the 300 ms wait list anything.
-//   bench_clay_previews [jpeg] [folders]   (defaults /tmp/corpus/jpeg24/img_000.jpg, 60)
+//   bench_clay_previews [jpeg] [folders] [rounds]   (defaults /tmp/corpus/jpeg24/img_000.jpg, 60, 2)
 #include "BenchSupport.h"
 
 #include "App/Theme/ClayFolderPreviews.h"
@@ -47,6 +47,7 @@ public:
         });
         m_timer.start();
     }
+    double max() const { return m_late.empty() ? 0 : *std::max_element(m_late.begin(), m_late.end()); }
     double p99() const
     {
         std::vector<double> v = m_late;
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const QString jpeg = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/corpus/jpeg24/img_000.jpg");
     const int folders = argc > 2 ? std::atoi(argv[2]) : 60;
+    const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 2);
     if (!QFileInfo::exists(jpeg)) {
         std::fprintf(stderr, "no %s: make it with ../shared/tools/mkcorpus.sh /tmp/corpus 1\n", qPrintable(jpeg));
         return 1;
@@ -111,31 +113,42 @@ int main(int argc, char** argv)
         return out;
     };
     warmPageCache({jpeg});
-    const QStringList bareTree = makeTree(QStringLiteral("bare"));
-    const QStringList clayTree = makeTree(QStringLiteral("clay"));
+    const QStringList cancelTree = makeTree(QStringLiteral("cancel"));
 
-    // The reference: two threads, each folder listed, sorted and its three newest thumbnailed.
-    double bareSeconds = 0;
-    {
-        ThumbnailCache cache(root.filePath(QStringLiteral("cache-bare")));
+    // The reference, two threads each listing, sorting and thumbnailing the
+    // three newest of a folder, and the previews take turns (reference,
+    // previews, previews, reference, …), each with its own tree and empty
+    // disk cache, so a change of the machine's load falls on both. The main
+    // thread turns its event loop throughout: the timer's lateness in the
+    // reference is what the machine alone costs.
+    struct Run {
+        double seconds = 0;
+        double lateP99 = 0;
+        double lateMax = 0;
+    };
+    int round = 0;
+    auto runBare = [&]() {
+        const QStringList tree = makeTree(QStringLiteral("bare%1").arg(++round));
+        ThumbnailCache cache(root.filePath(QStringLiteral("cache%1").arg(round)));
         QThreadPool pool;
         pool.setMaxThreadCount(ClayFolderPreviews::loadThreads);
         std::atomic_int done{0};
+        Lateness meter;
         QElapsedTimer t;
         t.start();
-        for (const QString& f : bareTree)
+        for (const QString& f : tree)
             pool.start([&, f] {
                 bareLoad(f, cache);
                 done.fetch_add(1);
             });
+        waitUntil([&] { return done.load() == folders; });
+        Run run{t.nsecsElapsed() / 1e9, meter.p99(), meter.max()};
         pool.waitForDone();
-        bareSeconds = t.nsecsElapsed() / 1e9;
-    }
-
-    double claySeconds = 0;
-    double lateness = 0;
-    {
-        ThumbnailCache cache(root.filePath(QStringLiteral("cache-clay")));
+        return run;
+    };
+    auto runClay = [&]() {
+        const QStringList tree = makeTree(QStringLiteral("clay%1").arg(++round));
+        ThumbnailCache cache(root.filePath(QStringLiteral("cache%1").arg(round)));
         ClayFolderPreviews::Hooks hooks;
         hooks.thumbnail = [&cache](const QString& path, double at, int px, const CancellationToken& token) {
             return cache.thumbnailFor(path, at, px, token);
@@ -146,13 +159,30 @@ int main(int argc, char** argv)
         int answered = 0;
         QElapsedTimer t;
         t.start();
-        for (const QString& f : clayTree)
+        for (const QString& f : tree)
             previews.request(f, [&](const ClayFolderPreviews::Preview&) { ++answered; });
         if (!waitUntil([&] { return answered == folders; }))
             std::fprintf(stderr, "only %d of %d previews came\n", answered, folders);
-        claySeconds = t.nsecsElapsed() / 1e9;
-        lateness = meter.p99();
+        return Run{t.nsecsElapsed() / 1e9, meter.p99(), meter.max()};
+    };
+    std::vector<Run> bare, clay;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            bare.push_back(runBare());
+            clay.push_back(runClay());
+        } else {
+            clay.push_back(runClay());
+            bare.push_back(runBare());
+        }
     }
+    auto total = [](const std::vector<Run>& runs, double Run::*field) {
+        double sum = 0;
+        for (const Run& r : runs)
+            sum += r.*field;
+        return sum / double(runs.size());
+    };
+    const double bareSeconds = total(bare, &Run::seconds);
+    const double claySeconds = total(clay, &Run::seconds);
 
     // A thousand cells scrolled past within the wait.
     int listed = 0;
@@ -164,7 +194,7 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         for (int i = 0; i < 1000; ++i) {
-            const QString f = clayTree.value(i % folders) + QStringLiteral("/../x%1").arg(i);
+            const QString f = cancelTree.value(i % folders) + QStringLiteral("/../x%1").arg(i);
             previews.cancel(previews.request(f, [](const ClayFolderPreviews::Preview&) {}), f);
         }
         requestMs = t.nsecsElapsed() / 1e6;
@@ -175,10 +205,17 @@ int main(int argc, char** argv)
         listed = previews.listings();
     }
 
-    std::printf("%d folders of 5 × %s:\n", folders, qPrintable(QFileInfo(jpeg).fileName()));
+    std::printf("%d folders of 5 × %s, %d rounds of each:\n", folders, qPrintable(QFileInfo(jpeg).fileName()), rounds);
+    for (int i = 0; i < rounds; ++i)
+        std::printf("  round %d: bare %.2f s, previews %.2f s (%.2f×); timer lateness p99 bare %.2f ms, previews "
+                    "%.2f ms; worst bare %.1f ms, previews %.1f ms\n",
+                    i + 1, bare[size_t(i)].seconds, clay[size_t(i)].seconds,
+                    clay[size_t(i)].seconds / bare[size_t(i)].seconds, bare[size_t(i)].lateP99, clay[size_t(i)].lateP99,
+                    bare[size_t(i)].lateMax, clay[size_t(i)].lateMax);
     std::printf("  bare 2-thread loop %.2f s; Clay previews %.2f s (%.2f×; aim ≤ 1.1× + 0.3 s = %.2f s)\n", bareSeconds,
                 claySeconds, claySeconds / bareSeconds, 1.1 * bareSeconds + 0.3);
-    std::printf("  1 ms timer lateness p99 %.2f ms (aim ≤ 8 ms)\n", lateness);
+    std::printf("  1 ms timer lateness p99 %.2f ms during the previews (aim ≤ 8 ms), %.2f ms during the bare loop\n",
+                total(clay, &Run::lateP99), total(bare, &Run::lateP99));
     std::printf("  1,000 requests and cancels in %.1f ms: %d listed (aim 0)\n", requestMs, listed);
     return 0;
 }

@@ -17,7 +17,10 @@
 //   bench_themes [count]   (default 100000)
 // LUMVEX_BENCH_PARTS=1 adds where a full paint and a resize step go (each
 // region painted alone, the layout, the backdrop's rendering);
-// LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler.
+// LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler;
+// LUMVEX_BENCH_PROFILE=scroll a loop of scroll sweeps in the theme named by
+// LUMVEX_BENCH_PROFILE_THEME (default clay); =repaint a loop of its full
+// repaints.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
@@ -151,7 +154,33 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         window->render(&frame);
         f.repaint.add(t, cpu);
     }
-    if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PROFILE") && LumvexTheme::activeKind() != ThemeKind::classic) {
+    if (qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("repaint")
+        && rawValue(LumvexTheme::activeKind()) == qEnvironmentVariable("LUMVEX_BENCH_PROFILE_THEME", QStringLiteral("clay"))) {
+        std::printf("repaint loop in process %lld\n", QCoreApplication::applicationPid());
+        std::fflush(stdout);
+        for (int i = 0; i < 3000; ++i)
+            window->render(&frame);
+    }
+    if (qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("scroll")) {
+        // Only scrolls of the theme named by LUMVEX_BENCH_PROFILE_THEME, for a profiler.
+        const QString only = qEnvironmentVariable("LUMVEX_BENCH_PROFILE_THEME", QStringLiteral("clay"));
+        auto* browser = window->findChild<BrowserCoreView*>();
+        ThumbnailGridView* grid = browser ? browser->gridView() : nullptr;
+        if (grid && rawValue(LumvexTheme::activeKind()) == only) {
+            std::printf("scroll loop in process %lld\n", QCoreApplication::applicationPid());
+            std::fflush(stdout);
+            QScrollBar* bar = grid->verticalScrollBar();
+            const int step = int(4 * (state.thumbnailItemWidth() + 40));
+            for (int round = 0; round < 30; ++round) {
+                bar->setValue(0);
+                QApplication::processEvents();
+                for (int i = 0; i < 400 && bar->value() < bar->maximum(); ++i) {
+                    bar->setValue(bar->value() + step);
+                    QApplication::processEvents();
+                }
+            }
+        }
+    } else if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PROFILE") && LumvexTheme::activeKind() != ThemeKind::classic) {
         // Only resizes, for a profiler.
         for (int i = 0; i < 600; ++i) {
             window->resize(1200 + (i % 100) * 4, 1000);
@@ -303,6 +332,20 @@ int runOnce(int count)
     for (int i = 0; i < 20; ++i)
         selected << state.displayedImages().value(i * 3).path;
 
+    if (qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("scroll")
+        || qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("repaint")) {
+        // Only the theme profiled: its first pass loads, the second scrolls.
+        const QString only = qEnvironmentVariable("LUMVEX_BENCH_PROFILE_THEME", QStringLiteral("clay"));
+        for (ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+            if (rawValue(kind) == only) {
+                switchTo(window, stores.settings, kind);
+                measure(window, state, selected);
+                measure(window, state, selected);
+            }
+        }
+        lumvex.quit();
+        return 0;
+    }
     // A first pass fills the thumbnail memory for both.
     switchTo(window, stores.settings, ThemeKind::classic);
     measure(window, state, selected);

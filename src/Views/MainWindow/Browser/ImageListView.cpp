@@ -2,6 +2,7 @@
 
 #include "App/Browser/DetailsColumnWidths.h"
 #include "App/Browser/DetailsRows.h"
+#include "App/Theme/ClayPalette.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/FolderIcon.h"
@@ -21,6 +22,8 @@
 #include <QSettings>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kPlainRowHeight = 40;
@@ -265,9 +268,27 @@ void ImageListView::themeChanged()
 
 void ImageListView::updateBackground()
 {
-    // The scroll area's own background only under Classic; the other themes
-    // show their panels through it.
-    const bool classic = LumvexTheme::activeKind() == ThemeKind::classic;
-    m_table->viewport()->setAutoFillBackground(classic);
+    // The scroll area's own background under Classic; Clay's rows lie on the
+    // content column's opaque ground, their stripes the standard palette's
+    // step off it; the other themes show their panels through.
+    const ThemeKind kind = LumvexTheme::activeKind();
+    const bool classic = kind == ThemeKind::classic;
+    if (kind == ThemeKind::clay) {
+        const QPalette window = palette();
+        const QColor ground = ClayPalette::base(LumvexTheme::isDark(window));
+        const QColor base = window.color(QPalette::Base);
+        const QColor alternate = window.color(QPalette::AlternateBase);
+        const auto step = [](int channel, int from, int to) { return std::clamp(channel + to - from, 0, 255); };
+        QPalette rows; // only these two roles: the rest follow the window
+        rows.setColor(QPalette::Base, ground);
+        rows.setColor(QPalette::AlternateBase,
+                      QColor(step(ground.red(), base.red(), alternate.red()),
+                             step(ground.green(), base.green(), alternate.green()),
+                             step(ground.blue(), base.blue(), alternate.blue())));
+        m_table->setPalette(rows);
+    } else {
+        m_table->setPalette(QPalette());
+    }
+    m_table->viewport()->setAutoFillBackground(classic || kind == ThemeKind::clay);
     m_table->setAutoFillBackground(classic);
 }

@@ -81,6 +81,40 @@ QPixmap cellShadow(const QSizeF& size, double cornerRadius, const ThumbnailCellL
     return pixmap;
 }
 
+// Draws `pixmap` with its top left at `at` (its own pixel ratio maps it to
+// the device) except `hole` (logical, from `at`), which an opaque plate
+// covers next: blending the shadow under it would be thrown away.
+void drawAroundInBands(QPainter& painter, QPoint at, const QPixmap& pixmap, const QRect& hole)
+{
+    const qreal dpr = pixmap.devicePixelRatio();
+    const QRect all(0, 0, pixmap.width(), pixmap.height());
+    // In device pixels, only those the hole covers wholly.
+    const QRect gap = QRect(QPoint(int(std::ceil(hole.left() * dpr)), int(std::ceil(hole.top() * dpr))),
+                            QPoint(int(std::floor((hole.right() + 1) * dpr)) - 1,
+                                   int(std::floor((hole.bottom() + 1) * dpr)) - 1))
+                      & all;
+    if (gap.isEmpty()) {
+        drawInBands(painter, at, pixmap);
+        return;
+    }
+    const QRect parts[] = {
+        QRect(0, 0, all.width(), gap.top()),
+        QRect(0, gap.bottom() + 1, all.width(), all.height() - gap.bottom() - 1),
+        QRect(0, gap.top(), gap.left(), gap.height()),
+        QRect(gap.right() + 1, gap.top(), all.width() - gap.right() - 1, gap.height()),
+    };
+    for (const QRect& part : parts) {
+        if (part.isEmpty())
+            continue;
+        for (int y = part.top(); y <= part.bottom(); y += BandedPainting::bandRows) {
+            const QRect source(part.left(), y, part.width(), std::min(BandedPainting::bandRows, part.bottom() + 1 - y));
+            painter.drawPixmap(QRectF(at.x() + source.left() / dpr, at.y() + source.top() / dpr, source.width() / dpr,
+                                      source.height() / dpr),
+                               pixmap, source);
+        }
+    }
+}
+
 } // namespace
 
 QString ThumbnailGridView::elidedName(const QString& name) const
@@ -349,8 +383,19 @@ void ThumbnailGridView::paintFileShapes(QPainter& painter, const QRectF& frame, 
     const QRectF square = thumbnailSquare(frame);
     if (look.shadow) {
         const int reach = ThumbnailGridPainting::overdraw(look);
-        drawInBands(painter, (frame.topLeft() - QPointF(reach, reach)).toPoint(),
-                    cellShadow(frame.size(), look.cornerRadius, *look.shadow, devicePixelRatioF(), reach));
+        const QPoint at = (frame.topLeft() - QPointF(reach, reach)).toPoint();
+        const QPixmap shadow = cellShadow(frame.size(), look.cornerRadius, *look.shadow, devicePixelRatioF(), reach);
+        if (look.background.alpha() == 255 && !look.plate && !look.card) {
+            // The opaque plate hides the shadow but for its rim: away from
+            // its rounded corners and its antialiased edge.
+            const int corner = int(std::ceil(look.cornerRadius)) + 1;
+            const QPoint plateAt = frame.topLeft().toPoint() - at;
+            drawAroundInBands(painter, at, shadow,
+                              QRect(plateAt.x() + 1, plateAt.y() + corner, int(frame.width()) - 2,
+                                    int(frame.height()) - 2 * corner));
+        } else {
+            drawInBands(painter, at, shadow);
+        }
     }
     // Pop: a plate and a card under the tile, the tag over it.
     if (look.plate)

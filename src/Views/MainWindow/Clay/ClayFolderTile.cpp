@@ -2,6 +2,7 @@
 
 #include "App/Theme/ClayFolderTileGeometry.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/ShadowCache.h"
 
 #include <QApplication>
@@ -208,7 +209,7 @@ void ClayFolderTile::paint(QPainter& painter, const QRectF& square, bool isDark)
     }
     const int pad = padFor(std::min(size.width(), size.height()));
     // At whole pixels: a fractional position would resample the tile.
-    painter.drawPixmap((square.topLeft() - QPointF(pad, pad)).toPoint(), m_drawn);
+    BandedPainting::drawInBands(painter, (square.topLeft() - QPointF(pad, pad)).toPoint(), m_drawn);
 }
 
 void ClayFolderTile::paintTile(QPainter& painter, const QRectF& square, bool isDark, const QString& name,

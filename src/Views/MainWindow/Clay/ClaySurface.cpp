@@ -30,10 +30,31 @@ qreal effectiveRadius(const QRectF& rect, qreal radius)
     return std::min(radius, std::min(rect.width(), rect.height()) / 2);
 }
 
-// A crescent along one inside edge: the shape less itself moved by `dy`.
-void paintRim(QPainter& painter, const QPainterPath& shape, qreal dy, const QColor& color)
+struct RimKey {
+    qreal w, h, radius, dy;
+    bool operator==(const RimKey&) const = default;
+};
+
+size_t qHash(const RimKey& k, size_t seed = 0)
 {
-    painter.fillPath(shape.subtracted(shape.translated(0, dy)), color);
+    return qHashMulti(seed, k.w, k.h, k.radius, k.dy);
+}
+
+// A crescent along one inside edge of a face of `size` at the origin: the
+// shape less itself moved by `dy`. Subtracting paths costs more than filling
+// them, and a window holds few sizes.
+const QPainterPath& rim(const QSizeF& size, qreal radius, qreal dy)
+{
+    static QHash<RimKey, QPainterPath> cache;
+    const RimKey key{size.width(), size.height(), radius, dy};
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() > 256)
+            cache.clear();
+        const QPainterPath shape = rounded(QRectF(QPointF(), size), radius);
+        it = cache.insert(key, shape.subtracted(shape.translated(0, dy)));
+    }
+    return *it;
 }
 
 struct WellKey {
@@ -95,10 +116,10 @@ void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const
     painter.setRenderHint(QPainter::Antialiasing);
     if (shadow)
         paintClayDrop(painter, rect, radius, lifted, isDark);
-    const QPainterPath shape = rounded(rect, radius);
-    painter.fillPath(shape, fill);
-    paintRim(painter, shape, 1.5, ClayPalette::highlight(isDark));
-    paintRim(painter, shape, -2.5, ClayPalette::lowEdge(isDark));
+    painter.fillPath(rounded(rect, radius), fill);
+    painter.translate(rect.topLeft());
+    painter.fillPath(rim(rect.size(), radius, 1.5), ClayPalette::highlight(isDark));
+    painter.fillPath(rim(rect.size(), radius, -2.5), ClayPalette::lowEdge(isDark));
     painter.restore();
 }
 

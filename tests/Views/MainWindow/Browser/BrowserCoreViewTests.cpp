@@ -2,7 +2,11 @@
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
 #include "App/AppNotifications.h"
+#include "App/Theme/ClayPalette.h"
 #include "App/Theme/LumvexTheme.h"
+#include "Views/Common/Appearance.h"
+
+#include <algorithm>
 
 #include <QFile>
 #include <QLabel>
@@ -110,6 +114,56 @@ TEST_F(ListFixture, ListBackgroundOnlyUnderClassic)
     LumvexTheme::setActiveKind(ThemeKind::classic);
     Q_EMIT AppNotifications::instance().themeDidChange();
     EXPECT_TRUE(table()->viewport()->autoFillBackground());
+}
+
+// Under Clay the rows lie on the content column's ground, light and dark,
+// their stripes the window palette's step off it; Classic keeps the window's
+// own colours after a round trip.
+TEST_F(ListFixture, ClayRowsTakeTheContentGround)
+{
+    QStringList names;
+    for (int i = 0; i < 6; ++i)
+        names << QStringLiteral("f%1.jpg").arg(i);
+    const QString folder = makeFolder(QStringLiteral("f"), names);
+    const QPalette original = QApplication::palette();
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    open(folder, AppState::ViewMode::Details);
+    const QColor classicBase = table()->palette().color(QPalette::Base);
+    const QColor classicAlternate = table()->palette().color(QPalette::AlternateBase);
+
+    // The colour shown at the right end of a row, past every text.
+    const auto shownAt = [&](int row) {
+        table()->resize(600, 300);
+        const QImage image = table()->viewport()->grab().toImage();
+        const QRect r = table()->visualRect(rows()->index(row, 0));
+        return QColor(image.pixel(table()->viewport()->width() - 3, r.center().y()));
+    };
+    const auto stepped = [](const QColor& ground, const QPalette& window) {
+        const QColor b = window.color(QPalette::Base), a = window.color(QPalette::AlternateBase);
+        return QColor(std::clamp(ground.red() + a.red() - b.red(), 0, 255),
+                      std::clamp(ground.green() + a.green() - b.green(), 0, 255),
+                      std::clamp(ground.blue() + a.blue() - b.blue(), 0, 255));
+    };
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QPalette window = dark ? Appearance::darkPalette() : Appearance::lightPalette();
+        QApplication::setPalette(window);
+        LumvexTheme::setActiveKind(ThemeKind::clay);
+        Q_EMIT AppNotifications::instance().themeDidChange();
+        QCoreApplication::processEvents();
+        const QColor ground = ClayPalette::base(dark);
+        EXPECT_TRUE(table()->viewport()->autoFillBackground());
+        EXPECT_EQ(table()->palette().color(QPalette::Base), ground);
+        EXPECT_EQ(shownAt(0), ground);
+        EXPECT_EQ(shownAt(1), stepped(ground, window));
+        EXPECT_NE(shownAt(1), ground);
+    }
+    QApplication::setPalette(original);
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    Q_EMIT AppNotifications::instance().themeDidChange();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table()->palette().color(QPalette::Base), classicBase);
+    EXPECT_EQ(table()->palette().color(QPalette::AlternateBase), classicAlternate);
 }
 
 // An album without present items shows its message with a button for the
