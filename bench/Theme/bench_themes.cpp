@@ -17,7 +17,8 @@
 //   bench_themes [count]   (default 100000)
 // LUMVEX_BENCH_PARTS=1 adds where a full paint and a resize step go (each
 // region painted alone, the layout, the backdrop's rendering);
-// LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler.
+// LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler;
+// LUMVEX_BENCH_ONLY=pop leaves out Aurora and Clay.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
@@ -303,16 +304,21 @@ int runOnce(int count)
     for (int i = 0; i < 20; ++i)
         selected << state.displayedImages().value(i * 3).path;
 
-    // A first pass fills the thumbnail memory for both.
-    switchTo(window, stores.settings, ThemeKind::classic);
-    measure(window, state, selected);
-    const Figures classic = measure(window, state, selected);
-    switchTo(window, stores.settings, ThemeKind::aurora);
-    const Figures aurora = measure(window, state, selected);
-    // A first pass loads the folder previews.
-    switchTo(window, stores.settings, ThemeKind::clay);
-    measure(window, state, selected);
-    const Figures clay = measure(window, state, selected);
+    // LUMVEX_BENCH_ONLY=pop measures only Pop against Classic.
+    const bool onlyPop = qEnvironmentVariable("LUMVEX_BENCH_ONLY") == QLatin1String("pop");
+    Figures classic, aurora, clay;
+    if (!onlyPop) {
+        // A first pass fills the thumbnail memory for both.
+        switchTo(window, stores.settings, ThemeKind::classic);
+        measure(window, state, selected);
+        classic = measure(window, state, selected);
+        switchTo(window, stores.settings, ThemeKind::aurora);
+        aurora = measure(window, state, selected);
+        // A first pass loads the folder previews.
+        switchTo(window, stores.settings, ThemeKind::clay);
+        measure(window, state, selected);
+        clay = measure(window, state, selected);
+    }
 
     // Pop against Classic: 100 files selected (a tag on each), the folder
     // cards above them and a 200-row sidebar; then everything selected.
@@ -320,6 +326,8 @@ int runOnce(int count)
     for (int i = 0; i < 100; ++i)
         hundred << state.displayedImages().value(i).path;
     switchTo(window, stores.settings, ThemeKind::classic);
+    if (onlyPop)
+        measure(window, state, hundred); // fills the thumbnail memory
     const Figures classicCards = measure(window, state, hundred);
     switchTo(window, stores.settings, ThemeKind::pop);
     measure(window, state, hundred);
@@ -341,11 +349,13 @@ int runOnce(int count)
     state.setSelection({});
 
     std::printf("ratio %.0f, %d files, 1600 × 1000:\n", window->devicePixelRatioF(), count);
-    report("classic", classic, classic);
-    report("aurora", aurora, classic);
-    report("clay", clay, classic);
-    std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic "
-                "(Clay ≤ 1.2×)\n");
+    if (!onlyPop) {
+        report("classic", classic, classic);
+        report("aurora", aurora, classic);
+        report("clay", clay, classic);
+        std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic "
+                    "(Clay ≤ 1.2×)\n");
+    }
     std::printf("  with 100 selected, %d folder cards and %d sidebar rows:\n", kFolders, kPinned);
     report("classic", classicCards, classicCards);
     report("pop", pop, classicCards);

@@ -3,6 +3,7 @@
 #include "App/Theme/PopPalette.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Pop/PopCellStyle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 
 #include <QAbstractButton>
@@ -310,4 +311,34 @@ TEST_F(PopFixture, SwitchingKeepsSelectionAndScroll)
         EXPECT_LE(firstVisible(), first) << rawValue(kind).toStdString();
         EXPECT_LT(first, firstVisible() + grid->layout().columns()) << rawValue(kind).toStdString();
     }
+}
+
+// Every file tile of a look paints from one kept image, whatever its column:
+// selecting all and scrolling through draws no image after the first screen.
+TEST_F(PopFixture, TilesOfOneLookShareTheirImages)
+{
+    QStringList files;
+    for (int i = 0; i < 120; ++i)
+        files << QStringLiteral("f%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString folder = makeFolder(QStringLiteral("many"), files);
+    MainWindow* window = startPop();
+    open(folder, 120);
+    AppState& state = *app->state();
+    auto* browser = qobject_cast<BrowserCoreView*>(window->content()->panes().browser.data());
+    ASSERT_TRUE(browser);
+    ThumbnailGridView* grid = browser->gridView();
+    QSet<QString> all;
+    for (const ImageRecord& r : state.displayedImages())
+        all.insert(r.path);
+    state.setSelection(all);
+    settle();
+    grid->viewport()->grab();
+    const int drawn = PopCellStyle::cellImagesDrawn();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + grid->viewport()->height() / 2);
+        grid->viewport()->grab();
+    }
+    EXPECT_EQ(PopCellStyle::cellImagesDrawn(), drawn);
 }
