@@ -21,6 +21,7 @@
 // LUMVEX_BENCH_PROFILE=scroll a loop of scroll sweeps in the theme named by
 // LUMVEX_BENCH_PROFILE_THEME (default clay); =repaint a loop of its full
 // repaints.
+// LUMVEX_BENCH_ONLY=pop leaves out Aurora and Clay.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
@@ -346,16 +347,21 @@ int runOnce(int count)
         lumvex.quit();
         return 0;
     }
-    // A first pass fills the thumbnail memory for both.
-    switchTo(window, stores.settings, ThemeKind::classic);
-    measure(window, state, selected);
-    const Figures classic = measure(window, state, selected);
-    switchTo(window, stores.settings, ThemeKind::aurora);
-    const Figures aurora = measure(window, state, selected);
-    // A first pass loads the folder previews.
-    switchTo(window, stores.settings, ThemeKind::clay);
-    measure(window, state, selected);
-    const Figures clay = measure(window, state, selected);
+    // LUMVEX_BENCH_ONLY=pop measures only Pop against Classic.
+    const bool onlyPop = qEnvironmentVariable("LUMVEX_BENCH_ONLY") == QLatin1String("pop");
+    Figures classic, aurora, clay;
+    if (!onlyPop) {
+        // A first pass fills the thumbnail memory for both.
+        switchTo(window, stores.settings, ThemeKind::classic);
+        measure(window, state, selected);
+        classic = measure(window, state, selected);
+        switchTo(window, stores.settings, ThemeKind::aurora);
+        aurora = measure(window, state, selected);
+        // A first pass loads the folder previews.
+        switchTo(window, stores.settings, ThemeKind::clay);
+        measure(window, state, selected);
+        clay = measure(window, state, selected);
+    }
 
     // Pop against Classic: 100 files selected (a tag on each), the folder
     // cards above them and a 200-row sidebar; then everything selected.
@@ -363,6 +369,8 @@ int runOnce(int count)
     for (int i = 0; i < 100; ++i)
         hundred << state.displayedImages().value(i).path;
     switchTo(window, stores.settings, ThemeKind::classic);
+    if (onlyPop)
+        measure(window, state, hundred); // fills the thumbnail memory
     const Figures classicCards = measure(window, state, hundred);
     switchTo(window, stores.settings, ThemeKind::pop);
     measure(window, state, hundred);
@@ -384,11 +392,13 @@ int runOnce(int count)
     state.setSelection({});
 
     std::printf("ratio %.0f, %d files, 1600 × 1000:\n", window->devicePixelRatioF(), count);
-    report("classic", classic, classic);
-    report("aurora", aurora, classic);
-    report("clay", clay, classic);
-    std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic "
-                "(Clay ≤ 1.2×)\n");
+    if (!onlyPop) {
+        report("classic", classic, classic);
+        report("aurora", aurora, classic);
+        report("clay", clay, classic);
+        std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic "
+                    "(Clay ≤ 1.2×)\n");
+    }
     std::printf("  with 100 selected, %d folder cards and %d sidebar rows:\n", kFolders, kPinned);
     report("classic", classicCards, classicCards);
     report("pop", pop, classicCards);

@@ -1,8 +1,10 @@
 #include "Views/Compare/CompareView.h"
 
+#include "App/AppNotifications.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/Appearance.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -86,6 +88,7 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& sym
     button->setAutoRaise(true);
     if (!symbol.isEmpty() && Symbols::exists(symbol)) {
         button->setIcon(Symbols::icon(symbol));
+        button->setProperty("symbol", symbol);
     } else {
         button->setText(text);
     }
@@ -165,6 +168,7 @@ CompareView::CompareView(AppState& state, ViewerImageLoader* sharedImages, QWidg
     auto* zoomIn = toolButton(this, QString(), QStringLiteral("plus.magnifyingglass"), Localization::text("放大（+）"));
     auto* exit = toolButton(this, Localization::text("退出对比（ESC）"), QString(), QString());
     exit->setAutoRaise(false);
+    m_symbolButtons = {zoomOut, zoomIn};
     for (QToolButton* b : {zoomOut, fit, actual, zoomIn})
         toolbar->addWidget(b);
     toolbar->addStretch(1);
@@ -178,6 +182,10 @@ CompareView::CompareView(AppState& state, ViewerImageLoader* sharedImages, QWidg
     connect(exit, &QToolButton::clicked, this, [this] { m_state.setCompareImages(std::nullopt); });
 
     connect(&m_state, &AppState::compareImagesChanged, this, &CompareView::follow);
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &CompareView::applyGround);
+    m_groundParent = parentWidget();
+    if (m_groundParent)
+        m_groundParent->installEventFilter(this);
     follow();
 }
 
@@ -260,6 +268,81 @@ void CompareView::load(Side side, const ImageRecord& record)
     });
 }
 
+void CompareView::setThemeGround(ThemeKind kind, Ground ground)
+{
+    m_groundKind = kind;
+    m_ground = std::move(ground);
+    applyGround();
+}
+
+void CompareView::applyGround()
+{
+    if (m_applyingGround)
+        return;
+    m_applyingGround = true;
+    if (!m_ground || LumvexTheme::activeKind() != m_groundKind) {
+        if (testAttribute(Qt::WA_SetPalette))
+            setPalette(QPalette());
+    } else {
+        // Light or dark as the window around it, not as the ground it paints.
+        const QPalette outer = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+        const QColor ground = m_ground(LumvexTheme::isDark(outer));
+        QPalette own = Appearance::paletteFor(ground.lightness() < 128, outer);
+        own.setColor(QPalette::Window, ground);
+        if (!testAttribute(Qt::WA_SetPalette) || own != palette())
+            setPalette(own);
+    }
+    tintSymbols();
+    m_applyingGround = false;
+}
+
+void CompareView::tintSymbols()
+{
+    const bool own = testAttribute(Qt::WA_SetPalette);
+    for (QToolButton* button : m_symbolButtons) {
+        if (!button)
+            continue;
+        const QString name = button->property("symbol").toString();
+        if (!own || !Symbols::exists(name)) {
+            if (Symbols::exists(name))
+                button->setIcon(Symbols::icon(name));
+            continue;
+        }
+        // The symbols take the application's colours; on a ground of its
+        // own they take this view's, drawn here for the common ratios.
+        const QIcon drawing = Symbols::icon(name);
+        QIcon icon;
+        for (const qreal dpr : {1.0, 2.0, devicePixelRatioF()}) {
+            for (const auto& [mode, group] : {std::pair{QIcon::Normal, QPalette::Active},
+                                               std::pair{QIcon::Disabled, QPalette::Disabled}}) {
+                QPixmap pixmap = drawing.pixmap(button->iconSize(), dpr);
+                QPainter painter(&pixmap);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                painter.fillRect(QRect(QPoint(), pixmap.deviceIndependentSize().toSize()),
+                                 palette().color(group, QPalette::ButtonText));
+                painter.end();
+                icon.addPixmap(pixmap, mode);
+            }
+        }
+        button->setIcon(icon);
+    }
+}
+
+void CompareView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ParentChange)
+        return;
+    // A palette of its own no longer follows the window's, so the view
+    // watches the palette of what holds it.
+    if (m_groundParent)
+        m_groundParent->removeEventFilter(this);
+    m_groundParent = parentWidget();
+    if (m_groundParent)
+        m_groundParent->installEventFilter(this);
+    applyGround();
+}
+
 void CompareView::mirror(Side from)
 {
     CompareCanvasView* source = m_canvases[int(from)];
@@ -288,6 +371,8 @@ void CompareView::hideEvent(QHideEvent* event)
 bool CompareView::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::PaletteChange && watched == m_groundParent)
+        applyGround();
     if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

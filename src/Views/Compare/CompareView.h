@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/State/AppState.h"
+#include "App/Theme/ThemeKind.h"
 #include "App/Viewer/ZoomAction.h"
 #include "Views/MainWindow/Shell/ShellPanes.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CompareCanvasView;
@@ -39,9 +41,18 @@ public:
     // Both decodes have answered (for tests and the renderer).
     bool isLoaded() const;
 
+    // A theme that shows the comparison on a ground of its own (a dark stage,
+    // say) names it here. While `kind` is the active theme the view takes
+    // that ground, for the light or dark look around it, and the palette of
+    // the ground's lightness, so a dark ground gets light text and controls;
+    // under any other theme it keeps the window's ground.
+    using Ground = std::function<QColor(bool isDark)>;
+    void setThemeGround(ThemeKind kind, Ground ground);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -49,6 +60,8 @@ private:
     void follow();
     void load(Side side, const ImageRecord& record);
     void mirror(Side from);
+    void applyGround();
+    void tintSymbols();
 
     AppState& m_state;
     QPointer<ViewerImageLoader> m_shared;
@@ -56,5 +69,10 @@ private:
     std::array<std::unique_ptr<Lane>, 2> m_lanes;
     std::array<CompareCanvasView*, 2> m_canvases{};
     std::array<QWidget*, 2> m_names{};
+    std::array<QToolButton*, 2> m_symbolButtons{};
     bool m_filterInstalled = false;
+    ThemeKind m_groundKind = ThemeKind::classic;
+    Ground m_ground;
+    QPointer<QWidget> m_groundParent;
+    bool m_applyingGround = false;
 };

@@ -341,22 +341,18 @@ void ThumbnailGridView::paintPopFolder(QPainter& painter, int index, const QRect
     const QString fullName = cell ? cell->name : DisplayName::oneLine(DisplayName::of(folder));
     const FolderCellLook::PopLook look = FolderCellLook::popLook(
         fullName, m_selection.contains(index), m_dropMark == index, m_hovered == index, dark, palette());
-    PopCellStyle::paintPlate(painter, frame, look.plate);
-    PopCellStyle::paintCard(painter, frame, look.card);
-
-    const QRectF square = thumbnailSquare(frame);
+    const QRectF square = thumbnailSquare(frame).translated(-frame.topLeft());
     const double iconSide = square.width() * 0.72;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    FolderIcon::draw(painter,
-                     QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide, iconSide),
-                     m_inputs.folderStyle, dark);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QRectF icon(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide, iconSide);
+    PopCellStyle::drawBase(painter, frame,
+                           {frame.size(), look.plate, look.card, {}, {}, 0, devicePixelRatioF(),
+                            PopCellStyle::Base::Icon{icon, m_inputs.folderStyle, dark}});
     const double size = ThumbnailCellLook().nameSize;
     painter.setFont(nameFont(size, look.labelWeight));
     painter.setPen(look.label);
     drawName(painter, nameRect(frame, size), cell ? cell->name : elidedName(fullName), cell);
     if (look.tag)
-        PopCellStyle::paintTag(painter, frame, *look.tag, devicePixelRatioF());
+        PopCellStyle::drawTurnedTag(painter, frame, *look.tag, devicePixelRatioF());
 }
 
 void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
@@ -374,7 +370,7 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     const QString name = cell ? cell->name : elidedName(record ? record->filename : QString());
     drawName(painter, nameRect(frame, look.nameSize), name, cell);
     if (look.tag)
-        PopCellStyle::paintTag(painter, frame, *look.tag, devicePixelRatioF());
+        PopCellStyle::drawTurnedTag(painter, frame, *look.tag, devicePixelRatioF());
 }
 
 void ThumbnailGridView::paintFileShapes(QPainter& painter, const QRectF& frame, const Cell* cell,
@@ -397,15 +393,17 @@ void ThumbnailGridView::paintFileShapes(QPainter& painter, const QRectF& frame, 
             drawInBands(painter, at, shadow);
         }
     }
-    // Pop: a plate and a card under the tile, the tag over it.
-    if (look.plate)
-        PopCellStyle::paintPlate(painter, frame, *look.plate);
-    if (look.card)
-        PopCellStyle::paintCard(painter, frame, *look.card);
-    // Whole pixels: a fractional position would resample every blit.
-    drawInBands(painter, frame.topLeft().toPoint(),
-                plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
-                      square.translated(-frame.topLeft()), look.thumbnailBackground, look.thumbnailRadius));
+    if (look.plate && look.card) {
+        // Pop: plate, card and the square under the thumbnail in one image; the tag comes last.
+        PopCellStyle::drawBase(painter, frame,
+                               {frame.size(), *look.plate, *look.card, square.translated(-frame.topLeft()),
+                                look.thumbnailBackground, look.thumbnailRadius, devicePixelRatioF()});
+    } else {
+        // Whole pixels: a fractional position would resample every blit.
+        drawInBands(painter, frame.topLeft().toPoint(),
+                    plate(frame.size(), look.background, look.borderColor, look.borderWidth, look.cornerRadius,
+                          square.translated(-frame.topLeft()), look.thumbnailBackground, look.thumbnailRadius));
+    }
     const CellImage shown = cell ? cell->image : CellImage::Placeholder;
     if (shown == CellImage::Thumbnail) {
         const QSizeF size = QSizeF(cell->thumbnail.size()) / cell->thumbnail.devicePixelRatio();

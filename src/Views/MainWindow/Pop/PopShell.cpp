@@ -5,6 +5,7 @@
 #include "App/State/AppState.h"
 #include "App/Theme/PopPalette.h"
 #include "Views/Common/WindowChrome.h"
+#include "Views/Compare/CompareView.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Pop/PopContentHeader.h"
 #include "Views/MainWindow/Pop/PopInfoPanel.h"
@@ -115,6 +116,9 @@ void PopShell::adopt(const BuiltPanes& panes)
         sidebar->setStyle(SidebarStyle::pop);
     if (auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data()))
         browser->setBottomInset(0);
+    // The comparison on the stage, as the viewer.
+    if (auto* compare = qobject_cast<CompareView*>(panes.compare.data()))
+        compare->setThemeGround(ThemeKind::pop, &PopPalette::stage);
     m_band->setSidebar(panes.sidebar);
     for (QWidget* pane : {panes.browser.data(), panes.viewer.data(), panes.compare.data()}) {
         if (pane && pane->parentWidget() != m_column)

@@ -1,8 +1,11 @@
 #include "Views/MainWindow/Pop/PopTestSupport.h"
 
 #include "App/Theme/PopPalette.h"
+#include "Views/Common/Appearance.h"
+#include "Views/Compare/CompareView.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Pop/PopCellStyle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 
 #include <QAbstractButton>
@@ -10,6 +13,10 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <optional>
 
 using namespace TestSupport;
 
@@ -310,4 +317,120 @@ TEST_F(PopFixture, SwitchingKeepsSelectionAndScroll)
         EXPECT_LE(firstVisible(), first) << rawValue(kind).toStdString();
         EXPECT_LT(first, firstVisible() + grid->layout().columns()) << rawValue(kind).toStdString();
     }
+}
+
+// Comparing shows the pictures on the stage, as viewing does, dark in both
+// appearances, with light names and controls on it; under another theme the
+// comparison has the window's ground again, and back in Pop the stage.
+TEST_F(PopFixture, ComparingOnTheStage)
+{
+    const QString folder = makeFolder(QStringLiteral("Trip"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    MainWindow* window = startPop();
+    ASSERT_TRUE(pop(window));
+    open(folder, 2);
+    AppState& state = *app->state();
+    const ImageRecord a = *record(state, folder + QStringLiteral("/a.jpg"));
+    const ImageRecord b = *record(state, folder + QStringLiteral("/b.jpg"));
+    auto* compare = qobject_cast<CompareView*>(window->content()->panes().compare.data());
+    ASSERT_TRUE(compare);
+    state.setCompareImages(AppState::ComparePair{a, b});
+    settle();
+    ASSERT_TRUE(compare->isVisible());
+    QWidget* leftName = nullptr;
+    for (QWidget* w : compare->findChildren<QWidget*>()) {
+        if (w->toolTip() == QStringLiteral("a.jpg"))
+            leftName = w;
+    }
+    ASSERT_TRUE(leftName);
+    QToolButton* exit = nullptr;
+    QToolButton* zoomIn = nullptr;
+    for (QToolButton* button : compare->findChildren<QToolButton*>()) {
+        if (button->text() == QStringLiteral("退出对比（ESC）"))
+            exit = button;
+        if (button->toolTip() == QStringLiteral("放大（+）"))
+            zoomIn = button;
+    }
+    ASSERT_TRUE(exit);
+    ASSERT_TRUE(zoomIn);
+    // The lightest of the opaque pixels.
+    auto lightest = [](const QImage& image) {
+        int most = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 128)
+                    most = std::max(most, c.lightness());
+            }
+        }
+        return most;
+    };
+
+    const QPalette light = QApplication::palette();
+    struct Case {
+        const char* name;
+        ThemeKind kind;
+        bool dark;
+        std::optional<QColor> stage; // none: the window's ground
+    } cases[] = {
+        {"pop, light", ThemeKind::pop, false, PopPalette::stage(false)},
+        {"pop, dark", ThemeKind::pop, true, PopPalette::stage(true)},
+        {"classic", ThemeKind::classic, false, std::nullopt},
+        {"aurora", ThemeKind::aurora, false, std::nullopt},
+        {"pop again", ThemeKind::pop, false, PopPalette::stage(false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setPalette(c.dark ? Appearance::darkPalette() : light);
+        settle();
+        if (window->content()->shell()->kind() != c.kind) {
+            settings->setThemeKind(c.kind);
+            window->content()->reopenWithSelectedTheme();
+        }
+        settle();
+        ASSERT_TRUE(compare->isVisible());
+        const QImage shot = compare->grab().toImage();
+        // The header's corner and the middle of an empty side of a canvas.
+        const QColor ground = c.stage.value_or(window->palette().color(QPalette::Window));
+        EXPECT_EQ(shot.pixelColor(QPoint(2, 2) * shot.devicePixelRatio()).rgb(), ground.rgb());
+        EXPECT_EQ(compare->testAttribute(Qt::WA_SetPalette), c.stage.has_value());
+        if (!c.stage)
+            continue;
+        // Names, texts and symbols read on the stage.
+        EXPECT_GT(lightest(leftName->grab().toImage()), 200);
+        EXPECT_GT(exit->palette().color(QPalette::ButtonText).lightness(), 200);
+        EXPECT_GT(lightest(zoomIn->icon().pixmap(zoomIn->iconSize()).toImage()), 200);
+    }
+    QApplication::setPalette(light);
+    state.setCompareImages(std::nullopt);
+    settle();
+}
+
+// Every file tile of a look paints from one kept image, whatever its column:
+// selecting all and scrolling through draws no image after the first screen.
+TEST_F(PopFixture, TilesOfOneLookShareTheirImages)
+{
+    QStringList files;
+    for (int i = 0; i < 120; ++i)
+        files << QStringLiteral("f%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString folder = makeFolder(QStringLiteral("many"), files);
+    MainWindow* window = startPop();
+    open(folder, 120);
+    AppState& state = *app->state();
+    auto* browser = qobject_cast<BrowserCoreView*>(window->content()->panes().browser.data());
+    ASSERT_TRUE(browser);
+    ThumbnailGridView* grid = browser->gridView();
+    QSet<QString> all;
+    for (const ImageRecord& r : state.displayedImages())
+        all.insert(r.path);
+    state.setSelection(all);
+    settle();
+    grid->viewport()->grab();
+    const int drawn = PopCellStyle::cellImagesDrawn();
+    QScrollBar* bar = grid->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + grid->viewport()->height() / 2);
+        grid->viewport()->grab();
+    }
+    EXPECT_EQ(PopCellStyle::cellImagesDrawn(), drawn);
 }
