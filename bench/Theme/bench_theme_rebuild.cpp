@@ -237,6 +237,8 @@ int main(int argc, char** argv)
     };
     // The middle file selected and focused (the grid scrolls to it), as after browsing.
     auto selectMiddle = [&](int files) {
+        if (files == 0)
+            return;
         const QString middle = state.displayedImages().value(files / 2).path;
         state.setSelection({middle});
         state.setFocusedID(middle);
