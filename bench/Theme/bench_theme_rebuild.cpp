@@ -80,38 +80,56 @@ protected:
     }
 };
 
-// CPU time the process's other threads have used so far.
-double otherThreadsMilliseconds()
+// CPU time the process's other threads have used so far, and whether one
+// of them is running or waiting for the disk now.
+struct OtherThreads {
+    double milliseconds = 0;
+    bool busy = false;
+};
+
+OtherThreads otherThreads()
 {
     const QString self = QString::number(gettid());
-    double ms = 0;
+    OtherThreads out;
     for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (task == self)
             continue;
-        QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
-        if (stat.open(QIODevice::ReadOnly))
-            ms += stat.readAll().split(' ').value(0).toDouble() / 1e6;
+        QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (schedstat.open(QIODevice::ReadOnly))
+            out.milliseconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (stat.open(QIODevice::ReadOnly)) {
+            // The state follows the parenthesised name.
+            const QByteArray line = stat.readAll();
+            const qsizetype at = line.lastIndexOf(')') + 2;
+            const char state = at >= 2 && at < line.size() ? line.at(at) : '?';
+            out.busy = out.busy || state == 'R' || state == 'D';
+        }
     }
-    return ms;
+    return out;
 }
 
 // Runs the event loop until the background work a folder started (pixel
-// sizes, database rows, thumbnails) has stopped: no other thread used more
-// than a millisecond in the last 200 ms. A switch measured meanwhile would
-// share the cores and the allocator with it.
+// sizes, database rows, thumbnails) has stopped: for half a second no other
+// thread used more than a millisecond, none was seen running or waiting for
+// the disk. A switch measured meanwhile would share the cores and the
+// allocator with it.
 void waitForQuiet()
 {
     QElapsedTimer total;
     total.start();
-    double last = otherThreadsMilliseconds();
-    while (total.elapsed() < 60000) {
+    OtherThreads last = otherThreads();
+    int quietSteps = 0;
+    while (total.elapsed() < 120000) {
         waitUntil([t = QElapsedTimer()]() mutable {
             if (!t.isValid())
                 t.start();
-            return t.elapsed() >= 200;
+            return t.elapsed() >= 100;
         });
-        const double now = otherThreadsMilliseconds();
-        if (now - last < 1)
+        const OtherThreads now = otherThreads();
+        const bool quiet = now.milliseconds - last.milliseconds < 1 && !now.busy;
+        quietSteps = quiet ? quietSteps + 1 : 0;
+        if (quietSteps >= 5)
             return;
         last = now;
     }
