@@ -206,6 +206,8 @@ double repaintOnly(MainWindow* window, int runs)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each case's lines as it ends, whole, even into a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
@@ -239,16 +241,11 @@ int main(int argc, char** argv)
     window->resize(1600, 1000);
     AppState& state = *lumvex.state();
 
-    int passesFinished = 0;
-    QObject::connect(&state, &AppState::dimensionPassFinished, [&] { ++passesFinished; });
     // Shows `folder` once it is listed and its background work is done.
     auto show = [&](const QString& folder, int expected) {
-        const int passes = passesFinished;
         state.navigateTo(folder);
-        if (!waitUntil([&] {
-                return !state.isScanning() && state.displayedImages().size() == expected && passesFinished > passes;
-            }))
-            std::fprintf(stderr, "the folder did not load\n");
+        if (!waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == expected; }))
+            std::fprintf(stderr, "%s did not load\n", qPrintable(folder));
         QApplication::processEvents();
         paintWindow(window);
         waitForQuiet();
