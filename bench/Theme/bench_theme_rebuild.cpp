@@ -7,7 +7,9 @@
 // switched both ways, Classic with each and the themed ones with each
 // other; with Classic alone, Classic → Classic (a rebuild).
 // Also one refresh of the menu bar.
-//   bench_theme_rebuild [count] [runs]   (defaults 100000, 15)
+//   bench_theme_rebuild [count] [runs] [only]   (defaults 100000, 15, all)
+// `only` keeps the cases whose line contains it ("details", "aurora → pop"),
+// so a profiler sees one case.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -62,10 +65,87 @@ struct Cost {
     double cpu = 0;
 };
 
+// Counts the paints of the window the event loop runs: an update request
+// paints what changed, an exposure (after a frame change) the whole window.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Expose)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// CPU time the process's other threads have used so far, and whether one
+// of them is running or waiting for the disk now.
+struct OtherThreads {
+    double milliseconds = 0;
+    bool busy = false;
+};
+
+OtherThreads otherThreads()
+{
+    const QString self = QString::number(gettid());
+    OtherThreads out;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self)
+            continue;
+        QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(task));
+        if (schedstat.open(QIODevice::ReadOnly))
+            out.milliseconds += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (stat.open(QIODevice::ReadOnly)) {
+            // The state follows the parenthesised name.
+            const QByteArray line = stat.readAll();
+            const qsizetype at = line.lastIndexOf(')') + 2;
+            const char state = at >= 2 && at < line.size() ? line.at(at) : '?';
+            out.busy = out.busy || state == 'R' || state == 'D';
+        }
+    }
+    return out;
+}
+
+// Runs the event loop until the background work a folder started (pixel
+// sizes, database rows, thumbnails) has stopped: for half a second no other
+// thread used more than a millisecond, none was seen running or waiting for
+// the disk. A switch measured meanwhile would share the cores and the
+// allocator with it.
+void waitForQuiet()
+{
+    QElapsedTimer total;
+    total.start();
+    OtherThreads last = otherThreads();
+    int quietSteps = 0;
+    while (total.elapsed() < 120000) {
+        waitUntil([t = QElapsedTimer()]() mutable {
+            if (!t.isValid())
+                t.start();
+            return t.elapsed() >= 100;
+        });
+        const OtherThreads now = otherThreads();
+        const bool quiet = now.milliseconds - last.milliseconds < 1 && !now.busy;
+        quietSteps = quiet ? quietSteps + 1 : 0;
+        if (quietSteps >= 5)
+            return;
+        last = now;
+    }
+    std::fprintf(stderr, "the background work did not stop\n");
+}
+
 // Switches to `to` through the settings and a reopen request, as the
-// display settings do; timed to the end of the next paint.
+// display settings do; timed to the end of the first paint after it: the
+// one the event loop runs, else (none came) a rendering of the whole window.
 Cost switchTo(LumvexApp& lumvex, MainWindow* window, ThemeKind to)
 {
+    static PaintCounter* paints = nullptr;
+    if (!paints) {
+        paints = new PaintCounter;
+        window->windowHandle()->installEventFilter(paints);
+    }
     SettingsManager& settings = *lumvex.options().settings;
     const double cpu = threadMilliseconds();
     QElapsedTimer t;
@@ -75,8 +155,10 @@ Cost switchTo(LumvexApp& lumvex, MainWindow* window, ThemeKind to)
         window->content()->rebuild(to); // the same shell: a plain rebuild
     else
         window->content()->reopenWithSelectedTheme();
+    paints->count = 0;
     QApplication::processEvents();
-    paintWindow(window);
+    if (paints->count == 0)
+        paintWindow(window);
     const Cost cost{t.nsecsElapsed() / 1e6, threadMilliseconds() - cpu};
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return cost;
@@ -107,15 +189,14 @@ Medians measure(LumvexApp& lumvex, MainWindow* window, ThemeKind from, ThemeKind
 }
 
 // A repaint of the whole window without a switch: what the first paint
-// after a switch costs in any case.
+// after a switch costs in any case (main-thread time).
 double repaintOnly(MainWindow* window, int runs)
 {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+        const double cpu = threadMilliseconds();
         paintWindow(window);
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        ms.push_back(threadMilliseconds() - cpu);
     }
     return median(ms);
 }
@@ -125,15 +206,22 @@ double repaintOnly(MainWindow* window, int runs)
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Each case's lines as it ends, whole, even into a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
 
     QTemporaryDir root;
     const QString many = root.filePath(QStringLiteral("many"));
     const QString none = root.filePath(QStringLiteral("none"));
+    // More than the window shows in either view, a hundredth of the default count.
+    const QString few = root.filePath(QStringLiteral("few"));
+    const int fewCount = std::min(count, 1000);
     QDir().mkpath(none);
     makeEmptyImages(many, count);
+    makeEmptyImages(few, fewCount);
 
     AppStores stores(root.path());
     LumvexApp::Options options = stores.options(none);
@@ -153,12 +241,25 @@ int main(int argc, char** argv)
     window->resize(1600, 1000);
     AppState& state = *lumvex.state();
 
+    // Shows `folder` once it is listed and its background work is done.
     auto show = [&](const QString& folder, int expected) {
         state.navigateTo(folder);
         if (!waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == expected; }))
-            std::fprintf(stderr, "the folder did not load\n");
+            std::fprintf(stderr, "%s did not load\n", qPrintable(folder));
         QApplication::processEvents();
         paintWindow(window);
+        waitForQuiet();
+    };
+    // The middle file selected and focused (the grid scrolls to it), as after browsing.
+    auto selectMiddle = [&](int files) {
+        if (files == 0)
+            return;
+        const QString middle = state.displayedImages().value(files / 2).path;
+        state.setSelection({middle});
+        state.setFocusedID(middle);
+        QApplication::processEvents();
+        paintWindow(window);
+        waitForQuiet();
     };
 
     // Classic → Classic when it is the only shell; else Classic ↔ each theme.
@@ -177,27 +278,34 @@ int main(int argc, char** argv)
         state.setViewMode(mode);
         const char* modeName = mode == AppState::ViewMode::Grid ? "grid" : "details";
         for (const auto& [from, to] : pairs) {
+            const QString name = QStringLiteral("%1 %2 → %3").arg(QLatin1String(modeName), rawValue(from), rawValue(to));
+            if (!only.isEmpty() && !name.contains(only, Qt::CaseInsensitive))
+                continue;
             show(none, 0);
             const Medians empty = measure(lumvex, window, from, to, runs);
             const double emptyPaint = repaintOnly(window, runs);
+            show(few, fewCount);
+            selectMiddle(fewCount);
+            const Medians some = measure(lumvex, window, from, to, runs);
+            const double somePaint = repaintOnly(window, runs);
             show(many, count);
-            // The middle of the folder is selected and scrolled to, as after browsing.
-            state.setSelection({state.displayedImages().value(count / 2).path});
-            state.setFocusedID(state.displayedImages().value(count / 2).path);
+            selectMiddle(count);
             const Medians full = measure(lumvex, window, from, to, runs);
             const double fullPaint = repaintOnly(window, runs);
             state.setSelection({});
-            auto line = [&](const char* direction, const Cost& e, const Cost& f) {
-                std::printf("%s %s: main thread empty %.2f ms, %d files %.2f ms (ratio %.2f); wall %.2f / %.2f ms"
-                            "  (aim: ≤ 100 ms, ≤ 1.2×)\n",
-                            modeName, direction, e.cpu, count, f.cpu, f.cpu / e.cpu, e.wall, f.wall);
+            auto line = [&](const char* direction, const Cost& e, const Cost& f, const Cost& m) {
+                std::printf("%s %s: main thread empty %.2f ms, %d files %.2f ms (ratio %.2f; against %d files %.2f ms, "
+                            "%.2f); wall %.2f / %.2f ms  (aim: ≤ 100 ms, ≤ 1.2×)\n",
+                            modeName, direction, e.cpu, count, m.cpu, m.cpu / e.cpu, fewCount, f.cpu,
+                            m.cpu / f.cpu, e.wall, m.wall);
             };
             const QByteArray there = rawValue(from).toUtf8() + " → " + rawValue(to).toUtf8();
             const QByteArray back = rawValue(to).toUtf8() + " → " + rawValue(from).toUtf8();
-            line(there.constData(), empty.there, full.there);
-            line(back.constData(), empty.back, full.back);
-            std::printf("  a plain repaint of the window: empty %.2f ms, %d files %.2f ms\n", emptyPaint, count,
-                        fullPaint);
+            line(there.constData(), empty.there, some.there, full.there);
+            line(back.constData(), empty.back, some.back, full.back);
+            std::printf("  a plain repaint of the window (main thread): empty %.2f ms, %d files %.2f ms, %d files "
+                        "%.2f ms\n",
+                        emptyPaint, fewCount, somePaint, count, fullPaint);
         }
     }
 

@@ -297,9 +297,16 @@ void ThumbnailGridView::shiftTiles(int dx, int dy)
 
 void ThumbnailGridView::setFolderDecoration(FolderDecorationFactory factory)
 {
-    // Cells made now carry the new drawing; the old decorations go with them.
-    dropAllCells();
+    // Only folder cells carry a decoration: they are made again with the new
+    // drawing. File cells keep their thumbnails, so a theme switch shows them
+    // at once instead of placeholders and asks the cache nothing.
     m_decorate = std::move(factory);
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        const int index = it->first;
+        ++it;
+        if (m_rules.folderAt(index))
+            dropCell(index);
+    }
     updateCells();
     invalidate();
 }

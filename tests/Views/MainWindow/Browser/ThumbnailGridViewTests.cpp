@@ -773,6 +773,55 @@ TEST_F(ThumbnailGridViewTest, ChangingTheTileWidthRelaysOutAndReloadsAtTheNewSiz
     EXPECT_GT(h->grid->cellThumbnail(h->indexOf("a.jpg")).width(), small);
 }
 
+TEST_F(ThumbnailGridViewTest, AFolderDecorationRemakesFolderTilesAndKeepsFileThumbnails)
+{
+    // A decoration that records the folders it is given and when it goes.
+    struct Tally {
+        QStringList folders;
+        int alive = 0;
+    };
+    class Recorder : public FolderDecoration {
+    public:
+        explicit Recorder(Tally& tally) : m_tally(tally) { ++m_tally.alive; }
+        ~Recorder() override { --m_tally.alive; }
+        void setFolder(const QString& path) override { m_tally.folders << QFileInfo(path).fileName(); }
+        void paint(QPainter&, const QRectF&, bool) override {}
+
+    private:
+        Tally& m_tally;
+    };
+    Tally tally;
+    auto factory = [&tally](std::function<void()>) -> std::unique_ptr<FolderDecoration> {
+        return std::make_unique<Recorder>(tally);
+    };
+
+    open();
+    const int a = h->indexOf("a.jpg");
+    const int f = h->indexOf("f.jpg");
+    auto filesShowThumbnails = [&] {
+        return h->grid->cellImage(a) == ThumbnailGridView::CellImage::Thumbnail
+               && h->grid->cellImage(f) == ThumbnailGridView::CellImage::Thumbnail;
+    };
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        h->settle();
+        return filesShowThumbnails();
+    }));
+    const int asked = h->grid->requestsStarted();
+
+    // On, then off again, as a switch into and out of a theme that decorates
+    // folders does: the file tiles show their pictures throughout.
+    h->grid->setFolderDecoration(factory);
+    EXPECT_EQ(tally.alive, 2);
+    tally.folders.sort();
+    EXPECT_EQ(tally.folders, (QStringList{"Alpha", "Beta"}));
+    EXPECT_TRUE(filesShowThumbnails());
+
+    h->grid->setFolderDecoration({});
+    EXPECT_EQ(tally.alive, 0);
+    EXPECT_TRUE(filesShowThumbnails());
+    EXPECT_EQ(h->grid->requestsStarted(), asked);
+}
+
 TEST(ThumbnailGridViewAlone, AFocusSetBeforeTheFirstShowIsScrolledToOnceTheGridHasItsSize)
 {
     QTemporaryDir dir;
