@@ -7,6 +7,7 @@
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/InfoPlaceholderPage.h"
+#include "Views/MainWindow/Info/InfoThumbnailFrame.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Viewer/ThumbnailImageView.h"
@@ -37,14 +38,9 @@ QPainterPath rounded(const QRectF& rect, qreal radius)
 
 // The thumbnail on the chip fill, clipped to rounded corners; the chip fill
 // shows around a picture of another shape, while it loads and when it fails.
-class ThumbFrame : public QWidget {
+class ThumbFrame : public InfoThumbnailFrame {
 public:
-    ThumbFrame(ThumbnailImageView* source, QWidget* parent) : QWidget(parent), m_source(source)
-    {
-        setFixedHeight(kThumbHeight);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(source, &ThumbnailImageView::imageChanged, this, [this] { update(); });
-    }
+    ThumbFrame(ThumbnailImageView* source, QWidget* parent) : InfoThumbnailFrame(source, kThumbHeight, parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -53,14 +49,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath shape = rounded(QRectF(rect()), kInnerRadius);
         painter.fillPath(shape, ThemeColor::color(Token::chipFill, this));
-        const QImage& image = m_source->image();
+        const QImage& image = this->image();
         if (image.isNull())
             return;
-        const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        const QRectF target = fitted(QRectF(rect()));
         // Scaled once per picture and size, not on every paint.
         const qreal dpr = devicePixelRatioF();
-        const QSize device = (fitted * dpr).toSize();
+        const QSize device = (target.size() * dpr).toSize();
         if (m_scaledFrom != image.cacheKey() || m_scaled.size() != device) {
             m_scaled = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             m_scaled.setDevicePixelRatio(dpr);
@@ -71,7 +66,6 @@ protected:
     }
 
 private:
-    ThumbnailImageView* m_source;
     QImage m_scaled;
     qint64 m_scaledFrom = 0;
 };

@@ -8,6 +8,7 @@
 #include "Views/MainWindow/Clay/ClaySurface.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/InfoPlaceholderPage.h"
+#include "Views/MainWindow/Info/InfoThumbnailFrame.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Viewer/ThumbnailImageView.h"
@@ -65,14 +66,9 @@ protected:
 };
 
 // The thumbnail fitted on the well, clipped to radius 9.
-class ThumbWell : public QWidget {
+class ThumbWell : public InfoThumbnailFrame {
 public:
-    ThumbWell(ThumbnailImageView* source, QWidget* parent) : QWidget(parent), m_source(source)
-    {
-        setFixedHeight(kThumbHeight);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(source, &ThumbnailImageView::imageChanged, this, [this] { update(); });
-    }
+    ThumbWell(ThumbnailImageView* source, QWidget* parent) : InfoThumbnailFrame(source, kThumbHeight, parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -82,18 +78,12 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 9, 9);
         painter.fillPath(shape, ClayPalette::well(clayIsDark(this)));
-        const QImage& image = m_source->image();
-        if (image.isNull())
+        if (image().isNull())
             return;
-        const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
         painter.setClipPath(shape);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted),
-                          image);
+        painter.drawImage(fitted(QRectF(rect())), image());
     }
-
-private:
-    ThumbnailImageView* m_source;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Info/InfoPanelView.h"
+#include "Views/MainWindow/Info/InfoThumbnailFrame.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/MainWindow/Pop/PopDashedLine.h"
@@ -39,13 +40,11 @@ constexpr int kLabelGap = 4;
 // The thumbnail on the chip fill in a rounded card, outlined in ink over a
 // hard shadow 2 down and right; the chip fill stays while it loads and when
 // it fails.
-class ThumbCard : public QWidget {
+class ThumbCard : public InfoThumbnailFrame {
 public:
-    ThumbCard(ThumbnailImageView* source, QWidget* parent) : QWidget(parent), m_source(source)
+    ThumbCard(ThumbnailImageView* source, QWidget* parent)
+        : InfoThumbnailFrame(source, PopInfoPanel::thumbnailHeight + int(PopStyle::shadowOffset), parent)
     {
-        setFixedHeight(PopInfoPanel::thumbnailHeight + int(PopStyle::shadowOffset));
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        connect(source, &ThumbnailImageView::imageChanged, this, [this] { update(); });
     }
 
 protected:
@@ -61,14 +60,11 @@ protected:
         // The chip fill is translucent: the cream ground first.
         painter.fillPath(shape, PopPalette::cream(dark));
         painter.fillPath(shape, ThemeColor::color(Token::chipFill, this));
-        const QImage& image = m_source->image();
-        if (!image.isNull()) {
-            const QSizeF fitted = QSizeF(image.size()).scaled(card.size(), Qt::KeepAspectRatio);
-            const QRectF target(QPointF((card.width() - fitted.width()) / 2, (card.height() - fitted.height()) / 2), fitted);
+        if (!image().isNull()) {
             painter.save();
             painter.setClipPath(shape);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(target, image);
+            painter.drawImage(fitted(card), image());
             painter.restore();
         }
         const qreal half = 0.75;
@@ -78,9 +74,6 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
     }
-
-private:
-    ThumbnailImageView* m_source;
 };
 
 // The file name in 16-px black type on at most two lines, its middle elided
