@@ -14,7 +14,12 @@ struct BrowsingSummary::Store : QObject {
         setObjectName(QStringLiteral("lumvexBrowsingCounts"));
         // Connected before any summary's own signal, so a summary told of
         // new records already finds the counts out of date.
-        connect(&state, &AppState::imagesChanged, this, [this] { dirty = true; });
+        // A batch of pixel sizes leaves kinds and bytes as they were: at
+        // 100,000 files each batch would otherwise cost a pass.
+        connect(&state, &AppState::imagesChanged, this, [this, &state] {
+            if (!state.imagesChangeKeepsFiles())
+                dirty = true;
+        });
     }
 
     static Store& of(AppState& state)

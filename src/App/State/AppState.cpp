@@ -344,7 +344,9 @@ void AppState::setImages(QList<ImageRecord> images, bool samePaths)
     } else if (m_sortedRows) {
         m_sortedRows->all.reset();
     }
+    m_imagesChangeKeepsFiles = samePaths;
     Q_EMIT imagesChanged();
+    m_imagesChangeKeepsFiles = false;
 }
 
 void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)

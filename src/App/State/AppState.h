@@ -149,6 +149,9 @@ public:
     // ---- published state ----
     const std::optional<QString>& currentFolder() const { return m_currentFolder; }
     const QList<ImageRecord>& images() const { return m_images; }
+    // True while `imagesChanged` reports pixel sizes only: the same files,
+    // formats and byte sizes in the same order.
+    bool imagesChangeKeepsFiles() const { return m_imagesChangeKeepsFiles; }
     const QList<ImageRecord>& displayedImages() const { return m_displayedImages; }
     const QStringList& subfolders() const { return m_subfolders; }
     const QSet<QString>& selection() const { return m_selection; }
@@ -610,8 +613,8 @@ private:
     void sortAllImages();
     bool visitSelectedViewerItems(const std::function<bool(const ImageRecord&)>& visit, bool* found) const;
 
-    // `samePaths`: the same paths in the same order (the pixel-size pass), so
-    // the lookup tables stay valid.
+    // `samePaths`: the same records in the same order but for their pixel
+    // sizes (the pixel-size pass), so the lookup tables stay valid.
     void setImages(QList<ImageRecord> images, bool samePaths = false);
     void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
     void setScanning(bool scanning);
@@ -639,6 +642,7 @@ private:
     std::optional<ViewerEntryAction> m_pendingViewerAction;
     std::optional<ComparePair> m_compareImages;
     bool m_isScanning = false;
+    bool m_imagesChangeKeepsFiles = false;
     QString m_searchText;
     SortKey m_sortKey = SortKey::Filename;
     bool m_sortAscending = true;

@@ -3,6 +3,7 @@
 #include "App/Header/BrowsingSummary.h"
 #include "Utilities/InfoFormatters.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
 
 using namespace TestSupport;
@@ -137,4 +138,31 @@ TEST_F(BrowsingSummaryState, CountsOnlyWhenTheRecordsChange)
     EXPECT_GE(told.count(), 1);
     EXPECT_EQ(summary.statsText(), QStringLiteral("2 张照片 · 2 个视频 · 1 个其他文件 · 共 ") + InfoFormatters::fileSize(5));
     EXPECT_GT(summary.countPasses(), passes);
+}
+
+// Pixel sizes arriving in batches change no kind or byte count: the line is
+// told, but the records are not counted again.
+TEST_F(BrowsingSummaryState, PixelSizesDoNotCountAgain)
+{
+    QSemaphore gate;
+    auto deps = dependencies();
+    deps.pixelSizeReader = [&](const QString&) -> std::optional<QSize> {
+        gate.acquire();
+        return QSize(40, 30);
+    };
+    AppState state(deps);
+    BrowsingSummary summary(state);
+    QSignalSpy finished(&state, &AppState::dimensionPassFinished);
+    const QString folder = makeFolder(QStringLiteral("Sizes"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    navigateAndWait(state, folder);
+    const QString line = summary.statsText();
+    const int passes = summary.countPasses();
+
+    QSignalSpy told(&summary, &BrowsingSummary::countsChanged);
+    gate.release(2);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    ASSERT_EQ(state.images().first().width, 40);
+    EXPECT_GE(told.count(), 1);
+    EXPECT_EQ(summary.statsText(), line);
+    EXPECT_EQ(summary.countPasses(), passes);
 }
