@@ -197,6 +197,10 @@ void ClassicShell::scheduleRefresh()
 
 void ClassicShell::refreshSymbols()
 {
+    // A palette change can arrive while the constructor sets up the window
+    // frame, before the toolbar exists.
+    if (!m_infoAction)
+        return;
     m_sidebarAction->setIcon(Symbols::icon(QStringLiteral("sidebar.left")));
     m_backAction->setIcon(Symbols::icon(QStringLiteral("chevron.left")));
     m_infoAction->setIcon(Symbols::icon(QStringLiteral("sidebar.trailing")));

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QActionGroup>
+#include <QApplication>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
@@ -433,4 +434,23 @@ TEST_F(PopFixture, TilesOfOneLookShareTheirImages)
         grid->viewport()->grab();
     }
     EXPECT_EQ(PopCellStyle::cellImagesDrawn(), drawn);
+}
+
+// A palette change still on its way when Classic's shell is made reaches it
+// while the window's frame is set up, before its toolbar exists.
+TEST_F(PopFixture, SwitchingToClassicDuringAPaletteChange)
+{
+    settings->setThemeKind(ThemeKind::pop);
+    MainWindow* window = start(popOptions());
+    settle();
+    const QPalette before = QApplication::palette();
+    QPalette changed = before;
+    changed.setColor(QPalette::Window, QColor(30, 30, 30));
+    QApplication::setPalette(changed);
+    settings->setThemeKind(ThemeKind::classic);
+    window->content()->reopenWithSelectedTheme();
+    settle();
+    EXPECT_EQ(window->content()->shell()->kind(), ThemeKind::classic);
+    QApplication::setPalette(before);
+    settle();
 }
