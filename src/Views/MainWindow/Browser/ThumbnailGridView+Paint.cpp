@@ -148,14 +148,6 @@ QPixmap ThumbnailGridView::plate(const QSizeF& size, const QColor& fill, const Q
 void ThumbnailGridView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent) && !m_tilesTrusted) {
-        // Any paint but the one right after a scroll may follow a change the
-        // grid was not told of: drawn straight, and the picture owes it.
-        m_stale += event->region();
-        m_stale &= viewport()->rect();
-        paintContent(painter, event->rect());
-        return;
-    }
     if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
         const QImage& tiles = tilesPicture(event->region());
         for (const QRect& r : event->region())
@@ -198,9 +190,10 @@ const QImage& ThumbnailGridView::tilesPicture(const QRegion& region)
         m_tiles.setDevicePixelRatio(dpr);
         m_stale = all;
     }
-    // Right after a scroll: only what the scroll uncovered and what was asked
-    // since is drawn again.
-    const QRegion redraw = region & m_stale;
+    // Right after a scroll only what the scroll uncovered and what was asked
+    // since is drawn again; any other paint may follow a change the grid was
+    // not told of, so all that is asked is drawn.
+    const QRegion redraw = (m_tilesTrusted ? region & m_stale : region) & all;
     m_tilesTrusted = false;
     m_stale -= redraw;
     if (redraw.isEmpty())

@@ -893,6 +893,7 @@ TEST_F(ThumbnailGridViewTest, SeeThroughGridScrollsItsTilesOverAGroundThatStays)
         return shownAll;
     };
     ASSERT_TRUE(allVisibleShowThumbnails());
+    EXPECT_TRUE(h->grid->keepsTilesPicture());
     QScrollBar* bar = h->grid->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 300);
     for (int step : {37, 150, 61, -90, 200}) {
@@ -900,7 +901,6 @@ TEST_F(ThumbnailGridViewTest, SeeThroughGridScrollsItsTilesOverAGroundThatStays)
         h->settle();
     }
     ASSERT_TRUE(allVisibleShowThumbnails());
-    EXPECT_TRUE(h->grid->keepsTilesPicture());
     const QImage scrolled = shown();
     ground.repaint();
     EXPECT_EQ(scrolled, shown());
