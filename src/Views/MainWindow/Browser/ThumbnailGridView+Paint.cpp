@@ -176,17 +176,7 @@ const QImage& ThumbnailGridView::tilesPicture(const QRegion& region)
     const QRect all = viewport()->rect();
     const QSize size(int(std::ceil(all.width() * dpr)), int(std::ceil(all.height() * dpr)));
     if (m_tiles.size() != size || m_tiles.devicePixelRatio() != dpr) {
-        // Over a buffer that only grows (by half again), so each step of a
-        // resize does not fault in fresh pages.
-        const size_t needed = size_t(size.width()) * 4 * size_t(size.height());
-        m_tiles = QImage();
-        if (m_tilesBuffer.size() < needed) {
-            m_tilesBuffer.clear();
-            m_tilesBuffer.shrink_to_fit();
-            m_tilesBuffer.resize(needed * 3 / 2);
-        }
-        m_tiles = QImage(m_tilesBuffer.data(), size.width(), size.height(), qsizetype(size.width()) * 4,
-                         QImage::Format_ARGB32_Premultiplied);
+        m_tiles = QImage(size, QImage::Format_ARGB32_Premultiplied);
         m_tiles.setDevicePixelRatio(dpr);
         m_stale = all;
     }

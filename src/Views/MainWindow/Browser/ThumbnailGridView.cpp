@@ -266,7 +266,6 @@ void ThumbnailGridView::updateBackground()
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
     if (opaque) {
         m_tiles = QImage();
-        m_tilesBuffer = {};
         m_tilesTrusted = false;
     }
 }

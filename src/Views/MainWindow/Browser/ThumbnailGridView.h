@@ -277,7 +277,6 @@ private:
     // `m_stale` is what it lacks; right after a scroll the rest is trusted
     // (`m_tilesTrusted`) for one paint.
     QImage m_tiles;
-    std::vector<uchar> m_tilesBuffer;
     // What a paint draws: the picture takes all but the names.
     enum class Layer { all, shapes, names };
     Layer m_layer = Layer::all;
