@@ -144,7 +144,7 @@ void ThumbnailGridView::mouseMoveEvent(QMouseEvent* event)
         const QRectF old = m_band;
         m_band = QRectF(*m_bandOrigin, QPointF(pos) + QPointF(0, top())).normalized();
         writeChange(m_selection.updateBand(layout().indexesIn(m_band, m_rules.count())));
-        invalidate(old.united(m_band).translated(0, -top()).toAlignedRect().adjusted(-2, -2, 2, 2));
+        viewport()->update(old.united(m_band).translated(0, -top()).toAlignedRect().adjusted(-2, -2, 2, 2));
         return;
     }
     if (!event->buttons()) {
@@ -170,7 +170,7 @@ void ThumbnailGridView::mouseReleaseEvent(QMouseEvent* event)
         m_selection.endBand();
         m_bandOrigin.reset();
         m_band = {};
-        invalidate();
+        viewport()->update();
     }
 }
 

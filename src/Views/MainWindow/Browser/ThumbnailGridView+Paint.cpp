@@ -182,86 +182,23 @@ QPixmap ThumbnailGridView::plate(const QSizeF& size, const QColor& fill, const Q
 void ThumbnailGridView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent) && !m_tilesTrusted) {
-        // Any paint but the one right after a scroll may follow a change the
-        // grid was not told of: drawn straight, and the picture owes it.
-        m_stale += event->region();
-        m_stale &= viewport()->rect();
-        paintContent(painter, event->rect());
-        return;
-    }
-    if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
-        const QImage& tiles = tilesPicture(event->region());
-        for (const QRect& r : event->region())
-            BandedPainting::drawPartInBands(painter, r, tiles);
-        // The names on what shows through: text blends to its exact weight
-        // only over opaque pixels.
-        m_layer = Layer::names;
-        paintContent(painter, event->rect());
-        m_layer = Layer::all;
-        return;
-    }
-    const QWidget* shell = window();
-    const ThemeKind kind = LumvexTheme::activeKind();
-    const QBrush background = kind == ThemeKind::classic
-                                  ? shell->palette().brush(shell->backgroundRole())
-                                  : QBrush(ThumbnailGridPainting::opaqueGround(kind, LumvexTheme::isDark(palette()), palette())
-                                               .value_or(Qt::transparent));
-    for (const QRect& r : event->region())
-        BandedPainting::fillInBands(painter, r, background, devicePixelRatioF());
-    paintContent(painter, event->rect());
-}
-
-const QImage& ThumbnailGridView::tilesPicture(const QRegion& region)
-{
-    const qreal dpr = devicePixelRatioF();
-    const QRect all = viewport()->rect();
-    const QSize size(int(std::ceil(all.width() * dpr)), int(std::ceil(all.height() * dpr)));
-    if (m_tiles.size() != size || m_tiles.devicePixelRatio() != dpr) {
-        // Over a buffer that only grows (by half again), so each step of a
-        // resize does not fault in fresh pages.
-        const size_t needed = size_t(size.width()) * 4 * size_t(size.height());
-        m_tiles = QImage();
-        if (m_tilesBuffer.size() < needed) {
-            m_tilesBuffer.clear();
-            m_tilesBuffer.shrink_to_fit();
-            m_tilesBuffer.resize(needed * 3 / 2);
-        }
-        m_tiles = QImage(m_tilesBuffer.data(), size.width(), size.height(), qsizetype(size.width()) * 4,
-                         QImage::Format_ARGB32_Premultiplied);
-        m_tiles.setDevicePixelRatio(dpr);
-        m_stale = all;
-    }
-    // Right after a scroll: only what the scroll uncovered and what was asked
-    // since is drawn again.
-    const QRegion redraw = region & m_stale;
-    m_tilesTrusted = false;
-    m_stale -= redraw;
-    if (redraw.isEmpty())
-        return m_tiles;
-    QPainter painter(&m_tiles);
-    for (const QRect& r : redraw) {
-        painter.save();
-        painter.setClipRect(r);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(r, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_layer = Layer::shapes;
-        paintContent(painter, r);
-        m_layer = Layer::all;
-        painter.restore();
-    }
-    return m_tiles;
-}
-
-void ThumbnailGridView::paintContent(QPainter& painter, const QRect& exposed)
-{
     painter.setRenderHint(QPainter::Antialiasing);
     // No smooth pixmap transform: thumbnails, plates and symbols are made at
     // device pixels and drawn at whole pixels, and with the hint the raster
     // engine blends every image row by row, splitting tall ones over the
     // global thread pool and waiting for it.
     const GridLayout grid = layout();
+    const QRect exposed = event->rect();
+    if (viewport()->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        const QWidget* shell = window();
+        const ThemeKind kind = LumvexTheme::activeKind();
+        const QBrush background = kind == ThemeKind::classic
+                                      ? shell->palette().brush(shell->backgroundRole())
+                                      : QBrush(ThumbnailGridPainting::opaqueGround(kind, LumvexTheme::isDark(palette()), palette())
+                                                   .value_or(Qt::transparent));
+        for (const QRect& r : event->region())
+            BandedPainting::fillInBands(painter, r, background, devicePixelRatioF());
+    }
     const int reach = cellOverdraw();
     const GridLayout::Range range =
         grid.visibleRange(top() + exposed.top() - reach, exposed.height() + 2 * reach, m_rules.count());
@@ -275,7 +212,7 @@ void ThumbnailGridView::paintContent(QPainter& painter, const QRect& exposed)
         else
             paintFile(painter, index, frame, cell);
     }
-    if (m_bandOrigin && !m_band.isEmpty() && m_layer != Layer::shapes) {
+    if (m_bandOrigin && !m_band.isEmpty()) {
         QColor fill = palette().color(QPalette::Highlight);
         QColor edge = fill;
         fill.setAlphaF(0.2f);
@@ -283,7 +220,6 @@ void ThumbnailGridView::paintContent(QPainter& painter, const QRect& exposed)
         painter.setBrush(fill);
         painter.drawRect(m_band.adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    painter.translate(0, top());
 }
 
 void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell)
@@ -304,28 +240,25 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
                                         : QColor(Qt::transparent);
     const QColor border = look.border ? FolderCellLook::resolve(*look.border, kind, dark, palette())
                                       : QColor(Qt::transparent);
+    drawInBands(painter, frame.topLeft().toPoint(),
+                plate(frame.size(), fill, border, look.border ? look.borderWidth : 0, look.cornerRadius, {},
+                      Qt::transparent, 0));
+
     const QRectF square = thumbnailSquare(frame);
-    if (m_layer != Layer::names) {
-        drawInBands(painter, frame.topLeft().toPoint(),
-                    plate(frame.size(), fill, border, look.border ? look.borderWidth : 0, look.cornerRadius, {},
-                          Qt::transparent, 0));
-        if (look.replacesIcon) {
-            // Cells exist for every row shown; a bare overdraw row draws no icon.
-            if (cell && cell->decoration)
-                cell->decoration->paint(painter, square, dark);
-        } else {
-            const double iconSide = square.width() * 0.72;
-            // The icon's shadow lands between pixels.
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            FolderIcon::draw(painter,
-                             QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2,
-                                    iconSide, iconSide),
-                             m_inputs.folderStyle, dark);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        }
+    if (look.replacesIcon) {
+        // Cells exist for every row shown; a bare overdraw row draws no icon.
+        if (cell && cell->decoration)
+            cell->decoration->paint(painter, square, dark);
+    } else {
+        const double iconSide = square.width() * 0.72;
+        // The icon's shadow lands between pixels.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        FolderIcon::draw(painter,
+                         QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide,
+                                iconSide),
+                         m_inputs.folderStyle, dark);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     }
-    if (m_layer == Layer::shapes)
-        return;
     const double size = look.labelSize;
     painter.setFont(nameFont(size, look.labelWeight));
     painter.setPen(FolderCellLook::resolve(look.label, kind, dark, palette()));
@@ -360,22 +293,6 @@ void ThumbnailGridView::paintFile(QPainter& painter, int index, const QRectF& fr
     const bool selected = m_selection.contains(index);
     const ThumbnailCellLook look =
         ThumbnailCellLook::make(paintedKind(), selected, LumvexTheme::isDark(palette()), palette());
-    if (m_layer != Layer::names)
-        paintFileShapes(painter, frame, cell, look, selected);
-    if (m_layer == Layer::shapes)
-        return;
-    painter.setFont(nameFont(look.nameSize, look.nameWeight));
-    painter.setPen(look.nameColor);
-    const ImageRecord* record = m_rules.fileAt(index);
-    const QString name = cell ? cell->name : elidedName(record ? record->filename : QString());
-    drawName(painter, nameRect(frame, look.nameSize), name, cell);
-    if (look.tag)
-        PopCellStyle::drawTurnedTag(painter, frame, *look.tag, devicePixelRatioF());
-}
-
-void ThumbnailGridView::paintFileShapes(QPainter& painter, const QRectF& frame, const Cell* cell,
-                                        const ThumbnailCellLook& look, bool selected)
-{
     const QRectF square = thumbnailSquare(frame);
     if (look.shadow) {
         const int reach = ThumbnailGridPainting::overdraw(look);
@@ -449,6 +366,13 @@ void ThumbnailGridView::paintFileShapes(QPainter& painter, const QRectF& frame, 
         painter.drawEllipse(badge.adjusted(2, 2, -2, -2));
         painter.drawPixmap(badge.topLeft().toPoint(), symbol(QStringLiteral("checkmark.circle.fill"), look.badgeDisc, int(s)));
     }
+    painter.setFont(nameFont(look.nameSize, look.nameWeight));
+    painter.setPen(look.nameColor);
+    const ImageRecord* record = m_rules.fileAt(index);
+    const QString name = cell ? cell->name : elidedName(record ? record->filename : QString());
+    drawName(painter, nameRect(frame, look.nameSize), name, cell);
+    if (look.tag)
+        PopCellStyle::drawTurnedTag(painter, frame, *look.tag, devicePixelRatioF());
 }
 
 void ThumbnailGridView::drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell)
@@ -488,18 +412,6 @@ void ThumbnailGridView::drawName(QPainter& painter, const QRectF& rect, const QS
 void ThumbnailGridView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    switch (event->type()) {
-    case QEvent::FontChange:
-    case QEvent::ApplicationFontChange:
-    case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-    case QEvent::EnabledChange:
-    case QEvent::LayoutDirectionChange:
-        // Qt repaints the viewport for these; the kept picture redraws too.
-        m_stale = viewport()->rect();
-        break;
-    default: break;
-    }
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange) {
         m_nameMetrics.reset();
     } else if (event->type() == QEvent::PaletteChange) {

@@ -1,7 +1,5 @@
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
-#include <cstring>
-
 #include "App/AppNotifications.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Theme/ThumbnailCellLook.h"
@@ -26,7 +24,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -86,7 +83,7 @@ ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache&
     updateBackground();
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
         updateBackground();
-        invalidate();
+        viewport()->update();
     });
     m_dragStarter = [this](const QList<QUrl>& urls, const QPixmap& pixmap) { execFileDrag(urls, pixmap); };
     m_menuPresenter = [](QMenu& menu, const QPoint& pos) { menu.exec(pos); };
@@ -160,7 +157,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
         m_hovered.reset();
     updateCells();
     if (folderStyleChanged || !update.reloadItems.empty())
-        invalidate();
+        viewport()->update();
     if (Accessibility::isActive())
         ThumbnailGridAccessible::focusMoved(this);
 }
@@ -179,7 +176,7 @@ void ThumbnailGridView::showBoundSelection()
     std::set_symmetric_difference(before.begin(), before.end(), wanted.begin(), wanted.end(),
                                   std::back_inserter(changed));
     if (changed.size() > 64) {
-        invalidate();
+        viewport()->update();
         return;
     }
     for (int index : changed)
@@ -209,7 +206,7 @@ void ThumbnailGridView::relayout()
     bar->setSingleStep(int(grid.itemSize().height() + GridLayout::lineSpacing) / 3);
     // Names are elided to the new width when next drawn.
     updateCells();
-    invalidate();
+    viewport()->update();
 }
 
 void ThumbnailGridView::resizeEvent(QResizeEvent* event)
@@ -239,22 +236,9 @@ void ThumbnailGridView::showEvent(QShowEvent* event)
 void ThumbnailGridView::scrollContentsBy(int dx, int dy)
 {
     updateCells();
-    if (!viewport()->testAttribute(Qt::WA_OpaquePaintEvent))
-        shiftTiles(dx, dy);
     // Moves what is drawn and repaints only the rows it uncovers (all of it
-    // when the viewport is see-through or overlapped).
+    // when the viewport is see-through).
     viewport()->scroll(dx, dy);
-}
-
-void ThumbnailGridView::invalidate(const QRect& area)
-{
-    if (area.isNull()) {
-        m_stale = viewport()->rect();
-        viewport()->update();
-        return;
-    }
-    m_stale += area;
-    viewport()->update(area);
 }
 
 void ThumbnailGridView::updateBackground()
@@ -264,35 +248,6 @@ void ThumbnailGridView::updateBackground()
     // everything; the other themes show their panels through it.
     const bool opaque = ThumbnailGridPainting::opaqueGround(LumvexTheme::activeKind(), false, palette()).has_value();
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
-    if (opaque) {
-        m_tiles = QImage();
-        m_tilesBuffer = {};
-        m_tilesTrusted = false;
-    }
-}
-
-void ThumbnailGridView::shiftTiles(int dx, int dy)
-{
-    const QRect all = viewport()->rect();
-    const qreal rowsF = dy * devicePixelRatioF();
-    const int rows = int(std::lround(rowsF));
-    // The picture matched the screen after the last paint, less what was
-    // asked since; only a whole number of device rows moves.
-    m_tilesTrusted = true;
-    if (m_tiles.isNull() || dx != 0 || std::abs(dy) >= all.height() || std::abs(rows - rowsF) > 1e-6) {
-        m_stale = all;
-        return;
-    }
-    const size_t line = size_t(m_tiles.bytesPerLine());
-    const size_t height = size_t(m_tiles.height());
-    uchar* bits = m_tiles.bits();
-    if (rows > 0)
-        std::memmove(bits + size_t(rows) * line, bits, (height - size_t(rows)) * line);
-    else if (rows < 0)
-        std::memmove(bits, bits + size_t(-rows) * line, (height - size_t(-rows)) * line);
-    m_stale.translate(0, dy);
-    m_stale += dy > 0 ? QRect(0, 0, all.width(), dy) : QRect(0, all.height() + dy, all.width(), -dy);
-    m_stale &= all;
 }
 
 void ThumbnailGridView::setFolderDecoration(FolderDecorationFactory factory)
@@ -308,7 +263,6 @@ void ThumbnailGridView::setFolderDecoration(FolderDecorationFactory factory)
             dropCell(index);
     }
     updateCells();
-    invalidate();
 }
 
 int ThumbnailGridView::cellOverdraw() const
@@ -509,7 +463,7 @@ void ThumbnailGridView::updateItem(int index)
     const int m = cellOverdraw();
     const QRect r = visualRect(index).adjusted(-m, -m, m, m);
     if (r.intersects(viewport()->rect()))
-        invalidate(r);
+        viewport()->update(r);
 }
 
 void ThumbnailGridView::moveMark(std::optional<int>& mark, std::optional<int> index)

@@ -31,7 +31,6 @@
 
 class QMenu;
 class ThumbnailCache;
-struct ThumbnailCellLook;
 
 // The thumbnail grid: folders first, then files, as tiles in rows. One
 // scroll area lays the tiles out by arithmetic, keeps the selection as a
@@ -85,9 +84,6 @@ public:
     bool hasFolderDecoration() const { return bool(m_decorate); }
     // How far a tile's drawing reaches beyond its frame in the look painted.
     int cellOverdraw() const;
-    // Whether the viewport keeps its tiles in a picture of their own (while
-    // it is see-through); tests.
-    bool keepsTilesPicture() const { return !m_tiles.isNull(); }
 
 Q_SIGNALS:
     // A thumbnail reached its cell (tests and the benchmark wait for it).
@@ -151,13 +147,6 @@ private:
     // leaves and the one it reaches.
     void moveMark(std::optional<int>& mark, std::optional<int> index);
     void updateBackground();
-    // Repaints `area` of the viewport (all of it when null).
-    void invalidate(const QRect& area = QRect());
-    // Paints the tiles inside `exposed` (viewport coordinates).
-    void paintContent(QPainter& painter, const QRect& exposed);
-    // Brings the kept tiles up to date inside `region` and returns them.
-    const QImage& tilesPicture(const QRegion& region);
-    void shiftTiles(int dx, int dy);
 
     // User changes of the selection.
     void write(const SelectionWrite& write);
@@ -186,9 +175,6 @@ private:
     void paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     void paintPopFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
     void paintFile(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
-    // All of a file's tile but its name.
-    void paintFileShapes(QPainter& painter, const QRectF& frame, const Cell* cell, const ThumbnailCellLook& look,
-                         bool selected);
     static void drawName(QPainter& painter, const QRectF& rect, const QString& name, const Cell* cell);
     QPixmap symbol(const QString& name, const QColor& color, int side) const;
     // A tile's plate (fill, border, thumbnail square) drawn once per look and
@@ -271,18 +257,6 @@ private:
     };
     mutable QHash<PlateKey, QPixmap> m_plates;
     mutable std::optional<QFontMetricsF> m_nameMetrics;
-    // A see-through viewport's tiles on a clear picture: a scroll moves its
-    // pixels and draws only the rows it uncovers, then lays it over what
-    // shows through, which a move of the window's pixels would take along.
-    // `m_stale` is what it lacks; right after a scroll the rest is trusted
-    // (`m_tilesTrusted`) for one paint.
-    QImage m_tiles;
-    std::vector<uchar> m_tilesBuffer;
-    // What a paint draws: the picture takes all but the names.
-    enum class Layer { all, shapes, names };
-    Layer m_layer = Layer::all;
-    QRegion m_stale;
-    bool m_tilesTrusted = false;
     // Cell requests, first in first out; the cache's own limiter decides how
     // many decode at once.
     QThreadPool m_pool;

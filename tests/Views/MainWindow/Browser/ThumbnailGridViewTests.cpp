@@ -1,6 +1,4 @@
-#include "App/AppNotifications.h"
 #include "App/State/AppStateFilesSupport.h"
-#include "App/Theme/LumvexTheme.h"
 #include "Platform/PosixFile.h"
 #include "Services/ThumbnailCache.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
@@ -10,7 +8,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
@@ -884,79 +881,4 @@ TEST_F(ThumbnailGridViewTest, ScrollingMovesThePixelsToWhereAFullRepaintPutsThem
     const QImage scrolled = shown();
     viewport->repaint();
     EXPECT_EQ(scrolled, shown());
-}
-
-// Over a see-through theme's ground the grid keeps its tiles in a picture of
-// their own: under a floating sibling a scroll moves the tiles, not the
-// ground under them, and everything lands where a full repaint puts it.
-TEST_F(ThumbnailGridViewTest, SeeThroughGridScrollsItsTilesOverAGroundThatStays)
-{
-    // A theme that leaves the grid see-through.
-    struct Aurora {
-        Aurora() { LumvexTheme::setActiveKind(ThemeKind::aurora); }
-        ~Aurora() { LumvexTheme::setActiveKind(ThemeKind::classic); }
-    } aurora;
-    folder = makeFolder(QStringLiteral("ground"));
-    for (int i = 0; i < 40; ++i)
-        saveImage(folder + QStringLiteral("/%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
-                  QColor::fromHsv(i * 9, 200, 60 + 4 * i));
-    state = stateIn(folder);
-    h = std::make_unique<GridHarness>(*state, path(QStringLiteral("thumbs")));
-    // A ground that changes down the window, so one moved with the tiles shows.
-    struct Ground : QWidget {
-        void paintEvent(QPaintEvent* event) override
-        {
-            QPainter painter(this);
-            const QRect r = event->rect();
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                painter.fillRect(QRect(r.left(), y, r.width(), 1), QColor::fromHsv(y % 360, 90, 230));
-        }
-    } ground;
-    ground.resize(h->grid->size());
-    h->grid->setParent(&ground);
-    h->grid->move(0, 0);
-    // Clear, over the viewport: the window can no longer move its pixels.
-    QWidget floating(h->grid.get());
-    floating.setGeometry(40, 200, 300, 80);
-    ground.show();
-    h->grid->show();
-    floating.show();
-    floating.raise();
-    QWidget* viewport = h->grid->viewport();
-    EXPECT_FALSE(viewport->testAttribute(Qt::WA_OpaquePaintEvent));
-
-    auto shown = [&] {
-        return ground.screen()->grabWindow(ground.winId()).toImage().copy(
-            QRect(viewport->mapTo(&ground, QPoint()), viewport->size()));
-    };
-    auto allVisibleShowThumbnails = [&] {
-        const bool shownAll = TestSupport::waitUntil([&] {
-            h->settle();
-            for (int i = 0; i < h->grid->count(); ++i)
-                if (h->grid->visualRect(i).intersects(viewport->rect())
-                    && h->grid->cellImage(i) != ThumbnailGridView::CellImage::Thumbnail)
-                    return false;
-            return true;
-        });
-        h->settle();
-        return shownAll;
-    };
-    ASSERT_TRUE(allVisibleShowThumbnails());
-    QScrollBar* bar = h->grid->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 300);
-    for (int step : {37, 150, 61, -90, 200}) {
-        bar->setValue(bar->value() + step);
-        h->settle();
-    }
-    ASSERT_TRUE(allVisibleShowThumbnails());
-    EXPECT_TRUE(h->grid->keepsTilesPicture());
-    const QImage scrolled = shown();
-    ground.repaint();
-    EXPECT_EQ(scrolled, shown());
-
-    // Back to an opaque ground: the picture goes.
-    h->grid->setParent(nullptr);
-    LumvexTheme::setActiveKind(ThemeKind::classic);
-    Q_EMIT AppNotifications::instance().themeDidChange();
-    EXPECT_FALSE(h->grid->keepsTilesPicture());
 }
