@@ -214,4 +214,27 @@ QImage render(qreal size, Style style, bool dark, qreal scale)
     return image;
 }
 
+QImage rendered(qreal size, Style style, bool dark, qreal scale)
+{
+    struct Kept {
+        qreal size;
+        Style style;
+        bool dark;
+        qreal scale;
+        QImage image;
+    };
+    static std::vector<Kept> kept;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->size == size && it->style == style && it->dark == dark && it->scale == scale) {
+            std::rotate(kept.begin(), it, it + 1); // most recent first
+            return kept.front().image;
+        }
+    }
+    constexpr std::size_t limit = 8;
+    if (kept.size() == limit)
+        kept.pop_back();
+    kept.insert(kept.begin(), Kept{size, style, dark, scale, render(size, style, dark, scale)});
+    return kept.front().image;
+}
+
 } // namespace FolderIcon

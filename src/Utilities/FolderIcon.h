@@ -25,4 +25,9 @@ void draw(QPainter& painter, const QRectF& rect, Style style, bool dark);
 // A bitmap of the icon, size × size points at `scale` device pixels per point.
 QImage render(qreal size, Style style, bool dark, qreal scale = 1.0);
 
+// The same bitmap, kept: a grid of folders draws a handful of sizes many
+// times, and each drawing blurs the flap's shadow (main thread only; the
+// last few sizes are kept).
+QImage rendered(qreal size, Style style, bool dark, qreal scale);
+
 } // namespace FolderIcon

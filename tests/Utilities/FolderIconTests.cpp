@@ -114,3 +114,28 @@ TEST(FolderIcon, TheSameIconFollowsTheApplicationPaletteAndScale)
 
     QGuiApplication::setPalette(original);
 }
+
+// The kept bitmap is the drawn one for every key it is asked with, and a key
+// asked again, after others pushed past the limit, is drawn afresh, not mixed up.
+TEST(FolderIcon, KeptBitmapsMatchTheirKey)
+{
+    struct Key {
+        qreal size;
+        Style style;
+        bool dark;
+        qreal scale;
+    };
+    const Key keys[] = {{64, Style::windowsYellow, false, 1}, {64, Style::windowsYellow, true, 1},
+                        {64, Style::systemBlue, false, 1},    {64, Style::windowsYellow, false, 2},
+                        {64.5, Style::windowsYellow, false, 1}, {30, Style::systemBlue, true, 1.5}};
+    for (int round = 0; round < 3; ++round) {
+        for (const Key& k : keys) {
+            const QImage kept = FolderIcon::rendered(k.size, k.style, k.dark, k.scale);
+            EXPECT_EQ(kept, FolderIcon::render(k.size, k.style, k.dark, k.scale)) << k.size << " " << k.scale;
+            EXPECT_EQ(kept.cacheKey(), FolderIcon::rendered(k.size, k.style, k.dark, k.scale).cacheKey());
+        }
+        // More sizes than are kept.
+        for (int size = 10; size < 30; ++size)
+            FolderIcon::rendered(size, Style::systemBlue, false, 1);
+    }
+}

@@ -251,13 +251,13 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
             cell->decoration->paint(painter, square, dark);
     } else {
         const double iconSide = square.width() * 0.72;
-        // The icon's shadow lands between pixels.
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        FolderIcon::draw(painter,
-                         QRectF(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2, iconSide,
-                                iconSide),
-                         m_inputs.folderStyle, dark);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // One kept picture per size, placed on whole device pixels so the
+        // blit does not resample it.
+        const qreal ratio = devicePixelRatioF();
+        const QImage icon = FolderIcon::rendered(iconSide, m_inputs.folderStyle, dark, ratio);
+        const QPointF corner(square.center().x() - iconSide / 2, square.center().y() - iconSide / 2);
+        painter.drawImage(QPointF(std::round(corner.x() * ratio) / ratio, std::round(corner.y() * ratio) / ratio),
+                          icon);
     }
     const double size = look.labelSize;
     painter.setFont(nameFont(size, look.labelWeight));
