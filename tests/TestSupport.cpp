@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
@@ -136,17 +138,39 @@ QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
 
 StallMeter::StallMeter()
     : m_timer(std::make_unique<QTimer>())
+    , m_schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
 {
     m_timer->setTimerType(Qt::PreciseTimer);
+    m_lastWait = runQueueWait();
     m_clock.start();
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
         const qint64 now = m_clock.elapsed();
-        m_worst = std::max(m_worst, now - m_last - 1);
+        const qint64 wait = runQueueWait();
+        const qint64 waited = (wait - m_lastWait) / 1000000;
+        m_worst = std::max(m_worst, now - m_last - 1 - waited);
         m_last = now;
+        m_lastWait = wait;
     });
     m_timer->start(1);
 }
 
-StallMeter::~StallMeter() = default;
+StallMeter::~StallMeter()
+{
+    if (m_schedstat >= 0)
+        ::close(m_schedstat);
+}
+
+qint64 StallMeter::runQueueWait() const
+{
+    // "<time on a processor> <time waiting on a run queue> <slices>", in ns;
+    // the wait is added when the thread gets a processor again.
+    char text[128] = {};
+    if (m_schedstat < 0 || ::pread(m_schedstat, text, sizeof text - 1, 0) <= 0)
+        return 0;
+    unsigned long long running = 0, waiting = 0;
+    if (std::sscanf(text, "%llu %llu", &running, &waiting) != 2)
+        return 0;
+    return qint64(waiting);
+}
 
 } // namespace TestSupport

@@ -66,6 +66,8 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 // How long the event loop is kept from turning: the worst lateness of a
 // 1 ms timer, from construction on, while the test lets the loop run.
+// Lateness spent waiting for a processor, runnable, is left out: that is the
+// machine's load, while what the code runs or waits on still counts in full.
 class StallMeter {
 public:
     StallMeter();
@@ -73,9 +75,15 @@ public:
     qint64 worstMilliseconds() const { return m_worst; }
 
 private:
+    // Nanoseconds the calling thread has waited on a run queue, or 0 when
+    // the kernel does not say.
+    qint64 runQueueWait() const;
+
     std::unique_ptr<QTimer> m_timer;
     QElapsedTimer m_clock;
+    int m_schedstat = -1;
     qint64 m_last = 0;
+    qint64 m_lastWait = 0;
     qint64 m_worst = 0;
 };
 

@@ -5,8 +5,68 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <sys/inotify.h>
 #include <unistd.h>
+
+namespace {
+
+// Closes inotify descriptors one after another on a thread of its own, which
+// lives as long as the process.
+class Closer {
+public:
+    void close(int fd)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.push_back(fd);
+        if (!m_started) {
+            m_started = true;
+            std::thread([this] { run(); }).detach();
+        }
+        m_wake.notify_one();
+    }
+
+    void setHook(std::function<void(int)> hook)
+    {
+        std::lock_guard lock(m_mutex);
+        m_hook = std::move(hook);
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [&] { return !m_pending.empty(); });
+            const int fd = m_pending.front();
+            m_pending.pop_front();
+            const std::function<void(int)> hook = m_hook;
+            lock.unlock();
+            if (hook)
+                hook(fd);
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<int> m_pending;
+    std::function<void(int)> m_hook;
+    bool m_started = false;
+};
+
+Closer& closer()
+{
+    static Closer* instance = new Closer; // never destroyed: its thread may still run at exit
+    return *instance;
+}
+
+} // namespace
 
 FolderWatcher::FolderWatcher(QObject* parent)
     : QObject(parent)
@@ -21,7 +81,12 @@ FolderWatcher::~FolderWatcher()
 FolderWatcher::Handle::~Handle()
 {
     if (fd >= 0)
-        ::close(fd); // also drops the watch
+        closer().close(fd); // also drops the watch
+}
+
+void FolderWatcher::setClosingHook(std::function<void(int fd)> hook)
+{
+    closer().setHook(std::move(hook));
 }
 
 std::shared_ptr<FolderWatcher::Handle> FolderWatcher::open(const QString& folder)

@@ -14,6 +14,9 @@ class FolderWatcher : public QObject {
     Q_OBJECT
 public:
     // An inotify watch on one folder, closed when the last owner lets go.
+    // The close itself happens on a background thread: the kernel waits
+    // there for its watch list to settle, tens of milliseconds on a busy
+    // machine, and the last owner is usually the main thread.
     struct Handle {
         Handle() = default;
         Handle(const Handle&) = delete;
@@ -37,6 +40,10 @@ public:
     void stop();
 
     bool isWatching() const { return bool(m_handle); }
+
+    // Runs on the closing thread just before each handle's descriptor is
+    // closed; for tests.
+    static void setClosingHook(std::function<void(int fd)> hook);
 
 private:
     void readEvents();

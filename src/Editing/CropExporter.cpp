@@ -12,10 +12,14 @@ QRect pixelRect(const QRectF& display, const QSizeF& displaySize, QSize picture)
     const QRectF r = display.normalized();
     const double sx = picture.width() / displaySize.width();
     const double sy = picture.height() / displaySize.height();
-    const double left = std::floor(r.left() * sx);
-    const double top = std::floor(r.top() * sy);
-    const double right = std::ceil(r.right() * sx);
-    const double bottom = std::ceil(r.bottom() * sy);
+    // A side within rounding noise of a pixel's edge is on it: a selection
+    // mapped from the screen and back lands a hair off whole numbers, which
+    // must not add a row or column of pixels.
+    constexpr double noise = 1e-6;
+    const double left = std::floor(r.left() * sx + noise);
+    const double top = std::floor(r.top() * sy + noise);
+    const double right = std::ceil(r.right() * sx - noise);
+    const double bottom = std::ceil(r.bottom() * sy - noise);
     if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom))
         return {};
     const double x0 = std::max(left, 0.0);

@@ -8,7 +8,14 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace TestSupport;
 using namespace std::chrono_literals;
@@ -64,4 +71,69 @@ TEST(FolderWatcher, ReportsEntriesComingAndGoingInTheAdoptedFolderOnly)
     writeFile(other + QStringLiteral("/late.jpg"));
     waitUntil([&] { return changes > 0; }, 150ms);
     EXPECT_EQ(changes, 0);
+}
+
+namespace {
+
+// What descriptor `fd` of this process is open on; empty when it is closed.
+std::string openedAs(int fd)
+{
+    char target[256] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, size_t(n)) : std::string();
+}
+
+} // namespace
+
+TEST(FolderWatcher, LettingGoNeverWaitsForTheCloseAndTheCloseStillHappens)
+{
+    // Closing an inotify descriptor waits in the kernel for its watch list to
+    // settle; here it is held up until released.
+    QTemporaryDir root;
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::optional<std::thread::id> closingThread;
+    FolderWatcher::setClosingHook([&](int) {
+        std::unique_lock lock(mutex);
+        closingThread = std::this_thread::get_id();
+        released.wait_for(lock, 10s, [&] { return release; });
+    });
+
+    const struct {
+        const char* what;
+        std::function<void(FolderWatcher&)> letGo;
+    } cases[] = {
+        {"stopped", [](FolderWatcher& w) { w.stop(); }},
+        {"replaced", [&](FolderWatcher& w) { w.adopt(FolderWatcher::open(root.path()), [] {}); }},
+    };
+    for (const auto& c : cases) {
+        auto watcher = std::make_unique<FolderWatcher>();
+        std::shared_ptr<FolderWatcher::Handle> handle = FolderWatcher::open(root.path());
+        ASSERT_TRUE(handle) << c.what;
+        const int fd = handle->fd;
+        watcher->adopt(std::move(handle), [] {});
+        {
+            std::lock_guard lock(mutex);
+            release = false;
+            closingThread.reset();
+        }
+        c.letGo(*watcher);
+        // Back here while the close is still held up.
+        EXPECT_TRUE(waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return closingThread.has_value();
+        })) << c.what;
+        EXPECT_NE(closingThread, std::this_thread::get_id()) << c.what;
+        EXPECT_EQ(openedAs(fd), "anon_inode:inotify") << c.what;
+        {
+            std::lock_guard lock(mutex);
+            release = true;
+        }
+        released.notify_all();
+        EXPECT_TRUE(waitUntil([&] { return openedAs(fd) != "anon_inode:inotify"; })) << c.what;
+        watcher.reset();
+    }
+    FolderWatcher::setClosingHook(nullptr);
 }

@@ -28,6 +28,20 @@ TEST(CropRectTest, DisplaySelectionMapsOutwardsToWholePixelsAndIsClipped)
     }
     // The axes scale separately.
     EXPECT_EQ(CropExporter::pixelRect({0, 0, 100, 100}, QSizeF(200, 100), QSize(400, 400)), QRect(0, 0, 200, 400));
+
+    // A selection on whole pixels that came back from the screen a hair off
+    // them, either way, keeps its size.
+    const QRectF centre(150, 100, 300, 200);
+    for (const double hair : {1e-10, -1e-10, 3e-13}) {
+        const QRectF noisy(centre.topLeft() - QPointF(hair, -hair), centre.bottomRight() + QPointF(hair, -hair));
+        EXPECT_EQ(CropExporter::pixelRect(noisy, QSizeF(600, 400), QSize(600, 400)), QRect(150, 100, 300, 200)) << hair;
+        EXPECT_EQ(CropExporter::pixelRect(noisy, QSizeF(600, 400), QSize(1200, 800)), QRect(300, 200, 600, 400)) << hair;
+    }
+    // Mapped through a screen scale that is not a whole fraction.
+    const double magnification = 386.0 / 600.0;
+    const QRectF viewport(centre.topLeft() * magnification, centre.bottomRight() * magnification);
+    const QRectF back(viewport.topLeft() / magnification, viewport.bottomRight() / magnification);
+    EXPECT_EQ(CropExporter::pixelRect(back, QSizeF(600, 400), QSize(600, 400)), QRect(150, 100, 300, 200));
 }
 
 class CropExporterTest : public ExporterFixture {};

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <time.h>
+
 using namespace TestSupport;
 
 namespace {
@@ -46,6 +48,14 @@ bool near(QRgb a, QColor b, int tolerance = 8)
 {
     return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
            && std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+// Processor time used so far by all threads of this process.
+qint64 processCpuMilliseconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 // What one loader handed to the screen, in order.
@@ -390,21 +400,32 @@ TEST_F(ViewerImageLoaderTest, MemoryIsBoundedAndThePictureOnScreenStays)
 
 TEST_F(ViewerImageLoaderTest, ShutdownDuringADecodeStopsItJoinsAndNothingArrives)
 {
-    // How long the whole decode takes here.
-    QElapsedTimer timer;
-    timer.start();
+    // Counted in processor time of the whole process, not on the clock: on
+    // a loaded machine the decode's threads wait for processors for hundreds
+    // of milliseconds, more at one moment than at the next, which says
+    // nothing about whether the decode was stopped. Warmed up first: the
+    // first decode in a process also starts libvips.
     ASSERT_TRUE(VipsDecoder::decodeFile(bigFile(), ViewerImageLoader::kMaxPixelSize, {},
                                         VipsDecoder::PixelLayout::Rgb32));
-    const qint64 whole = timer.elapsed();
+    qint64 whole = processCpuMilliseconds();
+    {
+        Answers reference;
+        ViewerImageLoader decoded;
+        decoded.show(keyOf(bigFile()), &context, reference.recorder());
+        ASSERT_TRUE(waitUntil([&] { return !reference.images.isEmpty(); }));
+        whole = processCpuMilliseconds() - whole;
+        ASSERT_TRUE(reference.images[0]);
+    }
 
     ViewerImageLoader loader;
     loader.show(keyOf(bigFile()), &context, answers.recorder());
     ASSERT_TRUE(waitUntil([&] { return loader.runningDecodes() == 1; }));
-    waitUntil([] { return false; }, std::chrono::milliseconds(whole / 4)); // well under way
-    timer.restart();
+    const qint64 started = processCpuMilliseconds();
+    ASSERT_TRUE(waitUntil([&] { return processCpuMilliseconds() - started >= whole / 4; })); // well under way
+    const qint64 before = processCpuMilliseconds();
     loader.shutdown();
-    const qint64 stopping = timer.elapsed();
-    EXPECT_LT(stopping, whole / 2) << "the decode ran on for " << stopping << " of " << whole << " ms";
+    const qint64 stopping = processCpuMilliseconds() - before;
+    EXPECT_LT(stopping, whole / 2) << "the decode ran on for " << stopping << " of " << whole << " processor ms";
     EXPECT_TRUE(loader.isShutDown());
     EXPECT_EQ(loader.runningDecodes(), 0);
     EXPECT_EQ(loader.cachedCount(), 0);

@@ -101,11 +101,16 @@ TEST_F(SlowDiskTest, TheWindowKeepsTurningWhileAShareAnswersSlowly)
     for (const auto& c : cases) {
         statuses.clear();
         StallMeter meter;
+        // The share holds its answer until the waiting status shows, so a
+        // late turn of the loop cannot take both at once.
+        hung = true;
         c.start();
+        EXPECT_TRUE(waitUntil([&] { return statuses.contains(c.waiting); }))
+            << c.action << ": " << statuses.join(QLatin1Char('|')).toStdString();
+        hung = false;
         ASSERT_TRUE(waitUntil(c.done)) << c.action;
         EXPECT_EQ(onMainThread.load(), 0) << c.action;
         EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs) << c.action;
-        EXPECT_TRUE(statuses.contains(c.waiting)) << c.action << ": " << statuses.join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && !state.isScanning(); }));
     }
 
@@ -135,6 +140,8 @@ TEST_F(SlowDiskTest, AHungPinnedFolderIsAbandonedWhenTheUserMovesOn)
         EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
     }
     EXPECT_TRUE(state->isCheckingFiles());
+    // Shown while the share hangs, however late the loop turns.
+    EXPECT_TRUE(waitUntil([&] { return !statuses.isEmpty(); }));
     EXPECT_EQ(statuses.value(0), QStringLiteral("正在打开“dead”…"));
 
     // Another pinned folder opens at once, and so does any other folder.
@@ -165,11 +172,12 @@ TEST_F(SlowDiskTest, AnAdditionToAnAlbumDeletedMeanwhileIsDropped)
     const Album album = database->createAlbum(QStringLiteral("旅行"));
     AppState state(dependencies());
     state.setUndoManager(&undo);
+    hung = true; // the share answers only once the album is gone
     state.addToAlbum(album, QStringList{share + QStringLiteral("/a.jpg")});
     prompts.confirmAnswers = {true};
-    state.confirmDeleteAlbum(album); // while the share is still being asked
-    ASSERT_TRUE(waitUntil([&] { return state.statusMessage() == QStringLiteral("已删除相册“旅行”，里面的照片没有删除"); },
-                          300ms));
+    state.confirmDeleteAlbum(album);
+    ASSERT_TRUE(waitUntil([&] { return state.statusMessage() == QStringLiteral("已删除相册“旅行”，里面的照片没有删除"); }));
+    hung = false;
 
     waitUntil([] { return false; }, 600ms);
     EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“旅行”，里面的照片没有删除"));
@@ -199,6 +207,8 @@ TEST_F(SlowDiskTest, APasteFromAHungShareIsAbandonedWhenTheUserMovesOn)
         EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
     }
     EXPECT_TRUE(state.isCheckingFiles());
+    // Shown while the share hangs, however late the loop turns.
+    EXPECT_TRUE(waitUntil([&] { return !statuses.isEmpty(); }));
     EXPECT_EQ(statuses.value(0), QStringLiteral("正在准备复制 1 项…"));
 
     // The user goes elsewhere; when the share answers, nothing is copied.
