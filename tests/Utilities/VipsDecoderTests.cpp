@@ -258,28 +258,51 @@ TEST(Decoders, PicturesWithinTheCeilingStillDecode)
 }
 
 // Cancelling stops libvips' own pixel work, not only the waits around it.
+// libvips asks from the calling thread between the pieces it computes, and
+// only while pieces are left: on a busy machine its workers can finish this
+// small picture before that thread runs again, and then nobody was asked.
+// So each case runs until libvips did ask while it worked, and an answer
+// given then must stop the work.
 TEST(Decoders, CancellationStopsTheLibvipsWork)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("big.png"));
     vips::VImage::xyz(3000, 2000).cast(VIPS_FORMAT_UCHAR).pngsave(QFile::encodeName(path).constData());
+    constexpr int kTries = 20;
 
-    std::atomic_int asked{0};
     // Not cancelled by the two checks before the pixel work starts; cancelled
     // as soon as libvips asks while it works.
-    const auto cancelOnceRunning = [&asked] { return asked++ >= 2; };
-    EXPECT_FALSE(VipsDecoder::decodeFile(path, 240, cancelOnceRunning));
-    EXPECT_GT(asked.load(), 2);
+    bool askedWhileWorking = false;
+    for (int i = 0; i < kTries && !askedWhileWorking; ++i) {
+        std::atomic_int asked{0};
+        const auto cancelOnceRunning = [&asked] { return asked++ >= 2; };
+        const bool decoded = VipsDecoder::decodeFile(path, 240, cancelOnceRunning).has_value();
+        askedWhileWorking = asked.load() > 2;
+        EXPECT_FALSE(decoded && askedWhileWorking) << "try " << i;
+    }
+    EXPECT_TRUE(askedWhileWorking);
     EXPECT_TRUE(VipsDecoder::decodeFile(path, 240, [] { return false; }));
 
+    // The check given when opening stops the work of what is made from the
+    // image, here a smaller copy converted without a check of its own.
     CancellationToken token;
     const auto control = VipsDecoder::openImage(path, token);
     ASSERT_TRUE(control);
     EXPECT_TRUE(VipsDecoder::toQImage(control->resize(0.1)));
-    const auto opened = VipsDecoder::openImage(path, token);
-    ASSERT_TRUE(opened);
-    token.cancel();
-    EXPECT_FALSE(VipsDecoder::toQImage(opened->resize(0.1)));
+    askedWhileWorking = false;
+    for (int i = 0; i < kTries && !askedWhileWorking; ++i) {
+        std::atomic_int asked{0};
+        const auto opened = VipsDecoder::openImage(path, [&asked, token] {
+            ++asked;
+            return token.isCancelled();
+        });
+        ASSERT_TRUE(opened);
+        token.cancel();
+        const bool converted = VipsDecoder::toQImage(opened->resize(0.1)).has_value();
+        askedWhileWorking = asked.load() > 0;
+        EXPECT_FALSE(converted && askedWhileWorking) << "try " << i;
+    }
+    EXPECT_TRUE(askedWhileWorking);
 }
 
 namespace {

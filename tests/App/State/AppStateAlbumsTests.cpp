@@ -3,6 +3,7 @@
 #include "Database/SqliteConnection.h"
 #include "TempHome.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,11 +52,19 @@ protected:
         waitForScan(state);
     }
 
-    // Album operations that build entries report in a later turn.
+    // Album operations that build entries report in a later turn. One that
+    // takes a while (a busy machine) first says it is under way, "…", and an
+    // earlier report may be cleared meanwhile: neither is the report.
     static QString waitForStatus(AppState& state)
     {
         QSignalSpy spy(&state, &AppState::statusMessageChanged);
-        EXPECT_TRUE(spy.wait(5000));
+        const QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && spy.wait(int(deadline.remainingTime()))) {
+            const QString text = state.statusMessage().value_or(QString());
+            if (!text.isEmpty() && !text.endsWith(QChar(0x2026)))
+                return text;
+        }
+        ADD_FAILURE() << "no report; last status: " << state.statusMessage().value_or(QString()).toStdString();
         return state.statusMessage().value_or(QString());
     }
 

@@ -131,6 +131,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     BackgroundRelease::release(std::move(outgoing));
     if (update.reloadAll) {
         dropAllCells();
+        m_topAnchor.reset(); // another list: its indexes mean other items
         m_maxPixelSize = layout().maxPixelSize();
     } else {
         for (int index : update.reloadItems)
@@ -191,17 +192,24 @@ void ThumbnailGridView::relayout()
     // Another column count (a wider or narrower pane, another shell, another
     // icon size) keeps the item at the top in place, not the pixel offset,
     // which would land rows away.
-    std::optional<double> anchoredTop;
+    std::optional<TopAnchor> anchor;
     const int count = m_rules.count();
     if (m_shownLayout && m_shownLayout->columns() != grid.columns() && count > 0 && bar->value() > 0) {
-        const int top = m_shownLayout->visibleRange(bar->value(), 1, count).first;
-        if (top < count)
-            anchoredTop = grid.frame(top).top() + (bar->value() - m_shownLayout->frame(top).top());
+        if (m_topAnchor && m_topAnchor->value == bar->value() && m_topAnchor->item < count) {
+            anchor = m_topAnchor;
+        } else {
+            const int top = m_shownLayout->visibleRange(bar->value(), 1, count).first;
+            if (top < count)
+                anchor = TopAnchor{top, bar->value() - m_shownLayout->frame(top).top(), 0};
+        }
     }
     m_shownLayout = grid;
     bar->setRange(0, std::max(0, height - viewport()->height()));
-    if (anchoredTop)
-        bar->setValue(int(std::lround(*anchoredTop)));
+    if (anchor) {
+        bar->setValue(int(std::lround(grid.frame(anchor->item).top() + anchor->offset)));
+        anchor->value = bar->value();
+        m_topAnchor = anchor;
+    }
     bar->setPageStep(viewport()->height());
     bar->setSingleStep(int(grid.itemSize().height() + GridLayout::lineSpacing) / 3);
     // Names are elided to the new width when next drawn.

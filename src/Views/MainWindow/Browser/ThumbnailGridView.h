@@ -220,6 +220,15 @@ private:
     std::optional<QString> m_pendingScroll;
     // The layout last shown, so a new column count keeps the top item.
     std::optional<GridLayout> m_shownLayout;
+    // The item a column change kept at the top, and the scroll value it left:
+    // while nothing else scrolls, the next change keeps the same item, not
+    // the first of its row, so switching back and forth does not drift.
+    struct TopAnchor {
+        int item = 0;
+        double offset = 0;
+        int value = 0;
+    };
+    std::optional<TopAnchor> m_topAnchor;
     void scrollToPending();
 
     // The press, move and release of one click.

@@ -301,22 +301,30 @@ TEST_F(PopFixture, SwitchingKeepsSelectionAndScroll)
     const QString picked = folder + QStringLiteral("/f150.jpg");
     state.setSelection({picked});
     settle();
-    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
     // The shells differ in width, so the columns may change: the row at the
     // top stays in view, not the pixel offset.
     auto firstVisible = [&] {
         return grid->layout().visibleRange(grid->verticalScrollBar()->value(), grid->viewport()->height(), 300).first;
     };
-    const int first = firstVisible();
-    ASSERT_GT(first, 0);
-    for (ThemeKind kind : {ThemeKind::pop, ThemeKind::aurora, ThemeKind::pop}) {
-        settings->setThemeKind(kind);
-        window->content()->reopenWithSelectedTheme();
+    // Wide, both shells show five columns; narrower, Pop shows one more than
+    // Aurora, and a switch there and back must not move the top row. (A window
+    // larger than the screen is also fitted to it once, within a second.)
+    for (const QSize size : {QSize(1200, 800), QSize(800, 760)}) {
+        window->resize(size);
         settle();
-        EXPECT_EQ(window->content()->shell()->kind(), kind);
-        EXPECT_EQ(state.selection(), QSet<QString>{picked});
-        EXPECT_LE(firstVisible(), first) << rawValue(kind).toStdString();
-        EXPECT_LT(first, firstVisible() + grid->layout().columns()) << rawValue(kind).toStdString();
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum() / 2);
+        const int first = firstVisible();
+        ASSERT_GT(first, 0);
+        for (ThemeKind kind : {ThemeKind::pop, ThemeKind::aurora, ThemeKind::pop, ThemeKind::aurora}) {
+            settings->setThemeKind(kind);
+            window->content()->reopenWithSelectedTheme();
+            settle();
+            EXPECT_EQ(window->content()->shell()->kind(), kind);
+            EXPECT_EQ(state.selection(), QSet<QString>{picked});
+            EXPECT_LE(firstVisible(), first) << rawValue(kind).toStdString() << " " << size.width();
+            EXPECT_LT(first, firstVisible() + grid->layout().columns()) << rawValue(kind).toStdString() << " "
+                                                                        << size.width();
+        }
     }
 }
 
