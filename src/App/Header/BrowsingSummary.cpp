@@ -74,6 +74,13 @@ QString BrowsingSummary::title(const AppState& state)
     return QStringLiteral("Lumvex");
 }
 
+QString BrowsingSummary::backTitle(const AppState& state)
+{
+    if (state.currentAlbum() || state.currentFolder())
+        return title(state);
+    return Localization::text("返回");
+}
+
 QString BrowsingSummary::statsText() const
 {
     Inputs in;

@@ -53,6 +53,8 @@ public:
     int countPasses() const;
 
     static QString title(const AppState& state);
+    // The viewer bars' back key: the album's or folder's name, else "返回".
+    static QString backTitle(const AppState& state);
     static QString statsText(const Inputs& inputs);
     // Video by the video list, else photo when the extension is an image
     // type, else other; each distinct extension is looked up once in `cache`.

@@ -102,12 +102,14 @@ TEST_F(BrowsingSummaryState, CountsOnlyWhenTheRecordsChange)
     AppState state(dependencies());
     BrowsingSummary summary(state);
     EXPECT_EQ(summary.title(), QStringLiteral("Lumvex"));
+    EXPECT_EQ(BrowsingSummary::backTitle(state), QStringLiteral("返回")) << "the viewer's back key with nothing open";
     EXPECT_EQ(summary.statsText(), QStringLiteral("共 0 项"));
 
     const QString folder = makeFolder(QStringLiteral("Trip\nDay"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
                                                                     QStringLiteral("c.mov"), QStringLiteral("d")});
     navigateAndWait(state, folder);
     EXPECT_EQ(summary.title(), QStringLiteral("Trip\uFFFDDay"));
+    EXPECT_EQ(BrowsingSummary::backTitle(state), summary.title());
     const QString size = InfoFormatters::fileSize(4);
     EXPECT_EQ(summary.statsText(), QStringLiteral("2 张照片 · 1 个视频 · 1 个其他文件 · 共 ") + size);
     const int passes = summary.countPasses();

@@ -1,8 +1,8 @@
 #include "Views/MainWindow/Aurora/AuroraViewerBar.h"
 
 #include "App/AppNotifications.h"
+#include "App/Header/BrowsingSummary.h"
 #include "App/State/AppState.h"
-#include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
@@ -118,11 +118,7 @@ AuroraViewerBar::AuroraViewerBar(AppState& state, QWidget* parent)
 
 QString AuroraViewerBar::backTitle() const
 {
-    if (const std::optional<Album>& album = m_state.currentAlbum())
-        return DisplayName::oneLine(album->name);
-    if (const std::optional<QString> folder = m_state.currentFolder())
-        return DisplayName::of(*folder);
-    return Localization::text("返回");
+    return BrowsingSummary::backTitle(m_state);
 }
 
 void AuroraViewerBar::setLeadingInset(int inset)

@@ -2,10 +2,10 @@
 
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
+#include "App/Header/BrowsingSummary.h"
 #include "App/Header/NavigationCommand.h"
 #include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
-#include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/EntryMenus.h"
 #include "Views/Common/ShadowCache.h"
@@ -223,11 +223,7 @@ void ClayTopBar::setBrowsing(bool browsing)
 
 QString ClayTopBar::backTitle() const
 {
-    if (const std::optional<Album>& album = m_state.currentAlbum())
-        return DisplayName::oneLine(album->name);
-    if (const std::optional<QString>& folder = m_state.currentFolder())
-        return DisplayName::oneLine(DisplayName::of(*folder));
-    return Localization::text("返回");
+    return BrowsingSummary::backTitle(m_state);
 }
 
 void ClayTopBar::refreshNow()

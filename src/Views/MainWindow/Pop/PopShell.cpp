@@ -12,7 +12,7 @@
 #include "Views/MainWindow/Pop/PopSidebarBand.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 #include "Views/MainWindow/Pop/PopViewerBar.h"
-#include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Shell/ThemeShellSetup.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 
@@ -57,7 +57,7 @@ void setShown(QWidget* widget, bool shown)
 
 PopShell* PopShell::make(const PaneContext& context, QWidget* parent)
 {
-    if (!qobject_cast<MainWindow*>(context.window) || !context.settings || !context.panes)
+    if (!ThemeShellSetup::fits(context))
         return nullptr;
     return new PopShell(context, parent);
 }
@@ -72,16 +72,9 @@ PopShell::PopShell(const PaneContext& context, QWidget* parent)
     , m_state(context.state)
     , m_layout(context.layout)
 {
-    auto* window = qobject_cast<MainWindow*>(context.window);
-    const ShellPanes& shellPanes = *context.panes;
-    const DisplaySettingsPopover::Environment env{context.state,   *context.settings,
-                                                  window->commands(), context.builtThemes,
-                                                  shellPanes.viewModes.grid, {}, &context.layout};
-    CommandBarModel::Panes panes;
-    panes.infoPanel = bool(shellPanes.infoPanel);
-    panes.grid = shellPanes.viewModes.grid;
-    panes.list = shellPanes.viewModes.list;
-    panes.details = shellPanes.viewModes.details;
+    const ThemeShellSetup setup(context);
+    const DisplaySettingsPopover::Environment& env = setup.env;
+    const CommandBarModel::Panes& panes = setup.panes;
 
     // The window's title bar goes while this shell is shown.
     new WindowChromeConfigurator(true, this);

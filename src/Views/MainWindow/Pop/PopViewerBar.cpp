@@ -1,7 +1,7 @@
 #include "Views/MainWindow/Pop/PopViewerBar.h"
 
+#include "App/Header/BrowsingSummary.h"
 #include "App/State/AppState.h"
-#include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Pop/PopRoundButton.h"
 #include "Views/MainWindow/Pop/PopStickerButton.h"
@@ -35,11 +35,7 @@ PopViewerBar::PopViewerBar(AppState& state, QWidget* parent)
 
 QString PopViewerBar::backTitle() const
 {
-    if (const std::optional<Album>& album = m_state.currentAlbum())
-        return DisplayName::oneLine(album->name);
-    if (const std::optional<QString> folder = m_state.currentFolder())
-        return DisplayName::of(*folder);
-    return Localization::text("返回");
+    return BrowsingSummary::backTitle(m_state);
 }
 
 void PopViewerBar::setLeadingInset(int inset)
