@@ -1,20 +1,39 @@
 #include "Views/Common/AlertPresenter.h"
 
-
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kFieldName = "lumvexAlertField";
 const char* const kIndexProperty = "lumvexAlertButton";
+// Past this an informative line wraps, so a long list of names keeps the box readable.
+constexpr int kInformativeMaxWidth = 460;
+
+// QMessageBox takes its width from the short title, and Chinese lines have no spaces
+// to wrap at, so they broke mid-phrase ("……生成新文" / "件。"): give the informative
+// label room for its longest line, up to a cap.
+void widenInformativeLabel(QMessageBox& box, const QString& informative)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label || informative.isEmpty())
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : informative.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    label->setMinimumWidth(std::min(widest + 2 * label->margin() + 2, kInformativeMaxWidth));
+}
 
 } // namespace
 
@@ -31,6 +50,7 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
     box->setText(alert.title);
     box->setInformativeText(alert.informative);
     box->setTextFormat(Qt::PlainText);
+    widenInformativeLabel(*box, alert.informative);
 
     // One role for every button keeps them in the order given.
     QList<QPushButton*> buttons;

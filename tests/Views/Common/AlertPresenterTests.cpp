@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,5 +73,30 @@ TEST(AlertPresenter, NamePromptsAskAndIrreversibleQuestionsDefaultToCancel)
         EXPECT_EQ(box->icon(), QMessageBox::Warning);
         EXPECT_EQ(box->defaultButton(), box->buttons()[q.defaultButton]) << q.alert.title.toStdString();
         EXPECT_EQ(box->escapeButton(), box->buttons().last()) << q.alert.title.toStdString();
+    }
+}
+
+// Chinese informative lines have no spaces to wrap at; each line that fits the cap
+// must sit on one line rather than break mid-phrase.
+TEST(AlertPresenter, InformativeLinesKeepTheirWidthUpToACap)
+{
+    const QList<AlertTexts::Alert> alerts = {
+        AlertTexts::askEditSaveMode(EditKind::crop),
+        AlertTexts::confirmTrash({QStringLiteral("/tmp/green 照片-裁剪.jpg")}),
+    };
+    for (const AlertTexts::Alert& alert : alerts) {
+        auto box = AlertPresenter::build(alert);
+        box->show();
+        QCoreApplication::processEvents();
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_TRUE(label);
+        const QFontMetrics metrics(label->font());
+        for (const QString& line : alert.informative.split(u'\n')) {
+            const int advance = metrics.horizontalAdvance(line);
+            if (advance <= 440)
+                EXPECT_GE(label->contentsRect().width(), advance) << line.toStdString();
+        }
+        EXPECT_LE(label->width(), 470);
+        box->hide();
     }
 }
