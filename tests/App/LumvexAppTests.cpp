@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QThread>
 #include <QUrl>
 #include <QSignalSpy>
@@ -49,6 +50,41 @@ TEST(WindowRegistry, OpensOncePerKeyAndClosesMainLast)
 }
 
 // Closing the main window quits: windows go, the state stops its work.
+// Settings and watermark windows open over the window they came from; the main window,
+// which places itself, is left where it put itself.
+TEST(WindowRegistry, NewWindowsOpenCentredOnTheirOpener)
+{
+    WindowRegistry registry;
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect mainFrame(room.left() + 40, room.top() + 30, 500, 400);
+    QWidget* main = registry.open(QStringLiteral("main"), [&] {
+        auto* w = new QWidget;
+        w->setGeometry(mainFrame);
+        return w;
+    });
+    EXPECT_EQ(main->geometry(), mainFrame);
+
+    QWidget* settings = registry.open(QStringLiteral("settings"), [] {
+        auto* w = new QWidget;
+        w->resize(200, 100);
+        return w;
+    });
+    // Within the frame's margins, which the window has only once shown.
+    const QPoint offset = settings->frameGeometry().center() - main->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 4) << offset.x() << "," << offset.y();
+
+    // Opened from a window in the screen's corner: kept on the screen.
+    delete settings;
+    main->setGeometry(QRect(room.topLeft(), QSize(100, 80)));
+    QWidget* editor = registry.open(WindowRegistry::watermarkEditorKey(QStringLiteral("/p/a.jpg")), [] {
+        auto* w = new QWidget;
+        w->resize(300, 200);
+        return w;
+    });
+    EXPECT_EQ(editor->frameGeometry().topLeft(), room.topLeft());
+    registry.closeAll();
+}
+
 TEST_F(ShellFixture, ClosingTheMainWindowQuits)
 {
     const QString folder = makeFolder(QStringLiteral("Pics"), {QStringLiteral("a.jpg")});
