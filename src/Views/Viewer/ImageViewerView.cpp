@@ -452,11 +452,18 @@ void ImageViewerView::refreshChrome()
     auto* name = static_cast<NameCapsule*>(m_nameCapsule);
     if (!m_record) {
         name->setTexts({}, {});
+        m_canvas->setAccessibleName({});
+        m_canvas->setAccessibleDescription({});
         return;
     }
     const AppState::ViewerPosition position = m_state.viewerPosition();
-    name->setTexts(DisplayName::oneLine(m_record->filename),
-                   position.index ? ViewerTexts::positionText(*position.index, position.total) : QString());
+    const QString shownName = DisplayName::oneLine(m_record->filename);
+    const QString place = position.index ? ViewerTexts::positionText(*position.index, position.total) : QString();
+    name->setTexts(shownName, place);
+    // The picture holds the focus, so a screen reader names the file from it, and again
+    // on every step through the folder; the capsule only paints.
+    m_canvas->setAccessibleName(shownName);
+    m_canvas->setAccessibleDescription(place);
     refreshLoadingChrome();
 }
 

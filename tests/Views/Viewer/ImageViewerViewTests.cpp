@@ -160,6 +160,9 @@ TEST_F(ViewerFixture, TheGridsThumbnailShowsAtOnceThenThePicture)
     settle();
     EXPECT_EQ(viewer->shownName(), QStringLiteral("b.jpg"));
     EXPECT_EQ(viewer->shownPosition(), QStringLiteral("2 / 3"));
+    // A screen reader hears the file from the focused picture.
+    EXPECT_EQ(canvas->accessibleName(), QStringLiteral("b.jpg"));
+    EXPECT_EQ(canvas->accessibleDescription(), QStringLiteral("2 / 3"));
     const QImage shot = canvas->viewport()->grab().toImage();
     const QPoint centre = shot.rect().center();
     EXPECT_TRUE(near(shot.pixelColor(centre - QPoint(60, 0)), red));
@@ -170,6 +173,7 @@ TEST_F(ViewerFixture, TheGridsThumbnailShowsAtOnceThenThePicture)
     toolbar->button(QStringLiteral("下一张（→ 或 空格）"))->click();
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.jpg"));
     ASSERT_TRUE(waitUntil([&] { return canvas->phase() == ImageCanvasView::Phase::picture; }));
+    EXPECT_EQ(canvas->accessibleName(), QStringLiteral("c.jpg"));
     toolbar->button(QStringLiteral("原始大小"))->click();
     EXPECT_DOUBLE_EQ(canvas->zoom().magnification(), 1);
     toolbar->button(QStringLiteral("适应窗口"))->click();
