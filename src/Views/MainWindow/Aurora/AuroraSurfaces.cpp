@@ -2,12 +2,11 @@
 
 #include "Views/Common/BandedPainting.h"
 #include "Views/Common/ShadowCache.h"
-#include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Header/HeaderButtons.h"
 
 #include <QGuiApplication>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -105,12 +104,7 @@ void paintCapsuleShadow(QPainter& painter, const QRectF& rect, qreal radius)
 
 QIcon auroraSymbol(const QString& name, LumvexTheme::Token tint)
 {
-    static QHash<QPair<QString, int>, QIcon> cache;
-    const QPair<QString, int> key(name, int(tint));
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd())
-        it = cache.insert(key, Symbols::icon(name, tint));
-    return *it;
+    return CommandButtonStyle::symbol(name, tint);
 }
 
 QFont auroraFont(const QFont& base, qreal pixels, QFont::Weight weight)
