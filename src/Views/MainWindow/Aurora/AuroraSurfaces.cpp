@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -100,6 +101,16 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QWidget* widget, 
 void paintCapsuleShadow(QPainter& painter, const QRectF& rect, qreal radius)
 {
     paintOuterShadow(painter, rect, radius < 0 ? rect.height() / 2 : radius, QColor(0, 0, 0, 46), 12, 6);
+}
+
+bool capsuleContains(const QWidget* widget, const QPoint& pos)
+{
+    // Rounded by half the shorter side, as the capsule is painted.
+    const qreal r = std::min(widget->width(), widget->height()) / 2.0;
+    const QPointF p = QPointF(pos) + QPointF(0.5, 0.5);
+    const qreal dx = p.x() - std::clamp<qreal>(p.x(), r, widget->width() - r);
+    const qreal dy = p.y() - std::clamp<qreal>(p.y(), r, widget->height() - r);
+    return dx * dx + dy * dy <= r * r;
 }
 
 QIcon auroraSymbol(const QString& name, LumvexTheme::Token tint)

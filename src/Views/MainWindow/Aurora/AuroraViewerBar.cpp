@@ -37,15 +37,7 @@ public:
     }
 
 protected:
-    bool hitButton(const QPoint& pos) const override
-    {
-        // The capsule's outline.
-        const qreal r = height() / 2.0;
-        const qreal x = std::clamp<qreal>(pos.x() + 0.5, r, width() - r);
-        const qreal dx = pos.x() + 0.5 - x;
-        const qreal dy = pos.y() + 0.5 - r;
-        return dx * dx + dy * dy <= r * r;
-    }
+    bool hitButton(const QPoint& pos) const override { return capsuleContains(this, pos); }
 
     void paintEvent(QPaintEvent*) override
     {
