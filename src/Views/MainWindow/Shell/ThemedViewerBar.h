@@ -50,11 +50,10 @@ protected:
     virtual void relayout();
     void resizeEvent(QResizeEvent* event) override;
 
-    AppState& m_state;
-
 private:
     int keyTop(int keyHeight) const;
 
+    AppState& m_state;
     Metrics m_metrics;
     int m_leadingInset = 0;
     QAbstractButton* m_back = nullptr;
