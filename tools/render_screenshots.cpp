@@ -6,7 +6,8 @@
 // 1040 × 640 and 1600 × 1000: start screen, empty folder, 10,000 files as
 // grid, list and details, long names, the sidebar hidden, the dock, a status
 // message, both, each state of the information panel, viewer, comparison
-// and editing.
+// and editing, and the comparison and the viewer with the sidebar hidden
+// (the bars' room for the window buttons).
 //   render_screenshots out-folder --theme aurora
 // Everything it touches lives in a temporary home.
 #include "ToolSupport.h"
@@ -257,6 +258,10 @@ void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, 
                     state.setCompareImages(AppState::ComparePair{*record, *other});
                     settle(800);
                     save("compare");
+                    layout.setSidebarVisible(false);
+                    save("compare-sidebar-hidden");
+                    state.setCompareImages(std::nullopt);
+                    save("viewer-sidebar-hidden");
                 }
             }
             reset();

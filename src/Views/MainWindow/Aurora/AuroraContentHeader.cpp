@@ -43,15 +43,6 @@ QPainterPath capsule(const QRectF& rect)
     return path;
 }
 
-bool capsuleHit(const QWidget* w, const QPoint& pos)
-{
-    const qreal r = w->height() / 2.0;
-    const qreal x = std::clamp<qreal>(pos.x() + 0.5, r, w->width() - r);
-    const qreal dx = pos.x() + 0.5 - x;
-    const qreal dy = pos.y() + 0.5 - r;
-    return dx * dx + dy * dy <= r * r;
-}
-
 // One sort key: its title, and on the active chip the direction's arrow.
 class SortChip : public QAbstractButton {
 public:
@@ -82,7 +73,7 @@ public:
     }
 
 protected:
-    bool hitButton(const QPoint& pos) const override { return capsuleHit(this, pos); }
+    bool hitButton(const QPoint& pos) const override { return capsuleContains(this, pos); }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -127,7 +118,7 @@ public:
     bool isActive() const { return m_active; }
 
 protected:
-    bool hitButton(const QPoint& pos) const override { return capsuleHit(this, pos); }
+    bool hitButton(const QPoint& pos) const override { return capsuleContains(this, pos); }
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);

@@ -14,6 +14,7 @@
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/AuroraViewerBar.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Shell/ShellRegions.h"
 #include "Views/MainWindow/Shell/ThemeShellSetup.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
@@ -169,10 +170,7 @@ void AuroraShell::refreshNow()
     const int inset = sidebar ? 0 : buttonsRoom;
     m_header->setLeadingInset(inset);
     m_viewerBar->setLeadingInset(inset);
-    // The comparison covers the viewer, the viewer the browser.
-    setShown(m_panes.compare, comparing);
-    setShown(m_panes.viewer, viewing && !comparing);
-    setShown(m_panes.browser, browsing);
+    showContentPanes(m_panes, comparing, viewing);
     setShown(m_card, m_state.isInfoPanelVisible() && !m_state.isEditingImage());
     relayout();
 }
@@ -182,22 +180,15 @@ void AuroraShell::relayout()
     const QRect area = rect();
     m_background->setGeometry(area);
     m_background->lower();
-    const QRect inner = area.adjusted(margin, margin, -margin, -margin);
-    int left = inner.left();
-    if (m_sidebarPanel->isVisibleTo(this)) {
-        const int w = qRound(m_layout.sidebarWidth());
-        m_sidebarPanel->setGeometry(left, inner.top(), w, inner.height());
-        // The grab strip may be wider than the gap; it stays centred on it.
-        const int grab = std::max(handleWidth, m_handle->minimumWidth());
-        m_handle->setGeometry(left + w + (handleWidth - grab) / 2, inner.top(), grab, inner.height());
-        left += w + handleWidth;
-    }
-    int right = inner.right() + 1;
-    if (m_card->isVisibleTo(this)) {
-        m_card->setGeometry(right - AuroraInfoCard::cardWidth, inner.top(), AuroraInfoCard::cardWidth, inner.height());
-        right -= AuroraInfoCard::cardWidth + cardGap;
-    }
-    const QRect panel(left, inner.top(), std::max(0, right - left), inner.height());
+    ShellRegions regions;
+    regions.sidebar = m_sidebarPanel;
+    regions.sidebarWidth = qRound(m_layout.sidebarWidth());
+    regions.handle = m_handle;
+    regions.handleGap = handleWidth;
+    regions.info = m_card;
+    regions.infoMinimum = regions.infoIdeal = AuroraInfoCard::cardWidth;
+    regions.infoGap = cardGap;
+    const QRect panel = regions.place(area.adjusted(margin, margin, -margin, -margin));
     m_panel->setGeometry(panel);
     AuroraBackground::Surfaces surfaces;
     surfaces.panel = panel;
@@ -213,26 +204,10 @@ void AuroraShell::relayout()
     m_background->setSurfaces(surfaces);
 
     // Inside the panel.
-    const bool browsing = m_header->isVisibleTo(m_panel);
-    int top = 0;
-    if (browsing) {
-        const int h = m_header->heightForWidth(panel.width());
-        m_header->setGeometry(0, 0, panel.width(), h);
-        top = h;
-    } else {
-        m_viewerBar->setGeometry(0, 0, panel.width(), AuroraViewerBar::barHeight);
-        top = AuroraViewerBar::barHeight;
-    }
-    const int pad = browsing ? browserPadding : 0;
-    const QRect content(pad, top, std::max(0, panel.width() - 2 * pad), std::max(0, panel.height() - top));
-    for (QWidget* pane : {m_panes.browser.data(), m_panes.viewer.data(), m_panes.compare.data()}) {
-        if (pane && pane->parentWidget() == m_panel)
-            pane->setGeometry(content);
-    }
-    if (m_panes.viewer)
-        m_panes.viewer->raise();
-    if (m_panes.compare)
-        m_panes.compare->raise();
+    if (m_header->isVisibleTo(m_panel))
+        ShellRegions::placeColumn(m_panel, m_panes, m_header, m_header->heightForWidth(panel.width()), browserPadding);
+    else
+        ShellRegions::placeColumn(m_panel, m_panes, m_viewerBar, AuroraViewerBar::barHeight, 0);
     m_dock->reposition();
     for (QWidget* corner : m_corners)
         static_cast<PanelCorner*>(corner)->place();

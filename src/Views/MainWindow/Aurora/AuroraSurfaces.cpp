@@ -2,17 +2,17 @@
 
 #include "Views/Common/BandedPainting.h"
 #include "Views/Common/ShadowCache.h"
-#include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Header/HeaderButtons.h"
 
 #include <QGuiApplication>
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -103,14 +103,19 @@ void paintCapsuleShadow(QPainter& painter, const QRectF& rect, qreal radius)
     paintOuterShadow(painter, rect, radius < 0 ? rect.height() / 2 : radius, QColor(0, 0, 0, 46), 12, 6);
 }
 
+bool capsuleContains(const QWidget* widget, const QPoint& pos)
+{
+    // Rounded by half the shorter side, as the capsule is painted.
+    const qreal r = std::min(widget->width(), widget->height()) / 2.0;
+    const QPointF p = QPointF(pos) + QPointF(0.5, 0.5);
+    const qreal dx = p.x() - std::clamp<qreal>(p.x(), r, widget->width() - r);
+    const qreal dy = p.y() - std::clamp<qreal>(p.y(), r, widget->height() - r);
+    return dx * dx + dy * dy <= r * r;
+}
+
 QIcon auroraSymbol(const QString& name, LumvexTheme::Token tint)
 {
-    static QHash<QPair<QString, int>, QIcon> cache;
-    const QPair<QString, int> key(name, int(tint));
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd())
-        it = cache.insert(key, Symbols::icon(name, tint));
-    return *it;
+    return CommandButtonStyle::symbol(name, tint);
 }
 
 QFont auroraFont(const QFont& base, qreal pixels, QFont::Weight weight)

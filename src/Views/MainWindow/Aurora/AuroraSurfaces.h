@@ -37,6 +37,10 @@ inline constexpr int capsuleShadowMargin = 18;
 void paintOuterShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur,
                       qreal dy);
 
+// Whether `pos` (widget pixels) lies in the capsule filling `widget`, so its
+// corners outside the rounded ends take no clicks.
+bool capsuleContains(const QWidget* widget, const QPoint& pos);
+
 // The symbol `name` tinted with `tint`, made once per name and tint (making
 // an icon reads its drawing).
 QIcon auroraSymbol(const QString& name, LumvexTheme::Token tint);

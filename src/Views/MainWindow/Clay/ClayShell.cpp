@@ -15,6 +15,7 @@
 #include "Views/MainWindow/Clay/ClaySurface.h"
 #include "Views/MainWindow/Clay/ClayTopBar.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
+#include "Views/MainWindow/Shell/ShellRegions.h"
 #include "Views/MainWindow/Shell/ThemeShellSetup.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
@@ -147,9 +148,7 @@ void ClayShell::refreshNow()
     setShown(m_panes.sidebar, sidebar);
     setShown(m_handle, sidebar);
     setShown(m_header, browsing);
-    setShown(m_panes.compare, comparing);
-    setShown(m_panes.viewer, viewing && !comparing);
-    setShown(m_panes.browser, browsing);
+    showContentPanes(m_panes, comparing, viewing);
     setShown(m_info, m_state.isInfoPanelVisible() && !m_state.isEditingImage());
     relayout();
 }
@@ -159,44 +158,22 @@ void ClayShell::relayout()
     const QRect area = rect();
     const int barHeight = ClayTopBar::barHeight;
     m_topBar->setGeometry(0, 0, area.width(), barHeight);
-    const int top = barHeight;
-    const int height = std::max(0, area.height() - top);
-    int left = 0;
-    if (m_panes.sidebar && m_panes.sidebar->isVisibleTo(this)) {
-        const int w = qRound(m_layout.sidebarWidth());
-        m_panes.sidebar->setGeometry(0, top, w, height);
-        // The grab strip is wider than the line; it stays centred on it.
-        const int grab = std::max(handleWidth, m_handle->minimumWidth());
-        m_handle->setGeometry(w + (handleWidth - grab) / 2, top, grab, height);
-        left = w + handleWidth;
-    }
-    int right = area.width();
-    if (m_info->isVisibleTo(this)) {
-        const int room = right - left - columnRoom;
-        const int w = std::clamp(room, int(ClayInfoPanel::minimumWidth), int(ClayInfoPanel::idealWidth));
-        m_info->setGeometry(right - w, top, w, height);
-        right -= w;
-    }
-    const QRect column(left, top, std::max(0, right - left), height);
+    ShellRegions regions;
+    regions.sidebar = m_panes.sidebar;
+    regions.sidebarWidth = qRound(m_layout.sidebarWidth());
+    regions.handle = m_handle;
+    regions.handleGap = handleWidth;
+    regions.info = m_info;
+    regions.infoMinimum = ClayInfoPanel::minimumWidth;
+    regions.infoIdeal = ClayInfoPanel::idealWidth;
+    regions.contentReserve = columnRoom;
+    const QRect column = regions.place(QRect(0, barHeight, area.width(), std::max(0, area.height() - barHeight)));
     m_column->setGeometry(column);
 
-    const bool browsing = m_header->isVisibleTo(m_column);
-    int contentTop = 0;
-    if (browsing) {
-        const int h = m_header->preferredHeight();
-        m_header->setGeometry(0, 0, column.width(), h);
-        contentTop = h;
-    }
-    const int pad = browsing ? browserPadding : 0;
-    const QRect content(pad, contentTop, std::max(0, column.width() - 2 * pad), std::max(0, column.height() - contentTop));
-    for (QWidget* pane : {m_panes.browser.data(), m_panes.viewer.data(), m_panes.compare.data()}) {
-        if (pane && pane->parentWidget() == m_column)
-            pane->setGeometry(content);
-    }
-    if (m_panes.viewer)
-        m_panes.viewer->raise();
-    if (m_panes.compare)
-        m_panes.compare->raise();
+    if (m_header->isVisibleTo(m_column))
+        ShellRegions::placeColumn(m_column, m_panes, m_header, m_header->preferredHeight(), browserPadding);
+    else
+        ShellRegions::placeColumn(m_column, m_panes, nullptr, 0, 0);
     m_pill->place(QRect(QPoint(0, 0), column.size()));
     m_pill->raise();
     m_handle->raise();

@@ -12,6 +12,7 @@
 #include "Views/MainWindow/Pop/PopSidebarBand.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 #include "Views/MainWindow/Pop/PopViewerBar.h"
+#include "Views/MainWindow/Shell/ShellRegions.h"
 #include "Views/MainWindow/Shell/ThemeShellSetup.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
@@ -46,12 +47,6 @@ protected:
 private:
     bool m_stage = false;
 };
-
-void setShown(QWidget* widget, bool shown)
-{
-    if (widget && widget->isVisibleTo(widget->parentWidget()) != shown)
-        widget->setVisible(shown);
-}
 
 } // namespace
 
@@ -153,10 +148,7 @@ void PopShell::refreshNow()
     const int inset = sidebar ? 0 : buttonsRoom;
     m_header->setLeadingInset(inset);
     m_viewerBar->setLeadingInset(inset);
-    // The comparison covers the viewer, the viewer the browser.
-    setShown(m_panes.compare, comparing);
-    setShown(m_panes.viewer, viewing && !comparing);
-    setShown(m_panes.browser, browsing);
+    showContentPanes(m_panes, comparing, viewing);
     setShown(m_panel, m_state.isInfoPanelVisible() && !m_state.isEditingImage());
     m_buttons->setVerticalCentre(browsing ? buttonsCentre : PopViewerBar::topPadding + PopViewerBar::toggleDiameter / 2);
     restyleButtons();
@@ -184,47 +176,24 @@ void PopShell::paintEvent(QPaintEvent* event)
 
 void PopShell::relayout()
 {
-    const QRect area = rect();
-    int left = 0;
-    if (m_band->isVisibleTo(this)) {
-        const int w = qRound(m_layout.sidebarWidth());
-        m_band->setGeometry(0, 0, w, area.height());
-        // The grab strip is wider than the 1-px line and stays centred on it.
-        const int grab = std::max(handleWidth, m_handle->minimumWidth());
-        m_handle->setGeometry(w + (handleWidth - grab) / 2, 0, grab, area.height());
-        left = w + handleWidth;
-    }
-    int right = area.width();
-    if (m_panel->isVisibleTo(this)) {
-        // Its ideal width while the content keeps its reserve, never below its minimum.
-        const int w = std::clamp(right - left - contentReserve, int(PopInfoPanel::minimumPanelWidth),
-                                 int(PopInfoPanel::idealWidth));
-        m_panel->setGeometry(right - w, 0, w, area.height());
-        right -= w;
-    }
-    const QRect column(left, 0, std::max(0, right - left), area.height());
+    ShellRegions regions;
+    regions.sidebar = m_band;
+    regions.sidebarWidth = qRound(m_layout.sidebarWidth());
+    regions.handle = m_handle;
+    regions.handleGap = handleWidth;
+    regions.info = m_panel;
+    regions.infoMinimum = PopInfoPanel::minimumPanelWidth;
+    regions.infoIdeal = PopInfoPanel::idealWidth;
+    regions.contentReserve = contentReserve;
+    const QRect column = regions.place(rect());
     m_column->setGeometry(column);
     if (m_handle->isVisibleTo(this))
         m_handle->raise();
 
-    const bool browsing = m_header->isVisibleTo(m_column);
-    int top = 0;
-    if (browsing) {
-        top = m_header->heightForWidth(column.width());
-        m_header->setGeometry(0, 0, column.width(), top);
-    } else {
-        top = PopViewerBar::barHeight;
-        m_viewerBar->setGeometry(0, 0, column.width(), top);
-    }
-    const QRect content(0, top, column.width(), std::max(0, column.height() - top));
-    for (QWidget* pane : {m_panes.browser.data(), m_panes.viewer.data(), m_panes.compare.data()}) {
-        if (pane && pane->parentWidget() == m_column)
-            pane->setGeometry(content);
-    }
-    if (m_panes.viewer)
-        m_panes.viewer->raise();
-    if (m_panes.compare)
-        m_panes.compare->raise();
+    if (m_header->isVisibleTo(m_column))
+        ShellRegions::placeColumn(m_column, m_panes, m_header, m_header->heightForWidth(column.width()), 0);
+    else
+        ShellRegions::placeColumn(m_column, m_panes, m_viewerBar, PopViewerBar::barHeight, 0);
     // Centred in the room the bars keep free at the top left.
     const QSize buttons = m_buttons->sizeHint();
     m_buttons->setGeometry((buttonsRoom - WindowButtons::roomWidth) / 2, 0, buttons.width(), buttons.height());

@@ -1,30 +1,19 @@
 #include "Views/MainWindow/Pop/PopStyle.h"
 
 #include "Views/Common/Symbols.h"
+#include "Views/Common/TextStyle.h"
 
-#include <QGuiApplication>
 #include <QHash>
 #include <QPixmap>
 #include <QPainter>
-#include <QScreen>
 
 #include <algorithm>
-#include <cmath>
 
 namespace PopStyle {
 
 QFont font(const QFont& base, qreal pixels, QFont::Weight weight)
 {
-    QFont f = base;
-    if (std::abs(pixels - std::round(pixels)) < 0.01) {
-        f.setPixelSize(int(std::round(pixels)));
-    } else {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96;
-        f.setPointSizeF(pixels * 72.0 / (dpi > 0 ? dpi : 96));
-    }
-    f.setWeight(weight);
-    return f;
+    return TextStyle::sized(base, pixels, weight);
 }
 
 QPainterPath capsule(const QRectF& rect)

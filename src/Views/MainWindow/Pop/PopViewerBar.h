@@ -1,19 +1,15 @@
 #pragma once
 
-#include "Views/Common/CoalescedCall.h"
-#include "Views/Common/WindowChrome.h"
+#include "Views/MainWindow/Shell/ThemedViewerBar.h"
 
-class AppState;
 class PopRoundButton;
 class PopStickerButton;
 
 // The slim bar over the Pop stage while a file is viewed or two are
-// compared: the white back sticker (the album's or folder's name, else
-// "返回"), which leaves a comparison first and then the viewer, and, while
-// a file is viewed, the information panel's toggle on the dark ground
-// (disabled while editing). It has no colour of its own; its empty parts
-// move the window.
-class PopViewerBar : public WindowDragArea {
+// compared: the white back sticker and, while a file is viewed, the
+// information panel's toggle in the round look on the dark ground. It has
+// no colour of its own.
+class PopViewerBar : public ThemedViewerBar {
     Q_OBJECT
 public:
     static constexpr int barHeight = 44;
@@ -23,24 +19,10 @@ public:
 
     explicit PopViewerBar(AppState& state, QWidget* parent = nullptr);
 
-    QString backTitle() const;
-    void setLeadingInset(int inset);
-    int leadingInset() const { return m_leadingInset; }
     PopStickerButton* backButton() const { return m_back; }
     PopRoundButton* infoToggle() const { return m_info; }
 
-    void refreshNow();
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
-    void relayout();
-
-    AppState& m_state;
-    int m_leadingInset = 0;
     PopStickerButton* m_back = nullptr;
     PopRoundButton* m_info = nullptr;
-    CoalescedCall m_refresh{this, [this] { refreshNow(); }};
 };

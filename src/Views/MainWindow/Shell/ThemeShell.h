@@ -21,4 +21,7 @@ public:
 protected:
     // Shows or hides `widget` (when there is one) only where that changes it.
     static void setShown(QWidget* widget, bool shown);
+    // Shows the one content pane the state asks for: the comparison covers
+    // the viewer, the viewer the browser.
+    static void showContentPanes(const BuiltPanes& panes, bool comparing, bool viewing);
 };

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/AuroraTestSupport.h"
 
+#include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
 
@@ -173,5 +174,36 @@ TEST_F(AuroraFixture, AddressBarNarrowsBeforeTheSearchField)
         header->resize(c.width, header->height());
         EXPECT_EQ(header->addressBar()->width(), c.address);
         EXPECT_EQ(header->searchField()->width(), c.search);
+    }
+}
+
+// A capsule takes clicks on its face and ends, not in the corners its
+// rounded ends leave; narrower than tall, it is rounded by half its width.
+TEST(AuroraSurfaces, CapsuleTakesClicksInsideItsOutlineOnly)
+{
+    struct Case {
+        QSize size;
+        QPoint pos;
+        bool inside;
+    };
+    const Case cases[] = {
+        {{100, 28}, {50, 14}, true},  // middle
+        {{100, 28}, {50, 0}, true},   // top edge of the straight part
+        {{100, 28}, {0, 14}, true},   // tip of the left end
+        {{100, 28}, {99, 14}, true},  // tip of the right end
+        {{100, 28}, {0, 0}, false},   // corners
+        {{100, 28}, {99, 27}, false},
+        {{100, 28}, {3, 3}, false},
+        {{20, 28}, {10, 14}, true},   // narrower than tall
+        {{20, 28}, {10, 0}, true},
+        {{20, 28}, {0, 14}, true},
+        {{20, 28}, {0, 0}, false},
+        {{20, 28}, {19, 27}, false},
+    };
+    for (const Case& c : cases) {
+        QWidget w;
+        w.resize(c.size);
+        EXPECT_EQ(capsuleContains(&w, c.pos), c.inside) << c.size.width() << "x" << c.size.height() << " at "
+                                                        << c.pos.x() << "," << c.pos.y();
     }
 }

@@ -163,6 +163,44 @@ TEST_F(PopFixture, ViewerBarBackTwiceAndTheToggleWhileEditing)
     settle();
 }
 
+// A long back title narrows the sticker up to 8 before the toggle, or to the
+// bar's padding when a comparison alone shows no toggle, but never below
+// the sticker's minimum.
+TEST_F(PopFixture, ViewerBarBackStickerNarrowsBeforeTheToggle)
+{
+    const QString longName = QStringLiteral("二零二四年夏天和家人一起在云南大理洱海边骑行拍下的照片以及后来在丽江古城随手记录的合集");
+    const QString folder = makeFolder(longName, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    MainWindow* window = startPop(QSize(1040, 640));
+    PopShell* shell = pop(window);
+    ASSERT_TRUE(shell);
+    open(folder, 2);
+    AppState& state = *app->state();
+    const ImageRecord a = *record(state, folder + QStringLiteral("/a.jpg"));
+    const ImageRecord b = *record(state, folder + QStringLiteral("/b.jpg"));
+    PopViewerBar* bar = shell->viewerBar();
+    PopStickerButton* back = bar->backButton();
+
+    state.openViewer(a);
+    settle();
+    ASSERT_TRUE(bar->infoToggle()->isVisible());
+    ASSERT_GT(back->sizeHint().width(), bar->infoToggle()->x() - 8 - back->x()) << "the title must not fit";
+    EXPECT_EQ(back->x(), 14);
+    EXPECT_EQ(back->geometry().right() + 1 + 8, bar->infoToggle()->x());
+    EXPECT_EQ(bar->infoToggle()->geometry().right() + 1 + 14, bar->width());
+
+    state.setCompareImages(AppState::ComparePair{a, b});
+    state.setViewerImage(std::nullopt);
+    settle();
+    ASSERT_FALSE(bar->infoToggle()->isVisible());
+    bar->resize(400, bar->height());
+    EXPECT_EQ(back->geometry().right() + 1 + 14, 400);
+
+    bar->resize(60, bar->height());
+    EXPECT_EQ(back->width(), back->minimumSizeHint().width());
+    state.setCompareImages(std::nullopt);
+    settle();
+}
+
 // The star counts the records and is gone while scanning and in an empty
 // folder; a long title loses its middle.
 TEST_F(PopFixture, HeaderTitleStatisticsAndTheStar)

@@ -1,0 +1,106 @@
+#include "Views/MainWindow/Shell/ThemedViewerBar.h"
+
+#include "App/Header/BrowsingSummary.h"
+#include "App/State/AppState.h"
+#include "Utilities/Localization.h"
+
+#include <QAbstractButton>
+
+#include <algorithm>
+
+ThemedViewerBar::ThemedViewerBar(AppState& state, const Metrics& metrics, QWidget* parent)
+    : WindowDragArea(parent)
+    , m_state(state)
+    , m_metrics(metrics)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(m_metrics.barHeight);
+}
+
+void ThemedViewerBar::takeKeys(QAbstractButton* back, QAbstractButton* toggle)
+{
+    m_back = back;
+    m_toggle = toggle;
+    m_back->setToolTip(Localization::text("返回"));
+    m_back->setAccessibleName(Localization::text("返回"));
+    connect(m_back, &QAbstractButton::clicked, this, [this] {
+        // A comparison over the viewer closes first.
+        if (m_state.compareImages())
+            m_state.setCompareImages(std::nullopt);
+        else
+            m_state.setViewerImage(std::nullopt);
+    });
+    connect(m_toggle, &QAbstractButton::clicked, this,
+            [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+
+    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
+                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged,
+                        &AppState::currentAlbumChanged, &AppState::currentFolderChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
+    refreshNow();
+}
+
+QString ThemedViewerBar::backTitle() const
+{
+    return BrowsingSummary::backTitle(m_state);
+}
+
+void ThemedViewerBar::setLeadingInset(int inset)
+{
+    if (m_leadingInset == inset)
+        return;
+    m_leadingInset = inset;
+    relayout();
+}
+
+QSize ThemedViewerBar::sizeHint() const
+{
+    return {400, m_metrics.barHeight};
+}
+
+void ThemedViewerBar::refreshNow()
+{
+    const QString title = backTitle();
+    if (m_back->text() != title) {
+        m_back->setText(title);
+        m_back->updateGeometry();
+    }
+    const bool viewing = m_state.viewerImage().has_value();
+    const bool editing = m_state.isEditingImage();
+    const QString help = editing ? Localization::text("编辑时信息面板自动收起")
+                                 : m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
+                                                                : Localization::text("显示信息面板");
+    // The toggle shows no text: its help is also its accessible name.
+    if (m_toggle->toolTip() != help) {
+        m_toggle->setToolTip(help);
+        m_toggle->setAccessibleName(help);
+    }
+    if (m_toggle->isEnabled() == editing)
+        m_toggle->setEnabled(!editing);
+    if (m_toggle->isVisibleTo(this) != viewing)
+        m_toggle->setVisible(viewing);
+    relayout();
+}
+
+void ThemedViewerBar::resizeEvent(QResizeEvent* event)
+{
+    WindowDragArea::resizeEvent(event);
+    relayout();
+}
+
+int ThemedViewerBar::keyTop(int keyHeight) const
+{
+    return m_metrics.keysTop >= 0 ? m_metrics.keysTop : (height() - keyHeight) / 2;
+}
+
+void ThemedViewerBar::relayout()
+{
+    const int right = width() - m_metrics.sidePadding;
+    const QSize toggle = m_metrics.toggle;
+    m_toggle->setGeometry(right - toggle.width(), keyTop(toggle.height()), toggle.width(), toggle.height());
+    const int left = m_leadingInset + m_metrics.sidePadding;
+    const int limit = (m_toggle->isVisibleTo(this) ? m_toggle->x() - m_metrics.spacing : right) - left;
+    const QSize ideal = m_back->sizeHint();
+    const int w = std::max({0, m_back->minimumSizeHint().width(), std::min(ideal.width(), limit)});
+    m_back->setGeometry(left, keyTop(ideal.height()), w, ideal.height());
+}
