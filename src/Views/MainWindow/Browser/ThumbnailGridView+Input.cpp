@@ -31,6 +31,8 @@ void ThumbnailGridView::write(const SelectionWrite& write)
     GridBindings b = bindings();
     write.applyTo(b);
     m_inputs.selection = b.selection;
+    if (write.selection)
+        m_inputs.allImagesSelected = false;
     m_inputs.folderSelection = b.folderSelection;
     m_inputs.focusedID = b.focusedID;
     if (write.selection && m_callbacks.setSelection)

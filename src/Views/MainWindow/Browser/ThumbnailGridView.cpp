@@ -165,7 +165,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
 
 void ThumbnailGridView::showBoundSelection()
 {
-    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
+    const std::vector<int> wanted = m_rules.selectedIndexes(bindings(), m_inputs.allImagesSelected);
     if (m_selection == wanted)
         return;
     const std::vector<int> before = m_selection.indexes();
