@@ -289,7 +289,10 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
 }
 
 struct SelectFigures {
-    Series all, one;
+    // events: the selection's change, what it sets off and the window's own
+    // paint of what changed; total: then a full repaint as well.
+    Series allEvents, all, oneEvents, one;
+    int allPaints = 0, onePaints = 0; // steps in which the grid painted itself
 };
 
 void settle()
@@ -299,27 +302,40 @@ void settle()
 }
 
 // From nothing selected: Ctrl+A (what the menu command calls), the
-// notifications and the refreshes they queue, then a full paint; the same
-// with one file selected instead as the reference.
+// notifications and the refreshes they queue, the window's paint, then a
+// full paint; the same with one file selected instead as the reference.
 SelectFigures measureSelectAll(MainWindow* window, AppState& state)
 {
     SelectFigures f;
     QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(window->devicePixelRatioF());
     const QString first = state.displayedImages().value(0).path;
-    state.setFocusedID(std::nullopt);
-    auto step = [&](Series& into, const std::function<void()>& select) {
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            seen |= e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    auto* browser = window->findChild<BrowserCoreView*>();
+    if (browser && browser->gridView())
+        browser->gridView()->viewport()->installEventFilter(&paints);
+    auto step = [&](Series& events, Series& total, int& painted, const std::function<void()>& select) {
         state.setSelection({});
         state.setFocusedID(std::nullopt);
         settle();
         window->render(&frame);
+        paints.seen = false;
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
         select();
         settle();
+        events.add(t, cpu);
+        painted += paints.seen;
         window->render(&frame);
-        into.add(t, cpu);
+        total.add(t, cpu);
     };
     const bool profile = qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("selectall")
                          && LumvexTheme::activeKind() == ThemeKind::pop;
@@ -328,12 +344,14 @@ SelectFigures measureSelectAll(MainWindow* window, AppState& state)
         std::fflush(stdout);
     }
     for (int i = 0; i < (profile ? 1000 : 60); ++i) {
-        step(f.all, [&] { state.selectAll(); });
-        step(f.one, [&] {
+        step(f.allEvents, f.all, f.allPaints, [&] { state.selectAll(); });
+        step(f.oneEvents, f.one, f.onePaints, [&] {
             state.setSelection({first});
             state.setFocusedID(first);
         });
     }
+    if (browser && browser->gridView())
+        browser->gridView()->viewport()->removeEventFilter(&paints);
     state.setSelection({});
     settle();
     return f;
@@ -341,12 +359,18 @@ SelectFigures measureSelectAll(MainWindow* window, AppState& state)
 
 void reportSelectAll(const char* theme, const SelectFigures& f)
 {
+    auto line = [](const char* what, const Series& events, const Series& total, int painted) {
+        std::printf("      %-10s events and own paint cpu p50 %6.2f p99 %6.2f ms (grid painted in %d of %zu); "
+                    "with a full repaint cpu p50 %6.2f p99 %6.2f · wall p50 %6.2f p99 %6.2f ms\n",
+                    what, percentile(events.cpu, 0.5), percentile(events.cpu, 0.99), painted, events.cpu.size(),
+                    percentile(total.cpu, 0.5), percentile(total.cpu, 0.99), percentile(total.wall, 0.5),
+                    percentile(total.wall, 0.99));
+    };
     const double refCpu = percentile(f.one.cpu, 0.99);
-    std::printf("    %-8s select all → frame wall p50 %6.2f p99 %6.2f ms · cpu p50 %6.2f p99 %6.2f ms; "
-                "one file cpu p50 %6.2f p99 %6.2f ms (cpu p99 %.2f× one file)\n",
-                theme, percentile(f.all.wall, 0.5), percentile(f.all.wall, 0.99), percentile(f.all.cpu, 0.5),
-                percentile(f.all.cpu, 0.99), percentile(f.one.cpu, 0.5), refCpu,
+    std::printf("    %s select all, then one file (total cpu p99 %.2f× one file):\n", theme,
                 refCpu > 0 ? percentile(f.all.cpu, 0.99) / refCpu : 0);
+    line("all", f.allEvents, f.all, f.allPaints);
+    line("one file", f.oneEvents, f.one, f.onePaints);
 }
 
 void report(const char* theme, const Figures& f, const Figures& classic)
