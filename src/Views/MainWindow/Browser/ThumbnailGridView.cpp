@@ -474,6 +474,20 @@ void ThumbnailGridView::updateItem(int index)
         viewport()->update(r);
 }
 
+void ThumbnailGridView::updateItems(const GridSelection::Change& change)
+{
+    // A click after select all deselects every file: one repaint, not a
+    // rectangle for each.
+    if (change.selected.size() + change.deselected.size() > 64) {
+        viewport()->update();
+        return;
+    }
+    for (int i : change.selected)
+        updateItem(i);
+    for (int i : change.deselected)
+        updateItem(i);
+}
+
 void ThumbnailGridView::moveMark(std::optional<int>& mark, std::optional<int> index)
 {
     if (index == mark)
