@@ -11,6 +11,9 @@
 // tiles with their previews (the first pass loads them).
 // Pop is measured against Classic with 100 files selected, 12 folder cards
 // and 200 pinned folders in the sidebar, and once more with every file selected.
+// Select all: from nothing selected, Ctrl+A's state change, what it sets off
+// on the main thread and the next full paint, against the same step selecting
+// one file, in Pop and in Classic.
 // Ratio 1 in this process, ratio 2 in a child started with QT_SCALE_FACTOR=2.
 // Wall and main-thread CPU times: on a busy machine the wall time also holds
 // the waits for other processes.
@@ -20,7 +23,7 @@
 // LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler;
 // LUMVEX_BENCH_PROFILE=scroll a loop of scroll sweeps in the theme named by
 // LUMVEX_BENCH_PROFILE_THEME (default clay); =repaint a loop of its full
-// repaints.
+// repaints; =selectall a loop of Pop's select-all steps (see below).
 // LUMVEX_BENCH_ONLY=pop leaves out Aurora and Clay.
 #include "AppStores.h"
 #include "BenchSupport.h"
@@ -47,6 +50,7 @@
 #include <ctime>
 #include <cstdio>
 #include <unistd.h>
+#include <functional>
 #include <vector>
 
 using namespace BenchSupport;
@@ -181,7 +185,9 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
                 }
             }
         }
-    } else if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PROFILE") && LumvexTheme::activeKind() != ThemeKind::classic) {
+    } else if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PROFILE")
+               && qEnvironmentVariable("LUMVEX_BENCH_PROFILE") != QLatin1String("selectall")
+               && LumvexTheme::activeKind() != ThemeKind::classic) {
         // Only resizes, for a profiler.
         for (int i = 0; i < 600; ++i) {
             window->resize(1200 + (i % 100) * 4, 1000);
@@ -282,6 +288,91 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
     return f;
 }
 
+struct SelectFigures {
+    // events: the selection's change, what it sets off and the window's own
+    // paint of what changed; total: then a full repaint as well.
+    Series allEvents, all, oneEvents, one;
+    int allPaints = 0, onePaints = 0; // steps in which the grid painted itself
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// From nothing selected: Ctrl+A (what the menu command calls), the
+// notifications and the refreshes they queue, the window's paint, then a
+// full paint; the same with one file selected instead as the reference.
+SelectFigures measureSelectAll(MainWindow* window, AppState& state)
+{
+    SelectFigures f;
+    QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(window->devicePixelRatioF());
+    const QString first = state.displayedImages().value(0).path;
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            seen |= e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    auto* browser = window->findChild<BrowserCoreView*>();
+    if (browser && browser->gridView())
+        browser->gridView()->viewport()->installEventFilter(&paints);
+    auto step = [&](Series& events, Series& total, int& painted, const std::function<void()>& select) {
+        state.setSelection({});
+        state.setFocusedID(std::nullopt);
+        settle();
+        window->render(&frame);
+        paints.seen = false;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        select();
+        settle();
+        events.add(t, cpu);
+        painted += paints.seen;
+        window->render(&frame);
+        total.add(t, cpu);
+    };
+    const bool profile = qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("selectall")
+                         && LumvexTheme::activeKind() == ThemeKind::pop;
+    if (profile) {
+        std::printf("select-all loop in process %lld\n", QCoreApplication::applicationPid());
+        std::fflush(stdout);
+    }
+    for (int i = 0; i < (profile ? 1000 : 60); ++i) {
+        step(f.allEvents, f.all, f.allPaints, [&] { state.selectAll(); });
+        step(f.oneEvents, f.one, f.onePaints, [&] {
+            state.setSelection({first});
+            state.setFocusedID(first);
+        });
+    }
+    if (browser && browser->gridView())
+        browser->gridView()->viewport()->removeEventFilter(&paints);
+    state.setSelection({});
+    settle();
+    return f;
+}
+
+void reportSelectAll(const char* theme, const SelectFigures& f)
+{
+    auto line = [](const char* what, const Series& events, const Series& total, int painted) {
+        std::printf("      %-10s events and own paint cpu p50 %6.2f p99 %6.2f ms (grid painted in %d of %zu); "
+                    "with a full repaint cpu p50 %6.2f p99 %6.2f · wall p50 %6.2f p99 %6.2f ms\n",
+                    what, percentile(events.cpu, 0.5), percentile(events.cpu, 0.99), painted, events.cpu.size(),
+                    percentile(total.cpu, 0.5), percentile(total.cpu, 0.99), percentile(total.wall, 0.5),
+                    percentile(total.wall, 0.99));
+    };
+    const double refCpu = percentile(f.one.cpu, 0.99);
+    std::printf("    %s select all, then one file (total cpu p99 %.2f× one file):\n", theme,
+                refCpu > 0 ? percentile(f.all.cpu, 0.99) / refCpu : 0);
+    line("all", f.allEvents, f.all, f.allPaints);
+    line("one file", f.oneEvents, f.one, f.onePaints);
+}
+
 void report(const char* theme, const Figures& f, const Figures& classic)
 {
     auto line = [](const char* what, const Series& s, const Series& reference) {
@@ -372,22 +463,25 @@ int runOnce(int count)
     if (onlyPop)
         measure(window, state, hundred); // fills the thumbnail memory
     const Figures classicCards = measure(window, state, hundred);
+    const SelectFigures classicSelect = measureSelectAll(window, state);
     switchTo(window, stores.settings, ThemeKind::pop);
     measure(window, state, hundred);
     const Figures pop = measure(window, state, hundred);
+    const SelectFigures popSelect = measureSelectAll(window, state);
     QSet<QString> all;
     for (const ImageRecord& r : state.displayedImages())
         all.insert(r.path);
     state.setSelection(all);
     QApplication::processEvents();
-    std::vector<double> allSelected;
+    Series allSelected;
     QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(window->devicePixelRatioF());
     for (int i = 0; i < 100; ++i) {
         QElapsedTimer t;
         t.start();
+        const double cpu = threadCpuMs();
         window->render(&frame);
-        allSelected.push_back(t.nsecsElapsed() / 1e6);
+        allSelected.add(t, cpu);
     }
     state.setSelection({});
 
@@ -402,8 +496,11 @@ int runOnce(int count)
     std::printf("  with 100 selected, %d folder cards and %d sidebar rows:\n", kFolders, kPinned);
     report("classic", classicCards, classicCards);
     report("pop", pop, classicCards);
-    std::printf("  pop, all %lld selected: repaint p50 %.2f p99 %.2f ms\n", qlonglong(all.size()),
-                percentile(allSelected, 0.5), percentile(allSelected, 0.99));
+    std::printf("  pop, all %lld selected: repaint wall p50 %.2f p99 %.2f ms · cpu p50 %.2f p99 %.2f ms\n",
+                qlonglong(all.size()), percentile(allSelected.wall, 0.5), percentile(allSelected.wall, 0.99),
+                percentile(allSelected.cpu, 0.5), percentile(allSelected.cpu, 0.99));
+    reportSelectAll("classic", classicSelect);
+    reportSelectAll("pop", popSelect);
     std::printf("  aims: repaint p99 ≤ 8 ms and ≤ 2× Classic, resize p99 ≤ 16 ms, scroll p99 ≤ 1.5× Classic"
                 " (Pop: ≤ 1.2×)\n");
     std::fflush(stdout);

@@ -86,18 +86,28 @@ const QHash<QString, int>& GridRules::fileIndex() const
     return *m_fileIndex;
 }
 
-std::vector<int> GridRules::selectedIndexes(const GridBindings& bindings) const
+std::vector<int> GridRules::selectedIndexes(const GridBindings& bindings, bool allFilesSelected) const
 {
     std::vector<int> out;
     out.reserve(size_t(bindings.selection.size() + bindings.folderSelection.size()));
-    for (const QString& id : bindings.selection) {
-        if (const std::optional<int> index = indexOfFile(id))
-            out.push_back(*index);
-    }
     // Every shown position of a selected folder, as the list may repeat one.
     for (qsizetype i = 0; i < m_folders.size(); ++i) {
         if (bindings.folderSelection.contains(m_folders[i]))
             out.push_back(int(i));
+    }
+    // 100,000 lookups after select all would cost more than a frame. A
+    // repeated path shows selected only at its first position, so that list
+    // takes the lookups.
+    const qsizetype files = m_images.size();
+    if (allFilesSelected && bindings.selection.size() == files && fileIndex().size() == files) {
+        const int offset = int(m_folders.size());
+        for (int i = 0; i < int(files); ++i)
+            out.push_back(offset + i);
+        return out;
+    }
+    for (const QString& id : bindings.selection) {
+        if (const std::optional<int> index = indexOfFile(id))
+            out.push_back(*index);
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -60,8 +60,9 @@ public:
     int maxPixelSize() const;
 
     // Indexes of the shown items the bindings select, ascending; hidden ids
-    // are ignored.
-    std::vector<int> selectedIndexes(const GridBindings& bindings) const;
+    // are ignored. `allFilesSelected`: the selection is every shown file
+    // (select all), so the files need no lookup one by one.
+    std::vector<int> selectedIndexes(const GridBindings& bindings, bool allFilesSelected = false) const;
     // The file to scroll to for this focus: a new focus among the shown
     // files, once. An absent focus forgets the last one, so focusing it
     // again scrolls again.

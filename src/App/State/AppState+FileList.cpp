@@ -307,40 +307,47 @@ bool AppState::hasBatchTargets() const
     return found;
 }
 
+const std::vector<qsizetype>& AppState::displayedVideoRows() const
+{
+    if (!m_displayedVideoRows) {
+        // One type lookup per run of equal formats, not per record.
+        std::vector<qsizetype> rows;
+        QHash<QString, bool> videoFormats;
+        const QString* lastFormat = nullptr;
+        bool lastIsVideo = false;
+        for (qsizetype i = 0; i < m_displayedImages.size(); ++i) {
+            const ImageRecord& r = m_displayedImages[i];
+            if (!lastFormat || r.format != *lastFormat) {
+                auto known = videoFormats.constFind(r.format);
+                if (known == videoFormats.constEnd())
+                    known = videoFormats.insert(r.format, isVideo(r));
+                lastIsVideo = *known;
+                lastFormat = &r.format;
+            }
+            if (lastIsVideo)
+                rows.push_back(i);
+        }
+        m_displayedVideoRows = std::move(rows);
+    }
+    return *m_displayedVideoRows;
+}
+
 bool AppState::hasVideoCompressTargets() const
 {
-    // Without a selection the answer depends on the displayed list only:
-    // kept until the list changes (the menus ask on every change).
-    if (m_selection.isEmpty() && m_displayedHasVideo)
-        return *m_displayedHasVideo;
-    if (!m_selection.isEmpty()) {
+    // The menus and the action rows ask on every change: after select all in
+    // a large folder a pass over the selection would cost each of them tens
+    // of milliseconds. The shown videos are kept until the list changes, and
+    // the smaller of them and the selection is walked.
+    const std::vector<qsizetype>& videos = displayedVideoRows();
+    if (videos.empty() || m_selection.isEmpty())
+        return !videos.empty();
+    if (m_selection.size() < qsizetype(videos.size())) {
         bool found = false;
         if (visitSelectedViewerItems([](const ImageRecord& r) { return isVideo(r); }, &found) || found)
             return found;
     }
-    // One type lookup per run of equal formats, not per record.
-    QHash<QString, bool> videoFormats;
-    const QString* lastFormat = nullptr;
-    bool lastIsVideo = false;
-    bool found = false;
-    for (const ImageRecord& r : m_displayedImages) {
-        if (!m_selection.isEmpty() && !m_selection.contains(r.path))
-            continue;
-        if (!lastFormat || r.format != *lastFormat) {
-            auto known = videoFormats.constFind(r.format);
-            if (known == videoFormats.constEnd())
-                known = videoFormats.insert(r.format, isVideo(r));
-            lastIsVideo = *known;
-            lastFormat = &r.format;
-        }
-        if (lastIsVideo) {
-            found = true;
-            break;
-        }
-    }
-    if (m_selection.isEmpty())
-        m_displayedHasVideo = found;
-    return found;
+    return std::any_of(videos.cbegin(), videos.cend(),
+                       [this](qsizetype row) { return m_selection.contains(m_displayedImages[row].path); });
 }
 
 bool AppState::hasAlbumTargets() const

@@ -24,7 +24,7 @@ void AppState::connectShellSignals()
     connect(this, &AppState::isEditingImageChanged, this, update);
     connect(this, &AppState::isBatchSheetPresentedChanged, this, update);
     connect(this, &AppState::isVideoCompressSheetPresentedChanged, this, update);
-    connect(this, &AppState::displayedImagesChanged, this, [this] { m_displayedHasVideo.reset(); });
+    connect(this, &AppState::displayedImagesChanged, this, [this] { m_displayedVideoRows.reset(); });
 }
 
 bool AppState::blocksThemeSwitch() const

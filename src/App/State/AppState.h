@@ -706,7 +706,9 @@ private:
     // ---- fields: application shell ----
     bool m_blocksThemeSwitch = false;
     bool m_isShutDown = false;
-    mutable std::optional<bool> m_displayedHasVideo; // reset when displayedImages changes
+    // Rows of the displayed videos; reset when displayedImages changes.
+    mutable std::optional<std::vector<qsizetype>> m_displayedVideoRows;
+    const std::vector<qsizetype>& displayedVideoRows() const;
 
     // ---- fields: lookups of the lists, built on first use after their paths change ----
     // (100,000 paths take tens of milliseconds: no search keystroke pays

@@ -348,3 +348,34 @@ TEST(GridRulesDrag, DragListsCarryTheSelectionInGridOrderOrTheItemAlone)
     EXPECT_EQ(rules.folderAt(3), std::nullopt); // the first file
     EXPECT_EQ(rules.folderAt(-1), std::nullopt);
 }
+
+// Select all skips the lookups; it must show what they would.
+TEST(GridRulesUpdate, AllFilesSelectedShowsWhatTheLookupsWould)
+{
+    struct Case {
+        const char* name;
+        QStringList files;
+        QStringList selected; // empty: every listed file
+        QStringList selectedFolders;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {"every file", {"1.jpg", "2.jpg", "3.jpg"}, {}, {}, {2, 3, 4}},
+        {"every file and a folder", {"1.jpg", "2.jpg", "3.jpg"}, {}, {"B"}, {1, 2, 3, 4}},
+        // A repeated path shows selected at its first position only.
+        {"a repeated path", {"1.jpg", "2.jpg", "1.jpg"}, {}, {}, {2, 3}},
+        // A selection smaller than the list: the lookups decide.
+        {"fewer selected", {"1.jpg", "2.jpg", "3.jpg"}, {"2.jpg"}, {}, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B")}, c.files);
+        GridBindings b;
+        for (const QString& name : c.selected.isEmpty() ? c.files : c.selected)
+            b.selection.insert(file(name));
+        for (const QString& name : c.selectedFolders)
+            b.folderSelection.insert(folder(name));
+        EXPECT_EQ(rules.selectedIndexes(b), c.expected);
+        EXPECT_EQ(rules.selectedIndexes(b, true), c.expected);
+    }
+}

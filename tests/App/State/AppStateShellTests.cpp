@@ -83,6 +83,10 @@ TEST_F(ShellStateTest, HasQueriesAgreeWithTheirLists)
         {"compare", {"a.jpg", "b.png"}, std::nullopt, true, {}},
         {"filtered out", {"a.jpg"}, std::nullopt, false, QStringLiteral("d")},
         {"nothing shown", {}, std::nullopt, false, QStringLiteral("zzz")},
+        // More selected than there are videos, with and without the video.
+        {"everything", {"a.jpg", "b.png", "c.mp4", "d.txt"}, std::nullopt, false, {}},
+        {"all but the video", {"a.jpg", "b.png", "d.txt"}, std::nullopt, false, {}},
+        {"selected video filtered out", {"a.jpg", "c.mp4", "d.txt"}, std::nullopt, false, QStringLiteral("a")},
         // A remembered answer must follow the displayed list.
         {"video filtered out", {}, std::nullopt, false, QStringLiteral("a")},
         {"video shown again", {}, std::nullopt, false, {}},

@@ -31,6 +31,8 @@ void ThumbnailGridView::write(const SelectionWrite& write)
     GridBindings b = bindings();
     write.applyTo(b);
     m_inputs.selection = b.selection;
+    if (write.selection)
+        m_inputs.allImagesSelected = false;
     m_inputs.folderSelection = b.folderSelection;
     m_inputs.focusedID = b.focusedID;
     if (write.selection && m_callbacks.setSelection)
@@ -47,10 +49,7 @@ void ThumbnailGridView::writeChange(const GridSelection::Change& change)
 {
     if (change.isEmpty())
         return;
-    for (int i : change.selected)
-        updateItem(i);
-    for (int i : change.deselected)
-        updateItem(i);
+    updateItems(change);
     if (Accessibility::isActive())
         ThumbnailGridAccessible::selectionChanged(this, change.selected, change.deselected);
     write(m_rules.writeBack(bindings(), m_selection.indexes(), change.selected));
@@ -62,10 +61,7 @@ void ThumbnailGridView::selectSingle(int index)
     if (!w)
         return;
     const GridSelection::Change change = m_selection.click(index);
-    for (int i : change.selected)
-        updateItem(i);
-    for (int i : change.deselected)
-        updateItem(i);
+    updateItems(change);
     if (Accessibility::isActive())
         ThumbnailGridAccessible::selectionChanged(this, change.selected, change.deselected);
     write(*w);

@@ -165,7 +165,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
 
 void ThumbnailGridView::showBoundSelection()
 {
-    const std::vector<int> wanted = m_rules.selectedIndexes(bindings());
+    const std::vector<int> wanted = m_rules.selectedIndexes(bindings(), m_inputs.allImagesSelected);
     if (m_selection == wanted)
         return;
     const std::vector<int> before = m_selection.indexes();
@@ -472,6 +472,20 @@ void ThumbnailGridView::updateItem(int index)
     const QRect r = visualRect(index).adjusted(-m, -m, m, m);
     if (r.intersects(viewport()->rect()))
         viewport()->update(r);
+}
+
+void ThumbnailGridView::updateItems(const GridSelection::Change& change)
+{
+    // A click after select all deselects every file: one repaint, not a
+    // rectangle for each.
+    if (change.selected.size() + change.deselected.size() > 64) {
+        viewport()->update();
+        return;
+    }
+    for (int i : change.selected)
+        updateItem(i);
+    for (int i : change.deselected)
+        updateItem(i);
 }
 
 void ThumbnailGridView::moveMark(std::optional<int>& mark, std::optional<int> index)

@@ -143,6 +143,7 @@ private:
     void applyResults();
     void applyThumbnail(int index, quint64 serial, std::optional<QImage> image);
     void updateItem(int index);
+    void updateItems(const GridSelection::Change& change);
     // Moves a marked tile (hovered, drop target), repainting the tile it
     // leaves and the one it reaches.
     void moveMark(std::optional<int>& mark, std::optional<int> index);

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 using LumvexTheme::Token;
 
 namespace {
@@ -168,10 +170,13 @@ void PopActionRow::refreshNow()
         m_count->setVisible(!count.isEmpty());
         sizes = true;
     }
+    // items() works out every command's enabling: once for all the pills.
+    const QList<CommandBarItem> items = m_commands.items();
     for (PopPillButton* pill : m_order) {
         const QString id = m_pills.key(pill);
-        const std::optional<CommandBarItem> item = m_commands.item(id);
-        if (!item)
+        const auto item =
+            std::find_if(items.cbegin(), items.cend(), [&id](const CommandBarItem& i) { return i.id == id; });
+        if (item == items.cend())
             continue;
         if (pill->isEnabled() != item->enabled)
             pill->setEnabled(item->enabled);

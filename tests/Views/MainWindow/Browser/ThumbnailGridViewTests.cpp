@@ -75,6 +75,7 @@ struct GridHarness {
         in.folders = state.subfolders();
         in.images = state.displayedImages();
         in.selection = state.selection();
+        in.allImagesSelected = state.selectionIsAllDisplayed();
         in.folderSelection = state.selectedFolders();
         in.focusedID = state.focusedID();
         in.itemWidth = state.thumbnailItemWidth();
@@ -179,6 +180,28 @@ TEST_F(ThumbnailGridViewTest, ClicksWithModifiersWriteTheSelectionBack)
     h->mouse(QEvent::MouseButtonRelease, QPoint(590, 490), {}, Qt::NoButton);
     EXPECT_TRUE(state->selection().isEmpty());
     EXPECT_TRUE(state->selectedFolders().isEmpty());
+}
+
+// Select all is shown without a lookup per file: what the clicks after it
+// write back shows where the grid placed it.
+TEST_F(ThumbnailGridViewTest, ClicksAfterSelectAllKeepTheRestAndTheFolder)
+{
+    open();
+    state->setSelectedFolders({folder + "/Beta"});
+    state->selectAll();
+    h->settle();
+    h->click(h->indexOf("c.jpg"), Qt::ControlModifier);
+    EXPECT_EQ(h->selectedNames(), QStringList({"a.jpg", "b.jpg", "d.jpg", "e.jpg", "f.jpg"}));
+    EXPECT_EQ(state->selectedFolders(), QSet<QString>({folder + "/Beta"}));
+    EXPECT_FALSE(state->selectionIsAllDisplayed());
+    // Shown from the lookups again, then back to everything.
+    h->click(h->indexOf("a.jpg"), Qt::ControlModifier);
+    EXPECT_EQ(h->selectedNames(), QStringList({"b.jpg", "d.jpg", "e.jpg", "f.jpg"}));
+    state->selectAll();
+    h->settle();
+    h->click(h->indexOf("Alpha"), Qt::ControlModifier);
+    EXPECT_EQ(h->selectedNames(), QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"}));
+    EXPECT_EQ(state->selectedFolders(), QSet<QString>({folder + "/Alpha", folder + "/Beta"}));
 }
 
 // Repaints of the grid's viewport, gathered until taken.
