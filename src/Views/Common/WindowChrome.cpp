@@ -99,6 +99,78 @@ QMenuBar* menuBarOf(QWidget* window)
     return nullptr;
 }
 
+// Changing the frame withdraws the window and shows it anew. Some window
+// managers (mutter) then drop its maximised or full-screen state, while Qt
+// still believes it unchanged and would never ask again. For a moment after
+// the change, a state lost that way is asked for once more, from the
+// window's normal place so that restoring it later goes back there. The
+// user's own first click or key ends the watch: their choice stands.
+class FrameChangeFollowUp : public QObject {
+public:
+    static constexpr int lifetimeMs = 1500;
+
+    FrameChangeFollowUp(QWidget* window, Qt::WindowStates states, const QRect& normal)
+        : QObject(window)
+        , m_window(window)
+        , m_states(states)
+        , m_normal(normal)
+    {
+        setObjectName(QStringLiteral("lumvexFrameChangeFollowUp"));
+        qApp->installEventFilter(this);
+        QTimer::singleShot(lifetimeMs, this, &QObject::deleteLater);
+    }
+
+    // A newer frame change replaces the watch of an older one.
+    static void dropFrom(QWidget* window)
+    {
+        const auto old = window->findChildren<FrameChangeFollowUp*>(QStringLiteral("lumvexFrameChangeFollowUp"),
+                                                                     Qt::FindDirectChildrenOnly);
+        for (FrameChangeFollowUp* followUp : old)
+            delete followUp;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_done)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            m_done = true;
+            break;
+        case QEvent::WindowStateChange:
+            // Only what the window system reports; the application's own
+            // showNormal() stands. After the event, the state is the window's.
+            if (watched == m_window && event->spontaneous())
+                QTimer::singleShot(0, this, [this] { askAgainIfLost(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void askAgainIfLost()
+    {
+        constexpr Qt::WindowStates full = Qt::WindowMaximized | Qt::WindowFullScreen;
+        const Qt::WindowStates now = m_window->windowState();
+        if (m_done || !m_window->isVisible() || (now & (full | Qt::WindowMinimized)))
+            return;
+        m_done = true;
+        // Qt takes the window's geometry now as the one to restore to.
+        if (m_normal.isValid())
+            m_window->setGeometry(m_normal);
+        m_window->setWindowState(m_states);
+    }
+
+    QWidget* m_window;
+    Qt::WindowStates m_states;
+    QRect m_normal;
+    bool m_done = false;
+};
+
 void setFrameless(QWidget* window, bool frameless)
 {
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint) == frameless)
@@ -115,14 +187,28 @@ void setFrameless(QWidget* window, bool frameless)
     const QRect geometry = window->geometry();
     const QRect normal = window->normalGeometry();
     const QPointer<QWidget> focus = window->focusWidget();
+    const bool full = states & (Qt::WindowMaximized | Qt::WindowFullScreen);
     window->setWindowFlag(Qt::FramelessWindowHint, frameless);
-    if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-        // Restoring later goes back to the size the window had before.
-        if (normal.isValid())
-            window->setGeometry(normal);
+    // Restoring a maximised window later goes back to the size it had before.
+    const QRect place = full && normal.isValid() ? normal : geometry;
+    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
+    if (QWindow* handle = window->windowHandle(); handle && x11) {
+        // An X11 window manager may put the withdrawn window where its frame
+        // was (mutter does). Showing asks for a place only where it differs
+        // from the one Qt believes the window has: a step aside makes it ask.
+        handle->setGeometry(place.translated(1, 0));
+    }
+    if (!full || normal.isValid() || x11)
+        window->setGeometry(place);
+    FrameChangeFollowUp::dropFrom(window);
+    if (full) {
+        if (x11) {
+            // Through the normal state, so that every copy Qt keeps of the
+            // state says so again and the window manager hears it when shown.
+            window->setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        }
         window->setWindowState(states);
-    } else {
-        window->setGeometry(geometry);
+        new FrameChangeFollowUp(window, states, normal);
     }
     window->show();
     if (wasActive)

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 using Action = DesktopPreferences::TitlebarDoubleClick;
 
@@ -319,6 +320,31 @@ TEST(WindowChrome, FramelessKeepsGeometryStateAndFocus)
     EXPECT_TRUE(window.isMaximized());
     window.showNormal();
     settle();
+    EXPECT_EQ(window.geometry().size(), QSize(500, 400));
+}
+
+// A window manager may drop the maximised state of the window it is handed
+// again after the frame change (mutter does) while Qt believes nothing
+// changed: the state is asked for again. The application's own restore
+// right after still stands and goes back to the earlier size.
+TEST(WindowChrome, MaximisedStateDroppedAfterFrameChangeIsAskedAgain)
+{
+    QWidget window;
+    window.setGeometry(120, 140, 500, 400);
+    window.show();
+    settle();
+    window.showMaximized();
+    settle();
+
+    WindowChrome::apply(&window, true);
+    // The window system reports the re-shown window as normal.
+    window.windowHandle()->setWindowStates(Qt::WindowNoState);
+    settle();
+    EXPECT_TRUE(window.isMaximized());
+
+    window.showNormal();
+    settle();
+    EXPECT_FALSE(window.isMaximized());
     EXPECT_EQ(window.geometry().size(), QSize(500, 400));
 }
 
