@@ -232,9 +232,6 @@ void ClassicShell::refresh()
     if (m_sidebarSlot->width() != sidebarWidth || m_sidebarSlot->minimumWidth() != sidebarWidth)
         m_sidebarSlot->setFixedWidth(sidebarWidth);
 
-    // The comparison covers the viewer, the viewer the browser.
-    setShown(m_panes.compare, comparing);
-    setShown(m_panes.viewer, viewing && !comparing);
-    setShown(m_panes.browser, browsing);
+    showContentPanes(m_panes, comparing, viewing);
     setShown(m_infoSlot, m_state.isInfoPanelVisible() && !editing && m_panes.infoPanel);
 }
