@@ -145,11 +145,7 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
     m_statusLayout = slotLayout(m_statusSlot);
     column->addWidget(m_statusSlot);
 
-    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
-                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
-        connect(&m_state, signal, this, &ClassicShell::scheduleRefresh);
-    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, &ClassicShell::scheduleRefresh);
-    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, &ClassicShell::scheduleRefresh);
+    scheduleOnLayoutChanges(m_state, m_layout, [this] { scheduleRefresh(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &ClassicShell::refreshSymbols);
     refreshSymbols();
     refresh();
