@@ -2,6 +2,7 @@
 
 #include "App/State/AppState.h"
 #include "App/Header/DisplaySettingsModel.h"
+#include "App/Shell/ShellCommands.h"
 #include "Utilities/Localization.h"
 
 #include <algorithm>
@@ -127,8 +128,7 @@ QList<CommandBarItem> CommandBarModel::items() const
     CommandBarItem space;
     space.kind = CommandBarItem::Kind::FlexibleSpace;
     out << space;
-    out << b("info", Localization::text("详细信息"), "sidebar.trailing",
-             s.isInfoPanelVisible() ? Localization::text("隐藏信息面板") : Localization::text("显示信息面板"));
+    out << b("info", Localization::text("详细信息"), "sidebar.trailing", ShellCommands::infoPanelToggleTitle(s));
     out << b("displaySettings", QString(), "gearshape", Localization::text("显示设置"));
     return out;
 }

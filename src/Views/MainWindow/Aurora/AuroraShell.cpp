@@ -81,16 +81,10 @@ private:
 
 } // namespace
 
-AuroraShell* AuroraShell::make(const PaneContext& context, QWidget* parent)
-{
-    if (!ThemeShellSetup::fits(context))
-        return nullptr;
-    return new AuroraShell(context, parent);
-}
-
 ContentView::ShellMaker AuroraShell::maker()
 {
-    return [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return make(context, parent); };
+    return ThemeShellSetup::maker(
+        [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return new AuroraShell(context, parent); });
 }
 
 AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
@@ -125,11 +119,7 @@ AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
     // Over everything, in the room the bars keep free at the top left.
     m_buttons = new WindowButtons(this);
 
-    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
-                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
-        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
-    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, [this] { m_refresh.schedule(); });
-    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, [this] { m_refresh.schedule(); });
+    scheduleOnLayoutChanges(m_state, m_layout, [this] { m_refresh.schedule(); });
     refreshNow();
 }
 

@@ -36,10 +36,9 @@ public:
     static constexpr int buttonsRoom = 62;
     static constexpr int bottomInset = 64;
 
-    // Null when the context has no main window (the header and the dock
+    // What the content view registers for ThemeKind::aurora. It makes no
+    // shell when the context has no main window (the header and the dock
     // need its menu commands): the content view then shows Classic.
-    static AuroraShell* make(const PaneContext& context, QWidget* parent);
-    // What the content view registers for ThemeKind::aurora.
     static ContentView::ShellMaker maker();
 
     ThemeKind kind() const override { return ThemeKind::aurora; }

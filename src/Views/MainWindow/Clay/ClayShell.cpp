@@ -39,16 +39,10 @@ protected:
 
 } // namespace
 
-ClayShell* ClayShell::make(const PaneContext& context, QWidget* parent)
-{
-    if (!ThemeShellSetup::fits(context))
-        return nullptr;
-    return new ClayShell(context, parent);
-}
-
 ContentView::ShellMaker ClayShell::maker()
 {
-    return [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return make(context, parent); };
+    return ThemeShellSetup::maker(
+        [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return new ClayShell(context, parent); });
 }
 
 ClayShell::ClayShell(const PaneContext& context, QWidget* parent)
@@ -90,12 +84,8 @@ ClayShell::ClayShell(const PaneContext& context, QWidget* parent)
     connect(&m_state, &AppState::currentFolderChanged, this,
             [this] { ClayFolderPreviews::shared().cancelRequests(m_state.currentFolder()); });
 
-    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
-                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged,
-                        &AppState::statusMessageChanged})
-        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
-    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, [this] { m_refresh.schedule(); });
-    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, [this] { m_refresh.schedule(); });
+    scheduleOnLayoutChanges(m_state, m_layout, [this] { m_refresh.schedule(); });
+    connect(&m_state, &AppState::statusMessageChanged, this, [this] { m_refresh.schedule(); });
     refreshNow();
 }
 

@@ -32,9 +32,9 @@ public:
     // The column keeps at least this before the information panel narrows.
     static constexpr int columnRoom = 320;
 
-    // Null when the context has no main window (the bars need its menu
+    // What the content view registers for ThemeKind::clay. It makes no
+    // shell when the context has no main window (the bars need its menu
     // commands): the content view then shows Classic.
-    static ClayShell* make(const PaneContext& context, QWidget* parent);
     static ContentView::ShellMaker maker();
     ~ClayShell() override;
 

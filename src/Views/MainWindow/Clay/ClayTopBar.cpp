@@ -4,6 +4,7 @@
 #include "App/Header/AddressSearchSplit.h"
 #include "App/Header/BrowsingSummary.h"
 #include "App/Header/NavigationCommand.h"
+#include "App/Shell/ShellCommands.h"
 #include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
 #include "Utilities/Localization.h"
@@ -186,12 +187,7 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
 
     m_back = new ClayKey(QStringLiteral("chevron.left"), 10, keyHeight, keyHeight, this);
     m_back->setHelp(Localization::text("返回"));
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
-        if (m_state.compareImages())
-            m_state.setCompareImages(std::nullopt);
-        else
-            m_state.setViewerImage(std::nullopt);
-    });
+    connect(m_back, &QAbstractButton::clicked, this, [this] { ShellCommands::goBack(m_state); });
     m_viewerInfo = new ClayKey(QStringLiteral("sidebar.trailing"), 10, keyHeight, keyHeight, this);
     connect(m_viewerInfo, &QAbstractButton::clicked, this, [this] {
         if (!m_state.isEditingImage())
@@ -245,9 +241,8 @@ void ClayTopBar::refreshNow()
         segment->setActive(segment->mode() == m_state.viewMode());
     }
     const bool panelShown = m_state.isInfoPanelVisible();
-    const QString panelHelp = panelShown ? Localization::text("隐藏信息面板") : Localization::text("显示信息面板");
     m_info->setOn(panelShown);
-    m_info->setHelp(panelHelp);
+    m_info->setHelp(ShellCommands::infoPanelToggleTitle(m_state));
     m_info->setEnabled(m_panes.infoPanel);
     const std::optional<CommandBarItem> batch = m_commands.item(QStringLiteral("batch"));
     m_primary->setEnabled(batch && batch->enabled);
@@ -256,7 +251,7 @@ void ClayTopBar::refreshNow()
     const bool editing = m_state.isEditingImage();
     m_viewerInfo->setEnabled(!editing && m_panes.infoPanel);
     m_viewerInfo->setOn(panelShown && !editing);
-    m_viewerInfo->setHelp(editing ? Localization::text("编辑时信息面板自动收起") : panelHelp);
+    m_viewerInfo->setHelp(ShellCommands::infoPanelToggleHelp(m_state));
     const QString title = backTitle();
     if (m_back->text() != title) {
         m_back->setText(title);

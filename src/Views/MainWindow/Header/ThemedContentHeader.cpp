@@ -1,7 +1,7 @@
 #include "Views/MainWindow/Header/ThemedContentHeader.h"
 
+#include "App/Shell/ShellCommands.h"
 #include "App/State/AppState.h"
-#include "Utilities/Localization.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
 
@@ -63,5 +63,5 @@ void ThemedContentHeader::toggleInfoPanel()
 
 QString ThemedContentHeader::infoPanelHelp() const
 {
-    return m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板") : Localization::text("显示信息面板");
+    return ShellCommands::infoPanelToggleTitle(m_state);
 }

@@ -50,16 +50,10 @@ private:
 
 } // namespace
 
-PopShell* PopShell::make(const PaneContext& context, QWidget* parent)
-{
-    if (!ThemeShellSetup::fits(context))
-        return nullptr;
-    return new PopShell(context, parent);
-}
-
 ContentView::ShellMaker PopShell::maker()
 {
-    return [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return make(context, parent); };
+    return ThemeShellSetup::maker(
+        [](const PaneContext& context, QWidget* parent) -> ThemeShell* { return new PopShell(context, parent); });
 }
 
 PopShell::PopShell(const PaneContext& context, QWidget* parent)
@@ -85,11 +79,7 @@ PopShell::PopShell(const PaneContext& context, QWidget* parent)
     m_buttons = new WindowButtons(this);
     m_buttons->setVerticalCentre(buttonsCentre);
 
-    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
-                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
-        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
-    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, [this] { m_refresh.schedule(); });
-    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, [this] { m_refresh.schedule(); });
+    scheduleOnLayoutChanges(m_state, m_layout, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
         restyleButtons();
         update();

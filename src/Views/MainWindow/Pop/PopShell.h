@@ -30,10 +30,9 @@ public:
     // The content column keeps at least this much before the panel narrows below its ideal width.
     static constexpr int contentReserve = 480;
 
-    // Null when the context has no main window (the header needs its menu
+    // What the content view registers for ThemeKind::pop. It makes no
+    // shell when the context has no main window (the header needs its menu
     // commands): the content view then shows Classic.
-    static PopShell* make(const PaneContext& context, QWidget* parent);
-    // What the content view registers for ThemeKind::pop.
     static ContentView::ShellMaker maker();
 
     ThemeKind kind() const override { return ThemeKind::pop; }

@@ -3,6 +3,7 @@
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
 #include "App/Shell/MainWindowLayout.h"
+#include "App/Shell/ShellCommands.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
@@ -100,12 +101,7 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
     connect(m_sidebarAction, &QAction::triggered, this,
             [this] { m_layout.setSidebarVisible(!m_layout.isSidebarVisible()); });
     m_backAction = m_toolBar->addAction(Localization::text("返回"));
-    connect(m_backAction, &QAction::triggered, this, [this] {
-        if (m_state.compareImages())
-            m_state.setCompareImages(std::nullopt);
-        else if (m_state.viewerImage())
-            m_state.setViewerImage(std::nullopt);
-    });
+    connect(m_backAction, &QAction::triggered, this, [this] { ShellCommands::goBack(m_state); });
     auto* spacer = new QWidget(m_toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_spacerAction = m_toolBar->addWidget(spacer);
@@ -149,11 +145,7 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
     m_statusLayout = slotLayout(m_statusSlot);
     column->addWidget(m_statusSlot);
 
-    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged,
-                        &AppState::isInfoPanelVisibleChanged, &AppState::isEditingImageChanged})
-        connect(&m_state, signal, this, &ClassicShell::scheduleRefresh);
-    connect(&m_layout, &MainWindowLayout::isSidebarVisibleChanged, this, &ClassicShell::scheduleRefresh);
-    connect(&m_layout, &MainWindowLayout::sidebarWidthChanged, this, &ClassicShell::scheduleRefresh);
+    scheduleOnLayoutChanges(m_state, m_layout, [this] { scheduleRefresh(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &ClassicShell::refreshSymbols);
     refreshSymbols();
     refresh();
@@ -225,9 +217,8 @@ void ClassicShell::refresh()
     m_spacerAction->setVisible(true);
     m_infoAction->setVisible(viewing && !comparing);
     m_infoAction->setEnabled(!editing);
-    m_infoAction->setText(m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
-                                                       : Localization::text("显示信息面板"));
-    m_infoAction->setToolTip(editing ? Localization::text("编辑时信息面板自动收起") : m_infoAction->text());
+    m_infoAction->setText(ShellCommands::infoPanelToggleTitle(m_state));
+    m_infoAction->setToolTip(ShellCommands::infoPanelToggleHelp(m_state));
 
     // Rows.
     setShown(m_headerSlot, browsing && m_panes.header);
@@ -237,9 +228,6 @@ void ClassicShell::refresh()
     if (m_sidebarSlot->width() != sidebarWidth || m_sidebarSlot->minimumWidth() != sidebarWidth)
         m_sidebarSlot->setFixedWidth(sidebarWidth);
 
-    // The comparison covers the viewer, the viewer the browser.
-    setShown(m_panes.compare, comparing);
-    setShown(m_panes.viewer, viewing && !comparing);
-    setShown(m_panes.browser, browsing);
+    showContentPanes(m_panes, comparing, viewing);
     setShown(m_infoSlot, m_state.isInfoPanelVisible() && !editing && m_panes.infoPanel);
 }

@@ -5,6 +5,11 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class AppState;
+class MainWindowLayout;
+
 // The chrome of one theme around the content panes. The content view makes
 // a shell, hands it the window's panes with adopt() (the shell reparents
 // them into its own layout), and on a theme switch makes the next shell,
@@ -24,4 +29,8 @@ protected:
     // Shows the one content pane the state asks for: the comparison covers
     // the viewer, the viewer the browser.
     static void showContentPanes(const BuiltPanes& panes, bool comparing, bool viewing);
+    // Calls `schedule` whenever what every shell lays out may change: the
+    // viewer, the comparison, the information panel, editing, and the
+    // sidebar's visibility and width.
+    void scheduleOnLayoutChanges(AppState& state, MainWindowLayout& layout, const std::function<void()>& schedule);
 };

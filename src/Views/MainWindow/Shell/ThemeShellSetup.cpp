@@ -21,6 +21,13 @@ bool ThemeShellSetup::fits(const PaneContext& context)
     return qobject_cast<MainWindow*>(context.window) && context.settings && context.panes;
 }
 
+ContentView::ShellMaker ThemeShellSetup::maker(ContentView::ShellMaker make)
+{
+    return [make = std::move(make)](const PaneContext& context, QWidget* parent) -> ThemeShell* {
+        return fits(context) ? make(context, parent) : nullptr;
+    };
+}
+
 ThemeShellSetup::ThemeShellSetup(const PaneContext& context)
     : window(qobject_cast<MainWindow*>(context.window))
     , env{context.state,          *context.settings, window->commands(), context.builtThemes,

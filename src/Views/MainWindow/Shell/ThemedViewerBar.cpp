@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Shell/ThemedViewerBar.h"
 
 #include "App/Header/BrowsingSummary.h"
+#include "App/Shell/ShellCommands.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
 
@@ -23,13 +24,7 @@ void ThemedViewerBar::takeKeys(QAbstractButton* back, QAbstractButton* toggle)
     m_toggle = toggle;
     m_back->setToolTip(Localization::text("返回"));
     m_back->setAccessibleName(Localization::text("返回"));
-    connect(m_back, &QAbstractButton::clicked, this, [this] {
-        // A comparison over the viewer closes first.
-        if (m_state.compareImages())
-            m_state.setCompareImages(std::nullopt);
-        else
-            m_state.setViewerImage(std::nullopt);
-    });
+    connect(m_back, &QAbstractButton::clicked, this, [this] { ShellCommands::goBack(m_state); });
     connect(m_toggle, &QAbstractButton::clicked, this,
             [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
 
@@ -67,9 +62,7 @@ void ThemedViewerBar::refreshNow()
     }
     const bool viewing = m_state.viewerImage().has_value();
     const bool editing = m_state.isEditingImage();
-    const QString help = editing ? Localization::text("编辑时信息面板自动收起")
-                                 : m_state.isInfoPanelVisible() ? Localization::text("隐藏信息面板")
-                                                                : Localization::text("显示信息面板");
+    const QString help = ShellCommands::infoPanelToggleHelp(m_state);
     // The toggle shows no text: its help is also its accessible name.
     if (m_toggle->toolTip() != help) {
         m_toggle->setToolTip(help);

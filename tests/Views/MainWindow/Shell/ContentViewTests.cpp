@@ -90,6 +90,22 @@ TEST_F(ShellFixture, UnbuiltThemesShowClassic)
     EXPECT_EQ(changed.count(), 0);
 }
 
+// The themed shells' bars take the main window's menu commands: a context
+// without a main window gets no themed shell (the content view then shows
+// Classic) instead of one built on nothing.
+TEST_F(ShellFixture, ThemedShellsNeedAMainWindow)
+{
+    start(options());
+    ASSERT_TRUE(app->state());
+    QWidget plain;
+    const ShellPanes panes = allPanes();
+    for (const auto& [kind, maker] : LumvexApp::themeShells()) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        PaneContext context{*app->state(), *layout, &plain, settings.get(), &panes};
+        EXPECT_EQ(maker(context, nullptr), nullptr);
+    }
+}
+
 // A switch moves the same panes into the new shell, logs one line, posts
 // one themeDidChange and records the shown theme; a blocked one beeps.
 TEST_F(ShellFixture, ReopenSwitchesShellsKeepingPanes)
