@@ -14,8 +14,8 @@ namespace {
 constexpr int kBox = 36;
 constexpr int kSpacing = 12;
 constexpr int kRowHeight = 40;
-// Some screens of cells at a few widths.
-constexpr int kMaxTextLayouts = 2048;
+// Some screens of cells (a laid-out line holds a few kilobytes).
+constexpr int kMaxTextLayouts = 1024;
 
 struct TextKey {
     QString text;
@@ -34,7 +34,8 @@ size_t qHash(const TextKey& key, size_t seed = 0)
 }
 
 // A cell's text as the style draws it: one line, elided to the room when
-// wider, aligned in it; `offset` is where it starts in the room.
+// wider, aligned across it and centred in its height; `offset` is where it
+// starts in the room.
 struct LaidText {
     QTextLayout layout;
     QPointF offset;
@@ -71,13 +72,8 @@ LaidText* layOut(const TextKey& key)
         laid->layout.setText(elided);
         layOutLine(laid->layout, option, key.room.width());
     }
-    const Qt::Alignment vertical = Qt::Alignment(key.alignment) & Qt::AlignVertical_Mask;
-    qreal y = (key.room.height() - height) / 2;
-    if (vertical == Qt::AlignTop)
-        y = 0;
-    else if (vertical == Qt::AlignBottom)
-        y = key.room.height() - height;
-    laid->offset = QPointF(0, y);
+    // Centred in the room's height (the cells' only vertical alignment).
+    laid->offset = QPointF(0, (key.room.height() - height) / 2);
     return laid;
 }
 
@@ -206,10 +202,11 @@ void BrowserRowDelegate::paintDetailsCell(QPainter* painter, QStyleOptionViewIte
     // beside the icon whatever it reads, so the style draws the cell without
     // it and the text comes laid out from the cache. Anything else (wrapped
     // or several lines, a view that fits text to its width, the current
-    // cell, whose focus frame the style fits to its text) goes the style's
-    // way.
+    // cell, whose focus frame the style fits to its text, text not centred
+    // in the row's height) goes the style's way.
     if (opt.text.isEmpty() || !opt.showDecorationSelected || (opt.features & QStyleOptionViewItem::WrapText)
-        || (opt.state & QStyle::State_HasFocus) || !isOneLine(opt.text)) {
+        || (opt.state & QStyle::State_HasFocus) || (opt.displayAlignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter
+        || !isOneLine(opt.text)) {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         return;
     }
