@@ -14,8 +14,9 @@ namespace {
 constexpr int kBox = 36;
 constexpr int kSpacing = 12;
 constexpr int kRowHeight = 40;
-// Some screens of cells (a laid-out line holds a few kilobytes).
-constexpr int kMaxTextLayouts = 1024;
+// A few screens of cells (a laid-out line with its glyphs holds a few
+// kilobytes).
+constexpr int kMaxTextLayouts = 512;
 
 struct TextKey {
     QString text;
@@ -60,6 +61,8 @@ LaidText* layOut(const TextKey& key)
     option.setWrapMode(QTextOption::ManualWrap);
     option.setTextDirection(Qt::LayoutDirection(key.direction));
     option.setAlignment(QStyle::visualAlignment(Qt::LayoutDirection(key.direction), Qt::Alignment(key.alignment)));
+    // Shaped glyphs kept with the lines: without it drawing shapes again.
+    laid->layout.setCacheEnabled(true);
     laid->layout.setFont(key.font);
     laid->layout.setText(key.text);
     layOutLine(laid->layout, option, key.room.width());
