@@ -67,6 +67,8 @@ struct Cost {
 
 // Counts the paints of the window the event loop runs: an update request
 // paints what changed, an exposure (after a frame change) the whole window.
+// Watches the window and its widget: the widget's own update requests (a
+// switch without a frame change) never reach the window.
 class PaintCounter : public QObject {
 public:
     int count = 0;
@@ -145,6 +147,7 @@ Cost switchTo(LumvexApp& lumvex, MainWindow* window, ThemeKind to)
     if (!paints) {
         paints = new PaintCounter;
         window->windowHandle()->installEventFilter(paints);
+        window->installEventFilter(paints);
     }
     SettingsManager& settings = *lumvex.options().settings;
     const double cpu = threadMilliseconds();

@@ -87,6 +87,10 @@ private:
     {
         const QSize device = (QSizeF(size) * scale).toSize();
         const QColor tint = tintFor(mode);
+        // A view paints one icon on many rows: the last picture is at hand
+        // without building the shared cache's key.
+        if (m_last.device == device && m_last.scale == scale && m_last.tint == tint.rgba() && !m_last.pixmap.isNull())
+            return m_last.pixmap;
         // Views repaint their symbols often (the header on every selection
         // change); rendering the drawing costs more than the rest of such a
         // repaint, so each size, scale and tint is rendered once.
@@ -97,8 +101,10 @@ private:
                                 .arg(scale)
                                 .arg(tint.rgba());
         QPixmap pixmap;
-        if (QPixmapCache::find(key, &pixmap))
+        if (QPixmapCache::find(key, &pixmap)) {
+            m_last = {device, scale, tint.rgba(), pixmap};
             return pixmap;
+        }
         pixmap = QPixmap(device.expandedTo(QSize(1, 1)));
         pixmap.fill(Qt::transparent);
         if (!m_renderer->isValid())
@@ -117,12 +123,21 @@ private:
         }
         pixmap.setDevicePixelRatio(scale);
         QPixmapCache::insert(key, pixmap);
+        m_last = {device, scale, tint.rgba(), pixmap};
         return pixmap;
     }
+
+    struct Last {
+        QSize device;
+        qreal scale = 0;
+        QRgb tint = 0;
+        QPixmap pixmap;
+    };
 
     QString m_name;
     std::optional<LumvexTheme::Token> m_tint;
     std::shared_ptr<QSvgRenderer> m_renderer;
+    mutable Last m_last;
 };
 
 } // namespace

@@ -53,21 +53,31 @@ protected:
         if (image.isNull())
             return;
         const QRectF target = fitted(QRectF(rect()));
-        // Scaled once per picture and size, not on every paint.
+        // Scaled once per picture and size, not on every paint, and kept for
+        // the card of the next shell: a theme switch shows the same picture.
         const qreal dpr = devicePixelRatioF();
         const QSize device = (target.size() * dpr).toSize();
-        if (m_scaledFrom != image.cacheKey() || m_scaled.size() != device) {
-            m_scaled = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_scaled.setDevicePixelRatio(dpr);
-            m_scaledFrom = image.cacheKey();
+        Scaled& kept = scaled();
+        if (kept.from != image.cacheKey() || kept.image.size() != device || kept.image.devicePixelRatio() != dpr) {
+            kept.image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            kept.image.setDevicePixelRatio(dpr);
+            kept.from = image.cacheKey();
         }
         painter.setClipPath(shape);
-        painter.drawImage(target.topLeft(), m_scaled);
+        painter.drawImage(target.topLeft(), kept.image);
     }
 
 private:
-    QImage m_scaled;
-    qint64 m_scaledFrom = 0;
+    struct Scaled {
+        QImage image;
+        qint64 from = 0;
+    };
+    // One picture is shown at a time (main thread).
+    static Scaled& scaled()
+    {
+        static Scaled kept;
+        return kept;
+    }
 };
 
 // The tags as capsules in a row, or in a column when the row does not fit.

@@ -6,6 +6,8 @@
 
 namespace {
 constexpr int kPlainRowHeight = 40;
+// A few screens of dates; dropped whole when full.
+constexpr qsizetype kMaxDateTexts = 4096;
 }
 
 BrowserRowsModel::BrowserRowsModel(QObject* parent)
@@ -157,7 +159,7 @@ QVariant BrowserRowsModel::data(const QModelIndex& index, int role) const
         case DetailsRows::Column::Name:
             return folder ? DisplayName::of(id) : DisplayName::oneLine(record->filename);
         case DetailsRows::Column::ModifiedAt:
-            return DetailsRows::dateText(folder ? m_folderDates.value(id, 0) : record->modifiedAt);
+            return dateText(folder ? m_folderDates.value(id, 0) : record->modifiedAt);
         case DetailsRows::Column::Type:
             return folder ? DetailsRows::folderTypeText() : DetailsRows::typeText(record->format);
         case DetailsRows::Column::Size:
@@ -189,6 +191,19 @@ QVariant BrowserRowsModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QString BrowserRowsModel::dateText(double seconds) const
+{
+    if (const auto it = m_dateTexts.constFind(seconds); it != m_dateTexts.constEnd())
+        return *it;
+    if (m_dateTexts.size() >= kMaxDateTexts)
+        m_dateTexts.clear();
+    const QString text = DetailsRows::dateText(seconds);
+    // NaN never equals itself: not kept.
+    if (seconds == seconds)
+        m_dateTexts.insert(seconds, text);
+    return text;
 }
 
 QVariant BrowserRowsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -73,6 +73,7 @@ public:
     QStringList rowIds() const;
 
 private:
+    QString dateText(double seconds) const;
 
     bool m_details = false;
     QStringList m_folders;
@@ -80,4 +81,8 @@ private:
     QHash<QString, double> m_folderDates;
     IconSource m_icons;
     ThumbnailSource m_thumbnails;
+    // Formatted dates by time: a date costs the formatter more than the rest
+    // of its cell, and the same rows paint again after every scroll and
+    // theme switch.
+    mutable QHash<double, QString> m_dateTexts;
 };

@@ -160,6 +160,13 @@ protected:
     void resizeEvent(QResizeEvent*) override { relayout(); }
 
 private:
+    // Setting an alignment lays the value's document out again, even the
+    // same one: only a change is set.
+    void setValueAlignment(Qt::Alignment alignment)
+    {
+        if (m_value->alignment() != alignment)
+            m_value->setAlignment(alignment);
+    }
     void relayout()
     {
         const int labelWidth = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 1;
@@ -173,12 +180,12 @@ private:
             const int h = std::max(lineHeight, valueHeight);
             m_label->setGeometry(0, (h - lineHeight) / 2, labelWidth, lineHeight);
             m_value->setGeometry(width() - valueWidth, (h - valueHeight) / 2, valueWidth, valueHeight);
-            m_value->setAlignment(Qt::AlignRight);
+            setValueAlignment(Qt::AlignRight);
             y = h;
         } else {
             m_value->setLineWrapMode(QTextEdit::WidgetWidth);
             m_label->setGeometry(0, 0, width(), lineHeight);
-            m_value->setAlignment(Qt::AlignLeft);
+            setValueAlignment(Qt::AlignLeft);
             m_value->setGeometry(0, lineHeight + 1, width(), m_value->height());
             y = lineHeight + 1 + m_value->height();
         }

@@ -3,6 +3,8 @@
 #include "App/Browser/DetailsColumnWidths.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/InfoFormatters.h"
+#include "App/Theme/LumvexTheme.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Browser/BrowserRowDelegate.h"
 
 #include <QElapsedTimer>
@@ -688,4 +690,68 @@ TEST_F(ListFixture, MenuKeyActsOnTheSelectedRow)
     menu->close();
     ASSERT_TRUE(waitUntil([&] { return !exists(b); }));
     EXPECT_TRUE(exists(folder + QStringLiteral("/c.jpg")));
+}
+
+namespace {
+// The details cells as the style paints them on its own: the delegate's
+// colours, the style's layout and text.
+class StyleDrawnCells : public BrowserRowDelegate {
+public:
+    using BrowserRowDelegate::BrowserRowDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        if (index.column() > 0 && !(option.state & QStyle::State_Selected))
+            opt.palette.setColor(QPalette::Text, ThemeColor::color(LumvexTheme::Token::textSecondary, option.widget));
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+};
+} // namespace
+
+// The details table draws its text from laid-out lines it keeps: every
+// cell looks as the style draws it, elided or not, selected, current, right
+// aligned, in narrow columns, drawn again from the kept lines, inactive.
+TEST_F(ListFixture, DetailsCellsPaintAsTheStyleDoes)
+{
+    const QString longName = QStringLiteral("一个很长很长的中文文件名用来检查中间省略是否与样式完全一致的照片_0001.jpg");
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), longName, QStringLiteral("b.txt"),
+                                                            QStringLiteral("mixed Ångström 名字 😀.png")});
+    makeFolder(QStringLiteral("f/sub"));
+    open(folder, AppState::ViewMode::Details);
+    view->resize(900, 400);
+    table()->setFocus();
+    table()->setCurrentIndex(rows()->index(rows()->rowOf(folder + QStringLiteral("/a.jpg")), 1));
+    state->setSelection({folder + QLatin1Char('/') + longName, folder + QStringLiteral("/b.txt")});
+    settle();
+    auto* delegate = qobject_cast<BrowserRowDelegate*>(table()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    StyleDrawnCells reference;
+    reference.setDetails(true);
+
+    const auto compare = [&](const char* what) {
+        const QImage ours = table()->viewport()->grab().toImage();
+        table()->setItemDelegate(&reference);
+        const QImage theirs = table()->viewport()->grab().toImage();
+        table()->setItemDelegate(delegate);
+        ASSERT_EQ(ours.size(), theirs.size()) << what;
+        QRect differs;
+        for (int y = 0; y < ours.height(); ++y) {
+            for (int x = 0; x < ours.width(); ++x) {
+                if (ours.pixel(x, y) != theirs.pixel(x, y))
+                    differs |= QRect(x, y, 1, 1);
+            }
+        }
+        EXPECT_TRUE(differs.isEmpty()) << what << ": pixels differ in " << differs.x() << "," << differs.y() << " "
+                                       << differs.width() << "x" << differs.height();
+    };
+    compare("wide columns");
+    QHeaderView* header = table()->horizontalHeader();
+    header->resizeSection(0, 160); // the long name elided in the middle
+    header->resizeSection(2, 30);  // the type cut to its ellipsis
+    settle();
+    compare("narrow columns");
+    compare("drawn again from the kept lines");
+    table()->clearFocus();
+    settle();
+    compare("inactive");
 }
