@@ -2,6 +2,7 @@
 
 #include "App/Theme/ClayPalette.h"
 #include "App/Theme/LumvexTheme.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -109,8 +110,10 @@ void updateShadowOf(QWidget* child)
         parent->update(child->geometry().adjusted(-14, -14, 14, 18));
 }
 
-void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
-                      bool isDark, bool shadow)
+namespace {
+
+void paintSurfaceDirectly(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
+                          bool isDark, bool shadow)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -121,6 +124,77 @@ void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const
     painter.fillPath(rim(rect.size(), radius, 1.5), ClayPalette::highlight(isDark));
     painter.fillPath(rim(rect.size(), radius, -2.5), ClayPalette::lowEdge(isDark));
     painter.restore();
+}
+
+struct SurfaceKey {
+    int w, h;
+    qreal radius;
+    QRgb fill;
+    bool lifted, dark, shadow;
+    qreal dpr;
+    bool operator==(const SurfaceKey&) const = default;
+};
+
+size_t qHash(const SurfaceKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.w, k.h, k.radius, k.fill, k.lifted, k.dark, k.shadow, k.dpr);
+}
+
+// How far the drop shadow reaches beyond the face, in whole logical pixels.
+int surfacePad(bool lifted)
+{
+    const qreal blur = lifted ? 6 : 3;
+    const qreal offset = lifted ? 4 : 2;
+    return int(std::ceil(1.5 * blur + offset)) + 1;
+}
+
+// The whole surface, shadow included, drawn once per size and look: filling
+// its antialiased shapes at every paint costs more than the blit, and the
+// raster engine hands shapes taller than a few dozen rows to its thread pool.
+const QPixmap& surfacePixmap(const SurfaceKey& key)
+{
+    static QHash<SurfaceKey, QPixmap> cache;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const int pad = key.shadow ? surfacePad(key.lifted) : 0;
+        const QSize logical(key.w + 2 * pad, key.h + 2 * pad);
+        QPixmap pixmap(QSize(int(std::ceil(logical.width() * key.dpr)), int(std::ceil(logical.height() * key.dpr))));
+        pixmap.setDevicePixelRatio(key.dpr);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            paintSurfaceDirectly(p, QRectF(pad, pad, key.w, key.h), key.radius, QColor::fromRgba(key.fill), key.lifted,
+                                 key.dark, key.shadow);
+        }
+        if (cache.size() > 128)
+            cache.clear();
+        it = cache.insert(key, pixmap);
+    }
+    return *it;
+}
+
+} // namespace
+
+void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
+                      bool isDark, bool shadow)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform& t = painter.deviceTransform();
+    const QPointF device = t.map(rect.topLeft());
+    const bool whole = rect.width() == std::floor(rect.width()) && rect.height() == std::floor(rect.height());
+    const bool aligned = t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), dpr) && qFuzzyCompare(t.m22(), dpr)
+                         && device.x() == std::round(device.x()) && device.y() == std::round(device.y());
+    // Under a translucent painter the face and its rims blend one by one, as
+    // they always have; elsewhere the kept picture gives the same pixels.
+    if (!whole || !aligned || painter.opacity() < 1.0) {
+        paintSurfaceDirectly(painter, rect, radius, fill, lifted, isDark, shadow);
+        return;
+    }
+    const SurfaceKey key{int(rect.width()), int(rect.height()), radius, fill.rgba(), lifted, isDark, shadow, dpr};
+    const int pad = shadow ? surfacePad(lifted) : 0;
+    BandedPainting::drawInBands(painter, (rect.topLeft() - QPointF(pad, pad)).toPoint(), surfacePixmap(key));
 }
 
 void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isDark, qreal shadowRadius,
@@ -169,9 +243,20 @@ void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isD
 
 QPixmap claySymbol(const QString& name, const QColor& color, int side, qreal devicePixelRatio)
 {
+    // Tinted once per colour and size: the keys ask at every paint.
+    static QHash<QString, QPixmap> cache;
+    const QString key = name + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/')
+                        + QString::number(side) + QLatin1Char('/') + QString::number(devicePixelRatio);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
     QPixmap pixmap = Symbols::icon(name).pixmap(QSize(side, side), devicePixelRatio);
-    QPainter p(&pixmap);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(QRect(QPoint(), pixmap.size() / pixmap.devicePixelRatio()), color);
+    {
+        QPainter p(&pixmap);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(), pixmap.size() / pixmap.devicePixelRatio()), color);
+    }
+    if (cache.size() > 256)
+        cache.clear();
+    cache.insert(key, pixmap);
     return pixmap;
 }

@@ -65,3 +65,55 @@ TEST(ClaySurface, RimsFollowEachFacesSizeWhereverItLies)
         EXPECT_NE(forward[0], forward[2]);
     }
 }
+
+// Surfaces are kept as pictures per look: a lifted and a resting face, light
+// and dark, and each ratio come out as their own, in whichever order they
+// are painted, and a ratio-2 face has ratio-2 rims, not doubled ratio-1 ones.
+TEST(ClaySurface, KeptSurfacesFollowLiftDarknessAndRatio)
+{
+    struct Look {
+        bool lifted, dark;
+        qreal dpr;
+    };
+    const std::vector<Look> looks = {{false, false, 1}, {true, false, 1}, {false, true, 1},
+                                     {true, true, 1},   {false, false, 2}, {true, false, 2}};
+    const QRectF face(30, 30, 60, 28);
+    const auto paint = [&](const Look& look) {
+        QImage image((QSizeF(120, 90) * look.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(look.dpr);
+        image.fill(ClayPalette::base(look.dark));
+        QPainter painter(&image);
+        paintClaySurface(painter, face, 10, ClayPalette::accentFill(), look.lifted, look.dark);
+        return image;
+    };
+    std::vector<QImage> forward, backward;
+    for (const Look& look : looks)
+        forward.push_back(paint(look));
+    for (auto it = looks.rbegin(); it != looks.rend(); ++it)
+        backward.push_back(paint(*it));
+    std::reverse(backward.begin(), backward.end());
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const Look& look = looks[i];
+        SCOPED_TRACE(testing::Message() << "lifted " << look.lifted << " dark " << look.dark << " ratio " << look.dpr);
+        EXPECT_EQ(forward[i], backward[i]);
+        // The light rim is 1.5 deep: three device rows at ratio 2, then the face.
+        if (look.dpr == 2) {
+            const int x = int(face.center().x() * 2), top = int(face.top() * 2);
+            EXPECT_NE(QColor(forward[i].pixel(x, top + 2)), ClayPalette::accentFill());
+            EXPECT_EQ(QColor(forward[i].pixel(x, top + 3)), ClayPalette::accentFill());
+        }
+    }
+    EXPECT_NE(forward[0], forward[2]) << "light and dark";
+    // Each lifted face (odd) casts a deeper shadow 6 below it than the
+    // resting one before it.
+    const auto shade = [&](size_t i) {
+        const QPoint below(int(face.center().x() * looks[i].dpr), int((face.bottom() + 6) * looks[i].dpr));
+        const QColor ground = ClayPalette::base(looks[i].dark), seen = forward[i].pixel(below);
+        return std::abs(ground.red() - seen.red()) + std::abs(ground.green() - seen.green())
+             + std::abs(ground.blue() - seen.blue());
+    };
+    for (size_t i = 1; i < looks.size(); i += 2) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(shade(i), shade(i - 1) + 3);
+    }
+}
