@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Clay/ClayChrome.h"
 
 #include "App/Theme/ClayPalette.h"
+#include "App/Theme/LumvexTheme.h"
 #include "Views/Common/BandedPainting.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
@@ -32,21 +33,20 @@ void tint(QPalette& palette, const QWidget* widget)
         palette.setColor(role, ink);
 }
 
-// Runs `draw` (which paints `rect` through the given painter) once per band
-// of at most BandedPainting::bandRows device rows, each into a picture of
-// the band that is then blitted. The picture's edge bounds what the style
-// draws: a clip would not hold, since styles set their own.
-template <class Draw>
-void inBands(QPainter* painter, const QRect& rect, Draw draw)
+int logicalBand(qreal dpr)
 {
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const bool wholeRatio = dpr == std::round(dpr);
-    const bool plain = painter->worldTransform().type() <= QTransform::TxTranslate;
-    const int band = std::max(1, int(std::floor(BandedPainting::bandRows / std::max<qreal>(dpr, 1))));
-    if (rect.height() <= band || !wholeRatio || !plain) {
-        draw(painter);
-        return;
-    }
+    return std::max(1, int(std::floor(BandedPainting::bandRows / std::max<qreal>(dpr, 1))));
+}
+
+// What `draw` (which paints `rect` through the given painter) paints, as
+// pictures of bands of at most BandedPainting::bandRows device rows. The
+// picture's edge bounds what the style draws: a clip would not hold, since
+// styles set their own.
+template <class Draw>
+std::vector<QImage> inBands(const QRect& rect, qreal dpr, const QPainter* like, Draw draw)
+{
+    std::vector<QImage> pieces;
+    const int band = logicalBand(dpr);
     for (int y = rect.top(); y <= rect.bottom(); y += band) {
         const int rows = std::min(band, rect.bottom() + 1 - y);
         QImage piece(QSize(int(rect.width() * dpr), int(rows * dpr)), QImage::Format_ARGB32_Premultiplied);
@@ -54,13 +54,14 @@ void inBands(QPainter* painter, const QRect& rect, Draw draw)
         piece.fill(Qt::transparent);
         {
             QPainter p(&piece);
-            p.setRenderHints(painter->renderHints());
-            p.setFont(painter->font());
+            p.setRenderHints(like->renderHints());
+            p.setFont(like->font());
             p.translate(-rect.left(), -y);
             draw(&p);
         }
-        painter->drawImage(QPoint(rect.left(), y), piece);
+        pieces.push_back(std::move(piece));
     }
+    return pieces;
 }
 
 } // namespace
@@ -138,11 +139,36 @@ void ClayChromeStyle::drawComplexControl(ComplexControl control, const QStyleOpt
         QProxyStyle::drawComplexControl(control, option, painter, widget);
         return;
     }
-    if (!m_clayColours || !widget) {
-        inBands(painter, bar->rect, [&](QPainter* p) { QProxyStyle::drawComplexControl(control, bar, p, widget); });
+    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const bool clay = m_clayColours && widget;
+    const auto draw = [&](QPainter* p) {
+        if (clay)
+            drawClayScrollBar(*bar, p, widget);
+        else
+            QProxyStyle::drawComplexControl(control, bar, p, widget);
+    };
+    if (dpr != std::round(dpr) || painter->worldTransform().type() > QTransform::TxTranslate) {
+        draw(painter);
         return;
     }
-    inBands(painter, bar->rect, [&](QPainter* p) { drawClayScrollBar(*bar, p, widget); });
+    // A bar looks the same until it scrolls, resizes or changes state: a
+    // full repaint lays its kept bands.
+    const BarKey key{bar->rect.size(), bar->orientation, bar->minimum, bar->maximum, bar->sliderPosition,
+                     bar->pageStep, bar->upsideDown, int(bar->state), int(bar->activeSubControls),
+                     int(bar->subControls), bar->direction, bar->palette.cacheKey(),
+                     clay ? int(LumvexTheme::activeKind()) : -1, dpr};
+    auto it = std::find_if(m_bars.begin(), m_bars.end(), [&](const KeptBar& kept) { return kept.key == key; });
+    if (it == m_bars.end()) {
+        if (m_bars.size() >= 8)
+            m_bars.pop_back();
+        m_bars.push_front({key, inBands(bar->rect, dpr, painter, draw)});
+        it = m_bars.begin();
+    }
+    int y = bar->rect.top();
+    for (const QImage& piece : it->pieces) {
+        painter->drawImage(QPoint(bar->rect.left(), y), piece);
+        y += logicalBand(dpr);
+    }
 }
 
 void ClayChromeStyle::drawClayScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QProxyStyle>
+
+#include <deque>
+#include <vector>
 
 class QAbstractItemView;
 class QStyleOptionSlider;
 
 // The standard controls inside Clay's window, drawn by the application's
 // style with two changes:
-// - tall scroll bars are drawn in bands of rows, so the raster engine keeps
+// - scroll bars are drawn in bands of rows, so the raster engine keeps
 //   their gradients on the painting thread instead of handing them to its
-//   thread pool and waiting;
+//   thread pool and waiting, and kept until they change;
 // - with `clayColours`, table headers lie flat on the `base` ground with
 //   `lowEdge` hairlines and secondary-text labels, and scroll bars lie on
 //   `base` with a capsule thumb, so the details view's chrome does not
@@ -34,7 +38,26 @@ public:
 private:
     void drawClayScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const;
 
+    struct BarKey {
+        QSize size;
+        Qt::Orientation orientation;
+        int minimum, maximum, position, pageStep;
+        bool upsideDown;
+        int state, active, shown;
+        Qt::LayoutDirection direction;
+        qint64 palette;
+        int theme;
+        qreal dpr;
+        bool operator==(const BarKey&) const = default;
+    };
+    struct KeptBar {
+        BarKey key;
+        std::vector<QImage> pieces;
+    };
+
     bool m_clayColours;
+    // The last bars drawn, newest first.
+    mutable std::deque<KeptBar> m_bars;
 };
 
 // Gives widgets under Clay's shell the Clay chrome while it lives, and gives

@@ -84,8 +84,30 @@ QFont clayFont(const QFont& base, qreal pixels, QFont::Weight weight)
 
 void paintClayDrop(QPainter& painter, const QRectF& rect, qreal radius, bool lifted, bool isDark)
 {
-    ShadowCache::paint(painter, rect, effectiveRadius(rect, radius), lifted ? 6 : 3, ClayPalette::drop(isDark),
-                       QPointF(0, lifted ? 4 : 2));
+    paintClayShadow(painter, rect, effectiveRadius(rect, radius), lifted ? 6 : 3, ClayPalette::drop(isDark),
+                    QPointF(0, lifted ? 4 : 2));
+}
+
+void paintClayShadow(QPainter& painter, const QRectF& face, qreal radius, qreal blur, const QColor& color,
+                     const QPointF& offset)
+{
+    const QRect whole = face.toRect();
+    if (QRectF(whole) != face) {
+        ShadowCache::paint(painter, face, radius, blur, color, offset);
+        return;
+    }
+    // The blur reaches 1.5 × its radius beyond the moved shape.
+    const int pad = int(std::ceil(1.5 * blur + std::max(std::abs(offset.x()), std::abs(offset.y())))) + 1;
+    const QString key = QStringLiteral("shadow/%1/%2/%3/%4/%5")
+                            .arg(radius)
+                            .arg(blur)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(offset.x())
+                            .arg(offset.y());
+    paintKept(painter, whole.adjusted(-pad, -pad, pad, pad), key, [&](QPainter& p, const QRectF& r) {
+        p.setRenderHint(QPainter::Antialiasing);
+        ShadowCache::paint(p, r.adjusted(pad, pad, -pad, -pad), radius, blur, color, offset);
+    });
 }
 
 void paintChildShadows(QPainter& painter, const QWidget* parent)
@@ -131,13 +153,13 @@ struct SurfaceKey {
     qreal radius;
     QRgb fill;
     bool lifted, dark, shadow;
-    qreal dpr;
+    qreal dpr, opacity;
     bool operator==(const SurfaceKey&) const = default;
 };
 
 size_t qHash(const SurfaceKey& k, size_t seed = 0)
 {
-    return qHashMulti(seed, k.w, k.h, k.radius, k.fill, k.lifted, k.dark, k.shadow, k.dpr);
+    return qHashMulti(seed, k.w, k.h, k.radius, k.fill, k.lifted, k.dark, k.shadow, k.dpr, k.opacity);
 }
 
 // How far the drop shadow reaches beyond the face, in whole logical pixels.
@@ -162,7 +184,11 @@ const QPixmap& surfacePixmap(const SurfaceKey& key)
         pixmap.setDevicePixelRatio(key.dpr);
         pixmap.fill(Qt::transparent);
         {
+            // Layers blended at the painter's opacity into a clear picture and
+            // the picture laid on at full strength give what blending each
+            // on the ground at that opacity gives.
             QPainter p(&pixmap);
+            p.setOpacity(key.opacity);
             paintSurfaceDirectly(p, QRectF(pad, pad, key.w, key.h), key.radius, QColor::fromRgba(key.fill), key.lifted,
                                  key.dark, key.shadow);
         }
@@ -186,15 +212,17 @@ void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const
     const bool whole = rect.width() == std::floor(rect.width()) && rect.height() == std::floor(rect.height());
     const bool aligned = t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), dpr) && qFuzzyCompare(t.m22(), dpr)
                          && device.x() == std::round(device.x()) && device.y() == std::round(device.y());
-    // Under a translucent painter the face and its rims blend one by one, as
-    // they always have; elsewhere the kept picture gives the same pixels.
-    if (!whole || !aligned || painter.opacity() < 1.0) {
+    if (!whole || !aligned) {
         paintSurfaceDirectly(painter, rect, radius, fill, lifted, isDark, shadow);
         return;
     }
-    const SurfaceKey key{int(rect.width()), int(rect.height()), radius, fill.rgba(), lifted, isDark, shadow, dpr};
+    const SurfaceKey key{int(rect.width()), int(rect.height()), radius, fill.rgba(), lifted, isDark, shadow, dpr,
+                         painter.opacity()};
     const int pad = shadow ? surfacePad(lifted) : 0;
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(1);
     BandedPainting::drawInBands(painter, (rect.topLeft() - QPointF(pad, pad)).toPoint(), surfacePixmap(key));
+    painter.setOpacity(opacity);
 }
 
 void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isDark, qreal shadowRadius,
@@ -239,6 +267,47 @@ void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isD
         it = cache.insert(key, QPixmap::fromImage(layer));
     }
     painter.drawPixmap(rect.topLeft(), *it);
+}
+
+void paintKept(QPainter& painter, const QRect& rect, const QString& key,
+               const std::function<void(QPainter&, const QRectF&)>& draw)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform& t = painter.deviceTransform();
+    const QPointF device = t.map(QPointF(rect.topLeft()));
+    const bool aligned = t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), dpr) && qFuzzyCompare(t.m22(), dpr)
+                         && device.x() == std::round(device.x()) && device.y() == std::round(device.y());
+    if (!aligned) {
+        painter.save();
+        draw(painter, QRectF(rect));
+        painter.restore();
+        return;
+    }
+    static QHash<QString, QPixmap> cache;
+    const qreal opacity = painter.opacity();
+    const QString whole = key + QLatin1Char('/') + QString::number(rect.width()) + QLatin1Char('x')
+                          + QString::number(rect.height()) + QLatin1Char('/') + QString::number(dpr) + QLatin1Char('/')
+                          + QString::number(opacity);
+    auto it = cache.find(whole);
+    if (it == cache.end()) {
+        QPixmap pixmap(QSize(int(std::ceil(rect.width() * dpr)), int(std::ceil(rect.height() * dpr))));
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            p.setRenderHints(painter.renderHints());
+            p.setOpacity(opacity);
+            draw(p, QRectF(QPointF(), QSizeF(rect.size())));
+        }
+        if (cache.size() > 128)
+            cache.clear();
+        it = cache.insert(whole, pixmap);
+    }
+    painter.setOpacity(1);
+    BandedPainting::drawInBands(painter, rect.topLeft(), *it);
+    painter.setOpacity(opacity);
 }
 
 QPixmap claySymbol(const QString& name, const QColor& color, int side, qreal devicePixelRatio)

@@ -67,9 +67,10 @@ struct ActiveKind {
 
 } // namespace
 
-// Tall bars are drawn a band at a time; each band must show exactly what
-// the style draws there, however the style sets its own clips: short and
-// tall, across and along, at rest and dragged, at both ratios.
+// Bars are drawn a band at a time and kept; each band must show exactly what
+// the style draws there, however the style sets its own clips, and a kept
+// bar must follow the bar: short and tall, across and along, at rest and
+// dragged, at both ratios.
 TEST(ClayChrome, BandedScrollBarsLookAsTheirOwnStyleDraws)
 {
     struct Case {
@@ -99,12 +100,15 @@ TEST(ClayChrome, BandedScrollBarsLookAsTheirOwnStyleDraws)
         const QImage own = paintBar(QApplication::style(), option, &bar, c.dpr);
         const QImage inBands = paintBar(&banded, option, &bar, c.dpr);
         EXPECT_LE(largestDifference(own, inBands), 2);
-        // And through the widget's own paint, clipped to what it repaints.
-        const QImage ownGrab = bar.grab().toImage();
-        bar.setStyle(&banded);
-        const QImage bandedGrab = bar.grab().toImage();
-        bar.setStyle(nullptr);
-        EXPECT_LE(largestDifference(ownGrab, bandedGrab), 2);
+        // And through the widget's own paint; a kept bar follows its scrolling.
+        for (const int value : {400, 700, 400}) {
+            bar.setValue(value);
+            const QImage ownGrab = bar.grab().toImage();
+            bar.setStyle(&banded);
+            const QImage bandedGrab = bar.grab().toImage();
+            bar.setStyle(nullptr);
+            EXPECT_LE(largestDifference(ownGrab, bandedGrab), 2) << value;
+        }
     }
 }
 

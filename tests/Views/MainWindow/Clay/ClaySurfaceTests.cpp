@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <vector>
@@ -115,5 +116,51 @@ TEST(ClaySurface, KeptSurfacesFollowLiftDarknessAndRatio)
     for (size_t i = 1; i < looks.size(); i += 2) {
         SCOPED_TRACE(i);
         EXPECT_GT(shade(i), shade(i - 1) + 3);
+    }
+}
+
+// The kept picture, laid where the face lies, shows what painting the face,
+// its rims and its shadow in place shows (a hair off whole pixels paints in
+// place), under a translucent painter too.
+TEST(ClaySurface, KeptPictureShowsWhatPaintingInPlaceShows)
+{
+    struct Look {
+        bool lifted, dark;
+        qreal opacity, dpr;
+    };
+    const Look looks[] = {{false, false, 1, 1}, {true, false, 1, 1}, {false, true, 0.45, 1},
+                          {true, true, 1, 2},   {false, false, 0.45, 2}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(testing::Message() << "lifted " << look.lifted << " dark " << look.dark << " opacity "
+                                        << look.opacity << " ratio " << look.dpr);
+        const auto paint = [&](qreal dx) {
+            QImage image((QSizeF(120, 90) * look.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(look.dpr);
+            image.fill(ClayPalette::base(look.dark));
+            QPainter painter(&image);
+            painter.setOpacity(look.opacity);
+            paintClaySurface(painter, QRectF(30 + dx, 30, 60, 28), 10, ClayPalette::surface(look.dark), look.lifted,
+                             look.dark);
+            // Any kept face: a capsule with a translucent crescent over it.
+            painter.translate(dx, 0);
+            paintKept(painter, QRect(30, 62, 50, 20), QStringLiteral("test/capsule"), [](QPainter& p, const QRectF& r) {
+                p.setRenderHint(QPainter::Antialiasing);
+                QPainterPath shape;
+                shape.addRoundedRect(r, 10, 10);
+                p.fillPath(shape, ClayPalette::accentFill());
+                p.fillPath(shape.subtracted(shape.translated(0, 2.5)), QColor(255, 255, 255, 120));
+            });
+            return image;
+        };
+        const QImage kept = paint(0), inPlace = paint(1e-4);
+        int most = 0;
+        for (int y = 0; y < kept.height(); ++y) {
+            for (int x = 0; x < kept.width(); ++x) {
+                const QColor a = kept.pixel(x, y), b = inPlace.pixel(x, y);
+                most = std::max({most, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                 std::abs(a.blue() - b.blue())});
+            }
+        }
+        EXPECT_LE(most, 2);
     }
 }
