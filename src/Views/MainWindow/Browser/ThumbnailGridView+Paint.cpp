@@ -240,9 +240,13 @@ void ThumbnailGridView::paintFolder(QPainter& painter, int index, const QRectF& 
                                         : QColor(Qt::transparent);
     const QColor border = look.border ? FolderCellLook::resolve(*look.border, kind, dark, palette())
                                       : QColor(Qt::transparent);
-    drawInBands(painter, frame.topLeft().toPoint(),
-                plate(frame.size(), fill, border, look.border ? look.borderWidth : 0, look.cornerRadius, {},
-                      Qt::transparent, 0));
+    // A resting folder often has no plate at all: blending a clear one over
+    // every cell costs as much as a drawn one.
+    const bool bordered = look.border && look.borderWidth > 0 && border.alpha() > 0;
+    if (fill.alpha() > 0 || bordered)
+        drawInBands(painter, frame.topLeft().toPoint(),
+                    plate(frame.size(), fill, border, look.border ? look.borderWidth : 0, look.cornerRadius, {},
+                          Qt::transparent, 0));
 
     const QRectF square = thumbnailSquare(frame);
     if (look.replacesIcon) {

@@ -3,6 +3,7 @@
 #include "App/Theme/ClayPalette.h"
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
@@ -223,7 +224,8 @@ void ClayInfoPanel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const bool dark = clayIsDark(this);
     painter.fillRect(rect(), ClayPalette::side(dark));
-    painter.fillRect(QRect(0, 0, 1, height()), ClayPalette::lowEdge(dark));
+    // The translucent hairline in bands: a tall blend goes to the thread pool.
+    BandedPainting::fillInBands(painter, QRect(0, 0, 1, height()), ClayPalette::lowEdge(dark), devicePixelRatioF());
 }
 
 void ClayInfoPanel::restyle()

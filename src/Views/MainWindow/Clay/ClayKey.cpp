@@ -1,7 +1,6 @@
 #include "Views/MainWindow/Clay/ClayKey.h"
 
 #include "App/Theme/ClayPalette.h"
-#include "Views/Common/ShadowCache.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
@@ -198,7 +197,7 @@ void ClayPrimaryKey::paintDropShadow(QPainter& painter, const QRectF& face) cons
     glow.setAlphaF(pressed ? 0.2f : 0.4f);
     if (!isEnabled())
         painter.setOpacity(0.5);
-    ShadowCache::paint(painter, face, 10, pressed ? 3 : 7, glow, QPointF(0, pressed ? 2 : 5));
+    paintClayShadow(painter, face, 10, pressed ? 3 : 7, glow, QPointF(0, pressed ? 2 : 5));
 }
 
 void ClayPrimaryKey::paintEvent(QPaintEvent*)
@@ -208,18 +207,21 @@ void ClayPrimaryKey::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(0.5);
     const bool pressed = isDown();
-    const QRectF box(rect());
-    const QPainterPath shape = rounded(box, 10);
-    QLinearGradient gradient(box.topLeft(), box.bottomLeft());
-    gradient.setColorAt(0, ClayPalette::accentFillTop());
-    gradient.setColorAt(1, ClayPalette::accentFill());
-    painter.fillPath(shape, gradient);
-    QColor light(255, 255, 255);
-    light.setAlphaF(pressed ? 0.15f : 0.45f);
-    painter.fillPath(shape.subtracted(shape.translated(0, 1.5)), light);
-    QColor deep(0x1E, 0x0A, 0x78);
-    deep.setAlphaF(0.35f);
-    const qreal dy = pressed ? 2 : -3;
-    painter.fillPath(shape.subtracted(shape.translated(0, dy)), deep);
-    paintLabel(painter, this, box, m_symbol, text(), QColor(Qt::white));
+    paintKept(painter, rect(), pressed ? QStringLiteral("primary/pressed") : QStringLiteral("primary"),
+              [pressed](QPainter& p, const QRectF& box) {
+                  p.setRenderHint(QPainter::Antialiasing);
+                  const QPainterPath shape = rounded(box, 10);
+                  QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+                  gradient.setColorAt(0, ClayPalette::accentFillTop());
+                  gradient.setColorAt(1, ClayPalette::accentFill());
+                  p.fillPath(shape, gradient);
+                  QColor light(255, 255, 255);
+                  light.setAlphaF(pressed ? 0.15f : 0.45f);
+                  p.fillPath(shape.subtracted(shape.translated(0, 1.5)), light);
+                  QColor deep(0x1E, 0x0A, 0x78);
+                  deep.setAlphaF(0.35f);
+                  const qreal dy = pressed ? 2 : -3;
+                  p.fillPath(shape.subtracted(shape.translated(0, dy)), deep);
+              });
+    paintLabel(painter, this, QRectF(rect()), m_symbol, text(), QColor(Qt::white));
 }

@@ -8,6 +8,9 @@
 #include "App/Theme/ClayPalette.h"
 #include "Views/Common/WindowChrome.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+#include "Views/MainWindow/Browser/ImageListView.h"
+#include "Views/MainWindow/Clay/ClayChrome.h"
 #include "Views/MainWindow/Clay/ClayContentHeader.h"
 #include "Views/MainWindow/Clay/ClayFolderTile.h"
 #include "Views/MainWindow/Clay/ClayInfoPanel.h"
@@ -69,6 +72,8 @@ ClayShell::ClayShell(const PaneContext& context, QWidget* parent)
     m_info = new ClayInfoPanel(m_state, this);
     m_buttons = new WindowButtons(this);
     m_buttons->setVerticalCentre(ClayTopBar::barHeight / 2);
+    m_chrome = new ClayChrome(this);
+    m_chrome->applyToScrollBars(m_info);
 
     // The previews read the network setting of this window's settings store.
     QPointer<SettingsManager> settings = context.settings;
@@ -104,7 +109,11 @@ void ClayShell::adopt(const BuiltPanes& panes)
     if (auto* browser = qobject_cast<BrowserCoreView*>(panes.browser.data())) {
         browser->setBottomInset(0);
         browser->setFolderDecoration(ClayFolderTile::factory(ClayFolderPreviews::shared(), m_tiles));
+        if (ImageListView* list = browser->listView())
+            m_chrome->applyToTable(list->table());
     }
+    m_chrome->applyToScrollBars(panes.browser);
+    m_chrome->applyToScrollBars(panes.sidebar);
     if (panes.sidebar && panes.sidebar->parentWidget() != this)
         panes.sidebar->setParent(this);
     for (QWidget* pane : {panes.browser.data(), panes.viewer.data(), panes.compare.data()}) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 class AppState;
+class ClayChrome;
 class ClayContentHeader;
 class ClayInfoPanel;
 class ClayStatusPill;
@@ -48,6 +49,7 @@ public:
     SidebarResizeHandle* resizeHandle() const { return m_handle; }
     QWidget* contentColumn() const { return m_column; }
     WindowButtons* windowButtons() const { return m_buttons; }
+    ClayChrome* chrome() const { return m_chrome; }
 
     void refreshNow();
 
@@ -72,4 +74,5 @@ private:
     ClayStatusPill* m_pill = nullptr;
     ClayInfoPanel* m_info = nullptr;
     WindowButtons* m_buttons = nullptr;
+    ClayChrome* m_chrome = nullptr;
 };

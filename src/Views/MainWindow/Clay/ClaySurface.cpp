@@ -2,6 +2,7 @@
 
 #include "App/Theme/ClayPalette.h"
 #include "App/Theme/LumvexTheme.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -83,8 +84,30 @@ QFont clayFont(const QFont& base, qreal pixels, QFont::Weight weight)
 
 void paintClayDrop(QPainter& painter, const QRectF& rect, qreal radius, bool lifted, bool isDark)
 {
-    ShadowCache::paint(painter, rect, effectiveRadius(rect, radius), lifted ? 6 : 3, ClayPalette::drop(isDark),
-                       QPointF(0, lifted ? 4 : 2));
+    paintClayShadow(painter, rect, effectiveRadius(rect, radius), lifted ? 6 : 3, ClayPalette::drop(isDark),
+                    QPointF(0, lifted ? 4 : 2));
+}
+
+void paintClayShadow(QPainter& painter, const QRectF& face, qreal radius, qreal blur, const QColor& color,
+                     const QPointF& offset)
+{
+    const QRect whole = face.toRect();
+    if (QRectF(whole) != face) {
+        ShadowCache::paint(painter, face, radius, blur, color, offset);
+        return;
+    }
+    // The blur reaches 1.5 × its radius beyond the moved shape.
+    const int pad = int(std::ceil(1.5 * blur + std::max(std::abs(offset.x()), std::abs(offset.y())))) + 1;
+    const QString key = QStringLiteral("shadow/%1/%2/%3/%4/%5")
+                            .arg(radius)
+                            .arg(blur)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(offset.x())
+                            .arg(offset.y());
+    paintKept(painter, whole.adjusted(-pad, -pad, pad, pad), key, [&](QPainter& p, const QRectF& r) {
+        p.setRenderHint(QPainter::Antialiasing);
+        ShadowCache::paint(p, r.adjusted(pad, pad, -pad, -pad), radius, blur, color, offset);
+    });
 }
 
 void paintChildShadows(QPainter& painter, const QWidget* parent)
@@ -109,8 +132,10 @@ void updateShadowOf(QWidget* child)
         parent->update(child->geometry().adjusted(-14, -14, 14, 18));
 }
 
-void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
-                      bool isDark, bool shadow)
+namespace {
+
+void paintSurfaceDirectly(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
+                          bool isDark, bool shadow)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -121,6 +146,83 @@ void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const
     painter.fillPath(rim(rect.size(), radius, 1.5), ClayPalette::highlight(isDark));
     painter.fillPath(rim(rect.size(), radius, -2.5), ClayPalette::lowEdge(isDark));
     painter.restore();
+}
+
+struct SurfaceKey {
+    int w, h;
+    qreal radius;
+    QRgb fill;
+    bool lifted, dark, shadow;
+    qreal dpr, opacity;
+    bool operator==(const SurfaceKey&) const = default;
+};
+
+size_t qHash(const SurfaceKey& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.w, k.h, k.radius, k.fill, k.lifted, k.dark, k.shadow, k.dpr, k.opacity);
+}
+
+// How far the drop shadow reaches beyond the face, in whole logical pixels.
+int surfacePad(bool lifted)
+{
+    const qreal blur = lifted ? 6 : 3;
+    const qreal offset = lifted ? 4 : 2;
+    return int(std::ceil(1.5 * blur + offset)) + 1;
+}
+
+// The whole surface, shadow included, drawn once per size and look: filling
+// its antialiased shapes at every paint costs more than the blit, and the
+// raster engine hands shapes taller than a few dozen rows to its thread pool.
+const QPixmap& surfacePixmap(const SurfaceKey& key)
+{
+    static QHash<SurfaceKey, QPixmap> cache;
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const int pad = key.shadow ? surfacePad(key.lifted) : 0;
+        const QSize logical(key.w + 2 * pad, key.h + 2 * pad);
+        QPixmap pixmap(QSize(int(std::ceil(logical.width() * key.dpr)), int(std::ceil(logical.height() * key.dpr))));
+        pixmap.setDevicePixelRatio(key.dpr);
+        pixmap.fill(Qt::transparent);
+        {
+            // Layers blended at the painter's opacity into a clear picture and
+            // the picture laid on at full strength give what blending each
+            // on the ground at that opacity gives.
+            QPainter p(&pixmap);
+            p.setOpacity(key.opacity);
+            paintSurfaceDirectly(p, QRectF(pad, pad, key.w, key.h), key.radius, QColor::fromRgba(key.fill), key.lifted,
+                                 key.dark, key.shadow);
+        }
+        if (cache.size() > 128)
+            cache.clear();
+        it = cache.insert(key, pixmap);
+    }
+    return *it;
+}
+
+} // namespace
+
+void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
+                      bool isDark, bool shadow)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform& t = painter.deviceTransform();
+    const QPointF device = t.map(rect.topLeft());
+    const bool whole = rect.width() == std::floor(rect.width()) && rect.height() == std::floor(rect.height());
+    const bool aligned = t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), dpr) && qFuzzyCompare(t.m22(), dpr)
+                         && device.x() == std::round(device.x()) && device.y() == std::round(device.y());
+    if (!whole || !aligned) {
+        paintSurfaceDirectly(painter, rect, radius, fill, lifted, isDark, shadow);
+        return;
+    }
+    const SurfaceKey key{int(rect.width()), int(rect.height()), radius, fill.rgba(), lifted, isDark, shadow, dpr,
+                         painter.opacity()};
+    const int pad = shadow ? surfacePad(lifted) : 0;
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(1);
+    BandedPainting::drawInBands(painter, (rect.topLeft() - QPointF(pad, pad)).toPoint(), surfacePixmap(key));
+    painter.setOpacity(opacity);
 }
 
 void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isDark, qreal shadowRadius,
@@ -167,11 +269,63 @@ void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isD
     painter.drawPixmap(rect.topLeft(), *it);
 }
 
+void paintKept(QPainter& painter, const QRect& rect, const QString& key,
+               const std::function<void(QPainter&, const QRectF&)>& draw)
+{
+    if (rect.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform& t = painter.deviceTransform();
+    const QPointF device = t.map(QPointF(rect.topLeft()));
+    const bool aligned = t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), dpr) && qFuzzyCompare(t.m22(), dpr)
+                         && device.x() == std::round(device.x()) && device.y() == std::round(device.y());
+    if (!aligned) {
+        painter.save();
+        draw(painter, QRectF(rect));
+        painter.restore();
+        return;
+    }
+    static QHash<QString, QPixmap> cache;
+    const qreal opacity = painter.opacity();
+    const QString whole = key + QLatin1Char('/') + QString::number(rect.width()) + QLatin1Char('x')
+                          + QString::number(rect.height()) + QLatin1Char('/') + QString::number(dpr) + QLatin1Char('/')
+                          + QString::number(opacity);
+    auto it = cache.find(whole);
+    if (it == cache.end()) {
+        QPixmap pixmap(QSize(int(std::ceil(rect.width() * dpr)), int(std::ceil(rect.height() * dpr))));
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter p(&pixmap);
+            p.setRenderHints(painter.renderHints());
+            p.setOpacity(opacity);
+            draw(p, QRectF(QPointF(), QSizeF(rect.size())));
+        }
+        if (cache.size() > 128)
+            cache.clear();
+        it = cache.insert(whole, pixmap);
+    }
+    painter.setOpacity(1);
+    BandedPainting::drawInBands(painter, rect.topLeft(), *it);
+    painter.setOpacity(opacity);
+}
+
 QPixmap claySymbol(const QString& name, const QColor& color, int side, qreal devicePixelRatio)
 {
+    // Tinted once per colour and size: the keys ask at every paint.
+    static QHash<QString, QPixmap> cache;
+    const QString key = name + QLatin1Char('/') + QString::number(color.rgba(), 16) + QLatin1Char('/')
+                        + QString::number(side) + QLatin1Char('/') + QString::number(devicePixelRatio);
+    if (const auto it = cache.constFind(key); it != cache.cend())
+        return *it;
     QPixmap pixmap = Symbols::icon(name).pixmap(QSize(side, side), devicePixelRatio);
-    QPainter p(&pixmap);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(QRect(QPoint(), pixmap.size() / pixmap.devicePixelRatio()), color);
+    {
+        QPainter p(&pixmap);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(QRect(QPoint(), pixmap.size() / pixmap.devicePixelRatio()), color);
+    }
+    if (cache.size() > 256)
+        cache.clear();
+    cache.insert(key, pixmap);
     return pixmap;
 }

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 class QWidget;
 
@@ -26,8 +28,17 @@ QFont clayFont(const QFont& base, qreal pixels, QFont::Weight weight = QFont::No
 // face alone, for a widget whose shadow its parent paints.
 void paintClaySurface(QPainter& painter, const QRectF& rect, qreal radius, const QColor& fill, bool lifted,
                       bool isDark, bool shadow = true);
+// What `draw` paints in `rect` (given to it), at the painter's opacity, laid
+// from a picture kept under `key` and made at the first paint: for faces
+// whose antialiased shapes cost more than a blit. `key` names everything the
+// picture shows but the ratio and the opacity, which the picture keeps too.
+void paintKept(QPainter& painter, const QRect& rect, const QString& key,
+               const std::function<void(QPainter&, const QRectF&)>& draw);
 // The drop shadow of such a face alone.
 void paintClayDrop(QPainter& painter, const QRectF& rect, qreal radius, bool lifted, bool isDark);
+// The shared shadow cache's shadow of `face`, kept per size as a picture.
+void paintClayShadow(QPainter& painter, const QRectF& face, qreal radius, qreal blur, const QColor& color,
+                     const QPointF& offset);
 
 // A control whose drop shadow reaches beyond its own rectangle: its parent
 // paints the shadow under it, so nothing clips it and the control's hit area

@@ -9,7 +9,6 @@
 #include "App/Theme/ClayPalette.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/EntryMenus.h"
-#include "Views/Common/ShadowCache.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
 #include "Views/MainWindow/Clay/ClayMenuKey.h"
@@ -72,7 +71,7 @@ public:
     void paintDropShadow(QPainter& painter, const QRectF& face) const override
     {
         if (m_active)
-            ShadowCache::paint(painter, face, 9, 2.5, ClayPalette::drop(clayIsDark(this)), QPointF(0, 2));
+            paintClayShadow(painter, face, 9, 2.5, ClayPalette::drop(clayIsDark(this)), QPointF(0, 2));
     }
 
 protected:
@@ -84,11 +83,14 @@ protected:
             painter.setOpacity(0.45);
         const bool dark = clayIsDark(this);
         if (m_active) {
-            const QRectF chip(rect());
-            QPainterPath shape;
-            shape.addRoundedRect(chip, 9, 9);
-            painter.fillPath(shape, ClayPalette::surface(dark));
-            painter.fillPath(shape.subtracted(shape.translated(0, 1)), ClayPalette::highlight(dark));
+            paintKept(painter, rect(), dark ? QStringLiteral("segment/dark") : QStringLiteral("segment/light"),
+                      [dark](QPainter& p, const QRectF& chip) {
+                          p.setRenderHint(QPainter::Antialiasing);
+                          QPainterPath shape;
+                          shape.addRoundedRect(chip, 9, 9);
+                          p.fillPath(shape, ClayPalette::surface(dark));
+                          p.fillPath(shape.subtracted(shape.translated(0, 1)), ClayPalette::highlight(dark));
+                      });
         }
         const QColor ink = ThemeColor::color(m_active ? Token::accent : Token::textSecondary, this);
         painter.drawPixmap(QPoint((width() - 12) / 2, (height() - 12) / 2),

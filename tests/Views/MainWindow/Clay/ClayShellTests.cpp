@@ -3,7 +3,10 @@
 #include "App/Theme/ClayFolderPreviews.h"
 #include "Views/Common/WindowChrome.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+#include "Views/MainWindow/Browser/ImageListView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Clay/ClayChrome.h"
 #include "Views/MainWindow/Clay/ClayContentHeader.h"
 #include "Views/MainWindow/Clay/ClayInfoPanel.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
@@ -14,6 +17,8 @@
 #include "Views/MainWindow/Header/AddressBarView.h"
 
 #include <QActionGroup>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPaintEvent>
 #include <QToolButton>
@@ -324,4 +329,45 @@ TEST_F(ClayFixture, SelectionRepaintCoversTheShadow)
     const QRect reach = frame.adjusted(-10, -2, 10, 18).intersected(g->viewport()->rect());
     EXPECT_TRUE((QRegion(reach) - recorder.painted).isEmpty())
         << "painted down to " << recorder.painted.boundingRect().bottom() << ", frame ends at " << frame.bottom();
+}
+
+// The details table's header and bars take Clay's chrome with the shell and
+// give it back when another theme comes: the table outlives the switch.
+TEST_F(ClayFixture, DetailsChromeComesAndGoesWithTheShell)
+{
+    const QString folder = makeFolder(QStringLiteral("Rows"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    MainWindow* window = startClay();
+    ASSERT_TRUE(clay(window));
+    open(folder, 2);
+    app->state()->setViewMode(AppState::ViewMode::Details);
+    settle();
+    auto* browser = qobject_cast<BrowserCoreView*>(window->content()->panes().browser.data());
+    BrowserTableView* table = browser->listView()->table();
+    QHeaderView* header = table->horizontalHeader();
+    ThumbnailGridView* g = grid(window);
+    const auto isClay = [](const QWidget* w) { return qobject_cast<ClayChromeStyle*>(w->style()) != nullptr; };
+
+    ClayChrome* chrome = clay(window)->chrome();
+    EXPECT_EQ(header->style(), chrome->tableStyle());
+    EXPECT_EQ(table->horizontalScrollBar()->style(), chrome->tableStyle());
+    EXPECT_EQ(table->verticalScrollBar()->style(), chrome->tableStyle());
+    EXPECT_EQ(g->verticalScrollBar()->style(), chrome->scrollBarStyle()) << "the grid keeps its look";
+
+    settings->setThemeKind(ThemeKind::classic);
+    window->content()->reopenWithSelectedTheme();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
+    EXPECT_EQ(layout->shownTheme(), ThemeKind::classic);
+    EXPECT_EQ(browser->listView()->table(), table);
+    for (const QWidget* w : {static_cast<const QWidget*>(header), static_cast<const QWidget*>(table->horizontalScrollBar()),
+                             static_cast<const QWidget*>(g->verticalScrollBar())})
+        EXPECT_FALSE(isClay(w)) << w->metaObject()->className();
+    EXPECT_EQ(header->style(), QApplication::style());
+
+    settings->setThemeKind(ThemeKind::clay);
+    window->content()->reopenWithSelectedTheme();
+    settle();
+    EXPECT_TRUE(isClay(header));
+    EXPECT_TRUE(isClay(table->horizontalScrollBar()));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <vector>
@@ -63,5 +64,103 @@ TEST(ClaySurface, RimsFollowEachFacesSizeWhereverItLies)
         // Neighbouring sizes paint differently: no face borrows another's rims.
         EXPECT_NE(forward[0], forward[1]);
         EXPECT_NE(forward[0], forward[2]);
+    }
+}
+
+// Surfaces are kept as pictures per look: a lifted and a resting face, light
+// and dark, and each ratio come out as their own, in whichever order they
+// are painted, and a ratio-2 face has ratio-2 rims, not doubled ratio-1 ones.
+TEST(ClaySurface, KeptSurfacesFollowLiftDarknessAndRatio)
+{
+    struct Look {
+        bool lifted, dark;
+        qreal dpr;
+    };
+    const std::vector<Look> looks = {{false, false, 1}, {true, false, 1}, {false, true, 1},
+                                     {true, true, 1},   {false, false, 2}, {true, false, 2}};
+    const QRectF face(30, 30, 60, 28);
+    const auto paint = [&](const Look& look) {
+        QImage image((QSizeF(120, 90) * look.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(look.dpr);
+        image.fill(ClayPalette::base(look.dark));
+        QPainter painter(&image);
+        paintClaySurface(painter, face, 10, ClayPalette::accentFill(), look.lifted, look.dark);
+        return image;
+    };
+    std::vector<QImage> forward, backward;
+    for (const Look& look : looks)
+        forward.push_back(paint(look));
+    for (auto it = looks.rbegin(); it != looks.rend(); ++it)
+        backward.push_back(paint(*it));
+    std::reverse(backward.begin(), backward.end());
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const Look& look = looks[i];
+        SCOPED_TRACE(testing::Message() << "lifted " << look.lifted << " dark " << look.dark << " ratio " << look.dpr);
+        EXPECT_EQ(forward[i], backward[i]);
+        // The light rim is 1.5 deep: three device rows at ratio 2, then the face.
+        if (look.dpr == 2) {
+            const int x = int(face.center().x() * 2), top = int(face.top() * 2);
+            EXPECT_NE(QColor(forward[i].pixel(x, top + 2)), ClayPalette::accentFill());
+            EXPECT_EQ(QColor(forward[i].pixel(x, top + 3)), ClayPalette::accentFill());
+        }
+    }
+    EXPECT_NE(forward[0], forward[2]) << "light and dark";
+    // Each lifted face (odd) casts a deeper shadow 6 below it than the
+    // resting one before it.
+    const auto shade = [&](size_t i) {
+        const QPoint below(int(face.center().x() * looks[i].dpr), int((face.bottom() + 6) * looks[i].dpr));
+        const QColor ground = ClayPalette::base(looks[i].dark), seen = forward[i].pixel(below);
+        return std::abs(ground.red() - seen.red()) + std::abs(ground.green() - seen.green())
+             + std::abs(ground.blue() - seen.blue());
+    };
+    for (size_t i = 1; i < looks.size(); i += 2) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(shade(i), shade(i - 1) + 3);
+    }
+}
+
+// The kept picture, laid where the face lies, shows what painting the face,
+// its rims and its shadow in place shows (a hair off whole pixels paints in
+// place), under a translucent painter too.
+TEST(ClaySurface, KeptPictureShowsWhatPaintingInPlaceShows)
+{
+    struct Look {
+        bool lifted, dark;
+        qreal opacity, dpr;
+    };
+    const Look looks[] = {{false, false, 1, 1}, {true, false, 1, 1}, {false, true, 0.45, 1},
+                          {true, true, 1, 2},   {false, false, 0.45, 2}};
+    for (const Look& look : looks) {
+        SCOPED_TRACE(testing::Message() << "lifted " << look.lifted << " dark " << look.dark << " opacity "
+                                        << look.opacity << " ratio " << look.dpr);
+        const auto paint = [&](qreal dx) {
+            QImage image((QSizeF(120, 90) * look.dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(look.dpr);
+            image.fill(ClayPalette::base(look.dark));
+            QPainter painter(&image);
+            painter.setOpacity(look.opacity);
+            paintClaySurface(painter, QRectF(30 + dx, 30, 60, 28), 10, ClayPalette::surface(look.dark), look.lifted,
+                             look.dark);
+            // Any kept face: a capsule with a translucent crescent over it.
+            painter.translate(dx, 0);
+            paintKept(painter, QRect(30, 62, 50, 20), QStringLiteral("test/capsule"), [](QPainter& p, const QRectF& r) {
+                p.setRenderHint(QPainter::Antialiasing);
+                QPainterPath shape;
+                shape.addRoundedRect(r, 10, 10);
+                p.fillPath(shape, ClayPalette::accentFill());
+                p.fillPath(shape.subtracted(shape.translated(0, 2.5)), QColor(255, 255, 255, 120));
+            });
+            return image;
+        };
+        const QImage kept = paint(0), inPlace = paint(1e-4);
+        int most = 0;
+        for (int y = 0; y < kept.height(); ++y) {
+            for (int x = 0; x < kept.width(); ++x) {
+                const QColor a = kept.pixel(x, y), b = inPlace.pixel(x, y);
+                most = std::max({most, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                 std::abs(a.blue() - b.blue())});
+            }
+        }
+        EXPECT_LE(most, 2);
     }
 }
