@@ -10,9 +10,10 @@
 // The Aurora backdrop: the wall colour with four radial glows (top-left,
 // top-right, a quarter along the bottom, bottom-right), each reaching 0.62 of
 // the longer side. The glows are smooth, so they are rendered at a quarter of
-// the size, scaled up once and cached per size, pixel ratio and lightness.
+// the size, kept per size, pixel ratio and lightness, and scaled up into the
+// cached image below whenever it is made.
 //
-// The surfaces of the regions lie on it in the same cached image: the
+// The surfaces of the regions lie on it in that cached image: the
 // content panel's shadow and fill and the glass of the sidebar panel and the
 // information card. Those widgets draw no background of their own, so a
 // repaint anywhere (a scrolled, see-through grid) copies finished pixels.
@@ -54,14 +55,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static void renderInto(QImage& out, const QSize& size, qreal ratio, bool dark);
-    const QImage& backdrop() const;
+    // The glows at a quarter of `size` × `ratio`, and that drawn over `out`.
+    static QImage renderQuarter(const QSize& size, qreal ratio, bool dark);
+    static void scaleInto(QImage& out, const QImage& quarter, const QSize& size, qreal ratio);
+    const QImage& glows() const;
     const QImage& composite() const;
 
     Surfaces m_surfaces;
-    mutable std::vector<uchar> m_backdropBuffer;
     mutable std::vector<uchar> m_compositeBuffer;
-    mutable QImage m_cache;
+    mutable QImage m_quarter;
     mutable QImage m_composite;
     mutable Surfaces m_composedSurfaces;
     mutable qint64 m_composedFrom = 0;

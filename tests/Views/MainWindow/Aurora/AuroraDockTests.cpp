@@ -223,7 +223,7 @@ TEST_F(AuroraFixture, DockDrawsItsPresentStateAfterChanges)
         settle();
         ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }));
         ActionDock fresh(state, CommandBarModel(state, window->commands(), {}), shell->contentPanel());
-        for (const QString id : {QStringLiteral("cut"), QStringLiteral("copy")})
+        for (const QString& id : {QStringLiteral("cut"), QStringLiteral("copy")})
             fresh.button(id)->setAttribute(Qt::WA_UnderMouse, dock->button(id)->testAttribute(Qt::WA_UnderMouse));
         ASSERT_EQ(fresh.size(), dock->size());
         EXPECT_EQ(dock->grab().toImage(), fresh.grab().toImage());
@@ -249,7 +249,7 @@ TEST_F(AuroraFixture, DockDrawsItsPresentStateAfterChanges)
     state.setSelectedFolders({folder + QStringLiteral("/sub")});
     compareWithFresh("a folder");
     EXPECT_TRUE(changed());
-    for (const QString id : {QStringLiteral("cut"), QStringLiteral("copy")}) {
+    for (const QString& id : {QStringLiteral("cut"), QStringLiteral("copy")}) {
         dock->button(id)->setAttribute(Qt::WA_UnderMouse, true);
         dock->button(id)->update();
     }
