@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QRadialGradient>
+#include <QTimer>
 
 #include <cmath>
 
@@ -29,6 +30,23 @@ AuroraBackground::AuroraBackground(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { update(); });
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(settleMs);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        m_resizing = false;
+        update();
+    });
+}
+
+void AuroraBackground::resizeEvent(QResizeEvent* event)
+{
+    // A size following the last one closely is part of a drag.
+    m_resizing = m_lastResize.isValid() && m_lastResize.elapsed() < settleMs;
+    m_lastResize.start();
+    if (m_resizing)
+        m_settle->start();
+    WindowDragArea::resizeEvent(event);
 }
 
 qreal AuroraBackground::reach(const QSizeF& size)
@@ -130,7 +148,10 @@ const QImage& AuroraBackground::glows() const
 {
     const qreal ratio = devicePixelRatioF();
     const int dark = LumvexTheme::isDark(palette()) ? 1 : 0;
-    if (m_quarter.isNull() || m_cacheSize != size() || m_cacheRatio != ratio || m_cacheDark != dark) {
+    // Mid-drag, the glows of another size stretched: they are smooth, and
+    // rendering them anew is most of what a new size costs.
+    const bool stretch = m_resizing && !m_quarter.isNull() && m_cacheRatio == ratio && m_cacheDark == dark;
+    if (m_quarter.isNull() || (m_cacheSize != size() && !stretch) || m_cacheRatio != ratio || m_cacheDark != dark) {
         m_quarter = renderQuarter(size(), ratio, dark == 1);
         m_cacheSize = size();
         m_cacheRatio = ratio;
@@ -144,14 +165,14 @@ const QImage& AuroraBackground::composite() const
 {
     const QImage& quarter = glows();
     const int theme = int(LumvexTheme::activeKind());
-    if (!m_composite.isNull() && m_composedFrom == quarter.cacheKey() && m_composedSurfaces == m_surfaces
-        && m_composedTheme == theme)
+    if (!m_composite.isNull() && m_composedFrom == quarter.cacheKey() && m_composedSize == size()
+        && m_composedSurfaces == m_surfaces && m_composedTheme == theme)
         return m_composite;
     // Scaled up straight into the buffer: cheaper than keeping the glows at
     // full size and copying them.
     m_composite = QImage();
-    m_composite = over(m_compositeBuffer, deviceSize(m_cacheSize, m_cacheRatio));
-    scaleInto(m_composite, quarter, m_cacheSize, m_cacheRatio);
+    m_composite = over(m_compositeBuffer, deviceSize(size(), m_cacheRatio));
+    scaleInto(m_composite, quarter, size(), m_cacheRatio);
     {
         QPainter painter(&m_composite);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -168,6 +189,7 @@ const QImage& AuroraBackground::composite() const
             paintGlass(painter, QRectF(s.card), s.cardRadius, this);
     }
     m_composedFrom = quarter.cacheKey();
+    m_composedSize = size();
     m_composedSurfaces = m_surfaces;
     m_composedTheme = theme;
     ++m_composes;

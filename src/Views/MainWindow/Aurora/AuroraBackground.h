@@ -2,10 +2,13 @@
 
 #include "Views/Common/WindowChrome.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 
 #include <vector>
+
+class QTimer;
 
 // The Aurora backdrop: the wall colour with four radial glows (top-left,
 // top-right, a quarter along the bottom, bottom-right), each reaching 0.62 of
@@ -50,9 +53,15 @@ public:
     int renderCount() const { return m_renders; }
     int composeCount() const { return m_composes; }
 
+    // While the window's size changes in quick succession (a drag of its
+    // edge), the last glows are stretched to each size; the glows of the
+    // size reached are rendered once it holds for this long.
+    static constexpr int settleMs = 200;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The glows at a quarter of `size` × `ratio`, and that drawn over `out`.
@@ -66,6 +75,10 @@ private:
     mutable QImage m_quarter;
     mutable QImage m_composite;
     mutable Surfaces m_composedSurfaces;
+    mutable QSize m_composedSize;
+    QElapsedTimer m_lastResize;
+    bool m_resizing = false;
+    QTimer* m_settle = nullptr;
     mutable qint64 m_composedFrom = 0;
     mutable int m_composedTheme = -1;
     mutable int m_composes = 0;
