@@ -24,7 +24,7 @@
 // LUMVEX_BENCH_PROFILE=scroll a loop of scroll sweeps in the theme named by
 // LUMVEX_BENCH_PROFILE_THEME (default clay); =repaint a loop of its full
 // repaints; =selectall a loop of Pop's select-all steps (see below).
-// LUMVEX_BENCH_ONLY=pop leaves out Aurora and Clay.
+// LUMVEX_BENCH_ONLY=pop leaves out Aurora and Clay; =aurora leaves out Clay and Pop.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
@@ -267,21 +267,31 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         const QRect viewportArea(grid->viewport()->mapTo(window, QPoint()), grid->viewport()->size());
         frame = QImage(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(window->devicePixelRatioF());
+        PaintCounter viewportPaints;
+        grid->viewport()->installEventFilter(&viewportPaints);
+        int madeHere = 0;
         for (int i = 0; i < 400 && bar->value() < bar->maximum(); ++i) {
             QElapsedTimer t;
             t.start();
             const double cpu = threadCpuMs();
+            const int paintsBefore = viewportPaints.paints;
             bar->setValue(bar->value() + step);
             QApplication::processEvents();
-            if (seeThrough) {
-                // What the window repaints for a see-through viewport: the
-                // viewport's area with everything under it. (Offscreen, a
-                // window whose frame changed paints only at its next update
-                // request, so the paint is made here.)
+            if (seeThrough && viewportPaints.paints == paintsBefore) {
+                // A frame whose events did not paint the viewport (offscreen,
+                // a window whose frame changed paints only at its next update
+                // request): what the window repaints for a see-through
+                // viewport, its area with everything under it, is painted
+                // here. A frame the window painted is not painted twice.
                 window->render(&frame, viewportArea.topLeft(), QRegion(viewportArea));
+                ++madeHere;
             }
             f.scroll.add(t, cpu);
         }
+        grid->viewport()->removeEventFilter(&viewportPaints);
+        if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PARTS"))
+            std::printf("    scroll: %zu frames, %d viewport paints, %d of them made by the benchmark\n",
+                        f.scroll.cpu.size(), viewportPaints.paints, madeHere);
         bar->setValue(0);
         QApplication::processEvents();
     }
@@ -440,6 +450,7 @@ int runOnce(int count)
     }
     // LUMVEX_BENCH_ONLY=pop measures only Pop against Classic.
     const bool onlyPop = qEnvironmentVariable("LUMVEX_BENCH_ONLY") == QLatin1String("pop");
+    const bool onlyAurora = qEnvironmentVariable("LUMVEX_BENCH_ONLY") == QLatin1String("aurora");
     Figures classic, aurora, clay;
     if (!onlyPop) {
         // A first pass fills the thumbnail memory for both.
@@ -448,6 +459,14 @@ int runOnce(int count)
         classic = measure(window, state, selected);
         switchTo(window, stores.settings, ThemeKind::aurora);
         aurora = measure(window, state, selected);
+        if (onlyAurora) {
+            std::printf("ratio %.0f, %d files, 1600 × 1000:\n", window->devicePixelRatioF(), count);
+            report("classic", classic, classic);
+            report("aurora", aurora, classic);
+            std::fflush(stdout);
+            lumvex.quit();
+            return 0;
+        }
         // A first pass loads the folder previews.
         switchTo(window, stores.settings, ThemeKind::clay);
         measure(window, state, selected);

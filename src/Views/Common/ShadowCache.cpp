@@ -108,6 +108,35 @@ const ShadowCache::Patch& remember(const QString& key, ShadowCache::Patch patch)
     return *table.insert(key, std::move(patch));
 }
 
+// The middle piece is one pixel stretched over the shape: where it lies on
+// whole device pixels at a whole ratio, a fill of its colour gives the same pixels without
+// sampling the image at each one (a panel's shadow covers the window), in
+// bands so the raster engine keeps the fill on this thread.
+bool fillMiddle(QPainter& painter, const QRectF& target, const QColor& colour)
+{
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || target.isEmpty())
+        return false;
+    // Whole ratios only: at a fractional one the stretched pieces round
+    // their edges their own way.
+    const auto whole = [](qreal v) { return std::abs(v - std::round(v)) < 1e-6; };
+    if (!whole(device.m11()) || !whole(device.m22()))
+        return false;
+    const QRectF mapped = device.mapRect(target);
+    if (!whole(mapped.left()) || !whole(mapped.top()) || !whole(mapped.right()) || !whole(mapped.bottom()))
+        return false;
+    const qreal rowsPerUnit = device.m22();
+    if (rowsPerUnit <= 0)
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const qreal band = 64 / rowsPerUnit;
+    for (qreal y = target.top(); y < target.bottom() - 1e-9; y += band)
+        painter.fillRect(QRectF(target.left(), y, target.width(), std::min(band, target.bottom() - y)), colour);
+    painter.restore();
+    return true;
+}
+
 } // namespace
 
 namespace ShadowCache {
@@ -178,9 +207,12 @@ void paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, qreal blu
     const int sw[] = {c, 1, c};
     const int sh[] = {c, 1, c};
     for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col)
-            painter.drawImage(QRectF(xs[col], ys[row], ws[col], hs[row]), image,
-                              QRectF(sx[col], sy[row], sw[col], sh[row]));
+        for (int col = 0; col < 3; ++col) {
+            const QRectF target(xs[col], ys[row], ws[col], hs[row]);
+            if (row == 1 && col == 1 && fillMiddle(painter, target, image.pixelColor(c, c)))
+                continue;
+            painter.drawImage(target, image, QRectF(sx[col], sy[row], sw[col], sh[row]));
+        }
     }
     painter.restore();
 }

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 QImage paintShadow(const QRectF& shape, qreal radius, qreal blur, QPointF offset = {}, qreal dpr = 1)
@@ -75,4 +77,58 @@ TEST(ShadowCache, SmallShapesAndCapsules)
     EXPECT_GT(alphaAt(capsule, 200, 151), 200);
     // The round end: less shadow at the corner than at the straight edge.
     EXPECT_LT(alphaAt(capsule, 101, 131), alphaAt(capsule, 200, 131));
+}
+
+// The middle of a large shadow is the nine-patch's middle pixel stretched:
+// whatever lies under it, at each ratio and colour, the shadow gives those
+// very pixels, to its edges.
+TEST(ShadowCache, MiddleIsTheStretchedMiddlePixel)
+{
+    const QColor grounds[] = {Qt::transparent, QColor(40, 90, 200), QColor(250, 240, 230, 140)};
+    const QColor colours[] = {QColor(0, 0, 0, 36), QColor(255, 120, 40, 115), QColor(30, 200, 90, 3)};
+    for (qreal dpr : {1.0, 1.5, 2.0}) {
+        for (const QPointF& at : {QPointF(40, 30), QPointF(40.5, 30.25)}) {
+            for (const QColor& ground : grounds) {
+                for (const QColor& colour : colours) {
+                    SCOPED_TRACE(testing::Message() << dpr << " at " << at.x() << "," << at.y() << " on "
+                                                    << ground.name(QColor::HexArgb).toStdString() << " of "
+                                                    << colour.name(QColor::HexArgb).toStdString());
+                    const QRectF shape(at, QSizeF(300, 220));
+                    QImage shadow((QSizeF(400, 300) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+                    shadow.setDevicePixelRatio(dpr);
+                    shadow.fill(ground);
+                    QImage expected = shadow;
+                    {
+                        QPainter p(&shadow);
+                        p.setRenderHint(QPainter::Antialiasing);
+                        ShadowCache::paint(p, shape, 16, 15, colour, QPointF(0, 10));
+                    }
+                    const ShadowCache::Patch& patch = ShadowCache::ninePatch(16, 15, colour, dpr);
+                    const qreal corner = patch.corner / dpr;
+                    const QRectF outer = shape.translated(0, 10).adjusted(-patch.margin / dpr, -patch.margin / dpr,
+                                                                          patch.margin / dpr, patch.margin / dpr);
+                    const QRectF middle = outer.adjusted(corner, corner, -corner, -corner);
+                    {
+                        QPainter p(&expected);
+                        p.setRenderHint(QPainter::Antialiasing);
+                        p.drawImage(middle, patch.image, QRectF(patch.corner, patch.corner, 1, 1));
+                    }
+                    // Inside the middle piece, device pixels; off whole
+                    // pixels or at a fractional ratio, its rim is shared
+                    // with the edge pieces.
+                    const bool whole = dpr == std::floor(dpr) && at.x() == std::floor(at.x())
+                                       && at.y() == std::floor(at.y());
+                    const QRect inside = QRectF(middle.topLeft() * dpr, middle.size() * dpr)
+                                             .toAlignedRect()
+                                             .adjusted(whole ? 0 : 1, whole ? 0 : 1, whole ? 0 : -1, whole ? 0 : -1);
+                    int differing = 0;
+                    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+                        for (int x = inside.left(); x <= inside.right(); ++x)
+                            differing += shadow.pixel(x, y) != expected.pixel(x, y);
+                    }
+                    EXPECT_EQ(differing, 0);
+                }
+            }
+        }
+    }
 }

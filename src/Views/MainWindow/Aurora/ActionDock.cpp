@@ -3,6 +3,7 @@
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
@@ -337,26 +338,58 @@ bool ActionDock::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+ActionDock::CapsuleKey ActionDock::capsuleKey() const
+{
+    CapsuleKey key;
+    key.size = size();
+    key.dpr = devicePixelRatioF();
+    key.fill = ThemeColor::color(Token::dockFill, this).rgba();
+    key.stroke = ThemeColor::color(Token::glassStroke, this).rgba();
+    key.line = ThemeColor::color(Token::line, this).rgba();
+    key.accent = ThemeColor::color(Token::accent, this).rgba();
+    if (m_order.size() > 5)
+        key.divider = m_order[4]->geometry().right() + 1 + kSpacing + kDividerPad;
+    if (RoundIconButton* batch = m_buttons.value(QStringLiteral("batch")); batch && batch->isEnabled())
+        key.glow = batch->geometry();
+    return key;
+}
+
+const QPixmap& ActionDock::capsule() const
+{
+    // Kept as a picture: the dock repaints with every frame of a scroll
+    // under it, and its rounded outline's many spans go to the raster
+    // engine's thread pool while a blit of the picture does not.
+    const CapsuleKey key = capsuleKey();
+    if (!m_capsule.isNull() && key == m_capsuleKey)
+        return m_capsule;
+    m_capsule = QPixmap((QSizeF(key.size) * key.dpr).toSize().expandedTo(QSize(1, 1)));
+    m_capsule.setDevicePixelRatio(key.dpr);
+    m_capsule.fill(Qt::transparent);
+    QPainter painter(&m_capsule);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintCapsule(painter, QRectF(QPointF(), QSizeF(key.size)), this);
+    // The divider before the batch button.
+    if (key.divider >= 0)
+        painter.fillRect(QRect(key.divider, (key.size.height() - 18) / 2, 1, 18), QColor::fromRgba(key.line));
+    // The batch button's accent glow under it.
+    if (!key.glow.isEmpty()) {
+        QColor glow = QColor::fromRgba(key.accent);
+        glow.setAlphaF(0.35f);
+        const QRectF circle = QRectF(key.glow);
+        paintOuterShadow(painter, circle, circle.height() / 2, glow, 6, 3);
+    }
+    m_capsuleKey = key;
+    return m_capsule;
+}
+
 void ActionDock::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    BandedPainting::drawInBands(painter, QPoint(), capsule());
+    // The count, drawn straight on the window so it keeps the desktop's text rendering.
     painter.setRenderHint(QPainter::Antialiasing);
-    paintCapsule(painter, QRectF(rect()), this);
-    // The count.
     painter.setFont(countFont(font()));
     painter.setPen(ThemeColor::color(Token::textPrimary, this));
     const int count = painter.fontMetrics().horizontalAdvance(m_countText);
     painter.drawText(QRect(kPadX + kCountLeft, 0, count + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, m_countText);
-    // The divider before the batch button.
-    if (m_order.size() > 5) {
-        const int x = m_order[4]->geometry().right() + 1 + kSpacing + kDividerPad;
-        painter.fillRect(QRect(x, (height() - 18) / 2, 1, 18), ThemeColor::color(Token::line, this));
-    }
-    // The batch button's accent glow under it.
-    if (RoundIconButton* batch = m_buttons.value(QStringLiteral("batch")); batch && batch->isEnabled()) {
-        QColor glow = ThemeColor::color(Token::accent, this);
-        glow.setAlphaF(0.35f);
-        const QRectF circle = QRectF(batch->geometry());
-        paintOuterShadow(painter, circle, circle.height() / 2, glow, 6, 3);
-    }
 }

@@ -4,6 +4,7 @@
 #include "Views/Common/CoalescedCall.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,6 +79,7 @@ private:
     void place();
     void layoutButtons();
     QRect dockRect() const;
+    const QPixmap& capsule() const;
 
     AppState& m_state;
     CommandBarModel m_commands;
@@ -96,4 +98,18 @@ private:
     QVariantAnimation* m_dockAnimation = nullptr;
     QVariantAnimation* m_statusAnimation = nullptr;
     CoalescedCall m_refresh{this, [this] { refreshNow(); }};
+
+    // The capsule with its divider and the batch button's glow, as last
+    // drawn, and what it was drawn for.
+    struct CapsuleKey {
+        QSize size;
+        qreal dpr = 0;
+        QRgb fill = 0, stroke = 0, line = 0, accent = 0;
+        int divider = -1;
+        QRect glow;
+        bool operator==(const CapsuleKey&) const = default;
+    };
+    CapsuleKey capsuleKey() const;
+    mutable QPixmap m_capsule;
+    mutable CapsuleKey m_capsuleKey;
 };

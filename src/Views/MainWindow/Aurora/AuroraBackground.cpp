@@ -12,9 +12,9 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QRadialGradient>
+#include <QTimer>
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -30,6 +30,23 @@ AuroraBackground::AuroraBackground(QWidget* parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { update(); });
+    m_settle = new QTimer(this);
+    m_settle->setSingleShot(true);
+    m_settle->setInterval(settleMs);
+    connect(m_settle, &QTimer::timeout, this, [this] {
+        m_resizing = false;
+        update();
+    });
+}
+
+void AuroraBackground::resizeEvent(QResizeEvent* event)
+{
+    // A size following the last one closely is part of a drag.
+    m_resizing = m_lastResize.isValid() && m_lastResize.elapsed() < settleMs;
+    m_lastResize.start();
+    if (m_resizing)
+        m_settle->start();
+    WindowDragArea::resizeEvent(event);
 }
 
 qreal AuroraBackground::reach(const QSizeF& size)
@@ -63,11 +80,11 @@ QSize deviceSize(const QSize& size, qreal ratio)
 QImage AuroraBackground::render(const QSize& size, qreal ratio, bool dark)
 {
     QImage out(deviceSize(size, ratio), QImage::Format_RGB32);
-    renderInto(out, size, ratio, dark);
+    scaleInto(out, renderQuarter(size, ratio, dark), size, ratio);
     return out;
 }
 
-void AuroraBackground::renderInto(QImage& out, const QSize& size, qreal ratio, bool dark)
+QImage AuroraBackground::renderQuarter(const QSize& size, qreal ratio, bool dark)
 {
     using LumvexTheme::Token;
     const QPalette palette; // the tokens used here are the theme's own, never the palette's
@@ -99,13 +116,17 @@ void AuroraBackground::renderInto(QImage& out, const QSize& size, qreal ratio, b
             p.fillRect(area, gradient);
         }
     }
+    return small.convertToFormat(QImage::Format_RGB32);
+}
+
+void AuroraBackground::scaleInto(QImage& out, const QImage& quarter, const QSize& size, qreal ratio)
+{
     // Bilinear through the painter: a fraction of QImage::scaled's cost, and
     // the glows have no detail to lose.
-    const QImage source = small.convertToFormat(QImage::Format_RGB32);
     out.setDevicePixelRatio(ratio);
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(0, 0, size.width(), size.height()), source);
+    p.drawImage(QRectF(0, 0, size.width(), size.height()), quarter);
 }
 
 void AuroraBackground::setSurfaces(const Surfaces& surfaces)
@@ -123,38 +144,39 @@ void AuroraBackground::setSurfaces(const Surfaces& surfaces)
     update(changed);
 }
 
-const QImage& AuroraBackground::backdrop() const
+const QImage& AuroraBackground::glows() const
 {
     const qreal ratio = devicePixelRatioF();
     const int dark = LumvexTheme::isDark(palette()) ? 1 : 0;
-    if (m_cache.isNull() || m_cacheSize != size() || m_cacheRatio != ratio || m_cacheDark != dark) {
-        m_cache = QImage();
-        m_composite = QImage(); // made from the glows' buffer's contents, not the buffer
-        m_cache = over(m_backdropBuffer, deviceSize(size(), ratio));
-        renderInto(m_cache, size(), ratio, dark == 1);
+    // Mid-drag, the glows of another size stretched: they are smooth, and
+    // rendering them anew is most of what a new size costs.
+    const bool stretch = m_resizing && !m_quarter.isNull() && m_cacheRatio == ratio && m_cacheDark == dark;
+    if (m_quarter.isNull() || (m_cacheSize != size() && !stretch) || m_cacheRatio != ratio || m_cacheDark != dark) {
+        m_quarter = renderQuarter(size(), ratio, dark == 1);
         m_cacheSize = size();
         m_cacheRatio = ratio;
         m_cacheDark = dark;
         ++m_renders;
     }
-    return m_cache;
+    return m_quarter;
 }
 
 const QImage& AuroraBackground::composite() const
 {
-    const QImage& glows = backdrop();
+    const QImage& quarter = glows();
     const int theme = int(LumvexTheme::activeKind());
-    if (!m_composite.isNull() && m_composedFrom == glows.cacheKey() && m_composedSurfaces == m_surfaces
-        && m_composedTheme == theme)
+    if (!m_composite.isNull() && m_composedFrom == quarter.cacheKey() && m_composedSize == size()
+        && m_composedSurfaces == m_surfaces && m_composedTheme == theme)
         return m_composite;
+    // Scaled up straight into the buffer: cheaper than keeping the glows at
+    // full size and copying them.
     m_composite = QImage();
-    m_composite = over(m_compositeBuffer, glows.size());
-    std::memcpy(m_composite.bits(), glows.constBits(), size_t(glows.sizeInBytes()));
-    m_composite.setDevicePixelRatio(glows.devicePixelRatio());
+    m_composite = over(m_compositeBuffer, deviceSize(size(), m_cacheRatio));
+    scaleInto(m_composite, quarter, size(), m_cacheRatio);
     {
         QPainter painter(&m_composite);
         painter.setRenderHint(QPainter::Antialiasing);
-        const qreal dpr = glows.devicePixelRatio();
+        const qreal dpr = m_cacheRatio;
         const Surfaces& s = m_surfaces;
         if (!s.panel.isEmpty()) {
             paintOuterShadow(painter, s.panel, s.panelRadius, kPanelShadow, kPanelShadowBlur, kPanelShadowDy);
@@ -166,7 +188,8 @@ const QImage& AuroraBackground::composite() const
         if (!s.card.isEmpty())
             paintGlass(painter, QRectF(s.card), s.cardRadius, this);
     }
-    m_composedFrom = glows.cacheKey();
+    m_composedFrom = quarter.cacheKey();
+    m_composedSize = size();
     m_composedSurfaces = m_surfaces;
     m_composedTheme = theme;
     ++m_composes;

@@ -2,17 +2,21 @@
 
 #include "Views/Common/WindowChrome.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 
 #include <vector>
 
+class QTimer;
+
 // The Aurora backdrop: the wall colour with four radial glows (top-left,
 // top-right, a quarter along the bottom, bottom-right), each reaching 0.62 of
 // the longer side. The glows are smooth, so they are rendered at a quarter of
-// the size, scaled up once and cached per size, pixel ratio and lightness.
+// the size, kept per size, pixel ratio and lightness, and scaled up into the
+// cached image below whenever it is made.
 //
-// The surfaces of the regions lie on it in the same cached image: the
+// The surfaces of the regions lie on it in that cached image: the
 // content panel's shadow and fill and the glass of the sidebar panel and the
 // information card. Those widgets draw no background of their own, so a
 // repaint anywhere (a scrolled, see-through grid) copies finished pixels.
@@ -49,21 +53,32 @@ public:
     int renderCount() const { return m_renders; }
     int composeCount() const { return m_composes; }
 
+    // While the window's size changes in quick succession (a drag of its
+    // edge), the last glows are stretched to each size; the glows of the
+    // size reached are rendered once it holds for this long.
+    static constexpr int settleMs = 200;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static void renderInto(QImage& out, const QSize& size, qreal ratio, bool dark);
-    const QImage& backdrop() const;
+    // The glows at a quarter of `size` × `ratio`, and that drawn over `out`.
+    static QImage renderQuarter(const QSize& size, qreal ratio, bool dark);
+    static void scaleInto(QImage& out, const QImage& quarter, const QSize& size, qreal ratio);
+    const QImage& glows() const;
     const QImage& composite() const;
 
     Surfaces m_surfaces;
-    mutable std::vector<uchar> m_backdropBuffer;
     mutable std::vector<uchar> m_compositeBuffer;
-    mutable QImage m_cache;
+    mutable QImage m_quarter;
     mutable QImage m_composite;
     mutable Surfaces m_composedSurfaces;
+    mutable QSize m_composedSize;
+    QElapsedTimer m_lastResize;
+    bool m_resizing = false;
+    QTimer* m_settle = nullptr;
     mutable qint64 m_composedFrom = 0;
     mutable int m_composedTheme = -1;
     mutable int m_composes = 0;

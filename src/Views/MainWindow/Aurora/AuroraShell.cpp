@@ -61,22 +61,36 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        // The panel's outline in this corner's coordinates.
-        const QRectF panelRect(QPointF(-pos()), QSizeF(parentWidget()->size()));
-        QPainterPath outside;
-        outside.addRect(QRectF(rect()));
-        QPainterPath shape;
-        shape.addRoundedRect(panelRect, AuroraShell::panelRadius, AuroraShell::panelRadius);
-        outside = outside.subtracted(shape);
-        painter.setClipPath(outside);
+        painter.setClipPath(outside());
         const QPoint origin = mapTo(m_background->parentWidget(), QPoint()) - m_background->pos();
         painter.translate(-origin);
         m_background->paintArea(painter, QRectF(QRect(origin, size())));
     }
 
 private:
+    // What lies outside the panel's outline, kept while the panel keeps its
+    // size: subtracting the paths costs more than the rest of a paint, and
+    // the bottom corners repaint with every frame of a scroll.
+    const QPainterPath& outside()
+    {
+        const QSize panel = parentWidget()->size();
+        if (m_outsideFor == QRect(pos(), panel) && !m_outside.isEmpty())
+            return m_outside;
+        // The panel's outline in this corner's coordinates.
+        const QRectF panelRect(QPointF(-pos()), QSizeF(panel));
+        QPainterPath square;
+        square.addRect(QRectF(rect()));
+        QPainterPath shape;
+        shape.addRoundedRect(panelRect, AuroraShell::panelRadius, AuroraShell::panelRadius);
+        m_outside = square.subtracted(shape);
+        m_outsideFor = QRect(pos(), panel);
+        return m_outside;
+    }
+
     Qt::Corner m_corner;
     AuroraBackground* m_background;
+    QPainterPath m_outside;
+    QRect m_outsideFor;
 };
 
 } // namespace

@@ -43,8 +43,15 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
     if (straightH.width() > 0 && straightV.height() > 0) {
         painter.fillRect(straightH, stroke);
         painter.fillRect(straightH.translated(0, rect.height() - 1), stroke);
-        painter.fillRect(straightV, stroke);
-        painter.fillRect(straightV.translated(rect.width() - 1, 0), stroke);
+        // The tall sides in bands: a fill taller than the raster engine's
+        // limit goes to its thread pool, and a panel's side is.
+        const qreal dpr = widget ? widget->devicePixelRatioF() : 1;
+        for (const QRectF& side : {straightV, straightV.translated(rect.width() - 1, 0)}) {
+            if (side == QRectF(side.toRect()))
+                BandedPainting::fillInBands(painter, side.toRect(), stroke, dpr);
+            else
+                painter.fillRect(side, stroke);
+        }
         painter.setPen(QPen(stroke, 1));
         painter.setBrush(Qt::NoBrush);
         const QPainterPath outline = rounded(inner, std::max<qreal>(0, r - 0.5));

@@ -69,6 +69,29 @@ bool RoundIconButton::hitButton(const QPoint& pos) const
     return d.x() * d.x() + d.y() * d.y() <= r * r;
 }
 
+const QPixmap& RoundIconButton::circle(const QColor& fill) const
+{
+    // Kept as a picture: the dock's buttons repaint with every frame of a
+    // scroll under them, and an antialiased circle's many spans go to the
+    // raster engine's thread pool while a blit of its picture does not.
+    const qreal dpr = devicePixelRatioF();
+    if (!m_circle.isNull() && m_circleFill == fill.rgba() && m_circleFrame == size()
+        && m_circle.devicePixelRatio() == dpr)
+        return m_circle;
+    m_circle = QPixmap((QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1)));
+    m_circle.setDevicePixelRatio(dpr);
+    m_circle.fill(Qt::transparent);
+    QPainter painter(&m_circle);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = QRectF(rect()).center();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawEllipse(QRectF(centre.x() - m_diameter / 2, centre.y() - m_diameter / 2, m_diameter, m_diameter));
+    m_circleFill = fill.rgba();
+    m_circleFrame = size();
+    return m_circle;
+}
+
 void RoundIconButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -76,10 +99,7 @@ void RoundIconButton::paintEvent(QPaintEvent*)
     const RoundButtonLook l = look();
     painter.setOpacity(l.opacity);
     const QPointF centre = QRectF(rect()).center();
-    const QRectF circle(centre.x() - m_diameter / 2, centre.y() - m_diameter / 2, m_diameter, m_diameter);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(currentFill());
-    painter.drawEllipse(circle);
+    painter.drawPixmap(QPoint(0, 0), circle(currentFill()));
     const QIcon icon = auroraSymbol(m_symbol, l.symbol);
     const int s = m_symbolPixels;
     const QRect target(int(std::round(centre.x() - s / 2.0)), int(std::round(centre.y() - s / 2.0)), s, s);

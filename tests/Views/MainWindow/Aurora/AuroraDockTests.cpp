@@ -197,3 +197,69 @@ TEST_F(AuroraFixture, LongStatusWrapsInsideThePanel)
     EXPECT_GT(status.height(), 40); // more than one line
     EXPECT_GE(status.top(), 0);
 }
+
+// The dock and its buttons keep their drawn capsule and circles between
+// paints: whatever changed since (a wider count, enabling, the pointer over
+// a button, dark mode), the live dock draws what a dock made now draws.
+TEST_F(AuroraFixture, DockDrawsItsPresentStateAfterChanges)
+{
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i);
+    names << QStringLiteral("v.mp4") << QStringLiteral("sub/x.jpg");
+    const QString folder = makeFolder(QStringLiteral("f"), names);
+    MainWindow* window = startAurora();
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    open(folder, 13);
+    AppState& state = *app->state();
+    ActionDock* dock = shell->dock();
+    QSet<QString> twelve;
+    for (int i = 0; i < 12; ++i)
+        twelve.insert(folder + QStringLiteral("/p%1.jpg").arg(i));
+
+    const auto compareWithFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }));
+        ActionDock fresh(state, CommandBarModel(state, window->commands(), {}), shell->contentPanel());
+        for (const QString& id : {QStringLiteral("cut"), QStringLiteral("copy")})
+            fresh.button(id)->setAttribute(Qt::WA_UnderMouse, dock->button(id)->testAttribute(Qt::WA_UnderMouse));
+        ASSERT_EQ(fresh.size(), dock->size());
+        EXPECT_EQ(dock->grab().toImage(), fresh.grab().toImage());
+    };
+    QImage last;
+    const auto changed = [&] {
+        const QImage now = dock->grab().toImage();
+        const bool differs = now != last;
+        last = now;
+        return differs;
+    };
+
+    state.setSelection({folder + QStringLiteral("/p0.jpg")});
+    compareWithFresh("one file");
+    changed();
+    state.setSelection(twelve);
+    compareWithFresh("twelve files, a wider count");
+    EXPECT_TRUE(changed());
+    state.setSelection({folder + QStringLiteral("/v.mp4")});
+    compareWithFresh("a video: other buttons enabled");
+    EXPECT_TRUE(changed());
+    state.setSelection({});
+    state.setSelectedFolders({folder + QStringLiteral("/sub")});
+    compareWithFresh("a folder");
+    EXPECT_TRUE(changed());
+    for (const QString& id : {QStringLiteral("cut"), QStringLiteral("copy")}) {
+        dock->button(id)->setAttribute(Qt::WA_UnderMouse, true);
+        dock->button(id)->update();
+    }
+    compareWithFresh("under the pointer");
+    EXPECT_TRUE(changed());
+    Appearance::install(*settings);
+    settings->setAppearanceMode(AppearanceMode::dark);
+    compareWithFresh("dark");
+    EXPECT_TRUE(changed());
+    settings->setAppearanceMode(AppearanceMode::light);
+    settle();
+    settings->setAppearanceHandler({});
+}

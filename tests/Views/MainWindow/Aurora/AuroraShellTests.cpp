@@ -6,6 +6,7 @@
 #include "Views/MainWindow/Browser/ImageListView.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -290,11 +291,51 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     EXPECT_EQ(background->composeCount(), composes + 1);
     EXPECT_TRUE(background->surfaces().sidebar.isEmpty());
 
-    // Another size or lightness: rendered again.
+    // Another size or lightness: rendered again, once the size holds.
     window->resize(1300, 800);
     settle();
     window->render(&frame);
+    ASSERT_TRUE(waitUntil([&] {
+        window->render(&frame);
+        return background->renderCount() == renders + 1;
+    }));
+    window->render(&frame);
     EXPECT_EQ(background->renderCount(), renders + 1);
+
+    // A drag of the window's edge: sizes in quick succession stretch the
+    // last glows, rendered at most at its start and once where it stops, and
+    // then the backdrop is the one of that size.
+    const int beforeDrag = background->renderCount();
+    QElapsedTimer step;
+    qint64 longest = 0;
+    for (int w = 1000; w <= 1120; w += 8) {
+        if (step.isValid())
+            longest = std::max(longest, step.elapsed());
+        step.start();
+        window->resize(w, 760);
+        QCoreApplication::processEvents();
+        window->render(&frame);
+    }
+    // (Unless a busy machine spaced the steps out.)
+    if (longest < AuroraBackground::settleMs / 2) {
+        EXPECT_LE(background->renderCount(), beforeDrag + 1);
+    }
+    // What a backdrop made at that size shows.
+    const auto exact = [&] {
+        AuroraBackground fresh;
+        fresh.resize(background->size());
+        fresh.setSurfaces(background->surfaces());
+        return fresh.grab().toImage();
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        window->render(&frame);
+        return background->renderCount() >= beforeDrag + 1 && background->grab().toImage() == exact();
+    }));
+    EXPECT_LE(background->renderCount(), beforeDrag + 2);
+    const int afterDrag = background->renderCount();
+    window->render(&frame);
+    EXPECT_EQ(background->renderCount(), afterDrag);
+    const int renders2 = afterDrag - 1;
     Appearance::install(*settings);
     settings->setAppearanceMode(AppearanceMode::dark);
     settle();
@@ -302,7 +343,7 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     // The palette reaches the panes in more than one step, so the switch
     // may render once on the way; once dark, it is kept.
     const int dark = background->renderCount();
-    EXPECT_GE(dark, renders + 2);
+    EXPECT_GE(dark, renders2 + 2);
     window->render(&frame);
     EXPECT_EQ(background->renderCount(), dark);
     settings->setAppearanceMode(AppearanceMode::light);
