@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 
 #include "App/Shell/MainWindowLayout.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QMouseEvent>
@@ -34,7 +35,8 @@ void SidebarResizeHandle::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     const int x = (width() - m_lineWidth) / 2;
-    p.fillRect(QRect(x, 0, m_lineWidth, height()), colour);
+    // The line is translucent: in one piece it would go to Qt's fill threads.
+    BandedPainting::fillInBands(p, QRect(x, 0, m_lineWidth, height()), colour, devicePixelRatioF());
 }
 
 void SidebarResizeHandle::mousePressEvent(QMouseEvent* event)
