@@ -1,5 +1,6 @@
 #include "Views/Common/BandedScrollBar.h"
 
+#include "App/Theme/LumvexTheme.h"
 #include "Views/Common/BandedPainting.h"
 
 #include <QGuiApplication>
@@ -37,6 +38,21 @@ void BandedScrollBar::paintEvent(QPaintEvent* event)
     }
     const QStyleOptionSlider option = restingOption();
     const QSize pixels = size() * int(dpr);
+    // A window resized in width only paints the same bar at every step.
+    const Look look{option.rect,    option.state,         option.palette.cacheKey(),
+                    LumvexTheme::activeKind(), option.direction, option.minimum,
+                    option.maximum, option.sliderPosition, option.pageStep,
+                    option.upsideDown, dpr, style()};
+    if (look != m_pictured || m_picture.size() != pixels)
+        paintPicture(option, pixels, dpr);
+    m_pictured = look;
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    BandedPainting::drawInBands(painter, QPoint(), m_picture);
+}
+
+void BandedScrollBar::paintPicture(const QStyleOptionSlider& option, QSize pixels, qreal dpr)
+{
     if (m_picture.size() != pixels)
         m_picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     m_picture.fill(Qt::transparent);
@@ -52,7 +68,4 @@ void BandedScrollBar::paintEvent(QPaintEvent* event)
         style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
     }
     m_picture.setDevicePixelRatio(dpr);
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
-    BandedPainting::drawInBands(painter, QPoint(), m_picture);
 }

@@ -131,3 +131,36 @@ TEST(BandedScrollBar, RestingLookMatchesQtScrollBar)
         }
     }
 }
+
+// The kept picture follows every change of the bar: a stale one would show
+// the handle where it was.
+TEST(BandedScrollBar, PictureFollowsChanges)
+{
+    QWidget under;
+    under.resize(14, 843);
+    QScrollBar plain(Qt::Vertical, &under);
+    BandedScrollBar banded(Qt::Vertical, &under);
+    AuroraScrollBarStyle seeThrough;
+    const std::pair<const char*, std::function<void(QScrollBar*)>> steps[] = {
+        {"first", [](QScrollBar* bar) { bar->setRange(0, 500000); bar->setPageStep(843); bar->setGeometry(0, 0, 14, 843); }},
+        {"scrolled", [](QScrollBar* bar) { bar->setValue(120000); }},
+        {"longer list", [](QScrollBar* bar) { bar->setMaximum(900000); }},
+        {"shorter page", [](QScrollBar* bar) { bar->setPageStep(300); }},
+        {"taller", [](QScrollBar* bar) { bar->setGeometry(0, 0, 14, 900); }},
+        {"dark", [](QScrollBar* bar) {
+             QPalette p = bar->palette();
+             p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+             p.setColor(QPalette::Window, QColor(0x2B, 0x2B, 0x2B));
+             bar->setPalette(p);
+         }},
+        {"disabled", [](QScrollBar* bar) { bar->setEnabled(false); }},
+        {"see-through", [&](QScrollBar* bar) { bar->setEnabled(true); bar->setStyle(&seeThrough); }},
+        {"scrolled again", [](QScrollBar* bar) { bar->setValue(0); }},
+    };
+    for (const auto& [name, change] : steps) {
+        SCOPED_TRACE(name);
+        change(&plain);
+        change(&banded);
+        EXPECT_TRUE(plain.grab().toImage() == banded.grab().toImage());
+    }
+}
