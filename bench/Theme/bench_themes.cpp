@@ -20,7 +20,8 @@
 //   bench_themes [count]   (default 100000)
 // LUMVEX_BENCH_PARTS=1 adds where a full paint and a resize step go (each
 // region painted alone, the layout, the backdrop's rendering);
-// LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler;
+// LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler (Classic's
+// too with LUMVEX_BENCH_PROFILE_THEME=classic);
 // LUMVEX_BENCH_PROFILE=scroll a loop of scroll sweeps in the theme named by
 // LUMVEX_BENCH_PROFILE_THEME (default clay); =repaint a loop of its full
 // repaints; =selectall a loop of Pop's select-all steps (see below).
@@ -187,8 +188,11 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         }
     } else if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PROFILE")
                && qEnvironmentVariable("LUMVEX_BENCH_PROFILE") != QLatin1String("selectall")
-               && LumvexTheme::activeKind() != ThemeKind::classic) {
+               && (LumvexTheme::activeKind() != ThemeKind::classic
+                   || qEnvironmentVariable("LUMVEX_BENCH_PROFILE_THEME") == QLatin1String("classic"))) {
         // Only resizes, for a profiler.
+        std::printf("resize loop in process %lld\n", QCoreApplication::applicationPid());
+        std::fflush(stdout);
         for (int i = 0; i < 600; ++i) {
             window->resize(1200 + (i % 100) * 4, 1000);
             QApplication::processEvents();

@@ -82,4 +82,17 @@ void drawScaledInBands(QPainter& painter, const QRectF& target, const QImage& im
     }
 }
 
+void paintInBands(QPainter& painter, const QRect& rect, qreal dpr, const std::function<void()>& paint,
+                  int deviceRows)
+{
+    const int band = std::max(1, int(std::floor(deviceRows / std::max<qreal>(dpr, 1))));
+    for (int y = rect.top(); y <= rect.bottom(); y += band) {
+        painter.save();
+        painter.setClipRect(QRect(rect.left(), y, rect.width(), std::min(band, rect.bottom() + 1 - y)),
+                            Qt::IntersectClip);
+        paint();
+        painter.restore();
+    }
+}
+
 } // namespace BandedPainting

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 
 // Fills and images drawn in bands of at most `bandRows` device rows. Under a
@@ -34,5 +36,11 @@ void drawPartInBands(QPainter& painter, const QRect& rect, const QImage& image);
 // same mapping, so bands and separate exposures meet without seams.
 void drawScaledInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source,
                        const QRect& clip, qreal dpr);
+
+// Runs `paint` once per band of `rect` (logical coordinates), the painter
+// clipped to the band. An antialiased outline puts several spans on a row,
+// so shapes take `deviceRows` well under bandRows.
+void paintInBands(QPainter& painter, const QRect& rect, qreal dpr, const std::function<void()>& paint,
+                  int deviceRows = bandRows);
 
 } // namespace BandedPainting

@@ -9,6 +9,7 @@
 #include "Utilities/BackgroundRelease.h"
 #include "Utilities/DisplayName.h"
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/BandedScrollBar.h"
 #include "Views/MainWindow/Browser/ThumbnailGridAccessible.h"
 #include "Views/MainWindow/Browser/ThumbnailGridPainting.h"
 
@@ -69,6 +70,7 @@ ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache&
 {
     ThumbnailGridAccessible::install();
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, this));
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);

@@ -6,6 +6,7 @@
 #include "Utilities/Async.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/MainWindow/Header/AddressBarAccessible.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
@@ -537,7 +538,13 @@ void AddressBarView::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath path;
     path.addRoundedRect(box, 5, 5);
-    p.fillPath(path, ThemeColor::color(Token::pill, this));
-    p.setPen(QPen(ThemeColor::color(m_editing ? Token::accent : Token::line, this), 1));
-    p.drawPath(path);
+    const QColor fill = ThemeColor::color(Token::pill, this);
+    const QPen pen(ThemeColor::color(m_editing ? Token::accent : Token::line, this), 1);
+    // Short bands: a whole antialiased outline holds enough spans for Qt to
+    // hand it to its fill threads and wait for them.
+    BandedPainting::paintInBands(p, rect(), devicePixelRatioF(), [&] {
+        p.fillPath(path, fill);
+        p.setPen(pen);
+        p.drawPath(path);
+    }, 16);
 }

@@ -2,6 +2,7 @@
 
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Common/ThemeColor.h"
@@ -153,14 +154,21 @@ void SearchFieldView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
+    // Short bands: a whole antialiased outline holds enough spans for Qt to
+    // hand it to its fill threads and wait for them.
     if (m_capsule) {
         const QRectF box(rect());
         path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.fillPath(path, ThemeColor::color(Token::chipFill, this));
+        const QColor fill = ThemeColor::color(Token::chipFill, this);
+        BandedPainting::paintInBands(p, rect(), devicePixelRatioF(), [&] { p.fillPath(path, fill); }, 16);
         return;
     }
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    p.fillPath(path, ThemeColor::color(Token::pill, this));
-    p.setPen(QPen(ThemeColor::color(Token::line, this), 1));
-    p.drawPath(path);
+    const QColor fill = ThemeColor::color(Token::pill, this);
+    const QPen pen(ThemeColor::color(Token::line, this), 1);
+    BandedPainting::paintInBands(p, rect(), devicePixelRatioF(), [&] {
+        p.fillPath(path, fill);
+        p.setPen(pen);
+        p.drawPath(path);
+    }, 16);
 }

@@ -5,6 +5,7 @@
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/ShellCommands.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
@@ -45,7 +46,10 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter(this).fillRect(contentsRect(), ThemeColor::color(LumvexTheme::Token::line, this));
+        QPainter p(this);
+        // A translucent line as tall as the window: in one piece it would go to Qt's fill threads.
+        BandedPainting::fillInBands(p, contentsRect(), ThemeColor::color(LumvexTheme::Token::line, this),
+                                    devicePixelRatioF());
     }
 };
 

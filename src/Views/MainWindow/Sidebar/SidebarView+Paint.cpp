@@ -59,6 +59,24 @@ QFont SidebarView::titleFont(bool semibold) const
     return f;
 }
 
+QString SidebarView::elidedTitle(const QString& name, const QFont& font, bool semibold, qreal width)
+{
+    // Rows keep their width while the window resizes: measuring every title
+    // at every paint was a good part of a resize step.
+    ElidedTitles& cache = m_elidedTitles[semibold ? 1 : 0];
+    if (cache.font != font || cache.texts.size() > 4096) {
+        cache.font = font;
+        cache.texts.clear();
+    }
+    const std::pair<QString, qreal> key(name, width);
+    const auto it = cache.texts.constFind(key);
+    if (it != cache.texts.constEnd())
+        return *it;
+    const QString shown = QFontMetricsF(font).elidedText(DisplayName::oneLine(name), Qt::ElideMiddle, width);
+    cache.texts.insert(key, shown);
+    return shown;
+}
+
 QPixmap SidebarView::symbolPixmap(const QString& name, std::optional<Token> tint, QSize size, const QColor& forced)
 {
     const qreal dpr = devicePixelRatioF();
@@ -238,9 +256,8 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
     const QFont f = titleFont(semibold);
     p.setFont(f);
     p.setPen(text);
-    const QFontMetricsF metrics(f);
     const qreal width = std::max<qreal>(0, right - x);
-    const QString shown = metrics.elidedText(DisplayName::oneLine(name), Qt::ElideMiddle, width);
+    const QString shown = elidedTitle(name, f, semibold, width);
     p.drawText(QRectF(x, rect.top(), width, rect.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                shown);
 }

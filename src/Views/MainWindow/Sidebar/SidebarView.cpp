@@ -6,6 +6,7 @@
 #include "Platform/VolumeMonitor.h"
 #include "Utilities/Async.h"
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/BandedScrollBar.h"
 #include "Views/MainWindow/Sidebar/SidebarAccessible.h"
 #include "Views/MainWindow/Sidebar/SidebarRowMetrics.h"
 
@@ -44,6 +45,7 @@ SidebarView::SidebarView(AppState& state, SidebarStyle style, SettingsManager& s
     SidebarAccessible::install();
     setObjectName(QStringLiteral("sidebar"));
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new BandedScrollBar(Qt::Vertical, this));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setAcceptDrops(true);

@@ -9,12 +9,14 @@
 #include "Models/Album.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QHash>
 #include <QPixmap>
 #include <QPoint>
 #include <QTimer>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -141,6 +143,8 @@ private:
     // The folder icon, or its silhouette in `forced`.
     QPixmap folderPixmap(const QColor& forced = QColor());
     QFont titleFont(bool semibold) const;
+    // `name` on one line, elided in the middle to `width` in `font`.
+    QString elidedTitle(const QString& name, const QFont& font, bool semibold, qreal width);
 
     AppState& m_state;
     SidebarStyle m_style;
@@ -172,6 +176,11 @@ private:
     bool m_pressOnDisclosure = false;
 
     QHash<QString, QPixmap> m_pixmaps;
+    struct ElidedTitles {
+        QFont font;
+        QHash<std::pair<QString, qreal>, QString> texts; // by name and width
+    };
+    std::array<ElidedTitles, 2> m_elidedTitles; // regular, semibold
     DragRunner m_dragRunner;
     // The pinned folder this view is dragging: the payload is taken only
     // from our own drag.

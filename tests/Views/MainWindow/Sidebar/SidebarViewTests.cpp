@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QFontDatabase>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -269,4 +270,29 @@ TEST_F(SidebarViewTest, TakesTheLookOfTheShellThatPlacesIt)
     EXPECT_EQ(headers(), 0);
     EXPECT_TRUE(v.viewport()->autoFillBackground());
     EXPECT_FALSE(v.viewport()->testAttribute(Qt::WA_NoSystemBackground));
+}
+
+// Titles are kept elided between paints: a wider or narrower sidebar, or
+// another font, shows them as a new sidebar would.
+TEST_F(SidebarViewTest, KeptTitlesFollowTheWidthAndTheFont)
+{
+    state->pinFolder(makeFolder(QStringLiteral("home/一个 illicit little fill-ins, lilies and lilliputian lists")));
+    state->pinFolder(makeFolder(QStringLiteral("home/short")));
+    SidebarView& v = show();
+    auto picture = [](SidebarView& view) { return view.viewport()->grab().toImage(); };
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const std::pair<int, QFont> steps[] = {{240, v.font()}, {150, v.font()}, {240, v.font()}, {150, fixed}};
+    for (const auto& [width, font] : steps) {
+        SCOPED_TRACE(testing::Message() << width << " px, " << font.family().toStdString());
+        v.setFont(font);
+        v.resize(width, 600);
+        settle();
+        SidebarView fresh(*state, SidebarStyle::classic, *settingsManager, SidebarView::Services{&volumes, cache.get()});
+        fresh.setFont(font);
+        fresh.resize(width, 600);
+        fresh.show();
+        ASSERT_TRUE(waitUntil([&] { return fresh.isSettled(); }));
+        QApplication::processEvents();
+        EXPECT_TRUE(picture(v) == picture(fresh));
+    }
 }
