@@ -21,6 +21,33 @@ struct AppState::DimensionPass {
     CancellationToken token; // stops a chunk being read once the pass is cancelled
 };
 
+namespace {
+
+// `rowOf` names the first row of each path; a list that repeats a path is
+// walked whole so every copy gets its size.
+void applySizes(QList<ImageRecord>& list, const QHash<QString, qsizetype>& rowOf, const QHash<QString, QSize>& batch)
+{
+    const auto set = [](ImageRecord& r, const QSize& size) {
+        r.width = size.width();
+        r.height = size.height();
+    };
+    if (rowOf.size() != list.size()) {
+        for (ImageRecord& r : list) {
+            const auto it = batch.constFind(r.path);
+            if (it != batch.constEnd())
+                set(r, *it);
+        }
+        return;
+    }
+    for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
+        const auto row = rowOf.constFind(it.key());
+        if (row != rowOf.cend())
+            set(list[*row], *it);
+    }
+}
+
+} // namespace
+
 void AppState::cancelDimensionPass()
 {
     if (m_dimensionPass) {
@@ -123,16 +150,16 @@ void AppState::applyDimensions(const QHash<QString, QSize>& batch, const BrowseS
     const std::optional<BrowseSource> current = currentSource();
     if (!current || !(*current == source))
         return;
-    auto fold = [&batch](QList<ImageRecord> list) {
-        for (ImageRecord& r : list) {
-            auto it = batch.constFind(r.path);
-            if (it != batch.constEnd()) {
-                r.width = it->width();
-                r.height = it->height();
-            }
-        }
-        return list;
-    };
-    setImages(fold(m_images), true);
-    setDisplayedImages(fold(m_displayedImages), true);
+    // Sizes go to their rows through the lists' path tables: walking and copying
+    // two 100,000-record lists for every batch held the window 80–180 ms twice a
+    // second while a large folder's sizes came in.
+    // Each table is read before its list is taken out of the state.
+    const QHash<QString, qsizetype>& imageRows = imageRowOfPath();
+    QList<ImageRecord> images = std::move(m_images);
+    applySizes(images, imageRows, batch);
+    setImages(std::move(images), true);
+    const QHash<QString, qsizetype>& displayedRows = displayedRowOfPath();
+    QList<ImageRecord> displayed = std::move(m_displayedImages);
+    applySizes(displayed, displayedRows, batch);
+    setDisplayedImages(std::move(displayed), true);
 }

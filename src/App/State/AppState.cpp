@@ -353,6 +353,7 @@ void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
 {
     m_displayedImages = std::move(images);
     if (!samePaths) {
+        m_displayedRowOfPath.reset();
         m_viewerPagesBuilt = false;
         m_selectionIsAllDisplayed = false;
         prepareDisplayedIdSet();
@@ -371,6 +372,18 @@ const QHash<QString, qsizetype>& AppState::imageRowOfPath() const
         m_imageRowOfPath = std::move(rows);
     }
     return *m_imageRowOfPath;
+}
+
+const QHash<QString, qsizetype>& AppState::displayedRowOfPath() const
+{
+    if (!m_displayedRowOfPath) {
+        QHash<QString, qsizetype> rows;
+        rows.reserve(m_displayedImages.size());
+        for (qsizetype i = m_displayedImages.size() - 1; i >= 0; --i)
+            rows.insert(m_displayedImages[i].path, i);
+        m_displayedRowOfPath = std::move(rows);
+    }
+    return *m_displayedRowOfPath;
 }
 
 void AppState::buildViewerPages() const

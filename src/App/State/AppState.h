@@ -716,6 +716,8 @@ private:
     const QHash<QString, qsizetype>& imageRowOfPath() const;
     void buildViewerPages() const;
     mutable std::optional<QHash<QString, qsizetype>> m_imageRowOfPath; // first row in m_images
+    const QHash<QString, qsizetype>& displayedRowOfPath() const;
+    mutable std::optional<QHash<QString, qsizetype>> m_displayedRowOfPath; // first row in m_displayedImages
     // Rows of m_images in display order for one sort, before the search
     // filter; reset when the paths change.
     struct SortedRows {

@@ -3,7 +3,11 @@
 #include "App/Info/InfoPanelContent.h"
 #include "App/Info/StatusText.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QThread>
+
+#include <atomic>
 
 using namespace TestSupport;
 
@@ -97,6 +101,42 @@ TEST_F(AppStateLookupTest, FocusedImageFollowsTheListThroughPixelSizesAndRescans
     EXPECT_EQ(state.focusedImage()->path, file(QStringLiteral("new.jpg")));
     state.setFocusedID(file(QStringLiteral("p01.jpg")));
     EXPECT_EQ(state.focusedImage(), std::nullopt);
+}
+
+// Sizes reach each file's own record in both lists, also while the shown list
+// is sorted apart from the folder's order, and through a search after.
+TEST_F(AppStateLookupTest, PixelSizesReachTheirOwnRowsInASortedList)
+{
+    auto deps = dependencies();
+    std::atomic<bool> open{false};
+    // p07.jpg is 70 × 7: every file a size of its own.
+    deps.pixelSizeReader = [&open](const QString& path) -> std::optional<QSize> {
+        for (int i = 0; i < 500 && !open; ++i)
+            QThread::msleep(10);
+        const int n = QFileInfo(path).baseName().mid(1).toInt();
+        return QSize(n * 10, n);
+    };
+    AppState state(deps);
+    QSignalSpy finished(&state, &AppState::dimensionPassFinished);
+    navigateAndWait(state, folder);
+    state.setSortAscending(false);
+    open = true;
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+
+    const auto check = [](const QList<ImageRecord>& list) {
+        for (const ImageRecord& r : list) {
+            if (!r.filename.endsWith(QLatin1String(".jpg")))
+                continue;
+            const int n = r.filename.mid(1, 2).toInt();
+            EXPECT_EQ(r.width, n * 10) << r.filename.toStdString();
+            EXPECT_EQ(r.height, n) << r.filename.toStdString();
+        }
+    };
+    check(state.displayedImages());
+    check(state.images());
+    state.setSearchText(QStringLiteral("p1"));
+    ASSERT_EQ(state.displayedImages().size(), 3);
+    check(state.displayedImages());
 }
 
 TEST_F(AppStateLookupTest, StatusInputsReadTheCountsOfTheState)
