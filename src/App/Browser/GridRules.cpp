@@ -1,6 +1,7 @@
 #include "App/Browser/GridRules.h"
 
 #include "App/Browser/GridLayout.h"
+#include "Utilities/BackgroundRelease.h"
 
 #include <algorithm>
 
@@ -65,7 +66,7 @@ GridRules::Update GridRules::apply(QStringList folders, QList<ImageRecord> image
     if (idsChanged)
         m_fileIndex.reset();
     if (idsChanged || foldersChanged)
-        m_resolved.reset();
+        forget();
 
     const double width = GridLayout::clampedItemWidth(itemWidth);
     const bool widthChanged = width != m_itemWidth;
@@ -140,10 +141,19 @@ void GridRules::remember(const QSet<QString>& selection, const QSet<QString>& fo
                        && m_folderIndex.size() == m_folders.size()
                        && qsizetype(indexes.size()) == selection.size() + folders.size();
     if (!exact) {
-        m_resolved.reset();
+        forget();
         return;
     }
+    forget();
     m_resolved = Resolved{selection, folders, std::move(indexes)};
+}
+
+void GridRules::forget() const
+{
+    // It may hold the last reference to 100,000 names.
+    if (m_resolved)
+        BackgroundRelease::release(std::move(m_resolved->selection));
+    m_resolved.reset();
 }
 
 const std::vector<int>* GridRules::remembered(const GridBindings& bindings) const
@@ -259,36 +269,38 @@ SelectionWrite GridRules::writeBack(const GridBindings& bindings, const std::vec
             folders.insert(*folder);
     }
     QSet<QString> ids;
-    bool idsChanged = false;
-    // A click beside a large selection changes a few of its cells: the set
-    // the grid showed, with those, instead of hashing every path again.
+    // A large selection is mostly one shown before (the last remembered,
+    // exact for this list): that set with the cells that differ, instead of
+    // hashing every path again.
+    const Resolved* base = m_resolved ? &*m_resolved : nullptr;
     std::vector<int> gone, added;
-    const std::vector<int>* known = remembered(bindings);
-    if (known) {
-        std::set_difference(known->begin(), known->end(), selected.begin(), selected.end(), std::back_inserter(gone));
-        std::set_difference(selected.begin(), selected.end(), known->begin(), known->end(), std::back_inserter(added));
+    if (base) {
+        std::set_difference(base->indexes.begin(), base->indexes.end(), selected.begin(), selected.end(),
+                            std::back_inserter(gone));
+        std::set_difference(selected.begin(), selected.end(), base->indexes.begin(), base->indexes.end(),
+                            std::back_inserter(added));
         if (gone.size() + added.size() > selected.size() / 2)
-            known = nullptr;
+            base = nullptr;
     }
-    if (known) {
-        ids = bindings.selection;
+    if (base) {
+        ids = base->selection;
         for (int index : gone) {
             if (const ImageRecord* record = fileAt(index))
-                idsChanged |= ids.remove(record->path);
+                ids.remove(record->path);
         }
         for (int index : added) {
-            if (const ImageRecord* record = fileAt(index)) {
-                idsChanged |= !ids.contains(record->path);
+            if (const ImageRecord* record = fileAt(index))
                 ids.insert(record->path);
-            }
         }
     } else {
+        ids.reserve(qsizetype(selected.size()));
         for (int index : selected) {
             if (const ImageRecord* record = fileAt(index))
                 ids.insert(record->path);
         }
-        idsChanged = ids != bindings.selection;
     }
+    // Shared data compares at once, and sets of other sizes too.
+    const bool idsChanged = ids != bindings.selection;
     const bool foldersChanged = folders != bindings.folderSelection;
     SelectionWrite write;
     std::optional<QString> focus = bindings.focusedID;

@@ -172,11 +172,13 @@ public:
 
 private:
     const QHash<QString, int>& fileIndex() const;
-    // Keeps what a selection resolved to, so the set the grid wrote comes
-    // back from the state object without 100,000 lookups. Only while no id
-    // repeats: a repeated one shows at its first position alone.
+    // Keeps what a large selection resolved to, so the set the grid wrote
+    // comes back from the state object without 100,000 lookups, and the next
+    // large write-back starts from it. Only while every id is shown once: a
+    // repeated one shows at its first position alone.
     static constexpr qsizetype kRememberFrom = 256;
     void remember(const QSet<QString>& selection, const QSet<QString>& folders, std::vector<int> indexes) const;
+    void forget() const;
     const std::vector<int>* remembered(const GridBindings& bindings) const;
 
     QStringList m_folders;

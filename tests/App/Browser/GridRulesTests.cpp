@@ -495,5 +495,10 @@ TEST(GridRulesSelection, WriteBackFromAShownSelectionWritesWhatAFullOneWould)
         b.focusedID = file(c.files.last());
         rules.selectedIndexes(b, c.selectAll && c.hidden.isEmpty());
         EXPECT_EQ(rules.writeBack(b, c.next, c.newlySelected), fresh.writeBack(b, c.next, c.newlySelected));
+        // From one file selected since (a click, then Shift+click).
+        const GridBindings one{{file(c.files.first())}, {}, file(c.files.first())};
+        EXPECT_EQ(rules.writeBack(one, c.next, c.newlySelected), fresh.writeBack(one, c.next, c.newlySelected));
+        const GridBindings none;
+        EXPECT_EQ(rules.writeBack(none, c.next, c.newlySelected), fresh.writeBack(none, c.next, c.newlySelected));
     }
 }
