@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTableView>
 #include <QWindow>
 #include <QBackingStore>
 #include <QTemporaryDir>
@@ -301,12 +302,73 @@ struct SelectFigures {
     // from nothing selected.
     Series offEvents, off, shiftEvents, shift, clickEvents, click;
     int offPaints = 0, shiftPaints = 0, clickPaints = 0;
+    Series detailsOffEvents, detailsOff, detailsShiftEvents, detailsShift, detailsClickEvents, detailsClick;
 };
 
 void settle()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
+}
+
+// The same gestures in the details view: from select all, Ctrl+click the
+// last row off; from the first file's row clicked, Shift+click the last; the
+// reference a plain click on the last row.
+void measureDetails(MainWindow* window, AppState& state, SelectFigures& f)
+{
+    state.setViewMode(AppState::ViewMode::Details);
+    settle();
+    QTableView* table = nullptr;
+    for (QTableView* t : window->findChildren<QTableView*>()) {
+        if (t->isVisible() && t->model() && t->model()->rowCount() >= int(state.displayedImages().size()))
+            table = t;
+    }
+    if (table) {
+        QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(window->devicePixelRatioF());
+        const int last = table->model()->rowCount() - 1;
+        const int firstFile = last + 1 - int(state.displayedImages().size());
+        auto clickAt = [&](int row, Qt::KeyboardModifiers modifiers) {
+            const QModelIndex index = table->model()->index(row, 0);
+            table->scrollTo(index);
+            const QPoint at = table->visualRect(index).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, modifiers);
+            QApplication::sendEvent(table->viewport(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, modifiers);
+            QApplication::sendEvent(table->viewport(), &release);
+        };
+        auto timed = [&](Series& events, Series& total, const std::function<void()>& setUp,
+                         const std::function<void()>& act) {
+            state.setSelection({});
+            state.setFocusedID(std::nullopt);
+            settle();
+            setUp();
+            settle();
+            table->scrollTo(table->model()->index(last, 0));
+            settle();
+            window->render(&frame);
+            QElapsedTimer t;
+            t.start();
+            const double cpu = threadCpuMs();
+            act();
+            settle();
+            events.add(t, cpu);
+            window->render(&frame);
+            total.add(t, cpu);
+        };
+        for (int i = 0; i < 30; ++i) {
+            timed(f.detailsOffEvents, f.detailsOff, [&] { state.selectAll(); },
+                  [&] { clickAt(last, Qt::ControlModifier); });
+            timed(f.detailsShiftEvents, f.detailsShift, [&] { clickAt(firstFile, Qt::NoModifier); },
+                  [&] { clickAt(last, Qt::ShiftModifier); });
+            timed(f.detailsClickEvents, f.detailsClick, [] {}, [&] { clickAt(last, Qt::NoModifier); });
+        }
+    }
+    state.setSelection({});
+    state.setViewMode(AppState::ViewMode::Grid);
+    settle();
 }
 
 // From nothing selected: Ctrl+A (what the menu command calls), the
@@ -413,6 +475,8 @@ SelectFigures measureSelectAll(MainWindow* window, AppState& state)
         browser->gridView()->viewport()->removeEventFilter(&paints);
     state.setSelection({});
     settle();
+    if (!profile)
+        measureDetails(window, state, f);
     return f;
 }
 
@@ -439,6 +503,16 @@ void reportSelectAll(const char* theme, const SelectFigures& f)
     line("ctrl+click", f.offEvents, f.off, f.offPaints);
     line("shift+click", f.shiftEvents, f.shift, f.shiftPaints);
     line("click", f.clickEvents, f.click, f.clickPaints);
+    if (f.detailsClick.cpu.empty())
+        return;
+    const double rowCpu = percentile(f.detailsClick.cpu, 0.99);
+    std::printf("    %s details view (total cpu p99: ctrl+click off %.2f×, shift+click first to last %.2f× a click):\n",
+                theme, rowCpu > 0 ? percentile(f.detailsOff.cpu, 0.99) / rowCpu : 0,
+                rowCpu > 0 ? percentile(f.detailsShift.cpu, 0.99) / rowCpu : 0);
+    const int rows = int(f.detailsClick.cpu.size());
+    line("ctrl+click", f.detailsOffEvents, f.detailsOff, rows);
+    line("shift+click", f.detailsShiftEvents, f.detailsShift, rows);
+    line("click", f.detailsClickEvents, f.detailsClick, rows);
 }
 
 void report(const char* theme, const Figures& f, const Figures& classic)
