@@ -39,10 +39,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QScrollBar>
+#include <QTableView>
 #include <QWindow>
 #include <QBackingStore>
 #include <QTemporaryDir>
@@ -307,12 +310,79 @@ struct SelectFigures {
     // paint of what changed; total: then a full repaint as well.
     Series allEvents, all, oneEvents, one;
     int allPaints = 0, onePaints = 0; // steps in which the grid painted itself
+    // Large selections that are not "all", through the grid's input: from
+    // select all, Ctrl+click the last file off; from the first file clicked,
+    // Shift+click the last; the reference a plain click on the last file
+    // from nothing selected.
+    Series offEvents, off, shiftEvents, shift, clickEvents, click;
+    int offPaints = 0, shiftPaints = 0, clickPaints = 0;
+    Series detailsOffEvents, detailsOff, detailsShiftEvents, detailsShift, detailsClickEvents, detailsClick;
 };
 
 void settle()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
+}
+
+// The same gestures in the details view: from select all, Ctrl+click the
+// last row off; from the first file's row clicked, Shift+click the last; the
+// reference a plain click on the last row.
+void measureDetails(MainWindow* window, AppState& state, SelectFigures& f)
+{
+    state.setViewMode(AppState::ViewMode::Details);
+    settle();
+    QTableView* table = nullptr;
+    for (QTableView* t : window->findChildren<QTableView*>()) {
+        if (t->isVisible() && t->model() && t->model()->rowCount() >= int(state.displayedImages().size()))
+            table = t;
+    }
+    if (table) {
+        QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(window->devicePixelRatioF());
+        const int last = table->model()->rowCount() - 1;
+        const int firstFile = last + 1 - int(state.displayedImages().size());
+        auto clickAt = [&](int row, Qt::KeyboardModifiers modifiers) {
+            const QModelIndex index = table->model()->index(row, 0);
+            table->scrollTo(index);
+            const QPoint at = table->visualRect(index).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, modifiers);
+            QApplication::sendEvent(table->viewport(), &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                Qt::NoButton, modifiers);
+            QApplication::sendEvent(table->viewport(), &release);
+        };
+        auto timed = [&](Series& events, Series& total, const std::function<void()>& setUp,
+                         const std::function<void()>& act) {
+            state.setSelection({});
+            state.setFocusedID(std::nullopt);
+            settle();
+            setUp();
+            settle();
+            table->scrollTo(table->model()->index(last, 0));
+            settle();
+            window->render(&frame);
+            QElapsedTimer t;
+            t.start();
+            const double cpu = threadCpuMs();
+            act();
+            settle();
+            events.add(t, cpu);
+            window->render(&frame);
+            total.add(t, cpu);
+        };
+        for (int i = 0; i < 30; ++i) {
+            timed(f.detailsOffEvents, f.detailsOff, [&] { state.selectAll(); },
+                  [&] { clickAt(last, Qt::ControlModifier); });
+            timed(f.detailsShiftEvents, f.detailsShift, [&] { clickAt(firstFile, Qt::NoModifier); },
+                  [&] { clickAt(last, Qt::ShiftModifier); });
+            timed(f.detailsClickEvents, f.detailsClick, [] {}, [&] { clickAt(last, Qt::NoModifier); });
+        }
+    }
+    state.setSelection({});
+    state.setViewMode(AppState::ViewMode::Grid);
+    settle();
 }
 
 // From nothing selected: Ctrl+A (what the menu command calls), the
@@ -357,17 +427,70 @@ SelectFigures measureSelectAll(MainWindow* window, AppState& state)
         std::printf("select-all loop in process %lld\n", QCoreApplication::applicationPid());
         std::fflush(stdout);
     }
+    ThumbnailGridView* grid = browser ? browser->gridView() : nullptr;
+    // Through the grid's own input, as the user would; select all focuses
+    // (and so shows) the last file.
+    auto clickAt = [&](int index, Qt::KeyboardModifiers modifiers) {
+        const QPoint at = grid->visualRect(index).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, modifiers);
+        QApplication::sendEvent(grid->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, modifiers);
+        QApplication::sendEvent(grid->viewport(), &release);
+    };
+    const bool inputs = grid && grid->isVisible();
+    const int last = inputs ? grid->count() - 1 : 0;
+    const int firstFile = last + 1 - int(state.displayedImages().size());
+    // Untimed set-up, then the timed step.
+    auto timed = [&](Series& events, Series& total, int& painted, const std::function<void()>& setUp,
+                     const std::function<void()>& act) {
+        state.setSelection({});
+        state.setFocusedID(std::nullopt);
+        settle();
+        setUp();
+        settle();
+        window->render(&frame);
+        paints.seen = false;
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        act();
+        settle();
+        events.add(t, cpu);
+        painted += paints.seen;
+        window->render(&frame);
+        total.add(t, cpu);
+    };
     for (int i = 0; i < (profile ? 1000 : 60); ++i) {
         step(f.allEvents, f.all, f.allPaints, [&] { state.selectAll(); });
         step(f.oneEvents, f.one, f.onePaints, [&] {
             state.setSelection({first});
             state.setFocusedID(first);
         });
+        if (!inputs)
+            continue;
+        // Select all shows the last file.
+        timed(f.offEvents, f.off, f.offPaints, [&] { state.selectAll(); },
+              [&] { clickAt(last, Qt::ControlModifier); });
+        timed(f.shiftEvents, f.shift, f.shiftPaints,
+              [&] {
+                  grid->scrollToItem(firstFile);
+                  settle();
+                  clickAt(firstFile, Qt::NoModifier);
+                  settle();
+                  grid->scrollToItem(last);
+              },
+              [&] { clickAt(last, Qt::ShiftModifier); });
+        timed(f.clickEvents, f.click, f.clickPaints, [&] { grid->scrollToItem(last); },
+              [&] { clickAt(last, Qt::NoModifier); });
     }
     if (browser && browser->gridView())
         browser->gridView()->viewport()->removeEventFilter(&paints);
     state.setSelection({});
     settle();
+    if (!profile)
+        measureDetails(window, state, f);
     return f;
 }
 
@@ -385,6 +508,25 @@ void reportSelectAll(const char* theme, const SelectFigures& f)
                 refCpu > 0 ? percentile(f.all.cpu, 0.99) / refCpu : 0);
     line("all", f.allEvents, f.all, f.allPaints);
     line("one file", f.oneEvents, f.one, f.onePaints);
+    if (f.click.cpu.empty())
+        return;
+    const double clickCpu = percentile(f.click.cpu, 0.99);
+    std::printf("    %s from all, through the grid (total cpu p99: ctrl+click off %.2f×, shift+click first to last %.2f× a click):\n",
+                theme, clickCpu > 0 ? percentile(f.off.cpu, 0.99) / clickCpu : 0,
+                clickCpu > 0 ? percentile(f.shift.cpu, 0.99) / clickCpu : 0);
+    line("ctrl+click", f.offEvents, f.off, f.offPaints);
+    line("shift+click", f.shiftEvents, f.shift, f.shiftPaints);
+    line("click", f.clickEvents, f.click, f.clickPaints);
+    if (f.detailsClick.cpu.empty())
+        return;
+    const double rowCpu = percentile(f.detailsClick.cpu, 0.99);
+    std::printf("    %s details view (total cpu p99: ctrl+click off %.2f×, shift+click first to last %.2f× a click):\n",
+                theme, rowCpu > 0 ? percentile(f.detailsOff.cpu, 0.99) / rowCpu : 0,
+                rowCpu > 0 ? percentile(f.detailsShift.cpu, 0.99) / rowCpu : 0);
+    const int rows = int(f.detailsClick.cpu.size());
+    line("ctrl+click", f.detailsOffEvents, f.detailsOff, rows);
+    line("shift+click", f.detailsShiftEvents, f.detailsShift, rows);
+    line("click", f.detailsClickEvents, f.detailsClick, rows);
 }
 
 void report(const char* theme, const Figures& f, const Figures& classic)

@@ -1,6 +1,7 @@
 #include "App/Browser/GridRules.h"
 
 #include "App/Browser/GridLayout.h"
+#include "Utilities/BackgroundRelease.h"
 
 #include <algorithm>
 
@@ -64,6 +65,8 @@ GridRules::Update GridRules::apply(QStringList folders, QList<ImageRecord> image
     // otherwise hash every shown path on each keystroke.
     if (idsChanged)
         m_fileIndex.reset();
+    if (idsChanged || foldersChanged)
+        forget();
 
     const double width = GridLayout::clampedItemWidth(itemWidth);
     const bool widthChanged = width != m_itemWidth;
@@ -103,14 +106,62 @@ std::vector<int> GridRules::selectedIndexes(const GridBindings& bindings, bool a
         const int offset = int(m_folders.size());
         for (int i = 0; i < int(files); ++i)
             out.push_back(offset + i);
+        remember(bindings.selection, bindings.folderSelection, out); // for a click that deselects one
         return out;
     }
+    if (const std::vector<int>* known = remembered(bindings))
+        return *known;
     for (const QString& id : bindings.selection) {
         if (const std::optional<int> index = indexOfFile(id))
             out.push_back(*index);
     }
     std::sort(out.begin(), out.end());
+    // Only large sets: a small one is looked up faster than it is kept.
+    if (bindings.selection.size() >= kRememberFrom)
+        remember(bindings.selection, bindings.folderSelection, out);
     return out;
+}
+
+namespace {
+
+// The same shared data, not equal contents: comparing two large sets item
+// by item would cost what the lookups do.
+bool sameData(const QSet<QString>& a, const QSet<QString>& b)
+{
+    return a.size() == b.size() && (a.isEmpty() || a.constBegin() == b.constBegin());
+}
+
+} // namespace
+
+void GridRules::remember(const QSet<QString>& selection, const QSet<QString>& folders, std::vector<int> indexes) const
+{
+    // Every id shown once: then the indexes say the sets exactly, and a
+    // write-back may change them cell by cell.
+    const bool exact = m_fileIndex && m_fileIndex->size() == m_images.size()
+                       && m_folderIndex.size() == m_folders.size()
+                       && qsizetype(indexes.size()) == selection.size() + folders.size();
+    if (!exact) {
+        forget();
+        return;
+    }
+    forget();
+    m_resolved = Resolved{selection, folders, std::move(indexes)};
+}
+
+void GridRules::forget() const
+{
+    // It may hold the last reference to 100,000 names.
+    if (m_resolved)
+        BackgroundRelease::release(std::move(m_resolved->selection));
+    m_resolved.reset();
+}
+
+const std::vector<int>* GridRules::remembered(const GridBindings& bindings) const
+{
+    if (m_resolved && sameData(m_resolved->selection, bindings.selection)
+        && sameData(m_resolved->folders, bindings.folderSelection))
+        return &m_resolved->indexes;
+    return nullptr;
 }
 
 std::optional<int> GridRules::focusScroll(const std::optional<QString>& focusedID)
@@ -212,20 +263,54 @@ std::optional<int> GridRules::jumpTarget(bool toEnd) const
 SelectionWrite GridRules::writeBack(const GridBindings& bindings, const std::vector<int>& selected,
                                     const std::vector<int>& newlySelected) const
 {
-    QSet<QString> ids;
     QSet<QString> folders;
     for (int index : selected) {
         if (const std::optional<QString> folder = folderAt(index))
             folders.insert(*folder);
-        else if (const ImageRecord* record = fileAt(index))
-            ids.insert(record->path);
     }
+    QSet<QString> ids;
+    // A large selection is mostly one shown before (the last remembered,
+    // exact for this list): that set with the cells that differ, instead of
+    // hashing every path again.
+    const Resolved* base = m_resolved ? &*m_resolved : nullptr;
+    std::vector<int> gone, added;
+    if (base) {
+        std::set_difference(base->indexes.begin(), base->indexes.end(), selected.begin(), selected.end(),
+                            std::back_inserter(gone));
+        std::set_difference(selected.begin(), selected.end(), base->indexes.begin(), base->indexes.end(),
+                            std::back_inserter(added));
+        if (gone.size() + added.size() > selected.size() / 2)
+            base = nullptr;
+    }
+    if (base) {
+        ids = base->selection;
+        for (int index : gone) {
+            if (const ImageRecord* record = fileAt(index))
+                ids.remove(record->path);
+        }
+        for (int index : added) {
+            if (const ImageRecord* record = fileAt(index))
+                ids.insert(record->path);
+        }
+    } else {
+        ids.reserve(qsizetype(selected.size()));
+        for (int index : selected) {
+            if (const ImageRecord* record = fileAt(index))
+                ids.insert(record->path);
+        }
+    }
+    // Shared data compares at once, and sets of other sizes too.
+    const bool idsChanged = ids != bindings.selection;
+    const bool foldersChanged = folders != bindings.folderSelection;
     SelectionWrite write;
     std::optional<QString> focus = bindings.focusedID;
-    if (ids != bindings.selection)
+    if (idsChanged)
         write.selection = ids;
-    if (folders != bindings.folderSelection)
+    if (foldersChanged)
         write.folderSelection = folders;
+    // The sets the grid holds once this is written.
+    if (ids.size() >= kRememberFrom)
+        remember(idsChanged ? ids : bindings.selection, foldersChanged ? folders : bindings.folderSelection, selected);
     if (ids.size() == 1)
         focus = *ids.cbegin();
     if (!newlySelected.empty()) {

@@ -172,6 +172,14 @@ public:
 
 private:
     const QHash<QString, int>& fileIndex() const;
+    // Keeps what a large selection resolved to, so the set the grid wrote
+    // comes back from the state object without 100,000 lookups, and the next
+    // large write-back starts from it. Only while every id is shown once: a
+    // repeated one shows at its first position alone.
+    static constexpr qsizetype kRememberFrom = 256;
+    void remember(const QSet<QString>& selection, const QSet<QString>& folders, std::vector<int> indexes) const;
+    void forget() const;
+    const std::vector<int>* remembered(const GridBindings& bindings) const;
 
     QStringList m_folders;
     QList<ImageRecord> m_images;
@@ -179,4 +187,10 @@ private:
     mutable std::optional<QHash<QString, int>> m_fileIndex; // position in m_images, first occurrence
     double m_itemWidth;
     std::optional<QString> m_lastScrolledFocusedID;
+    struct Resolved {
+        QSet<QString> selection; // shared copies of the sets resolved
+        QSet<QString> folders;
+        std::vector<int> indexes;
+    };
+    mutable std::optional<Resolved> m_resolved;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace GridTestSupport;
 
 namespace {
@@ -377,5 +379,126 @@ TEST(GridRulesUpdate, AllFilesSelectedShowsWhatTheLookupsWould)
             b.folderSelection.insert(folder(name));
         EXPECT_EQ(rules.selectedIndexes(b), c.expected);
         EXPECT_EQ(rules.selectedIndexes(b, true), c.expected);
+    }
+}
+
+// A large selection the grid wrote comes back without lookups; it must show
+// what the lookups would, also where an id repeats or the list changed since.
+TEST(GridRulesUpdate, WrittenBackSelectionShowsWhatTheLookupsWould)
+{
+    const QStringList folders{QStringLiteral("A"), QStringLiteral("B")};
+    const QStringList many = numbered(QStringLiteral("%1.jpg"), 300);
+    QStringList repeated = many;
+    repeated[299] = repeated[0]; // the first file again, last
+    const QStringList repeatedFolders{QStringLiteral("A"), QStringLiteral("A")};
+    auto range = [](int from, int to) {
+        std::vector<int> out;
+        for (int i = from; i <= to; ++i)
+            out.push_back(i);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QStringList folders, files;
+        std::vector<int> selected; // the grid's cells, written back
+        QStringList filesAfter;    // the list by the time the set comes back; empty: unchanged
+    };
+    std::vector<int> allButOne = range(2, 301);
+    allButOne.erase(allButOne.begin() + 10);
+    std::vector<int> withFolder = range(0, 0);
+    const std::vector<int> files = range(2, 301);
+    withFolder.insert(withFolder.end(), files.begin(), files.end());
+    QStringList reversed = many;
+    std::reverse(reversed.begin(), reversed.end());
+    QStringList shorter = many.mid(0, 290);
+    const std::vector<Case> cases = {
+        {"every file but one", folders, many, allButOne, {}},
+        {"every file and a folder", folders, many, withFolder, {}},
+        {"the second place of a repeated path", folders, repeated, range(3, 301), {}},
+        {"the second place of a repeated folder", repeatedFolders, many, range(1, 301), {}},
+        {"the list reordered meanwhile", folders, many, range(2, 280), reversed},
+        {"the list shortened meanwhile", folders, many, range(2, 301), shorter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridRules rules = grid(c.folders, c.files);
+        GridBindings b;
+        rules.selectedIndexes(b); // the lookup table as the grid has it
+        const SelectionWrite w = rules.writeBack(b, c.selected);
+        w.applyTo(b);
+        const QStringList shown = c.filesAfter.isEmpty() ? c.files : c.filesAfter;
+        if (!c.filesAfter.isEmpty()) {
+            QList<ImageRecord> records;
+            for (const QString& f : shown)
+                records << record(f);
+            QStringList folderPaths;
+            for (const QString& f : c.folders)
+                folderPaths << folder(f);
+            rules.apply(folderPaths, records, 120);
+        }
+        const GridRules fresh = grid(c.folders, shown);
+        EXPECT_EQ(rules.selectedIndexes(b), fresh.selectedIndexes(b));
+        // A set equal to it but made apart, and one changed after.
+        GridBindings apart{QSet<QString>(b.selection.cbegin(), b.selection.cend()), b.folderSelection, {}};
+        EXPECT_EQ(rules.selectedIndexes(apart), fresh.selectedIndexes(apart));
+        b.selection.remove(file(shown.value(5)));
+        EXPECT_EQ(rules.selectedIndexes(b), fresh.selectedIndexes(b));
+    }
+}
+
+// From a selection shown before, a write-back changes only the cells that
+// changed; it must write what one from scratch writes.
+TEST(GridRulesSelection, WriteBackFromAShownSelectionWritesWhatAFullOneWould)
+{
+    const QStringList folders{QStringLiteral("A"), QStringLiteral("B")};
+    const QStringList many = numbered(QStringLiteral("%1.jpg"), 300);
+    QStringList repeated = many;
+    repeated[299] = repeated[0];
+    auto range = [](int from, int to) {
+        std::vector<int> out;
+        for (int i = from; i <= to; ++i)
+            out.push_back(i);
+        return out;
+    };
+    auto without = [](std::vector<int> v, int index) {
+        v.erase(std::find(v.begin(), v.end(), index));
+        return v;
+    };
+    struct Case {
+        const char* name;
+        QStringList files;
+        bool selectAll;        // shown through select all, else through the lookups
+        QStringList hidden;    // selected ids the list does not show
+        std::vector<int> next; // the grid's cells after the gesture
+        std::vector<int> newlySelected;
+    };
+    std::vector<int> plusFolder = range(1, 301);
+    const std::vector<Case> cases = {
+        {"select all, one file off", many, true, {}, without(range(2, 301), 150), {}},
+        {"select all, the first file off", many, true, {}, range(3, 301), {}},
+        {"lookups, one file off", many, false, {}, without(range(2, 301), 2), {}},
+        {"one file off and a folder on", many, false, {}, without(plusFolder, 40), {1}},
+        {"a hidden id is dropped", many, false, {QStringLiteral("gone.jpg")}, range(2, 300), {}},
+        {"a repeated path", repeated, false, {}, range(2, 290), {}},
+        {"most cells off", many, true, {}, range(2, 20), {}},
+        {"nothing changed", many, false, {}, range(2, 301), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridRules rules = grid(folders, c.files);
+        const GridRules fresh = grid(folders, c.files);
+        GridBindings b;
+        for (const QString& name : c.files)
+            b.selection.insert(file(name));
+        for (const QString& name : c.hidden)
+            b.selection.insert(file(name));
+        b.focusedID = file(c.files.last());
+        rules.selectedIndexes(b, c.selectAll && c.hidden.isEmpty());
+        EXPECT_EQ(rules.writeBack(b, c.next, c.newlySelected), fresh.writeBack(b, c.next, c.newlySelected));
+        // From one file selected since (a click, then Shift+click).
+        const GridBindings one{{file(c.files.first())}, {}, file(c.files.first())};
+        EXPECT_EQ(rules.writeBack(one, c.next, c.newlySelected), fresh.writeBack(one, c.next, c.newlySelected));
+        const GridBindings none;
+        EXPECT_EQ(rules.writeBack(none, c.next, c.newlySelected), fresh.writeBack(none, c.next, c.newlySelected));
     }
 }
