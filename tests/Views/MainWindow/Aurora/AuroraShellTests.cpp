@@ -263,7 +263,10 @@ TEST_F(AuroraFixture, ShortcutsAndWindowButtonsWithoutTheTitleBar)
 // once per layout: repaints and a scroll reuse both.
 TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
 {
-    MainWindow* window = startAurora(QSize(1200, 800));
+    // Sizes that fit the screen: a first window reaching past it is fitted
+    // again a while after it is shown, which would render once more.
+    MainWindow* window = startAurora(QSize(800, 680));
+    ASSERT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     AuroraShell* shell = aurora(window);
     ASSERT_TRUE(shell);
     AuroraBackground* background = shell->background();
@@ -291,8 +294,9 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     EXPECT_TRUE(background->surfaces().sidebar.isEmpty());
 
     // Another size or lightness: rendered again.
-    window->resize(1300, 800);
+    window->resize(800, 720);
     settle();
+    ASSERT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     window->render(&frame);
     EXPECT_EQ(background->renderCount(), renders + 1);
     Appearance::install(*settings);
