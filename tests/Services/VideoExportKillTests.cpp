@@ -12,9 +12,11 @@ using namespace TestSupport;
 // sweep removes.
 TEST_F(VideoFixture, KilledMidExportLeavesNoPartialCopy)
 {
-    const QString clip = sharedClip(QStringLiteral("long.mp4"),
+    // Long enough that the exporting thread looks at its progress many times
+    // part-way; the same clip as the cancel test's, made once.
+    const QString clip = sharedClip(QStringLiteral("longer.mp4"),
                                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
+                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=200"), QStringLiteral("-c:v"),
                                      QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
     const QByteArray bytes = readFile(clip);
     QProcess child;
@@ -36,6 +38,6 @@ TEST_F(VideoFixture, KilledMidExportLeavesNoPartialCopy)
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_EQ(readFile(clip), bytes);
     for (const QString& name : entries())
-        EXPECT_TRUE(name == QLatin1String("long.mp4") || AtomicFileWriter::isOwnTemporaryName(name)) << name.toStdString();
+        EXPECT_TRUE(name == QLatin1String("longer.mp4") || AtomicFileWriter::isOwnTemporaryName(name)) << name.toStdString();
     EXPECT_LE(temporaries(), 1);
 }

@@ -1,6 +1,7 @@
 #include "Services/VideoExporter.h"
 
 #include "Platform/AtomicFileWriter.h"
+#include "Services/ThreadAlarm.h"
 #include "Services/MediaInput.h"
 #include "Services/VideoFixture.h"
 #include "Services/VideoOrientation.h"
@@ -14,7 +15,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <thread>
 
 using namespace TestSupport;
 
@@ -308,23 +308,26 @@ TEST_F(VideoFixture, WriteFailuresLeaveNothing)
 // Cancelled part-way, the export removes its temporary and says so.
 TEST_F(VideoFixture, CancelRemovesTheTemporary)
 {
-    // Long enough that the copy is still running when the cancel comes,
-    // however late a loaded machine runs this thread.
+    // Long enough that most of the copy is still to come when the cancel comes.
     const QString clip = sharedClip(QStringLiteral("longer.mp4"),
                                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                      QStringLiteral("testsrc=size=64x64:rate=25:duration=200"), QStringLiteral("-c:v"),
                                      QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    std::atomic<double> progress{0};
-    CancellationToken token;
-    EditSaveResult result;
-    std::thread worker([&] {
-        result = VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("旋转"), progress, token);
+    static std::atomic<double> progress{0};
+    static CancellationToken token;
+    progress.store(0);
+    token = CancellationToken();
+    // The exporting thread itself cancels once 2 % is done: a thread watching
+    // the progress may not run again until the copy has ended.
+    const ThreadAlarm alarm(SIGUSR2, [](int) {
+        if (progress.load() >= 0.02)
+            token.cancel();
     });
-    while (progress.load() < 0.02)
-        std::this_thread::yield();
-    token.cancel();
-    worker.join();
+    ASSERT_TRUE(alarm.armed());
+    const EditSaveResult result =
+        VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("旋转"), progress, token);
+    EXPECT_TRUE(token.isCancelled());
     EXPECT_EQ(result.errorMessage.value_or(QString()), QStringLiteral("已取消导出。"));
     EXPECT_EQ(othersIn(dir.path(), before), QStringList());
 }

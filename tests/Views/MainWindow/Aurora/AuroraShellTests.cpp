@@ -264,7 +264,10 @@ TEST_F(AuroraFixture, ShortcutsAndWindowButtonsWithoutTheTitleBar)
 // once per layout: repaints and a scroll reuse both.
 TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
 {
-    MainWindow* window = startAurora(QSize(1200, 800));
+    // Sizes that fit the screen: a first window reaching past it is fitted
+    // again a while after it is shown, which would render once more.
+    MainWindow* window = startAurora(QSize(800, 680));
+    ASSERT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     AuroraShell* shell = aurora(window);
     ASSERT_TRUE(shell);
     AuroraBackground* background = shell->background();
@@ -292,8 +295,9 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     EXPECT_TRUE(background->surfaces().sidebar.isEmpty());
 
     // Another size or lightness: rendered again, once the size holds.
-    window->resize(1300, 800);
+    window->resize(800, 720);
     settle();
+    ASSERT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()));
     window->render(&frame);
     ASSERT_TRUE(waitUntil([&] {
         window->render(&frame);
@@ -308,11 +312,12 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     const int beforeDrag = background->renderCount();
     QElapsedTimer step;
     qint64 longest = 0;
-    for (int w = 1000; w <= 1120; w += 8) {
+    // (In height: the test screen is as wide as the window's least width.)
+    for (int h = 640; h <= 760; h += 8) {
         if (step.isValid())
             longest = std::max(longest, step.elapsed());
         step.start();
-        window->resize(w, 760);
+        window->resize(800, h);
         QCoreApplication::processEvents();
         window->render(&frame);
     }
