@@ -271,9 +271,17 @@ TEST_F(EditModesTest, ClosingTheViewerMidSaveStillRegistersTheUndo)
     show(QStringLiteral("photo.jpg"));
     startCrop();
     editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
+    // Closed from the turn the save starts in: polling for it could miss a
+    // save that starts and ends within one wait on a busy machine.
+    bool closed = false;
+    QObject::connect(&viewer->canvasState(), &ImageCanvasState::isSavingChanged, viewer, [&] {
+        if (!closed && viewer->canvasState().isSaving()) {
+            closed = true;
+            QMetaObject::invokeMethod(state, [&] { state->setViewerImage(std::nullopt); }, Qt::QueuedConnection);
+        }
+    });
     apply();
-    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }));
-    state->setViewerImage(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return closed && !state->viewerImage(); }));
     settle();
     ASSERT_TRUE(waitUntil([&] { return app->undoManager().undoActionName() == QStringLiteral("裁剪"); }, std::chrono::milliseconds(20000)));
     EXPECT_TRUE(QFileInfo::exists(file(QStringLiteral("photo-裁剪.jpg"))));
