@@ -104,6 +104,11 @@ QSet<QString> BrowserTableView::selectedIds() const
     if (!selectionModel())
         return ids;
     const QItemSelection selection = selectionModel()->selection();
+    // Sized up front: growing to 100,000 ids rehashes them again and again.
+    qsizetype rows = 0;
+    for (const QItemSelectionRange& range : selection)
+        rows += range.height();
+    ids.reserve(rows);
     for (const QItemSelectionRange& range : selection) {
         for (int row = range.top(); row <= range.bottom(); ++row)
             ids.insert(m_rows->idAt(row));
