@@ -31,6 +31,9 @@ namespace {
 constexpr int kDragThreshold = 4;
 // More ids than this are found in one pass over the rows, fewer one by one.
 constexpr qsizetype kLookupsPerPass = 8;
+// Smaller selections are read again faster than the rows are checked for
+// repeated ids.
+constexpr qsizetype kUpdateFrom = 256;
 constexpr int kDragIconSize = 32;
 constexpr int kDragIconOffset = 3;
 constexpr int kDragIconCount = 5;
@@ -68,7 +71,20 @@ BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
 {
     setModel(rows);
     // A reset empties the selection model: the next apply selects again.
-    connect(rows, &QAbstractItemModel::modelReset, this, [this] { m_appliedKnown = false; });
+    connect(rows, &QAbstractItemModel::modelReset, this, [this] {
+        m_appliedKnown = false;
+        m_appliedExact = false;
+        m_rowsUnique.reset();
+    });
+    // Other row changes move ids under the selection.
+    const auto rowsMoved = [this] {
+        m_appliedExact = false;
+        m_rowsUnique.reset();
+    };
+    connect(rows, &QAbstractItemModel::rowsInserted, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, rowsMoved);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -154,6 +170,11 @@ void BrowserTableView::applySelection()
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     m_applied = wanted;
     m_appliedKnown = true;
+    // Fewer rows than ids: some wanted id is not shown (or a row repeats one).
+    qsizetype selectedRows = rows.size();
+    if (allImages && firstImageRow < m_rows->rowCount())
+        selectedRows += m_rows->rowCount() - firstImageRow;
+    m_appliedExact = selectedRows == wanted.size();
     followSelection();
 }
 
@@ -214,9 +235,52 @@ void BrowserTableView::selectionChanged(const QItemSelection& selected, const QI
     QTableView::selectionChanged(selected, deselected);
     if (m_applying)
         return;
-    m_applied = selectedIds();
+    if (!updateApplied(selected, deselected))
+        m_applied = selectedIds();
     m_appliedKnown = true;
+    m_appliedExact = true;
     writeSelection(m_applied);
+}
+
+bool BrowserTableView::updateApplied(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (!m_appliedKnown || !m_appliedExact || m_applied.size() < kUpdateFrom)
+        return false;
+    // A row deselected in some columns only is still selected.
+    const int last = m_rows->columnCount() - 1;
+    for (const QItemSelectionRange& range : deselected) {
+        if (range.left() != 0 || range.right() != last)
+            return false;
+    }
+    // Deselecting one of two rows with the same id keeps the id selected.
+    if (!rowsUnique())
+        return false;
+    qsizetype added = 0;
+    for (const QItemSelectionRange& range : selected)
+        added += range.height();
+    m_applied.reserve(m_applied.size() + added);
+    for (const QItemSelectionRange& range : deselected) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            m_applied.remove(m_rows->idAt(row));
+    }
+    for (const QItemSelectionRange& range : selected) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            m_applied.insert(m_rows->idAt(row));
+    }
+    return true;
+}
+
+bool BrowserTableView::rowsUnique()
+{
+    if (!m_rowsUnique) {
+        const int count = m_rows->rowCount();
+        QSet<QString> seen;
+        seen.reserve(count);
+        for (int row = 0; row < count; ++row)
+            seen.insert(m_rows->idAt(row));
+        m_rowsUnique = seen.size() == count;
+    }
+    return *m_rowsUnique;
 }
 
 void BrowserTableView::writeSelection(const QSet<QString>& ids)

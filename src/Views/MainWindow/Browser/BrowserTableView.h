@@ -79,6 +79,8 @@ private:
     void followSelection();
     bool openIds(const QSet<QString>& ids);
     QSet<QString> mergedSelection() const;
+    bool updateApplied(const QItemSelection& selected, const QItemSelection& deselected);
+    bool rowsUnique();
     void startDrag(int pressedRow);
     std::optional<DropRules::Drop> decideDrop(const QDropEvent& event) const;
     void setLitRow(int row);
@@ -92,6 +94,10 @@ private:
     bool m_movingCurrent = false;
     QSet<QString> m_applied; // the ids the selection model holds, as last applied or read
     bool m_appliedKnown = false;
+    // m_applied holds exactly the ids of the selected rows, so a change can
+    // be applied to it range by range instead of reading every selected row.
+    bool m_appliedExact = false;
+    std::optional<bool> m_rowsUnique; // no row repeats an id; asked once per set of rows
     DragStarter m_dragStarter;
 
     std::optional<QPoint> m_pressPos;

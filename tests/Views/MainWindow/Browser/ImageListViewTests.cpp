@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -127,6 +128,86 @@ TEST(BrowserRowsModelTest, CellsOfFolderAndFileRows)
     EXPECT_FALSE(model.data(model.index(1, 0), Qt::DisplayRole).toString().contains(QLatin1Char('\n')));
     EXPECT_TRUE(model.data(model.index(1, 1), Qt::DisplayRole).toString().isEmpty());
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("修改日期"));
+}
+
+// After a large selection the table keeps the selected ids up to date from
+// each change; whatever the gesture, what it writes back is what reading
+// every selected row gives.
+TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
+{
+    BrowserRowsModel model;
+    model.setShowsDetails(true);
+    const QStringList folders{QStringLiteral("/f/a"), QStringLiteral("/f/b")};
+    const QList<ImageRecord> images = records(numbered(300));
+    model.setRows(folders, images);
+    BrowserTableView table(&model);
+    QItemSelectionModel* sm = table.selectionModel();
+    const int last = model.columnCount() - 1;
+    auto rowRange = [&](int top, int bottom) {
+        return QItemSelection(model.index(top, 0), model.index(bottom, last));
+    };
+    auto apply = [&](const QSet<QString>& files, bool all) {
+        BrowserInputs in = table.inputs();
+        in.selection = files;
+        in.folderSelection = {};
+        in.allImagesSelected = all;
+        table.setInputs(in);
+        table.applySelection();
+    };
+    QSet<QString> allFiles;
+    for (const ImageRecord& r : images)
+        allFiles.insert(r.path);
+    QList<ImageRecord> repeated = images;
+    repeated[200] = images[100];
+    QList<ImageRecord> renamed = records(numbered(300), QStringLiteral("/g"));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"all", [&] { table.selectAll(); }},
+        {"one row off", [&] { sm->select(rowRange(150, 150), QItemSelectionModel::Deselect); }},
+        {"a range off", [&] { sm->select(rowRange(10, 200), QItemSelectionModel::Deselect); }},
+        {"a range back on, over selected rows", [&] { sm->select(rowRange(5, 250), QItemSelectionModel::Select); }},
+        {"one cell off leaves its row selected",
+         [&] { sm->select(model.index(260, 0), QItemSelectionModel::Deselect); }},
+        {"all again", [&] { table.selectAll(); }},
+        {"none", [&] { table.clearSelection(); }},
+        {"a range from none", [&] { sm->select(rowRange(0, 299), QItemSelectionModel::Select); }},
+        {"applied with an id not shown, then one row off",
+         [&] {
+             apply(allFiles + QSet<QString>{QStringLiteral("/f/gone.jpg")}, false);
+             sm->select(rowRange(2, 2), QItemSelectionModel::Deselect);
+         }},
+        {"applied select all, then one row off",
+         [&] {
+             apply(allFiles, true);
+             sm->select(rowRange(301, 301), QItemSelectionModel::Deselect);
+         }},
+        {"rows changed in between",
+         [&] {
+             table.selectAll();
+             model.setRows(folders, renamed);
+             sm->select(rowRange(2, 101), QItemSelectionModel::Select);
+             sm->select(rowRange(50, 50), QItemSelectionModel::Deselect);
+         }},
+        {"a repeated id, one of its rows off",
+         [&] {
+             model.setRows(folders, repeated);
+             table.selectAll();
+             sm->select(rowRange(2 + 200, 2 + 200), QItemSelectionModel::Deselect);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        const BrowserInputs& in = table.inputs();
+        const QSet<QString> written = in.selection | in.folderSelection;
+        const QSet<QString> read = table.selectedIds();
+        EXPECT_TRUE(written == read) << step.what << ": " << written.size() << " written, " << read.size() << " read";
+    }
+    // The repeated id is still selected at its other row.
+    EXPECT_TRUE(table.inputs().selection.contains(images[100].path));
 }
 
 // A reset keeps the first visible row on top and the selection shown, and
