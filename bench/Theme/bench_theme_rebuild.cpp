@@ -7,9 +7,10 @@
 // switched both ways, Classic with each and the themed ones with each
 // other; with Classic alone, Classic → Classic (a rebuild).
 // Also one refresh of the menu bar.
-//   bench_theme_rebuild [count] [runs] [only]   (defaults 100000, 15, all)
+//   bench_theme_rebuild [count] [runs] [only] [folder]   (defaults 100000, 15, all, all)
 // `only` keeps the cases whose line contains it ("details", "aurora → pop"),
-// so a profiler sees one case.
+// so a profiler sees one case; `folder` ("empty", "few", "many") times the
+// switches in that folder alone, so it sees one folder.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
@@ -215,6 +216,8 @@ int main(int argc, char** argv)
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 15;
     const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+    const QString folderOnly = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
+    auto times = [&](const char* folder) { return folderOnly.isEmpty() || folderOnly == QLatin1String(folder); };
 
     QTemporaryDir root;
     const QString many = root.filePath(QStringLiteral("many"));
@@ -284,17 +287,25 @@ int main(int argc, char** argv)
             const QString name = QStringLiteral("%1 %2 → %3").arg(QLatin1String(modeName), rawValue(from), rawValue(to));
             if (!only.isEmpty() && !name.contains(only, Qt::CaseInsensitive))
                 continue;
-            show(none, 0);
-            const Medians empty = measure(lumvex, window, from, to, runs);
-            const double emptyPaint = repaintOnly(window, runs);
-            show(few, fewCount);
-            selectMiddle(fewCount);
-            const Medians some = measure(lumvex, window, from, to, runs);
-            const double somePaint = repaintOnly(window, runs);
-            show(many, count);
-            selectMiddle(count);
-            const Medians full = measure(lumvex, window, from, to, runs);
-            const double fullPaint = repaintOnly(window, runs);
+            Medians empty, some, full;
+            double emptyPaint = 0, somePaint = 0, fullPaint = 0;
+            if (times("empty")) {
+                show(none, 0);
+                empty = measure(lumvex, window, from, to, runs);
+                emptyPaint = repaintOnly(window, runs);
+            }
+            if (times("few")) {
+                show(few, fewCount);
+                selectMiddle(fewCount);
+                some = measure(lumvex, window, from, to, runs);
+                somePaint = repaintOnly(window, runs);
+            }
+            if (times("many")) {
+                show(many, count);
+                selectMiddle(count);
+                full = measure(lumvex, window, from, to, runs);
+                fullPaint = repaintOnly(window, runs);
+            }
             state.setSelection({});
             auto line = [&](const char* direction, const Cost& e, const Cost& f, const Cost& m) {
                 std::printf("%s %s: main thread empty %.2f ms, %d files %.2f ms (ratio %.2f; against %d files %.2f ms, "
@@ -311,6 +322,8 @@ int main(int argc, char** argv)
                         emptyPaint, fewCount, somePaint, count, fullPaint);
         }
     }
+    if (!folderOnly.isEmpty())
+        return 0;
 
     auto timeMenus = [&] {
         std::vector<double> ms;

@@ -127,7 +127,7 @@ AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
     for (Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomLeftCorner, Qt::BottomRightCorner})
         m_corners << new PanelCorner(corner, m_background, m_panel);
 
-    m_card = new AuroraInfoCard(m_state, this);
+    m_card = ContentView::reuseInfoPanel<AuroraInfoCard>(this, [this] { return new AuroraInfoCard(m_state, this); });
     m_scrollBars = new AuroraScrollBars(this);
     m_scrollBars->apply(m_card);
     // Over everything, in the room the bars keep free at the top left.

@@ -69,7 +69,7 @@ ClayShell::ClayShell(const PaneContext& context, QWidget* parent)
     m_column = new Column(this);
     m_header = new ClayContentHeader(m_state, window->commands(), commands, m_column);
     m_pill = new ClayStatusPill(m_state, m_column);
-    m_info = new ClayInfoPanel(m_state, this);
+    m_info = ContentView::reuseInfoPanel<ClayInfoPanel>(this, [this] { return new ClayInfoPanel(m_state, this); });
     m_buttons = new WindowButtons(this);
     m_buttons->setVerticalCentre(ClayTopBar::barHeight / 2);
     m_chrome = new ClayChrome(this);

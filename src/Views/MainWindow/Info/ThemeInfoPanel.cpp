@@ -25,7 +25,22 @@ void ThemeInfoPanel::follow()
 {
     for (auto signal : {&AppState::selectionChanged, &AppState::focusedIDChanged, &AppState::imagesChanged})
         connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
-    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { restyle(); });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
+        if (!m_parked)
+            restyle();
+    });
+    restyle();
+    refreshNow();
+}
+
+void ThemeInfoPanel::setParked(bool parked)
+{
+    if (m_parked == parked)
+        return;
+    m_parked = parked;
+    if (parked)
+        return;
+    // The theme and the selection may both have changed meanwhile.
     restyle();
     refreshNow();
 }
@@ -108,7 +123,7 @@ void ThemeInfoPanel::showLocation(const InfoPanelContent::Details& details, QWid
 
 void ThemeInfoPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && !m_parked)
         restyle();
     QWidget::changeEvent(event);
 }

@@ -30,6 +30,10 @@ public:
     PhotoLocationSection* locationSection() const { return m_location; }
     ThumbnailImageView* thumbnail() const { return m_thumbnail; }
     void refreshNow();
+    // A panel kept for a later shell of its theme follows nothing while no
+    // shell shows it; taken again, it restyles and catches up at once.
+    void setParked(bool parked);
+    bool isParked() const { return m_parked; }
 
 protected:
     ThemeInfoPanel(AppState& state, ThumbnailCache& thumbnails, PhotoLocationLoader& locations, QWidget* parent);
@@ -65,7 +69,11 @@ protected:
 private:
     ThumbnailCache& m_thumbnails;
     PhotoLocationLoader& m_locations;
-    CoalescedCall m_refresh{this, [this] { refreshNow(); }};
+    CoalescedCall m_refresh{this, [this] {
+        if (!m_parked)
+            refreshNow();
+    }};
+    bool m_parked = false;
     std::optional<InfoPanelContent::Content> m_shown;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placeholderPage = nullptr;

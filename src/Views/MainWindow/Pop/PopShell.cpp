@@ -75,7 +75,7 @@ PopShell::PopShell(const PaneContext& context, QWidget* parent)
     m_column = new ContentColumn(this);
     m_header = new PopContentHeader(env, panes, m_column);
     m_viewerBar = new PopViewerBar(m_state, m_column);
-    m_panel = new PopInfoPanel(m_state, this);
+    m_panel = ContentView::reuseInfoPanel<PopInfoPanel>(this, [this] { return new PopInfoPanel(m_state, this); });
     m_buttons = new WindowButtons(this);
     m_buttons->setVerticalCentre(buttonsCentre);
 

@@ -5,6 +5,7 @@
 #include "App/Theme/LumvexTheme.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/SettingsManager.h"
+#include "Views/MainWindow/Info/ThemeInfoPanel.h"
 #include "Views/MainWindow/Shell/ClassicShell.h"
 
 #include <QApplication>
@@ -106,6 +107,7 @@ void ContentView::rebuild(ThemeKind kind)
             if (pane && old->isAncestorOf(pane))
                 pane->setParent(m_holder);
         }
+        keepInfoPanel(old);
         // Deleted later: a handler of the old shell may be on the stack.
         layout()->removeWidget(old);
         old->hide();
@@ -113,6 +115,34 @@ void ContentView::rebuild(ThemeKind kind)
     }
     next->show();
     m_env.layout.setShownTheme(theme);
+}
+
+ThemeInfoPanel* ContentView::takeInfoPanel(ThemeShell* shell, const QMetaObject& type)
+{
+    auto* content = qobject_cast<ContentView*>(shell->parentWidget());
+    if (!content)
+        return nullptr;
+    const QPointer<ThemeInfoPanel> kept = content->m_keptPanels.take(QByteArray(type.className()));
+    if (!kept)
+        return nullptr;
+    kept->setParent(shell);
+    kept->setParked(false);
+    return kept;
+}
+
+void ContentView::keepInfoPanel(ThemeShell* old)
+{
+    // A themed shell makes its information panel as its own child.
+    auto* panel = old->findChild<ThemeInfoPanel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!panel)
+        return;
+    panel->setParked(true);
+    panel->setParent(m_holder);
+    QPointer<ThemeInfoPanel>& slot = m_keptPanels[QByteArray(panel->metaObject()->className())];
+    // One per class: an older one (parked by a rebuild in the same theme) goes.
+    if (slot && slot != panel)
+        slot->deleteLater();
+    slot = panel;
 }
 
 void ContentView::focusBrowser()

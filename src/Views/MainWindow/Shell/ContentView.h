@@ -3,6 +3,7 @@
 #include "App/Theme/ThemeKind.h"
 #include "Views/MainWindow/Shell/ShellPanes.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class AppState;
 class MainWindowLayout;
 class QDialog;
 class SettingsManager;
+class ThemeInfoPanel;
 #include "Views/MainWindow/Shell/ThemeShell.h"
 
 // The main window's central widget: one theme shell around the window's
@@ -72,7 +74,22 @@ public:
     // The same for the window `inside` lies in; false outside a content view.
     static bool focusBrowser(const QWidget* inside);
 
+    // For a shell made in a content view: the information panel of type
+    // Panel an earlier shell of its theme made, kept since the switch away
+    // and now moved into `shell`; else a new one from `make`. Building a
+    // panel and its rows again was most of what a switch cost beyond
+    // painting the panes.
+    template <class Panel, class Make>
+    static Panel* reuseInfoPanel(ThemeShell* shell, Make make)
+    {
+        if (auto* kept = qobject_cast<Panel*>(takeInfoPanel(shell, Panel::staticMetaObject)))
+            return kept;
+        return make();
+    }
+
 private:
+    static ThemeInfoPanel* takeInfoPanel(ThemeShell* shell, const QMetaObject& type);
+    void keepInfoPanel(ThemeShell* old);
     void buildPanes();
     void watchRequests();
     void clearUnservedRequests();
@@ -87,4 +104,6 @@ private:
     bool m_requestCheckQueued = false;
     QPointer<QDialog> m_batchSheet;
     QPointer<QDialog> m_videoSheet;
+    // Parked on the holder, by class: one per themed shell left.
+    QHash<QByteArray, QPointer<ThemeInfoPanel>> m_keptPanels;
 };

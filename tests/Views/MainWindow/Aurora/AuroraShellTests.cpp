@@ -4,12 +4,14 @@
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Aurora/AuroraScrollBars.h"
 #include "Views/MainWindow/Browser/ImageListView.h"
+#include "Views/Common/ThemeColor.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTextEdit>
 
 using namespace TestSupport;
 
@@ -452,5 +454,69 @@ TEST_F(AuroraFixture, ScrollBarsTakeTheGlassLookAndGiveItBack)
         EXPECT_EQ(grid->value(), std::min(grid->maximum(), grid->pageStep()));
     }
     settings->setAppearanceMode(AppearanceMode::light);
+    settings->setAppearanceHandler({});
+}
+
+// The card outlives its shell: a switch away parks it, a switch back moves
+// the same card into the new shell, showing the file focused meanwhile in
+// the colours of the appearance chosen meanwhile.
+TEST_F(AuroraFixture, SwitchingBackTakesTheKeptCard)
+{
+    const QString folder = root.filePath(QStringLiteral("few"));
+    QDir().mkpath(folder);
+    for (const char* name : {"a.jpg", "b.jpg"}) {
+        QFile f(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    MainWindow* window = startAurora();
+    open(folder, 2);
+    AppState& state = *app->state();
+    auto focus = [&](const char* name) {
+        const QString path = folder + QLatin1Char('/') + QLatin1String(name);
+        state.setSelection({path});
+        state.setFocusedID(path);
+        settle();
+    };
+    focus("a.jpg");
+    ContentView* content = window->content();
+    const QPointer<AuroraInfoCard> card = aurora(window)->infoCard();
+    ASSERT_TRUE(card);
+    ASSERT_EQ(card->nameLines(), QStringList{QStringLiteral("a.jpg")});
+
+    auto switchTo = [&](ThemeKind kind) {
+        settings->setThemeKind(kind);
+        content->reopenWithSelectedTheme();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(content->shell()->kind(), kind);
+    };
+    switchTo(ThemeKind::clay);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->parentWidget(), content->paneHolder());
+    EXPECT_FALSE(card->isVisible());
+    focus("b.jpg");
+    settings->setAppearanceMode(AppearanceMode::dark);
+    Appearance::install(*settings);
+    settle();
+
+    switchTo(ThemeKind::aurora);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(aurora(window)->infoCard(), card.data());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->nameLines(), QStringList{QStringLiteral("b.jpg")});
+    const QList<QTextEdit*> values = card->findChildren<QTextEdit*>();
+    ASSERT_FALSE(values.isEmpty());
+    const QColor primary = ThemeColor::color(LumvexTheme::Token::textPrimary, card);
+    EXPECT_GT(primary.lightness(), 150); // light text: the dark look
+    for (QTextEdit* value : values)
+        EXPECT_EQ(value->palette().color(QPalette::Text), primary);
+    // Only one card per theme is kept: a second round leaves one on the holder.
+    switchTo(ThemeKind::clay);
+    switchTo(ThemeKind::aurora);
+    EXPECT_EQ(aurora(window)->infoCard(), card.data());
+    EXPECT_TRUE(content->paneHolder()->findChildren<AuroraInfoCard*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    EXPECT_EQ(content->paneHolder()->findChildren<ThemeInfoPanel*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    settings->setAppearanceMode(AppearanceMode::light);
+    settle();
     settings->setAppearanceHandler({});
 }
