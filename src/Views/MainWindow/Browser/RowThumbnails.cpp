@@ -37,7 +37,9 @@ void RowThumbnails::request(const QList<ImageRecord>& visible, int pixels)
     for (const ImageRecord& r : visible) {
         const QString k = key(r, pixels);
         wanted.insert(k);
-        if (m_pixmaps.contains(k) || m_pending.contains(k))
+        // A file without a picture would cost a worker's read and decode on
+        // every scroll, switch and reset.
+        if (m_pixmaps.contains(k) || m_pending.contains(k) || m_failed.contains(k))
             continue;
         const QString path = r.path;
         QFuture<void> done;
@@ -76,8 +78,12 @@ void RowThumbnails::request(const QList<ImageRecord>& visible, int pixels)
 
 void RowThumbnails::finished(const QString& key, const QString& path, const QImage& image)
 {
-    if (image.isNull())
+    if (image.isNull()) {
+        if (m_failed.size() >= maxFailures)
+            m_failed.clear();
+        m_failed.insert(key);
         return;
+    }
     auto* pixmap = new QPixmap(QPixmap::fromImage(image));
     const qsizetype bytes = qsizetype(image.sizeInBytes());
     m_pixmaps.insert(key, pixmap, std::max<qsizetype>(1, bytes));

@@ -40,9 +40,12 @@ void ThemeInfoPanel::setParked(bool parked)
     m_parked = parked;
     if (parked)
         return;
-    // The theme and the selection may both have changed meanwhile.
+    // The theme may have changed meanwhile, and the selection.
     restyle();
-    refreshNow();
+    if (m_missedRefresh) {
+        m_missedRefresh = false;
+        refreshNow();
+    }
 }
 
 void ThemeInfoPanel::setPages(QStackedLayout* stack, QWidget* placeholder, QWidget* details)

@@ -70,10 +70,13 @@ private:
     ThumbnailCache& m_thumbnails;
     PhotoLocationLoader& m_locations;
     CoalescedCall m_refresh{this, [this] {
-        if (!m_parked)
+        if (m_parked)
+            m_missedRefresh = true;
+        else
             refreshNow();
     }};
     bool m_parked = false;
+    bool m_missedRefresh = false;
     std::optional<InfoPanelContent::Content> m_shown;
     QStackedLayout* m_stack = nullptr;
     QWidget* m_placeholderPage = nullptr;

@@ -46,3 +46,36 @@ TEST(RowThumbnailsTest, ArrivesForVisibleRowsUnderTheirDate)
     edited.modifiedAt += 10;
     EXPECT_FALSE(thumbnails.pixmap(edited, 80));
 }
+
+// A file that gave no picture is not asked again (each ask costs a worker a
+// read and a decode, on every scroll and theme switch) until it changes.
+TEST(RowThumbnailsTest, AFailureIsAskedAgainOnlyOnceTheFileChanges)
+{
+    QTemporaryDir dir;
+    ThumbnailCache cache(dir.filePath(QStringLiteral("cache")));
+    cache.setSharedThumbnailsRoot(dir.filePath(QStringLiteral("shared")));
+    RowThumbnails thumbnails(cache);
+    const QString path = dir.filePath(QStringLiteral("b.png"));
+    writeFile(path, "not a picture");
+    const ImageRecord broken = recordAt(path);
+
+    auto pending = [&] { return thumbnails.findChildren<QFutureWatcherBase*>().size(); };
+    auto settled = [&] {
+        return waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return pending() == 0;
+        });
+    };
+    thumbnails.request({broken}, 80);
+    EXPECT_EQ(pending(), 1);
+    ASSERT_TRUE(settled());
+    thumbnails.request({broken}, 80);
+    EXPECT_EQ(pending(), 0);
+
+    ImageRecord edited = broken;
+    edited.modifiedAt += 10;
+    thumbnails.request({edited}, 80);
+    EXPECT_EQ(pending(), 1);
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(thumbnails.pixmap(edited, 80));
+}
