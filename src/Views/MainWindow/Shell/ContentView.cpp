@@ -88,6 +88,13 @@ void ContentView::rebuild(ThemeKind kind)
     const ThemeKind theme = builtTheme(kind);
     // Tokens resolve for the new shell from its first paint on.
     LumvexTheme::setActiveKind(theme);
+    // The old shell goes out of sight first: a new shell that changes the
+    // window's frame hides and shows every shown widget of the window, and
+    // the panes need not go through that before they move. Nothing paints
+    // before the new shell shows.
+    const QPointer<QWidget> focus = window()->focusWidget();
+    if (m_shell)
+        m_shell->hide();
     ThemeShell* next = nullptr;
     if (const auto it = m_env.shells.find(theme); it != m_env.shells.end() && it->second)
         next = it->second(paneContext(), this);
@@ -114,6 +121,10 @@ void ContentView::rebuild(ThemeKind kind)
         old->deleteLater();
     }
     next->show();
+    // The focus stays where it was when it went out of sight with the old
+    // shell (the browser, a field of a pane).
+    if (focus && focus != window()->focusWidget() && focus->isVisible() && isAncestorOf(focus))
+        focus->setFocus(Qt::OtherFocusReason);
     m_env.layout.setShownTheme(theme);
 }
 

@@ -520,3 +520,27 @@ TEST_F(AuroraFixture, SwitchingBackTakesTheKeptCard)
     settle();
     settings->setAppearanceHandler({});
 }
+
+// A switch, with or without a change of the window's frame, leaves the
+// keyboard in the browser: arrows and type-to-select act at once.
+TEST_F(AuroraFixture, SwitchingKeepsTheKeyboardInTheBrowser)
+{
+    settings->setThemeKind(ThemeKind::classic);
+    MainWindow* window = start(themeOptions());
+    settle();
+    ContentView* content = window->content();
+    content->focusBrowser();
+    settle();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    ASSERT_TRUE(focused == content->panes().browser || content->panes().browser->isAncestorOf(focused));
+    for (ThemeKind kind : {ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay, ThemeKind::classic}) {
+        settings->setThemeKind(kind);
+        content->reopenWithSelectedTheme();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(content->shell()->kind(), kind);
+        // The window's own: a change of frame may leave the window inactive here.
+        EXPECT_EQ(window->focusWidget(), focused) << rawValue(kind).toStdString();
+    }
+}
