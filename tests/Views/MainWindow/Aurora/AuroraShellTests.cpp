@@ -543,4 +543,27 @@ TEST_F(AuroraFixture, SwitchingKeepsTheKeyboardInTheBrowser)
         // The window's own: a change of frame may leave the window inactive here.
         EXPECT_EQ(window->focusWidget(), focused) << rawValue(kind).toStdString();
     }
+
+    // Viewing a picture, the keys stay with the viewer.
+    const QString folder = root.filePath(QStringLiteral("pictures"));
+    QDir().mkpath(folder);
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/a.png")));
+    open(folder, 1);
+    AppState& state = *app->state();
+    state.setViewerImage(record(state, folder + QStringLiteral("/a.png")));
+    settle();
+    QWidget* viewer = content->panes().viewer;
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    QWidget* keys = window->focusWidget();
+    ASSERT_TRUE(keys && (keys == viewer || viewer->isAncestorOf(keys)));
+    for (ThemeKind kind : {ThemeKind::aurora, ThemeKind::clay, ThemeKind::classic}) {
+        settings->setThemeKind(kind);
+        content->reopenWithSelectedTheme();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(viewer->isVisible());
+        EXPECT_EQ(window->focusWidget(), keys) << rawValue(kind).toStdString();
+    }
 }
