@@ -286,25 +286,31 @@ void BrowserTableView::readSelection(const QItemSelection& selected, const QItem
     for (const auto& [first, last] : std::as_const(now.spans))
         selectedImages += std::max(0, last - std::max(first, folderRows) + 1);
     const qsizetype unselected = imageRows - selectedImages;
-    std::optional<QSet<QString>> all;
-    bool unique = false;
-    if (now.wholeRows && now.count >= kUpdateFrom) {
-        if (m_callbacks.displayedIds)
-            all = m_callbacks.displayedIds(m_rows->images());
-        // A row that repeats an id leaves it selected when the other is not.
-        unique = m_rows->rowsUnique(all ? &*all : nullptr);
-    }
     qsizetype changed = 0;
     for (const QItemSelectionRange& range : selected)
         changed += range.height();
     for (const QItemSelectionRange& range : deselected)
         changed += range.height();
+    // Either way starts from something of the size of the list (the state's
+    // set of the shown ids, or whether any row repeats an id): only worth it
+    // when reading the selected rows would cost as much.
+    const bool complementPays = unselected < now.count;
+    const bool updatePays = m_appliedKnown && m_appliedExact && changed < now.count
+                            && m_appliedFiles.size() + m_appliedFolders.size() >= kUpdateFrom;
+    std::optional<QSet<QString>> all;
+    bool unique = false;
+    if (now.wholeRows && now.count >= kUpdateFrom && (complementPays || updatePays)) {
+        if (m_callbacks.displayedIds)
+            all = m_callbacks.displayedIds(m_rows->images());
+        // A row that repeats an id leaves it selected when the other is not.
+        unique = m_rows->rowsUnique(all ? &*all : nullptr);
+    }
 
     // The cheapest of: the change applied to the known ids, every image less
     // the rows left out, every selected row read again.
     bool allImages = false;
-    bool done = unique && changed <= unselected && updateApplied(selected, deselected);
-    if (!done && unique && all && unselected < now.count) {
+    bool done = unique && updatePays && changed <= unselected && updateApplied(selected, deselected);
+    if (!done && unique && all && complementPays) {
         QSet<QString> folders;
         int next = folderRows; // the first image row not yet seen
         for (const auto& [first, last] : std::as_const(now.spans)) {
@@ -321,7 +327,7 @@ void BrowserTableView::readSelection(const QItemSelection& selected, const QItem
         m_appliedFolders = std::move(folders);
         done = true;
     }
-    if (!done && unique && changed < now.count)
+    if (!done && unique && updatePays)
         done = updateApplied(selected, deselected);
     if (!done)
         readAllRows();
