@@ -462,14 +462,25 @@ void BrowserTableView::performKeyCommand(const BrowserKeyCommand& command)
             m_callbacks.onRename(*m_inputs.selection.cbegin());
         break;
     case K::SelectAll: {
-        QSet<QString> all;
-        all.reserve(m_inputs.images.size());
-        for (const ImageRecord& r : std::as_const(m_inputs.images))
-            all.insert(r.path);
-        if (all != m_inputs.selection) {
-            m_inputs.selection = all;
-            if (m_callbacks.setSelection)
-                m_callbacks.setSelection(all);
+        // The state's kept set of these very files, else one made here.
+        std::optional<QSet<QString>> all;
+        if (m_callbacks.displayedIds)
+            all = m_callbacks.displayedIds(m_inputs.images);
+        const bool kept = all.has_value();
+        if (!kept) {
+            all.emplace();
+            all->reserve(m_inputs.images.size());
+            for (const ImageRecord& r : std::as_const(m_inputs.images))
+                all->insert(r.path);
+        }
+        if (*all != m_inputs.selection) {
+            m_inputs.selection = *all;
+            if (kept && m_callbacks.setAllImagesSelected) {
+                m_inputs.allImagesSelected = true;
+                m_callbacks.setAllImagesSelected();
+            } else if (m_callbacks.setSelection) {
+                m_callbacks.setSelection(*all);
+            }
         }
         break;
     }

@@ -307,8 +307,9 @@ static void checkWrittenSelection(bool stateIds)
     }
     // The repeated id is still selected at its other row.
     EXPECT_TRUE(table.inputs().selection.contains(images[100].path));
-    if (stateIds)
+    if (stateIds) {
         EXPECT_GE(allWrites, 3);
+    }
 }
 
 TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
@@ -411,8 +412,9 @@ TEST_F(ListFixture, LargeClickSelectionsWriteWhatTheRowsSay)
         EXPECT_EQ(state->selectedFolders(), read.folders) << c.what;
         EXPECT_EQ(state->selection().size(), c.files) << c.what;
         EXPECT_EQ(state->selectionIsAllDisplayed(), c.allDisplayed) << c.what;
-        if (c.focus)
+        if (c.focus) {
             EXPECT_EQ(state->focusedID(), c.focus) << c.what;
+        }
         settle();
         EXPECT_TRUE(table()->selectedIds() == (read.files | read.folders)) << c.what << ", after the refresh";
     }
@@ -557,6 +559,7 @@ TEST_F(ListFixture, SelectAllAndTypeSelect)
     table()->setFocus();
     QTest::keyClick(table(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(state->selection().size(), 2);
+    EXPECT_TRUE(state->selectionIsAllDisplayed());
     EXPECT_EQ(state->selectedFolders(), ids({sub}));
     // The table shows it without a name looked up per file, and shows it
     // again after a reset; a click then selects the one row.
