@@ -6,6 +6,7 @@
 #include "App/Theme/LumvexTheme.h"
 #include "App/Browser/SelectionRules.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/BackgroundRelease.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
 #include "Views/Common/DragImage.h"
@@ -194,7 +195,8 @@ void BrowserTableView::applySelection()
         selection.select(m_rows->index(firstImageRow, 0), m_rows->index(m_rows->rowCount() - 1, last));
     const QScopedValueRollback guard(m_applying, true);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_appliedFiles = m_inputs.selection;
+    // The last holder of a large set frees it off the main thread.
+    BackgroundRelease::release(std::exchange(m_appliedFiles, m_inputs.selection));
     m_appliedFolders = m_inputs.folderSelection;
     m_appliedKnown = true;
     // Fewer rows than ids: some wanted id is not shown (or a row repeats one,
@@ -323,7 +325,7 @@ void BrowserTableView::readSelection(const QItemSelection& selected, const QItem
         for (int row = next; row < m_rows->rowCount(); ++row)
             all->remove(m_rows->idAt(row));
         allImages = unselected == 0 && imageRows > 0;
-        m_appliedFiles = std::move(*all);
+        BackgroundRelease::release(std::exchange(m_appliedFiles, std::move(*all)));
         m_appliedFolders = std::move(folders);
         done = true;
     }
@@ -339,7 +341,7 @@ void BrowserTableView::readSelection(const QItemSelection& selected, const QItem
 void BrowserTableView::readAllRows()
 {
     const SelectionRules::Split split = SelectionRules::split(selectedIds(), m_rows->folders());
-    m_appliedFiles = split.files;
+    BackgroundRelease::release(std::exchange(m_appliedFiles, split.files));
     m_appliedFolders = split.folders;
 }
 
