@@ -419,6 +419,24 @@ TEST_F(ListFixture, LargeClickSelectionsWriteWhatTheRowsSay)
         EXPECT_TRUE(table()->selectedIds() == (read.files | read.folders)) << c.what << ", after the refresh";
     }
 
+    // Every file row selected in the table is every file in the grid: a
+    // Ctrl+click there takes just the one off.
+    state->setSearchText({});
+    state->setSelection({});
+    state->setFocusedID(std::nullopt);
+    settle();
+    clickRow(firstFileRow(), {});
+    clickRow(lastRow(), Qt::ShiftModifier);
+    ASSERT_TRUE(state->selectionIsAllDisplayed());
+    state->setViewMode(AppState::ViewMode::Grid);
+    settle();
+    clickGrid(view->gridView()->count() - 1, Qt::ControlModifier);
+    EXPECT_EQ(state->selection().size(), 599);
+    EXPECT_FALSE(state->selection().contains(file("dog299.jpg")));
+    EXPECT_TRUE(state->selectedFolders().isEmpty());
+    state->setViewMode(AppState::ViewMode::Details);
+    settle();
+
     // The rows change under select all: what was selected stays selected,
     // and a click reads the new rows.
     state->setSearchText({});
