@@ -169,8 +169,7 @@ void BrowserTableView::applySelection()
     // looked up by name.
     const bool allImages = m_inputs.allImagesSelected;
     const int firstImageRow = int(m_rows->folders().size());
-    const QSet<QString> wanted = allImages ? m_inputs.folderSelection : mergedSelection();
-    const QSet<QString>& named = wanted;
+    const QSet<QString> named = allImages ? m_inputs.folderSelection : mergedSelection();
     QList<int> rows;
     if (named.size() > kLookupsPerPass) {
         rows = m_rows->rowsOf(named);
