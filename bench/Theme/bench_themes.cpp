@@ -191,6 +191,7 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         }
     } else if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PROFILE")
                && qEnvironmentVariable("LUMVEX_BENCH_PROFILE") != QLatin1String("selectall")
+               && qEnvironmentVariable("LUMVEX_BENCH_PROFILE") != QLatin1String("details")
                && (LumvexTheme::activeKind() != ThemeKind::classic
                    || qEnvironmentVariable("LUMVEX_BENCH_PROFILE_THEME") == QLatin1String("classic"))) {
         // Only resizes, for a profiler.
@@ -372,7 +373,14 @@ void measureDetails(MainWindow* window, AppState& state, SelectFigures& f)
             window->render(&frame);
             total.add(t, cpu);
         };
-        for (int i = 0; i < 30; ++i) {
+        // LUMVEX_BENCH_PROFILE=details repeats Pop's details steps for a profiler.
+        const bool profile = qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("details")
+                             && LumvexTheme::activeKind() == ThemeKind::pop;
+        if (profile) {
+            std::printf("details loop in process %lld\n", QCoreApplication::applicationPid());
+            std::fflush(stdout);
+        }
+        for (int i = 0; i < (profile ? 300 : 30); ++i) {
             timed(f.detailsOffEvents, f.detailsOff, [&] { state.selectAll(); },
                   [&] { clickAt(last, Qt::ControlModifier); });
             timed(f.detailsShiftEvents, f.detailsShift, [&] { clickAt(firstFile, Qt::NoModifier); },

@@ -28,6 +28,29 @@ QString folded(const QString& text)
 
 void AppState::selectAll()
 {
+    selectAllDisplayed();
+    setFocusedID(m_displayedImages.isEmpty() ? std::nullopt
+                                             : std::optional<QString>(m_displayedImages.constLast().path));
+}
+
+void AppState::selectAllDisplayed()
+{
+    BackgroundRelease::release(std::exchange(m_selection, displayedIdSet()));
+    m_selectionIsAllDisplayed = true;
+    Q_EMIT selectionChanged();
+}
+
+std::optional<QSet<QString>> AppState::displayedIdsOf(const QList<ImageRecord>& images)
+{
+    // Only the same list (not merely equal records) is sure to be the one
+    // the set was made from.
+    if (!images.isSharedWith(m_displayedImages) || images.size() != m_displayedImages.size())
+        return std::nullopt;
+    return displayedIdSet();
+}
+
+const QSet<QString>& AppState::displayedIdSet()
+{
     if (!m_displayedIdSet) {
         QSet<QString> ids;
         ids.reserve(m_displayedImages.size());
@@ -35,11 +58,7 @@ void AppState::selectAll()
             ids.insert(r.path);
         m_displayedIdSet = std::move(ids);
     }
-    BackgroundRelease::release(std::exchange(m_selection, *m_displayedIdSet));
-    m_selectionIsAllDisplayed = true;
-    Q_EMIT selectionChanged();
-    setFocusedID(m_displayedImages.isEmpty() ? std::nullopt
-                                             : std::optional<QString>(m_displayedImages.constLast().path));
+    return *m_displayedIdSet;
 }
 
 void AppState::prepareDisplayedIdSet()

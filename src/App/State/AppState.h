@@ -345,6 +345,14 @@ public:
 
     // ---- selection and stepping ----
     void selectAll();
+    // Selects every displayed image as select all does, leaving the focus
+    // where it is: a view whose rows all got selected hands them over here
+    // instead of as a set of every name.
+    void selectAllDisplayed();
+    // The ids of `images` as a set when it is the displayed list itself (a
+    // shared copy, not a list with the same records), else nothing. Kept
+    // until the list changes.
+    std::optional<QSet<QString>> displayedIdsOf(const QList<ImageRecord>& images);
     std::optional<QString> typeSelect(const QString& text, bool includeFolders);
     void showNextImage();
     void showPreviousImage();
@@ -623,6 +631,7 @@ private:
     // list changes and made again off the main thread.
     void prepareDisplayedIdSet();
     void buildDisplayedIdSet();
+    const QSet<QString>& displayedIdSet();
 
     Dependencies m_deps;
     QPointer<UndoManager> m_undoManager;

@@ -928,3 +928,37 @@ TEST_F(AppStateFixture, SelectAllKeepsTheListSharedAndSaysItCoversEveryFile)
     state.setSelection(state.selection());
     EXPECT_FALSE(state.selectionIsAllDisplayed()); // set by a view: no longer known to be all
 }
+
+// A view whose rows all got selected hands them over as select all does but
+// keeps the focus; the kept ids answer only for the displayed list itself,
+// never for a list that merely holds the same records, nor after it changed.
+TEST_F(AppStateFixture, AViewSelectsEveryDisplayedFileAndAsksForTheIdsOfItsOwnList)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                                           QStringLiteral("c.png")});
+    AppState state(dependencies());
+    navigateAndWait(state, folder);
+    const QString a = folder + QStringLiteral("/a.jpg");
+    const QString b = folder + QStringLiteral("/b.jpg");
+    const QString c = folder + QStringLiteral("/c.png");
+    const QList<ImageRecord> shown = state.displayedImages();
+    QList<ImageRecord> equal = shown;
+    equal.detach();
+
+    EXPECT_EQ(state.displayedIdsOf(shown), (QSet<QString>{a, b, c}));
+    EXPECT_FALSE(state.displayedIdsOf(equal));
+
+    state.setFocusedID(b);
+    QSignalSpy changed(&state, &AppState::selectionChanged);
+    state.selectAllDisplayed();
+    EXPECT_EQ(state.selection(), (QSet<QString>{a, b, c}));
+    EXPECT_TRUE(state.selectionIsAllDisplayed());
+    EXPECT_EQ(state.focusedID(), b);
+    EXPECT_EQ(changed.size(), 1);
+
+    state.setSearchText(QStringLiteral("png"));
+    EXPECT_FALSE(state.displayedIdsOf(shown));
+    EXPECT_EQ(state.displayedIdsOf(state.displayedImages()), QSet<QString>{c});
+    state.selectAllDisplayed();
+    EXPECT_EQ(state.selection(), QSet<QString>{c});
+}

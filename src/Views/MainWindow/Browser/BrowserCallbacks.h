@@ -51,6 +51,12 @@ struct BrowserCallbacks {
     // Writing the selection also moves the focus to the first selected file
     // in display order when the focus is no longer selected.
     std::function<void(const QSet<QString>& ids)> setSelection;
+    // setSelection with every one of images: the state selects all it
+    // displays, without a set of every name made for it.
+    std::function<void()> setAllImagesSelected;
+    // The ids of `images` as the state keeps them while it displays that
+    // very list; nothing for any other list.
+    std::function<std::optional<QSet<QString>>(const QList<ImageRecord>& images)> displayedIds;
     std::function<void(const QSet<QString>& folders)> setFolderSelection;
     std::function<void(const std::optional<QString>& id)> setFocusedID;
     std::function<void(AppState::SortKey key)> setSortKey;

@@ -173,6 +173,18 @@ BrowserCallbacks BrowserCoreView::makeCallbacks() const
         if (focus != s->focusedID())
             s->setFocusedID(focus);
     };
+    cb.setAllImagesSelected = [s] {
+        if (!s->selectionIsAllDisplayed()) {
+            const std::optional<QSet<QString>> all = s->displayedIdsOf(s->displayedImages());
+            if (!all || *all != s->selection())
+                s->selectAllDisplayed();
+        }
+        const std::optional<QString> focus =
+            SelectionRules::focusAfterSelection(s->selection(), s->focusedID(), s->displayedImages());
+        if (focus != s->focusedID())
+            s->setFocusedID(focus);
+    };
+    cb.displayedIds = [s](const QList<ImageRecord>& images) { return s->displayedIdsOf(images); };
     cb.setFolderSelection = [s](const QSet<QString>& folders) {
         if (folders != s->selectedFolders())
             s->setSelectedFolders(folders);

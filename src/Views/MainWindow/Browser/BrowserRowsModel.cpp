@@ -49,6 +49,7 @@ bool BrowserRowsModel::setRows(const QStringList& folders, const QList<ImageReco
         beginResetModel();
         m_folders = folders;
         m_images = images;
+        m_rowsUnique.reset();
         endResetModel();
         return true;
     }
@@ -132,6 +133,27 @@ QStringList BrowserRowsModel::rowIds() const
     for (const ImageRecord& r : m_images)
         ids.append(r.path);
     return ids;
+}
+
+bool BrowserRowsModel::rowsUnique(const QSet<QString>* imageIds) const
+{
+    if (m_rowsUnique)
+        return *m_rowsUnique;
+    const QSet<QString> folders(m_folders.cbegin(), m_folders.cend());
+    bool unique = folders.size() == m_folders.size();
+    if (unique && imageIds) {
+        unique = imageIds->size() == m_images.size();
+        for (qsizetype i = 0; unique && i < m_folders.size(); ++i)
+            unique = !imageIds->contains(m_folders.at(i));
+    } else if (unique) {
+        QSet<QString> seen = folders;
+        seen.reserve(m_folders.size() + m_images.size());
+        for (const ImageRecord& r : m_images)
+            seen.insert(r.path);
+        unique = seen.size() == m_folders.size() + m_images.size();
+    }
+    m_rowsUnique = unique;
+    return unique;
 }
 
 QVariant BrowserRowsModel::data(const QModelIndex& index, int role) const

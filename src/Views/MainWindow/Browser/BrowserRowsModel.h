@@ -71,6 +71,10 @@ public:
     // The rows of `ids`, ascending, in one pass.
     QList<int> rowsOf(const QSet<QString>& ids) const;
     QStringList rowIds() const;
+    // No two rows share an id. Kept until the rows change: asking costs a
+    // pass over every row, unless `imageIds` is given, the set of exactly
+    // the images' ids, which leaves only the folders to look up.
+    bool rowsUnique(const QSet<QString>* imageIds = nullptr) const;
 
 private:
     QString dateText(double seconds) const;
@@ -85,4 +89,5 @@ private:
     // of its cell, and the same rows paint again after every scroll and
     // theme switch.
     mutable QHash<double, QString> m_dateTexts;
+    mutable std::optional<bool> m_rowsUnique;
 };

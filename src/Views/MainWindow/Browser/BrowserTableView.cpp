@@ -6,6 +6,7 @@
 #include "App/Theme/LumvexTheme.h"
 #include "App/Browser/SelectionRules.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/BackgroundRelease.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
 #include "Views/Common/DragImage.h"
@@ -74,13 +75,9 @@ BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
     connect(rows, &QAbstractItemModel::modelReset, this, [this] {
         m_appliedKnown = false;
         m_appliedExact = false;
-        m_rowsUnique.reset();
     });
     // Other row changes move ids under the selection.
-    const auto rowsMoved = [this] {
-        m_appliedExact = false;
-        m_rowsUnique.reset();
-    };
+    const auto rowsMoved = [this] { m_appliedExact = false; };
     connect(rows, &QAbstractItemModel::rowsInserted, this, rowsMoved);
     connect(rows, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
     connect(rows, &QAbstractItemModel::rowsMoved, this, rowsMoved);
@@ -132,18 +129,47 @@ QSet<QString> BrowserTableView::selectedIds() const
     return ids;
 }
 
+BrowserTableView::RowSpans BrowserTableView::selectedSpans() const
+{
+    RowSpans out;
+    if (!selectionModel())
+        return out;
+    const int last = m_rows->columnCount() - 1;
+    const QItemSelection selection = selectionModel()->selection();
+    out.spans.reserve(selection.size());
+    for (const QItemSelectionRange& range : selection) {
+        if (range.left() != 0 || range.right() != last) {
+            out.wholeRows = false;
+            return out;
+        }
+        out.spans.append({range.top(), range.bottom()});
+    }
+    // Joined into disjoint spans, so that counting rows never counts one twice.
+    std::sort(out.spans.begin(), out.spans.end());
+    qsizetype kept = 0;
+    for (const auto& span : std::as_const(out.spans)) {
+        if (kept > 0 && span.first <= out.spans[kept - 1].second + 1)
+            out.spans[kept - 1].second = std::max(out.spans[kept - 1].second, span.second);
+        else
+            out.spans[kept++] = span;
+    }
+    out.spans.resize(kept);
+    for (const auto& [first, lastRow] : std::as_const(out.spans))
+        out.count += lastRow - first + 1;
+    return out;
+}
+
 void BrowserTableView::applySelection()
 {
     // Compared with what was applied last, not read back from the selection
     // model: after select all that would be a set of 100,000 names.
-    const QSet<QString> wanted = mergedSelection();
-    if (m_appliedKnown && wanted == m_applied)
+    if (m_appliedKnown && m_inputs.selection == m_appliedFiles && m_inputs.folderSelection == m_appliedFolders)
         return;
     // Every image row after select all is one range: only the folders are
     // looked up by name.
     const bool allImages = m_inputs.allImagesSelected;
     const int firstImageRow = int(m_rows->folders().size());
-    const QSet<QString>& named = allImages ? m_inputs.folderSelection : wanted;
+    const QSet<QString> named = allImages ? m_inputs.folderSelection : mergedSelection();
     QList<int> rows;
     if (named.size() > kLookupsPerPass) {
         rows = m_rows->rowsOf(named);
@@ -168,13 +194,16 @@ void BrowserTableView::applySelection()
         selection.select(m_rows->index(firstImageRow, 0), m_rows->index(m_rows->rowCount() - 1, last));
     const QScopedValueRollback guard(m_applying, true);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_applied = wanted;
+    // The last holder of a large set frees it off the main thread.
+    BackgroundRelease::release(std::exchange(m_appliedFiles, m_inputs.selection));
+    m_appliedFolders = m_inputs.folderSelection;
     m_appliedKnown = true;
-    // Fewer rows than ids: some wanted id is not shown (or a row repeats one).
+    // Fewer rows than ids: some wanted id is not shown (or a row repeats one,
+    // or an id is in both selections).
     qsizetype selectedRows = rows.size();
     if (allImages && firstImageRow < m_rows->rowCount())
         selectedRows += m_rows->rowCount() - firstImageRow;
-    m_appliedExact = selectedRows == wanted.size();
+    m_appliedExact = selectedRows == m_appliedFiles.size() + m_appliedFolders.size();
     followSelection();
 }
 
@@ -185,9 +214,17 @@ void BrowserTableView::followSelection()
     if (m_inputs.focusedID && m_inputs.selection.contains(*m_inputs.focusedID))
         row = m_rows->rowOf(*m_inputs.focusedID);
     if (row < 0) {
-        for (const QModelIndex& index : selectionModel()->selectedRows()) {
-            if (row < 0 || index.row() < row)
-                row = index.row();
+        // The first span: after select all, listing every selected row
+        // would make 100,000 indexes.
+        const RowSpans selected = selectedSpans();
+        if (selected.wholeRows) {
+            if (!selected.spans.isEmpty())
+                row = selected.spans.constFirst().first;
+        } else {
+            for (const QModelIndex& index : selectionModel()->selectedRows()) {
+                if (row < 0 || index.row() < row)
+                    row = index.row();
+            }
         }
     }
     if (row < 0 || currentIndex().row() == row)
@@ -235,16 +272,83 @@ void BrowserTableView::selectionChanged(const QItemSelection& selected, const QI
     QTableView::selectionChanged(selected, deselected);
     if (m_applying)
         return;
-    if (!updateApplied(selected, deselected))
-        m_applied = selectedIds();
+    readSelection(selected, deselected);
+}
+
+void BrowserTableView::readSelection(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // Large selections are worked out from what is already known rather
+    // than read row by row into a new set: a range over every row would be
+    // 100,000 names hashed on each click.
+    const RowSpans now = selectedSpans();
+    const int folderRows = m_rows->folderCount();
+    const qsizetype imageRows = m_rows->rowCount() - folderRows;
+    qsizetype selectedImages = 0;
+    for (const auto& [first, last] : std::as_const(now.spans))
+        selectedImages += std::max(0, last - std::max(first, folderRows) + 1);
+    const qsizetype unselected = imageRows - selectedImages;
+    qsizetype changed = 0;
+    for (const QItemSelectionRange& range : selected)
+        changed += range.height();
+    for (const QItemSelectionRange& range : deselected)
+        changed += range.height();
+    // Either way starts from something of the size of the list (the state's
+    // set of the shown ids, or whether any row repeats an id): only worth it
+    // when reading the selected rows would cost as much.
+    const bool complementPays = unselected < now.count;
+    const bool updatePays = m_appliedKnown && m_appliedExact && changed < now.count
+                            && m_appliedFiles.size() + m_appliedFolders.size() >= kUpdateFrom;
+    std::optional<QSet<QString>> all;
+    bool unique = false;
+    if (now.wholeRows && now.count >= kUpdateFrom && (complementPays || updatePays)) {
+        if (m_callbacks.displayedIds)
+            all = m_callbacks.displayedIds(m_rows->images());
+        // A row that repeats an id leaves it selected when the other is not.
+        unique = m_rows->rowsUnique(all ? &*all : nullptr);
+    }
+
+    // The cheapest of: the change applied to the known ids, every image less
+    // the rows left out, every selected row read again.
+    bool allImages = false;
+    bool done = unique && updatePays && changed <= unselected && updateApplied(selected, deselected);
+    if (!done && unique && all && complementPays) {
+        QSet<QString> folders;
+        int next = folderRows; // the first image row not yet seen
+        for (const auto& [first, last] : std::as_const(now.spans)) {
+            for (int row = first; row <= std::min(last, folderRows - 1); ++row)
+                folders.insert(m_rows->idAt(row));
+            for (int row = next; row < first; ++row)
+                all->remove(m_rows->idAt(row));
+            next = std::max(next, last + 1);
+        }
+        for (int row = next; row < m_rows->rowCount(); ++row)
+            all->remove(m_rows->idAt(row));
+        allImages = unselected == 0 && imageRows > 0;
+        BackgroundRelease::release(std::exchange(m_appliedFiles, std::move(*all)));
+        m_appliedFolders = std::move(folders);
+        done = true;
+    }
+    if (!done && unique && updatePays)
+        done = updateApplied(selected, deselected);
+    if (!done)
+        readAllRows();
     m_appliedKnown = true;
     m_appliedExact = true;
-    writeSelection(m_applied);
+    writeSelection(allImages);
+}
+
+void BrowserTableView::readAllRows()
+{
+    const SelectionRules::Split split = SelectionRules::split(selectedIds(), m_rows->folders());
+    BackgroundRelease::release(std::exchange(m_appliedFiles, split.files));
+    m_appliedFolders = split.folders;
 }
 
 bool BrowserTableView::updateApplied(const QItemSelection& selected, const QItemSelection& deselected)
 {
-    if (!m_appliedKnown || !m_appliedExact || m_applied.size() < kUpdateFrom)
+    // Only with unique rows (asked by the caller), each folder row's id a
+    // folder and each image row's a file.
+    if (!m_appliedKnown || !m_appliedExact)
         return false;
     // A row deselected in some columns only is still selected.
     const int last = m_rows->columnCount() - 1;
@@ -252,49 +356,39 @@ bool BrowserTableView::updateApplied(const QItemSelection& selected, const QItem
         if (range.left() != 0 || range.right() != last)
             return false;
     }
-    // Deselecting one of two rows with the same id keeps the id selected.
-    if (!rowsUnique())
-        return false;
-    qsizetype added = 0;
-    for (const QItemSelectionRange& range : selected)
-        added += range.height();
-    m_applied.reserve(m_applied.size() + added);
+    const int folderRows = m_rows->folderCount();
+    auto setOf = [&](int row) -> QSet<QString>& { return row < folderRows ? m_appliedFolders : m_appliedFiles; };
     for (const QItemSelectionRange& range : deselected) {
         for (int row = range.top(); row <= range.bottom(); ++row)
-            m_applied.remove(m_rows->idAt(row));
+            setOf(row).remove(m_rows->idAt(row));
     }
+    qsizetype added = 0;
+    for (const QItemSelectionRange& range : selected)
+        added += std::max(0, range.bottom() - std::max(range.top(), folderRows) + 1);
+    m_appliedFiles.reserve(m_appliedFiles.size() + added);
     for (const QItemSelectionRange& range : selected) {
         for (int row = range.top(); row <= range.bottom(); ++row)
-            m_applied.insert(m_rows->idAt(row));
+            setOf(row).insert(m_rows->idAt(row));
     }
     return true;
 }
 
-bool BrowserTableView::rowsUnique()
+void BrowserTableView::writeSelection(bool allImages)
 {
-    if (!m_rowsUnique) {
-        const int count = m_rows->rowCount();
-        QSet<QString> seen;
-        seen.reserve(count);
-        for (int row = 0; row < count; ++row)
-            seen.insert(m_rows->idAt(row));
-        m_rowsUnique = seen.size() == count;
-    }
-    return *m_rowsUnique;
-}
-
-void BrowserTableView::writeSelection(const QSet<QString>& ids)
-{
-    const SelectionRules::Split split = SelectionRules::split(ids, m_rows->folders());
-    if (split.folders != m_inputs.folderSelection) {
-        m_inputs.folderSelection = split.folders;
+    if (m_appliedFolders != m_inputs.folderSelection) {
+        m_inputs.folderSelection = m_appliedFolders;
         if (m_callbacks.setFolderSelection)
-            m_callbacks.setFolderSelection(split.folders);
+            m_callbacks.setFolderSelection(m_appliedFolders);
     }
-    if (split.files != m_inputs.selection) {
-        m_inputs.selection = split.files;
-        if (m_callbacks.setSelection)
-            m_callbacks.setSelection(split.files);
+    if (m_appliedFiles != m_inputs.selection) {
+        m_inputs.selection = m_appliedFiles;
+        // Until the state answers, so that applying again before then puts
+        // back these rows, not every image row.
+        m_inputs.allImagesSelected = allImages;
+        if (allImages && m_callbacks.setAllImagesSelected)
+            m_callbacks.setAllImagesSelected();
+        else if (m_callbacks.setSelection)
+            m_callbacks.setSelection(m_appliedFiles);
     }
 }
 
@@ -369,14 +463,25 @@ void BrowserTableView::performKeyCommand(const BrowserKeyCommand& command)
             m_callbacks.onRename(*m_inputs.selection.cbegin());
         break;
     case K::SelectAll: {
-        QSet<QString> all;
-        all.reserve(m_inputs.images.size());
-        for (const ImageRecord& r : std::as_const(m_inputs.images))
-            all.insert(r.path);
-        if (all != m_inputs.selection) {
-            m_inputs.selection = all;
-            if (m_callbacks.setSelection)
-                m_callbacks.setSelection(all);
+        // The state's kept set of these very files, else one made here.
+        std::optional<QSet<QString>> all;
+        if (m_callbacks.displayedIds)
+            all = m_callbacks.displayedIds(m_inputs.images);
+        const bool kept = all.has_value();
+        if (!kept) {
+            all.emplace();
+            all->reserve(m_inputs.images.size());
+            for (const ImageRecord& r : std::as_const(m_inputs.images))
+                all->insert(r.path);
+        }
+        if (*all != m_inputs.selection) {
+            m_inputs.selection = *all;
+            if (kept && m_callbacks.setAllImagesSelected) {
+                m_inputs.allImagesSelected = true;
+                m_callbacks.setAllImagesSelected();
+            } else if (m_callbacks.setSelection) {
+                m_callbacks.setSelection(*all);
+            }
         }
         break;
     }
@@ -488,6 +593,7 @@ void BrowserTableView::startDrag(int pressedRow)
     }
     if (carry.selection && *carry.selection != m_inputs.selection) {
         m_inputs.selection = *carry.selection;
+        m_inputs.allImagesSelected = false;
         if (m_callbacks.setSelection)
             m_callbacks.setSelection(m_inputs.selection);
     }

@@ -74,13 +74,23 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    // The selected rows as ascending, disjoint spans of whole rows; nothing
+    // when some row is selected in part of its columns only.
+    struct RowSpans {
+        QList<std::pair<int, int>> spans; // first and last row
+        qsizetype count = 0;
+        bool wholeRows = true;
+    };
+    RowSpans selectedSpans() const;
+
     std::optional<BrowserKeyCommand> decide(const QKeyEvent& event, bool keepBuffer);
-    void writeSelection(const QSet<QString>& ids);
+    void readSelection(const QItemSelection& selected, const QItemSelection& deselected);
+    void readAllRows();
+    bool updateApplied(const QItemSelection& selected, const QItemSelection& deselected);
+    void writeSelection(bool allImages);
     void followSelection();
     bool openIds(const QSet<QString>& ids);
     QSet<QString> mergedSelection() const;
-    bool updateApplied(const QItemSelection& selected, const QItemSelection& deselected);
-    bool rowsUnique();
     void startDrag(int pressedRow);
     std::optional<DropRules::Drop> decideDrop(const QDropEvent& event) const;
     void setLitRow(int row);
@@ -92,12 +102,15 @@ private:
     TypeSelectBuffer m_typeSelect;
     bool m_applying = false;
     bool m_movingCurrent = false;
-    QSet<QString> m_applied; // the ids the selection model holds, as last applied or read
+    // The selection model's rows as the state's two selections, as last
+    // applied or read. Kept as the state has them (shared, never merged), so
+    // comparing with the next inputs is mostly a pointer compare.
+    QSet<QString> m_appliedFiles;
+    QSet<QString> m_appliedFolders;
     bool m_appliedKnown = false;
-    // m_applied holds exactly the ids of the selected rows, so a change can
-    // be applied to it range by range instead of reading every selected row.
+    // The applied sets hold exactly the ids of the selected rows, so a change
+    // can be applied to them range by range instead of reading every row.
     bool m_appliedExact = false;
-    std::optional<bool> m_rowsUnique; // no row repeats an id; asked once per set of rows
     DragStarter m_dragStarter;
 
     std::optional<QPoint> m_pressPos;

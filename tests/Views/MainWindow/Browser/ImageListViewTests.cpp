@@ -1,11 +1,13 @@
 #include "Views/MainWindow/Browser/ListTestSupport.h"
 
 #include "App/Browser/DetailsColumnWidths.h"
+#include "App/Browser/SelectionRules.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/InfoFormatters.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Browser/BrowserRowDelegate.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
 #include <QElapsedTimer>
 #include <QMenu>
@@ -130,10 +132,68 @@ TEST(BrowserRowsModelTest, CellsOfFolderAndFileRows)
     EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("修改日期"));
 }
 
+// Whether any two rows share an id, with or without the images' id set to
+// answer from; the answer is kept while the rows stay the same and dropped
+// when they change.
+TEST(BrowserRowsModelTest, RepeatedIdsAreFoundAndTheAnswerLastsUntilTheRowsChange)
+{
+    const QStringList folders{QStringLiteral("/f/a"), QStringLiteral("/f/b")};
+    const QList<ImageRecord> images = records(numbered(5));
+    QList<ImageRecord> repeated = images;
+    repeated[4] = images[1];
+    QList<ImageRecord> folderAsFile = images;
+    folderAsFile[2].path = QStringLiteral("/f/b");
+    auto idsOf = [](const QList<ImageRecord>& list) {
+        QSet<QString> out;
+        for (const ImageRecord& r : list)
+            out.insert(r.path);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        QStringList folders;
+        QList<ImageRecord> images;
+        bool unique;
+    };
+    const Case cases[] = {
+        {"all different", folders, images, true},
+        {"no rows", {}, {}, true},
+        {"a file twice", folders, repeated, false},
+        {"a folder twice", {QStringLiteral("/f/a"), QStringLiteral("/f/a")}, images, false},
+        {"a file with a folder's path", folders, folderAsFile, false},
+    };
+    for (const Case& c : cases) {
+        BrowserRowsModel model;
+        model.setRows(c.folders, c.images);
+        EXPECT_EQ(model.rowsUnique(), c.unique) << c.what;
+        BrowserRowsModel hinted;
+        hinted.setRows(c.folders, c.images);
+        const QSet<QString> ids = idsOf(c.images);
+        EXPECT_EQ(hinted.rowsUnique(&ids), c.unique) << c.what << ", from the id set";
+    }
+
+    BrowserRowsModel model;
+    model.setRows(folders, images);
+    ASSERT_TRUE(model.rowsUnique());
+    // Kept: a set that disagrees is not even looked at, also after a
+    // republish of the same ids.
+    const QSet<QString> wrong;
+    QList<ImageRecord> sized = images;
+    sized[0].width = 10;
+    EXPECT_FALSE(model.setRows(folders, sized));
+    EXPECT_TRUE(model.rowsUnique(&wrong));
+    // Dropped when the rows change, either way.
+    EXPECT_TRUE(model.setRows(folders, repeated));
+    EXPECT_FALSE(model.rowsUnique());
+    EXPECT_TRUE(model.setRows(folders, images));
+    EXPECT_TRUE(model.rowsUnique());
+}
+
 // After a large selection the table keeps the selected ids up to date from
 // each change; whatever the gesture, what it writes back is what reading
-// every selected row gives.
-TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
+// every selected row gives, with or without the state's set of the shown ids
+// to start from. Every image row selected is written as such.
+static void checkWrittenSelection(bool stateIds)
 {
     BrowserRowsModel model;
     model.setShowsDetails(true);
@@ -141,6 +201,18 @@ TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
     const QList<ImageRecord> images = records(numbered(300));
     model.setRows(folders, images);
     BrowserTableView table(&model);
+    int allWrites = 0;
+    if (stateIds) {
+        BrowserCallbacks cb;
+        cb.displayedIds = [](const QList<ImageRecord>& list) {
+            QSet<QString> out;
+            for (const ImageRecord& r : list)
+                out.insert(r.path);
+            return std::optional<QSet<QString>>(out);
+        };
+        cb.setAllImagesSelected = [&] { ++allWrites; };
+        table.setCallbacks(cb);
+    }
     QItemSelectionModel* sm = table.selectionModel();
     const int last = model.columnCount() - 1;
     auto rowRange = [&](int top, int bottom) {
@@ -175,6 +247,24 @@ TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
         {"all again", [&] { table.selectAll(); }},
         {"none", [&] { table.clearSelection(); }},
         {"a range from none", [&] { sm->select(rowRange(0, 299), QItemSelectionModel::Select); }},
+        {"from one image row to the last",
+         [&] {
+             sm->select(rowRange(2, 2), QItemSelectionModel::ClearAndSelect);
+             sm->select(rowRange(2, 301), QItemSelectionModel::Select);
+         }},
+        {"every image row but two, from none",
+         [&] {
+             table.clearSelection();
+             sm->select(rowRange(3, 150), QItemSelectionModel::Select);
+             sm->select(rowRange(152, 301), QItemSelectionModel::Select);
+         }},
+        {"a folder and every image row, in overlapping ranges",
+         [&] {
+             table.clearSelection();
+             QItemSelection both = rowRange(1, 200);
+             both.append(rowRange(150, 301));
+             sm->select(both, QItemSelectionModel::Select);
+         }},
         {"applied with an id not shown, then one row off",
          [&] {
              apply(allFiles + QSet<QString>{QStringLiteral("/f/gone.jpg")}, false);
@@ -184,6 +274,12 @@ TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
          [&] {
              apply(allFiles, true);
              sm->select(rowRange(301, 301), QItemSelectionModel::Deselect);
+         }},
+        {"applied select all, then the row back on",
+         [&] {
+             apply(allFiles, true);
+             sm->select(rowRange(301, 301), QItemSelectionModel::Deselect);
+             sm->select(rowRange(301, 301), QItemSelectionModel::Select);
          }},
         {"rows changed in between",
          [&] {
@@ -205,9 +301,157 @@ TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
         const QSet<QString> written = in.selection | in.folderSelection;
         const QSet<QString> read = table.selectedIds();
         EXPECT_TRUE(written == read) << step.what << ": " << written.size() << " written, " << read.size() << " read";
+        // Written apart as the state keeps them.
+        for (const QString& folder : folders)
+            EXPECT_EQ(in.folderSelection.contains(folder), read.contains(folder)) << step.what;
     }
     // The repeated id is still selected at its other row.
     EXPECT_TRUE(table.inputs().selection.contains(images[100].path));
+    if (stateIds) {
+        EXPECT_GE(allWrites, 3);
+    }
+}
+
+TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
+{
+    for (const bool stateIds : {false, true}) {
+        SCOPED_TRACE(stateIds ? "with the state's ids" : "rows read alone");
+        checkWrittenSelection(stateIds);
+    }
+}
+
+// Clicks over many rows write what the rows say: the files and folders of
+// the selected rows, every displayed file as select all when every file row
+// is selected, the focus as a click leaves it; and the next refresh leaves
+// the table as it was, so a further Shift+click still extends from the anchor.
+TEST_F(ListFixture, LargeClickSelectionsWriteWhatTheRowsSay)
+{
+    QStringList names;
+    for (int i = 0; i < 300; ++i)
+        names << QStringLiteral("cat%1.jpg").arg(i, 3, 10, QLatin1Char('0'))
+              << QStringLiteral("dog%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+    const QString folder = makeFolder(QStringLiteral("many"), names);
+    makeFolder(QStringLiteral("many/sub1"));
+    makeFolder(QStringLiteral("many/sub2"));
+    open(folder, AppState::ViewMode::Details);
+    auto file = [&](const char* name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    const QString sub1 = folder + QStringLiteral("/sub1");
+    auto clickRow = [&](int row, Qt::KeyboardModifiers modifiers) {
+        table()->scrollTo(rows()->index(row, 0));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, modifiers, rowCenter(row));
+    };
+    auto click = [&](const QString& id, Qt::KeyboardModifiers modifiers) { clickRow(rows()->rowOf(id), modifiers); };
+    auto clickGrid = [&](int index, Qt::KeyboardModifiers modifiers) {
+        ThumbnailGridView* grid = view->gridView();
+        grid->scrollToItem(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(index).center());
+    };
+    auto lastRow = [&] { return rows()->rowCount() - 1; };
+    auto firstFileRow = [&] { return rows()->folderCount(); };
+
+    struct Case {
+        const char* what;
+        QString search;
+        std::function<void()> setUp;
+        std::function<void()> act;
+        bool allDisplayed;
+        std::optional<QString> focus; // checked when given
+        qsizetype files;
+    };
+    const Case cases[] = {
+        {"shift+click from the first file to the last", {}, [&] { clickRow(firstFileRow(), {}); },
+         [&] { clickRow(lastRow(), Qt::ShiftModifier); }, true, file("cat000.jpg"), 600},
+        {"shift+click from a folder to the last file", {}, [&] { click(sub1, {}); },
+         [&] { clickRow(lastRow(), Qt::ShiftModifier); }, true, file("cat000.jpg"), 600},
+        {"shift+click from the second file to the last", {}, [&] { clickRow(firstFileRow() + 1, {}); },
+         [&] { clickRow(lastRow(), Qt::ShiftModifier); }, false, file("cat001.jpg"), 599},
+        {"then shift+click back to the middle", {},
+         [&] {
+             clickRow(firstFileRow(), {});
+             clickRow(lastRow(), Qt::ShiftModifier);
+         },
+         [&] { clickRow(firstFileRow() + 9, Qt::ShiftModifier); }, false, file("cat000.jpg"), 10},
+        {"select all, ctrl+click the last file off", {}, [&] { state->selectAll(); },
+         [&] { clickRow(lastRow(), Qt::ControlModifier); }, false, file("cat000.jpg"), 599},
+        {"select all, ctrl+click a folder on", {}, [&] { state->selectAll(); },
+         [&] { click(sub1, Qt::ControlModifier); }, true, file("dog299.jpg"), 600},
+        {"select all, a file off and on again", {},
+         [&] {
+             state->selectAll();
+             settle();
+             click(file("dog100.jpg"), Qt::ControlModifier);
+         },
+         [&] { click(file("dog100.jpg"), Qt::ControlModifier); }, true, file("dog299.jpg"), 600},
+        {"search results: shift+click across them", QStringLiteral("cat"),
+         [&] { clickRow(firstFileRow(), {}); }, [&] { clickRow(lastRow(), Qt::ShiftModifier); }, true,
+         file("cat000.jpg"), 300},
+        {"search results: select all, ctrl+click one off", QStringLiteral("dog"), [&] { state->selectAll(); },
+         [&] { click(file("dog150.jpg"), Qt::ControlModifier); }, false, file("dog299.jpg"), 299},
+        {"selected in the grid, ctrl+click in the table", {},
+         [&] {
+             state->setViewMode(AppState::ViewMode::Grid);
+             settle();
+             clickGrid(rows()->folderCount() + 1, {});
+             clickGrid(view->gridView()->count() - 1, Qt::ShiftModifier);
+             state->setViewMode(AppState::ViewMode::Details);
+         },
+         [&] { click(file("cat200.jpg"), Qt::ControlModifier); }, false, std::nullopt, 598},
+    };
+    for (const Case& c : cases) {
+        state->setViewMode(AppState::ViewMode::Details);
+        state->setSearchText(c.search);
+        state->setSelection({});
+        state->setSelectedFolders({});
+        state->setFocusedID(std::nullopt);
+        settle();
+        c.setUp();
+        settle();
+        c.act();
+        const SelectionRules::Split read = SelectionRules::split(table()->selectedIds(), rows()->folders());
+        EXPECT_EQ(state->selection(), read.files) << c.what;
+        EXPECT_EQ(state->selectedFolders(), read.folders) << c.what;
+        EXPECT_EQ(state->selection().size(), c.files) << c.what;
+        EXPECT_EQ(state->selectionIsAllDisplayed(), c.allDisplayed) << c.what;
+        if (c.focus) {
+            EXPECT_EQ(state->focusedID(), c.focus) << c.what;
+        }
+        settle();
+        EXPECT_TRUE(table()->selectedIds() == (read.files | read.folders)) << c.what << ", after the refresh";
+    }
+
+    // Every file row selected in the table is every file in the grid: a
+    // Ctrl+click there takes just the one off.
+    state->setSearchText({});
+    state->setSelection({});
+    state->setFocusedID(std::nullopt);
+    settle();
+    clickRow(firstFileRow(), {});
+    clickRow(lastRow(), Qt::ShiftModifier);
+    ASSERT_TRUE(state->selectionIsAllDisplayed());
+    state->setViewMode(AppState::ViewMode::Grid);
+    settle();
+    clickGrid(view->gridView()->count() - 1, Qt::ControlModifier);
+    EXPECT_EQ(state->selection().size(), 599);
+    EXPECT_FALSE(state->selection().contains(file("dog299.jpg")));
+    EXPECT_TRUE(state->selectedFolders().isEmpty());
+    state->setViewMode(AppState::ViewMode::Details);
+    settle();
+
+    // The rows change under select all: what was selected stays selected,
+    // and a click reads the new rows.
+    state->setSearchText({});
+    state->selectAll();
+    settle();
+    writeFile(folder + QStringLiteral("/cat300.jpg"));
+    state->reload();
+    waitForScan(*state);
+    settle();
+    ASSERT_EQ(rows()->rowCount(), 603);
+    click(file("cat100.jpg"), Qt::ControlModifier);
+    const SelectionRules::Split read = SelectionRules::split(table()->selectedIds(), rows()->folders());
+    EXPECT_EQ(state->selection(), read.files);
+    EXPECT_EQ(state->selection().size(), 599);
+    EXPECT_FALSE(state->selection().contains(file("cat300.jpg")));
 }
 
 // A reset keeps the first visible row on top and the selection shown, and
@@ -333,6 +577,7 @@ TEST_F(ListFixture, SelectAllAndTypeSelect)
     table()->setFocus();
     QTest::keyClick(table(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(state->selection().size(), 2);
+    EXPECT_TRUE(state->selectionIsAllDisplayed());
     EXPECT_EQ(state->selectedFolders(), ids({sub}));
     // The table shows it without a name looked up per file, and shows it
     // again after a reset; a click then selects the one row.
