@@ -83,7 +83,7 @@ TEST(ClayChrome, BandedScrollBarsLookAsTheirOwnStyleDraws)
         {Qt::Vertical, {14, 600}, false, 1},  {Qt::Vertical, {14, 600}, true, 1}, {Qt::Vertical, {14, 600}, false, 2},
         {Qt::Vertical, {14, 40}, false, 2},   {Qt::Vertical, {14, 97}, false, 1}, {Qt::Horizontal, {600, 14}, false, 2},
     };
-    ClayChromeStyle banded(false);
+    BandedScrollBarStyle banded;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.width() << "×" << c.size.height() << " dragged " << c.dragged
                                         << " ratio " << c.dpr);
