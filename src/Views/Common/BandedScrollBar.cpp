@@ -24,9 +24,10 @@ QStyleOptionSlider BandedScrollBar::restingOption() const
 
 void BandedScrollBar::paintEvent(QPaintEvent* event)
 {
-    // Without the pointer over it and without a button held, no part of the
-    // bar is hovered or pressed: the resting option is the one Qt would
-    // paint with.
+    // A style that keeps its bars keeps every state. Otherwise only the
+    // resting look is kept: without the pointer over the bar and without a
+    // button held, no part of it is hovered or pressed, so the resting
+    // option is the one Qt would paint with.
     if (qobject_cast<const BandedScrollBarStyle*>(style()) || underMouse() ||
         QGuiApplication::mouseButtons() != Qt::NoButton) {
         QScrollBar::paintEvent(event);
