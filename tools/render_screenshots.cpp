@@ -7,7 +7,8 @@
 // grid, list and details, long names, the sidebar hidden, the dock, a status
 // message, both, each state of the information panel, viewer, comparison
 // and editing, and the comparison and the viewer with the sidebar hidden
-// (the bars' room for the window buttons).
+// (the bars' room for the window buttons); grid and details scrolled halfway
+// and to the end.
 //   render_screenshots out-folder --theme aurora
 // Everything it touches lives in a temporary home.
 #include "ToolSupport.h"
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -213,9 +215,22 @@ void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, 
                 save("folders-small");
                 state.setThumbnailItemWidth(120);
             }
+            // Every bar that has something to scroll, halfway and at its end.
+            auto scrolled = [&](const char* name) {
+                for (const bool end : {false, true}) {
+                    for (QScrollBar* bar : window->findChildren<QScrollBar*>()) {
+                        if (bar->isVisible() && bar->maximum() > bar->minimum())
+                            bar->setValue(end ? bar->maximum() : (bar->minimum() + bar->maximum()) / 2);
+                    }
+                    save((QByteArray(name) + (end ? "-scrolled-end" : "-scrolled")).constData());
+                }
+                for (QScrollBar* bar : window->findChildren<QScrollBar*>())
+                    bar->setValue(bar->minimum());
+            };
             show(many);
             reset();
             save("grid");
+            scrolled("grid");
             state.setSelection({many + QStringLiteral("/IMG_00001.jpg"), many + QStringLiteral("/IMG_00002.jpg"),
                                 many + QStringLiteral("/IMG_00007.jpg")});
             state.setFocusedID(many + QStringLiteral("/IMG_00007.jpg"));
@@ -229,6 +244,7 @@ void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, 
             save("list");
             state.setViewMode(AppState::ViewMode::Details);
             save("details");
+            scrolled("details");
             reset();
             show(longName);
             const QString longFile = longName + QStringLiteral("/") +

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "App/Theme/ThemeKind.h"
+#include "Views/Common/ScrollBarPictures.h"
 
-#include <QImage>
 #include <QScrollBar>
-#include <QStyle>
 
-// A scroll bar that paints its resting look in bands of rows. The style
-// fills the groove and the handle with gradients along the whole bar, which
-// Qt's raster engine hands to its thread pool and waits for: on a busy
-// machine a window resize waited on it at every step. Under the pointer or
-// during a press Qt paints the bar itself, with its hover and pressed parts.
+class QStyleOptionSlider;
+
+// A scroll bar that draws its resting look from a kept picture in bands
+// (ScrollBarPictures) under a style that does not keep its bars itself.
+// Under the pointer or during a press Qt paints the bar, with its hover and
+// pressed parts; under a BandedScrollBarStyle the style keeps every state.
 class BandedScrollBar : public QScrollBar {
     Q_OBJECT
 public:
@@ -23,22 +22,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // What the resting picture shows.
-    struct Look {
-        QRect rect;
-        QStyle::State state;
-        qint64 palette = 0;
-        ThemeKind theme = ThemeKind::classic; // a style may take the theme's colours
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        int minimum = 0, maximum = 0, position = 0, pageStep = 0;
-        bool upsideDown = false;
-        qreal dpr = 0;
-        const QStyle* style = nullptr;
-        bool operator==(const Look&) const = default;
-    };
-
-    void paintPicture(const QStyleOptionSlider& option, QSize pixels, qreal dpr);
-
-    QImage m_picture;
-    Look m_pictured;
+    ScrollBarPictures m_picture{1};
 };

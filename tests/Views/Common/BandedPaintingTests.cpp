@@ -1,3 +1,4 @@
+#include "App/Theme/LumvexTheme.h"
 #include "Views/Common/BandedPainting.h"
 #include "Views/Common/BandedScrollBar.h"
 #include "Views/MainWindow/Aurora/AuroraScrollBars.h"
@@ -132,8 +133,8 @@ TEST(BandedScrollBar, RestingLookMatchesQtScrollBar)
     }
 }
 
-// The kept picture follows every change of the bar: a stale one would show
-// the handle where it was.
+// The kept picture follows every change of the bar, of its style and of the
+// theme: a stale one would show the handle where it was.
 TEST(BandedScrollBar, PictureFollowsChanges)
 {
     QWidget under;
@@ -156,6 +157,10 @@ TEST(BandedScrollBar, PictureFollowsChanges)
         {"disabled", [](QScrollBar* bar) { bar->setEnabled(false); }},
         {"see-through", [&](QScrollBar* bar) { bar->setEnabled(true); bar->setStyle(&seeThrough); }},
         {"scrolled again", [](QScrollBar* bar) { bar->setValue(0); }},
+        {"theme", [](QScrollBar*) { LumvexTheme::setActiveKind(ThemeKind::aurora); }},
+        {"other theme", [](QScrollBar*) { LumvexTheme::setActiveKind(ThemeKind::clay); }},
+        {"thumb at the end", [](QScrollBar* bar) { bar->setValue(bar->maximum()); }},
+        {"nothing to scroll", [](QScrollBar* bar) { bar->setMaximum(0); }},
     };
     for (const auto& [name, change] : steps) {
         SCOPED_TRACE(name);
@@ -163,4 +168,5 @@ TEST(BandedScrollBar, PictureFollowsChanges)
         change(&banded);
         EXPECT_TRUE(plain.grab().toImage() == banded.grab().toImage());
     }
+    LumvexTheme::setActiveKind(ThemeKind::classic);
 }

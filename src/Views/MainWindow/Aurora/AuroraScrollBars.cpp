@@ -1,19 +1,14 @@
 #include "Views/MainWindow/Aurora/AuroraScrollBars.h"
 
+#include "Views/Common/CapsuleThumb.h"
 #include "Views/Common/ThemeColor.h"
 
-#include <QApplication>
-#include <QPainter>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QStyleOptionSlider>
 
 #include <algorithm>
 
-AuroraScrollBarStyle::AuroraScrollBarStyle()
-    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
-{
-}
+AuroraScrollBarStyle::AuroraScrollBarStyle() = default;
 
 int AuroraScrollBarStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
@@ -76,32 +71,22 @@ QStyle::SubControl AuroraScrollBarStyle::hitTestComplexControl(ComplexControl co
     return SC_None;
 }
 
-void AuroraScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                              QPainter* painter, const QWidget* widget) const
+void AuroraScrollBarStyle::drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const
 {
-    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-    if (control != CC_ScrollBar || !bar) {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (bar.minimum == bar.maximum || !(bar.state & State_Enabled))
         return;
-    }
-    if (bar->minimum == bar->maximum || !(bar->state & State_Enabled))
-        return;
-    const QRect thumb = subControlRect(control, option, SC_ScrollBarSlider, widget);
-    const bool active = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & (State_MouseOver | State_Sunken));
-    const bool horizontal = bar->orientation == Qt::Horizontal;
     // Wider under the pointer, always 2 from the far edge.
-    const int width = active ? extent - 2 : thumbWidth;
-    const QRectF shape = horizontal ? QRectF(thumb.left() + 2, thumb.bottom() + 1 - 2 - width, thumb.width() - 4, width)
-                                    : QRectF(thumb.right() + 1 - 2 - width, thumb.top() + 2, width, thumb.height() - 4);
-    QColor ink = widget ? ThemeColor::color(LumvexTheme::Token::textPrimary, widget)
-                        : bar->palette.color(QPalette::WindowText);
-    ink.setAlphaF(float(active ? activeAlpha : restAlpha));
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(ink);
-    painter->drawRoundedRect(shape, width / 2.0, width / 2.0);
-    painter->restore();
+    const CapsuleThumb thumb{
+        .ink = widget ? ThemeColor::color(LumvexTheme::Token::textPrimary, widget)
+                      : bar.palette.color(QPalette::WindowText),
+        .restAlpha = restAlpha,
+        .activeAlpha = activeAlpha,
+        .thickness = thumbWidth,
+        .activeThickness = extent - 2,
+        .across = CapsuleThumb::Across::farEdge,
+        .offset = 2,
+    };
+    thumb.paint(painter, bar, subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget));
 }
 
 AuroraScrollBars::AuroraScrollBars(QObject* parent)

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "Views/Common/BandedScrollBarStyle.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QProxyStyle>
 
 class QScrollBar;
 
 // Scroll bars in the glass look: no track and no arrows, a thin rounded
 // thumb of the primary text colour, faint at rest and stronger under the
 // pointer or while dragged, so the surface shows through around it. Light
-// or dark follows the bar's palette.
-class AuroraScrollBarStyle : public QProxyStyle {
+// or dark follows the bar's palette. Kept and drawn in bands like any
+// BandedScrollBarStyle.
+class AuroraScrollBarStyle : public BandedScrollBarStyle {
     Q_OBJECT
 public:
     static constexpr int extent = 10;      // the bar's width
@@ -30,8 +32,9 @@ public:
                          const QWidget* widget = nullptr) const override;
     SubControl hitTestComplexControl(ComplexControl control, const QStyleOptionComplex* option, const QPoint& pos,
                                      const QWidget* widget = nullptr) const override;
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                            const QWidget* widget = nullptr) const override;
+
+protected:
+    void drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const override;
 };
 
 // Gives the scroll bars under some widgets the glass look while it lives,

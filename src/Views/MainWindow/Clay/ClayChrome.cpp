@@ -2,22 +2,19 @@
 
 #include "App/Theme/ClayPalette.h"
 #include "App/Theme/LumvexTheme.h"
-#include "Views/Common/BandedPainting.h"
+#include "Views/Common/CapsuleThumb.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QStyleOptionHeader>
 #include <QStyleOptionSlider>
 #include <QTableView>
 
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -33,49 +30,14 @@ void tint(QPalette& palette, const QWidget* widget)
         palette.setColor(role, ink);
 }
 
-int logicalBand(qreal dpr)
-{
-    return std::max(1, int(std::floor(BandedPainting::bandRows / std::max<qreal>(dpr, 1))));
-}
-
-// What `draw` (which paints `rect` through the given painter) paints, as
-// pictures of bands of at most BandedPainting::bandRows device rows. The
-// picture's edge bounds what the style draws: a clip would not hold, since
-// styles set their own.
-template <class Draw>
-std::vector<QImage> inBands(const QRect& rect, qreal dpr, const QPainter* like, Draw draw)
-{
-    std::vector<QImage> pieces;
-    const int band = logicalBand(dpr);
-    for (int y = rect.top(); y <= rect.bottom(); y += band) {
-        const int rows = std::min(band, rect.bottom() + 1 - y);
-        QImage piece(QSize(int(rect.width() * dpr), int(rows * dpr)), QImage::Format_ARGB32_Premultiplied);
-        piece.setDevicePixelRatio(dpr);
-        piece.fill(Qt::transparent);
-        {
-            QPainter p(&piece);
-            p.setRenderHints(like->renderHints());
-            p.setFont(like->font());
-            p.translate(-rect.left(), -y);
-            draw(&p);
-        }
-        pieces.push_back(std::move(piece));
-    }
-    return pieces;
-}
-
 } // namespace
 
-ClayChromeStyle::ClayChromeStyle(bool clayColours)
-    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
-    , m_clayColours(clayColours)
-{
-}
+ClayChromeStyle::ClayChromeStyle() = default;
 
 void ClayChromeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                   const QWidget* widget) const
 {
-    if (!m_clayColours || !widget) {
+    if (!widget) {
         QProxyStyle::drawControl(element, option, painter, widget);
         return;
     }
@@ -120,7 +82,7 @@ void ClayChromeStyle::drawControl(ControlElement element, const QStyleOption* op
 void ClayChromeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                     const QWidget* widget) const
 {
-    if (m_clayColours && widget && element == PE_IndicatorHeaderArrow) {
+    if (widget && element == PE_IndicatorHeaderArrow) {
         if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
             QStyleOptionHeader copy = *header;
             tint(copy.palette, widget);
@@ -131,48 +93,12 @@ void ClayChromeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void ClayChromeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-                                         const QWidget* widget) const
+void ClayChromeStyle::drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const
 {
-    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-    if (control != CC_ScrollBar || !bar) {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (!widget) {
+        BandedScrollBarStyle::drawScrollBar(bar, painter, widget);
         return;
     }
-    const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const bool clay = m_clayColours && widget;
-    const auto draw = [&](QPainter* p) {
-        if (clay)
-            drawClayScrollBar(*bar, p, widget);
-        else
-            QProxyStyle::drawComplexControl(control, bar, p, widget);
-    };
-    if (dpr != std::round(dpr) || painter->worldTransform().type() > QTransform::TxTranslate) {
-        draw(painter);
-        return;
-    }
-    // A bar looks the same until it scrolls, resizes or changes state: a
-    // full repaint lays its kept bands.
-    const BarKey key{bar->rect.size(), bar->orientation, bar->minimum, bar->maximum, bar->sliderPosition,
-                     bar->pageStep, bar->upsideDown, int(bar->state), int(bar->activeSubControls),
-                     int(bar->subControls), bar->direction, bar->palette.cacheKey(),
-                     clay ? int(LumvexTheme::activeKind()) : -1, dpr};
-    auto it = std::find_if(m_bars.begin(), m_bars.end(), [&](const KeptBar& kept) { return kept.key == key; });
-    if (it == m_bars.end()) {
-        if (m_bars.size() >= 8)
-            m_bars.pop_back();
-        m_bars.push_front({key, inBands(bar->rect, dpr, painter, draw)});
-        it = m_bars.begin();
-    }
-    int y = bar->rect.top();
-    for (const QImage& piece : it->pieces) {
-        painter->drawImage(QPoint(bar->rect.left(), y), piece);
-        y += logicalBand(dpr);
-    }
-}
-
-void ClayChromeStyle::drawClayScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const
-{
     // The rows' ground with a hairline towards them, the standard arrows in
     // the secondary text colour and a capsule thumb of that colour, stronger
     // under the pointer or while dragged.
@@ -207,26 +133,22 @@ void ClayChromeStyle::drawClayScrollBar(const QStyleOptionSlider& bar, QPainter*
     const QRect slider = subControlRect(CC_ScrollBar, &bar, SC_ScrollBarSlider, widget);
     if (slider.isEmpty())
         return;
-    const bool active = (bar.activeSubControls & SC_ScrollBarSlider) && (bar.state & (State_MouseOver | State_Sunken));
-    const qreal thickness = 6;
-    const QRectF shape = horizontal ? QRectF(slider.left() + 2, r.center().y() + 1 - thickness / 2 + 0.5,
-                                             slider.width() - 4, thickness)
-                                    : QRectF(r.center().x() + 1 - thickness / 2 + 0.5, slider.top() + 2, thickness,
-                                             slider.height() - 4);
-    QColor thumb = ink;
-    thumb.setAlphaF(active ? 0.55f : 0.35f);
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(thumb);
-    painter->drawRoundedRect(shape, thickness / 2, thickness / 2);
-    painter->restore();
+    const CapsuleThumb thumb{
+        .ink = ink,
+        .restAlpha = 0.35,
+        .activeAlpha = 0.55,
+        .thickness = 6,
+        .activeThickness = 6,
+        .across = CapsuleThumb::Across::middle,
+        .offset = 1.5, // the middle of what lies beside the hairline
+    };
+    thumb.paint(painter, bar, slider);
 }
 
 ClayChrome::ClayChrome(QObject* parent)
     : QObject(parent)
-    , m_table(new ClayChromeStyle(true))
-    , m_bars(new ClayChromeStyle(false))
+    , m_table(new ClayChromeStyle)
+    , m_bars(new BandedScrollBarStyle)
 {
     m_table->setParent(this);
     m_bars->setParent(this);
@@ -240,7 +162,7 @@ ClayChrome::~ClayChrome()
     }
 }
 
-void ClayChrome::restyle(QWidget* widget, ClayChromeStyle* style)
+void ClayChrome::restyle(QWidget* widget, QStyle* style)
 {
     if (!widget || widget->style() == style)
         return;

@@ -7,50 +7,14 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QPainter>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStandardItemModel>
-#include <QStyleOptionSlider>
 #include <QTableView>
 
 #include <memory>
 
 namespace {
-
-class Bar : public QScrollBar {
-public:
-    using QScrollBar::QScrollBar;
-    QStyleOptionSlider option() const
-    {
-        QStyleOptionSlider o;
-        initStyleOption(&o);
-        return o;
-    }
-};
-
-QImage paintBar(QStyle* style, const QStyleOptionSlider& option, const QWidget* bar, qreal dpr)
-{
-    QImage image((QSizeF(option.rect.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(QColor(200, 40, 40));
-    QPainter painter(&image);
-    style->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, bar);
-    return image;
-}
-
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int most = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                             std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return most;
-}
 
 QPalette paletteFor(bool dark)
 {
@@ -66,51 +30,6 @@ struct ActiveKind {
 };
 
 } // namespace
-
-// Bars are drawn a band at a time and kept; each band must show exactly what
-// the style draws there, however the style sets its own clips, and a kept
-// bar must follow the bar: short and tall, across and along, at rest and
-// dragged, at both ratios.
-TEST(ClayChrome, BandedScrollBarsLookAsTheirOwnStyleDraws)
-{
-    struct Case {
-        Qt::Orientation orientation;
-        QSize size;
-        bool dragged;
-        qreal dpr;
-    };
-    const Case cases[] = {
-        {Qt::Vertical, {14, 600}, false, 1},  {Qt::Vertical, {14, 600}, true, 1}, {Qt::Vertical, {14, 600}, false, 2},
-        {Qt::Vertical, {14, 40}, false, 2},   {Qt::Vertical, {14, 97}, false, 1}, {Qt::Horizontal, {600, 14}, false, 2},
-    };
-    ClayChromeStyle banded(false);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size.width() << "×" << c.size.height() << " dragged " << c.dragged
-                                        << " ratio " << c.dpr);
-        Bar bar(c.orientation);
-        bar.resize(c.size);
-        bar.setRange(0, 1000);
-        bar.setPageStep(100);
-        bar.setValue(400);
-        QStyleOptionSlider option = bar.option();
-        if (c.dragged) {
-            option.activeSubControls = QStyle::SC_ScrollBarSlider;
-            option.state |= QStyle::State_Sunken;
-        }
-        const QImage own = paintBar(QApplication::style(), option, &bar, c.dpr);
-        const QImage inBands = paintBar(&banded, option, &bar, c.dpr);
-        EXPECT_LE(largestDifference(own, inBands), 2);
-        // And through the widget's own paint; a kept bar follows its scrolling.
-        for (const int value : {400, 700, 400}) {
-            bar.setValue(value);
-            const QImage ownGrab = bar.grab().toImage();
-            bar.setStyle(&banded);
-            const QImage bandedGrab = bar.grab().toImage();
-            bar.setStyle(nullptr);
-            EXPECT_LE(largestDifference(ownGrab, bandedGrab), 2) << value;
-        }
-    }
-}
 
 // The details table's header and bars lie on the rows' ground in light and
 // dark while the chrome lives; when it goes they get their own style back,
