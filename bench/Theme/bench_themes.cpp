@@ -264,8 +264,9 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
             return false;
         }
     } counter;
-    // The window's own paints during a step's events, the benchmark's render left out.
-    window->content()->installEventFilter(&counter);
+    // The window's own paints during a step's events (any widget: one
+    // covered by opaque children gets none), the benchmark's render left out.
+    qApp->installEventFilter(&counter);
     int paintedSteps = 0;
     long eventFaults = 0, renderFaults = 0;
     for (int w = 1200; w <= 1600; w += 4) {
@@ -287,7 +288,7 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         eventFaults += laidOutFaults - faults;
         renderFaults += minorFaults() - laidOutFaults;
     }
-    window->content()->removeEventFilter(&counter);
+    qApp->removeEventFilter(&counter);
     if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PARTS")) {
         const size_t steps = std::max<size_t>(1, layoutCpu.size());
         std::printf("    resize: layout and events (the window's own paint) cpu p50 %.2f p99 %.2f ms, the window "
