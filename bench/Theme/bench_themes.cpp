@@ -19,7 +19,8 @@
 // the waits for other processes.
 //   bench_themes [count]   (default 100000)
 // LUMVEX_BENCH_PARTS=1 adds where a full paint and a resize step go (each
-// region painted alone, the layout, the backdrop's rendering);
+// region painted alone, the layout and the window's own paint, page faults,
+// resident memory after the sweep, the backdrop's rendering);
 // LUMVEX_BENCH_PROFILE=1 adds a loop of themed resizes for a profiler (Classic's
 // too with LUMVEX_BENCH_PROFILE_THEME=classic);
 // LUMVEX_BENCH_PROFILE=scroll a loop of scroll sweeps in the theme named by
@@ -51,6 +52,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <sys/resource.h>
 #include <ctime>
 #include <cstdio>
 #include <unistd.h>
@@ -112,6 +114,24 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Main-thread minor page faults: fresh memory (a new window surface, a new
+// cached picture) shows as one fault a page.
+long minorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 // Wall and main-thread CPU milliseconds of each frame: on a busy machine the
@@ -245,25 +265,44 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
             return false;
         }
     } counter;
-    QWidget* bottom = window->content()->shell()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).value(0);
-    if (bottom)
-        bottom->installEventFilter(&counter);
+    // The window's own paints during a step's events (any widget: one
+    // covered by opaque children gets none), the benchmark's render left out.
+    qApp->installEventFilter(&counter);
+    int paintedSteps = 0;
+    long eventFaults = 0, renderFaults = 0;
     for (int w = 1200; w <= 1600; w += 4) {
         frame = QImage(QSize(w, 1000) * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
         frame.setDevicePixelRatio(window->devicePixelRatioF());
+        const long faults = minorFaults();
+        const int paints = counter.paints;
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
         window->resize(w, 1000);
         QApplication::processEvents();
         const double laidOut = threadCpuMs();
+        const long laidOutFaults = minorFaults();
+        paintedSteps += counter.paints > paints;
         window->render(&frame);
         f.resize.add(t, cpu);
         layoutCpu.push_back(laidOut - cpu);
+        eventFaults += laidOutFaults - faults;
+        renderFaults += minorFaults() - laidOutFaults;
     }
-    if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PARTS"))
-        std::printf("    resize: layout and events cpu p50 %.2f ms, %d paints of %s\n", percentile(layoutCpu, 0.5),
-                    counter.paints, bottom ? bottom->metaObject()->className() : "-");
+    qApp->removeEventFilter(&counter);
+    if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PARTS")) {
+        const size_t steps = std::max<size_t>(1, layoutCpu.size());
+        std::printf("    resize: layout and events (the window's own paint) cpu p50 %.2f p99 %.2f ms, the window "
+                    "painted in %d of %zu steps; page faults a step: %ld in the events, %ld in the render; "
+                    "resident %.0f MiB after the sweep",
+                    percentile(layoutCpu, 0.5), percentile(layoutCpu, 0.99), paintedSteps, layoutCpu.size(),
+                    eventFaults / long(steps), renderFaults / long(steps), residentMiB());
+        QElapsedTimer rest;
+        rest.start();
+        while (rest.elapsed() < 1500)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::printf(", %.0f MiB 1.5 s later\n", residentMiB());
+    }
     auto* browser = window->findChild<BrowserCoreView*>();
     ThumbnailGridView* grid = browser ? browser->gridView() : nullptr;
     if (grid) {

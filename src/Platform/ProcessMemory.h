@@ -16,4 +16,14 @@ void configure();
 // decodes).
 void releaseFreePages();
 
+// While a window is resized its surface is made again at every step, a
+// block the size of the window. Mapped on its own, each arrives as fresh
+// pages, every one faulted in and cleared: at ratio 2 that costs more than
+// painting it. Between hold and release, blocks up to 64 MiB stay in the
+// heaps when freed and the next ones reuse them; release restores the
+// policy of configure() and hands the free pages back. Holds nest.
+void holdLargeBlocks();
+void releaseLargeBlocks();
+bool holdsLargeBlocks();
+
 } // namespace ProcessMemory

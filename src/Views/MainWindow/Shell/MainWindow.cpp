@@ -4,6 +4,7 @@
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/MainWindowTitle.h"
 #include "App/UndoManager.h"
+#include "Platform/ProcessMemory.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,6 +19,8 @@
 #include <QWindow>
 
 namespace {
+
+constexpr int kResizeSettleMilliseconds = 500;
 
 // Commands that change files act only from the main window itself; another
 // window in front claims its own keys.
@@ -72,7 +75,11 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     installEventFilter(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (m_holdingLargeBlocks)
+        ProcessMemory::releaseLargeBlocks();
+}
 
 QSize MainWindow::minimumFor(const QSize& available)
 {
@@ -274,6 +281,28 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, &MainWindow::firstPainted);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!isVisible())
+        return;
+    // A drag sends a resize a frame; the memory goes back once it rests.
+    if (!m_resizeSettle) {
+        m_resizeSettle = new QTimer(this);
+        m_resizeSettle->setSingleShot(true);
+        m_resizeSettle->setInterval(kResizeSettleMilliseconds);
+        connect(m_resizeSettle, &QTimer::timeout, this, [this] {
+            m_holdingLargeBlocks = false;
+            ProcessMemory::releaseLargeBlocks();
+        });
+    }
+    if (!m_holdingLargeBlocks) {
+        m_holdingLargeBlocks = true;
+        ProcessMemory::holdLargeBlocks();
+    }
+    m_resizeSettle->start();
 }
 
 void MainWindow::changeEvent(QEvent* event)

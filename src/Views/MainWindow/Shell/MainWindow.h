@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 
 // The main window: the menu bar built from MenuCommands and the content view
 // with its theme shell. Closing it quits the application (the owner's
@@ -53,6 +54,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
@@ -81,4 +83,8 @@ private:
     bool m_menuRefreshQueued = false;
     bool m_shown = false;
     bool m_painted = false;
+    // Set while the window is being resized: its surface, made again at
+    // each step, reuses the memory of the last one.
+    QTimer* m_resizeSettle = nullptr;
+    bool m_holdingLargeBlocks = false;
 };

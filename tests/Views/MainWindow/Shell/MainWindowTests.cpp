@@ -3,6 +3,7 @@
 #include "Views/Common/ThemeColor.h"
 
 #include "App/AppNotifications.h"
+#include "Platform/ProcessMemory.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 
 #include <QAction>
@@ -133,6 +134,29 @@ TEST_F(ShellFixture, MinimumSizeFitsSmallScreens)
         EXPECT_TRUE(c.available.contains(placed.marginsAdded(c.frame)));
         EXPECT_GE(placed.height(), std::min(640, c.available.height() - c.frame.top() - c.frame.bottom()));
     }
+}
+
+// A resize of the shown window keeps the allocator's large blocks for the
+// next step until the window has rested; a window gone mid-resize gives
+// them back too.
+TEST_F(ShellFixture, ResizingHoldsLargeBlocksUntilTheWindowRests)
+{
+    LumvexApp::Options o = options();
+    o.panes = allPanes();
+    MainWindow* window = start(std::move(o));
+    settle();
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessMemory::holdsLargeBlocks(), 3000);
+    for (int width : {1100, 1104, 1108}) {
+        window->resize(width, 700);
+        settle();
+        EXPECT_TRUE(ProcessMemory::holdsLargeBlocks()) << width;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessMemory::holdsLargeBlocks(), 3000);
+
+    window->resize(1200, 700);
+    ASSERT_TRUE(ProcessMemory::holdsLargeBlocks());
+    app.reset();
+    EXPECT_FALSE(ProcessMemory::holdsLargeBlocks());
 }
 
 // Opening the viewer hides the header and offers 返回 and the information
