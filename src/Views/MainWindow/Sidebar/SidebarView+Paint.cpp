@@ -246,11 +246,15 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
     qreal right = rect.right() - kTrailing;
     if (row && row->isPinnedRoot()) {
         const QPixmap pin = symbolPixmap(QStringLiteral("pin.fill"), Token::tertiaryText, QSize(10, 10), content);
-        p.save();
-        p.translate(right - 5, cy);
-        p.rotate(45);
-        p.drawPixmap(QPointF(-5, -5), pin);
-        p.restore();
+        // Turned once per colour: a turned blit is a transformed fill, handed
+        // to Qt's fill threads on every row that shows a pin.
+        constexpr qreal reach = 8; // past the turned square's half diagonal
+        m_turnedPins.draw(p, QPointF(right - 5 - reach, cy - reach), QSizeF(2 * reach, 2 * reach),
+                          "pin|" + QByteArray::number(pin.cacheKey()), [&](QPainter& q) {
+                              q.translate(reach, reach);
+                              q.rotate(45);
+                              q.drawPixmap(QPointF(-5, -5), pin);
+                          });
         right -= 10 + kGap;
     }
     const QFont f = titleFont(semibold);

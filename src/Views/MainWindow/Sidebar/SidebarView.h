@@ -7,6 +7,7 @@
 #include "App/Sidebar/SidebarStyle.h"
 #include "App/Sidebar/SidebarTree.h"
 #include "Models/Album.h"
+#include "Views/Common/PaintCache.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -176,6 +177,7 @@ private:
     bool m_pressOnDisclosure = false;
 
     QHash<QString, QPixmap> m_pixmaps;
+    PaintCache m_turnedPins{8};
     struct ElidedTitles {
         QFont font;
         QHash<std::pair<QString, qreal>, QString> texts; // by name and width
