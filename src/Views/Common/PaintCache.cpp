@@ -40,9 +40,7 @@ void PaintCache::draw(QPainter& painter, const QPointF& at, const QSizeF& size, 
         fy = 0;
         whole.ry() += 1;
     }
-    QByteArray full = key;
-    full += '|' + QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + '@'
-            + QByteArray::number(dpr) + '+' + QByteArray::number(fx) + ',' + QByteArray::number(fy);
+    const Key full{key, size.width(), size.height(), dpr, fx, fy};
     auto it = m_pictures.constFind(full);
     if (it == m_pictures.constEnd()) {
         // One device pixel more each way for the fraction the picture is moved by.

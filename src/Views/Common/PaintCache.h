@@ -30,6 +30,17 @@ public:
     void clear() { m_pictures.clear(); }
 
 private:
+    struct Key {
+        QByteArray look;
+        qreal width, height, dpr;
+        int fx, fy; // where the spot falls inside its device pixel
+        bool operator==(const Key&) const = default;
+        friend size_t qHash(const Key& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.look, k.width, k.height, k.dpr, k.fx, k.fy);
+        }
+    };
+
     int m_capacity;
-    QHash<QByteArray, QPixmap> m_pictures;
+    QHash<Key, QPixmap> m_pictures;
 };
