@@ -157,6 +157,9 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
 
     QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(window->devicePixelRatioF());
+    // Untimed: the first paint into a new image also faults its pages in,
+    // which a window's kept backing store does not.
+    window->render(&frame);
     for (int i = 0; i < 300; ++i) {
         if (i % 100 == 0)
             state.showStatus(QStringLiteral("已拷贝 20 项，到目标文件夹按 Ctrl+V 粘贴"));
@@ -651,6 +654,7 @@ int runOnce(int count)
     Series allSelected;
     QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(window->devicePixelRatioF());
+    window->render(&frame); // untimed, as above
     for (int i = 0; i < 100; ++i) {
         QElapsedTimer t;
         t.start();
