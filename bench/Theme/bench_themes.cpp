@@ -26,7 +26,8 @@
 // LUMVEX_BENCH_PROFILE=scroll a loop of scroll sweeps in the theme named by
 // LUMVEX_BENCH_PROFILE_THEME (default clay); =repaint a loop of its full
 // repaints; =selectall a loop of Pop's select-all steps (see below).
-// LUMVEX_BENCH_ONLY=pop leaves out Aurora and Clay; =aurora leaves out Clay and Pop.
+// LUMVEX_BENCH_ONLY=pop leaves out Aurora and Clay; =aurora leaves out Clay and Pop;
+// =repaint measures only the full repaints of every theme.
 #include "AppStores.h"
 #include "BenchSupport.h"
 
@@ -149,6 +150,11 @@ struct Figures {
     Series repaint, resize, scroll;
 };
 
+bool repaintOnly()
+{
+    return qEnvironmentVariable("LUMVEX_BENCH_ONLY") == QLatin1String("repaint");
+}
+
 void switchTo(MainWindow* window, SettingsManager& settings, ThemeKind kind)
 {
     settings.setThemeKind(kind);
@@ -171,6 +177,9 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
 
     QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(window->devicePixelRatioF());
+    // Untimed: the first paint into a new image also faults its pages in,
+    // which a window's kept backing store does not.
+    window->render(&frame);
     for (int i = 0; i < 300; ++i) {
         if (i % 100 == 0)
             state.showStatus(QStringLiteral("已拷贝 20 项，到目标文件夹按 Ctrl+V 粘贴"));
@@ -190,6 +199,8 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         for (int i = 0; i < 3000; ++i)
             window->render(&frame);
     }
+    if (repaintOnly())
+        return f;
     if (qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("scroll")) {
         // Only scrolls of the theme named by LUMVEX_BENCH_PROFILE_THEME, for a profiler.
         const QString only = qEnvironmentVariable("LUMVEX_BENCH_PROFILE_THEME", QStringLiteral("clay"));
@@ -550,6 +561,8 @@ void reportSelectAll(const char* theme, const SelectFigures& f)
                     percentile(total.cpu, 0.5), percentile(total.cpu, 0.99), percentile(total.wall, 0.5),
                     percentile(total.wall, 0.99));
     };
+    if (f.one.cpu.empty())
+        return;
     const double refCpu = percentile(f.one.cpu, 0.99);
     std::printf("    %s select all, then one file (total cpu p99 %.2f× one file):\n", theme,
                 refCpu > 0 ? percentile(f.all.cpu, 0.99) / refCpu : 0);
@@ -675,11 +688,11 @@ int runOnce(int count)
     if (onlyPop)
         measure(window, state, hundred); // fills the thumbnail memory
     const Figures classicCards = measure(window, state, hundred);
-    const SelectFigures classicSelect = measureSelectAll(window, state);
+    const SelectFigures classicSelect = repaintOnly() ? SelectFigures{} : measureSelectAll(window, state);
     switchTo(window, stores.settings, ThemeKind::pop);
     measure(window, state, hundred);
     const Figures pop = measure(window, state, hundred);
-    const SelectFigures popSelect = measureSelectAll(window, state);
+    const SelectFigures popSelect = repaintOnly() ? SelectFigures{} : measureSelectAll(window, state);
     QSet<QString> all;
     for (const ImageRecord& r : state.displayedImages())
         all.insert(r.path);
@@ -688,6 +701,7 @@ int runOnce(int count)
     Series allSelected;
     QImage frame(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(window->devicePixelRatioF());
+    window->render(&frame); // untimed, as above
     for (int i = 0; i < 100; ++i) {
         QElapsedTimer t;
         t.start();

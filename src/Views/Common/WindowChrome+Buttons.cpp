@@ -1,6 +1,7 @@
 #include "Views/Common/WindowChrome.h"
 
 #include "Utilities/Localization.h"
+#include "Views/Common/PaintCache.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -36,54 +37,67 @@ protected:
         const LumvexTheme::Token fillToken = m_role == WindowButtons::Role::close      ? LumvexTheme::Token::systemRed
                                              : m_role == WindowButtons::Role::minimize ? LumvexTheme::Token::systemOrange
                                                                                        : LumvexTheme::Token::systemGreen;
-        const std::optional<WindowButtons::DarkGround>& dark = m_group->darkGround();
+        const std::optional<WindowButtons::DarkGround> dark = m_group->darkGround();
         QColor fill = ThemeColor::color(active ? fillToken : LumvexTheme::Token::textSecondary, this);
         if (!active)
             fill.setAlphaF(fill.alphaF() * 0.35);
         if (isDown())
             fill = fill.darker(125);
-        const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(Qt::NoPen);
-        if (dark) {
-            p.setBrush(dark->fill);
-            p.drawEllipse(circle);
-            if (isDown() || m_group->isGroupHovered()) {
-                p.setBrush(QColor(255, 255, 255, isDown() ? 60 : 30));
-                p.drawEllipse(circle);
-            }
-            p.setPen(QPen(dark->outline, 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(circle);
-        } else {
-            p.setBrush(fill);
-            p.drawEllipse(circle);
-        }
-        if ((!dark && !m_group->isGroupHovered()) || !isEnabled())
-            return;
+        const int overlay = dark && (isDown() || m_group->isGroupHovered()) ? (isDown() ? 60 : 30) : 0;
 
         QString glyph;
-        switch (m_role) {
-        case WindowButtons::Role::close: glyph = QStringLiteral("window.close"); break;
-        case WindowButtons::Role::minimize: glyph = QStringLiteral("window.minimize"); break;
-        case WindowButtons::Role::maximize:
-            glyph = window() && window()->isMaximized() ? QStringLiteral("window.restore")
-                                                        : QStringLiteral("window.maximize");
-            break;
+        if ((dark || m_group->isGroupHovered()) && isEnabled()) {
+            switch (m_role) {
+            case WindowButtons::Role::close: glyph = QStringLiteral("window.close"); break;
+            case WindowButtons::Role::minimize: glyph = QStringLiteral("window.minimize"); break;
+            case WindowButtons::Role::maximize:
+                glyph = window() && window()->isMaximized() ? QStringLiteral("window.restore")
+                                                            : QStringLiteral("window.maximize");
+                break;
+            }
         }
         // The glyph in a deep shade of its own circle, readable on every fill.
-        const QRect box = rect().adjusted(2, 2, -2, -2);
-        QPixmap mark = Symbols::icon(glyph).pixmap(box.size(), devicePixelRatioF());
-        {
-            QPainter tint(&mark);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(mark.rect(), dark ? dark->glyph : fill.darker(300));
-        }
-        p.drawPixmap(box, mark);
+        const QColor ink = dark ? dark->glyph : fill.darker(300);
+        const QByteArray key = QByteArray::number(dark ? dark->fill.rgba() : fill.rgba()) + '|'
+                               + QByteArray::number(dark ? dark->outline.rgba() : 0) + '|' + QByteArray::number(bool(dark))
+                               + '|' + QByteArray::number(overlay) + '|' + glyph.toLatin1() + '|'
+                               + QByteArray::number(ink.rgba());
+        // Kept per look: a circle's antialiased edge is enough for Qt to
+        // hand its fill to the fill threads on every paint.
+        m_pictures.draw(p, QPointF(), QSizeF(size()), key, [&](QPainter& q) {
+            const QRectF circle = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+            q.setPen(Qt::NoPen);
+            if (dark) {
+                q.setBrush(dark->fill);
+                q.drawEllipse(circle);
+                if (overlay > 0) {
+                    q.setBrush(QColor(255, 255, 255, overlay));
+                    q.drawEllipse(circle);
+                }
+                q.setPen(QPen(dark->outline, 1));
+                q.setBrush(Qt::NoBrush);
+                q.drawEllipse(circle);
+            } else {
+                q.setBrush(fill);
+                q.drawEllipse(circle);
+            }
+            if (glyph.isEmpty())
+                return;
+            const QRect box = rect().adjusted(2, 2, -2, -2);
+            QPixmap mark = Symbols::icon(glyph).pixmap(box.size(), devicePixelRatioF());
+            {
+                QPainter tint(&mark);
+                tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+                tint.fillRect(mark.rect(), ink);
+            }
+            q.drawPixmap(box, mark);
+        });
     }
 
 private:
     WindowButtons::Role m_role;
     WindowButtons* m_group;
+    PaintCache m_pictures{8};
 };
 
 } // namespace

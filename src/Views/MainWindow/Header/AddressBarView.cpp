@@ -6,7 +6,7 @@
 #include "Utilities/Async.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
-#include "Views/Common/BandedPainting.h"
+#include "Views/Common/PaintCache.h"
 #include "Views/MainWindow/Header/AddressBarAccessible.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
@@ -194,7 +194,11 @@ protected:
             return;
         }
 
-        FolderIcon::draw(p, QRectF(kLead, mid - kIcon / 2, kIcon, kIcon), m_settings.folderColorStyle(), dark);
+        // Kept: drawing the vector icon blurs its flap's shadow each time.
+        const FolderIcon::Style style = m_settings.folderColorStyle();
+        m_pictures.draw(p, QPointF(kLead, mid - kIcon / 2), QSizeF(kIcon, kIcon),
+                        "folder|" + QByteArray::number(int(style)) + '|' + QByteArray::number(dark),
+                        [&](QPainter& q) { FolderIcon::draw(q, QRectF(0, 0, kIcon, kIcon), style, dark); });
         p.setClipRect(QRectF(0, 0, width(), height()));
         if (m_first > 0) {
             p.setPen(secondary);
@@ -293,6 +297,7 @@ private:
     int m_hovered = -1;
     int m_pressed = -1;
     bool m_pressing = false;
+    PaintCache m_pictures{8};
 };
 
 // The editing form: Return opens, Esc leaves, and losing the focus leaves
@@ -534,17 +539,18 @@ void AddressBarView::paintEvent(QPaintEvent*)
     if (m_plain && !m_editing)
         return;
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, 5, 5);
     const QColor fill = ThemeColor::color(Token::pill, this);
-    const QPen pen(ThemeColor::color(m_editing ? Token::accent : Token::line, this), 1);
-    // Short bands: a whole antialiased outline holds enough spans for Qt to
-    // hand it to its fill threads and wait for them.
-    BandedPainting::paintInBands(p, rect(), devicePixelRatioF(), [&] {
-        p.fillPath(path, fill);
-        p.setPen(pen);
-        p.drawPath(path);
-    }, 16);
+    const QColor line = ThemeColor::color(m_editing ? Token::accent : Token::line, this);
+    // Painted once per size and colours: rasterizing the antialiased outline
+    // at every paint cost more than the rest of the bar.
+    m_box.draw(p, QPointF(), QSizeF(size()),
+               "box|" + QByteArray::number(fill.rgba()) + '|' + QByteArray::number(line.rgba()),
+               [&](QPainter& q) {
+                   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+                   QPainterPath path;
+                   path.addRoundedRect(box, 5, 5);
+                   q.fillPath(path, fill);
+                   q.setPen(QPen(line, 1));
+                   q.drawPath(path);
+               });
 }

@@ -2,6 +2,7 @@
 
 #include "App/Header/Breadcrumbs.h"
 #include "Views/Common/CoalescedCall.h"
+#include "Views/Common/PaintCache.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -80,4 +81,5 @@ private:
     AddressField* m_field = nullptr;
     QAction* m_editAction = nullptr;
     QPointer<QWidget> m_focusBefore;
+    PaintCache m_box{4};
 };

@@ -2,7 +2,6 @@
 
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
-#include "Views/Common/BandedPainting.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Common/ThemeColor.h"
@@ -152,23 +151,24 @@ bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
 void SearchFieldView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    // Short bands: a whole antialiased outline holds enough spans for Qt to
-    // hand it to its fill threads and wait for them.
-    if (m_capsule) {
-        const QRectF box(rect());
-        path.addRoundedRect(box, box.height() / 2, box.height() / 2);
-        const QColor fill = ThemeColor::color(Token::chipFill, this);
-        BandedPainting::paintInBands(p, rect(), devicePixelRatioF(), [&] { p.fillPath(path, fill); }, 16);
-        return;
-    }
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-    const QColor fill = ThemeColor::color(Token::pill, this);
-    const QPen pen(ThemeColor::color(Token::line, this), 1);
-    BandedPainting::paintInBands(p, rect(), devicePixelRatioF(), [&] {
-        p.fillPath(path, fill);
-        p.setPen(pen);
-        p.drawPath(path);
-    }, 16);
+    const QColor fill = ThemeColor::color(m_capsule ? Token::chipFill : Token::pill, this);
+    const QColor line = m_capsule ? QColor(Qt::transparent) : ThemeColor::color(Token::line, this);
+    // Painted once per size and colours: rasterizing the antialiased outline
+    // at every paint cost more than the rest of the field.
+    m_box.draw(p, QPointF(), QSizeF(size()),
+               QByteArray::number(m_capsule) + '|' + QByteArray::number(fill.rgba()) + '|'
+                   + QByteArray::number(line.rgba()),
+               [&](QPainter& q) {
+                   QPainterPath path;
+                   if (m_capsule) {
+                       const QRectF box(rect());
+                       path.addRoundedRect(box, box.height() / 2, box.height() / 2);
+                       q.fillPath(path, fill);
+                       return;
+                   }
+                   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+                   q.fillPath(path, fill);
+                   q.setPen(QPen(line, 1));
+                   q.drawPath(path);
+               });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Common/CoalescedCall.h"
+#include "Views/Common/PaintCache.h"
 
 #include <QWidget>
 
@@ -35,4 +36,5 @@ private:
     CoalescedCall m_refresh{this, [this] { refresh(); }};
     QLineEdit* m_field = nullptr;
     QAbstractButton* m_clear = nullptr;
+    PaintCache m_box{4};
 };

@@ -96,9 +96,22 @@ int StatusBarView::messageWidth() const
 
 QString StatusBarView::shownStatusText() const
 {
+    return shown().shownText;
+}
+
+const StatusBarView::Shown& StatusBarView::shown() const
+{
+    if (m_shown.text == m_text && m_shown.message == m_message && m_shown.width == width()
+        && m_shown.dpi == logicalDpiY() && m_shown.font == font())
+        return m_shown;
+    m_shown = {m_text, m_message, width(), logicalDpiY(), font(), {}, {}};
     const int message = messageWidth();
     const int available = width() - 2 * kSidePadding - (message > 0 ? message + kSpacing : 0);
-    return fontMetrics().elidedText(m_text, Qt::ElideMiddle, std::max(0, available));
+    m_shown.shownText = fontMetrics().elidedText(m_text, Qt::ElideMiddle, std::max(0, available));
+    // The message keeps its place; only a message wider than the bar elides.
+    const int inner = rect().adjusted(kSidePadding, 4, -kSidePadding, -4).width();
+    m_shown.shownMessage = fontMetrics().elidedText(m_message, Qt::ElideMiddle, inner);
+    return m_shown;
 }
 
 void StatusBarView::paintEvent(QPaintEvent*)
@@ -108,14 +121,13 @@ void StatusBarView::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), ThemeColor::color(LumvexTheme::Token::dockFill, this));
     painter.setFont(font());
     const QRect inner = rect().adjusted(kSidePadding, 4, -kSidePadding, -4);
+    const Shown& texts = shown();
     if (!m_message.isEmpty()) {
-        // The message keeps its place; only a message wider than the bar elides.
         painter.setPen(ThemeColor::color(LumvexTheme::Token::accent, this));
-        const QString message = fontMetrics().elidedText(m_message, Qt::ElideMiddle, inner.width());
-        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, message);
+        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, texts.shownMessage);
     }
     painter.setPen(ThemeColor::color(LumvexTheme::Token::textSecondary, this));
-    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, shownStatusText());
+    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, texts.shownText);
 }
 
 void StatusBarView::changeEvent(QEvent* event)

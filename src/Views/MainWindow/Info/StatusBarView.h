@@ -4,6 +4,7 @@
 
 #include "Views/Common/CoalescedCall.h"
 
+#include <QFont>
 #include <QWidget>
 
 #include <optional>
@@ -37,8 +38,20 @@ protected:
 private:
     int messageWidth() const;
 
+    // The texts as elided for the last width and font: eliding and
+    // measuring at every paint shaped both texts each time.
+    struct Shown {
+        QString text, message;
+        int width = -1;
+        int dpi = 0;
+        QFont font;
+        QString shownText, shownMessage;
+    };
+    const Shown& shown() const;
+
     AppState& m_state;
     CoalescedCall m_refresh{this, [this] { refreshNow(); }};
+    mutable Shown m_shown;
     std::optional<StatusInputs> m_inputs;
     QString m_text;
     QString m_message;

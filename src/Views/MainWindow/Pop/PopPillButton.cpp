@@ -72,18 +72,35 @@ void PopPillButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(opacity());
     const bool dark = LumvexTheme::isDark(palette());
     const QRectF rest(0, 0, width() - PopStyle::shadowOffset, pillHeight);
-    if (drawsShadow())
-        painter.fillPath(PopStyle::capsule(rest.translated(PopStyle::shadowOffset, PopStyle::shadowOffset)),
-                         PopPalette::inkShadow(dark));
     const QRectF pill = pillRect();
-    const QPainterPath shape = PopStyle::capsule(pill);
-    painter.fillPath(shape, m_primary ? PopPalette::yellow() : PopPalette::card(dark));
-    if (isHovered() && !m_primary)
-        painter.fillPath(shape, ThemeColor::color(Token::chipFill, this));
-    PopStyle::strokeCapsuleInside(painter, pill, PopPalette::ink(dark), outlineWidth);
+    const QColor shadow = drawsShadow() ? PopPalette::inkShadow(dark) : QColor(Qt::transparent);
+    const QColor fill = m_primary ? PopPalette::yellow() : PopPalette::card(dark);
+    const QColor over = isHovered() && !m_primary ? ThemeColor::color(Token::chipFill, this) : QColor(Qt::transparent);
+    const QColor line = PopPalette::ink(dark);
+    const qreal alpha = opacity();
+    // The capsule and its shadow kept per look and size: their antialiased
+    // outlines went through Qt's fill threads on every paint. The opacity
+    // goes into the picture, so each layer blends as it did directly.
+    m_chrome.draw(painter, QPointF(), QSizeF(size()),
+                  QByteArray::number(shadow.rgba()) + '|' + QByteArray::number(fill.rgba()) + '|'
+                      + QByteArray::number(over.rgba()) + '|' + QByteArray::number(line.rgba()) + '|'
+                      + QByteArray::number(alpha) + '|' + QByteArray::number(pill.x()) + ','
+                      + QByteArray::number(pill.y()) + ',' + QByteArray::number(pill.width()) + ','
+                      + QByteArray::number(pill.height()),
+                  [&](QPainter& p) {
+                      p.setOpacity(alpha);
+                      if (shadow.alpha() > 0)
+                          p.fillPath(PopStyle::capsule(rest.translated(PopStyle::shadowOffset, PopStyle::shadowOffset)),
+                                     shadow);
+                      const QPainterPath shape = PopStyle::capsule(pill);
+                      p.fillPath(shape, fill);
+                      if (over.alpha() > 0)
+                          p.fillPath(shape, over);
+                      PopStyle::strokeCapsuleInside(p, pill, line, outlineWidth);
+                  });
+    painter.setOpacity(alpha);
 
     const QColor ink = m_primary ? PopPalette::onYellow() : ThemeColor::color(Token::textPrimary, this);
     if (!m_showsTitle || text().isEmpty()) {

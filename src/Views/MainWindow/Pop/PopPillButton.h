@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/Common/PaintCache.h"
+
 #include <QAbstractButton>
 
 // A Pop action pill, 26 high: its symbol with its title, or the symbol
@@ -47,4 +49,5 @@ private:
     QString m_symbol;
     bool m_primary;
     bool m_showsTitle = true;
+    PaintCache m_chrome{6};
 };

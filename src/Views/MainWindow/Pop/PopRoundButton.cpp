@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Pop/PopRoundButton.h"
 
 #include "App/Theme/PopPalette.h"
+#include "Views/Common/PaintCache.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
@@ -44,17 +45,30 @@ void PopRoundButton::paintChrome(QPainter& painter, const QRectF& rect, bool onD
                                  const QWidget* widget)
 {
     const bool dark = LumvexTheme::isDark(widget->palette());
+    const QColor fill = onDark ? PopStyle::withAlpha(PopPalette::card(dark), 0.18) : PopPalette::card(dark);
+    const QColor over = highlighted && enabled
+                            ? (onDark ? PopStyle::withAlpha(Qt::white, 0.12) : ThemeColor::color(Token::chipFill, widget))
+                            : QColor(Qt::transparent);
+    const QColor line = onDark ? PopStyle::withAlpha(Qt::white, 0.55) : PopPalette::ink(dark);
+    const qreal opacity = enabled ? painter.opacity() : 0.4;
+    // Kept per look (main thread only): a circle's antialiased outline is
+    // enough for Qt to hand its fill to the fill threads on every paint. The
+    // opacity goes into the picture, so each layer blends as it did directly.
+    static PaintCache pictures(32);
+    const QByteArray key = "round|" + QByteArray::number(fill.rgba()) + '|' + QByteArray::number(over.rgba()) + '|'
+                           + QByteArray::number(line.rgba()) + '|' + QByteArray::number(opacity);
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (!enabled)
-        painter.setOpacity(0.4);
-    QPainterPath circle;
-    circle.addEllipse(rect);
-    painter.fillPath(circle, onDark ? PopStyle::withAlpha(PopPalette::card(dark), 0.18) : PopPalette::card(dark));
-    if (highlighted && enabled)
-        painter.fillPath(circle, onDark ? PopStyle::withAlpha(Qt::white, 0.12) : ThemeColor::color(Token::chipFill, widget));
-    PopStyle::strokeCapsuleInside(painter, rect, onDark ? PopStyle::withAlpha(Qt::white, 0.55) : PopPalette::ink(dark),
-                                  outlineWidth);
+    painter.setOpacity(1);
+    pictures.draw(painter, rect.topLeft(), rect.size(), key, [&](QPainter& p) {
+        p.setOpacity(opacity);
+        const QRectF circleRect(QPointF(), rect.size());
+        QPainterPath circle;
+        circle.addEllipse(circleRect);
+        p.fillPath(circle, fill);
+        if (over.alpha() > 0)
+            p.fillPath(circle, over);
+        PopStyle::strokeCapsuleInside(p, circleRect, line, outlineWidth);
+    });
     painter.restore();
 }
 

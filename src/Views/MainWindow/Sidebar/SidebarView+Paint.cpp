@@ -80,8 +80,8 @@ QString SidebarView::elidedTitle(const QString& name, const QFont& font, bool se
 QPixmap SidebarView::symbolPixmap(const QString& name, std::optional<Token> tint, QSize size, const QColor& forced)
 {
     const qreal dpr = devicePixelRatioF();
-    const QString key = name + QLatin1Char('|') + QString::number(tint ? int(*tint) : -1) + QLatin1Char('|')
-        + QString::number(size.width()) + QLatin1Char('|') + QString::number(dpr) + QLatin1Char('|') + forced.name(QColor::HexArgb);
+    const PixmapKey key{name, tint ? int(*tint) : -1, size.width(), dpr, forced.isValid() ? forced.rgba() : 0,
+                        forced.isValid()};
     auto it = m_pixmaps.constFind(key);
     if (it != m_pixmaps.constEnd())
         return *it;
@@ -96,11 +96,9 @@ QPixmap SidebarView::folderPixmap(const QColor& forced)
 {
     const qreal dpr = devicePixelRatioF();
     const bool dark = LumvexTheme::isDark(palette());
-    const QString key = QStringLiteral("folder|%1|%2|%3|%4")
-                            .arg(int(m_settings.folderColorStyle()))
-                            .arg(dark)
-                            .arg(dpr)
-                            .arg(forced.isValid() ? forced.name(QColor::HexArgb) : QString());
+    // No symbol is named with a leading '|'.
+    const PixmapKey key{QStringLiteral("|folder"), int(m_settings.folderColorStyle()), dark ? 1 : 0, dpr,
+                        forced.isValid() ? forced.rgba() : 0, forced.isValid()};
     auto it = m_pixmaps.constFind(key);
     if (it != m_pixmaps.constEnd())
         return *it;
@@ -246,11 +244,15 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
     qreal right = rect.right() - kTrailing;
     if (row && row->isPinnedRoot()) {
         const QPixmap pin = symbolPixmap(QStringLiteral("pin.fill"), Token::tertiaryText, QSize(10, 10), content);
-        p.save();
-        p.translate(right - 5, cy);
-        p.rotate(45);
-        p.drawPixmap(QPointF(-5, -5), pin);
-        p.restore();
+        // Turned once per colour: a turned blit is a transformed fill, handed
+        // to Qt's fill threads on every row that shows a pin.
+        constexpr qreal reach = 8; // past the turned square's half diagonal
+        m_turnedPins.draw(p, QPointF(right - 5 - reach, cy - reach), QSizeF(2 * reach, 2 * reach),
+                          "pin|" + QByteArray::number(pin.cacheKey()), [&](QPainter& q) {
+                              q.translate(reach, reach);
+                              q.rotate(45);
+                              q.drawPixmap(QPointF(-5, -5), pin);
+                          });
         right -= 10 + kGap;
     }
     const QFont f = titleFont(semibold);

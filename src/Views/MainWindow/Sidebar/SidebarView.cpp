@@ -255,6 +255,7 @@ void SidebarView::setStyle(SidebarStyle style)
     m_style = style;
     applyBackground();
     m_pixmaps.clear();
+    m_turnedPins.clear();
     // The lines (section titles, separators, row heights) are the style's.
     rebuildLines();
     viewport()->update();
@@ -264,6 +265,7 @@ void SidebarView::setStyle(SidebarStyle style)
 void SidebarView::restyle()
 {
     m_pixmaps.clear();
+    m_turnedPins.clear();
     viewport()->update();
 }
 

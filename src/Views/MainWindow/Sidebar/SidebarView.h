@@ -7,6 +7,7 @@
 #include "App/Sidebar/SidebarStyle.h"
 #include "App/Sidebar/SidebarTree.h"
 #include "Models/Album.h"
+#include "Views/Common/PaintCache.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -175,7 +176,23 @@ private:
     int m_pressLine = -1;
     bool m_pressOnDisclosure = false;
 
-    QHash<QString, QPixmap> m_pixmaps;
+    // Symbols and folder icons per look and ratio; a plain key, since
+    // spelling one out as text for every row of every paint showed up.
+    struct PixmapKey {
+        QString name;
+        int variant = 0; // the tint, or the folder style
+        int side = 0;    // the size, or dark for a folder
+        qreal dpr = 1;
+        QRgb forced = 0;
+        bool isForced = false;
+        bool operator==(const PixmapKey&) const = default;
+        friend size_t qHash(const PixmapKey& k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.name, k.variant, k.side, k.dpr, k.forced, k.isForced);
+        }
+    };
+    QHash<PixmapKey, QPixmap> m_pixmaps;
+    PaintCache m_turnedPins{8};
     struct ElidedTitles {
         QFont font;
         QHash<std::pair<QString, qreal>, QString> texts; // by name and width

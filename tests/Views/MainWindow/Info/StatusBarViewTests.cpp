@@ -118,3 +118,49 @@ TEST_F(StatusBarViewTest, MessageKeepsItsPlaceInTheAccentColour)
     const QColor accent = bar.palette().color(QPalette::Highlight);
     EXPECT_GT(pixelsNear(bar.grab().toImage(), accent), 10);
 }
+
+// The elided text is kept between paints, so it must follow every change
+// that moves it: the width, the font, the message beside it and the text.
+TEST_F(StatusBarViewTest, ShownTextFollowsWidthFontMessageAndText)
+{
+    AppState state(dependencies());
+    navigateAndWait(state, folder);
+    StatusBarView bar(state);
+    state.setSelection({folder + QStringLiteral("/p01.jpg"), folder + QStringLiteral("/p02.jpg")});
+    state.showStatus(QStringLiteral("已拷贝 2 项"));
+    QApplication::processEvents();
+    const QFontMetrics metrics = bar.fontMetrics();
+    const int narrow = 24 + 8 + metrics.horizontalAdvance(bar.message()) + metrics.horizontalAdvance(bar.statusText()) / 2;
+    auto fresh = [&] {
+        const int message = bar.message().isEmpty() ? 0 : bar.fontMetrics().horizontalAdvance(bar.message()) + 8;
+        return bar.fontMetrics().elidedText(bar.statusText(), Qt::ElideMiddle, std::max(0, bar.width() - 24 - message));
+    };
+
+    bar.resize(narrow, StatusBarView::barHeight);
+    const QString elided = bar.shownStatusText();
+    EXPECT_TRUE(elided.contains(QChar(0x2026)));
+
+    bar.resize(2000, StatusBarView::barHeight);
+    EXPECT_EQ(bar.shownStatusText(), bar.statusText()); // wider: whole
+
+    bar.resize(narrow, StatusBarView::barHeight);
+    EXPECT_EQ(bar.shownStatusText(), elided);
+
+    QFont larger = bar.font();
+    larger.setPixelSize(20);
+    bar.setFont(larger);
+    EXPECT_EQ(bar.shownStatusText(), fresh());
+    EXPECT_NE(bar.shownStatusText(), elided); // fewer letters fit
+
+    bar.setFont(QFont());
+    state.showStatus(QString());
+    QApplication::processEvents();
+    ASSERT_TRUE(bar.message().isEmpty());
+    EXPECT_EQ(bar.shownStatusText(), fresh()); // the message's room goes to the text
+
+    const QString before = bar.statusText();
+    state.setSelection({});
+    QApplication::processEvents();
+    ASSERT_NE(bar.statusText(), before);
+    EXPECT_EQ(bar.shownStatusText(), fresh());
+}
