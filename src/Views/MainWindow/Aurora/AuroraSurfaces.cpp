@@ -54,13 +54,25 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
         }
         painter.setPen(QPen(stroke, 1));
         painter.setBrush(Qt::NoBrush);
-        const QPainterPath outline = rounded(inner, std::max<qreal>(0, r - 0.5));
-        for (const QPointF& corner : {rect.topLeft(), QPointF(rect.right() - reach, rect.top()),
-                                      QPointF(rect.left(), rect.bottom() - reach),
-                                      QPointF(rect.right() - reach, rect.bottom() - reach)}) {
+        // Each corner strokes a small rounded rectangle sharing that corner
+        // with the outline: inside the corner's clip the two are the same
+        // line, and the stroker no longer walks the whole outline four times.
+        const qreal innerRadius = std::max<qreal>(0, r - 0.5);
+        const QSizeF piece(std::min(inner.width(), 2 * reach + 2), std::min(inner.height(), 2 * reach + 2));
+        const struct {
+            QPointF clip;
+            QPointF piece;
+        } corners[] = {
+            {rect.topLeft(), inner.topLeft()},
+            {QPointF(rect.right() - reach, rect.top()), QPointF(inner.right() - piece.width(), inner.top())},
+            {QPointF(rect.left(), rect.bottom() - reach), QPointF(inner.left(), inner.bottom() - piece.height())},
+            {QPointF(rect.right() - reach, rect.bottom() - reach),
+             QPointF(inner.right() - piece.width(), inner.bottom() - piece.height())},
+        };
+        for (const auto& corner : corners) {
             painter.save();
-            painter.setClipRect(QRectF(corner, QSizeF(reach, reach)), Qt::IntersectClip);
-            painter.drawPath(outline);
+            painter.setClipRect(QRectF(corner.clip, QSizeF(reach, reach)), Qt::IntersectClip);
+            painter.drawPath(rounded(QRectF(corner.piece, piece), innerRadius));
             painter.restore();
         }
     } else {
