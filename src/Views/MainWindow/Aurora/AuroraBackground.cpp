@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -201,14 +202,14 @@ void AuroraBackground::paintSurfaces(QPainter& painter, const QRectF& clip) cons
     const auto reaches = [&](const QRectF& bounds) { return clip.isNull() || clip.intersects(bounds); };
     const qreal m = kPanelShadowBlur * 2 + kPanelShadowDy;
     if (!s.panel.isEmpty() && reaches(QRectF(s.panel).adjusted(-m, -m, m, m))) {
-        paintOuterShadow(painter, s.panel, s.panelRadius, kPanelShadow, kPanelShadowBlur, kPanelShadowDy);
+        paintOuterShadow(painter, s.panel, s.panelRadius, kPanelShadow, kPanelShadowBlur, kPanelShadowDy, clip);
         fillRounded(painter, QRectF(s.panel), s.panelRadius, ThemeColor::color(LumvexTheme::Token::contentPanel, this),
-                    dpr);
+                    dpr, clip);
     }
     if (!s.sidebar.isEmpty() && reaches(QRectF(s.sidebar)))
-        paintGlass(painter, QRectF(s.sidebar), s.sidebarRadius, this);
+        paintGlass(painter, QRectF(s.sidebar), s.sidebarRadius, this, clip);
     if (!s.card.isEmpty() && reaches(QRectF(s.card)))
-        paintGlass(painter, QRectF(s.card), s.cardRadius, this);
+        paintGlass(painter, QRectF(s.card), s.cardRadius, this, clip);
 }
 
 namespace {
@@ -258,80 +259,102 @@ void AuroraBackground::composeQuick(const QImage& quarter) const
         sx[size_t(x)] = std::min(qw - 1, int((x + 0.5) * qw / spanX));
     const auto sourceRow = [&](int y) { return std::min(qh - 1, int((y + 0.5) * qh / spanY)); };
 
+    // The small glows under each inside's colours, kept while the glows are
+    // (a whole drag).
+    const QColor panelFill = ThemeColor::color(LumvexTheme::Token::contentPanel, this);
+    const QColor glassFill = ThemeColor::color(LumvexTheme::Token::glassFill, this);
+    const auto tinted = [&](Tint& tint, std::initializer_list<QColor> colours) -> const QImage& {
+        const QList<QColor> list(colours);
+        if (tint.from == quarter.cacheKey() && tint.colours == list)
+            return tint.image;
+        tint.image = quarter.copy();
+        QPainter p(&tint.image);
+        for (const QColor& c : list)
+            BandedPainting::fillInBands(p, tint.image.rect(), c);
+        tint.from = quarter.cacheKey();
+        tint.colours = list;
+        return tint.image;
+    };
+
     struct Inside {
-        QRect rect;   // device pixels
-        QImage tint;  // the quarter glows under the inside's colours
-        std::vector<QRgb> row;
-        int rowFrom = -1;
+        QRect rect; // device pixels
+        const QImage* tint;
     };
     std::vector<Inside> insides;
     const Surfaces& s = m_surfaces;
-    const auto tinted = [&](std::initializer_list<QColor> colours) {
-        QImage tint = quarter.copy();
-        QPainter p(&tint);
-        for (const QColor& c : colours)
-            p.fillRect(tint.rect(), c);
-        return tint;
-    };
     QRect shadowReach;
     if (!s.panel.isEmpty()) {
         const qreal radius = std::min(s.panelRadius, std::min<qreal>(s.panel.width(), s.panel.height()) / 2);
         const ShadowCache::Patch& patch = ShadowCache::ninePatch(radius, kPanelShadowBlur, kPanelShadow, dpr);
-        const QRectF outer = QRectF(s.panel).translated(0, kPanelShadowDy).adjusted(
-            -patch.margin / dpr, -patch.margin / dpr, patch.margin / dpr, patch.margin / dpr);
+        const qreal reach = patch.margin / dpr;
+        const QRectF outer = QRectF(s.panel).translated(0, kPanelShadowDy).adjusted(-reach, -reach, reach, reach);
         shadowReach = QRect(QPoint(int(std::floor(outer.left() * dpr)) - 2, int(std::floor(outer.top() * dpr)) - 2),
                             QPoint(int(std::ceil(outer.right() * dpr)) + 2, int(std::ceil(outer.bottom() * dpr)) + 2));
         const qreal corner = patch.corner / dpr;
         if (patch.corner > 0 && outer.width() > 2 * corner + 1 && outer.height() > 2 * corner + 1) {
+            // Under the shadow's flat middle and inside the panel's corners.
             const QRectF middle = outer.adjusted(corner, corner, -corner, -corner);
             const QRectF flat = QRectF(s.panel).adjusted(radius, radius, -radius, -radius);
             const QRect inside = deviceInside(middle.intersected(flat), dpr);
-            if (inside.width() > 0 && inside.height() > 0)
-                insides.push_back({inside,
-                                   tinted({patch.image.pixelColor(patch.corner, patch.corner),
-                                           ThemeColor::color(LumvexTheme::Token::contentPanel, this)}),
-                                   {}, -1});
+            if (inside.width() > 4 && inside.height() > 4)
+                insides.push_back(
+                    {inside, &tinted(m_panelTint, {patch.image.pixelColor(patch.corner, patch.corner), panelFill})});
         }
     }
-    QImage glass;
     for (const auto& [rect, radius] : {std::pair{s.sidebar, s.sidebarRadius}, std::pair{s.card, s.cardRadius}}) {
         if (rect.isEmpty())
             continue;
-        // Past the rounded ends and the outline.
+        // Past the rounded ends and the outline, and off the panel's shadow.
         const qreal edge = std::ceil(std::min(radius, std::min<qreal>(rect.width(), rect.height()) / 2)) + 2;
         QRect inside = deviceInside(QRectF(rect).adjusted(edge, edge, -edge, -edge), dpr);
         if (!shadowReach.isNull())
             inside = beside(inside, shadowReach);
-        if (inside.width() <= 0 || inside.height() <= 0)
-            continue;
-        if (glass.isNull())
-            glass = tinted({ThemeColor::color(LumvexTheme::Token::glassFill, this)});
-        insides.push_back({inside, glass, {}, -1});
+        if (inside.width() > 4 && inside.height() > 4)
+            insides.push_back({inside, &tinted(m_glassTint, {glassFill})});
     }
 
-    // The glows everywhere, each source row stretched once.
-    int lastFrom = -1;
-    const QRgb* last = nullptr;
-    for (int y = 0; y < height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const int from = sourceRow(y);
-        if (from == lastFrom && last) {
-            std::memcpy(line, last, size_t(width) * sizeof(QRgb));
-        } else {
-            const auto* src = reinterpret_cast<const QRgb*>(quarter.constScanLine(from));
-            for (int x = 0; x < width; ++x)
-                line[x] = src[sx[size_t(x)]];
-        }
-        lastFrom = from;
-        last = line;
-    }
+    // Each source row stretched once into a row of its own.
+    std::vector<QRgb> stretched(static_cast<size_t>(width));
+    const auto stretch = [&](const QImage& image, int from, int left, int right) {
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(from));
+        for (int x = left; x <= right; ++x)
+            stretched[size_t(x)] = src[sx[size_t(x)]];
+    };
 
-    // The surfaces near their edges: painted in full over the rest of the
-    // area, reaching a little into the insides so no rounding of the clip
+    // The glows wherever the surfaces are painted in full: everywhere but
+    // the insides, reaching a little into them so no rounding of the clip
     // leaves a seam.
+    std::vector<QRect> cores;
     QRegion edges(out.rect());
-    for (const Inside& in : insides)
-        edges -= in.rect.adjusted(2, 2, -2, -2);
+    for (const Inside& in : insides) {
+        cores.push_back(in.rect.adjusted(2, 2, -2, -2));
+        edges -= cores.back();
+    }
+    int lastFrom = -1;
+    for (int y = 0; y < height; ++y) {
+        const int from = sourceRow(y);
+        if (from != lastFrom) {
+            stretch(quarter, from, 0, width - 1);
+            lastFrom = from;
+        }
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        int x = 0;
+        // Spans left of each core on this row, in order.
+        std::vector<std::pair<int, int>> skip;
+        for (const QRect& c : cores) {
+            if (y >= c.top() && y <= c.bottom())
+                skip.emplace_back(c.left(), c.right());
+        }
+        std::sort(skip.begin(), skip.end());
+        for (const auto& [l, r] : skip) {
+            if (l > x)
+                std::memcpy(line + x, stretched.data() + x, size_t(l - x) * sizeof(QRgb));
+            x = std::max(x, r + 1);
+        }
+        if (x < width)
+            std::memcpy(line + x, stretched.data() + x, size_t(width - x) * sizeof(QRgb));
+    }
+
     {
         QPainter painter(&out);
         for (const QRect& r : edges) {
@@ -344,20 +367,19 @@ void AuroraBackground::composeQuick(const QImage& quarter) const
     }
 
     // The insides over that.
-    for (Inside& in : insides) {
+    for (const Inside& in : insides) {
         const int left = std::max(0, in.rect.left()), right = std::min(width - 1, in.rect.right());
         if (right < left)
             continue;
-        in.row.resize(size_t(right - left + 1));
+        lastFrom = -1;
         for (int y = std::max(0, in.rect.top()); y <= std::min(height - 1, in.rect.bottom()); ++y) {
             const int from = sourceRow(y);
-            if (from != in.rowFrom) {
-                const auto* src = reinterpret_cast<const QRgb*>(in.tint.constScanLine(from));
-                for (int x = left; x <= right; ++x)
-                    in.row[size_t(x - left)] = src[sx[size_t(x)]];
-                in.rowFrom = from;
+            if (from != lastFrom) {
+                stretch(*in.tint, from, left, right);
+                lastFrom = from;
             }
-            std::memcpy(reinterpret_cast<QRgb*>(out.scanLine(y)) + left, in.row.data(), in.row.size() * sizeof(QRgb));
+            std::memcpy(reinterpret_cast<QRgb*>(out.scanLine(y)) + left, stretched.data() + left,
+                        size_t(right - left + 1) * sizeof(QRgb));
         }
     }
 }

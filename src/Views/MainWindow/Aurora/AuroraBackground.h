@@ -3,7 +3,9 @@
 #include "Views/Common/WindowChrome.h"
 
 #include <QElapsedTimer>
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 
 #include <vector>
@@ -75,7 +77,16 @@ private:
     void paintSurfaces(QPainter& painter, const QRectF& clip = {}) const;
     void composeQuick(const QImage& quarter) const;
 
+    // The small glows under an inside's colours (see composeQuick).
+    struct Tint {
+        QImage image;
+        qint64 from = 0;
+        QList<QColor> colours;
+    };
+
     Surfaces m_surfaces;
+    mutable Tint m_panelTint;
+    mutable Tint m_glassTint;
     mutable std::vector<uchar> m_compositeBuffer;
     mutable QImage m_quarter;
     mutable QImage m_composite;

@@ -25,11 +25,15 @@ QPainterPath rounded(const QRectF& rect, qreal radius)
 }
 
 void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexTheme::Token fill,
-                  const QWidget* widget)
+                  const QWidget* widget, const QRectF& within = {})
 {
+    const auto reaches = [&](const QRectF& part) { return within.isNull() || within.intersects(part); };
+    if (!reaches(rect))
+        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    fillRounded(painter, rect, radius, ThemeColor::color(fill, widget), widget ? widget->devicePixelRatioF() : 1);
+    fillRounded(painter, rect, radius, ThemeColor::color(fill, widget), widget ? widget->devicePixelRatioF() : 1,
+                within);
     // Inside the outline, so the border stays within the shape. The
     // straight sides are filled strips; only the corners are stroked, each
     // under its own clip (stroking the whole outline of a tall panel walks
@@ -41,12 +45,16 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
     const QRectF straightH(rect.left() + reach, rect.top(), rect.width() - 2 * reach, 1);
     const QRectF straightV(rect.left(), rect.top() + reach, 1, rect.height() - 2 * reach);
     if (straightH.width() > 0 && straightV.height() > 0) {
-        painter.fillRect(straightH, stroke);
-        painter.fillRect(straightH.translated(0, rect.height() - 1), stroke);
+        for (const QRectF& side : {straightH, straightH.translated(0, rect.height() - 1)}) {
+            if (reaches(side))
+                painter.fillRect(side, stroke);
+        }
         // The tall sides in bands: a fill taller than the raster engine's
         // limit goes to its thread pool, and a panel's side is.
         const qreal dpr = widget ? widget->devicePixelRatioF() : 1;
         for (const QRectF& side : {straightV, straightV.translated(rect.width() - 1, 0)}) {
+            if (!reaches(side))
+                continue;
             if (side == QRectF(side.toRect()))
                 BandedPainting::fillInBands(painter, side.toRect(), stroke, dpr);
             else
@@ -70,6 +78,8 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
              QPointF(inner.right() - piece.width(), inner.bottom() - piece.height())},
         };
         for (const auto& corner : corners) {
+            if (!reaches(QRectF(corner.clip, QSizeF(reach, reach))))
+                continue;
             painter.save();
             painter.setClipRect(QRectF(corner.clip, QSizeF(reach, reach)), Qt::IntersectClip);
             painter.drawPath(rounded(QRectF(corner.piece, piece), innerRadius));
@@ -85,7 +95,8 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
 
 } // namespace
 
-void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal dpr)
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal dpr,
+                 const QRectF& within)
 {
     // The straight middle in bands (a tall translucent fill under a clip of
     // several rectangles goes to the raster engine's thread pool and waits
@@ -96,20 +107,37 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
         painter.fillPath(rounded(rect, radius), color);
         return;
     }
-    const QPainterPath shape = rounded(rect, radius);
-    for (const QRectF& end : {QRectF(rect.left(), rect.top(), rect.width(), middle.top() - rect.top()),
-                              QRectF(rect.left(), middle.bottom() + 1, rect.width(), rect.bottom() - middle.bottom())}) {
+    // Each end fills a short rounded rectangle sharing it with the shape:
+    // inside the end the two cover the same pixels, and the rasterizer does
+    // not walk the tall sides. In short bands too: an antialiased outline a
+    // radius high still holds enough spans for the fill threads.
+    const qreal endHeight = std::min(rect.height(), 2 * r + 4);
+    const struct {
+        QRectF area;
+        QPainterPath shape;
+    } ends[] = {
+        {QRectF(rect.left(), rect.top(), rect.width(), middle.top() - rect.top()),
+         rounded(QRectF(rect.left(), rect.top(), rect.width(), endHeight), radius)},
+        {QRectF(rect.left(), middle.bottom() + 1, rect.width(), rect.bottom() - middle.bottom()),
+         rounded(QRectF(rect.left(), rect.bottom() - endHeight, rect.width(), endHeight), radius)},
+    };
+    for (const auto& end : ends) {
+        const QRectF area = within.isNull() ? end.area : end.area.intersected(within);
+        if (area.isEmpty())
+            continue;
         painter.save();
-        painter.setClipRect(end, Qt::IntersectClip);
-        painter.fillPath(shape, color);
+        painter.setClipRect(end.area, Qt::IntersectClip);
+        BandedPainting::paintInBands(painter, area.toAlignedRect(), dpr, [&] { painter.fillPath(end.shape, color); }, 16);
         painter.restore();
     }
-    BandedPainting::fillInBands(painter, middle, color, dpr);
+    const QRect band = within.isNull() ? middle : middle & within.toAlignedRect();
+    if (!band.isEmpty())
+        BandedPainting::fillInBands(painter, band, color, dpr);
 }
 
-void paintGlass(QPainter& painter, const QRectF& rect, qreal radius, const QWidget* widget)
+void paintGlass(QPainter& painter, const QRectF& rect, qreal radius, const QWidget* widget, const QRectF& within)
 {
-    paintSurface(painter, rect, radius, LumvexTheme::Token::glassFill, widget);
+    paintSurface(painter, rect, radius, LumvexTheme::Token::glassFill, widget, within);
 }
 
 void paintCapsule(QPainter& painter, const QRectF& rect, const QWidget* widget, qreal radius)
@@ -143,9 +171,9 @@ QFont auroraFont(const QFont& base, qreal pixels, QFont::Weight weight)
 }
 
 void paintOuterShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur,
-                      qreal dy)
+                      qreal dy, const QRectF& within)
 {
     if (rect.isEmpty() || color.alpha() == 0)
         return;
-    ShadowCache::paint(painter, rect, radius, blur, color, QPointF(0, dy));
+    ShadowCache::paint(painter, rect, radius, blur, color, QPointF(0, dy), within);
 }
