@@ -88,7 +88,10 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
     } else {
         painter.setPen(QPen(stroke, 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(rounded(inner, std::max<qreal>(0, r - 0.5)));
+        const QPainterPath outline = rounded(inner, std::max<qreal>(0, r - 0.5));
+        const qreal dpr = widget ? widget->devicePixelRatioF() : 1;
+        BandedPainting::paintInBands(painter, rect.toAlignedRect().adjusted(-1, -1, 1, 1), dpr,
+                                     [&] { painter.drawPath(outline); }, 16);
     }
     painter.restore();
 }
@@ -104,7 +107,11 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
     const qreal r = std::min(radius, rect.height() / 2);
     const QRect middle = QRectF(rect.left(), rect.top() + r, rect.width(), rect.height() - 2 * r).toRect();
     if (middle.height() < BandedPainting::bandRows) {
-        painter.fillPath(rounded(rect, radius), color);
+        // Short bands: a whole antialiased outline goes to the fill threads.
+        const QPainterPath shape = rounded(rect, radius);
+        const QRect area = within.isNull() ? rect.toAlignedRect() : (rect & within).toAlignedRect();
+        if (!area.isEmpty())
+            BandedPainting::paintInBands(painter, area, dpr, [&] { painter.fillPath(shape, color); }, 16);
         return;
     }
     // Each end fills a short rounded rectangle sharing it with the shape:
