@@ -17,6 +17,10 @@
 
 namespace {
 
+// Device rows a band of an antialiased shape takes: an outline puts many
+// spans on a row, and Qt hands more than 96 spans of a fill to its threads.
+constexpr int kShapeRows = 8;
+
 QPainterPath rounded(const QRectF& rect, qreal radius)
 {
     QPainterPath path;
@@ -80,9 +84,12 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
         for (const auto& corner : corners) {
             if (!reaches(QRectF(corner.clip, QSizeF(reach, reach))))
                 continue;
+            const QRectF square(corner.clip, QSizeF(reach, reach));
+            const QPainterPath outline = rounded(QRectF(corner.piece, piece), innerRadius);
             painter.save();
-            painter.setClipRect(QRectF(corner.clip, QSizeF(reach, reach)), Qt::IntersectClip);
-            painter.drawPath(rounded(QRectF(corner.piece, piece), innerRadius));
+            painter.setClipRect(square, Qt::IntersectClip);
+            BandedPainting::paintInBands(painter, square.toAlignedRect(), dpr, [&] { painter.drawPath(outline); },
+                                         kShapeRows);
             painter.restore();
         }
     } else {
@@ -91,7 +98,7 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
         const QPainterPath outline = rounded(inner, std::max<qreal>(0, r - 0.5));
         const qreal dpr = widget ? widget->devicePixelRatioF() : 1;
         BandedPainting::paintInBands(painter, rect.toAlignedRect().adjusted(-1, -1, 1, 1), dpr,
-                                     [&] { painter.drawPath(outline); }, 16);
+                                     [&] { painter.drawPath(outline); }, kShapeRows);
     }
     painter.restore();
 }
@@ -111,7 +118,7 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
         const QPainterPath shape = rounded(rect, radius);
         const QRect area = within.isNull() ? rect.toAlignedRect() : (rect & within).toAlignedRect();
         if (!area.isEmpty())
-            BandedPainting::paintInBands(painter, area, dpr, [&] { painter.fillPath(shape, color); }, 16);
+            BandedPainting::paintInBands(painter, area, dpr, [&] { painter.fillPath(shape, color); }, kShapeRows);
         return;
     }
     // Each end fills a short rounded rectangle sharing it with the shape:
@@ -134,7 +141,8 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
             continue;
         painter.save();
         painter.setClipRect(end.area, Qt::IntersectClip);
-        BandedPainting::paintInBands(painter, area.toAlignedRect(), dpr, [&] { painter.fillPath(end.shape, color); }, 16);
+        BandedPainting::paintInBands(painter, area.toAlignedRect(), dpr, [&] { painter.fillPath(end.shape, color); },
+                                     kShapeRows);
         painter.restore();
     }
     const QRect band = within.isNull() ? middle : middle & within.toAlignedRect();
