@@ -15,8 +15,8 @@
 #include <QRadialGradient>
 #include <QTimer>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -38,6 +38,8 @@ AuroraBackground::AuroraBackground(QWidget* parent)
     m_settle->setInterval(settleMs);
     connect(m_settle, &QTimer::timeout, this, [this] {
         m_resizing = false;
+        m_panelTint = {};
+        m_glassTint = {};
         update();
     });
 }

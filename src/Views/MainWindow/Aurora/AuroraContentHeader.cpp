@@ -51,7 +51,7 @@ void fillCapsule(QPainter& painter, const QWidget* widget, const QRectF& rect, c
 {
     const QPainterPath path = capsule(rect);
     BandedPainting::paintInBands(painter, rect.toAlignedRect(), widget->devicePixelRatioF(),
-                                 [&] { painter.fillPath(path, color); }, 8);
+                                 [&] { painter.fillPath(path, color); }, 16);
 }
 
 // One sort key: its title, and on the active chip the direction's arrow.

@@ -17,9 +17,9 @@
 
 namespace {
 
-// Device rows a band of an antialiased shape takes: an outline puts many
+// Device rows a band of an antialiased shape takes: an outline puts several
 // spans on a row, and Qt hands more than 96 spans of a fill to its threads.
-constexpr int kShapeRows = 8;
+constexpr int kShapeRows = 16;
 
 QPainterPath rounded(const QRectF& rect, qreal radius)
 {
