@@ -1,5 +1,7 @@
 #include "Views/Common/ShadowCache.h"
 
+#include "Views/Common/BandedPainting.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -160,7 +162,7 @@ const Patch& ninePatch(qreal cornerRadius, qreal blurRadius, const QColor& colou
 }
 
 void paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, qreal blurRadius, const QColor& colour,
-           const QPointF& offset)
+           const QPointF& offset, const QRectF& within)
 {
     if (shape.isEmpty() || colour.alpha() == 0)
         return;
@@ -209,9 +211,21 @@ void paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, qreal blu
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const QRectF target(xs[col], ys[row], ws[col], hs[row]);
-            if (row == 1 && col == 1 && fillMiddle(painter, target, image.pixelColor(c, c)))
+            if (!within.isNull() && !within.intersects(target))
                 continue;
-            painter.drawImage(target, image, QRectF(sx[col], sy[row], sw[col], sh[row]));
+            if (row == 1 && col == 1
+                && fillMiddle(painter, within.isNull() ? target : target.intersected(within), image.pixelColor(c, c)))
+                continue;
+            const QRectF source(sx[col], sy[row], sw[col], sh[row]);
+            // A tall piece in bands: stretched over many rows, Qt hands it
+            // to its fill threads and waits for them.
+            if (target.height() * dpr > BandedPainting::bandRows)
+                BandedPainting::drawScaledInBands(painter, target, image, source,
+                                                  within.isNull() ? target.toAlignedRect()
+                                                                  : (target & within).toAlignedRect(),
+                                                  dpr);
+            else
+                painter.drawImage(target, image, source);
         }
     }
     painter.restore();

@@ -23,9 +23,10 @@ struct Patch {
 };
 
 // Paints the shadow of `shape` (logical coordinates; a radius of half the
-// shorter side or more makes a capsule) moved by `offset`.
+// shorter side or more makes a capsule) moved by `offset`. Given `within`
+// (the painter's clip, or inside it), pieces wholly outside it are skipped.
 void paint(QPainter& painter, const QRectF& shape, qreal cornerRadius, qreal blurRadius, const QColor& colour,
-           const QPointF& offset = {});
+           const QPointF& offset = {}, const QRectF& within = {});
 
 // The nine-patch `paint` stretches for this radius, blur, colour and ratio.
 const Patch& ninePatch(qreal cornerRadius, qreal blurRadius, const QColor& colour, qreal devicePixelRatio);

@@ -132,3 +132,75 @@ TEST(ShadowCache, MiddleIsTheStretchedMiddlePixel)
         }
     }
 }
+
+// Every piece is the nine-patch's piece stretched, whatever bands the tall
+// pieces are drawn in: the shadow is the same as one drawn piece by piece,
+// and painted only within a clip it is the same there.
+TEST(ShadowCache, BandedPiecesMatchThePatchAndAClip)
+{
+    const QColor colour(0, 0, 0, 36);
+    for (qreal dpr : {1.0, 1.5, 2.0}) {
+        for (const QPointF& at : {QPointF(40, 30), QPointF(40.5, 30.25)}) {
+            SCOPED_TRACE(testing::Message() << dpr << " at " << at.x() << "," << at.y());
+            const QRectF shape(at, QSizeF(300, 220));
+            QImage ground((QSizeF(400, 300) * dpr).toSize(), QImage::Format_RGB32);
+            ground.setDevicePixelRatio(dpr);
+            ground.fill(QColor(200, 180, 240));
+            QImage shadow = ground;
+            {
+                QPainter p(&shadow);
+                ShadowCache::paint(p, shape, 16, 15, colour, QPointF(0, 10));
+            }
+
+            QImage expected = ground;
+            {
+                const ShadowCache::Patch& patch = ShadowCache::ninePatch(16, 15, colour, dpr);
+                const qreal corner = patch.corner / dpr, reach = patch.margin / dpr;
+                const QRectF outer = shape.translated(0, 10).adjusted(-reach, -reach, reach, reach);
+                const qreal xs[] = {outer.left(), outer.left() + corner, outer.right() - corner};
+                const qreal ys[] = {outer.top(), outer.top() + corner, outer.bottom() - corner};
+                const qreal ws[] = {corner, outer.width() - 2 * corner, corner};
+                const qreal hs[] = {corner, outer.height() - 2 * corner, corner};
+                const int c = patch.corner;
+                const int ss[] = {0, c, c + 1}, sl[] = {c, 1, c};
+                QPainter p(&expected);
+                for (int row = 0; row < 3; ++row) {
+                    for (int col = 0; col < 3; ++col)
+                        p.drawImage(QRectF(xs[col], ys[row], ws[col], hs[row]), patch.image,
+                                    QRectF(ss[col], ss[row], sl[col], sl[row]));
+                }
+            }
+            // (Off whole pixels or at a fractional ratio the middle is a
+            // fill whose rim the edge pieces share: see above.)
+            const bool whole = dpr == std::floor(dpr) && at.x() == std::floor(at.x()) && at.y() == std::floor(at.y());
+            if (whole) {
+                int differing = 0;
+                for (int y = 0; y < shadow.height(); ++y) {
+                    for (int x = 0; x < shadow.width(); ++x)
+                        differing += shadow.pixel(x, y) != expected.pixel(x, y);
+                }
+                EXPECT_EQ(differing, 0);
+            }
+
+            // Within a clip: the same pixels there, nothing outside.
+            for (const QRect& clip : {QRect(10, 200, 380, 60), QRect(300, 0, 60, 300), QRect(120, 100, 100, 80)}) {
+                SCOPED_TRACE(testing::Message() << "within " << clip.x() << "," << clip.y());
+                QImage part = ground;
+                {
+                    QPainter p(&part);
+                    p.setClipRect(clip);
+                    ShadowCache::paint(p, shape, 16, 15, colour, QPointF(0, 10), QRectF(clip));
+                }
+                const QRect device(QPointF(clip.topLeft() * dpr).toPoint(), (QSizeF(clip.size()) * dpr).toSize());
+                int wrong = 0;
+                for (int y = 0; y < part.height(); ++y) {
+                    for (int x = 0; x < part.width(); ++x) {
+                        const QRgb want = device.contains(x, y) ? shadow.pixel(x, y) : ground.pixel(x, y);
+                        wrong += part.pixel(x, y) != want;
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+}

@@ -3,7 +3,9 @@
 #include "Views/Common/WindowChrome.h"
 
 #include <QElapsedTimer>
+#include <QColor>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 
 #include <vector>
@@ -57,6 +59,8 @@ public:
     // edge), the last glows are stretched to each size; the glows of the
     // size reached are rendered once it holds for this long.
     static constexpr int settleMs = 200;
+    // Whether the size is changing that way now.
+    bool isResizing() const { return m_resizing; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -69,8 +73,20 @@ private:
     static void scaleInto(QImage& out, const QImage& quarter, const QSize& size, qreal ratio);
     const QImage& glows() const;
     const QImage& composite() const;
+    // The surfaces over the glows, only what reaches `clip` when given.
+    void paintSurfaces(QPainter& painter, const QRectF& clip = {}) const;
+    void composeQuick(const QImage& quarter) const;
+
+    // The small glows under an inside's colours (see composeQuick).
+    struct Tint {
+        QImage image;
+        qint64 from = 0;
+        QList<QColor> colours;
+    };
 
     Surfaces m_surfaces;
+    mutable Tint m_panelTint;
+    mutable Tint m_glassTint;
     mutable std::vector<uchar> m_compositeBuffer;
     mutable QImage m_quarter;
     mutable QImage m_composite;
@@ -81,6 +97,7 @@ private:
     QTimer* m_settle = nullptr;
     mutable qint64 m_composedFrom = 0;
     mutable int m_composedTheme = -1;
+    mutable bool m_composedQuick = false;
     mutable int m_composes = 0;
     mutable QSize m_cacheSize;
     mutable qreal m_cacheRatio = 0;

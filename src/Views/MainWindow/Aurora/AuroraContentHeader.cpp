@@ -4,6 +4,7 @@
 #include "App/Header/AddressSearchSplit.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/BandedPainting.h"
 #include "Views/Common/EntryMenus.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
@@ -43,6 +44,16 @@ QPainterPath capsule(const QRectF& rect)
     return path;
 }
 
+// A capsule filled in short bands: a whole antialiased outline holds enough
+// spans for Qt to hand it to its fill threads and wait for them, at every
+// paint of the header.
+void fillCapsule(QPainter& painter, const QWidget* widget, const QRectF& rect, const QColor& color)
+{
+    const QPainterPath path = capsule(rect);
+    BandedPainting::paintInBands(painter, rect.toAlignedRect(), widget->devicePixelRatioF(),
+                                 [&] { painter.fillPath(path, color); }, 16);
+}
+
 // One sort key: its title, and on the active chip the direction's arrow.
 class SortChip : public QAbstractButton {
 public:
@@ -78,11 +89,11 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(capsule(QRectF(rect())), ThemeColor::color(m_active ? Token::chipOn : Token::chipFill, this));
+        fillCapsule(painter, this, QRectF(rect()), ThemeColor::color(m_active ? Token::chipOn : Token::chipFill, this));
         if (isDown()) {
             QColor shade = palette().color(QPalette::WindowText);
             shade.setAlphaF(0.1f);
-            painter.fillPath(capsule(QRectF(rect())), shade);
+            fillCapsule(painter, this, QRectF(rect()), shade);
         }
         const Token ink = m_active ? Token::chipOnText : Token::textPrimary;
         painter.setPen(ThemeColor::color(ink, this));
@@ -127,8 +138,8 @@ protected:
             painter.setOpacity(0.4);
         if (m_active) {
             const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -1.5);
-            painter.fillPath(capsule(r.translated(0, 1)), QColor(0, 0, 0, 26));
-            painter.fillPath(capsule(r), ThemeColor::color(Token::pill, this));
+            fillCapsule(painter, this, r.translated(0, 1), QColor(0, 0, 0, 26));
+            fillCapsule(painter, this, r, ThemeColor::color(Token::pill, this));
         }
         auroraSymbol(m_symbol, m_active ? Token::textPrimary : Token::textSecondary)
             .paint(&painter, QRect((width() - 12) / 2, (height() - 12) / 2, 12, 12));
@@ -150,7 +161,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(capsule(QRectF(rect())), ThemeColor::color(Token::chipFill, this));
+        fillCapsule(painter, this, QRectF(rect()), ThemeColor::color(Token::chipFill, this));
     }
 };
 

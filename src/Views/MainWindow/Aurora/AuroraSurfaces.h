@@ -17,10 +17,14 @@ class QWidget;
 // 0.72 keeps text readable over thumbnails.
 
 // `rect` rounded by `radius` filled with `color`, its tall middle in bands.
-void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal dpr);
+// Given `within` (the painter's clip, or inside it), only what reaches it.
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal dpr,
+                 const QRectF& within = {});
 
-// The glass rounded rectangle filling `rect`.
-void paintGlass(QPainter& painter, const QRectF& rect, qreal radius, const QWidget* widget);
+// The glass rounded rectangle filling `rect` (only what reaches `within`
+// when given).
+void paintGlass(QPainter& painter, const QRectF& rect, qreal radius, const QWidget* widget,
+                const QRectF& within = {});
 
 // A capsule filling `rect` (radius half its height, or `radius` when given
 // for a taller, wrapped one), without its shadow.
@@ -35,7 +39,7 @@ inline constexpr int capsuleShadowMargin = 18;
 // `dy` (the shared nine-patch cache). Used by the panel, capsules and the
 // primary dock button.
 void paintOuterShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur,
-                      qreal dy);
+                      qreal dy, const QRectF& within = {});
 
 // Whether `pos` (widget pixels) lies in the capsule filling `widget`, so its
 // corners outside the rounded ends take no clicks.

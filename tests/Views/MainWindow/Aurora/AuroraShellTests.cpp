@@ -373,6 +373,69 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     }
 }
 
+// Mid-drag the backdrop takes a quicker way: its glows stretched from the
+// last size, the surfaces painted in full only near their edges. It may
+// differ from the backdrop made at that size by what stretched glows do, a
+// level or two, never by a seam where an edge meets an inside.
+TEST_F(AuroraFixture, BackdropMidDragDiffersOnlyByTheGlows)
+{
+    MainWindow* window = startAurora(QSize(900, 640));
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    app->state()->setInfoPanelVisible(true);
+    settle();
+    const AuroraBackground::Surfaces surfaces = shell->background()->surfaces();
+    ASSERT_FALSE(surfaces.panel.isEmpty());
+    ASSERT_FALSE(surfaces.sidebar.isEmpty());
+    ASSERT_FALSE(surfaces.card.isEmpty());
+    const QSize size = shell->background()->size();
+    Appearance::install(*settings);
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings->setAppearanceMode(mode);
+        settle();
+        SCOPED_TRACE(mode == AppearanceMode::light ? "light" : "dark");
+        AuroraBackground exact;
+        exact.resize(size);
+        exact.setSurfaces(surfaces);
+        const QImage expected = exact.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        QImage quick;
+        // Two sizes in quick succession (a busy machine may space them out).
+        for (int attempt = 0; attempt < 5 && quick.isNull(); ++attempt) {
+            AuroraBackground dragged;
+            dragged.setSurfaces(surfaces);
+            dragged.show();
+            dragged.resize(size - QSize(12, 0));
+            QCoreApplication::processEvents();
+            dragged.grab();
+            dragged.resize(size);
+            QCoreApplication::processEvents();
+            if (dragged.size() == size && dragged.isResizing())
+                quick = dragged.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        }
+        ASSERT_FALSE(quick.isNull());
+        ASSERT_EQ(quick.size(), expected.size());
+        int worst = 0;
+        QPoint where;
+        for (int y = 0; y < quick.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(quick.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+            for (int x = 0; x < quick.width(); ++x) {
+                const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                        std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                if (d > worst) {
+                    worst = d;
+                    where = QPoint(x, y);
+                }
+            }
+        }
+        EXPECT_LE(worst, 3) << "at " << where.x() << "," << where.y();
+    }
+    settings->setAppearanceMode(AppearanceMode::light);
+    settle();
+    settings->setAppearanceHandler({});
+}
+
 // The grid's, the list's and the card's scroll bars take the glass look in
 // Aurora, light and dark: no track, a thin translucent thumb, a press beside
 // it pages. Classic gets its own bars back, and Aurora its look again.
