@@ -4,7 +4,8 @@
 // - repaint: 300 full repaints of a 1600 × 1000 window with 20 files
 //   selected, the dock, a status message and the information panel;
 // - resize: a sweep of the window's width from 1200 to 1600, 4 px a step,
-//   each step laid out and painted;
+//   each step laid out and painted (what the window did not paint itself
+//   in the step's events is painted by the benchmark, nothing twice);
 // - scroll: the grid scrolled 4 rows a frame from the top, 400 frames, each
 //   frame the scroll, the results applied and the paint (main-thread time).
 // The folder also holds 200 subfolders of 0 to 3 photos, the Clay folder
@@ -253,7 +254,7 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
                 parts << w;
         }
         for (QWidget* w : parts) {
-            if (!w->isVisible())
+            if (!w->isVisible() || w->size().isEmpty())
                 continue;
             QImage img(w->size() * w->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
             img.setDevicePixelRatio(w->devicePixelRatioF());
@@ -270,9 +271,16 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
     std::vector<double> layoutCpu;
     struct PaintCounter : QObject {
         int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override
+        QWidget* top = nullptr; // when set, what the paints cover of it, in its coordinates
+        QRegion covered;
+        bool eventFilter(QObject* o, QEvent* e) override
         {
-            paints += e->type() == QEvent::Paint;
+            if (e->type() != QEvent::Paint)
+                return false;
+            ++paints;
+            auto* w = qobject_cast<QWidget*>(o);
+            if (top && w && (w == top || top->isAncestorOf(w)))
+                covered += static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(top, QPoint()));
             return false;
         }
     } counter;
@@ -281,11 +289,12 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
     qApp->installEventFilter(&counter);
     int paintedSteps = 0;
     long eventFaults = 0, renderFaults = 0;
+    counter.top = window;
+    int madeHere = 0;
     for (int w = 1200; w <= 1600; w += 4) {
-        frame = QImage(QSize(w, 1000) * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        frame.setDevicePixelRatio(window->devicePixelRatioF());
         const long faults = minorFaults();
         const int paints = counter.paints;
+        counter.covered = QRegion();
         QElapsedTimer t;
         t.start();
         const double cpu = threadCpuMs();
@@ -294,7 +303,18 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
         const double laidOut = threadCpuMs();
         const long laidOutFaults = minorFaults();
         paintedSteps += counter.paints > paints;
-        window->render(&frame);
+        // What the window did not paint itself in the step's events (offscreen,
+        // a window whose frame changed may paint only at its next update
+        // request) is painted here; what it painted is not painted twice.
+        const QRegion missing = QRegion(window->rect()) - counter.covered;
+        if (!missing.isEmpty()) {
+            if (frame.size() != window->size() * window->devicePixelRatioF()) {
+                frame = QImage(window->size() * window->devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+                frame.setDevicePixelRatio(window->devicePixelRatioF());
+            }
+            window->render(&frame, QPoint(), missing);
+            ++madeHere;
+        }
         f.resize.add(t, cpu);
         layoutCpu.push_back(laidOut - cpu);
         eventFaults += laidOutFaults - faults;
@@ -304,9 +324,9 @@ Figures measure(MainWindow* window, AppState& state, const QStringList& selected
     if (qEnvironmentVariableIsSet("LUMVEX_BENCH_PARTS")) {
         const size_t steps = std::max<size_t>(1, layoutCpu.size());
         std::printf("    resize: layout and events (the window's own paint) cpu p50 %.2f p99 %.2f ms, the window "
-                    "painted in %d of %zu steps; page faults a step: %ld in the events, %ld in the render; "
+                    "painted in %d of %zu steps (%d finished by the benchmark); page faults a step: %ld in the events, %ld in the render; "
                     "resident %.0f MiB after the sweep",
-                    percentile(layoutCpu, 0.5), percentile(layoutCpu, 0.99), paintedSteps, layoutCpu.size(),
+                    percentile(layoutCpu, 0.5), percentile(layoutCpu, 0.99), paintedSteps, layoutCpu.size(), madeHere,
                     eventFaults / long(steps), renderFaults / long(steps), residentMiB());
         QElapsedTimer rest;
         rest.start();
