@@ -1,11 +1,16 @@
 #include "Views/MainWindow/Header/HeaderTestSupport.h"
 
 #include "App/AppNotifications.h"
+#include "App/Theme/LumvexTheme.h"
+#include "Views/Common/Appearance.h"
+#include "Views/Common/ThemeColor.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QSlider>
 
@@ -183,4 +188,51 @@ TEST_F(PopoverFixture, ControlsWriteOnlyRealChanges)
     EXPECT_FALSE(state().infoPanelDefaultVisible());
     EXPECT_FALSE(defaults->value(QStringLiteral("infoPanelDefaultVisible")).toBool());
     EXPECT_EQ(state().isInfoPanelVisible(), panelShown);
+}
+
+// The check box and the radio buttons stay visible on the panel's ground in
+// every theme, light and dark: an unchecked indicator differs clearly from
+// the wall it lies on (Fusion's own dark ring and fill all but vanish there).
+TEST_F(PopoverFixture, IndicatorsStandOutFromTheGroundInEveryTheme)
+{
+    startWithHeader(options());
+    DisplaySettingsPopover* popover = openPopover();
+    const QPalette before = QApplication::palette();
+    for (ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::clay, ThemeKind::pop}) {
+        for (bool dark : {false, true}) {
+            LumvexTheme::setActiveKind(kind);
+            QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
+            settle();
+            const QColor wall = ThemeColor::color(LumvexTheme::Token::wall, popover);
+            for (QAbstractButton* button : popover->findChildren<QAbstractButton*>()) {
+                const bool radio = qobject_cast<QRadioButton*>(button);
+                if (!radio && !qobject_cast<QCheckBox*>(button))
+                    continue;
+                const bool wasChecked = button->isChecked();
+                const QSignalBlocker quiet(button);
+                button->setAutoExclusive(false);
+                button->setChecked(false);
+                QImage image(button->size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(wall);
+                button->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                QStyleOptionButton option;
+                option.initFrom(button);
+                const QRect indicator = button->style()->subElementRect(
+                    radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
+                int most = 0;
+                for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+                    for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        most = std::max(most, std::abs(qGray(c.rgb()) - qGray(wall.rgb())));
+                    }
+                }
+                button->setChecked(wasChecked);
+                button->setAutoExclusive(radio);
+                EXPECT_GE(most, 40) << rawValue(kind).toStdString() << (dark ? " dark " : " light ")
+                                    << button->text().toStdString();
+            }
+        }
+    }
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    QApplication::setPalette(before);
 }
