@@ -2,6 +2,7 @@
 
 #include "App/SettingsManager.h"
 #include "App/Theme/LumvexTheme.h"
+#include "Views/Common/AppStyle.h"
 #include "Platform/ColorSchemePreference.h"
 
 #include <QApplication>
@@ -120,8 +121,8 @@ void apply(AppearanceMode mode)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     platformPalette(); // before the first palette of ours
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (!qobject_cast<AppStyle*>(QApplication::style()))
+        QApplication::setStyle(new AppStyle);
     state().mode = mode;
     setPalette(mode == AppearanceMode::system ? systemDark() : mode == AppearanceMode::dark);
 }

@@ -8,7 +8,7 @@
 
 class SettingsManager;
 
-// The application's look: the Fusion style with a light or a dark palette.
+// The application's look: Fusion (as AppStyle) with a light or a dark palette.
 namespace Appearance {
 
 QPalette lightPalette();
@@ -28,7 +28,7 @@ bool systemIsDark(std::optional<bool> desktopStated, const QPalette& platformPal
 // carries the desktop's colours), else ours with the platform's accent.
 QPalette paletteFor(bool dark, const QPalette& platformPalette);
 
-// Sets Fusion and the palette of `mode` on the running QApplication; for
+// Sets AppStyle and the palette of `mode` on the running QApplication; for
 // "system" it asks the desktop and keeps following the desktop's changes
 // until another mode is applied. The platform palette is captured at the
 // first call, before Lumvex sets one.

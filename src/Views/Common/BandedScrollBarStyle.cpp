@@ -1,11 +1,13 @@
 #include "Views/Common/BandedScrollBarStyle.h"
 
+#include "Views/Common/AppStyle.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
 BandedScrollBarStyle::BandedScrollBarStyle()
-    : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    : QProxyStyle(QStyleFactory::create(AppStyle::drawingStyleName(QApplication::style())))
 {
 }
 

@@ -8,6 +8,7 @@
 #include "Editing/ExportLog.h"
 #include "TestSupport.h"
 #include "Views/Common/Appearance.h"
+#include "Views/Common/IndicatorTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -297,6 +298,37 @@ TEST_F(BatchProcessSheetTest, LogoLayersAndPresetsCarryToANewSheet)
     EXPECT_TRUE(presets.presets().isEmpty());
     EXPECT_EQ(picker->currentIndex(), 0);
     EXPECT_EQ(next.model().settings().watermark.layers.size(), 2) << "deleting keeps the layers";
+}
+
+// Every check box and radio button of the form, unchecked, stands out from
+// its ground in the dark look (Fusion's own ring and fill all but vanish
+// there); the light look is drawn exactly as Fusion draws it.
+TEST_F(BatchProcessSheetTest, IndicatorsStandOutInDarkAndDrawAsFusionInLight)
+{
+    BatchProcessSheet sheet({image(QStringLiteral("/p/a.jpg"))}, true, {}, environment());
+    sheet.model().updateSettings([](BatchSettings& s) {
+        s.format = BatchSettings::OutputFormat::jpeg;
+        s.renameEnabled = true;
+        s.adjustmentsEnabled = true;
+        s.originalMode = BatchSettings::OriginalMode::replace;
+    });
+    sheet.show();
+    settle();
+    QWidget* form = sheet.findChild<QScrollArea*>()->widget();
+    for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        Appearance::apply(mode);
+        const auto [fusion, ours] = IndicatorTestSupport::fusionAndAppStyle(
+            form, mode == AppearanceMode::dark ? "indicators-batch-dark" : "indicators-batch-light", settle);
+        if (mode == AppearanceMode::light) {
+            EXPECT_TRUE(fusion == ours);
+            continue;
+        }
+        const auto indicators = IndicatorTestSupport::uncheckedIndicators(form);
+        EXPECT_GE(indicators.size(), 4);
+        for (const auto& indicator : indicators)
+            EXPECT_GE(indicator.contrast, 40) << indicator.text.toStdString();
+    }
+    Appearance::apply(AppearanceMode::light);
 }
 
 // Renders the sheet in its phases, light and dark, for a look.

@@ -1,6 +1,8 @@
 #include "App/SettingsManager.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Views/Common/Appearance.h"
+#include "Views/Common/AppStyle.h"
+#include "Views/Common/BandedScrollBarStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,11 @@ TEST(Appearance, ModesSetFusionAndTheirPalette)
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
 
     Appearance::apply(AppearanceMode::dark);
-    EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+    ASSERT_TRUE(qobject_cast<AppStyle*>(QApplication::style()));
+    EXPECT_EQ(AppStyle::drawingStyleName(QApplication::style()).toLower(), QStringLiteral("fusion"));
+    // Styles made over the application's draw with Fusion too.
+    BandedScrollBarStyle banded;
+    EXPECT_EQ(banded.baseStyle()->name().toLower(), QStringLiteral("fusion"));
     EXPECT_TRUE(LumvexTheme::isDark(QApplication::palette()));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), Appearance::darkPalette().color(QPalette::Window));
 

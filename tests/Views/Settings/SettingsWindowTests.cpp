@@ -4,6 +4,8 @@
 #include "App/AppNotifications.h"
 #include "App/Settings/SettingsRules.h"
 #include "App/Shell/MenuCommands.h"
+#include "Views/Common/Appearance.h"
+#include "Views/Common/IndicatorTestSupport.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
 #include "Views/MainWindow/Header/CommandBarView.h"
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
@@ -327,4 +329,30 @@ TEST_F(SettingsWindowFixture, RelaunchWithoutTheExecutableBeeps)
     app->relaunch();
     EXPECT_EQ(beeps, 1);
     ASSERT_FALSE(app->isQuitting()) << "the windows are gone after a quit";
+}
+
+// The folder colour and behaviour radios and the check boxes stand out from
+// their section's ground in the dark look, unchecked (Fusion's own ring and
+// fill all but vanish there); the light look is drawn exactly as Fusion.
+TEST_F(SettingsWindowFixture, IndicatorsStandOutInDarkAndDrawAsFusionInLight)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    QWidget* form = w->findChild<QScrollArea*>()->widget();
+    const QPalette before = QApplication::palette();
+    for (bool dark : {false, true}) {
+        QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
+        settle();
+        const auto [fusion, ours] = IndicatorTestSupport::fusionAndAppStyle(
+            form, dark ? "indicators-settings-dark" : "indicators-settings-light", [] { settle(); });
+        if (!dark) {
+            EXPECT_TRUE(fusion == ours);
+            continue;
+        }
+        const auto indicators = IndicatorTestSupport::uncheckedIndicators(form);
+        EXPECT_GE(indicators.size(), 4);
+        for (const auto& indicator : indicators)
+            EXPECT_GE(indicator.contrast, 40) << indicator.text.toStdString();
+    }
+    QApplication::setPalette(before);
 }

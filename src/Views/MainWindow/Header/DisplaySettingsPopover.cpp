@@ -218,17 +218,6 @@ QLabel* DisplaySettingsPopover::note(const QString& text, QWidget* parent)
     return label;
 }
 
-namespace {
-
-QColor mixed(const QColor& under, const QColor& over, double amount)
-{
-    return QColor::fromRgbF(float(under.redF() + (over.redF() - under.redF()) * amount),
-                            float(under.greenF() + (over.greenF() - under.greenF()) * amount),
-                            float(under.blueF() + (over.blueF() - under.blueF()) * amount));
-}
-
-} // namespace
-
 void DisplaySettingsPopover::restyle()
 {
     const QColor secondary = ThemeColor::color(Token::textSecondary, this);
@@ -238,27 +227,6 @@ void DisplaySettingsPopover::restyle()
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, secondary);
         label->setPalette(p);
-    }
-    // Fusion fills a check box or radio button with Base and rings it with
-    // Window made darker; on our dark wall both all but vanish. There the
-    // indicators take a lifted fill and a ring from the text colour.
-    const bool dark = LumvexTheme::isDark(palette());
-    const QColor wall = ThemeColor::color(Token::wall, this);
-    const QColor text = ThemeColor::color(Token::textPrimary, this);
-    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
-        if (!qobject_cast<QRadioButton*>(button) && !qobject_cast<QCheckBox*>(button))
-            continue;
-        if (!dark) {
-            if (button->testAttribute(Qt::WA_SetPalette))
-                button->setPalette(QPalette());
-            continue;
-        }
-        QPalette p = palette();
-        p.setColor(QPalette::Base, mixed(wall, text, 0.12));
-        // The ring is Window darker by half again: this Window gives a ring
-        // halfway between the wall and the text.
-        p.setColor(QPalette::Window, mixed(wall, text, 0.5).lighter(150));
-        button->setPalette(p);
     }
     update();
 }

@@ -3,6 +3,7 @@
 #include "App/AppNotifications.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Views/Common/Appearance.h"
+#include "Views/Common/AppStyle.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QButtonGroup>
@@ -195,6 +196,7 @@ TEST_F(PopoverFixture, ControlsWriteOnlyRealChanges)
 // the wall it lies on (Fusion's own dark ring and fill all but vanish there).
 TEST_F(PopoverFixture, IndicatorsStandOutFromTheGroundInEveryTheme)
 {
+    QApplication::setStyle(new AppStyle); // as the application runs
     startWithHeader(options());
     DisplaySettingsPopover* popover = openPopover();
     const QPalette before = QApplication::palette();
