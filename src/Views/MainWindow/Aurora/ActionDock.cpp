@@ -309,13 +309,17 @@ QRect ActionDock::statusRect() const
 {
     if (!m_panel || !m_active || m_statusProgress <= 0 || m_statusText.isEmpty())
         return {};
-    const QFontMetrics metrics(statusFont(font()));
+    const QFont font = statusFont(this->font());
     const int maxWidth = std::max(40, m_panel->width() - kStatusSideRoom);
     const int textMax = maxWidth - 2 * kStatusPadX;
-    const QRect text = metrics.boundingRect(QRect(0, 0, textMax, 100000),
-                                            Qt::AlignCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, m_statusText);
-    const int w = std::min(maxWidth, text.width() + 2 * kStatusPadX);
-    const int h = text.height() + 2 * kStatusPadY;
+    Measured& m = m_statusMeasured;
+    if (m.width != textMax || m.text != m_statusText || m.font != font) {
+        const QRect text = QFontMetrics(font).boundingRect(
+            QRect(0, 0, textMax, 100000), Qt::AlignCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, m_statusText);
+        m = {m_statusText, font, textMax, text.size()};
+    }
+    const int w = std::min(maxWidth, m.size.width() + 2 * kStatusPadX);
+    const int h = m.size.height() + 2 * kStatusPadY;
     // On the dock while it is there, else 12 above the panel's bottom edge.
     const qreal lift = m_dockProgress * (dockHeight + stackGap);
     const int bottom = int(std::lround(m_panel->height() - bottomGap - lift));
