@@ -4,6 +4,7 @@
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/PaintCache.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
@@ -53,14 +54,16 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        const QRect exposed = event->region().boundingRect();
         const QPoint origin = pos();
         if (m_dock->isVisible() && m_dock->dockProgress() > 0) {
             painter.setOpacity(m_dock->dockProgress());
-            paintCapsuleShadow(painter, QRectF(m_dock->geometry().translated(-origin)));
+            const QRectF dock(m_dock->geometry().translated(-origin));
+            drawShadow(painter, dock, dock.height() / 2, exposed);
         }
         const QRect status = m_dock->statusRect();
         if (status.isEmpty())
@@ -68,8 +71,13 @@ protected:
         const QRectF r(status.translated(-origin));
         const qreal radius = std::min(r.height() / 2, r.height() > 30 ? kStatusMaxRadius : r.height() / 2);
         painter.setOpacity(m_dock->statusProgress());
-        paintCapsuleShadow(painter, r, radius);
-        paintCapsule(painter, r, this, radius);
+        drawShadow(painter, r, radius, exposed);
+        if (!exposed.intersects(r.toAlignedRect()))
+            return;
+        const QColor fill = ThemeColor::color(Token::dockFill, this);
+        const QColor stroke = ThemeColor::color(Token::glassStroke, this);
+        m_pictures.draw(painter, r.topLeft(), r.size(), lookKey("capsule", r.size(), radius, {fill, stroke}),
+                        [&](QPainter& p) { paintCapsule(p, QRectF(QPointF(), r.size()), this, radius); });
         painter.setFont(statusFont(font()));
         painter.setPen(ThemeColor::color(Token::textPrimary, this));
         painter.drawText(r.adjusted(kStatusPadX, kStatusPadY, -kStatusPadX, -kStatusPadY),
@@ -77,6 +85,30 @@ protected:
     }
 
 private:
+    static QByteArray lookKey(const char* what, const QSizeF& size, qreal radius, std::initializer_list<QColor> colours)
+    {
+        QByteArray key(what);
+        for (qreal v : {size.width(), size.height(), radius})
+            key += '/' + QByteArray::number(v);
+        for (const QColor& c : colours)
+            key += '/' + QByteArray::number(c.rgba(), 16);
+        return key;
+    }
+
+    // The shadows and the status capsule are kept as pictures: the overlay
+    // repaints with every frame of a scroll under it, and each shadow is
+    // nine stretched pieces and the capsule an antialiased outline.
+    void drawShadow(QPainter& painter, const QRectF& shape, qreal radius, const QRect& exposed)
+    {
+        const QRectF bounds = capsuleShadowBounds(shape, radius, devicePixelRatioF());
+        if (!exposed.intersects(bounds.toAlignedRect()))
+            return;
+        const QRectF local(shape.topLeft() - bounds.topLeft(), shape.size());
+        m_pictures.draw(painter, bounds.topLeft(), bounds.size(), lookKey("shadow", shape.size(), radius, {}),
+                        [&](QPainter& p) { paintCapsuleShadow(p, local, radius); });
+    }
+
+    PaintCache m_pictures{8};
     ActionDock* m_dock;
 };
 
@@ -277,13 +309,17 @@ QRect ActionDock::statusRect() const
 {
     if (!m_panel || !m_active || m_statusProgress <= 0 || m_statusText.isEmpty())
         return {};
-    const QFontMetrics metrics(statusFont(font()));
+    const QFont font = statusFont(this->font());
     const int maxWidth = std::max(40, m_panel->width() - kStatusSideRoom);
     const int textMax = maxWidth - 2 * kStatusPadX;
-    const QRect text = metrics.boundingRect(QRect(0, 0, textMax, 100000),
-                                            Qt::AlignCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, m_statusText);
-    const int w = std::min(maxWidth, text.width() + 2 * kStatusPadX);
-    const int h = text.height() + 2 * kStatusPadY;
+    Measured& m = m_statusMeasured;
+    if (m.width != textMax || m.text != m_statusText || m.font != font) {
+        const QRect text = QFontMetrics(font).boundingRect(
+            QRect(0, 0, textMax, 100000), Qt::AlignCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere, m_statusText);
+        m = {m_statusText, font, textMax, text.size()};
+    }
+    const int w = std::min(maxWidth, m.size.width() + 2 * kStatusPadX);
+    const int h = m.size.height() + 2 * kStatusPadY;
     // On the dock while it is there, else 12 above the panel's bottom edge.
     const qreal lift = m_dockProgress * (dockHeight + stackGap);
     const int bottom = int(std::lround(m_panel->height() - bottomGap - lift));

@@ -3,6 +3,7 @@
 #include "App/Header/CommandBarModel.h"
 #include "Views/Common/CoalescedCall.h"
 
+#include <QFont>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -112,4 +113,14 @@ private:
     CapsuleKey capsuleKey() const;
     mutable QPixmap m_capsule;
     mutable CapsuleKey m_capsuleKey;
+
+    // The status text's wrapped size, as last measured, and for what: it is
+    // asked for on every frame of a transition and every paint.
+    struct Measured {
+        QString text;
+        QFont font;
+        int width = -1;
+        QSize size;
+    };
+    mutable Measured m_statusMeasured;
 };

@@ -160,9 +160,27 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QWidget* widget, 
     paintSurface(painter, rect, radius < 0 ? rect.height() / 2 : radius, LumvexTheme::Token::dockFill, widget);
 }
 
+namespace {
+
+const QColor kCapsuleShadow(0, 0, 0, 46);
+constexpr qreal kCapsuleShadowBlur = 12;
+constexpr qreal kCapsuleShadowDy = 6;
+
+} // namespace
+
 void paintCapsuleShadow(QPainter& painter, const QRectF& rect, qreal radius)
 {
-    paintOuterShadow(painter, rect, radius < 0 ? rect.height() / 2 : radius, QColor(0, 0, 0, 46), 12, 6);
+    paintOuterShadow(painter, rect, radius < 0 ? rect.height() / 2 : radius, kCapsuleShadow, kCapsuleShadowBlur,
+                     kCapsuleShadowDy);
+}
+
+QRectF capsuleShadowBounds(const QRectF& rect, qreal radius, qreal dpr)
+{
+    const qreal r = radius < 0 ? rect.height() / 2 : radius;
+    const ShadowCache::Patch& patch = ShadowCache::ninePatch(r, kCapsuleShadowBlur, kCapsuleShadow, dpr);
+    // A device pixel more each way for the stretched pieces' rounding.
+    const qreal reach = (patch.margin + 1) / dpr;
+    return rect.translated(0, kCapsuleShadowDy).adjusted(-reach, -reach, reach, reach);
 }
 
 bool capsuleContains(const QWidget* widget, const QPoint& pos)

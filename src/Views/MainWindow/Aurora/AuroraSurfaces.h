@@ -34,6 +34,8 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QWidget* widget, 
 // capsuleShadowMargin beyond the rect on the sides and top, more below.
 void paintCapsuleShadow(QPainter& painter, const QRectF& rect, qreal radius = -1);
 inline constexpr int capsuleShadowMargin = 18;
+// Where that shadow can leave pixels at `dpr` (logical coordinates).
+QRectF capsuleShadowBounds(const QRectF& rect, qreal radius, qreal dpr);
 
 // A shadow of `radius` rounded `rect` in `color`, `blur` wide, moved by
 // `dy` (the shared nine-patch cache). Used by the panel, capsules and the

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
 
+#include "Views/Common/PaintCache.h"
 #include "Views/Common/Symbols.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/Common/ThemeColor.h"
@@ -69,28 +70,19 @@ bool RoundIconButton::hitButton(const QPoint& pos) const
     return d.x() * d.x() + d.y() * d.y() <= r * r;
 }
 
-const QPixmap& RoundIconButton::circle(const QColor& fill) const
+namespace {
+
+// Kept as pictures shared by every button, one per fill, size and ratio:
+// the dock's buttons repaint with every frame of a scroll under them, and
+// an antialiased circle's many spans go to the raster engine's thread pool
+// while a blit of its picture does not. Hover and press looks stay kept too.
+PaintCache& circles()
 {
-    // Kept as a picture: the dock's buttons repaint with every frame of a
-    // scroll under them, and an antialiased circle's many spans go to the
-    // raster engine's thread pool while a blit of its picture does not.
-    const qreal dpr = devicePixelRatioF();
-    if (!m_circle.isNull() && m_circleFill == fill.rgba() && m_circleFrame == size()
-        && m_circle.devicePixelRatio() == dpr)
-        return m_circle;
-    m_circle = QPixmap((QSizeF(size()) * dpr).toSize().expandedTo(QSize(1, 1)));
-    m_circle.setDevicePixelRatio(dpr);
-    m_circle.fill(Qt::transparent);
-    QPainter painter(&m_circle);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = QRectF(rect()).center();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(QRectF(centre.x() - m_diameter / 2, centre.y() - m_diameter / 2, m_diameter, m_diameter));
-    m_circleFill = fill.rgba();
-    m_circleFrame = size();
-    return m_circle;
+    static PaintCache cache(32);
+    return cache;
 }
+
+} // namespace
 
 void RoundIconButton::paintEvent(QPaintEvent*)
 {
@@ -99,7 +91,15 @@ void RoundIconButton::paintEvent(QPaintEvent*)
     const RoundButtonLook l = look();
     painter.setOpacity(l.opacity);
     const QPointF centre = QRectF(rect()).center();
-    painter.drawPixmap(QPoint(0, 0), circle(currentFill()));
+    const QColor fill = currentFill();
+    const QSizeF frame(size());
+    QByteArray key = "circle/";
+    key += QByteArray::number(fill.rgba(), 16) + '/' + QByteArray::number(m_diameter);
+    circles().draw(painter, QPointF(0, 0), frame, key, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(centre.x() - m_diameter / 2, centre.y() - m_diameter / 2, m_diameter, m_diameter));
+    });
     const QIcon icon = auroraSymbol(m_symbol, l.symbol);
     const int s = m_symbolPixels;
     const QRect target(int(std::round(centre.x() - s / 2.0)), int(std::round(centre.y() - s / 2.0)), s, s);

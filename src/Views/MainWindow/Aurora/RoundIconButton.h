@@ -37,15 +37,9 @@ protected:
     bool hitButton(const QPoint& pos) const override;
 
 private:
-    const QPixmap& circle(const QColor& fill) const;
-
     QString m_symbol;
     qreal m_diameter;
     bool m_primary;
     int m_symbolPixels;
     QSize m_frame;
-    // The circle as last drawn, and what it was drawn for.
-    mutable QPixmap m_circle;
-    mutable QRgb m_circleFill = 0;
-    mutable QSize m_circleFrame;
 };

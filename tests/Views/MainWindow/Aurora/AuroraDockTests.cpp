@@ -263,3 +263,52 @@ TEST_F(AuroraFixture, DockDrawsItsPresentStateAfterChanges)
     settle();
     settings->setAppearanceHandler({});
 }
+
+// The status capsule and the shadows under it and the dock are kept as
+// pictures: after a longer message and dark mode, the live overlay draws
+// what an overlay made now draws.
+TEST_F(AuroraFixture, StatusOverlayDrawsItsPresentStateAfterChanges)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    MainWindow* window = startAurora();
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    open(folder, 2);
+    AppState& state = *app->state();
+    ActionDock* dock = shell->dock();
+    QWidget* panel = shell->contentPanel();
+    state.setSelection({folder + QStringLiteral("/a.jpg")});
+
+    const auto compareWithFresh = [&](const char* step) {
+        SCOPED_TRACE(step);
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1 && dock->statusProgress() == 1; }));
+        const QList<QWidget*> before = panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        ActionDock fresh(state, CommandBarModel(state, window->commands(), {}), panel);
+        QWidget* made = nullptr;
+        for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!before.contains(w) && w != &fresh)
+                made = w;
+        }
+        ASSERT_TRUE(made);
+        QWidget* live = nullptr;
+        for (QWidget* w : before) {
+            if (w != dock && w->geometry() == made->geometry() && w->testAttribute(Qt::WA_TransparentForMouseEvents))
+                live = w;
+        }
+        ASSERT_TRUE(live);
+        EXPECT_EQ(live->grab().toImage(), made->grab().toImage());
+    };
+
+    state.showStatus(QStringLiteral("已拷贝 1 项"));
+    compareWithFresh("a short message");
+    state.showStatus(QStringLiteral("已拷贝 1 项，到目标文件夹按 Ctrl+V 粘贴"));
+    compareWithFresh("a longer message");
+    Appearance::install(*settings);
+    settings->setAppearanceMode(AppearanceMode::dark);
+    state.showStatus(QStringLiteral("已拷贝 1 项，到目标文件夹按 Ctrl+V 粘贴"));
+    compareWithFresh("dark");
+    settings->setAppearanceMode(AppearanceMode::light);
+    settle();
+    settings->setAppearanceHandler({});
+}
