@@ -317,16 +317,9 @@ TEST_F(BatchProcessSheetTest, IndicatorsStandOutInDarkAndDrawAsFusionInLight)
     QWidget* form = sheet.findChild<QScrollArea*>()->widget();
     for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
         Appearance::apply(mode);
-        const auto [fusion, ours] = IndicatorTestSupport::fusionAndAppStyle(
-            form, mode == AppearanceMode::dark ? "indicators-batch-dark" : "indicators-batch-light", settle);
-        if (mode == AppearanceMode::light) {
-            EXPECT_TRUE(fusion == ours);
-            continue;
-        }
-        const auto indicators = IndicatorTestSupport::uncheckedIndicators(form);
-        EXPECT_GE(indicators.size(), 4);
-        for (const auto& indicator : indicators)
-            EXPECT_GE(indicator.contrast, 40) << indicator.text.toStdString();
+        const bool dark = mode == AppearanceMode::dark;
+        IndicatorTestSupport::expectFusionInLightAndVisibleInDark(
+            form, dark, dark ? "indicators-batch-dark" : "indicators-batch-light", settle);
     }
     Appearance::apply(AppearanceMode::light);
 }

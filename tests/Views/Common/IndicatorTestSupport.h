@@ -6,6 +6,8 @@
 
 #include "Views/Common/AppStyle.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -98,6 +100,22 @@ inline std::pair<QImage, QImage> fusionAndAppStyle(QWidget* root, const QString&
         ours.save(shots + "/" + name + "-app.png");
     }
     return {fusion, ours};
+}
+
+// In light `root` draws exactly as Fusion; in dark each of its (at least
+// four) unchecked indicators stands at least 40 grey levels off its ground.
+inline void expectFusionInLightAndVisibleInDark(QWidget* root, bool dark, const QString& name,
+                                                const std::function<void()>& settle)
+{
+    const auto [fusion, ours] = fusionAndAppStyle(root, name, settle);
+    if (!dark) {
+        EXPECT_TRUE(fusion == ours);
+        return;
+    }
+    const auto indicators = uncheckedIndicators(root);
+    EXPECT_GE(indicators.size(), 4);
+    for (const auto& indicator : indicators)
+        EXPECT_GE(indicator.contrast, 40) << indicator.text.toStdString();
 }
 
 } // namespace IndicatorTestSupport

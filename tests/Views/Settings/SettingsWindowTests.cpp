@@ -343,16 +343,8 @@ TEST_F(SettingsWindowFixture, IndicatorsStandOutInDarkAndDrawAsFusionInLight)
     for (bool dark : {false, true}) {
         QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
         settle();
-        const auto [fusion, ours] = IndicatorTestSupport::fusionAndAppStyle(
-            form, dark ? "indicators-settings-dark" : "indicators-settings-light", [] { settle(); });
-        if (!dark) {
-            EXPECT_TRUE(fusion == ours);
-            continue;
-        }
-        const auto indicators = IndicatorTestSupport::uncheckedIndicators(form);
-        EXPECT_GE(indicators.size(), 4);
-        for (const auto& indicator : indicators)
-            EXPECT_GE(indicator.contrast, 40) << indicator.text.toStdString();
+        IndicatorTestSupport::expectFusionInLightAndVisibleInDark(
+            form, dark, dark ? "indicators-settings-dark" : "indicators-settings-light", [] { settle(); });
     }
     QApplication::setPalette(before);
 }
