@@ -483,22 +483,6 @@ SelectFigures measureSelectAll(MainWindow* window, AppState& state)
     auto* browser = window->findChild<BrowserCoreView*>();
     if (browser && browser->gridView())
         browser->gridView()->viewport()->installEventFilter(&paints);
-    auto step = [&](Series& events, Series& total, int& painted, const std::function<void()>& select) {
-        state.setSelection({});
-        state.setFocusedID(std::nullopt);
-        settle();
-        window->render(&frame);
-        paints.seen = false;
-        QElapsedTimer t;
-        t.start();
-        const double cpu = threadCpuMs();
-        select();
-        settle();
-        events.add(t, cpu);
-        painted += paints.seen;
-        window->render(&frame);
-        total.add(t, cpu);
-    };
     const bool profile = qEnvironmentVariable("LUMVEX_BENCH_PROFILE") == QLatin1String("selectall")
                          && LumvexTheme::activeKind() == ThemeKind::pop;
     if (profile) {
@@ -539,6 +523,10 @@ SelectFigures measureSelectAll(MainWindow* window, AppState& state)
         painted += paints.seen;
         window->render(&frame);
         total.add(t, cpu);
+    };
+    // From nothing selected.
+    auto step = [&](Series& events, Series& total, int& painted, const std::function<void()>& select) {
+        timed(events, total, painted, [] {}, select);
     };
     for (int i = 0; i < (profile ? 1000 : 60); ++i) {
         step(f.allEvents, f.all, f.allPaints, [&] { state.selectAll(); });

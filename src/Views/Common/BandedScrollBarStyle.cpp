@@ -3,6 +3,7 @@
 #include "Views/Common/AppStyle.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 
@@ -31,4 +32,14 @@ void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QSty
 void BandedScrollBarStyle::drawScrollBar(const QStyleOptionSlider& bar, QPainter* painter, const QWidget* widget) const
 {
     QProxyStyle::drawComplexControl(CC_ScrollBar, &bar, painter, widget);
+}
+
+QList<QScrollBar*> BandedScrollBarStyle::barsUnder(QWidget* root)
+{
+    if (!root)
+        return {};
+    QList<QScrollBar*> bars = root->findChildren<QScrollBar*>();
+    if (auto* self = qobject_cast<QScrollBar*>(root))
+        bars << self;
+    return bars;
 }

@@ -4,6 +4,7 @@
 
 #include <QProxyStyle>
 
+class QScrollBar;
 class QStyleOptionSlider;
 
 // The application's style with its scroll bars drawn from kept pictures in
@@ -18,6 +19,10 @@ public:
                             const QWidget* widget = nullptr) const override;
 
     int keptBars() const { return m_pictures.kept(); }
+
+    // Every scroll bar under `root`, and `root` itself if it is one: what a
+    // theme restyles.
+    static QList<QScrollBar*> barsUnder(QWidget* root);
 
 protected:
     // Paints a bar; the look must follow from the option, the theme and the

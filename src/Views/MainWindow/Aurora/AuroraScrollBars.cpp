@@ -106,12 +106,7 @@ AuroraScrollBars::~AuroraScrollBars()
 
 void AuroraScrollBars::apply(QWidget* root)
 {
-    if (!root)
-        return;
-    QList<QScrollBar*> bars = root->findChildren<QScrollBar*>();
-    if (auto* self = qobject_cast<QScrollBar*>(root))
-        bars << self;
-    for (QScrollBar* bar : bars) {
+    for (QScrollBar* bar : BandedScrollBarStyle::barsUnder(root)) {
         if (bar->style() == m_style)
             continue;
         bar->setStyle(m_style);

@@ -187,12 +187,7 @@ void ClayChrome::applyToTable(QAbstractItemView* table)
 
 void ClayChrome::applyToScrollBars(QWidget* root)
 {
-    if (!root)
-        return;
-    QList<QScrollBar*> bars = root->findChildren<QScrollBar*>();
-    if (auto* self = qobject_cast<QScrollBar*>(root))
-        bars << self;
-    for (QScrollBar* bar : bars) {
+    for (QScrollBar* bar : BandedScrollBarStyle::barsUnder(root)) {
         if (bar->style() != m_table)
             restyle(bar, m_bars);
     }
