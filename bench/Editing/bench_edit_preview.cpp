@@ -1,9 +1,11 @@
 // Adjust mode's live preview: per slider, 30 steps through the previewer on
 // the proxy the viewer takes for a 1600 x 1000 canvas from a 24-MP picture
 // (6000 x 4000 with its mip levels, as the viewer decodes it), timed from the
-// request to the delivered result (median, p95), against the same whole plan
-// on the same proxy on one thread (the reference). Also the longest lateness
-// of a 1-ms timer on the requesting thread meanwhile.
+// request to the delivered result (median, p95; aim: p95 at most 16 ms),
+// against the saved file's whole plan on the same proxy on one thread (the
+// reference), and the largest difference between the two results in levels
+// (aim: 2, sharpen and blur 4). Also the longest lateness of a 1-ms timer on
+// the requesting thread during a drag (aim: at most 8 ms).
 //   bench_edit_preview
 #include "Editing/AdjustmentPreviewer.h"
 #include "Services/ViewerImage.h"
@@ -40,6 +42,20 @@ double percentile(std::vector<double> v, double q)
     return v.empty() ? 0 : v[size_t(std::min<double>(v.size() - 1, q * (v.size() - 1) + 0.5))];
 }
 
+int maxDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return 256;
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* l = a.constScanLine(y);
+        const uchar* r = b.constScanLine(y);
+        for (qsizetype i = 0; i < a.bytesPerLine(); ++i)
+            worst = std::max(worst, std::abs(int(l[i]) - int(r[i])));
+    }
+    return worst;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,6 +74,7 @@ int main(int argc, char** argv)
     struct Slider {
         const char* name;
         std::function<void(ImageAdjustments&, double t)> set;
+        int tolerance = 2;
     };
     const std::vector<Slider> sliders{
         {"亮度", [](auto& a, double t) { a.brightness = -0.5 + t; }},
@@ -68,19 +85,25 @@ int main(int argc, char** argv)
         {"绿", [](auto& a, double t) { a.greenBalance = -0.5 + t; }},
         {"蓝", [](auto& a, double t) { a.blueBalance = -0.5 + t; }},
         {"Gamma", [](auto& a, double t) { a.gamma = 0.4 + 2.1 * t; }},
-        {"锐化", [](auto& a, double t) { a.sharpen = 2 * t; }},
-        {"模糊", [](auto& a, double t) { a.blur = t; }},
+        {"锐化", [](auto& a, double t) { a.sharpen = 2 * t; }, 4},
+        {"模糊", [](auto& a, double t) { a.blur = t; }, 4},
     };
-    std::printf("%-8s %10s %10s %12s %8s\n", "slider", "median ms", "p95 ms", "reference ms", "ratio");
+    std::printf("%-8s %10s %10s %12s %8s %10s\n", "slider", "median ms", "p95 ms", "reference ms", "ratio",
+                "diff/aim");
+    double worstP95 = 0;
     for (const Slider& s : sliders) {
         std::vector<double> times;
+        QImage last;
         for (int step = 1; step <= 30; ++step) {
             ImageAdjustments a;
             s.set(a, step / 30.0);
             QElapsedTimer t;
             t.start();
             bool done = false;
-            previewer.request(a, true, [&](const QImage&) { done = true; });
+            previewer.request(a, true, [&](const QImage& image) {
+                done = true;
+                last = image;
+            });
             while (!done)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
             times.push_back(t.nsecsElapsed() / 1e6);
@@ -89,12 +112,14 @@ int main(int argc, char** argv)
         s.set(full, 1.0);
         QElapsedTimer r;
         r.start();
-        AdjustmentPreviewer::renderWhole(proxy, full, true);
+        const std::optional<QImage> whole = AdjustmentPreviewer::renderWhole(proxy, full, true);
         const double reference = r.nsecsElapsed() / 1e6;
         const double p95 = percentile(times, 0.95);
-        std::printf("%-8s %10.1f %10.1f %12.1f %8.2f\n", s.name, percentile(times, 0.5), p95, reference,
-                    reference > 0 ? p95 / reference : 0);
+        worstP95 = std::max(worstP95, p95);
+        std::printf("%-8s %10.1f %10.1f %12.1f %8.2f %7d/%d\n", s.name, percentile(times, 0.5), p95, reference,
+                    reference > 0 ? p95 / reference : 0, whole ? maxDifference(last, *whole) : 256, s.tolerance);
     }
+    std::printf("worst p95 %.1f ms (aim: at most 16 ms)\n", worstP95);
 
     // The requesting thread while a drag runs: 1-ms timer lateness.
     double worst = 0;
@@ -120,6 +145,6 @@ int main(int argc, char** argv)
         while (wait.elapsed() < 16)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-    std::printf("longest main-thread stall during a blur drag: %.1f ms\n", worst);
+    std::printf("longest main-thread stall during a blur drag: %.1f ms (aim: at most 8 ms)\n", worst);
     return 0;
 }

@@ -84,7 +84,7 @@ public:
     {
         return unary("gaussblur", in,
                      {{"sigma", sigma},
-                      {"min_ampl", 0.011, false},
+                      {"min_ampl", Plan::kMaskMinimum, false},
                       {"precision", Plan::Enum{VIPS_PRECISION_FLOAT, "float"}, false}});
     }
 
@@ -93,10 +93,23 @@ private:
     int m_lastSlot = 0;
 };
 
-// Brightness, contrast, saturation, hue and channel balance as one matrix and
-// offset on samples in 0…1.
-void colourMatrix(const ImageAdjustments& a, Matrix3& m, std::array<double, 3>& offset)
+} // namespace
+
+double AdjustmentPlan::sharpenSigma(int longer)
 {
+    return std::max(0.0015 * longer, 1.0);
+}
+
+double AdjustmentPlan::blurSigma(const ImageAdjustments& adjustments, int longer)
+{
+    return 0.01 * longer * adjustments.blur;
+}
+
+AdjustmentPlan::ColourMix AdjustmentPlan::colourMix(const ImageAdjustments& a)
+{
+    ColourMix mix;
+    Matrix3& m = mix.matrix;
+    std::array<double, 3>& offset = mix.offset;
     const std::array<double, 3> luma{0.2126, 0.7152, 0.0722};
     Matrix3 saturation{};
     for (int i = 0; i < 3; ++i)
@@ -122,9 +135,8 @@ void colourMatrix(const ImageAdjustments& a, Matrix3& m, std::array<double, 3>& 
     const double grey = 0.5 - 0.5 * a.contrast + a.brightness;
     for (int i = 0; i < 3; ++i)
         offset[i] = gains[i] * grey;
+    return mix;
 }
-
-} // namespace
 
 AdjustmentPlan::AdjustmentPlan(const ImageAdjustments& adjustments, const Input& input, bool opaqueBackground)
 {
@@ -159,9 +171,7 @@ AdjustmentPlan::AdjustmentPlan(const ImageAdjustments& adjustments, const Input&
     };
 
     if (colour) {
-        Matrix3 m;
-        std::array<double, 3> offset;
-        colourMatrix(a, m, offset);
+        const auto [m, offset] = colourMix(a);
         int alphaSlot = 0;
         const int c = colourPart(cur, &alphaSlot);
         Matrix matrix{3, 3, {}};
@@ -188,7 +198,7 @@ AdjustmentPlan::AdjustmentPlan(const ImageAdjustments& adjustments, const Input&
 
     if (sharpen) {
         const int p = alpha ? b.premultiply(cur) : cur;
-        const int blurred = b.gaussian(p, std::max(0.0015 * longer, 1.0));
+        const int blurred = b.gaussian(p, sharpenSigma(longer));
         const int detail = b.linear(b.binary("subtract", p, blurred), {a.sharpen}, {0});
         const int sum = b.binary("add", p, detail);
         cur = b.quantise(alpha ? b.unpremultiply(sum) : sum);
@@ -196,7 +206,7 @@ AdjustmentPlan::AdjustmentPlan(const ImageAdjustments& adjustments, const Input&
 
     if (blur) {
         const int p = alpha ? b.premultiply(cur) : cur;
-        const int blurred = b.gaussian(p, 0.01 * longer * a.blur);
+        const int blurred = b.gaussian(p, blurSigma(a, longer));
         cur = alpha ? b.unpremultiply(blurred) : blurred;
     }
 

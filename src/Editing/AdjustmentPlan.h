@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -63,6 +65,20 @@ public:
     };
 
     AdjustmentPlan(const ImageAdjustments& adjustments, const Input& input, bool opaqueBackground);
+
+    // Brightness, contrast, saturation, hue and channel balance as one
+    // matrix and offset on samples in 0…1.
+    struct ColourMix {
+        std::array<std::array<double, 3>, 3> matrix {};
+        std::array<double, 3> offset {};
+    };
+    static ColourMix colourMix(const ImageAdjustments& adjustments);
+    // The gaussians' sigmas in pixels for a picture whose longer side is
+    // `longer` (`adjustments` as effective() gives them).
+    static double sharpenSigma(int longer);
+    static double blurSigma(const ImageAdjustments& adjustments, int longer);
+    // Where the gaussians' masks end (relative amplitude).
+    static constexpr double kMaskMinimum = 0.011;
 
     const std::vector<Step>& steps() const { return m_steps; }
     int resultSlot() const { return m_result; }

@@ -1,6 +1,7 @@
 #include "Editing/AdjustmentPreviewer.h"
 
 #include "Editing/AdjustmentPlan.h"
+#include "Editing/AdjustmentProxyRenderer.h"
 #include "Editing/ImageEnhancer.h"
 #include "Utilities/VipsDecoder.h"
 #include "Utilities/VipsRuntime.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 
@@ -38,58 +40,49 @@ vips::VImage toVips(const QImage& source)
         .copy_memory();
 }
 
-// One band of rows [top, top + rows) of `source`, rendered with `margin`
-// rows of context on each side, written into `out`'s rows.
-bool renderBand(const vips::VImage& source, const AdjustmentPlan& plan, int top, int rows, int margin, QImage& out,
-                const VipsDecoder::CancelCheck& cancelled)
+// A stage's rows in bands, taken by this thread and by helpers on `pool`
+// as they get a thread; returns once every band has run. Helpers that start
+// late find nothing left, so a busy pool only slows the stage down.
+void runBanded(QThreadPool* pool, int helpers, int rows, const std::function<void(int top, int rows)>& work,
+               const std::function<bool()>& cancelled)
 {
-    const int from = std::max(0, top - margin);
-    const int to = std::min(source.height(), top + rows + margin);
-    vips::VImage band = source.crop(0, from, source.width(), to - from);
-    vips::VImage rendered = plan.apply(band).crop(0, top - from, source.width(), rows);
-    const std::optional<QImage> pixels = VipsDecoder::toQImage(rendered, cancelled, VipsDecoder::PixelLayout::Rgb32);
-    if (!pixels || pixels->width() != out.width() || pixels->height() != rows)
-        return false;
-    const QImage converted = pixels->format() == out.format() ? *pixels : pixels->convertToFormat(out.format());
-    const size_t bytes = size_t(out.bytesPerLine());
-    for (int y = 0; y < rows; ++y)
-        std::memcpy(out.scanLine(top + y), converted.constScanLine(y), std::min(bytes, size_t(converted.bytesPerLine())));
-    return true;
-}
-
-// The plan's blur of `image` (RGB32 or premultiplied ARGB32) at `sigma`
-// pixels: above 4 on a copy shrunk by 2^k to σ ≤ 4, enlarged back, which
-// a preview cannot tell apart and which costs a fraction.
-std::optional<QImage> blurred(const QImage& image, double sigma, const VipsDecoder::CancelCheck& cancelled)
-{
-    // Every channel blurs alike, premultiplied alpha included, so the bytes
-    // go through as four bands whatever their order.
-    vips::VImage in = vips::VImage::new_from_memory(const_cast<uchar*>(image.constBits()), size_t(image.sizeInBytes()),
-                                                    image.bytesPerLine() / 4, image.height(), 4, VIPS_FORMAT_UCHAR);
-    int shrink = 1;
-    while (sigma / shrink > 4 && std::min(image.width(), image.height()) / (shrink * 2) >= 8)
-        shrink *= 2;
-    vips::VImage small = shrink > 1 ? in.shrink(shrink, shrink) : in;
-    vips::VImage soft = small.gaussblur(sigma / shrink, vips::VImage::option()
-                                                            ->set("min_ampl", 0.011)
-                                                            ->set("precision", VIPS_PRECISION_FLOAT));
-    if (shrink > 1)
-        soft = soft.resize(double(in.width()) / soft.width(),
-                           vips::VImage::option()->set("vscale", double(in.height()) / soft.height())
-                               ->set("kernel", VIPS_KERNEL_LINEAR));
-    soft = soft.cast(VIPS_FORMAT_UCHAR).crop(0, 0, in.width(), in.height());
-    VipsDecoder::stopWhenCancelled(soft, cancelled);
-    size_t length = 0;
-    void* bytes = soft.write_to_memory(&length);
-    if (!bytes)
-        return std::nullopt;
-    QImage out(image.size(), image.format());
-    const size_t row = size_t(image.bytesPerLine());
-    for (int y = 0; y < image.height() && (y + 1) * row <= length; ++y)
-        std::memcpy(out.scanLine(y), static_cast<const uchar*>(bytes) + size_t(y) * row,
-                    std::min(row, size_t(out.bytesPerLine())));
-    g_free(bytes);
-    return out;
+    struct Shared {
+        std::atomic<int> next{0};
+        std::atomic<int> finished{0};
+        int bands = 1;
+        int rows = 0;
+        std::function<void(int, int)> work;
+        std::function<bool()> cancelled;
+        std::mutex mutex;
+        std::condition_variable allDone;
+    };
+    auto shared = std::make_shared<Shared>();
+    // More bands than threads, so a thread the machine holds back costs less.
+    shared->bands = std::clamp(rows / kMinBandRows, 1, 2 * (helpers + 1));
+    shared->rows = rows;
+    shared->work = work;
+    shared->cancelled = cancelled;
+    auto take = [shared] {
+        for (;;) {
+            const int band = shared->next++;
+            if (band >= shared->bands)
+                return;
+            if (!shared->cancelled()) {
+                const int top = int(qint64(shared->rows) * band / shared->bands);
+                const int end = int(qint64(shared->rows) * (band + 1) / shared->bands);
+                shared->work(top, end - top);
+            }
+            if (++shared->finished == shared->bands) {
+                const std::lock_guard lock(shared->mutex);
+                shared->allDone.notify_all();
+            }
+        }
+    };
+    for (int i = 0; i < std::min(helpers, shared->bands - 1); ++i)
+        pool->start(take);
+    take();
+    std::unique_lock lock(shared->mutex);
+    shared->allDone.wait(lock, [&] { return shared->finished.load() == shared->bands; });
 }
 
 } // namespace
@@ -132,14 +125,15 @@ void AdjustmentPreviewer::setSource(const QImage& proxy)
         clear();
         return;
     }
-    m_source = std::make_shared<const vips::VImage>(toVips(proxy));
+    m_proxy = proxy;
+    m_source.reset();
     m_sourceSize = proxy.size();
-    m_sourceHasAlpha = proxy.hasAlphaChannel();
 }
 
 void AdjustmentPreviewer::clear()
 {
     ++*m_generation;
+    m_proxy = QImage();
     m_source.reset();
     m_sourceSize = {};
 }
@@ -160,9 +154,9 @@ int AdjustmentPreviewer::bandMargin(const ImageAdjustments& adjustments, int lon
     double margin = 0;
     // The plan's gaussians reach 3σ (their mask ends at amplitude 0.011).
     if (a.sharpen > 0)
-        margin += 3 * std::max(0.0015 * longer, 1.0);
+        margin += 3 * AdjustmentPlan::sharpenSigma(longer);
     if (a.blur > 0)
-        margin += 3 * 0.01 * longer * a.blur;
+        margin += 3 * AdjustmentPlan::blurSigma(a, longer);
     return int(std::ceil(margin)) + (margin > 0 ? 1 : 0);
 }
 
@@ -184,88 +178,45 @@ std::optional<QImage> AdjustmentPreviewer::renderWhole(const QImage& proxy, cons
 quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool opaque, Done done)
 {
     const quint64 mine = ++*m_generation;
-    if (!m_source)
+    if (m_proxy.isNull())
         return mine;
-    const std::shared_ptr<const vips::VImage> source = m_source;
-    const int width = m_sourceSize.width(), height = m_sourceSize.height();
+    const QImage proxy = m_proxy;
     const ImageAdjustments colour = colourAndDetail(adjustments);
-    const bool alphaOut = m_sourceHasAlpha && !opaque;
-    const bool sourceAlpha = m_sourceHasAlpha;
-    // A wide blur runs once on a shrunk copy after the bands, not in them.
-    const double blurSigma = 0.01 * std::max(width, height) * colour.effective().blur;
-    const bool blurAfter = blurSigma > 4;
-    ImageAdjustments banded = colour;
-    if (blurAfter)
-        banded.blur = 0;
-
-    struct Job {
-        QImage out;
-        std::atomic<int> remaining{0};
-        std::atomic<bool> failed{false};
-        // Made by the first band that needs it: the gamma table alone is
-        // 65536 powers, too much for the main thread on every slider step.
-        std::once_flag planned;
-        std::unique_ptr<const AdjustmentPlan> plan;
-    };
-    auto job = std::make_shared<Job>();
-    job->out = QImage(width, height, alphaOut ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    if (job->out.isNull())
-        return mine;
-    const int bands = std::clamp(height / kMinBandRows, 1, m_pool.maxThreadCount());
-    const int margin = bandMargin(banded, std::max(width, height));
-    job->remaining = bands;
     const std::shared_ptr<std::atomic<quint64>> generation = m_generation;
+    const std::function<bool()> cancelled = [generation, mine] { return generation->load() != mine; };
     QPointer<AdjustmentPreviewer> self(this);
-    auto cancelled = [generation, mine] { return generation->load() != mine; };
-
-    for (int i = 0; i < bands; ++i) {
-        const int top = int(qint64(height) * i / bands);
-        const int rows = int(qint64(height) * (i + 1) / bands) - top;
-        m_pool.start([=] {
-            Q_ASSERT(QThread::currentThread() != QCoreApplication::instance()->thread());
-            if (!cancelled() && !job->failed) {
-                try {
-                    std::call_once(job->planned, [&] {
-                        job->plan = std::make_unique<const AdjustmentPlan>(
-                            banded, AdjustmentPlan::Input{width, height, sourceAlpha, false}, opaque);
-                    });
-                    if (!renderBand(*source, *job->plan, top, rows, margin, job->out, cancelled))
-                        job->failed = true;
-                } catch (const vips::VError&) {
-                    vips_error_clear();
-                    job->failed = true;
-                }
-            }
-            if (--job->remaining > 0)
+    QThreadPool* pool = &m_pool;
+    const int helpers = m_pool.maxThreadCount() - 1;
+    // The pool outlives the task: the destructor waits for it.
+    m_pool.start([=] {
+        Q_ASSERT(QThread::currentThread() != QCoreApplication::instance()->thread());
+        if (cancelled())
+            return;
+        const AdjustmentProxyRenderer renderer(proxy, colour, opaque);
+        if (renderer.result().isNull())
+            return;
+        for (int stage = 0; stage < renderer.stageCount(); ++stage) {
+            runBanded(pool, helpers, renderer.rowsOf(stage),
+                      [&renderer, stage](int top, int rows) { renderer.run(stage, top, rows); }, cancelled);
+            if (cancelled())
                 return;
-            if (cancelled() || job->failed)
-                return;
-            if (blurAfter) {
-                try {
-                    std::optional<QImage> soft = blurred(job->out, blurSigma, cancelled);
-                    if (!soft || cancelled())
-                        return;
-                    job->out = std::move(*soft);
-                } catch (const vips::VError&) {
-                    vips_error_clear();
-                    return;
-                }
-            }
-            QMetaObject::invokeMethod(
-                self.data(),
-                [self, job, done, cancelled] {
-                    if (self && !cancelled() && done)
-                        done(job->out);
-                },
-                Qt::QueuedConnection);
-        });
-    }
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, image = renderer.result(), done, cancelled] {
+                if (self && !cancelled() && done)
+                    done(image);
+            },
+            Qt::QueuedConnection);
+    });
     return mine;
 }
 
 ImageAdjustments AdjustmentPreviewer::suggestEnhancement() const
 {
-    if (!m_source)
+    if (m_proxy.isNull())
         return {};
+    if (!m_source)
+        m_source = std::make_shared<const vips::VImage>(toVips(m_proxy));
     return ImageEnhancer::suggest(*m_source);
 }

@@ -17,8 +17,9 @@ class VImage;
 }
 
 // Adjust mode's live preview: the colour and detail part of an adjustment set
-// rendered on a reduced copy of the shown picture, in parallel row bands on a
-// pool of its own, never on the calling thread. Only the newest request is
+// rendered on a reduced copy of the shown picture by AdjustmentProxyRenderer's
+// quick road, each stage in parallel row bands on a pool of its own, never on
+// the calling thread. Only the newest request is
 // delivered; older ones stop where they are. Turns, angle and flips are left
 // to whoever paints the result. Made and used on one thread (the main one).
 class AdjustmentPreviewer : public QObject {
@@ -36,10 +37,10 @@ public:
     // its longer side; level 0 when none is.
     static int proxyLevel(const QList<QImage>& levels, int side);
 
-    // A new picture to preview: copied once into 8-bit samples.
+    // A new picture to preview (shared, not copied).
     void setSource(const QImage& proxy);
     void clear();
-    bool hasSource() const { return bool(m_source); }
+    bool hasSource() const { return !m_proxy.isNull(); }
     QSize sourceSize() const { return m_sourceSize; }
 
     // Renders `adjustments` (geometry ignored); `done` runs on this object's
@@ -56,7 +57,8 @@ public:
     // The rows a band needs above and below for the blurs of `adjustments`
     // on a picture whose longer side is `longer`.
     static int bandMargin(const ImageAdjustments& adjustments, int longer);
-    // The same render on the calling thread in one piece, for comparison.
+    // The saved file's plan on the proxy, on the calling thread in one piece:
+    // what the preview stands for.
     static std::optional<QImage> renderWhole(const QImage& proxy, const ImageAdjustments& adjustments, bool opaque);
 
     int threadCount() const { return m_pool.maxThreadCount(); }
@@ -64,7 +66,7 @@ public:
 private:
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<quint64>> m_generation;
-    std::shared_ptr<const vips::VImage> m_source;
+    QImage m_proxy;
+    mutable std::shared_ptr<const vips::VImage> m_source; // for the suggestion, made when first asked
     QSize m_sourceSize;
-    bool m_sourceHasAlpha = false;
 };

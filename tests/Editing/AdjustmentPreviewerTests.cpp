@@ -66,33 +66,57 @@ ImageAdjustments with(std::function<void(ImageAdjustments&)> change)
 
 } // namespace
 
-TEST(AdjustmentPreviewer, BandsMatchTheWholePlanOnTheSameProxy)
+// The preview's quick road against the saved file's plan on the same
+// proxy, over the sliders' ends and mixes: colour within 2 levels, sharpen
+// and blur within 4, with and without alpha.
+TEST(AdjustmentPreviewer, TheQuickRoadMatchesTheSavedPlanWithinTolerance)
 {
-    const QImage source = proxy();
     const struct {
         const char* name;
         ImageAdjustments adjustments;
         int tolerance;
+        bool withAlpha = false; // also over a translucent picture, kept and laid on white
     } cases[] = {
-        {"colour", with([](auto& a) { a.brightness = 0.2; a.contrast = 1.3; a.saturation = 0.5; a.hueDegrees = 40; }), 1},
-        {"balance and gamma", with([](auto& a) { a.redBalance = 0.2; a.blueBalance = -0.1; a.gamma = 1.8; }), 1},
-        {"sharpen", with([](auto& a) { a.sharpen = 2; }), 1},
-        // Wide blurs run on a shrunk copy: a few levels off.
-        {"blur at 1", with([](auto& a) { a.blur = 1; }), 6},
-        {"blur at 0.2", with([](auto& a) { a.blur = 0.2; }), 6},
+        {"brightness down", with([](auto& a) { a.brightness = -0.5; }), 2},
+        {"brightness up", with([](auto& a) { a.brightness = 0.5; }), 2},
+        {"contrast", with([](auto& a) { a.contrast = 1.5; }), 2},
+        {"contrast low", with([](auto& a) { a.contrast = 0.5; }), 2},
+        {"saturation", with([](auto& a) { a.saturation = 2; }), 2},
+        {"grey", with([](auto& a) { a.saturation = 0; }), 2},
+        {"hue", with([](auto& a) { a.hueDegrees = -130; }), 2},
+        {"balance", with([](auto& a) { a.redBalance = 0.5; a.greenBalance = -0.5; a.blueBalance = 0.3; }), 2},
+        {"gamma low", with([](auto& a) { a.gamma = 0.4; }), 2},
+        {"gamma high", with([](auto& a) { a.gamma = 2.5; }), 2, true},
+        {"colour mix", with([](auto& a) { a.brightness = 0.2; a.contrast = 1.3; a.saturation = 0.5; a.hueDegrees = 40; a.gamma = 1.4; }), 2, true},
+        {"sharpen", with([](auto& a) { a.sharpen = 0.5; }), 4},
+        {"sharpen most", with([](auto& a) { a.sharpen = 2; }), 4, true},
+        {"blur least", with([](auto& a) { a.blur = 0.05; }), 4},
+        {"blur at 0.2", with([](auto& a) { a.blur = 0.2; }), 4, true},
+        {"blur at 0.6", with([](auto& a) { a.blur = 0.6; }), 4},
+        {"blur most", with([](auto& a) { a.blur = 1; }), 4, true},
+        {"everything", with([](auto& a) { a.contrast = 1.2; a.gamma = 0.8; a.sharpen = 1; a.blur = 0.3; }), 4, true},
         // Geometry is the painter's: the preview stays upright and unflipped.
-        {"turned and flipped", with([](auto& a) { a.rotationQuarterTurns = 1; a.flipHorizontal = true; a.brightness = 0.1; }), 1},
+        {"turned and flipped", with([](auto& a) { a.rotationQuarterTurns = 1; a.flipHorizontal = true; a.brightness = 0.1; }), 2},
     };
-    AdjustmentPreviewer previewer;
-    previewer.setSource(source);
-    for (const auto& c : cases) {
-        std::optional<QImage> shown;
-        previewer.request(c.adjustments, true, [&](const QImage& image) { shown = image; });
-        ASSERT_TRUE(waitUntil([&] { return shown.has_value(); })) << c.name;
-        const std::optional<QImage> whole = AdjustmentPreviewer::renderWhole(source, c.adjustments, true);
-        ASSERT_TRUE(whole) << c.name;
-        EXPECT_LE(maxDifference(*shown, *whole), c.tolerance) << c.name;
-        EXPECT_EQ(shown->size(), source.size()) << c.name;
+    for (const bool alpha : {false, true}) {
+        const QImage source = proxy(alpha);
+        AdjustmentPreviewer previewer;
+        previewer.setSource(source);
+        for (const bool opaque : alpha ? std::vector<bool>{true, false} : std::vector<bool>{true}) {
+            for (const auto& c : cases) {
+                if (alpha && !c.withAlpha)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + (alpha ? (opaque ? ", alpha on white" : ", alpha kept") : ""));
+                std::optional<QImage> shown;
+                previewer.request(c.adjustments, opaque, [&](const QImage& image) { shown = image; });
+                ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
+                const std::optional<QImage> whole = AdjustmentPreviewer::renderWhole(source, c.adjustments, opaque);
+                ASSERT_TRUE(whole);
+                EXPECT_EQ(shown->size(), source.size());
+                EXPECT_EQ(shown->hasAlphaChannel(), alpha && !opaque);
+                EXPECT_LE(maxDifference(*shown, *whole), c.tolerance);
+            }
+        }
     }
 }
 

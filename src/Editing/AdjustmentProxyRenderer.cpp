@@ -1,0 +1,352 @@
+#include "Editing/AdjustmentProxyRenderer.h"
+
+#include "Editing/AdjustmentPlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kWorkingMax = 65535.0f;
+
+// The plan's gaussian mask: the samples of exp(−x²/2σ²) down to the
+// mask's minimum amplitude, normalised to a sum of one.
+std::vector<float> gaussMask(double sigma)
+{
+    const double twoSigmaSquared = 2 * sigma * sigma;
+    int radius = 0;
+    while (radius < 5000 && std::exp(-double((radius + 1) * (radius + 1)) / twoSigmaSquared)
+                                >= AdjustmentPlan::kMaskMinimum)
+        ++radius;
+    std::vector<double> values(size_t(2 * radius + 1));
+    double sum = 0;
+    for (int x = -radius; x <= radius; ++x)
+        sum += values[size_t(x + radius)] = std::exp(-double(x * x) / twoSigmaSquared);
+    std::vector<float> mask(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        mask[i] = float(values[i] / sum);
+    return mask;
+}
+
+// Rounded and clipped to 0…65535, as the plan's round-and-cast does.
+inline float quantised(float v)
+{
+    return v <= 0 ? 0.0f : v >= kWorkingMax ? kWorkingMax : float(int(v + 0.5f));
+}
+
+inline quint32 byteOf(float working)
+{
+    const float v = working * (255.0f / kWorkingMax);
+    return v <= 0 ? 0u : v >= 255.0f ? 255u : quint32(v + 0.5f);
+}
+
+// `rows` rows from `top` of `from` convolved along x with `mask`, edges
+// extended by copies of the edge pixel.
+template <class Plane>
+void horizontalPass(const Plane& from, Plane& to, const std::vector<float>& mask, int top, int rows)
+{
+    const int c = from.channels;
+    const int w = from.width;
+    const int radius = int(mask.size()) / 2;
+    std::vector<float> padded(size_t(w + 2 * radius) * size_t(c));
+    const size_t rowLength = size_t(w) * size_t(c);
+    for (int y = top; y < top + rows; ++y) {
+        const float* in = from.row(y);
+        for (int x = 0; x < radius; ++x) {
+            std::copy(in, in + c, padded.begin() + x * c);
+            std::copy(in + rowLength - c, in + rowLength, padded.begin() + (radius + w + x) * c);
+        }
+        std::copy(in, in + rowLength, padded.begin() + radius * c);
+        float* __restrict out = to.row(y);
+        std::fill(out, out + rowLength, 0.0f);
+        for (size_t j = 0; j < mask.size(); ++j) {
+            const float k = mask[j];
+            const float* __restrict p = padded.data() + j * size_t(c);
+            for (size_t i = 0; i < rowLength; ++i)
+                out[i] += k * p[i];
+        }
+    }
+}
+
+// Row `y` of `from` convolved along y with `mask` into `out`.
+template <class Plane>
+void verticalRow(const Plane& from, const std::vector<float>& mask, int y, float* __restrict out)
+{
+    const size_t rowLength = size_t(from.width) * size_t(from.channels);
+    const int radius = int(mask.size()) / 2;
+    std::fill(out, out + rowLength, 0.0f);
+    for (size_t j = 0; j < mask.size(); ++j) {
+        const int source = std::clamp(y + int(j) - radius, 0, from.height - 1);
+        const float k = mask[j];
+        const float* __restrict p = from.row(source);
+        for (size_t i = 0; i < rowLength; ++i)
+            out[i] += k * p[i];
+    }
+}
+
+} // namespace
+
+AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const ImageAdjustments& adjustments,
+                                                 bool opaque)
+{
+    if (source.isNull())
+        return;
+    const ImageAdjustments a = adjustments.effective();
+    m_alpha = source.hasAlphaChannel();
+    m_source = source.convertToFormat(m_alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    m_channels = m_alpha ? 4 : 3;
+    m_flatten = m_alpha && opaque;
+    const int width = m_source.width(), height = m_source.height();
+    const int longer = std::max(width, height);
+    m_out = QImage(width, height, m_alpha && !opaque ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (m_out.isNull())
+        return;
+
+    // The plan runs its colour matrix only when a colour control moved;
+    // the identity mix gives the same samples.
+    const bool colour = a.brightness != 0 || a.contrast != 1 || a.saturation != 1 || a.hueDegrees != 0
+                        || a.redBalance != 0 || a.greenBalance != 0 || a.blueBalance != 0;
+    AdjustmentPlan::ColourMix mix;
+    if (colour)
+        mix = AdjustmentPlan::colourMix(a);
+    else
+        mix.matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int v = 0; v < 256; ++v)
+                m_mix[size_t(i)][size_t(j)][size_t(v)]
+                    = float(mix.matrix[size_t(i)][size_t(j)] * v * 257.0 + (j == 0 ? kWorkingMax * mix.offset[size_t(i)] : 0));
+    if (a.gamma != 1 && a.gamma > 0) {
+        m_gamma.resize(65536);
+        for (int i = 0; i < 65536; ++i)
+            m_gamma[size_t(i)] = float(kWorkingMax * std::pow(i / double(kWorkingMax), 1.0 / a.gamma));
+    }
+    const bool sharpen = a.sharpen > 0 && longer > 0;
+    const bool blur = a.blur > 0 && longer > 0;
+    m_detail = sharpen || blur;
+    m_sharpen = a.sharpen;
+
+    if (!m_detail && !m_alpha) {
+        // One pass from the source's bytes to the result's.
+        m_final.resize(65536);
+        for (int q = 0; q < 65536; ++q)
+            m_final[size_t(q)] = uchar(byteOf(m_gamma.empty() ? float(q) : m_gamma[size_t(q)]));
+        m_stages.push_back({height, [this](int top, int rows) { colourRows(top, rows, true); }});
+        return;
+    }
+    m_work = Plane{width, height, std::vector<float>(size_t(width) * size_t(height) * size_t(m_channels)), m_channels};
+    m_stages.push_back({height, [this](int top, int rows) { colourRows(top, rows, false); }});
+    if (!m_detail) {
+        m_stages.push_back({height, [this](int top, int rows) { writeRows(m_work, top, rows, false); }});
+        return;
+    }
+    m_pass = Plane{width, height, std::vector<float>(m_work.samples.size()), m_channels};
+    if (sharpen) {
+        m_sharpenMask = gaussMask(AdjustmentPlan::sharpenSigma(longer));
+        m_stages.push_back({height, [this](int top, int rows) { horizontalPass(m_work, m_pass, m_sharpenMask, top, rows); }});
+        m_stages.push_back({height, [this, blur](int top, int rows) { sharpenRows(top, rows, !blur); }});
+    }
+    if (!blur)
+        return;
+    const double sigma = AdjustmentPlan::blurSigma(a, longer);
+    while (sigma / m_shrink > 8 && std::min(width, height) / (m_shrink * 2) >= 16)
+        m_shrink *= 2;
+    if (m_shrink == 1) {
+        m_blurMask = gaussMask(sigma);
+        m_stages.push_back({height, [this](int top, int rows) { horizontalPass(m_work, m_pass, m_blurMask, top, rows); }});
+        m_stages.push_back({height, [this](int top, int rows) {
+                                std::vector<float> line(size_t(m_pass.width) * size_t(m_channels));
+                                for (int y = top; y < top + rows; ++y) {
+                                    verticalRow(m_pass, m_blurMask, y, line.data());
+                                    writePixels(line.data(), m_pass.width, reinterpret_cast<quint32*>(m_out.scanLine(y)),
+                                                m_alpha);
+                                }
+                            }});
+        return;
+    }
+    // The shrink's box and the enlargement's tent widen the blur by a
+    // variance of about s²/12 + s²/6: the gaussian in between makes up the rest.
+    const double s = m_shrink;
+    const double narrowed = std::sqrt(std::max(sigma * sigma - s * s / 4, s * s)) / s;
+    m_blurMask = gaussMask(narrowed);
+    const int w = (width + m_shrink - 1) / m_shrink, h = (height + m_shrink - 1) / m_shrink;
+    m_small = Plane{w, h, std::vector<float>(size_t(w) * size_t(h) * size_t(m_channels)), m_channels};
+    m_smallPass = Plane{w, h, std::vector<float>(m_small.samples.size()), m_channels};
+    m_stages.push_back({h, [this](int top, int rows) { shrinkRows(top, rows); }});
+    m_stages.push_back({h, [this](int top, int rows) { horizontalPass(m_small, m_smallPass, m_blurMask, top, rows); }});
+    m_stages.push_back({h, [this](int top, int rows) {
+                            for (int y = top; y < top + rows; ++y)
+                                verticalRow(m_smallPass, m_blurMask, y, m_small.row(y));
+                        }});
+    m_stages.push_back({height, [this](int top, int rows) { enlargeRows(top, rows); }});
+}
+
+QImage AdjustmentProxyRenderer::render(const QImage& source, const ImageAdjustments& adjustments, bool opaque)
+{
+    const AdjustmentProxyRenderer renderer(source, adjustments, opaque);
+    for (int stage = 0; stage < renderer.stageCount(); ++stage)
+        renderer.run(stage, 0, renderer.rowsOf(stage));
+    return renderer.result();
+}
+
+void AdjustmentProxyRenderer::colourRows(int top, int rows, bool direct)
+{
+    const int width = m_source.width();
+    const bool gamma = !m_gamma.empty();
+    const bool premultiply = m_alpha && m_detail;
+    const auto& mix = m_mix;
+    for (int y = top; y < top + rows; ++y) {
+        const uchar* in = m_source.constScanLine(y);
+        if (direct) {
+            auto* out = reinterpret_cast<quint32*>(m_out.scanLine(y));
+            const uchar* final = m_final.data();
+            for (int x = 0; x < width; ++x, in += 4) {
+                quint32 bytes[3];
+                for (int i = 0; i < 3; ++i) {
+                    const float v = mix[size_t(i)][0][in[0]] + mix[size_t(i)][1][in[1]] + mix[size_t(i)][2][in[2]];
+                    bytes[i] = final[size_t(quantised(v))];
+                }
+                out[x] = 0xFF000000u | bytes[0] << 16 | bytes[1] << 8 | bytes[2];
+            }
+            continue;
+        }
+        float* out = m_work.row(y);
+        for (int x = 0; x < width; ++x, in += 4, out += m_channels) {
+            for (int i = 0; i < 3; ++i) {
+                const float q = quantised(mix[size_t(i)][0][in[0]] + mix[size_t(i)][1][in[1]] + mix[size_t(i)][2][in[2]]);
+                out[i] = gamma ? m_gamma[size_t(q)] : q;
+            }
+            if (m_alpha) {
+                const float alpha = in[3] * 257.0f;
+                out[3] = alpha;
+                if (premultiply)
+                    for (int i = 0; i < 3; ++i)
+                        out[i] = out[i] * alpha / kWorkingMax;
+            }
+        }
+    }
+}
+
+void AdjustmentProxyRenderer::sharpenRows(int top, int rows, bool last)
+{
+    const int width = m_work.width;
+    const float amount = float(m_sharpen);
+    std::vector<float> blurred(size_t(width) * size_t(m_channels));
+    for (int y = top; y < top + rows; ++y) {
+        verticalRow(m_pass, m_sharpenMask, y, blurred.data());
+        float* p = m_work.row(y);
+        const float* b = blurred.data();
+        for (int x = 0; x < width; ++x, p += m_channels, b += m_channels) {
+            float sum[4];
+            for (int i = 0; i < m_channels; ++i)
+                sum[i] = p[i] + amount * (p[i] - b[i]);
+            if (m_alpha) {
+                const float alpha = sum[3];
+                for (int i = 0; i < 3; ++i)
+                    sum[i] = alpha == 0 ? 0.0f : sum[i] * kWorkingMax / alpha;
+            }
+            for (int i = 0; i < m_channels; ++i)
+                p[i] = quantised(sum[i]);
+            // The blur after it works premultiplied again.
+            if (m_alpha && !last)
+                for (int i = 0; i < 3; ++i)
+                    p[i] = p[i] * p[3] / kWorkingMax;
+        }
+        if (last)
+            writePixels(m_work.row(y), width, reinterpret_cast<quint32*>(m_out.scanLine(y)), false);
+    }
+}
+
+void AdjustmentProxyRenderer::writeRows(const Plane& from, int top, int rows, bool premultiplied)
+{
+    for (int y = top; y < top + rows; ++y)
+        writePixels(from.row(y), from.width, reinterpret_cast<quint32*>(m_out.scanLine(y)), premultiplied);
+}
+
+void AdjustmentProxyRenderer::writePixels(const float* samples, int count, quint32* out, bool premultiplied) const
+{
+    const bool keepAlpha = m_alpha && !m_flatten;
+    for (int x = 0; x < count; ++x, samples += m_channels) {
+        float c[3] = {samples[0], samples[1], samples[2]};
+        if (!m_alpha) {
+            out[x] = 0xFF000000u | byteOf(c[0]) << 16 | byteOf(c[1]) << 8 | byteOf(c[2]);
+            continue;
+        }
+        const float alpha = samples[3];
+        if (premultiplied)
+            for (float& v : c)
+                v = alpha == 0 ? 0.0f : v * kWorkingMax / alpha;
+        if (!keepAlpha) {
+            // Laid on white.
+            const float a = alpha / kWorkingMax;
+            for (float& v : c)
+                v = v * a + kWorkingMax * (1 - a);
+            out[x] = 0xFF000000u | byteOf(c[0]) << 16 | byteOf(c[1]) << 8 | byteOf(c[2]);
+            continue;
+        }
+        const quint32 a = byteOf(alpha);
+        auto times = [a](quint32 v) { return (v * a + 127) / 255; };
+        out[x] = a << 24 | times(byteOf(c[0])) << 16 | times(byteOf(c[1])) << 8 | times(byteOf(c[2]));
+    }
+}
+
+void AdjustmentProxyRenderer::shrinkRows(int top, int rows)
+{
+    const int s = m_shrink;
+    const int c = m_channels;
+    for (int y = top; y < top + rows; ++y) {
+        float* out = m_small.row(y);
+        std::fill(out, out + size_t(m_small.width) * size_t(c), 0.0f);
+        const int firstRow = y * s, lastRow = std::min(m_work.height, firstRow + s);
+        for (int row = firstRow; row < lastRow; ++row) {
+            const float* in = m_work.row(row);
+            for (int x = 0; x < m_work.width; ++x)
+                for (int i = 0; i < c; ++i)
+                    out[(x / s) * c + i] += in[x * c + i];
+        }
+        for (int x = 0; x < m_small.width; ++x) {
+            const int columns = std::min(m_work.width, (x + 1) * s) - x * s;
+            const float scale = 1.0f / float(columns * (lastRow - firstRow));
+            for (int i = 0; i < c; ++i)
+                out[x * c + i] *= scale;
+        }
+    }
+}
+
+void AdjustmentProxyRenderer::enlargeRows(int top, int rows)
+{
+    // Each small pixel sits at the middle of the block it averaged.
+    const int s = m_shrink;
+    const int c = m_channels;
+    const int width = m_work.width;
+    auto place = [s](int at, int size, int* low, float* f) {
+        const float u = std::clamp((at + 0.5f) / float(s) - 0.5f, 0.0f, float(size - 1));
+        *low = std::min(int(u), size - 1);
+        *f = u - float(*low);
+    };
+    std::vector<int> columns(static_cast<size_t>(width));
+    std::vector<float> weights(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        place(x, m_small.width, &columns[size_t(x)], &weights[size_t(x)]);
+    std::vector<float> between(size_t(m_small.width) * size_t(c));
+    std::vector<float> line(size_t(width) * size_t(c));
+    for (int y = top; y < top + rows; ++y) {
+        int low = 0;
+        float f = 0;
+        place(y, m_small.height, &low, &f);
+        const float* a = m_small.row(low);
+        const float* b = m_small.row(std::min(low + 1, m_small.height - 1));
+        for (size_t i = 0; i < between.size(); ++i)
+            between[i] = a[i] + f * (b[i] - a[i]);
+        for (int x = 0; x < width; ++x) {
+            const int left = columns[size_t(x)];
+            const int right = std::min(left + 1, m_small.width - 1);
+            const float g = weights[size_t(x)];
+            for (int i = 0; i < c; ++i) {
+                const float l = between[size_t(left * c + i)];
+                line[size_t(x * c + i)] = l + g * (between[size_t(right * c + i)] - l);
+            }
+        }
+        writePixels(line.data(), width, reinterpret_cast<quint32*>(m_out.scanLine(y)), m_alpha);
+    }
+}
