@@ -1,8 +1,10 @@
 // The slideshow at 1 s, the shortest interval the setting allows, over
-// noisy 6000x4000 JPEGs decoded at 3840 (a 4K screen's long side). It
-// records when each slide reaches the screen; a missed transition is a gap
-// beyond 1.05 s or a skipped slide (aim: none). Reference: the same decodes
-// run alone beforehand, as decode time ÷ interval.
+// 6000x4000 JPEGs decoded fitted to a 4K screen (3840 x 2160 device
+// pixels), two ahead. It records when each slide reaches the screen; a
+// missed transition is a gap beyond 1.05 s or a skipped slide (aim: none).
+// Reference: the same decodes run alone beforehand, as decode time ÷
+// interval. Also the growth of the process's resident memory during the
+// show against the viewer's cache budget (aim: within it).
 //   bench_slideshow [--count N] [fixture folder]
 // The fixtures (200 by default) are generated once into the folder (default:
 // a folder in the system temporary directory) by a child process.
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unistd.h>
 #include <cstdio>
 #include <vector>
 
@@ -28,6 +31,7 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kDecodeSize = 3840;
+const QSize kScreen(3840, 2160);
 constexpr double kIntervalSeconds = 1.0;
 constexpr double kLateSeconds = 1.05;
 
@@ -56,9 +60,19 @@ double timeDecode(const QString& file)
     QElapsedTimer t;
     t.start();
     loader.show(ViewerImageKey::of(FolderScanner::recordFor(file).value_or(ImageRecord{})), &context,
-                [&](const ViewerImageLoader::Image&) { answered = true; });
+                [&](const ViewerImageLoader::Image&) { answered = true; }, kScreen);
     BenchSupport::waitUntil([&] { return answered; });
     return t.nsecsElapsed() / 1e6;
+}
+
+// Resident memory of this process in bytes.
+qint64 residentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
 } // namespace
@@ -97,20 +111,24 @@ int main(int argc, char** argv)
                 kIntervalSeconds);
 
     SlideshowController slideshow([]() -> QWidget* { return nullptr; });
-    slideshow.setDecodeSizeOverride(kDecodeSize);
+    slideshow.setDecodeSizeOverride(kScreen);
     std::vector<std::pair<int, qint64>> shown; // index, ms since start
     QElapsedTimer clock;
     slideshow.onShown = [&](int index, const QString&) { shown.emplace_back(index, clock.elapsed()); };
     SlideshowLauncher::Request request;
     request.paths = files;
     request.interval = kIntervalSeconds;
+    const qint64 baseline = residentBytes();
+    qint64 peak = baseline;
     clock.start();
     if (!slideshow.start(request))
         return 1;
     // Once round, and the first slide again.
     const qint64 limit = qint64(files.size() + 2) * qint64(kIntervalSeconds * 1000) * 4;
-    while (int(shown.size()) <= files.size() && clock.elapsed() < limit)
+    while (int(shown.size()) <= files.size() && clock.elapsed() < limit) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        peak = std::max(peak, residentBytes());
+    }
     slideshow.stop();
 
     int missed = 0;
@@ -130,5 +148,7 @@ int main(int argc, char** argv)
                 "missed transitions %d of %zu (aim: none)\n",
                 shown.size(), qlonglong(shown.front().second), BenchSupport::median(gaps),
                 *std::max_element(gaps.begin(), gaps.end()), missed, gaps.size());
+    std::printf("resident memory grew by %.0f MB at its peak; the viewer's cache budget is %.0f MB (aim: within it)\n",
+                (peak - baseline) / 1e6, ViewerImageLoader::defaultCacheBytes() / 1e6);
     return 0;
 }

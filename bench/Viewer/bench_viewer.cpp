@@ -1,8 +1,18 @@
-// The viewer's decoder on 12 noisy 6000x4000 JPEGs:
-//  - open: ViewerImageLoader::show until its answer (decode into RGB32 plus
-//    the mip levels) against `vips thumbnail IN OUT.v 6000 --height 6000
-//    --size down` on the same file, alternating five of each after a
-//    warm-up; medians and their ratio (aim: at most 1.15x);
+// The viewer's decoder on 12 noisy 6000x4000 JPEGs, each figure against its
+// reference in the same run (medians of five, alternating, after a warm-up):
+//  - fitted open: ViewerImageLoader::show with the canvas's fit box (1600 x
+//    1000 at pixel ratio 1, 3200 x 2000 at 2) until its first answer,
+//    against `vipsthumbnail IN --size WxH -o OUT.v` (aim: at most 1.1x), and
+//    against the full open (aim: at most 0.4x);
+//  - full open: show() without a fit box (decode into RGB32 plus the mip
+//    levels) against `vips thumbnail IN OUT.v 6000 --height 6000 --size
+//    down` (aim: at most 1.15x);
+//  - zoom to 100 % after a fitted open: requestFull() until the full answer,
+//    against the same `vips thumbnail` (aim: at most 1.15x);
+//  - quick steps: N = 4 and 10 show()s 100 ms apart with their neighbours
+//    asked ahead, from the last step to the last photo's fitted answer,
+//    against one fitted open (aim: at most 1.2x); full decodes of passed
+//    photos (aim: none);
 //  - step: show() of a neighbour that prefetch decoded, until its answer,
 //    worst of ten (aim: well under a 16 ms frame; painting comes on top).
 //   bench_viewer [fixture folder]
@@ -24,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -53,34 +64,100 @@ ViewerImageKey keyOf(const QString& path)
     return ViewerImageKey::of(FolderScanner::recordFor(path).value_or(ImageRecord{}));
 }
 
-// Milliseconds from show() to the answer; a fresh loader, nothing kept.
-double timeOpen(const QString& file)
+// Milliseconds from show() to the first answer (fitted to `box`, or full
+// without one); a fresh loader, nothing kept. With `zoom`, also from
+// requestFull() right after that answer to the full one.
+double timeOpen(const QString& file, QSize box = {}, double* zoom = nullptr)
 {
     ViewerImageLoader loader;
     QObject context;
-    bool answered = false;
+    int answers = 0;
     QElapsedTimer t;
     t.start();
     loader.show(keyOf(file), &context, [&](const ViewerImageLoader::Image& image) {
         if (!image)
             std::fprintf(stderr, "no picture for %s\n", qPrintable(file));
-        answered = true;
-    });
-    BenchSupport::waitUntil([&] { return answered; });
-    return t.nsecsElapsed() / 1e6;
+        ++answers;
+    }, box);
+    BenchSupport::waitUntil([&] { return answers == 1; });
+    const double opened = t.nsecsElapsed() / 1e6;
+    if (zoom) {
+        t.restart();
+        loader.requestFull();
+        BenchSupport::waitUntil([&] { return answers == 2; });
+        *zoom = t.nsecsElapsed() / 1e6;
+    }
+    return opened;
+}
+
+double timeProcess(const QString& program, const QStringList& arguments)
+{
+    QElapsedTimer t;
+    t.start();
+    const int rc = QProcess::execute(program, arguments);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (rc != 0)
+        std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    return ms;
 }
 
 double timeVipsThumbnail(const QString& vips, const QString& file, const QString& out)
 {
+    return timeProcess(vips, {QStringLiteral("thumbnail"), file, out, QString::number(kWidth), QStringLiteral("--height"),
+                              QString::number(kWidth), QStringLiteral("--size"), QStringLiteral("down")});
+}
+
+double timeVipsthumbnailSize(const QString& vipsthumbnail, const QString& file, QSize box, const QString& out)
+{
+    return timeProcess(vipsthumbnail, {file, QStringLiteral("--size"),
+                                       QStringLiteral("%1x%2").arg(box.width()).arg(box.height()),
+                                       QStringLiteral("-o"), out});
+}
+
+// N steps 100 ms apart over `files` from `first`, the viewer's way (the
+// picture on screen and its neighbours ahead, fitted to `box`); milliseconds
+// from the last step to the last photo's fitted answer. Counts the full
+// decodes of passed photos into `passedFull`.
+double timeQuickSteps(const QStringList& files, int first, int steps, QSize box, int* passedFull)
+{
+    std::mutex mutex;
+    QStringList full;
+    ViewerImageLoader::Options options;
+    options.beforeDecode = [&](const ViewerImageKey& key, ViewerImageLoader::Stage stage) {
+        const std::lock_guard lock(mutex);
+        if (stage == ViewerImageLoader::Stage::full)
+            full << key.path;
+    };
+    ViewerImageLoader loader(options);
+    QObject context;
+    bool answered = false;
     QElapsedTimer t;
-    t.start();
-    const int rc = QProcess::execute(vips, {QStringLiteral("thumbnail"), file, out, QString::number(kWidth),
-                                           QStringLiteral("--height"), QString::number(kWidth),
-                                           QStringLiteral("--size"), QStringLiteral("down")});
+    for (int i = 0; i <= steps; ++i) {
+        const int at = first + i;
+        const bool last = i == steps;
+        t.start();
+        loader.show(keyOf(files[at]), &context, [&, last](const ViewerImageLoader::Image&) { answered = last; }, box);
+        const std::optional<ViewerImageKey> next
+            = at + 1 < files.size() ? std::optional<ViewerImageKey>(keyOf(files[at + 1])) : std::nullopt;
+        loader.prefetch(ViewerImageLoader::neighbours(keyOf(files[at - 1]), next, 1), box);
+        if (!last) {
+            QElapsedTimer pause;
+            pause.start();
+            while (pause.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    BenchSupport::waitUntil([&] { return answered; });
     const double ms = t.nsecsElapsed() / 1e6;
-    if (rc != 0)
-        std::fprintf(stderr, "vips thumbnail failed on %s\n", qPrintable(file));
+    const std::lock_guard lock(mutex);
+    *passedFull = int(full.size());
     return ms;
+}
+
+void printRatio(const char* what, double ours, double reference, const char* aim)
+{
+    std::printf("  %-58s %8.1f ms vs %8.1f ms = %.2fx (aim %s)\n", what, ours, reference,
+                reference > 0 ? ours / reference : 0.0, aim);
 }
 
 } // namespace
@@ -100,22 +177,44 @@ int main(int argc, char** argv)
     if (files.size() != kFiles)
         return 1;
     BenchSupport::warmPageCache(files);
-
-    // Open: alternating, after one warm-up of each.
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vips"));
+    const QString vipsthumbnail = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty() || vipsthumbnail.isEmpty()) {
+        std::printf("vips and vipsthumbnail must be on PATH for the references\n");
+        return 1;
+    }
     QTemporaryDir scratch;
     const QString out = scratch.filePath(QStringLiteral("out.v"));
-    std::vector<double> ours, theirs;
+    const QSize ratio1(1600, 1000), ratio2(3200, 2000);
+
+    // Alternating, after one warm-up of each.
+    std::vector<double> full, fitted1, fitted2, zoom, thumb6000, size1, size2;
+    double unused = 0;
     timeOpen(files[0]);
-    if (!vips.isEmpty())
-        timeVipsThumbnail(vips, files[0], out);
+    timeOpen(files[0], ratio1, &unused);
+    timeVipsThumbnail(vips, files[0], out);
+    timeVipsthumbnailSize(vipsthumbnail, files[0], ratio1, out);
     for (int i = 0; i < kRuns; ++i) {
         const QString& file = files[1 + i];
-        ours.push_back(timeOpen(file));
-        if (!vips.isEmpty())
-            theirs.push_back(timeVipsThumbnail(vips, file, out));
+        full.push_back(timeOpen(file));
+        thumb6000.push_back(timeVipsThumbnail(vips, file, out));
+        double z = 0;
+        fitted1.push_back(timeOpen(file, ratio1, &z));
+        zoom.push_back(z);
+        size1.push_back(timeVipsthumbnailSize(vipsthumbnail, file, ratio1, out));
+        fitted2.push_back(timeOpen(file, ratio2));
+        size2.push_back(timeVipsthumbnailSize(vipsthumbnail, file, ratio2, out));
     }
-    // Where the time goes: the decode alone, the levels alone.
+    using BenchSupport::median;
+    std::printf("opening a 6000x4000 JPEG for a 1600x1000 canvas (medians of %d):\n", kRuns);
+    printRatio("fitted open, ratio 1, vs vipsthumbnail --size 1600x1000", median(fitted1), median(size1), "<= 1.1x");
+    printRatio("fitted open, ratio 2, vs vipsthumbnail --size 3200x2000", median(fitted2), median(size2), "<= 1.1x");
+    printRatio("fitted open, ratio 1, vs the full open", median(fitted1), median(full), "<= 0.4x");
+    printRatio("fitted open, ratio 2, vs the full open", median(fitted2), median(full), "<= 0.4x");
+    printRatio("zoom to 100 % after a fitted open vs vips thumbnail 6000", median(zoom), median(thumb6000), "<= 1.15x");
+    printRatio("full open vs vips thumbnail 6000", median(full), median(thumb6000), "<= 1.15x");
+
+    // Where the time of a full open goes: the decode alone, the levels alone.
     std::vector<double> decodes, levels;
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer t;
@@ -128,17 +227,24 @@ int main(int argc, char** argv)
             ViewerImage::make(keyOf(files[1 + i]), *image, std::nullopt, ViewerImageLoader::kSmallestLevel);
         levels.push_back(t.nsecsElapsed() / 1e6);
     }
-    const double ourMedian = BenchSupport::median(ours);
-    std::printf("open 6000x4000 JPEG to an answer (RGB32 + mip levels): median %.1f ms\n", ourMedian);
-    if (!theirs.empty()) {
-        const double theirMedian = BenchSupport::median(theirs);
-        std::printf("vips thumbnail to .v (process included):         median %.1f ms\n", theirMedian);
-        std::printf("ratio: %.2fx (aim <= 1.15x)\n", ourMedian / theirMedian);
-    } else {
-        std::printf("vips not on PATH: no reference\n");
+    std::printf("  full open's parts: the decode into RGB32 %.1f ms, the mip levels %.1f ms (medians)\n",
+                median(decodes), median(levels));
+
+    // Quick steps, against one fitted open of the same run.
+    for (const int steps : {4, 10}) {
+        std::vector<double> last, single;
+        int passedFull = 0;
+        for (int run = 0; run < 3; ++run) {
+            int full = 0;
+            last.push_back(timeQuickSteps(files, 1, steps, ratio1, &full));
+            passedFull += full;
+            single.push_back(timeOpen(files[1 + steps], ratio1));
+        }
+        char what[96];
+        std::snprintf(what, sizeof what, "%d quick steps 100 ms apart, last photo vs one fitted open", steps);
+        printRatio(what, median(last), median(single), "<= 1.2x");
+        std::printf("    full decodes of passed photos: %d (aim: none)\n", passedFull);
     }
-    std::printf("  of which the decode into RGB32 %.1f ms, the mip levels %.1f ms (medians)\n",
-                BenchSupport::median(decodes), BenchSupport::median(levels));
 
     // Step: each neighbour decoded ahead, then shown.
     ViewerImageLoader loader;
@@ -148,13 +254,13 @@ int main(int argc, char** argv)
         const ViewerImageKey current = keyOf(files[i]);
         const ViewerImageKey next = keyOf(files[i + 1]);
         bool shown = false;
-        loader.show(current, &context, [&](const ViewerImageLoader::Image&) { shown = true; });
-        loader.prefetch(ViewerImageLoader::neighbours(std::nullopt, next, 1));
-        BenchSupport::waitUntil([&] { return shown && loader.cached(next); });
+        loader.show(current, &context, [&](const ViewerImageLoader::Image&) { shown = true; }, ratio1);
+        loader.prefetch(ViewerImageLoader::neighbours(std::nullopt, next, 1), ratio1);
+        BenchSupport::waitUntil([&] { return shown && loader.cached(next, ratio1); });
         bool stepped = false;
         QElapsedTimer t;
         t.start();
-        loader.show(next, &context, [&](const ViewerImageLoader::Image& image) { stepped = bool(image); });
+        loader.show(next, &context, [&](const ViewerImageLoader::Image& image) { stepped = bool(image); }, ratio1);
         BenchSupport::waitUntil([&] { return stepped; });
         worst = std::max(worst, t.nsecsElapsed() / 1e6);
     }

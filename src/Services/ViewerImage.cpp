@@ -58,13 +58,19 @@ QImage ViewerImage::halved(const QImage& image)
 
 std::shared_ptr<const ViewerImage> ViewerImage::make(ViewerImageKey key, QImage image,
                                                      std::optional<QSizeF> originalPixelSize, int smallestSide,
-                                                     const std::function<bool()>& isCancelled)
+                                                     const std::function<bool()>& isCancelled,
+                                                     std::optional<QSizeF> documentSize)
 {
     if (image.isNull())
         return nullptr;
     std::shared_ptr<ViewerImage> made(new ViewerImage);
     made->m_key = std::move(key);
     made->m_originalPixelSize = originalPixelSize;
+    // Never smaller than the pixels held.
+    made->m_documentSize = documentSize && documentSize->width() >= image.width()
+                                   && documentSize->height() >= image.height()
+                               ? *documentSize
+                               : QSizeF(image.size());
     made->m_levels.append(std::move(image));
     const int floor = std::max(1, smallestSide);
     for (;;) {
@@ -81,6 +87,19 @@ std::shared_ptr<const ViewerImage> ViewerImage::make(ViewerImageKey key, QImage 
     for (const QImage& level : std::as_const(made->m_levels))
         made->m_bytes += level.sizeInBytes();
     return made;
+}
+
+bool ViewerImage::isReduced() const
+{
+    const QSize size = image().size();
+    return m_documentSize.width() > size.width() + 1 || m_documentSize.height() > size.height() + 1;
+}
+
+double ViewerImage::imageScale(double magnification) const
+{
+    const QSize size = image().size();
+    return size.width() >= size.height() ? magnification * m_documentSize.width() / size.width()
+                                         : magnification * m_documentSize.height() / size.height();
 }
 
 double ViewerImage::levelScale(int level) const

@@ -1,12 +1,14 @@
 #include "Services/ViewerImageLoader.h"
 
 #include "Platform/PosixFile.h"
-#include "Services/ImageLoader.h"
-#include "Utilities/ImageMetadata.h"
+#include "Utilities/ImageInput.h"
+#include "Utilities/VipsDecoder.h"
+#include "Utilities/VipsRuntime.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,39 +60,68 @@ ViewerImageLoader::~ViewerImageLoader()
     shutdown();
 }
 
+qint64 ViewerImageLoader::Entry::bytes() const
+{
+    return (full ? full->bytes() : 0) + (fitted ? fitted->bytes() : 0);
+}
+
+int ViewerImageLoader::fittedLongSide(QSizeF size, QSize box)
+{
+    const double longer = std::max(size.width(), size.height());
+    if (!(longer > 0))
+        return 0;
+    if (box.isEmpty())
+        return int(std::ceil(longer));
+    const double scale = std::min({1.0, box.width() / size.width(), box.height() / size.height()});
+    return std::max(1, int(std::ceil(longer * scale - 1e-6)));
+}
+
 ViewerImageLoader::Image ViewerImageLoader::cached(const Key& key) const
 {
     const auto found = m_cache.constFind(key);
     if (found == m_cache.constEnd())
         return nullptr;
     found->lastUse = ++m_useClock;
-    return found->image;
+    return found->full ? found->full : found->fitted;
 }
 
-void ViewerImageLoader::show(Lane lane, const Key& key, QObject* context, Done done)
+ViewerImageLoader::Image ViewerImageLoader::cached(const Key& key, QSize fitBox) const
+{
+    const auto found = m_cache.constFind(key);
+    if (found == m_cache.constEnd())
+        return nullptr;
+    found->lastUse = ++m_useClock;
+    if (found->full)
+        return found->full;
+    const Image& fitted = found->fitted;
+    if (!fitted || fitBox.isEmpty())
+        return nullptr;
+    const QSize held = fitted->image().size();
+    // One pixel of rounding either way.
+    return fittedLongSide(fitted->documentSize(), fitBox) <= std::max(held.width(), held.height()) + 1 ? fitted
+                                                                                                       : nullptr;
+}
+
+void ViewerImageLoader::show(Lane lane, const Key& key, QObject* context, Done done, QSize fitBox)
 {
     if (m_shutDown)
         return;
     const int l = int(lane);
-    const quint64 serial = ++m_serial;
-    m_shown[l] = Wish{key, serial, context, std::move(done), context != nullptr};
+    Wish wish{key, ++m_serial, context, std::move(done), context != nullptr};
+    wish.box = fitBox;
+    m_shown[l] = std::move(wish);
     m_current[l] = key;
-    if (cached(key)) {
-        // Answered in a later turn like a decode, unless a newer request
-        // comes first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, lane, serial] {
-                const std::optional<Wish>& wish = m_shown[int(lane)];
-                if (!wish || wish->serial != serial)
-                    return;
-                if (Image image = cached(wish->key))
-                    deliver(lane, image);
-                else
-                    pump(); // evicted meanwhile: decode it
-            },
-            Qt::QueuedConnection);
-    }
+    // A kept picture is answered by the pump, in a later turn like a
+    // decode, unless a newer request comes first.
+    schedulePump();
+}
+
+void ViewerImageLoader::requestFull(Lane lane)
+{
+    std::optional<Wish>& wish = m_shown[int(lane)];
+    if (m_shutDown || !wish || wish->fullWanted)
+        return;
+    wish->fullWanted = true;
     schedulePump();
 }
 
@@ -103,11 +134,12 @@ void ViewerImageLoader::closeLane(Lane lane)
     schedulePump();
 }
 
-void ViewerImageLoader::prefetch(const QList<Key>& keys)
+void ViewerImageLoader::prefetch(const QList<Key>& keys, QSize fitBox)
 {
     if (m_shutDown)
         return;
     m_prefetch = keys;
+    m_prefetchBox = fitBox;
     // A neighbour that gave nothing to keep is not tried again while it
     // stays a neighbour.
     for (auto it = m_tried.begin(); it != m_tried.end();) {
@@ -190,19 +222,42 @@ void ViewerImageLoader::shutdown()
     m_cachedBytes = 0;
 }
 
-ViewerImageLoader::Decoded ViewerImageLoader::decode(const Key& key, const Options& options,
+ViewerImageLoader::Decoded ViewerImageLoader::decode(const Key& key, QSize box, const Options& options,
                                                      const CancellationToken& token)
 {
     const std::function<bool()> isCancelled = [token] { return token.isCancelled(); };
     const std::optional<FileVersion> before = versionOf(key.path);
-    if (!before || isCancelled())
+    if (!before || isCancelled() || options.maxPixelSize < 1 || !VipsRuntime::ensureInitialized())
         return {};
-    std::optional<QImage> pixels
-        = ImageLoader::loadFullImage(key.path, options.maxPixelSize, isCancelled, ImageLoader::PixelLayout::Rgb32);
+    // One open for the header and the pixels: a file exchanged meanwhile
+    // is read whole from one version.
+    const std::optional<ImageInput> input = ImageInput::open(key.path);
+    if (!input)
+        return {};
+    const std::optional<VipsDecoder::Header> header = VipsDecoder::readHeader(*input, true);
+    if (!header || header->size.isEmpty())
+        return {};
+    const int orientation = header->orientation.value_or(1);
+    const QSizeF original = orientation >= 5 && orientation <= 8 ? QSizeF(header->size).transposed()
+                                                                 : QSizeF(header->size);
+    // The full decode's size: never enlarged, bounded on its longer side.
+    const double bound = std::min(1.0, options.maxPixelSize / std::max(original.width(), original.height()));
+    const QSizeF document(std::max(1.0, std::round(original.width() * bound)),
+                          std::max(1.0, std::round(original.height() * bound)));
+    int side = options.maxPixelSize;
+    std::optional<QSizeF> standsFor;
+    // A RAW file's preview has a size of its own: decoded once, at the bound.
+    if (!box.isEmpty() && input->format() != ImageFormat::Raw) {
+        const int fitted = fittedLongSide(document, box);
+        if (fitted < std::max(document.width(), document.height())) {
+            side = fitted;
+            standsFor = document;
+        }
+    }
+    std::optional<QImage> pixels = VipsDecoder::decode(*input, side, isCancelled, VipsDecoder::PixelLayout::Rgb32);
     if (!pixels || isCancelled())
         return {};
-    const std::optional<QSizeF> original = ImageMetadata::orientedPixelSizeOf(key.path);
-    Image image = ViewerImage::make(key, std::move(*pixels), original, options.smallestLevel, isCancelled);
+    Image image = ViewerImage::make(key, std::move(*pixels), original, options.smallestLevel, isCancelled, standsFor);
     if (!image)
         return {};
     // Kept only under the version it was decoded from: a file changed
@@ -221,18 +276,19 @@ void ViewerImageLoader::schedulePump()
     QMetaObject::invokeMethod(this, &ViewerImageLoader::pump, Qt::QueuedConnection);
 }
 
-bool ViewerImageLoader::isDecoding(const Key& key) const
+bool ViewerImageLoader::isDecoding(const Key& key, Stage stage) const
 {
     return std::any_of(m_running.cbegin(), m_running.cend(), [&](const std::shared_ptr<Job>& job) {
-        return job->key == key && !job->token.isCancelled();
+        return job->key == key && job->stage == stage && !job->token.isCancelled();
     });
 }
 
-bool ViewerImageLoader::isWanted(const Key& key) const
+bool ViewerImageLoader::isWanted(const Key& key, Stage stage) const
 {
-    return std::any_of(m_shown.cbegin(), m_shown.cend(), [&](const std::optional<Wish>& wish) {
-        return wish && wish->key == key;
-    }) || m_prefetch.contains(key);
+    const bool shown = std::any_of(m_shown.cbegin(), m_shown.cend(), [&](const std::optional<Wish>& wish) {
+        return wish && wish->key == key && (stage == Stage::fitted ? wish->needsFitted() : wish->needsFull());
+    });
+    return shown || (m_prefetch.contains(key) && m_prefetchBox.isEmpty() == (stage == Stage::full));
 }
 
 bool ViewerImageLoader::isCurrent(const Key& key) const
@@ -247,44 +303,82 @@ void ViewerImageLoader::pump()
     if (m_shutDown)
         return;
     for (const std::shared_ptr<Job>& job : m_running) {
-        if (!job->token.isCancelled() && !isWanted(job->key))
+        if (!job->token.isCancelled() && !isWanted(job->key, job->stage))
             job->token.cancel();
     }
     // Stopped decodes hold their threads until libvips returns; the picture
     // on screen waits for the first free one, and neighbours take a thread
     // only once it has one.
+    auto hasFull = [this](const Key& key) {
+        const auto found = m_cache.constFind(key);
+        return found != m_cache.constEnd() && found->full;
+    };
+    // Kept pictures first: the full one answers any request, a reduced one
+    // that covers the box a request still waiting for one.
+    for (int l = 0; l < kLaneCount && !m_shutDown; ++l) {
+        const std::optional<Wish>& wish = m_shown[l];
+        if (!wish)
+            continue;
+        if (hasFull(wish->key))
+            deliver(Lane(l), cached(wish->key));
+        else if (wish->needsFitted())
+            if (Image fitted = cached(wish->key, wish->box))
+                deliver(Lane(l), fitted);
+    }
+    if (m_shutDown)
+        return;
     while (int(m_running.size()) < m_options.threads) {
-        std::optional<Key> next;
+        struct Next {
+            Key key;
+            Stage stage;
+            QSize box;
+        };
+        std::optional<Next> next;
         for (const std::optional<Wish>& wish : m_shown) {
-            if (wish && !m_cache.contains(wish->key) && !isDecoding(wish->key)) {
-                next = wish->key;
+            if (!wish || hasFull(wish->key))
+                continue;
+            if (wish->needsFitted()) {
+                if (!cached(wish->key, wish->box) && !isDecoding(wish->key, Stage::fitted)) {
+                    next = Next{wish->key, Stage::fitted, wish->box};
+                    break;
+                }
+            } else if (wish->needsFull() && !isDecoding(wish->key, Stage::full)) {
+                next = Next{wish->key, Stage::full, {}};
                 break;
             }
         }
         if (!next) {
+            const Stage stage = m_prefetchBox.isEmpty() ? Stage::full : Stage::fitted;
             for (const Key& key : std::as_const(m_prefetch)) {
-                if (!m_cache.contains(key) && !isDecoding(key) && !m_tried.contains(key)) {
-                    next = key;
+                if (!cached(key, m_prefetchBox) && !hasFull(key) && !isDecoding(key, stage) && !m_tried.contains(key)) {
+                    next = Next{key, stage, m_prefetchBox};
                     break;
                 }
             }
         }
         if (!next)
             break;
-        start(*next);
+        start(next->key, next->stage, next->box);
     }
 }
 
-void ViewerImageLoader::start(const Key& key)
+void ViewerImageLoader::start(const Key& key, Stage stage, QSize box)
 {
     auto job = std::make_shared<Job>();
     job->key = key;
+    job->stage = stage;
+    job->box = stage == Stage::fitted ? box : QSize();
     m_running.push_back(job);
     ++m_decodesStarted;
+    if (stage == Stage::full)
+        ++m_fullDecodesStarted;
     const Options options = m_options;
     const CancellationToken token = job->token;
-    m_pool.start([this, job, key, options, token] {
-        Decoded decoded = decode(key, options, token);
+    const QSize jobBox = job->box;
+    m_pool.start([this, job, key, stage, jobBox, options, token] {
+        if (options.beforeDecode)
+            options.beforeDecode(key, stage);
+        Decoded decoded = decode(key, jobBox, options, token);
         // The loader outlives its workers: shutdown() waits for them.
         QMetaObject::invokeMethod(
             this, [this, job, decoded = std::move(decoded)] { finished(job, decoded); }, Qt::QueuedConnection);
@@ -304,8 +398,15 @@ void ViewerImageLoader::finished(const std::shared_ptr<Job>& job, const Decoded&
             keep(decoded.image);
         else if (!stopped)
             m_tried.insert(job->key);
+        // A picture that is not reduced is the full one, whichever stage
+        // asked for it; a failure ends the requests that waited for it.
+        const bool full = job->stage == Stage::full || (decoded.image && !decoded.image->isReduced());
         for (int l = 0; l < kLaneCount && !stopped; ++l) {
-            if (m_shown[l] && m_shown[l]->key == job->key)
+            const std::optional<Wish>& wish = m_shown[l];
+            if (!wish || wish->key != job->key)
+                continue;
+            const bool waited = full ? (decoded.image || wish->needsFull()) : wish->needsFitted();
+            if (waited)
                 deliver(Lane(l), decoded.image);
         }
     }
@@ -314,19 +415,42 @@ void ViewerImageLoader::finished(const std::shared_ptr<Job>& job, const Decoded&
 
 void ViewerImageLoader::deliver(Lane lane, const Image& image)
 {
-    Wish wish = std::move(*m_shown[int(lane)]);
-    m_shown[int(lane)].reset();
-    if (wish.hasContext && !wish.context)
-        return;
-    if (wish.done)
-        wish.done(image);
+    std::optional<Wish>& open = m_shown[int(lane)];
+    Done done;
+    bool gone = false;
+    if (image && image->isReduced() && !open->box.isEmpty()) {
+        // The full picture may still be asked for.
+        open->fittedDelivered = true;
+        done = open->done;
+        gone = open->hasContext && !open->context;
+    } else {
+        Wish wish = std::move(*open);
+        open.reset();
+        done = std::move(wish.done);
+        gone = wish.hasContext && !wish.context;
+    }
+    if (!gone && done)
+        done(image);
 }
 
 void ViewerImageLoader::keep(const Image& image)
 {
+    Entry entry;
+    if (const auto found = m_cache.constFind(image->key()); found != m_cache.constEnd())
+        entry = *found;
     removeEntry(image->key());
-    m_cache.insert(image->key(), Entry{image, ++m_useClock});
-    m_cachedBytes += image->bytes();
+    if (image->isReduced()) {
+        if (entry.full)
+            return; // the full picture says more
+        entry.fitted = image;
+    } else {
+        // The reduced one has nothing left to add.
+        entry.full = image;
+        entry.fitted.reset();
+    }
+    entry.lastUse = ++m_useClock;
+    m_cachedBytes += entry.bytes();
+    m_cache.insert(image->key(), entry);
     trimCache();
 }
 
@@ -335,7 +459,7 @@ void ViewerImageLoader::removeEntry(const Key& key)
     const auto found = m_cache.constFind(key);
     if (found == m_cache.constEnd())
         return;
-    m_cachedBytes -= found->image->bytes();
+    m_cachedBytes -= found->bytes();
     m_cache.erase(found);
 }
 
@@ -347,7 +471,7 @@ void ViewerImageLoader::trimCache()
         std::optional<Key> victim;
         quint64 oldest = 0;
         for (auto it = m_cache.cbegin(); it != m_cache.cend(); ++it) {
-            if (isCurrent(it.key()) || isWanted(it.key()))
+            if (isCurrent(it.key()) || isWanted(it.key(), Stage::fitted) || isWanted(it.key(), Stage::full))
                 continue;
             if (!victim || it->lastUse < oldest) {
                 victim = it.key();

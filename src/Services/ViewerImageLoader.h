@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSize>
 #include <QThreadPool>
 
 #include <array>
@@ -27,6 +28,12 @@
 // the comparison never cancels the other. A neighbour decodes only while no
 // picture for a screen lane waits for a thread.
 //
+// A request with a fit box (the canvas's size in device pixels) decodes in
+// two stages: first a reduced picture that just covers the box (the
+// libraries' shrink-on-load does most of the work), then, once asked for
+// (requestFull), the full one for zooming in. Neighbours decode ahead at the
+// fit box only, so a step skips the full decodes of what it passed.
+//
 // Pictures are kept under their file's version (path, modification time,
 // size) within min(640 MB, RAM / 8); the one on screen and its neighbours are
 // the last to go. A picture is only kept when the file still had that
@@ -44,6 +51,7 @@ public:
     // The picture, or null when the file cannot be shown (missing, empty,
     // truncated, corrupt, not an image, above the pixel ceiling).
     using Done = std::function<void(const Image& image)>;
+    enum class Stage { fitted, full };
 
     static constexpr int kMaxPixelSize = 6000;
     static constexpr int kSmallestLevel = 512;
@@ -56,6 +64,8 @@ public:
         int smallestLevel = kSmallestLevel;
         qint64 cacheBytes = defaultCacheBytes();
         int threads = 2;
+        // Called on the worker before each decode (tests slow it down here).
+        std::function<void(const Key& key, Stage stage)> beforeDecode;
     };
 
     explicit ViewerImageLoader(QObject* parent = nullptr);
@@ -65,24 +75,38 @@ public:
     const Options& options() const { return m_options; }
 
     // The picture of `key` when it is kept: memory only, for a paint in the
-    // same turn.
+    // same turn. The full one, else a reduced one; with `fitBox`, a reduced
+    // one only when it covers the box.
     Image cached(const Key& key) const;
+    Image cached(const Key& key, QSize fitBox) const;
 
     // The picture on screen. `done` is called once, in a later turn (also
     // for a kept picture), unless a newer show(), close() or shutdown()
-    // comes first or `context` is gone by then.
-    void show(const Key& key, QObject* context, Done done) { show(Lane::viewer, key, context, std::move(done)); }
-    void show(Lane lane, const Key& key, QObject* context, Done done);
+    // comes first or `context` is gone by then. With a non-empty `fitBox`
+    // it is called with the reduced picture first when there is one, and
+    // again with the full one after requestFull().
+    void show(const Key& key, QObject* context, Done done, QSize fitBox = {})
+    {
+        show(Lane::viewer, key, context, std::move(done), fitBox);
+    }
+    void show(Lane lane, const Key& key, QObject* context, Done done, QSize fitBox = {});
+    // The lane's reduced picture is not enough (a zoom, a wait on it): its
+    // full decode goes ahead of the neighbours'.
+    void requestFull(Lane lane = Lane::viewer);
     // The lane's picture left the screen: its request is dropped, its
     // decode stops unless another lane wants it, and its picture may go.
     void closeLane(Lane lane);
     // The neighbours to decode ahead, the stepping direction first; replaces
     // the list before. Decodes no longer wanted stop.
-    void prefetch(const QList<Key>& keys);
+    // With a fit box they decode reduced to it.
+    void prefetch(const QList<Key>& keys, QSize fitBox = {});
     // The list prefetch() takes: the neighbour in the stepping direction
     // (`direction` < 0: the previous one) first.
     static QList<Key> neighbours(const std::optional<Key>& previous, const std::optional<Key>& next,
                                  int direction);
+    // The longer side of a picture of `size` (orientation applied) fitted
+    // into `box`; `size`'s own longer side when it fits as it is.
+    static int fittedLongSide(QSizeF size, QSize box);
     // The viewer closed: what waits in its lanes is dropped, decodes stop,
     // and only the pictures shown last (the viewer's and the comparison's)
     // stay kept.
@@ -101,10 +125,13 @@ public:
     // Decodes on the pool, stopped ones that have not returned included.
     int runningDecodes() const { return int(m_running.size()); }
     int decodesStarted() const { return m_decodesStarted; }
+    int fullDecodesStarted() const { return m_fullDecodesStarted; }
 
 private:
     struct Job {
         Key key;
+        Stage stage = Stage::full;
+        QSize box;
         CancellationToken token;
         bool discarded = false; // evicted: its picture is neither kept nor handed over
     };
@@ -118,21 +145,30 @@ private:
         QPointer<QObject> context;
         Done done;
         bool hasContext = false;
+        QSize box;                // empty: the full picture only
+        bool fittedDelivered = false;
+        bool fullWanted = false;
+        bool needsFitted() const { return !box.isEmpty() && !fittedDelivered; }
+        bool needsFull() const { return box.isEmpty() || fullWanted; }
     };
     struct Entry {
-        Image image;
+        Image full;
+        Image fitted;
         mutable quint64 lastUse = 0;
+        qint64 bytes() const;
     };
 
-    static Decoded decode(const Key& key, const Options& options, const CancellationToken& token);
+    static Decoded decode(const Key& key, QSize box, const Options& options, const CancellationToken& token);
     void schedulePump();
     void pump();
-    void start(const Key& key);
+    void start(const Key& key, Stage stage, QSize box);
     void finished(const std::shared_ptr<Job>& job, const Decoded& decoded);
+    // Hands `image` to the lane; the request stays open only for a reduced
+    // picture whose full one may still be asked for.
     void deliver(Lane lane, const Image& image);
     bool isCurrent(const Key& key) const;
-    bool isDecoding(const Key& key) const;
-    bool isWanted(const Key& key) const;
+    bool isDecoding(const Key& key, Stage stage) const;
+    bool isWanted(const Key& key, Stage stage) const;
     void keep(const Image& image);
     void trimCache();
     void removeEntry(const Key& key);
@@ -143,12 +179,14 @@ private:
     std::array<std::optional<Wish>, kLaneCount> m_shown;  // each lane's picture, not answered yet
     std::array<std::optional<Key>, kLaneCount> m_current; // each lane's picture, answered or not
     QList<Key> m_prefetch;
+    QSize m_prefetchBox;
     QSet<Key> m_tried;              // neighbours decoded without being kept
     quint64 m_serial = 0;
     QHash<Key, Entry> m_cache;
     mutable quint64 m_useClock = 0;
     qint64 m_cachedBytes = 0;
     int m_decodesStarted = 0;
+    int m_fullDecodesStarted = 0;
     bool m_pumpQueued = false;
     bool m_shutDown = false;
 };

@@ -1,6 +1,7 @@
 #include "Services/FolderScanner.h"
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/VipsDecoder.h"
+#include "Utilities/VipsRuntime.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <vips/vips8>
+
+#include <mutex>
 #include <time.h>
 
 using namespace TestSupport;
@@ -35,6 +39,24 @@ bool writeNoisyJpeg(const QString& path, QSize size)
     for (int y = 0; y < image.height(); ++y)
         random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width());
     return image.save(path, "JPEG", 92);
+}
+
+// A flat picture stored as `stored`, written by libvips, with an EXIF
+// orientation when `orientation` is not 1.
+bool writeWithVips(const QString& path, QSize stored, int orientation = 1)
+{
+    try {
+        vips::VImage image
+            = (vips::VImage::black(stored.width(), stored.height(), vips::VImage::option()->set("bands", 3)) + 90)
+                  .cast(VIPS_FORMAT_UCHAR)
+                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        if (orientation != 1)
+            image.set("orientation", orientation);
+        image.write_to_file(path.toLocal8Bit().constData());
+        return true;
+    } catch (const vips::VError&) {
+        return false;
+    }
 }
 
 Key keyOf(const QString& path)
@@ -269,6 +291,160 @@ TEST_F(ViewerImageLoaderTest, AFileRewrittenInPlaceDecodesAnew)
     EXPECT_FALSE(loader.cached(first));
 }
 
+// The first decode covers the canvas in device pixels and no more: the size
+// it comes at, per shrink-on-load case, pixel ratio and format, and the
+// document it stands for (what the full decode gives).
+TEST_F(ViewerImageLoaderTest, AFittedDecodeCoversTheCanvasInDevicePixels)
+{
+    ASSERT_TRUE(VipsRuntime::ensureInitialized());
+    ASSERT_TRUE(writeWithVips(file(QStringLiteral("wide.jpg")), QSize(2400, 1600)));
+    ASSERT_TRUE(writeWithVips(file(QStringLiteral("turned.jpg")), QSize(2400, 1600), 6));
+    ASSERT_TRUE(writeWithVips(file(QStringLiteral("wide.png")), QSize(2400, 1600)));
+    ASSERT_TRUE(writeWithVips(file(QStringLiteral("wide.webp")), QSize(2400, 1600)));
+    const struct {
+        const char* name;
+        QSize canvas;
+        double ratio;
+        int bound;
+        QSize image;
+        QSize document;
+    } cases[] = {
+        {"wide.jpg", {600, 400}, 1, 6000, {600, 400}, {2400, 1600}},    // JPEG shrink 4
+        {"wide.jpg", {300, 200}, 1, 6000, {300, 200}, {2400, 1600}},    // shrink 8
+        {"wide.jpg", {300, 200}, 2, 6000, {600, 400}, {2400, 1600}},    // ratio 2: four times the pixels
+        {"wide.jpg", {600, 400}, 2, 6000, {1200, 800}, {2400, 1600}},   // shrink 2
+        {"wide.jpg", {1000, 700}, 1, 6000, {1000, 667}, {2400, 1600}},  // between shrinks: 2, then resized
+        {"wide.jpg", {200, 800}, 1, 6000, {200, 133}, {2400, 1600}},    // the narrow side decides
+        {"wide.jpg", {1600, 1000}, 2, 6000, {2400, 1600}, {2400, 1600}}, // fits whole: the full picture at once
+        {"wide.jpg", {600, 400}, 1, 2000, {600, 400}, {2000, 1333}},    // the full decode's bound
+        {"turned.jpg", {600, 400}, 1, 6000, {267, 400}, {1600, 2400}},  // orientation first
+        {"wide.png", {600, 400}, 1, 6000, {600, 400}, {2400, 1600}},
+        {"wide.webp", {600, 400}, 2, 6000, {1200, 800}, {2400, 1600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.canvas.width()) + "x"
+                     + std::to_string(c.canvas.height()) + " at " + std::to_string(c.ratio));
+        ViewerImageLoader::Options options;
+        options.maxPixelSize = c.bound;
+        ViewerImageLoader loader(options);
+        answers = {};
+        const QSize box = (QSizeF(c.canvas) * c.ratio).toSize();
+        const Key key = keyOf(file(QString::fromLatin1(c.name)));
+        loader.show(key, &context, answers.recorder(), box);
+        ASSERT_TRUE(waitUntil([&] { return !answers.images.isEmpty(); }));
+        ASSERT_TRUE(answers.images[0]);
+        const ViewerImage& picture = *answers.images[0];
+        EXPECT_NEAR(picture.image().width(), c.image.width(), 1);
+        EXPECT_NEAR(picture.image().height(), c.image.height(), 1);
+        EXPECT_NEAR(picture.documentSize().width(), c.document.width(), 1);
+        EXPECT_NEAR(picture.documentSize().height(), c.document.height(), 1);
+        EXPECT_EQ(picture.isReduced(), c.image != c.document);
+        EXPECT_EQ(loader.cached(key, box), answers.images[0]);
+        ASSERT_TRUE(settle(loader));
+        EXPECT_EQ(loader.fullDecodesStarted(), 0);
+    }
+}
+
+// The full decode follows only when asked for, replaces the reduced picture
+// at the same document size, and is what the loader keeps from then on.
+TEST_F(ViewerImageLoaderTest, TheFullPictureFollowsTheFittedOneWhenAskedFor)
+{
+    ASSERT_TRUE(writeJpeg(file(QStringLiteral("a.jpg")), QSize(1600, 1200), Qt::red));
+    const Key key = keyOf(file(QStringLiteral("a.jpg")));
+    ViewerImageLoader loader;
+    const QSize box(400, 300);
+    loader.show(key, &context, answers.recorder(), box);
+    ASSERT_TRUE(waitUntil([&] { return answers.images.size() == 1; }));
+    ASSERT_TRUE(answers.images[0] && answers.images[0]->isReduced());
+    EXPECT_EQ(answers.images[0]->image().size(), QSize(400, 300));
+    EXPECT_TRUE(near(answers.images[0]->image().pixel(10, 10), Qt::red));
+    // Nothing more unasked; a larger canvas is not covered by it.
+    ASSERT_TRUE(settle(loader));
+    EXPECT_EQ(answers.images.size(), 1);
+    EXPECT_FALSE(loader.cached(key, QSize(800, 600)));
+
+    loader.requestFull();
+    ASSERT_TRUE(waitUntil([&] { return answers.images.size() == 2; }));
+    ASSERT_TRUE(answers.images[1]);
+    EXPECT_FALSE(answers.images[1]->isReduced());
+    EXPECT_EQ(answers.images[1]->documentSize(), answers.images[0]->documentSize());
+    EXPECT_EQ(answers.images[1]->image().size(), QSize(1600, 1200));
+    EXPECT_EQ(loader.fullDecodesStarted(), 1);
+    EXPECT_EQ(loader.cached(key, box), answers.images[1]);
+    EXPECT_EQ(loader.cached(key), answers.images[1]);
+
+    // Shown again: the full picture at once, nothing decoded.
+    const int started = loader.decodesStarted();
+    loader.show(key, &context, answers.recorder(), box);
+    ASSERT_TRUE(waitUntil([&] { return answers.images.size() == 3; }));
+    EXPECT_EQ(answers.images[2], answers.images[1]);
+    EXPECT_EQ(loader.decodesStarted(), started);
+}
+
+// Quick steps: each photo passed gets at most its fitted decode (or only
+// its placeholder), never a full one, counted through the loader's hook;
+// the neighbours ahead come fitted too.
+TEST_F(ViewerImageLoaderTest, APassedPhotoIsNeverFullyDecoded)
+{
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << file(QStringLiteral("p%1.jpg").arg(i));
+        ASSERT_TRUE(writeJpeg(paths.last(), QSize(1600, 1200), QColor::fromHsv(i * 50, 200, 200)));
+    }
+    std::mutex mutex;
+    QList<QPair<QString, ViewerImageLoader::Stage>> decodes;
+    ViewerImageLoader::Options options;
+    options.beforeDecode = [&](const Key& key, ViewerImageLoader::Stage stage) {
+        const std::lock_guard lock(mutex);
+        decodes.append({key.path, stage});
+    };
+    ViewerImageLoader loader(options);
+    const QSize box(400, 300);
+    for (int i = 0; i < 5; ++i) {
+        loader.show(keyOf(paths[i]), &context, answers.recorder(), box);
+        const std::optional<Key> previous = i > 0 ? std::optional<Key>(keyOf(paths[i - 1])) : std::nullopt;
+        loader.prefetch(ViewerImageLoader::neighbours(previous, keyOf(paths[i + 1]), 1), box);
+        waitUntil([] { return false; }, std::chrono::milliseconds(i % 2 ? 5 : 60));
+    }
+    loader.requestFull();
+    ASSERT_TRUE(waitUntil([&] {
+        return !answers.images.isEmpty() && answers.images.last() && !answers.images.last()->isReduced();
+    }));
+    ASSERT_TRUE(settle(loader));
+    EXPECT_EQ(answers.images.last()->key().path, paths[4]);
+    const std::lock_guard lock(mutex);
+    for (const auto& [path, stage] : std::as_const(decodes)) {
+        if (stage == ViewerImageLoader::Stage::full)
+            EXPECT_EQ(path, paths[4]) << "a full decode of a passed photo";
+    }
+    EXPECT_EQ(loader.fullDecodesStarted(), 1);
+}
+
+// Exchanged on disk between the two decodes: the full one shows the new
+// file whole (its own size and pixels, refitted by the canvas), and is not
+// kept under the record of the old one.
+TEST_F(ViewerImageLoaderTest, AFileReplacedBetweenTheDecodesShowsTheNewOneWhole)
+{
+    const QString path = file(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(writeJpeg(path, QSize(1600, 1200), Qt::red));
+    setModificationTime(path, 1'700'000'000);
+    const Key key = keyOf(path);
+    ViewerImageLoader loader;
+    loader.show(key, &context, answers.recorder(), QSize(400, 300));
+    ASSERT_TRUE(waitUntil([&] { return answers.images.size() == 1; }));
+    ASSERT_TRUE(answers.images[0] && answers.images[0]->isReduced());
+
+    ASSERT_TRUE(writeJpeg(path, QSize(1200, 1600), Qt::blue));
+    setModificationTime(path, 1'700'000'100);
+    loader.requestFull();
+    ASSERT_TRUE(waitUntil([&] { return answers.images.size() == 2; }));
+    ASSERT_TRUE(answers.images[1]);
+    EXPECT_EQ(answers.images[1]->image().size(), QSize(1200, 1600));
+    EXPECT_EQ(answers.images[1]->documentSize(), QSizeF(1200, 1600));
+    EXPECT_TRUE(near(answers.images[1]->image().pixel(10, 10), Qt::blue));
+    EXPECT_NE(loader.cached(key), answers.images[1]);
+}
+
 TEST_F(ViewerImageLoaderTest, FilesThatCannotBeShownReportFailureAndTheNextWorks)
 {
     ASSERT_TRUE(writeJpeg(file(QStringLiteral("good.jpg")), QSize(200, 100), Qt::green));
@@ -288,16 +464,20 @@ TEST_F(ViewerImageLoaderTest, FilesThatCannotBeShownReportFailureAndTheNextWorks
     ViewerImageLoader loader;
     const QStringList bad{QStringLiteral("missing.jpg"), QStringLiteral("empty.jpg"), QStringLiteral("truncated.jpg"),
                           QStringLiteral("corrupt.jpg"), QStringLiteral("text.jpg"), QStringLiteral("huge.png")};
-    for (const QString& name : bad) {
-        SCOPED_TRACE(name.toStdString());
-        answers = {};
-        Key key{file(name), 1, 1};
-        if (QFileInfo::exists(file(name)))
-            key = keyOf(file(name));
-        loader.show(key, &context, answers.recorder());
-        ASSERT_TRUE(waitUntil([&] { return !answers.paths.isEmpty(); }));
-        EXPECT_EQ(answers.paths, QStringList{QString()});
-        EXPECT_FALSE(loader.cached(key));
+    // Whole, and fitted to a small canvas (the shrunk decode keeps the
+    // same ceilings and checks).
+    for (const QSize box : {QSize(), QSize(40, 30)}) {
+        for (const QString& name : bad) {
+            SCOPED_TRACE(name.toStdString() + (box.isEmpty() ? " whole" : " fitted"));
+            answers = {};
+            Key key{file(name), 1, 1};
+            if (QFileInfo::exists(file(name)))
+                key = keyOf(file(name));
+            loader.show(key, &context, answers.recorder(), box);
+            ASSERT_TRUE(waitUntil([&] { return !answers.paths.isEmpty(); }));
+            EXPECT_EQ(answers.paths, QStringList{QString()});
+            EXPECT_FALSE(loader.cached(key));
+        }
     }
     answers = {};
     loader.show(keyOf(file(QStringLiteral("good.jpg"))), &context, answers.recorder());

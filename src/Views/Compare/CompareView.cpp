@@ -248,14 +248,14 @@ void CompareView::load(Side side, const ImageRecord& record)
     lane.answered = false;
     if (!m_shared)
         return;
-    // A picture the decoder kept (the viewer's, say) shows in this turn.
+    // A picture the decoder kept (the viewer's, say) shows in this turn; a
+    // reduced one until the full one arrives.
     if (ViewerImageLoader::Image kept = m_shared->cached(key)) {
-        m_shared->show(lane.lane, key, this, [](const ViewerImageLoader::Image&) {});
         lane.answered = true;
         canvas->showPicture(kept);
-        return;
+    } else {
+        canvas->clear();
     }
-    canvas->clear();
     m_shared->show(lane.lane, key, this, [this, i, key](const ViewerImageLoader::Image& image) {
         Lane& current = *m_lanes[i];
         if (current.key != key)

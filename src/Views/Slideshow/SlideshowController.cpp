@@ -76,12 +76,18 @@ bool SlideshowController::start(Request request)
     m_request = std::move(request);
     m_shownPath.clear();
     m_finishing = false;
-    m_maxPixelSize = m_sizeOverride.value_or(maxPixelSizeFor(screen));
-    // Room for the picture on screen and the one ahead (a square one at
+    m_fitSize = m_sizeOverride.value_or(
+        (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize().expandedTo(QSize(1, 1)));
+    m_maxPixelSize = std::max(m_fitSize.width(), m_fitSize.height());
+    // Room for the picture on screen and the two ahead (a square one at
     // the bound with its mip levels, 4/3 of its pixels); older ones go.
     ViewerImageLoader::Options options;
     options.maxPixelSize = m_maxPixelSize;
-    options.cacheBytes = 2 * qint64(m_maxPixelSize) * m_maxPixelSize * 4 * 4 / 3;
+    options.cacheBytes = 3 * qint64(m_maxPixelSize) * m_maxPixelSize * 4 * 4 / 3;
+    if (m_beforeDecode)
+        options.beforeDecode = [hook = m_beforeDecode](const ViewerImageKey& key, ViewerImageLoader::Stage) {
+            hook(key);
+        };
     m_loader = std::make_unique<ViewerImageLoader>(options);
     m_schedule = std::make_unique<SlideshowSchedule>([this] { return m_clock.elapsed(); });
 
@@ -137,6 +143,8 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
                 break;
             const quint64 generation = action.generation;
             const QString path = key->path;
+            // Fitted to the screen: the slideshow never zooms, so the
+            // reduced picture is the one it shows.
             m_loader->show(*key, this, [this, generation, path](const ViewerImageLoader::Image& image) {
                 if (!m_schedule)
                     return;
@@ -151,13 +159,22 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
                     m_pending.reset();
                     apply(m_schedule->imageReady(generation, false));
                 }
-            });
+            }, m_fitSize);
             break;
         }
-        case Kind::prefetch:
-            if (const std::optional<ViewerImageKey> key = keyFor(action.index); key && m_loader)
-                m_loader->prefetch({*key});
+        case Kind::prefetch: {
+            if (!m_loader)
+                break;
+            // Two ahead, so one slow decode still has a whole interval left.
+            QList<ViewerImageKey> keys;
+            const int count = int(m_schedule->paths().size());
+            for (int ahead = 0; ahead < 2 && ahead < count - 1; ++ahead) {
+                if (const std::optional<ViewerImageKey> key = keyFor((action.index + ahead) % count))
+                    keys.append(*key);
+            }
+            m_loader->prefetch(keys, m_fitSize);
             break;
+        }
         case Kind::show:
             m_shownPath = m_schedule->paths().value(action.index);
             if (m_window)

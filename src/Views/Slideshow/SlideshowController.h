@@ -20,8 +20,9 @@ class ViewerImageLoader;
 
 // Runs the full-screen slideshow: a frameless black window on the main
 // window's screen, the schedule's rules on a precise single-shot timer, and
-// decodes bounded by the screen's long side in device pixels, the one on
-// screen and the next one ahead. The cursor is hidden until the mouse moves.
+// decodes fitted to the screen in device pixels on a loader of its own, the
+// one on screen and the next two ahead. The cursor is hidden until the mouse
+// moves.
 // Finishing (Esc, Return, a click, stop()) runs once: the timer stops, the
 // window hides, the cursor comes back, the main window is activated again
 // and onFinish learns the file shown last.
@@ -47,9 +48,13 @@ public:
     int decodesStarted() const;
     // The long side of `screen` in device pixels.
     static int maxPixelSizeFor(const QScreen* screen);
-    // Benchmarks decode at a screen size other than the one they run on;
-    // none: the screen's.
-    void setDecodeSizeOverride(std::optional<int> maxPixelSize) { m_sizeOverride = maxPixelSize; }
+    // The size decodes are fitted to: the screen's in device pixels.
+    QSize decodeFitSize() const { return m_fitSize; }
+    // Benchmarks decode for a screen other than the one they run on (its
+    // size in device pixels); none: the screen's.
+    void setDecodeSizeOverride(std::optional<QSize> deviceSize) { m_sizeOverride = deviceSize; }
+    // Runs on the decoding thread before each decode (tests slow it down).
+    void setBeforeDecode(std::function<void(const ViewerImageKey& key)> hook) { m_beforeDecode = std::move(hook); }
     // Called as each slide reaches the screen (benchmarks).
     std::function<void(int index, const QString& path)> onShown;
 
@@ -72,7 +77,9 @@ private:
     QString m_shownPath;
     std::shared_ptr<const ViewerImage> m_pending; // arrived, about to show
     int m_maxPixelSize = 0;
-    std::optional<int> m_sizeOverride;
+    QSize m_fitSize;
+    std::optional<QSize> m_sizeOverride;
+    std::function<void(const ViewerImageKey& key)> m_beforeDecode;
     bool m_cursorHidden = false;
     bool m_finishing = false;
 };

@@ -64,12 +64,12 @@ void SlideshowWindow::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), Qt::black);
     if (m_picture) {
         // Scaled down to fit, never up; one picture pixel per point at most.
-        const QSizeF size = m_picture->image().size();
+        const QSizeF size = m_picture->documentSize();
         const double scale = std::min({1.0, width() / size.width(), height() / size.height()});
         const QSizeF shown = size * scale;
         const QRectF target((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
                             shown.height());
-        const int level = m_picture->levelFor(scale * devicePixelRatioF());
+        const int level = m_picture->levelFor(m_picture->imageScale(scale * devicePixelRatioF()));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(target, m_picture->levels()[level]);
     }

@@ -87,13 +87,28 @@ void ImageCanvasView::showPicture(std::shared_ptr<const ViewerImage> picture)
         clear();
         return;
     }
-    const QSizeF size = picture->image().size();
-    // The placeholder stood for a picture of this size: keep what the user
-    // did meanwhile. Anything else (a RAW preview of another size, a reload
-    // of an edited file, a first picture) starts fitted.
+    if (picture == m_picture)
+        return;
+    const QSizeF size = picture->documentSize();
+    // The full picture following the reduced one of the same file.
+    const bool samePicture = m_phase == Phase::picture && m_picture->isReduced()
+                             && m_picture->key() == picture->key() && m_picture->documentSize() == size;
+    if (samePicture && m_preview) {
+        // Adjust mode's preview stays over the same document; the sharper
+        // pixels come in under it.
+        m_picture = std::move(picture);
+        m_lastPaint.reset();
+        viewport()->update();
+        return;
+    }
+    // The placeholder, or the reduced picture of the same file, stood for a
+    // picture of this size: keep what the user did meanwhile. Anything else
+    // (a RAW preview of another size, a reload of an edited file, a first
+    // picture) starts fitted.
     const QSizeF expected = m_zoom.documentSize();
-    const bool keepZoom = m_phase == Phase::placeholder && std::abs(expected.width() - size.width()) <= 1
-                          && std::abs(expected.height() - size.height()) <= 1;
+    const bool keepZoom = samePicture
+                          || (m_phase == Phase::placeholder && std::abs(expected.width() - size.width()) <= 1
+                              && std::abs(expected.height() - size.height()) <= 1);
     m_picture = std::move(picture);
     m_placeholder = QImage();
     m_phase = Phase::picture;
@@ -130,7 +145,7 @@ void ImageCanvasView::setAdjustmentPreview(std::optional<AdjustmentPreview> prev
         preview.reset();
     if (!preview && !m_preview)
         return;
-    const QSizeF decoded = m_picture ? QSizeF(m_picture->image().size()) : QSizeF();
+    const QSizeF decoded = m_picture ? m_picture->documentSize() : QSizeF();
     auto canvasOf = [&](const std::optional<AdjustmentPreview>& p) -> std::pair<double, RotationCanvasMode> {
         if (!p)
             return {0, RotationCanvasMode::fullCanvas};
@@ -151,6 +166,14 @@ void ImageCanvasView::setAdjustmentPreview(std::optional<AdjustmentPreview> prev
     }
     m_lastPaint.reset();
     viewport()->update();
+}
+
+bool ImageCanvasView::needsFullPicture() const
+{
+    if (m_phase != Phase::picture || !m_picture->isReduced())
+        return false;
+    // A little over one device pixel per picture pixel is rounding.
+    return m_picture->imageScale(m_zoom.magnification() * m_zoom.devicePixelRatio()) > 1.02;
 }
 
 // ---- zoom ----
@@ -300,7 +323,7 @@ void ImageCanvasView::paintPicture(QPainter& painter, const QRect& exposed, cons
         image = &m_placeholder;
         info = {-1, true};
     } else {
-        info.level = m_picture->levelFor(m_zoom.magnification() * dpr);
+        info.level = m_picture->levelFor(m_picture->imageScale(m_zoom.magnification() * dpr));
         image = &m_picture->levels()[info.level];
         const double devicePerPixel = m_zoom.magnification() * dpr * document.width() / image->width();
         // Below two device pixels per picture pixel smoothing hides the
@@ -329,11 +352,11 @@ void ImageCanvasView::paintPreview(QPainter& painter, const QRectF& imageRect)
     if (document.isEmpty() || !m_picture)
         return;
     const ImageAdjustments& g = m_preview->geometry;
-    const QSizeF decoded = m_picture->image().size();
+    const QSizeF decoded = m_picture->documentSize();
     const double scale = imageRect.width() / document.width();
     const QImage* image = &m_preview->colour;
     if (image->isNull()) {
-        const int level = m_picture->levelFor(scale * m_zoom.devicePixelRatio());
+        const int level = m_picture->levelFor(m_picture->imageScale(scale * m_zoom.devicePixelRatio()));
         image = &m_picture->levels()[level];
     }
     painter.save();

@@ -43,9 +43,13 @@ public:
     // A stand-in until the picture arrives: `image` stretched over a picture
     // of `pictureSize` decoded pixels, fitted.
     void showPlaceholder(const QImage& image, QSizeF pictureSize);
-    // The decoded picture with its mip levels. Replacing a placeholder of
+    // The decoded picture with its mip levels, over its document size.
+    // Replacing a placeholder, or the reduced picture of the same file, of
     // the same size keeps the zoom; any other size fits anew.
     void showPicture(std::shared_ptr<const ViewerImage> picture);
+    // A reduced picture is drawn at more than a device pixel per pixel: the
+    // full one has something to show.
+    bool needsFullPicture() const;
     // Nothing shown (a load started without a placeholder, or failed).
     void clear();
 

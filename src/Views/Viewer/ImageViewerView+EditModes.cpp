@@ -271,7 +271,7 @@ void ImageViewerView::updateAdjustmentPreview()
         m_previewing = true;
         // The smallest level that still covers the fitted picture's device pixels.
         const std::shared_ptr<const ViewerImage>& picture = m_canvas->picture();
-        const QSizeF decoded = picture->image().size();
+        const QSizeF decoded = picture->documentSize();
         const double fitted = std::max(decoded.width(), decoded.height()) * m_canvas->zoom().fitMagnification()
                               * m_canvas->zoom().devicePixelRatio();
         const int level = AdjustmentPreviewer::proxyLevel(picture->levels(), AdjustmentPreviewer::proxySide(fitted));

@@ -63,6 +63,9 @@ constexpr int kNameMaxWidth = 480;
 constexpr int kNamePaddingH = 16;
 constexpr int kNamePaddingV = 6;
 constexpr int kSpinnerDelayMilliseconds = 250;
+// How long a reduced picture stays on screen before its full decode starts
+// unasked: quick steps pass it by without one.
+constexpr int kFullDecodeDelayMilliseconds = 300;
 
 bool sameVersion(const ImageRecord& a, const ImageRecord& b)
 {
@@ -199,6 +202,10 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
     m_canvas = new ImageCanvasView(this);
     updateCanvasBackground();
     connect(m_backdrop, &ViewerBackdrop::changed, this, &ImageViewerView::updateCanvasBackground);
+    connect(m_canvas, &ImageCanvasView::zoomChanged, this, [this] {
+        if (m_canvas->needsFullPicture())
+            requestFullPicture();
+    });
     m_canvas->onStepImage = [this](int step) {
         if (step > 0)
             m_state.showNextImage();
@@ -366,21 +373,20 @@ void ImageViewerView::startLoad()
         return;
     }
     const ViewerImageKey key = ViewerImageKey::of(*m_record);
-    if (ViewerImageLoader::Image kept = m_services.images->cached(key)) {
+    const QSize box = fitBox();
+    auto apply = [this, serial](const ViewerImageLoader::Image& picture) { applyPicture(serial, picture); };
+    if (ViewerImageLoader::Image kept = m_services.images->cached(key, box)) {
         // Decoded ahead: shown in this very turn. The loader still learns
-        // which picture is on screen.
-        m_canvas->showPicture(kept);
-        m_canvasState.setLoading(false);
-        m_services.images->show(key, this, [](const ViewerImageLoader::Image&) {});
-        Q_EMIT pictureChanged();
+        // which picture is on screen, and brings the full one when asked.
+        applyPicture(serial, kept);
+        m_services.images->show(key, this, apply, box);
         refreshLoadingChrome();
         return;
     }
     m_canvasState.setLoading(true);
     // Never the previous file's picture under this file's name.
     requestPlaceholder(serial);
-    m_services.images->show(key, this,
-                            [this, serial](const ViewerImageLoader::Image& picture) { applyPicture(serial, picture); });
+    m_services.images->show(key, this, apply, box);
     refreshLoadingChrome();
 }
 
@@ -400,7 +406,25 @@ void ImageViewerView::prefetchNeighbours()
             return std::nullopt;
         return ViewerImageKey::of(*r);
     };
-    m_services.images->prefetch(ViewerImageLoader::neighbours(keyAt(page - 1), keyAt(page + 1), direction));
+    m_services.images->prefetch(ViewerImageLoader::neighbours(keyAt(page - 1), keyAt(page + 1), direction),
+                                fitBox());
+}
+
+QSize ImageViewerView::fitBox() const
+{
+    // The canvas in device pixels; before its first layout, the window's.
+    QSize size = m_canvas->viewport()->size();
+    if (size.isEmpty() || !m_canvas->isVisible())
+        size = window()->size().expandedTo(size);
+    return (QSizeF(size) * m_canvas->devicePixelRatioF()).toSize();
+}
+
+void ImageViewerView::requestFullPicture()
+{
+    if (m_fullRequested == m_loadSerial || !m_canvas->picture() || !m_canvas->picture()->isReduced())
+        return;
+    m_fullRequested = m_loadSerial;
+    m_services.images->requestFull();
 }
 
 void ImageViewerView::requestPlaceholder(quint64 serial)
@@ -439,8 +463,18 @@ void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const V
         m_canvasState.setLoading(false);
         m_canvasState.setLoadFailed(true);
     } else {
+        if (picture == m_canvas->picture())
+            return;
         m_canvas->showPicture(picture);
         m_canvasState.setLoading(false);
+        if (picture->isReduced()) {
+            if (m_canvas->needsFullPicture())
+                requestFullPicture();
+            QTimer::singleShot(kFullDecodeDelayMilliseconds, this, [this, serial] {
+                if (serial == m_loadSerial)
+                    requestFullPicture();
+            });
+        }
     }
     Q_EMIT pictureChanged();
 }

@@ -125,6 +125,10 @@ private:
     void closeDown();
     void startLoad();
     void prefetchNeighbours();
+    // The canvas's size in device pixels: what the first decode covers.
+    QSize fitBox() const;
+    // The full decode of the reduced picture on screen, once per load.
+    void requestFullPicture();
     void requestPlaceholder(quint64 serial);
     void applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture);
     void refreshChrome();
@@ -153,6 +157,7 @@ private:
     ImageCanvasState m_canvasState;
     std::optional<ImageRecord> m_record;
     quint64 m_loadSerial = 0;
+    quint64 m_fullRequested = 0;
     // The page shown before, for the direction of the neighbours decoded ahead.
     std::optional<qsizetype> m_lastPage;
 

@@ -4,7 +4,10 @@
 #include "Views/Slideshow/SlideshowWindow.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QTest>
+
+#include <atomic>
 
 using namespace TestSupport;
 
@@ -143,18 +146,38 @@ TEST_F(SlideshowFixture, KeysPauseStepAndSwallow)
     EXPECT_EQ(finishes, QStringList{file(QStringLiteral("a.jpg"))});
 }
 
-// The next slide is decoded while this one shows, so a step shows it
-// without another decode.
-TEST_F(SlideshowFixture, TheNextSlideIsReadyAhead)
+// The next two slides are decoded while this one shows, at the screen's
+// size, so a step shows one without another decode, even with a decoder
+// slower than the steps.
+TEST_F(SlideshowFixture, TheNextTwoSlidesAreReadyAhead)
 {
+    std::atomic<int> decoding{0};
+    std::atomic<int> together{0};
+    slideshow->setBeforeDecode([&](const ViewerImageKey&) {
+        // Slow, and counting how many run at once.
+        const int now = ++decoding;
+        int seen = together.load();
+        while (now > seen && !together.compare_exchange_weak(seen, now)) {
+        }
+        QThread::msleep(300);
+        --decoding;
+    });
+    slideshow->setDecodeSizeOverride(QSize(320, 200));
     startOwn(60, 0);
     ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
-    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 2; }));
-    QTest::qWait(200);
+    // Fitted to the screen: 640 × 480 into 320 × 200.
+    EXPECT_EQ(slideshow->window()->picture()->image().size(), QSize(267, 200));
+    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return decoding == 0; }));
+    EXPECT_EQ(together.load(), 2) << "the two ahead decode side by side";
     key(Qt::Key_Right);
     ASSERT_TRUE(showing(QStringLiteral("b.jpg")));
-    // b came from memory; only c, the next one ahead, was decoded since.
-    EXPECT_EQ(slideshow->decodesStarted(), 3);
+    key(Qt::Key_Right);
+    ASSERT_TRUE(showing(QStringLiteral("c.jpg")));
+    // b and c came from memory; only d, now two ahead, was decoded since.
+    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 4; }));
+    QTest::qWait(100);
+    EXPECT_EQ(slideshow->decodesStarted(), 4);
     key(Qt::Key_Escape);
 }
 

@@ -142,6 +142,43 @@ TEST(ImageCanvasView, PlaceholderGivesWayToThePicture)
         EXPECT_EQ(shot.pixelColor(p), backdrop);
 }
 
+// A picture decoded for the canvas stands for the full one: the same zoom
+// numbers, drawn stretched over the full size; it asks for the full one only
+// once drawn at more than a device pixel per pixel, and the full one keeps
+// the zoom the user reached meanwhile.
+TEST(ImageCanvasView, AReducedPictureStandsForTheFullOne)
+{
+    Canvas canvas;
+    const auto full = picture();
+    QImage small = full->levels()[3].scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto reduced = ViewerImage::make(full->key(), small, std::nullopt, 500, {}, QSizeF(4000, 3000));
+    ASSERT_TRUE(reduced->isReduced());
+    canvas.view.showPicture(reduced);
+    QApplication::processEvents();
+    EXPECT_EQ(canvas.view.pictureSize(), QSizeF(4000, 3000));
+    EXPECT_DOUBLE_EQ(canvas.magnification(), 0.1);
+    const QImage shot = canvas.shot();
+    EXPECT_EQ(canvas.view.lastPaint(), (ImageCanvasView::PaintInfo{0, true}));
+    EXPECT_TRUE(near(shot.pixelColor(100, 152), red, 60));
+    EXPECT_TRUE(near(shot.pixelColor(300, 152), blue, 60));
+    EXPECT_FALSE(canvas.view.needsFullPicture());
+
+    canvas.view.applyZoom(ZoomAction::zoomIn);
+    EXPECT_TRUE(canvas.view.needsFullPicture());
+    const double zoomed = canvas.magnification();
+    const QPointF centre = canvas.documentAt(QPointF(200, 150));
+    canvas.view.showPicture(full);
+    EXPECT_FALSE(canvas.view.needsFullPicture());
+    EXPECT_DOUBLE_EQ(canvas.magnification(), zoomed);
+    EXPECT_EQ(canvas.documentAt(QPointF(200, 150)), centre);
+
+    // Another file's reduced picture fits anew.
+    const auto other = ViewerImage::make(ViewerImageKey{QStringLiteral("/q.jpg"), 1, 1}, small, std::nullopt, 500, {},
+                                         QSizeF(4000, 3000));
+    canvas.view.showPicture(other);
+    EXPECT_TRUE(canvas.view.zoom().isFitMode());
+}
+
 TEST(ImageCanvasView, DragPansByMovingPixelsAndPaintsOnlyWhatItUncovers)
 {
     Canvas canvas;

@@ -7,6 +7,7 @@
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/Viewer/ImageCanvasView.h"
+#include "Services/ViewerImageLoader.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/ShareServices.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <mutex>
 
 using namespace TestSupport;
 
@@ -65,6 +68,8 @@ protected:
     SlideshowLauncher* launcher = nullptr;
     // The viewer's video player: a stand-in that answers as the test says.
     QPointer<FakeMediaPlayer> player;
+    // The viewer's decoder when a test brings one.
+    ViewerImageLoader* images = nullptr;
 
     void open(const QStringList& photos, const QStringList& others = {}, ShellPanes panes = allPanes(),
               QSize photoSize = QSize(1200, 800))
@@ -93,6 +98,7 @@ protected:
             services.share = &share;
             services.settings = c.settings;
             services.panes = c.panes;
+            services.images = images;
             services.makePlayer = [this] {
                 auto made = std::make_unique<FakeMediaPlayer>();
                 player = made.get();
@@ -155,7 +161,11 @@ TEST_F(ViewerFixture, TheGridsThumbnailShowsAtOnceThenThePicture)
     EXPECT_FALSE(viewer->canvasState().isLoading());
     EXPECT_FALSE(viewer->canvasState().loadFailed());
     ASSERT_TRUE(canvas->picture());
-    EXPECT_EQ(canvas->picture()->image().size(), QSize(1200, 800));
+    EXPECT_EQ(canvas->picture()->documentSize(), QSizeF(1200, 800));
+    EXPECT_TRUE(canvas->zoom().isFitMode());
+    // A moment later the full picture replaces the one fitted to the
+    // canvas, the zoom kept.
+    ASSERT_TRUE(waitUntil([&] { return canvas->picture()->image().size() == QSize(1200, 800); }));
     EXPECT_TRUE(canvas->zoom().isFitMode());
     settle();
     EXPECT_EQ(viewer->shownName(), QStringLiteral("b.jpg"));
@@ -179,6 +189,70 @@ TEST_F(ViewerFixture, TheGridsThumbnailShowsAtOnceThenThePicture)
     toolbar->button(QStringLiteral("适应窗口"))->click();
     EXPECT_TRUE(canvas->zoom().isFitMode());
     EXPECT_FALSE(toolbar->button(QStringLiteral("裁剪"))->isEnabled());
+}
+
+// Quick steps: each photo passed shows its placeholder or its fitted
+// picture and is never decoded in full; the one stepped to is, once it stays
+// or once a zoom needs more pixels than the fitted picture holds.
+TEST_F(ViewerFixture, QuickStepsSkipTheFullDecodesOfWhatTheyPass)
+{
+    std::mutex mutex;
+    QStringList fullDecodes;
+    ViewerImageLoader::Options options;
+    options.beforeDecode = [&](const ViewerImageKey& key, ViewerImageLoader::Stage stage) {
+        const std::lock_guard lock(mutex);
+        if (stage == ViewerImageLoader::Stage::full)
+            fullDecodes << QFileInfo(key.path).fileName();
+    };
+    ViewerImageLoader loader(options);
+    images = &loader;
+    const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
+                            QStringLiteral("d.jpg"), QStringLiteral("e.jpg")};
+    open(names, {}, allPanes(), QSize(2400, 1600));
+    show(QStringLiteral("a.jpg"));
+    ImageCanvasView* canvas = viewer->canvas();
+    ASSERT_TRUE(canvas->picture());
+    ASSERT_TRUE(canvas->picture()->isReduced()) << "the canvas is smaller than the photo";
+
+    // Four steps 100 ms apart; how long each photo was on screen.
+    QMap<QString, qint64> onScreen;
+    QElapsedTimer clock;
+    for (int i = 1; i < names.size(); ++i) {
+        clock.start();
+        press(Qt::Key_Right);
+        EXPECT_NE(canvas->phase(), ImageCanvasView::Phase::empty) << "never nothing between steps";
+        if (i < names.size() - 1) {
+            QTest::qWait(100);
+            onScreen[names[i]] = clock.elapsed();
+        }
+    }
+    ASSERT_EQ(state->viewerImage()->filename, QStringLiteral("e.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return canvas->picture() && !canvas->picture()->isReduced(); }));
+    EXPECT_EQ(canvas->picture()->key().path, file(QStringLiteral("e.jpg")));
+    EXPECT_TRUE(canvas->zoom().isFitMode());
+    settle();
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_TRUE(fullDecodes.contains(QStringLiteral("e.jpg")));
+        for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
+            // A loaded machine may hold a step back past the wait.
+            if (it.value() < 250)
+                EXPECT_FALSE(fullDecodes.contains(it.key())) << it.key().toStdString() << " passed, yet decoded in full";
+        }
+    }
+
+    // Back to a passed one and straight to 100 %: its fitted picture,
+    // scaled, until the full one arrives.
+    press(Qt::Key_Left);
+    ASSERT_TRUE(waitUntil([&] {
+        return canvas->phase() == ImageCanvasView::Phase::picture
+               && canvas->picture()->key().path == file(QStringLiteral("d.jpg"));
+    }));
+    viewer->toolbar()->button(QStringLiteral("原始大小"))->click();
+    EXPECT_EQ(canvas->phase(), ImageCanvasView::Phase::picture);
+    ASSERT_TRUE(waitUntil([&] { return !canvas->picture()->isReduced(); }));
+    EXPECT_DOUBLE_EQ(canvas->zoom().magnification(), 1);
+    EXPECT_EQ(canvas->picture()->image().size(), QSize(2400, 1600));
 }
 
 TEST_F(ViewerFixture, ABrokenFileClearsThePictureAndStillSteps)
