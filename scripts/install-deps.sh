@@ -7,6 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   qt6-wayland
+  qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools opencc python3
   libqt6opengl6-dev
   libgl-dev libicu-dev
   libvips-dev libvips-tools libheif-dev libheif1 libde265-dev

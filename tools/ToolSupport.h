@@ -6,6 +6,7 @@
 
 #include "App/State/AppState.h"
 #include "App/LumvexApp.h"
+#include "App/Settings/InterfaceLanguage.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Appearance.h"
 
@@ -128,10 +129,8 @@ struct AppStores : ::AppStores {
         : ::AppStores(home.path())
     {
         Appearance::install(settings);
-        const QLocale interface = SettingsManager::interfaceLocale(settings.launchLanguage(), QLocale::system());
-        QLocale::setDefault(SettingsManager::formatLocale(interface, QLocale::system()));
-        Localization::installQtTranslations(interface);
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        const QLocale interface = InterfaceLanguage::apply(settings.launchLanguage());
+        QFont font(InterfaceLanguage::fontFamily(interface));
         font.setPixelSize(13);
         QApplication::setFont(font);
     }

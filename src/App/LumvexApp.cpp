@@ -43,6 +43,7 @@
 #include "Views/BatchProcess/BatchProcessSheet.h"
 #include "Views/Settings/DiagnosticsCommands.h"
 #include "Views/Settings/SettingsWindow.h"
+#include "App/Settings/InterfaceLanguage.h"
 #include "App/Settings/RelaunchArguments.h"
 #include "App/Settings/SettingsRules.h"
 #include "Views/Compare/CompareView.h"
@@ -218,11 +219,10 @@ int LumvexApp::run(const QStringList& arguments)
         if (!app.claimInstance())
             return 0;
         Appearance::install(*app.m_settings);
-        // Qt's own texts, file types and dates in the interface's language.
-        const QLocale interface = SettingsManager::interfaceLocale(app.m_settings->launchLanguage(), QLocale::system());
-        QLocale::setDefault(SettingsManager::formatLocale(interface, QLocale::system()));
-        Localization::installQtTranslations(interface);
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
+        // Our texts, Qt's own, file types, numbers and dates in the
+        // interface's language.
+        const QLocale interface = InterfaceLanguage::apply(app.m_settings->launchLanguage());
+        QFont font(InterfaceLanguage::fontFamily(interface));
         font.setPixelSize(13);
         QApplication::setFont(font);
 

@@ -2,6 +2,7 @@
 
 #include "App/AppNotifications.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "Utilities/Localization.h"
 #include "Utilities/VariantTypes.h"
 
 #include <QCoreApplication>
@@ -164,13 +165,21 @@ QLocale SettingsManager::interfaceLocale(AppLanguage language, const QLocale& sy
     case AppLanguage::en: return QLocale(QLocale::English, QLocale::UnitedStates);
     case AppLanguage::system: break;
     }
-    if (system.language() != QLocale::Chinese)
-        return simplified;
-    const bool traditionalScript = system.script() == QLocale::TraditionalHanScript
-        || (system.script() == QLocale::AnyScript
-            && (system.territory() == QLocale::Taiwan || system.territory() == QLocale::HongKong
-                || system.territory() == QLocale::Macao));
-    return traditionalScript ? traditional : simplified;
+    for (QString tag : system.uiLanguages()) {
+        // "zh_TW.UTF-8@euro" as LANGUAGE may spell it.
+        tag = tag.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0).replace(QLatin1Char('_'), QLatin1Char('-'));
+        const QStringList parts = tag.toLower().split(QLatin1Char('-'));
+        if (parts.first() == QLatin1String("en"))
+            return QLocale(QLocale::English, QLocale::UnitedStates);
+        if (parts.first() != QLatin1String("zh"))
+            continue;
+        if (parts.contains(QLatin1String("hans")))
+            return simplified;
+        const bool traditionalScript = parts.contains(QLatin1String("hant")) || parts.contains(QLatin1String("tw"))
+            || parts.contains(QLatin1String("hk")) || parts.contains(QLatin1String("mo"));
+        return traditionalScript ? traditional : simplified;
+    }
+    return simplified;
 }
 
 QLocale SettingsManager::formatLocale(const QLocale& interface, const QLocale& system)
@@ -221,9 +230,9 @@ SettingsManager::AppLanguage SettingsManager::storedLanguage(const QVariant& v)
 QString SettingsManager::title(EditSaveBehavior behavior)
 {
     switch (behavior) {
-    case EditSaveBehavior::ask: return tr("每次询问");
-    case EditSaveBehavior::copy: return tr("总是另存副本");
-    case EditSaveBehavior::overwrite: return tr("总是覆盖原图");
+    case EditSaveBehavior::ask: return Localization::text("每次询问");
+    case EditSaveBehavior::copy: return Localization::text("总是另存副本");
+    case EditSaveBehavior::overwrite: return Localization::text("总是覆盖原图");
     }
     return {};
 }
@@ -231,8 +240,8 @@ QString SettingsManager::title(EditSaveBehavior behavior)
 QString SettingsManager::title(FolderColorStyle style)
 {
     switch (style) {
-    case FolderColorStyle::windowsYellow: return tr("经典黄");
-    case FolderColorStyle::systemBlue: return tr("系统蓝");
+    case FolderColorStyle::windowsYellow: return Localization::text("经典黄");
+    case FolderColorStyle::systemBlue: return Localization::text("系统蓝");
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "Platform/DesktopWallpaper.h"
+#include "Utilities/Localization.h"
 
 #include "Platform/DesktopSession.h"
 #include "Platform/GnomeSettings.h"
@@ -54,9 +55,9 @@ std::optional<QString> setThroughGnome(const QUrl& uri)
     case GnomeSettings::Outcome::written:
         return std::nullopt;
     case GnomeSettings::Outcome::missing:
-        return QStringLiteral("这个桌面环境不支持设置桌面图片。");
+        return Localization::text("这个桌面环境不支持设置桌面图片。");
     case GnomeSettings::Outcome::notKept:
-        return QStringLiteral("桌面没有保存这项设置。");
+        return Localization::text("桌面没有保存这项设置。");
     }
     return std::nullopt;
 }
@@ -78,7 +79,7 @@ public:
     {
         Async::run(this, [imagePath] { return checkPicture(imagePath); }, [this](const Picture& picture) {
             if (!picture.uri) {
-                finish(QStringLiteral("找不到“%1”，无法设为桌面图片。").arg(picture.name));
+                finish(Localization::format("找不到“%@”，无法设为桌面图片。", picture.name));
                 return;
             }
             m_uri = *picture.uri;
@@ -98,10 +99,10 @@ public Q_SLOTS:
             finish(std::nullopt);
             break;
         case 1:
-            finish(QStringLiteral("已取消设置桌面图片。"));
+            finish(Localization::text("已取消设置桌面图片。"));
             break;
         default:
-            finish(QStringLiteral("桌面拒绝了设置桌面图片的请求。"));
+            finish(Localization::text("桌面拒绝了设置桌面图片的请求。"));
             break;
         }
     }
@@ -160,7 +161,7 @@ private:
                 subscribe(handle);
             }
             QTimer::singleShot(kPortalResponseTimeoutMs, this,
-                               [this] { finish(QStringLiteral("桌面没有回应设置桌面图片的请求。")); });
+                               [this] { finish(Localization::text("桌面没有回应设置桌面图片的请求。")); });
         });
     }
 

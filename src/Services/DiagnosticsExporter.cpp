@@ -5,6 +5,7 @@
 #include "Platform/PosixFile.h"
 #include "Services/DiagnosticsCollector.h"
 #include "Services/FileOperations.h"
+#include "Utilities/Localization.h"
 #include "Utilities/SystemErrorText.h"
 
 #include <QFile>
@@ -170,7 +171,7 @@ QString systemInfo(const QDateTime& now)
         QStringLiteral("Model: ") + dmiProduct(),
         QStringLiteral("Architecture: ") + QString::fromUtf8(names.machine),
         QStringLiteral("Memory: %1 GB").arg(memory >> 30),
-        QStringLiteral("App languages: zh-Hans"),
+        QStringLiteral("App languages: ") + Localization::interfaceLanguage(),
         QStringLiteral("System languages: ") + system.join(QStringLiteral(", ")),
         QStringLiteral("Exported: ") + now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate),
     };
@@ -271,8 +272,7 @@ Result writeArchive(const QString& destination, const QString& diagnosticsDirect
     }
     if (copied == 0)
         entries.append({top + QStringLiteral("CrashReports/README.txt"),
-                        QByteArrayLiteral("No crash reports yet.\nLumvex stores a report at the next start after a "
-                                          "crash.")});
+                        Localization::text("还没有崩溃报告。\nLumvex 会在崩溃后的下一次启动时保存报告。").toUtf8()});
 
     QString error;
     const QByteArray archive = zip(entries, &error);

@@ -3,6 +3,7 @@
 #include "Platform/CopyEngine.h"
 #include "Platform/FreedesktopTrash.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/Localization.h"
 #include "Utilities/SystemErrorText.h"
 
 #include <QDir>
@@ -22,16 +23,16 @@ QString copyFailureReason(int code)
     case EPERM:
     case EACCES:
     case EROFS:
-        return QStringLiteral("目标位置拒绝写入（") + SystemErrorText::of(code) + QStringLiteral("）");
+        return Localization::format("目标位置拒绝写入（%@）", SystemErrorText::of(code));
     case ENOENT:
-        return QStringLiteral("找不到要复制的项目，可能已被移动或删除");
+        return Localization::text("找不到要复制的项目，可能已被移动或删除");
     case EEXIST:
-        return QStringLiteral("目标位置已有同名项目");
+        return Localization::text("目标位置已有同名项目");
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("目标磁盘空间不足");
+        return Localization::text("目标磁盘空间不足");
     default:
-        return QStringLiteral("复制时出错（") + SystemErrorText::of(code) + QStringLiteral("）");
+        return Localization::format("复制时出错（%@）", SystemErrorText::of(code));
     }
 }
 

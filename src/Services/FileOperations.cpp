@@ -4,6 +4,7 @@
 #include "Platform/PosixFile.h"
 #include "Platform/VolumeInfo.h"
 #include "Utilities/DerivedName.h"
+#include "Utilities/Localization.h"
 #include "Utilities/SystemErrorText.h"
 
 #include <QDir>
@@ -16,11 +17,6 @@
 namespace FileOperations {
 
 namespace {
-
-QString quoted(const QString& name)
-{
-    return QStringLiteral("“") + name + QStringLiteral("”");
-}
 
 QString join(const QString& folder, const QString& name)
 {
@@ -99,35 +95,31 @@ QString OperationError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::DestinationExists:
-        return QStringLiteral("已存在同名项目") + quoted(m_name);
+        return Localization::format("已存在同名项目“%@”", m_name);
     case Kind::MissingInTrash:
-        return QStringLiteral("废纸篓里找不到") + quoted(m_name) + QStringLiteral("，可能已被清空或手动移走");
+        return Localization::format("废纸篓里找不到“%@”，可能已被清空或手动移走", m_name);
     case Kind::IntoItself:
-        return QStringLiteral("不能把") + quoted(m_name) + QStringLiteral("放进它自己里面");
+        return Localization::format("不能把“%@”放进它自己里面", m_name);
     case Kind::ReplaceFailed:
-        return QStringLiteral("目标位置的") + quoted(m_name)
-            + QStringLiteral("没能移到废纸篓，所以没有替换（不会覆盖已有文件）");
+        return Localization::format("目标位置的“%@”没能移到废纸篓，所以没有替换（不会覆盖已有文件）", m_name);
     case Kind::OriginalNotTrashed:
-        return QStringLiteral("已复制到目标位置，但原件") + quoted(m_name)
-            + QStringLiteral("没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样");
+        return Localization::format("已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样", m_name);
     case Kind::CopyFailed:
         return m_reason;
     case Kind::TransferFailed: {
         QStringList paragraphs;
-        paragraphs << m_reason + QStringLiteral("。原件") + quoted(m_name) + QStringLiteral("保持原样，没有被移动或删除");
+        paragraphs << Localization::format("%@。原件“%@”保持原样，没有被移动或删除", m_reason, m_name);
         if (m_leftover)
-            paragraphs << QStringLiteral("目标位置留下了不完整的") + quoted(PosixFile::nameOf(*m_leftover))
-                    + QStringLiteral("（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：")
-                    + PosixFile::parentOf(*m_leftover);
+            paragraphs << Localization::format("目标位置留下了不完整的“%@”（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：%@",
+                                 PosixFile::nameOf(*m_leftover), PosixFile::parentOf(*m_leftover));
         if (m_replacedInTrash)
-            paragraphs << QStringLiteral("选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回");
-        return paragraphs.join(QStringLiteral("。\n\n"));
+            paragraphs << Localization::text("选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回");
+        return paragraphs.join(Localization::text("。") + QStringLiteral("\n\n"));
     }
     case Kind::VerifyFailed:
-        return QStringLiteral("复制出的") + quoted(m_name) + QStringLiteral("和原件核对不一致（大小不同或缺少项目）");
+        return Localization::format("复制出的“%@”和原件核对不一致（大小不同或缺少项目）", m_name);
     case Kind::OriginalNotRemoved:
-        return QStringLiteral("已复制到目标位置，但原件") + quoted(m_name) + QStringLiteral("没有从原来的磁盘删除：")
-            + m_reason + QStringLiteral("。原件保持原样");
+        return Localization::format("已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样", m_name, m_reason);
     }
     return QString();
 }
@@ -135,7 +127,7 @@ QString OperationError::errorDescription() const
 QString SystemError::errorDescription() const
 {
     if (m_noTrash)
-        return QStringLiteral("所在磁盘没有可用的废纸篓（") + SystemErrorText::of(m_code) + QStringLiteral("）");
+        return Localization::format("所在磁盘没有可用的废纸篓（%@）", SystemErrorText::of(m_code));
     return SystemErrorText::of(m_code);
 }
 

@@ -1,4 +1,5 @@
 #include "Services/ImageSystemActions.h"
+#include "Utilities/Localization.h"
 
 #include "Platform/DesktopWallpaper.h"
 #include "Utilities/CoordinateText.h"
@@ -46,7 +47,7 @@ std::optional<QString> openInMaps(double latitude, double longitude)
     const bool opened = urlOpener() ? urlOpener()(url) : QDesktopServices::openUrl(url);
     if (opened)
         return std::nullopt;
-    return QCoreApplication::translate("Lumvex", "无法打开地图，请稍后重试。", "gps.openFailed");
+    return Localization::text("无法打开地图，请稍后重试。");
 }
 
 void setUrlOpener(std::function<bool(const QUrl&)> opener)

@@ -667,7 +667,7 @@ Outcome compress(const QString& source, const Settings& settings, const Progress
             const int header = output->writeHeader(&muxerOptions);
             av_dict_free(&muxerOptions);
             if (header < 0)
-                return fail(writeError(output->systemError(), "未知原因"));
+                return fail(writeError(output->systemError(), TEXT_NOOP("未知原因")));
 
             Pump pump(in, *output, token);
             WriteState writer;
@@ -693,9 +693,9 @@ Outcome compress(const QString& source, const Settings& settings, const Progress
             if (video.lastPts == INT64_MIN)
                 return fail(readError(Localization::text("解码失败")));
             if (writer.get() < 0 || output->systemError())
-                return fail(writeError(output->systemError(), "编码失败"));
+                return fail(writeError(output->systemError(), TEXT_NOOP("编码失败")));
             if (output->finish() < 0)
-                return fail(writeError(output->systemError(), "编码失败"));
+                return fail(writeError(output->systemError(), TEXT_NOOP("编码失败")));
             return std::nullopt;
         });
     const auto unregister = [&] {

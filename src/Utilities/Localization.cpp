@@ -2,11 +2,27 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTranslator>
+
+#include <algorithm>
+#include <limits>
 
 namespace Localization {
 
 namespace {
+
+constexpr char kContext[] = "Lumvex";
+
+// A catalog's sentence reaches the screen only when it fills what its key
+// fills; anything else shows the built-in text.
+QString checked(const char* key, const QString& found)
+{
+    const QString builtIn = QString::fromUtf8(key);
+    if (found.isEmpty() || found == builtIn || placeholders(found) != placeholders(builtIn))
+        return builtIn;
+    return found;
+}
 
 // Qt 6.4's tables miss the words of the file dialog's type column (their
 // context moved in Qt 6); the dialog's own word for a folder serves.
@@ -31,6 +47,79 @@ private:
 };
 
 } // namespace
+
+QString text(const char* key)
+{
+    return checked(key, QCoreApplication::translate(kContext, key));
+}
+
+QString text(const char* key, const char* disambiguation)
+{
+    return checked(key, QCoreApplication::translate(kContext, key, disambiguation));
+}
+
+QString text(const char* key, qlonglong count)
+{
+    const int n = int(std::clamp<qlonglong>(count, 0, std::numeric_limits<int>::max()));
+    QString found = QCoreApplication::translate(kContext, key, nullptr, n);
+    // A sentence without plural forms answers only the plain lookup.
+    if (found == QString::fromUtf8(key))
+        found = QCoreApplication::translate(kContext, key);
+    return checked(key, found);
+}
+
+QStringList placeholders(const QString& sentence)
+{
+    static const QRegularExpression pattern(QStringLiteral("%(?:lld|@|n|\\d{1,2})"));
+    QStringList out;
+    for (auto it = pattern.globalMatch(sentence); it.hasNext();)
+        out << it.next().captured();
+    out.sort();
+    return out;
+}
+
+QString catalogName(const QLocale& interface)
+{
+    if (interface.language() == QLocale::English)
+        return QStringLiteral("en");
+    if (interface.language() == QLocale::Chinese && interface.script() == QLocale::TraditionalHanScript)
+        return QStringLiteral("zh_Hant");
+    return {};
+}
+
+static QString& currentLanguage()
+{
+    static QString language = QStringLiteral("zh-Hans");
+    return language;
+}
+
+bool installCatalog(const QLocale& interface)
+{
+    static QTranslator* installed = nullptr;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const QString name = catalogName(interface);
+    currentLanguage() = QStringLiteral("zh-Hans");
+    if (name.isEmpty())
+        return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QStringLiteral(":/i18n/lumvex_%1.qm").arg(name))) {
+        delete translator;
+        return false;
+    }
+    installed = translator;
+    QCoreApplication::installTranslator(translator);
+    currentLanguage() = name == QLatin1String("en") ? QStringLiteral("en") : QStringLiteral("zh-Hant");
+    return true;
+}
+
+QString interfaceLanguage()
+{
+    return currentLanguage();
+}
 
 bool installQtTranslations(const QLocale& locale)
 {

@@ -7,14 +7,41 @@
 
 #include <type_traits>
 
+// Marks a key that is kept in a table or chosen before its lookup, so that
+// scripts/update-translations.sh finds it; the key itself stays as written.
+#define TEXT_NOOP(key) key
+
 // User-facing texts are looked up by their whole Chinese sentence, which is
 // also the built-in default. "%lld" stands for an integer and "%@" for a text.
 namespace Localization {
 
-inline QString text(const char* key)
-{
-    return QCoreApplication::translate("Lumvex", key);
-}
+// The catalog's sentence for `key`; the key itself where the catalog has
+// none, an empty one, or one whose placeholders differ from the key's.
+QString text(const char* key);
+
+// As text(), choosing the catalog's plural form for `count` where it has them.
+QString text(const char* key, qlonglong count);
+
+// As text(), for a key that means two things (the Pictures folder and the
+// Image menu): `disambiguation`, a short English word, tells its catalog
+// entries apart.
+QString text(const char* key, const char* disambiguation);
+
+// The placeholders of a sentence ("%lld", "%@", "%1" … "%99", "%n"), sorted,
+// so two sentences that fill the same values compare equal.
+QStringList placeholders(const QString& sentence);
+
+// The catalog built into the program for an interface locale: "en",
+// "zh_Hant", or empty for Simplified Chinese, which the keys already are.
+QString catalogName(const QLocale& interface);
+
+// Installs the built-in catalog for `interface` (replacing one installed
+// before); false when it needs none or has none.
+bool installCatalog(const QLocale& interface);
+
+// The language the interface speaks since the last installCatalog():
+// "zh-Hans", "zh-Hant" or "en".
+QString interfaceLanguage();
 
 // Loads Qt's own texts (dialog buttons, the folder dialog, a text field's
 // context menu) for `locale` from the installed Qt translations; false when
@@ -29,7 +56,8 @@ QString grouped(qint64 n);
 QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts);
 
 // The localized sentence of `key` with integers filling "%lld" and texts
-// filling "%@", each kind from the left in argument order.
+// filling "%@", each kind from the left in argument order. The first integer
+// picks the plural form.
 template <typename... Args>
 QString format(const char* key, const Args&... args)
 {
@@ -43,7 +71,7 @@ QString format(const char* key, const Args&... args)
             texts.append(QString(value));
     };
     (take(args), ...);
-    return fill(text(key), integers, texts);
+    return fill(integers.isEmpty() ? text(key) : text(key, integers.first()), integers, texts);
 }
 
 } // namespace Localization

@@ -115,7 +115,7 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
     EXPECT_EQ(files.value(top + QStringLiteral("/system-info.txt")).count('\n'), 10);
     EXPECT_TRUE(files.value(top + QStringLiteral("/log.txt")).startsWith("Log source: current process only"));
     EXPECT_EQ(files.value(top + QStringLiteral("/CrashReports/README.txt")),
-              QByteArray("No crash reports yet.\nLumvex stores a report at the next start after a crash."));
+              QByteArray("还没有崩溃报告。\nLumvex 会在崩溃后的下一次启动时保存报告。"));
 
     // Stored reports, scrubbed; a link among them is not followed; the log
     // files are read when they exist.

@@ -15,10 +15,10 @@ namespace DetailsRows {
 const std::array<ColumnInfo, 4>& columns()
 {
     static const std::array<ColumnInfo, 4> all{{
-        {Column::Name, "名称", 120, 280},
-        {Column::ModifiedAt, "修改日期", 80, 150},
-        {Column::Type, "类型", 60, 130},
-        {Column::Size, "大小", 60, 90},
+        {Column::Name, TEXT_NOOP("名称"), 120, 280},
+        {Column::ModifiedAt, TEXT_NOOP("修改日期"), 80, 150},
+        {Column::Type, TEXT_NOOP("类型"), 60, 130},
+        {Column::Size, TEXT_NOOP("大小"), 60, 90},
     }};
     return all;
 }

@@ -63,8 +63,8 @@ Menu fileMenu(const GridRules& rules, GridBindings bindings, const ImageRecord& 
     QList<Entry>& e = menu.entries;
     e << command(Localization::text("打开"), Command::Open, f.canOpen(clicked))
       << command(Localization::text("在文件管理器中显示"), Command::Reveal) << separator()
-      << command(counted("剪切", "剪切（%lld 项）", n), Command::Cut)
-      << command(counted("拷贝", "拷贝（%lld 项）", n), Command::Copy)
+      << command(counted(TEXT_NOOP("剪切"), TEXT_NOOP("剪切（%lld 项）"), n), Command::Cut)
+      << command(counted(TEXT_NOOP("拷贝"), TEXT_NOOP("拷贝（%lld 项）"), n), Command::Copy)
       << command(Localization::text("粘贴"), Command::Paste);
     if (files < 2) {
         e << command(Localization::text("重命名…"), Command::Rename);
@@ -92,7 +92,7 @@ Menu fileMenu(const GridRules& rules, GridBindings bindings, const ImageRecord& 
         e << command(Localization::text("对比所选两张图片"), Command::Compare, f.compare);
     if (inputs.hasAlbumItems)
         e << Entry{Entry::Kind::AlbumItems, {}, true, false, std::nullopt};
-    e << separator() << command(counted("移到废纸篓", "移到废纸篓（%lld 项）", t), Command::Trash);
+    e << separator() << command(counted(TEXT_NOOP("移到废纸篓"), TEXT_NOOP("移到废纸篓（%lld 项）"), t), Command::Trash);
     return menu;
 }
 
@@ -108,9 +108,9 @@ Menu folderMenu(GridBindings bindings, const QString& folder, const Inputs& inpu
     const qsizetype m = bindings.folderSelection.size() + bindings.selection.size();
     const bool pinned = inputs.isFolderPinned && inputs.isFolderPinned(folder);
     menu.entries << command(Localization::text("打开"), Command::OpenFolder)
-                 << command(counted("在文件管理器中显示", "在文件管理器中显示（%lld 项）", m), Command::Reveal)
-                 << separator() << command(counted("剪切", "剪切（%lld 项）", m), Command::Cut)
-                 << command(counted("拷贝", "拷贝（%lld 项）", m), Command::Copy) << separator()
+                 << command(counted(TEXT_NOOP("在文件管理器中显示"), TEXT_NOOP("在文件管理器中显示（%lld 项）"), m), Command::Reveal)
+                 << separator() << command(counted(TEXT_NOOP("剪切"), TEXT_NOOP("剪切（%lld 项）"), m), Command::Cut)
+                 << command(counted(TEXT_NOOP("拷贝"), TEXT_NOOP("拷贝（%lld 项）"), m), Command::Copy) << separator()
                  << command(Localization::text(pinned ? "从快速访问取消固定" : "固定到快速访问"),
                             Command::TogglePin);
     return menu;

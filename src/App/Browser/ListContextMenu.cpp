@@ -69,10 +69,10 @@ QList<Entry> entries(const Inputs& in)
     reveal.folders = folders;
     out << reveal << Entry::separatorLine();
 
-    Entry cut = action(Command::Cut, counted(clicked.size(), "剪切", "剪切（%lld 项）"));
+    Entry cut = action(Command::Cut, counted(clicked.size(), TEXT_NOOP("剪切"), TEXT_NOOP("剪切（%lld 项）")));
     cut.ids = files;
     cut.folders = folders;
-    Entry copy = action(Command::Copy, counted(clicked.size(), "拷贝", "拷贝（%lld 项）"));
+    Entry copy = action(Command::Copy, counted(clicked.size(), TEXT_NOOP("拷贝"), TEXT_NOOP("拷贝（%lld 项）")));
     copy.ids = files;
     copy.folders = folders;
     out << cut << copy << action(Command::Paste, Localization::text("粘贴"));
@@ -96,7 +96,7 @@ QList<Entry> entries(const Inputs& in)
         }
     }
     if (!pictures.isEmpty()) {
-        Entry batch = action(Command::Batch, counted(pictures.size(), "转换 / 调整大小…", "批量处理（%lld 张）…"));
+        Entry batch = action(Command::Batch, counted(pictures.size(), TEXT_NOOP("转换 / 调整大小…"), TEXT_NOOP("批量处理（%lld 张）…")));
         batch.ids = pictures;
         batch.enabled = f.batchSheet;
         out << Entry::separatorLine() << batch;
@@ -112,13 +112,13 @@ QList<Entry> entries(const Inputs& in)
             }
         }
         Entry batchWatermark =
-            action(Command::BatchWatermark, counted(pictures.size(), "批量添加水印…", "批量添加水印（%lld 张）…"));
+            action(Command::BatchWatermark, counted(pictures.size(), TEXT_NOOP("批量添加水印…"), TEXT_NOOP("批量添加水印（%lld 张）…")));
         batchWatermark.ids = pictures;
         batchWatermark.enabled = f.batchSheet;
         out << batchWatermark;
     }
     if (!videos.isEmpty()) {
-        Entry compress = action(Command::CompressVideo, counted(videos.size(), "压缩视频…", "批量压缩视频（%lld）…"));
+        Entry compress = action(Command::CompressVideo, counted(videos.size(), TEXT_NOOP("压缩视频…"), TEXT_NOOP("批量压缩视频（%lld）…")));
         compress.ids = videos;
         compress.enabled = f.videoCompressSheet;
         out << Entry::separatorLine() << compress;
@@ -135,7 +135,7 @@ QList<Entry> entries(const Inputs& in)
         out << Entry::separatorLine() << albums;
     }
     if (!files.isEmpty()) {
-        Entry trash = action(Command::Trash, counted(files.size(), "移到废纸篓", "移到废纸篓（%lld 项）"));
+        Entry trash = action(Command::Trash, counted(files.size(), TEXT_NOOP("移到废纸篓"), TEXT_NOOP("移到废纸篓（%lld 项）")));
         trash.ids = files;
         out << Entry::separatorLine() << trash;
     }

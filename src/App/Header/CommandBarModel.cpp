@@ -195,9 +195,9 @@ QList<MenuEntry> CommandBarModel::viewMenu() const
         bool built;
     };
     const Mode modes[] = {
-        {AppState::ViewMode::Grid, "viewMode.grid", "大图标", m_panes.grid},
-        {AppState::ViewMode::List, "viewMode.list", "列表", m_panes.list},
-        {AppState::ViewMode::Details, "viewMode.details", "详细信息", m_panes.details},
+        {AppState::ViewMode::Grid, "viewMode.grid", TEXT_NOOP("大图标"), m_panes.grid},
+        {AppState::ViewMode::List, "viewMode.list", TEXT_NOOP("列表"), m_panes.list},
+        {AppState::ViewMode::Details, "viewMode.details", TEXT_NOOP("详细信息"), m_panes.details},
     };
     QList<MenuEntry> out;
     for (const Mode& m : modes) {

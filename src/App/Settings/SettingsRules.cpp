@@ -37,7 +37,7 @@ std::optional<int> parseCount(const QString& text, const QLocale& locale, int mi
 
 QString appVersion(const QString& version, const QString& build)
 {
-    return version + QStringLiteral("（") + build + QStringLiteral("）");
+    return Localization::format("%@（%@）", version, build);
 }
 
 QString appVersion()

@@ -64,19 +64,19 @@ void SidebarLines::build(SidebarStyle style, const Counts& c)
             add(SidebarLine::Kind::folder, row, folder++);
     };
 
-    header("资源库");
+    header(TEXT_NOOP("资源库"));
     folders(c.places);
     if (c.pinned > 0)
-        header("固定");
+        header(TEXT_NOOP("固定"));
     folders(c.pinned);
     separator();
-    header("相册");
+    header(TEXT_NOOP("相册"));
     for (int i = 0; i < c.albums; ++i)
         add(SidebarLine::Kind::album, row, i);
     add(SidebarLine::Kind::newAlbum, row);
     separator();
     if (c.cloud > 0) {
-        header("云盘");
+        header(TEXT_NOOP("云盘"));
         folders(c.cloud);
         separator();
     }

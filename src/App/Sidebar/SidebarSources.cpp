@@ -47,11 +47,11 @@ QList<SidebarRoot> places(const QString& home, const StandardFolders& folders,
         Token tint;
     };
     static const Place kinds[] = {
-        {"桌面", "menubar.dock.rectangle", Token::systemTeal},
-        {"下载", "arrow.down.circle.fill", Token::systemGreen},
-        {"文稿", "doc.text.fill", Token::systemBlue},
+        {TEXT_NOOP("桌面"), "menubar.dock.rectangle", Token::systemTeal},
+        {TEXT_NOOP("下载"), "arrow.down.circle.fill", Token::systemGreen},
+        {TEXT_NOOP("文稿"), "doc.text.fill", Token::systemBlue},
         {"sidebar.pictures", "photo.fill", Token::systemOrange},
-        {"影片", "film.fill", Token::systemPurple},
+        {TEXT_NOOP("影片"), "film.fill", Token::systemPurple},
     };
     QList<SidebarRoot> out;
     out.append({Localization::text("主目录"), QStringLiteral("house.fill"), Token::systemBlue, home});
@@ -62,7 +62,7 @@ QList<SidebarRoot> places(const QString& home, const StandardFolders& folders,
             continue;
         QString title = Localization::text(kinds[i].title);
         if (title == QLatin1String("sidebar.pictures"))
-            title = QStringLiteral("图片");
+            title = Localization::text("图片", "folder");
         out.append({title, QString::fromLatin1(kinds[i].symbol), kinds[i].tint, *folder});
     }
     return out;

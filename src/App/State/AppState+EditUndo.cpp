@@ -79,12 +79,12 @@ void AppState::swapEditedFile(const QString& at, const QString& withTrashed, con
                                               Localization::format(undoing ? undoText : redoText, name));
     };
     if (!PosixFile::exists(withTrashed)) {
-        fail("废纸篓里找不到“%@”的原图，可能已被清空或手动移走。当前文件保持不动。",
-             "废纸篓里找不到“%@”的编辑结果，可能已被清空或手动移走。当前文件保持不动。");
+        fail(TEXT_NOOP("废纸篓里找不到“%@”的原图，可能已被清空或手动移走。当前文件保持不动。"),
+             TEXT_NOOP("废纸篓里找不到“%@”的编辑结果，可能已被清空或手动移走。当前文件保持不动。"));
         return;
     }
     if (!PosixFile::exists(at)) {
-        fail("“%@”已不在原来的位置，无法撤销。", "“%@”已不在原来的位置，无法重做。");
+        fail(TEXT_NOOP("“%@”已不在原来的位置，无法撤销。"), TEXT_NOOP("“%@”已不在原来的位置，无法重做。"));
         return;
     }
 

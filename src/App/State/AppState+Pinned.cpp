@@ -186,6 +186,5 @@ void AppState::applyPinnedProbe(const QString& folder, const QString& key, bool 
     Q_EMIT pinnedFoldersChanged();
     savePinnedFolders();
     navigateTo(found);
-    showStatus(Localization::text("“") + QFileInfo(key).fileName() + Localization::text("”已改名或移动到 ") + found
-               + Localization::text("，快速访问已更新"));
+    showStatus(Localization::format("“%@”已改名或移动到 %@，快速访问已更新", QFileInfo(key).fileName(), found));
 }

@@ -115,7 +115,7 @@ void VideoEdits::exportVideo(std::optional<VideoPlaybackState::TimeRange> range,
             }
             const QString output = *result.outputPath;
             const bool undoable = state->registerEditSaveUndo(output, std::nullopt, actionName);
-            state->showStatus(savedStatus("已另存：%@，Ctrl+Z 撤销", "已另存：%@", output, undoable));
+            state->showStatus(savedStatus(TEXT_NOOP("已另存：%@，Ctrl+Z 撤销"), TEXT_NOOP("已另存：%@"), output, undoable));
             if (video && video->currentPath() == source) {
                 video->setLastOutput(output);
                 if (turns != 0)
@@ -152,7 +152,7 @@ void VideoEdits::captureFrame()
             }
             const QString output = *result.outputPath;
             const bool undoable = state->registerEditSaveUndo(output, std::nullopt, Localization::text("截帧"));
-            state->showStatus(savedStatus("已截帧：%@，Ctrl+Z 撤销", "已截帧：%@", output, undoable));
+            state->showStatus(savedStatus(TEXT_NOOP("已截帧：%@，Ctrl+Z 撤销"), TEXT_NOOP("已截帧：%@"), output, undoable));
             if (video && video->currentPath() == source)
                 video->setLastOutput(output);
             state->reload();

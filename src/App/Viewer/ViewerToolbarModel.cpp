@@ -14,10 +14,10 @@ EditButtons editButtons(const QString& path, bool isLoading, bool loadFailed, bo
     auto button = [&](const char* normal, const char* refused) {
         return EditButton{enabled, Localization::text(writable ? normal : refused)};
     };
-    return {button("裁剪", "RAW、GIF 不支持裁剪"),
-            button("向右旋转 90°（回车保存，ESC 取消）", "RAW、GIF 不支持旋转"),
-            button("旋转 / 亮度 / 对比度 / 饱和度（A）", "RAW、GIF 不支持调整"),
-            button("标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）", "RAW、GIF 不支持标注")};
+    return {button(TEXT_NOOP("裁剪"), TEXT_NOOP("RAW、GIF 不支持裁剪")),
+            button(TEXT_NOOP("向右旋转 90°（回车保存，ESC 取消）"), TEXT_NOOP("RAW、GIF 不支持旋转")),
+            button(TEXT_NOOP("旋转 / 亮度 / 对比度 / 饱和度（A）"), TEXT_NOOP("RAW、GIF 不支持调整")),
+            button(TEXT_NOOP("标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"), TEXT_NOOP("RAW、GIF 不支持标注"))};
 }
 
 QSizeF placeholderSize(std::optional<int> storedWidth, std::optional<int> storedHeight, QSize thumbnail,

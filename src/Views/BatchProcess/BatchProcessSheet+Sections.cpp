@@ -211,7 +211,7 @@ QWidget* BatchProcessSheet::adjustSection()
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
     m_rotation = new QButtonGroup(this);
-    const char* turns[] = {"不旋转", "向右 90°", "180°", "向左 90°"};
+    const char* turns[] = {TEXT_NOOP("不旋转"), TEXT_NOOP("向右 90°"), TEXT_NOOP("180°"), TEXT_NOOP("向左 90°")};
     for (int i = 0; i < 4; ++i) {
         auto* button = new QPushButton(Localization::text(turns[i]), segments);
         button->setCheckable(true);
@@ -234,13 +234,13 @@ QWidget* BatchProcessSheet::adjustSection()
     flips->layout()->setSpacing(16);
     rows->addWidget(flips);
 
-    addAdjustSlider(rows, "色相", &ImageAdjustments::hueDegrees, -180, 180, 0, QStringLiteral("°"));
-    addAdjustSlider(rows, "红", &ImageAdjustments::redBalance, -0.5, 0.5, 0, QString());
-    addAdjustSlider(rows, "绿", &ImageAdjustments::greenBalance, -0.5, 0.5, 0, QString());
-    addAdjustSlider(rows, "蓝", &ImageAdjustments::blueBalance, -0.5, 0.5, 0, QString());
+    addAdjustSlider(rows, TEXT_NOOP("色相"), &ImageAdjustments::hueDegrees, -180, 180, 0, QStringLiteral("°"));
+    addAdjustSlider(rows, TEXT_NOOP("红"), &ImageAdjustments::redBalance, -0.5, 0.5, 0, QString());
+    addAdjustSlider(rows, TEXT_NOOP("绿"), &ImageAdjustments::greenBalance, -0.5, 0.5, 0, QString());
+    addAdjustSlider(rows, TEXT_NOOP("蓝"), &ImageAdjustments::blueBalance, -0.5, 0.5, 0, QString());
     addAdjustSlider(rows, "Gamma", &ImageAdjustments::gamma, 0.4, 2.5, 1, QString());
-    addAdjustSlider(rows, "锐化", &ImageAdjustments::sharpen, 0, 2, 0, QString());
-    addAdjustSlider(rows, "模糊", &ImageAdjustments::blur, 0, 1, 0, QString());
+    addAdjustSlider(rows, TEXT_NOOP("锐化"), &ImageAdjustments::sharpen, 0, 2, 0, QString());
+    addAdjustSlider(rows, TEXT_NOOP("模糊"), &ImageAdjustments::blur, 0, 1, 0, QString());
 
     auto* closing = new QWidget(m_adjustRows);
     auto* closingRow = new QHBoxLayout(closing);

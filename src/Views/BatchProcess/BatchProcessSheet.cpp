@@ -232,12 +232,12 @@ QWidget* BatchProcessSheet::buildConfigure()
     auto* form = new QWidget(scroll);
     auto* sections = new QVBoxLayout(form);
     sections->setContentsMargins(16, 4, 16, 12);
-    sections->addWidget(section("输出格式", formatSection()));
-    sections->addWidget(section("尺寸", sizeSection()));
-    sections->addWidget(section("重命名", renameSection()));
-    sections->addWidget(section("调整", adjustSection()));
-    sections->addWidget(section("水印 / Logo", watermarkSection()));
-    sections->addWidget(section("输出位置", destinationSection()));
+    sections->addWidget(section(TEXT_NOOP("输出格式"), formatSection()));
+    sections->addWidget(section(TEXT_NOOP("尺寸"), sizeSection()));
+    sections->addWidget(section(TEXT_NOOP("重命名"), renameSection()));
+    sections->addWidget(section(TEXT_NOOP("调整"), adjustSection()));
+    sections->addWidget(section(TEXT_NOOP("水印 / Logo"), watermarkSection()));
+    sections->addWidget(section(TEXT_NOOP("输出位置"), destinationSection()));
     sections->addStretch(1);
     scroll->setWidget(form);
     layout->addWidget(scroll);

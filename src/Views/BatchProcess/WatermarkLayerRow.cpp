@@ -74,10 +74,10 @@ WatermarkLayerRow::WatermarkLayerRow(const WatermarkLayer& layer, std::function<
     anchorRow->addWidget(m_anchor, 1);
     column->addLayout(anchorRow);
 
-    addSlider(column, "大小", &WatermarkLayer::sizePercent, 1, 100);
-    addSlider(column, "透明度", &WatermarkLayer::opacity, 0, 100);
-    addSlider(column, "水平边距", &WatermarkLayer::offsetXPercent, 0, 50);
-    addSlider(column, "垂直边距", &WatermarkLayer::offsetYPercent, 0, 50);
+    addSlider(column, TEXT_NOOP("大小"), &WatermarkLayer::sizePercent, 1, 100);
+    addSlider(column, TEXT_NOOP("透明度"), &WatermarkLayer::opacity, 0, 100);
+    addSlider(column, TEXT_NOOP("水平边距"), &WatermarkLayer::offsetXPercent, 0, 50);
+    addSlider(column, TEXT_NOOP("垂直边距"), &WatermarkLayer::offsetYPercent, 0, 50);
     refresh();
 }
 

@@ -1,4 +1,5 @@
 #include "Services/ImageSystemActions.h"
+#include "Utilities/Localization.h"
 
 #include "Services/ImageLoader.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 QString unreadableText()
 {
-    return QCoreApplication::translate("Lumvex", "无法读取这张图片");
+    return Localization::text("无法读取这张图片");
 }
 
 // Longer side of a printed picture: more than a poster printer resolves.

@@ -189,9 +189,9 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
         bool built;
     };
     const Mode modes[] = {
-        {AppState::ViewMode::Grid, "square.grid.2x2", "大图标", panes.grid},
-        {AppState::ViewMode::List, "list.bullet", "列表", panes.list},
-        {AppState::ViewMode::Details, "list.bullet.rectangle", "详细信息", panes.details},
+        {AppState::ViewMode::Grid, "square.grid.2x2", TEXT_NOOP("大图标"), panes.grid},
+        {AppState::ViewMode::List, "list.bullet", TEXT_NOOP("列表"), panes.list},
+        {AppState::ViewMode::Details, "list.bullet.rectangle", TEXT_NOOP("详细信息"), panes.details},
     };
     for (int i = 0; i < 3; ++i) {
         auto* segment = new ModeSegment(modes[i].mode, QString::fromLatin1(modes[i].symbol), m_modeWell);

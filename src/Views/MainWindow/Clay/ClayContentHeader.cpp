@@ -94,11 +94,11 @@ ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus,
         const char* help;
     };
     const Key keys[] = {
-        {"open", "arrow.up.forward.square", "打开"},
-        {"cut", "scissors", "剪切（Ctrl+X），到目标文件夹粘贴即移动"},
-        {"copy", "doc.on.doc", "拷贝（Ctrl+C）"},
-        {"rename", "character.cursor.ibeam", "重命名"},
-        {"trash", "trash", "移到废纸篓（Ctrl+Backspace）"},
+        {"open", "arrow.up.forward.square", TEXT_NOOP("打开")},
+        {"cut", "scissors", TEXT_NOOP("剪切（Ctrl+X），到目标文件夹粘贴即移动")},
+        {"copy", "doc.on.doc", TEXT_NOOP("拷贝（Ctrl+C）")},
+        {"rename", "character.cursor.ibeam", TEXT_NOOP("重命名")},
+        {"trash", "trash", TEXT_NOOP("移到废纸篓（Ctrl+Backspace）")},
     };
     for (const Key& k : keys) {
         auto* key = new ClayKey(QString::fromLatin1(k.symbol), 10, keyHeight, keyHeight, this);

@@ -152,9 +152,9 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
         const char* help;
     };
     const Mode modes[] = {
-        {AppState::ViewMode::Grid, "square.grid.2x2", "大图标"},
-        {AppState::ViewMode::List, "list.bullet", "列表"},
-        {AppState::ViewMode::Details, "list.bullet.rectangle", "详细信息"},
+        {AppState::ViewMode::Grid, "square.grid.2x2", TEXT_NOOP("大图标")},
+        {AppState::ViewMode::List, "list.bullet", TEXT_NOOP("列表")},
+        {AppState::ViewMode::Details, "list.bullet.rectangle", TEXT_NOOP("详细信息")},
     };
     const CommandBarModel::Panes built = m_panes;
     const bool builtModes[] = {built.grid, built.list, built.details};

@@ -153,9 +153,9 @@ void PopContentHeader::fillViewMenu()
         bool built;
     };
     const Mode modes[] = {
-        {AppState::ViewMode::Grid, "大图标", m_panes.grid},
-        {AppState::ViewMode::List, "列表", m_panes.list},
-        {AppState::ViewMode::Details, "详细信息", m_panes.details},
+        {AppState::ViewMode::Grid, TEXT_NOOP("大图标"), m_panes.grid},
+        {AppState::ViewMode::List, TEXT_NOOP("列表"), m_panes.list},
+        {AppState::ViewMode::Details, TEXT_NOOP("详细信息"), m_panes.details},
     };
     QList<MenuEntry> entries;
     for (const Mode& m : modes) {

@@ -206,7 +206,7 @@ private:
 QList<InfoPanelContent::Row> ordered(const QList<InfoPanelContent::Row>& rows)
 {
     QList<InfoPanelContent::Row> out;
-    for (const char* label : {"尺寸", "大小", "格式", "修改时间", "创建时间"}) {
+    for (const char* label : {TEXT_NOOP("尺寸"), TEXT_NOOP("大小"), TEXT_NOOP("格式"), TEXT_NOOP("修改时间"), TEXT_NOOP("创建时间")}) {
         const QString title = Localization::text(label);
         for (const InfoPanelContent::Row& row : rows) {
             if (row.label == title)

@@ -1,0 +1,460 @@
+#!/usr/bin/env python3
+"""The interface's text catalogs under translations/.
+
+  update   re-extracts every text key from the sources into the catalogs,
+           keeping what is translated; a new key gets a Traditional draft
+           (OpenCC s2twp with translations/zh_Hant-overrides.tsv) and an
+           empty English entry; lists what is still untranslated.
+           --redraft drafts every Traditional entry anew.
+  check    fails on a key missing or empty in a catalog, on a translation
+           whose placeholders differ from its key's, on a Chinese literal the
+           code shows without a lookup, and on a desktop entry out of step.
+  import   LANG FILE: sets translations from a tab-separated file
+           (key, translation[, plural]) with "\\n" for a line break.
+  keys     prints every key with where it is used.
+
+Keys are the Simplified Chinese literals given to Localization::text or
+Localization::format (their first argument, every branch of a ?: included)
+and those wrapped in TEXT_NOOP.
+"""
+import os
+import re
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+ROOT = os.environ.get("LUMVEX_TRANSLATIONS_ROOT") or os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CATALOGS = {"en": "translations/lumvex_en.ts", "zh_Hant": "translations/lumvex_zh_Hant.ts"}
+OVERRIDES = "translations/zh_Hant-overrides.tsv"
+DESKTOP = "data/lumvex.desktop.in"
+CONTEXT = "Lumvex"
+# Chinese literals that are not interface texts: log lines for developers
+# and names of files written on disk.
+NOT_TEXTS = "translations/not-texts.txt"
+
+LOOKUPS = {"Localization::text", "Localization::format", "TEXT_NOOP"}
+LOGGING = re.compile(r"^(qC?(Debug|Info|Warning|Critical)|qFatal)$")
+CJK = re.compile(r"[\u3400-\u9fff\uff00-\uffef\u3000-\u303f]")
+PLACEHOLDER = re.compile(r"%(?:lld|@|n|\d{1,2})")
+
+
+def placeholders(text):
+    return sorted(PLACEHOLDER.findall(text))
+
+
+# --------------------------------------------------------------------------
+# Sources
+# --------------------------------------------------------------------------
+
+ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "\\": "\\", '"': '"', "'": "'", "?": "?", "0": "\0", "a": "\a"}
+
+
+def unescape(body):
+    out, i = [], 0
+    while i < len(body):
+        c = body[i]
+        if c != "\\":
+            out.append(c)
+            i += 1
+            continue
+        n = body[i + 1]
+        if n == "x":
+            m = re.match(r"[0-9a-fA-F]+", body[i + 2:])
+            out.append(chr(int(m.group(0), 16)))
+            i += 2 + len(m.group(0))
+        elif n in "uU":
+            width = 4 if n == "u" else 8
+            out.append(chr(int(body[i + 2:i + 2 + width], 16)))
+            i += 2 + width
+        else:
+            out.append(ESCAPES.get(n, n))
+            i += 2
+    # \x escapes in a narrow literal are UTF-8 bytes.
+    text = "".join(out)
+    try:
+        return text.encode("latin-1").decode("utf-8") if all(ord(ch) < 256 for ch in text) else text
+    except UnicodeDecodeError:
+        return text
+
+
+TOKEN = re.compile(r"""
+    (?P<comment>//[^\n]*|/\*.*?\*/)
+  | (?P<raw>(?:u8|u|U|L)?R"(?P<delim>[^(\s]*)\((?P<rawbody>.*?)\)(?P=delim)")
+  | (?P<string>(?:u8|u|U|L)?"(?P<body>(?:[^"\\\n]|\\.)*)")
+  | (?P<char>'(?:[^'\\\n]|\\.)*')
+  | (?P<ident>[A-Za-z_][A-Za-z_0-9]*(?:\s*::\s*[A-Za-z_][A-Za-z_0-9]*)*)
+  | (?P<preproc>^[ \t]*\#[^\n]*(?:\\\n[^\n]*)*)
+  | (?P<punct>[(){}\[\];,?:])
+  | (?P<other>\S)
+""", re.S | re.X | re.M)
+
+
+SEP = "\x04"  # between a disambiguation and its key, as Qt writes them
+
+
+class Literal:
+    def __init__(self, text, path, line, is_key, logged):
+        self.text, self.path, self.line, self.is_key, self.logged = text, path, line, is_key, logged
+        self.disambiguation = ""
+
+    def key(self):
+        return self.disambiguation + SEP + self.text if self.disambiguation else self.text
+
+
+def scan(path):
+    """Every string literal of a file (adjacent ones joined), with whether it
+    is a key and whether it sits in a logging statement."""
+    with open(path, encoding="utf-8") as f:
+        source = f.read()
+    rel = os.path.relpath(path, ROOT)
+    literals = []
+    # One frame per open bracket: [callee, argument index, key literal].
+    stack = []
+    previous_ident = None
+    logging = False  # the statement so far names a logging macro
+    pending = None  # [text, line, is_key, logged, frame, argument] while adjacent literals join
+
+    def flush():
+        nonlocal pending
+        if pending:
+            text, line, is_key, logged, frame, argument = pending
+            lit = Literal(text, rel, line, is_key, logged)
+            if is_key:
+                frame[2] = lit
+            elif frame and frame[0] == "Localization::text" and argument == 1 and frame[2]:
+                # The second argument tells apart two senses of one key.
+                frame[2].disambiguation = text
+                lit.logged = True
+            literals.append(lit)
+            pending = None
+
+    for m in TOKEN.finditer(source):
+        kind = m.lastgroup if m.lastgroup not in ("delim", "rawbody", "body") else None
+        if kind is None:
+            for k in ("comment", "raw", "string", "char", "ident", "preproc", "punct", "other"):
+                if m.group(k) is not None:
+                    kind = k
+                    break
+        if kind in ("comment", "preproc"):
+            continue
+        if kind in ("string", "raw"):
+            text = m.group("rawbody") if kind == "raw" else unescape(m.group("body"))
+            line = source.count("\n", 0, m.start()) + 1
+            if pending:
+                pending[0] += text
+            else:
+                frame = stack[-1] if stack else None
+                is_key = bool(frame and frame[0] in LOOKUPS and frame[1] == 0)
+                logged = logging
+                pending = [text, line, is_key, logged, frame, frame[1] if frame else -1]
+            previous_ident = None
+            continue
+        flush()
+        token = m.group(0)
+        if kind == "ident":
+            ident = re.sub(r"\s+", "", token)
+            previous_ident = ident
+            logging = logging or bool(LOGGING.match(ident))
+            continue
+        if token == "(" or token == "[" or token == "{":
+            stack.append([previous_ident if token == "(" else None, 0, None])
+            if token == "{":
+                logging = False
+        elif token in ")]}":
+            if stack:
+                stack.pop()
+            if token == "}":
+                logging = False
+        elif token == "," and stack:
+            stack[-1][1] += 1
+        elif token == ";":
+            logging = False
+        previous_ident = None
+    flush()
+    return literals
+
+
+def source_files():
+    for folder, _, files in os.walk(os.path.join(ROOT, "src")):
+        for name in sorted(files):
+            if name.endswith((".cpp", ".h")):
+                yield os.path.join(folder, name)
+
+
+def desktop_keys():
+    """The desktop entry's Simplified texts are keys too."""
+    keys = []
+    with open(os.path.join(ROOT, DESKTOP), encoding="utf-8") as f:
+        for line in f:
+            m = re.match(r"^(\w+)\[zh_CN\]=(.*)$", line.rstrip("\n"))
+            if m:
+                keys.append((m.group(1), m.group(2)))
+    return keys
+
+
+def gather():
+    """(keys with their first place of use, literals shown without a lookup)."""
+    keys, unrouted = {}, []
+    for path in sorted(source_files()):
+        for lit in scan(path):
+            if lit.is_key:
+                keys.setdefault(lit.key(), "%s:%d" % (lit.path, lit.line))
+            elif CJK.search(lit.text) and not lit.logged:
+                unrouted.append(lit)
+    for field, text in desktop_keys():
+        keys.setdefault(text, "%s:%s" % (DESKTOP, field))
+    return keys, unrouted
+
+
+def not_texts():
+    path = os.path.join(ROOT, NOT_TEXTS)
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")}
+
+
+# --------------------------------------------------------------------------
+# Catalogs
+# --------------------------------------------------------------------------
+
+class Entry:
+    def __init__(self, source, forms=None, numerus=False, vanished=False):
+        self.source = source
+        self.forms = forms or [""]
+        self.numerus = numerus
+        self.vanished = vanished
+
+    def empty(self):
+        return any(not f.strip() for f in self.forms)
+
+
+def read_catalog(lang):
+    path = os.path.join(ROOT, CATALOGS[lang])
+    entries = {}
+    if not os.path.exists(path):
+        return entries
+    root = ET.parse(path).getroot()
+    for message in root.iter("message"):
+        source = message.findtext("source") or ""
+        comment = message.findtext("comment") or ""
+        if comment:
+            source = comment + SEP + source
+        translation = message.find("translation")
+        numerus = message.get("numerus") == "yes"
+        if numerus:
+            forms = [f.text or "" for f in translation.findall("numerusform")]
+        else:
+            forms = [translation.text or ""] if translation is not None else [""]
+        vanished = translation is not None and translation.get("type") in ("vanished", "obsolete")
+        entries[source] = Entry(source, forms, numerus, vanished)
+    return entries
+
+
+def xml_text(s):
+    return s.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def write_catalog(lang, entries):
+    language = {"en": "en", "zh_Hant": "zh_TW"}[lang]
+    out = ['<?xml version="1.0" encoding="utf-8"?>', "<!DOCTYPE TS>",
+           '<TS version="2.1" language="%s" sourcelanguage="zh_CN">' % language,
+           "<context>", "    <name>%s</name>" % CONTEXT]
+    for source in sorted(entries):
+        e = entries[source]
+        kind = ' type="vanished"' if e.vanished else ""
+        out.append('    <message numerus="yes">' if e.numerus else "    <message>")
+        comment, _, text = source.rpartition(SEP)
+        out.append("        <source>%s</source>" % xml_text(text))
+        if comment:
+            out.append("        <comment>%s</comment>" % xml_text(comment))
+        if e.numerus:
+            out.append("        <translation%s>" % kind)
+            for form in e.forms:
+                out.append("            <numerusform>%s</numerusform>" % xml_text(form))
+            out.append("        </translation>")
+        else:
+            out.append("        <translation%s>%s</translation>" % (kind, xml_text(e.forms[0])))
+        out.append("    </message>")
+    out += ["</context>", "</TS>", ""]
+    with open(os.path.join(ROOT, CATALOGS[lang]), "w", encoding="utf-8") as f:
+        f.write("\n".join(out))
+
+
+def overrides():
+    """Reviewed fixes to OpenCC's drafts, as (wrong, right) pairs."""
+    pairs = []
+    path = os.path.join(ROOT, OVERRIDES)
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            wrong, right = line.split("\t")
+            pairs.append((wrong, right))
+    return pairs
+
+
+def replace_all(text, pairs, mark=False):
+    """One pass, the longest match winning, so a phrase listed as itself
+    keeps a shorter word inside it from being replaced. Marked replacements
+    and text already marked are left alone by a later pass."""
+    if not pairs:
+        return text
+    table = dict(pairs)
+    pattern = re.compile("\ue000[^\ue001]*\ue001|" + "|".join(re.escape(w) for w in sorted(table, key=len, reverse=True)))
+
+    def fix(m):
+        if m.group(0).startswith("\ue000"):
+            return m.group(0)
+        return "\ue000%s\ue001" % table[m.group(0)] if mark else table[m.group(0)]
+
+    return pattern.sub(fix, text)
+
+
+def draft_traditional(texts):
+    """Taiwan Traditional drafts of Simplified texts. The override table is
+    applied before OpenCC (its Simplified words: one Simplified word with two
+    Taiwan words) and after it (its Traditional words)."""
+    if not texts:
+        return []
+    fixes = overrides()
+    joined = "\n".join(replace_all(t, fixes, mark=True).replace("\n", "\u2028") for t in texts)
+    done = subprocess.run(["opencc", "-c", "s2twp"], input=joined, capture_output=True, text=True, check=True).stdout
+    drafts = done.rstrip("\n").split("\n")
+    assert len(drafts) == len(texts), "OpenCC changed the number of lines"
+    return [re.sub("[\ue000\ue001]", "", replace_all(d.replace("\u2028", "\n"), fixes)) for d in drafts]
+
+
+# --------------------------------------------------------------------------
+# Desktop entry
+# --------------------------------------------------------------------------
+
+def desktop_lines(catalogs):
+    """The desktop entry with every zh_CN line followed by its [en] and
+    [zh_TW] lines from the catalogs."""
+    path = os.path.join(ROOT, DESKTOP)
+    with open(path, encoding="utf-8") as f:
+        lines = [l.rstrip("\n") for l in f]
+    out = []
+    for line in lines:
+        if re.match(r"^\w+\[(en|zh_TW)\]=", line):
+            continue
+        out.append(line)
+        m = re.match(r"^(\w+)\[zh_CN\]=(.*)$", line)
+        if m:
+            for lang, code in (("en", "en"), ("zh_Hant", "zh_TW")):
+                e = catalogs[lang].get(m.group(2))
+                if e and not e.empty():
+                    out.append("%s[%s]=%s" % (m.group(1), code, e.forms[0]))
+    return out
+
+
+# --------------------------------------------------------------------------
+# Commands
+# --------------------------------------------------------------------------
+
+def untranslated(catalogs, keys):
+    missing = {}
+    for lang, entries in catalogs.items():
+        missing[lang] = sorted(k for k in keys if k not in entries or entries[k].empty())
+    return missing
+
+
+def update(redraft=False):
+    keys, _ = gather()
+    catalogs = {lang: read_catalog(lang) for lang in CATALOGS}
+    new_hant = sorted(k for k in keys if redraft or k not in catalogs["zh_Hant"] or catalogs["zh_Hant"][k].empty())
+    for key, text in zip(new_hant, draft_traditional([k.rpartition(SEP)[2] for k in new_hant])):
+        catalogs["zh_Hant"][key] = Entry(key, [text])
+    for lang, entries in catalogs.items():
+        for key in keys:
+            if key not in entries:
+                entries[key] = Entry(key)
+            entries[key].vanished = False
+        for source in [s for s in entries if s not in keys]:
+            del entries[source]
+        write_catalog(lang, entries)
+    lines = desktop_lines(catalogs)
+    with open(os.path.join(ROOT, DESKTOP), "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+    for key in new_hant:
+        print("zh_Hant drafted (review): %s -> %s" % (key, catalogs["zh_Hant"][key].forms[0]))
+    for lang, ks in untranslated(catalogs, keys).items():
+        for k in ks:
+            print("%s untranslated: %s" % (lang, k.replace("\n", "\\n")))
+    print("%d keys; en %d translated, zh_Hant %d translated" % (
+        len(keys), *(len(keys) - len(untranslated(catalogs, keys)[l]) for l in ("en", "zh_Hant"))))
+
+
+def check():
+    keys, unrouted = gather()
+    allowed = not_texts()
+    problems = []
+    for lit in unrouted:
+        if lit.text not in allowed:
+            problems.append("%s:%d: shown without a lookup (wrap it in Localization::text or TEXT_NOOP, "
+                            "or list it in %s): %s" % (lit.path, lit.line, NOT_TEXTS, lit.text))
+    catalogs = {lang: read_catalog(lang) for lang in CATALOGS}
+    for lang, entries in catalogs.items():
+        for key in sorted(keys):
+            e = entries.get(key)
+            if e is None or e.vanished:
+                problems.append("%s: missing: %s (%s)" % (lang, key, keys[key]))
+                continue
+            if e.empty():
+                problems.append("%s: empty: %s (%s)" % (lang, key, keys[key]))
+                continue
+            for form in e.forms:
+                if placeholders(form) != placeholders(key):
+                    problems.append("%s: placeholders %s in %r differ from %s in %r" % (
+                        lang, placeholders(form), form, placeholders(key), key))
+    with open(os.path.join(ROOT, DESKTOP), encoding="utf-8") as f:
+        current = [l.rstrip("\n") for l in f]
+    if current != desktop_lines(catalogs):
+        problems.append("%s: its [en] and [zh_TW] lines differ from the catalogs (run update)" % DESKTOP)
+    for p in problems:
+        print(p)
+    print("%d keys, %d problems" % (len(keys), len(problems)))
+    return 1 if problems else 0
+
+
+def import_tsv(lang, path):
+    catalogs = read_catalog(lang)
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            parts = [p.replace("\\n", "\n") for p in line.split("\t")]
+            key, forms = parts[0], parts[1:]
+            if key not in catalogs:
+                print("%s:%d: no such key: %s" % (path, number, key))
+                continue
+            catalogs[key].forms = forms
+            catalogs[key].numerus = len(forms) > 1
+    write_catalog(lang, catalogs)
+
+
+def main(argv):
+    if len(argv) >= 2 and argv[1] == "update":
+        update(redraft="--redraft" in argv)
+        return 0
+    if len(argv) >= 2 and argv[1] == "check":
+        return check()
+    if len(argv) == 4 and argv[1] == "import":
+        import_tsv(argv[2], argv[3])
+        return 0
+    if len(argv) >= 2 and argv[1] == "keys":
+        keys, unrouted = gather()
+        for k, where in sorted(keys.items(), key=lambda kv: kv[1]):
+            print("%s\t%s" % (where, k.replace("\n", "\\n")))
+        for lit in unrouted:
+            print("UNROUTED %s:%d\t%s" % (lit.path, lit.line, lit.text.replace("\n", "\\n")))
+        return 0
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

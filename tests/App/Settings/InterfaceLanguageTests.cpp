@@ -1,0 +1,157 @@
+#include "App/Settings/InterfaceLanguage.h"
+
+#include "App/Header/BrowsingSummary.h"
+#include "App/Shell/MainWindowLayout.h"
+#include "App/Shell/MenuCommands.h"
+#include "App/State/AppStateTestSupport.h"
+#include "App/Texts/AlertTexts.h"
+#include "Utilities/Localization.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+using Language = SettingsManager::AppLanguage;
+
+namespace {
+
+constexpr char kProbe[] = "LUMVEX_LANGUAGE_PROBE";
+
+// What a launched process shows first: the menu bar, an alert and the status
+// line, with the locale its numbers and dates follow.
+class LaunchTexts : public AppStateFixture {
+protected:
+    QString texts()
+    {
+        AppState state(dependencies());
+        MainWindowLayout layout(settings.get());
+        MenuCommands commands(state, layout, MenuCommands::Features::all(), {});
+        QStringList menus;
+        for (const MenuEntry& menu : commands.menus())
+            menus << menu.title;
+        BrowsingSummary::Inputs inputs;
+        inputs.displayedCount = 5;
+        inputs.imageCount = 5;
+        inputs.subfolderCount = 2;
+        inputs.counts.photos = 3;
+        inputs.counts.videos = 2;
+        inputs.counts.totalBytes = 2'500'000;
+        const AlertTexts::Alert alert = AlertTexts::confirmTrash({path(QStringLiteral("a.jpg")), path(QStringLiteral("b.jpg"))});
+        return QStringList{menus.join(QLatin1Char('|')), alert.title, alert.buttons.join(QLatin1Char('|')),
+                           BrowsingSummary::statsText(inputs), QLocale().name()}
+            .join(QLatin1Char('\t'));
+    }
+};
+
+class LaunchLanguage : public LaunchTexts {
+protected:
+    void TearDown() override
+    {
+        InterfaceLanguage::apply(Language::zhHans, QLocale::c());
+        QLocale::setDefault(QLocale::c());
+        LaunchTexts::TearDown();
+    }
+
+    // A fresh process started with `stored` in its settings and this
+    // environment, as a launch is.
+    QString launched(Language stored, const QHash<QString, QString>& environment)
+    {
+        const QString file = path(QStringLiteral("launch/settings.json"));
+        QFile::remove(file);
+        {
+            SettingsManager store(file);
+            store.setAppLanguage(stored);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"})
+            env.remove(QString::fromLatin1(name));
+        for (auto it = environment.begin(); it != environment.end(); ++it)
+            env.insert(it.key(), it.value());
+        env.insert(QString::fromLatin1(kProbe), file);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=LaunchProbe.ReportsWhatItShows")});
+        if (!child.waitForFinished(60000))
+            return QStringLiteral("no answer");
+        for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("TEXTS\t")))
+                return line.mid(6);
+        return QStringLiteral("no texts");
+    }
+
+    // What a process in `language` shows, made here.
+    QString expected(Language language)
+    {
+        InterfaceLanguage::apply(language, QLocale::c());
+        return texts();
+    }
+};
+
+class LaunchProbe : public LaunchTexts {};
+
+} // namespace
+
+// Runs only inside the processes LaunchLanguage starts.
+TEST_F(LaunchProbe, ReportsWhatItShows)
+{
+    const QString file = qEnvironmentVariable(kProbe);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by LaunchLanguage only";
+    const Language launch = SettingsManager(file).launchLanguage();
+    InterfaceLanguage::apply(launch);
+    std::printf("TEXTS\t%s\n", texts().toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// The stored choice wins; "follow the system" takes the first of the
+// system's preferred languages that we have, else the built-in Simplified.
+TEST_F(LaunchLanguage, MenusAlertsAndStatusLinesSpeakTheLaunchLanguage)
+{
+    const QString english = expected(Language::en);
+    const QString traditional = expected(Language::zhHant);
+    const QString simplified = expected(Language::zhHans);
+    EXPECT_TRUE(english.startsWith(QStringLiteral("File|Edit|View|Image|Go|Help\tMove these 2 items to the Trash?")))
+        << english.toStdString();
+    EXPECT_TRUE(traditional.startsWith(QStringLiteral("檔案|編輯|"))) << traditional.toStdString();
+    EXPECT_TRUE(simplified.startsWith(QStringLiteral("文件|编辑|"))) << simplified.toStdString();
+    ASSERT_NE(english, traditional);
+
+    using Env = QHash<QString, QString>;
+    const struct {
+        const char* name;
+        Language stored;
+        Env environment;
+        const QString& shows;
+    } cases[] = {
+        {"English chosen", Language::en, Env{{"LANG", "zh_CN.UTF-8"}}, english},
+        {"Traditional chosen", Language::zhHant, Env{{"LANG", "en_US.UTF-8"}}, traditional},
+        {"Simplified chosen", Language::zhHans, Env{{"LANGUAGE", "en"}, {"LANG", "en_US.UTF-8"}}, simplified},
+        {"system zh_TW", Language::system, Env{{"LANGUAGE", "zh_TW"}, {"LANG", "C.UTF-8"}}, traditional},
+        {"system zh_HK", Language::system, Env{{"LANG", "zh_HK.UTF-8"}}, traditional},
+        {"system German", Language::system, Env{{"LANG", "de_DE.UTF-8"}}, simplified},
+        {"system German then English", Language::system, Env{{"LANGUAGE", "de:en"}, {"LANG", "de_DE.UTF-8"}}, english},
+        {"system French then Chinese", Language::system, Env{{"LANGUAGE", "fr:zh_CN:en"}, {"LANG", "fr_FR.UTF-8"}}, simplified},
+    };
+    for (const auto& c : cases) {
+        const QString shown = launched(c.stored, c.environment);
+        // The locale's name follows the system where it speaks the same
+        // language; the texts must match exactly.
+        EXPECT_EQ(shown.section(QLatin1Char('\t'), 0, 3), c.shows.section(QLatin1Char('\t'), 0, 3)) << c.name;
+    }
+}
+
+// Numbers, sizes and dates follow the interface's language, the system's own
+// variant of it where the system speaks it.
+TEST_F(LaunchLanguage, FormatsFollowTheInterfaceLanguage)
+{
+    EXPECT_EQ(InterfaceLanguage::apply(Language::en, QLocale(QStringLiteral("en_GB"))).language(), QLocale::English);
+    EXPECT_EQ(QLocale().name(), QStringLiteral("en_GB"));
+    InterfaceLanguage::apply(Language::en, QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(QLocale().language(), QLocale::English);
+    InterfaceLanguage::apply(Language::zhHant, QLocale(QStringLiteral("en_US")));
+    EXPECT_EQ(QLocale().name(), QStringLiteral("zh_TW"));
+    EXPECT_EQ(Localization::interfaceLanguage(), QStringLiteral("zh-Hant"));
+    InterfaceLanguage::apply(Language::system, QLocale(QStringLiteral("de_DE")));
+    EXPECT_EQ(Localization::interfaceLanguage(), QStringLiteral("zh-Hans"));
+}

@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""The catalog check on a small tree: each fault it exists for is reported,
+and a whole tree passes."""
+import contextlib
+import io
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCRIPT = os.path.join(HERE, "..", "..", "scripts")
+
+SOURCE = r'''
+void f(bool flag, int n)
+{
+    label->setText(Localization::text("好"));
+    status(Localization::format("已选 %lld 项", n));
+    title(Localization::text(flag ? "显示侧栏" : "隐藏侧栏"));
+    static const char* kinds[] = {TEXT_NOOP("桌面"), TEXT_NOOP("下载")};
+    qCWarning(lc).noquote()
+        << QStringLiteral("日志里的话");
+    folder(Localization::text("图片", "folder"));
+    // 注释里的话
+    note->setText(QStringLiteral("漏掉的话"));
+}
+'''
+
+DESKTOP = "[Desktop Entry]\nName=Lumvex\nGenericName=Image Viewer\nGenericName[zh_CN]=看图软件\n"
+
+GOOD = {
+    "en": {"好": ["OK"], "已选 %lld 项": ["%lld item selected", "%lld items selected"], "显示侧栏": ["Show sidebar"],
+           "隐藏侧栏": ["Hide sidebar"], "桌面": ["Desktop"], "下载": ["Downloads"], "folder\x04图片": ["Pictures"],
+           "看图软件": ["Image Viewer"]},
+    "zh_Hant": {"好": ["好"], "已选 %lld 项": ["已選 %lld 項"], "显示侧栏": ["顯示側邊欄"], "隐藏侧栏": ["隱藏側邊欄"],
+                "桌面": ["桌面"], "下载": ["下載"], "folder\x04图片": ["圖片"], "看图软件": ["看圖軟體"]},
+}
+
+
+class CatalogCheck(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp()
+        os.environ["LUMVEX_TRANSLATIONS_ROOT"] = self.root
+        for folder in ("src", "data", "translations"):
+            os.makedirs(os.path.join(self.root, folder))
+        self.write("src/a.cpp", SOURCE)
+        self.write("translations/not-texts.txt", "# none\n")
+        self.write("translations/zh_Hant-overrides.tsv", "废纸篓\t垃圾桶\n廢紙簍\t垃圾桶\n")
+        sys.path.insert(0, SCRIPT)
+        import translations
+        self.t = translations
+        self.t.ROOT = self.root
+        self.catalogs = {lang: {k: self.t.Entry(k, list(v), len(v) > 1) for k, v in entries.items()}
+                         for lang, entries in GOOD.items()}
+        self.write("data/lumvex.desktop.in", DESKTOP)
+        self.save()
+        self.write("data/lumvex.desktop.in", "\n".join(self.t.desktop_lines(self.catalogs)) + "\n")
+
+    def tearDown(self):
+        shutil.rmtree(self.root)
+
+    def write(self, relative, text):
+        with open(os.path.join(self.root, relative), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def save(self):
+        for lang, entries in self.catalogs.items():
+            self.t.write_catalog(lang, entries)
+
+    def problems(self):
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            failed = self.t.check()
+        lines = out.getvalue().splitlines()[:-1]
+        self.assertEqual(failed, 1 if lines else 0)
+        return lines
+
+    def test_keys_come_from_lookups_ternaries_markers_and_the_desktop_entry(self):
+        keys, unrouted = self.t.gather()
+        self.assertEqual(set(keys), {"好", "已选 %lld 项", "显示侧栏", "隐藏侧栏", "桌面", "下载", "folder\x04图片", "看图软件"})
+        self.assertEqual([lit.text for lit in unrouted], ["漏掉的话"])
+
+    def test_a_text_shown_without_lookup_fails_until_listed(self):
+        problems = self.problems()
+        self.assertEqual(len(problems), 1)
+        self.assertIn("漏掉的话", problems[0])
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        self.assertEqual(self.problems(), [])
+
+    def test_each_bad_entry_is_reported(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        cases = [
+            ("missing", "en", "好", None),
+            ("empty", "zh_Hant", "桌面", [""]),
+            ("placeholders", "en", "已选 %lld 项", ["%lld item selected", "Selected items"]),
+            ("placeholders", "zh_Hant", "已选 %lld 项", ["已選 %@ 項"]),
+            ("placeholders", "en", "好", ["OK %1"]),
+        ]
+        for word, lang, key, forms in cases:
+            with self.subTest(word=word, lang=lang, key=key):
+                saved = self.catalogs[lang].get(key)
+                if forms is None:
+                    del self.catalogs[lang][key]
+                else:
+                    self.catalogs[lang][key] = self.t.Entry(key, forms, len(forms) > 1)
+                self.save()
+                problems = self.problems()
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn(word, problems[0])
+                self.assertTrue(problems[0].startswith(lang))
+                self.catalogs[lang][key] = saved
+                self.save()
+        self.assertEqual(self.problems(), [])
+
+    def test_a_desktop_entry_out_of_step_fails(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        self.write("data/lumvex.desktop.in", DESKTOP)
+        problems = self.problems()
+        self.assertEqual(len(problems), 1)
+        self.assertIn("desktop", problems[0])
+
+    def test_update_keeps_translations_drafts_new_keys_and_lists_what_is_missing(self):
+        self.write("src/b.cpp", 'void g() { Localization::text("移到废纸篓"); }\n')
+        del self.catalogs["en"]["桌面"]
+        self.save()
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out):
+            self.t.update()
+        en = self.t.read_catalog("en")
+        hant = self.t.read_catalog("zh_Hant")
+        self.assertEqual(en["已选 %lld 项"].forms, ["%lld item selected", "%lld items selected"])
+        self.assertEqual(hant["好"].forms, ["好"])
+        self.assertEqual(hant["移到废纸篓"].forms, ["移到垃圾桶"])
+        self.assertTrue(en["移到废纸篓"].empty())
+        self.assertIn("en untranslated: 移到废纸篓", out.getvalue())
+        self.assertIn("en untranslated: 桌面", out.getvalue())
+        self.assertEqual(self.t.read_catalog("en")["folder\x04图片"].forms, ["Pictures"])
+
+
+if __name__ == "__main__":
+    unittest.main()
