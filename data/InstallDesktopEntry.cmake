@@ -16,3 +16,19 @@ include("${LUMVEX_SOURCE_DIR}/data/DesktopEntry.cmake")
 lumvex_desktop_exec("${_bin}" LUMVEX_EXEC LUMVEX_TRYEXEC)
 configure_file("${LUMVEX_SOURCE_DIR}/data/lumvex.desktop.in" "${LUMVEX_BINARY_DIR}/install/lumvex.desktop" @ONLY)
 file(INSTALL "${LUMVEX_BINARY_DIR}/install/lumvex.desktop" DESTINATION "${_applications}")
+
+# Desktops offer the entry under "Open with" from the folder's MIME cache:
+# refresh it where the tool is on PATH. A staged install (DESTDIR) leaves it
+# to the package's own trigger; no tool, or a tool that fails, never fails
+# the install.
+if("$ENV{DESTDIR}" STREQUAL "")
+  find_program(_update_desktop_database update-desktop-database NO_CACHE
+    NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
+  if(_update_desktop_database)
+    execute_process(COMMAND "${_update_desktop_database}" -q "${_applications}"
+      RESULT_VARIABLE _result OUTPUT_QUIET ERROR_VARIABLE _error)
+    if(NOT _result EQUAL 0)
+      message(WARNING "update-desktop-database failed (${_result}): ${_error}")
+    endif()
+  endif()
+endif()

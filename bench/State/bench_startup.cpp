@@ -1,12 +1,15 @@
-// Start-up and quit of the built program: spawn → first paint, and first
-// paint → exit, on a home whose last folder holds many files against one
-// with no folder at all, run alternately so both see the same machine.
+// Start-up and quit of the built program in every theme: spawn → first
+// paint, and first paint → exit, on a home whose last folder holds many
+// files against one with no folder at all, run alternately so both see the
+// same machine.
 //   bench_startup LUMVEX_BINARY [count] [runs]   (defaults 100000, 7)
 #include "BenchSupport.h"
 
+#include "App/Theme/ThemeKind.h"
 #include "Utilities/JsonSettingsFormat.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -34,7 +37,7 @@ struct Home {
     QTemporaryDir dir;
     QProcessEnvironment env;
 
-    explicit Home(const QString& lastFolder)
+    Home(const QString& lastFolder, ThemeKind theme)
     {
         const QString runtime = dir.filePath(QStringLiteral("run"));
         QDir().mkpath(runtime);
@@ -48,12 +51,12 @@ struct Home {
         env.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
         if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        if (!lastFolder.isEmpty()) {
-            QDir().mkpath(dir.filePath(QStringLiteral("config/Lumvex")));
-            auto settings = JsonSettingsFormat::open(dir.filePath(QStringLiteral("config/Lumvex/settings.json")));
+        QDir().mkpath(dir.filePath(QStringLiteral("config/Lumvex")));
+        auto settings = JsonSettingsFormat::open(dir.filePath(QStringLiteral("config/Lumvex/settings.json")));
+        settings->setValue(QStringLiteral("themeKind"), rawValue(theme));
+        if (!lastFolder.isEmpty())
             settings->setValue(QStringLiteral("lastFolderPath"), lastFolder);
-            settings->sync();
-        }
+        settings->sync();
     }
 };
 
@@ -73,14 +76,20 @@ Run runOnce(const QString& binary, const Home& home)
         return run;
     long long painted = 0;
     QByteArray out;
-    while (app.state() == QProcess::Running && !painted) {
+    // A program that never reports its first paint fails the run, not the bench.
+    const QDeadlineTimer deadline(30000);
+    while (app.state() == QProcess::Running && !painted && !deadline.hasExpired()) {
         app.waitForReadyRead(100);
         out += app.readAllStandardOutput();
         const int at = out.indexOf("first-paint ");
         if (at >= 0 && out.indexOf('\n', at) > at)
             painted = out.mid(at + 12, out.indexOf('\n', at) - at - 12).toLongLong();
     }
-    app.waitForFinished(30000);
+    if (!painted || !app.waitForFinished(30000)) {
+        app.kill();
+        app.waitForFinished();
+        return run;
+    }
     const long long exited = now();
     if (painted) {
         run.firstPaintMs = (painted - start) / 1e6;
@@ -106,29 +115,39 @@ int main(int argc, char** argv)
     const QString folder = corpus.filePath(QStringLiteral("many"));
     makeEmptyImages(folder, count);
 
-    Home empty{QString()};
-    Home full{folder};
-    // Warm the page cache and the font cache.
-    runOnce(binary, empty);
-    runOnce(binary, full);
+    std::printf("spawn -> first paint and first paint -> exit, medians of %d runs\n", runs);
+    bool failed = false;
+    for (ThemeKind theme : EnumCases<ThemeKind>::all) {
+        Home empty{QString(), theme};
+        Home full{folder, theme};
+        // Warm the page cache and the font cache.
+        runOnce(binary, empty);
+        runOnce(binary, full);
 
-    std::vector<double> paintEmpty, paintFull, quitEmpty, quitFull;
-    for (int i = 0; i < runs; ++i) {
-        const Run e = runOnce(binary, empty);
-        const Run f = runOnce(binary, full);
-        if (e.firstPaintMs < 0 || f.firstPaintMs < 0) {
-            std::fprintf(stderr, "a run reported no first paint\n");
-            return 1;
+        std::vector<double> paintEmpty, paintFull, quitEmpty, quitFull;
+        for (int i = 0; i < runs; ++i) {
+            const Run e = runOnce(binary, empty);
+            const Run f = runOnce(binary, full);
+            if (e.firstPaintMs < 0 || f.firstPaintMs < 0)
+                break;
+            paintEmpty.push_back(e.firstPaintMs);
+            paintFull.push_back(f.firstPaintMs);
+            quitEmpty.push_back(e.quitMs);
+            quitFull.push_back(f.quitMs);
         }
-        paintEmpty.push_back(e.firstPaintMs);
-        paintFull.push_back(f.firstPaintMs);
-        quitEmpty.push_back(e.quitMs);
-        quitFull.push_back(f.quitMs);
+        const QByteArray name = rawValue(theme).toUtf8();
+        if (int(paintEmpty.size()) < runs) {
+            std::printf("%-8s a run reported no first paint within 30 s\n", name.constData());
+            failed = true;
+            continue;
+        }
+        const double pe = median(paintEmpty), pf = median(paintFull);
+        const double qe = median(quitEmpty), qf = median(quitFull);
+        std::printf("%-8s spawn -> first paint: empty %.1f ms, %d files %.1f ms, ratio %.3f (aim <= 1.1)\n",
+                    name.constData(), pe, count, pf, pf / pe);
+        std::printf("%-8s first paint -> exit:  empty %.1f ms, %d files %.1f ms, ratio %.3f\n", name.constData(), qe,
+                    count, qf, qf / qe);
+        std::fflush(stdout);
     }
-    const double pe = median(paintEmpty), pf = median(paintFull);
-    const double qe = median(quitEmpty), qf = median(quitFull);
-    std::printf("spawn -> first paint: empty %.1f ms, %d files %.1f ms, ratio %.3f (aim <= 1.1)\n", pe, count, pf,
-                pf / pe);
-    std::printf("first paint -> exit:  empty %.1f ms, %d files %.1f ms, ratio %.3f\n", qe, count, qf, qf / qe);
-    return 0;
+    return failed ? 1 : 0;
 }

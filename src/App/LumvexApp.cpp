@@ -331,7 +331,8 @@ MainWindow* LumvexApp::showMainWindow()
         hooks.showAbout = [this] { showAbout(); };
         features.diagnostics = true;
         hooks.exportDiagnostics = [this] { m_diagnostics->exportInteractively(mainWindow()); };
-        hooks.sendFeedback = [this] { m_diagnostics->sendFeedback(mainWindow()); };
+        if (m_diagnostics->canSendFeedback())
+            hooks.sendFeedback = [this] { m_diagnostics->sendFeedback(mainWindow()); };
         if (!m_options.executable.isEmpty()) {
             hooks.relaunch = [this] { relaunch(); };
             hooks.relaunchRefusal = [this] { return relaunchRefusal(); };

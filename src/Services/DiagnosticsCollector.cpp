@@ -26,6 +26,36 @@ Q_LOGGING_CATEGORY(lcDiagnostics, "com.corvan.lumvex.Diagnostics")
 
 namespace {
 
+// Makes `folder` and the folders above it; 0, or the errno of the first that
+// could not be made.
+int makeFolders(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    QStringList missing;
+    QString at = clean;
+    struct stat st;
+    while (!at.isEmpty() && ::stat(QFile::encodeName(at).constData(), &st) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    if (missing.isEmpty() && !S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    for (const QString& path : std::as_const(missing)) {
+        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+    }
+    return 0;
+}
+
+} // namespace
+
+namespace {
+
 QString hashOf(const QByteArray& json)
 {
     return QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha256).left(6).toHex());
@@ -123,9 +153,9 @@ std::optional<int> DiagnosticsCollector::prune(const QString& folder, int keep, 
 std::optional<QString> DiagnosticsCollector::save(const QByteArray& json, const QDateTime& timestamp,
                                                   const QString& folder, QString* error)
 {
-    if (!QDir().mkpath(folder)) {
+    if (const int failure = makeFolders(folder); failure != 0) {
         if (error)
-            *error = SystemErrorText::of(EACCES);
+            *error = SystemErrorText::of(failure);
         return std::nullopt;
     }
     const QString hash = hashOf(json);

@@ -183,21 +183,45 @@ QString suggestedFileName(const QDateTime& now)
     return QStringLiteral("Lumvex-Diagnostics-") + DiagnosticsCollector::fileStamp(now) + QStringLiteral(".zip");
 }
 
+QString zipReason(const zip_error_t* failure)
+{
+    if (!failure)
+        return SystemErrorText::of(EIO);
+    const int code = zip_error_code_zip(failure);
+    const int system = zip_error_system_type(failure) == ZIP_ET_SYS ? zip_error_code_system(failure) : 0;
+    if (system != 0)
+        return SystemErrorText::of(system);
+    switch (code) {
+    case ZIP_ER_MEMORY:
+        return SystemErrorText::of(ENOMEM);
+    case ZIP_ER_INVAL:
+        return SystemErrorText::of(EINVAL);
+    case ZIP_ER_CANCELLED:
+        return SystemErrorText::of(ECANCELED);
+    default:
+        // No system reason behind it: the archive library's own failure.
+        return Localization::format("无法生成压缩文件（错误 %lld）", qint64(code));
+    }
+}
+
 QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
 {
     zip_error_t zerror;
     zip_error_init(&zerror);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerror);
     if (!buffer) {
-        *error = SystemErrorText::of(ENOMEM);
+        *error = zipReason(&zerror);
+        zip_error_fini(&zerror);
         return {};
     }
     zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerror);
     if (!archive) {
         zip_source_free(buffer);
-        *error = SystemErrorText::of(ENOMEM);
+        *error = zipReason(&zerror);
+        zip_error_fini(&zerror);
         return {};
     }
+    zip_error_fini(&zerror);
     zip_source_keep(buffer); // read back after the close
     bool ok = true;
     for (const auto& [name, data] : entries) {
@@ -221,9 +245,9 @@ QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
             break;
     }
     if (!ok || zip_close(archive) != 0) {
+        *error = zipReason(zip_get_error(archive));
         zip_discard(archive); // still open after a failed close
         zip_source_free(buffer);
-        *error = SystemErrorText::of(ENOMEM);
         return {};
     }
     QByteArray out;
@@ -237,9 +261,9 @@ QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
         }
         zip_source_close(buffer);
     }
-    zip_source_free(buffer);
     if (out.isEmpty())
-        *error = SystemErrorText::of(ENOMEM);
+        *error = zipReason(zip_source_error(buffer));
+    zip_source_free(buffer);
     return out;
 }
 

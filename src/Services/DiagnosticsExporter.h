@@ -9,6 +9,8 @@
 // The archive a user sends with a problem report: a system summary, our own
 // log lines of the last 48 hours and the stored crash reports, with the home
 // folder and the user's names blanked out. Nothing is uploaded.
+struct zip_error; // the archive library's error record
+
 namespace DiagnosticsExporter {
 
 inline constexpr int kLogEntryLimit = 5000;
@@ -55,6 +57,9 @@ Result writeArchive(const QString& destination, const QString& diagnosticsDirect
                     const QList<LogStore::Entry>& memory, const QDateTime& now, const CancellationToken& token,
                     const Privacy& privacy = Privacy::current());
 
+// Why the archive library failed, for the user: the system's reason when
+// there is one, else the library's error number.
+QString zipReason(const zip_error* failure);
 // The zip's bytes for a list of (archive path, content); folders end in "/".
 QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error);
 

@@ -46,7 +46,7 @@ QString link(const QString& address, const QString& version, const QString& os, 
            + QStringLiteral("&body=") + encode(body(version, os, model));
 }
 
-QString link()
+QString link(const QString& address)
 {
     utsname names {};
     ::uname(&names);
@@ -54,7 +54,7 @@ QString link()
     QFile product(QStringLiteral("/sys/class/dmi/id/product_name"));
     if (product.open(QIODevice::ReadOnly))
         model = QString::fromUtf8(product.read(256)).trimmed();
-    return link(BuildInfo::feedbackAddress(), BuildInfo::appVersion(),
+    return link(address, BuildInfo::appVersion(),
                 QStringLiteral("Linux ") + QString::fromUtf8(names.release), model);
 }
 

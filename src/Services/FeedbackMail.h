@@ -10,7 +10,7 @@ QString subject(const QString& version);
 QString body(const QString& version, const QString& os, const QString& model);
 QString encode(const QString& text);
 QString link(const QString& address, const QString& version, const QString& os, const QString& model);
-// The link for this build and machine.
-QString link();
+// The link to `address` for this build and machine.
+QString link(const QString& address);
 
 } // namespace FeedbackMail

@@ -1,5 +1,7 @@
+#include "App/Theme/ThemeKind.h"
 #include "Database/DatabaseManager.h"
 #include "TestSupport.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <csignal>
 #include <fcntl.h>
@@ -110,5 +113,42 @@ TEST_F(LumvexBinary, EachQuitSignalDuringALargeScanExitsCleanly)
         DatabaseManager database(home.filePath(QStringLiteral("data/Lumvex/lumvex.sqlite")));
         EXPECT_TRUE(database.isOnDisk());
         EXPECT_NO_THROW(database.fetchAlbums());
+    }
+}
+
+// The first paint in every theme: a temporary a killed write left in the
+// thumbnail cache is swept once the window is on screen, and the start-up
+// report ("first-paint" and the quit it asks for) comes.
+TEST_F(LumvexBinary, EveryThemeSweepsAndReportsAfterItsFirstPaint)
+{
+    const QString thumbnails = home.filePath(QStringLiteral("cache/Lumvex/Thumbnails"));
+    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
+    QDir().mkpath(thumbnails);
+    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+    for (ThemeKind theme : EnumCases<ThemeKind>::all) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        {
+            auto settings = JsonSettingsFormat::open(settingsFile);
+            settings->setValue(QStringLiteral("themeKind"), rawValue(theme));
+            settings->sync();
+        }
+        const QString leftover = thumbnails + QStringLiteral("/.lumvex-")
+            + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp");
+        writeFile(leftover);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(LUMVEX_BINARY), {});
+        ASSERT_TRUE(app.waitForStarted(5000));
+        const bool finished = app.waitForFinished(20000);
+        if (!finished) {
+            app.kill();
+            app.waitForFinished();
+        }
+        ASSERT_TRUE(finished) << "no first paint within 20 s";
+        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_TRUE(app.readAllStandardOutput().startsWith("first-paint "));
+        EXPECT_FALSE(QFileInfo::exists(leftover));
     }
 }

@@ -58,6 +58,38 @@ foreach(line "Icon=lumvex" "Categories=Graphics;Viewer;" "image/jpeg;" "image/he
   endif()
 endforeach()
 
+# The MIME cache of the applications folder offers Lumvex for pictures once
+# installed, where the desktop's tool is on PATH.
+find_program(tool update-desktop-database NO_CACHE NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
+if(tool)
+  set(cache "${prefix}/share/applications/mimeinfo.cache")
+  if(NOT EXISTS "${cache}")
+    message(FATAL_ERROR "the install did not refresh the MIME cache")
+  endif()
+  file(READ "${cache}" cached)
+  string(REGEX MATCH "\nimage/jpeg=[^\n]*lumvex.desktop" found "${cached}")
+  if(NOT found)
+    message(FATAL_ERROR "the MIME cache does not offer Lumvex for JPEG:\n${cached}")
+  endif()
+endif()
+
+# Without the tool, and with a tool that fails, the install still succeeds.
+set(fake "${WORK_DIR}/install test/failing")
+file(WRITE "${fake}/update-desktop-database" "#!/bin/sh\nexit 3\n")
+file(CHMOD "${fake}/update-desktop-database" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+foreach(path "${WORK_DIR}/install test/empty" "${fake}")
+  set(other "${WORK_DIR}/install test/other")
+  file(REMOVE_RECURSE "${other}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${path}" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${other}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR NOT EXISTS "${other}/share/applications/lumvex.desktop")
+    message(FATAL_ERROR "install with PATH=${path} failed: ${output}")
+  endif()
+  if(EXISTS "${other}/share/applications/mimeinfo.cache")
+    message(FATAL_ERROR "a MIME cache without a working tool (PATH=${path})")
+  endif()
+endforeach()
+
 if(VALIDATE)
   execute_process(COMMAND "${VALIDATE}" "${entry}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0 OR NOT output STREQUAL "")

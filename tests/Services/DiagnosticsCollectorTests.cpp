@@ -1,6 +1,10 @@
 #include "Services/DiagnosticsCollector.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -51,10 +55,30 @@ TEST(DiagnosticsCollector, SaveNamesByStampAndHashAndNeverStoresTheSameReportTwi
     EXPECT_TRUE(DiagnosticsCollector::save("{\"a\":2}", when, folder)); // same second, other report
     EXPECT_EQ(DiagnosticsCollector::storedFiles(folder).size(), 2);
 
-    // A folder that cannot be made: an error, not "already stored".
+    // A folder that cannot be made: an error with its own reason, not
+    // "already stored".
     writeFile(dir.path() + QStringLiteral("/file"), "x");
-    EXPECT_FALSE(DiagnosticsCollector::save("{}", when, dir.path() + QStringLiteral("/file/sub"), &error));
-    EXPECT_FALSE(error.isEmpty());
+    const QString locked = dir.path() + QStringLiteral("/locked");
+    QDir().mkpath(locked);
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    struct Row {
+        const char* name;
+        QString folder;
+        int reason;
+    } rows[] = {
+        {"a file in the way", dir.path() + QStringLiteral("/file/sub"), ENOTDIR},
+        {"a file where the folder goes", dir.path() + QStringLiteral("/file"), ENOTDIR},
+        {"a folder without write access", locked + QStringLiteral("/Diagnostics/sub"), EACCES},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.reason == EACCES && ::geteuid() == 0)
+            continue; // root writes anywhere
+        error.clear();
+        EXPECT_FALSE(DiagnosticsCollector::save("{}", when, row.folder, &error));
+        EXPECT_EQ(error, SystemErrorText::of(row.reason));
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 TEST(DiagnosticsCollector, PruneKeepsTheNewestByNameAndIgnoresOtherFiles)

@@ -1,4 +1,5 @@
 #include "Services/DiagnosticsExporter.h"
+#include "Utilities/SystemErrorText.h"
 #include "Services/FeedbackMail.h"
 
 #include "TempHome.h"
@@ -148,8 +149,33 @@ TEST(DiagnosticsExporter, AnUnwritableFolderFailsWithItsReasonAndLeavesNothing)
                                                           dir.filePath("log"), {}, QDateTime::currentDateTime(),
                                                           CancellationToken::never(), kPrivacy);
     ::chmod(QFile::encodeName(folder).constData(), 0700);
-    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_EQ(result.error, SystemErrorText::of(EACCES));
     EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+// An archive that cannot be made says why: the system's reason behind the
+// library's failure, memory only when memory ran out.
+TEST(DiagnosticsExporter, ArchiveFailuresGiveTheirOwnReason)
+{
+    struct Row {
+        const char* name;
+        int zipCode;
+        int systemCode;
+        QString reason;
+    } rows[] = {
+        {"a write on a full disk", ZIP_ER_WRITE, ENOSPC, SystemErrorText::of(ENOSPC)},
+        {"a read refused", ZIP_ER_READ, EACCES, SystemErrorText::of(EACCES)},
+        {"memory", ZIP_ER_MEMORY, 0, SystemErrorText::of(ENOMEM)},
+        {"the library's own", ZIP_ER_INTERNAL, 0, QStringLiteral("无法生成压缩文件（错误 %1）").arg(ZIP_ER_INTERNAL)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        zip_error_t failure;
+        zip_error_init(&failure);
+        zip_error_set(&failure, row.zipCode, row.systemCode);
+        EXPECT_EQ(DiagnosticsExporter::zipReason(&failure), row.reason);
+        zip_error_fini(&failure);
+    }
 }
 
 TEST(FeedbackMail, LinkEncodesEveryByteOutsideTheSafeSet)

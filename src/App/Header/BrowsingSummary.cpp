@@ -1,5 +1,6 @@
 #include "App/Header/BrowsingSummary.h"
 
+#include "App/Sidebar/SidebarSources.h"
 #include "App/State/AppState.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/DisplayName.h"
@@ -70,7 +71,7 @@ QString BrowsingSummary::title(const AppState& state)
     if (const std::optional<Album>& album = state.currentAlbum())
         return DisplayName::oneLine(album->name);
     if (const std::optional<QString>& folder = state.currentFolder())
-        return DisplayName::of(*folder);
+        return SidebarSources::displayName(*folder);
     return QStringLiteral("Lumvex");
 }
 

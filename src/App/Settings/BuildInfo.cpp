@@ -1,5 +1,7 @@
 #include "App/Settings/BuildInfo.h"
 
+#include "App/Settings/AppUpdater.h"
+
 namespace BuildInfo {
 
 QString version()
@@ -15,12 +17,23 @@ QString build()
 QString appVersion()
 {
     const QString b = build();
-    return version() + QStringLiteral(" (") + (b.isEmpty() ? QStringLiteral("?") : b) + QLatin1Char(')');
+    return b.isEmpty() ? version() : version() + QStringLiteral(" (") + b + QLatin1Char(')');
 }
 
 QString feedbackAddress()
 {
-    return QStringLiteral(LUMVEX_FEEDBACK_ADDRESS);
+    return QStringLiteral(LUMVEX_FEEDBACK_ADDRESS).trimmed();
+}
+
+QString homePage()
+{
+    return QStringLiteral(LUMVEX_HOME_PAGE).trimmed();
+}
+
+QVariantMap updateInformation()
+{
+    return {{AppUpdater::kFeedKey, QStringLiteral(LUMVEX_UPDATE_FEED_URL)},
+            {AppUpdater::kSigningKeyKey, QStringLiteral(LUMVEX_UPDATE_PUBLIC_KEY)}};
 }
 
 } // namespace BuildInfo

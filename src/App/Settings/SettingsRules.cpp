@@ -37,6 +37,8 @@ std::optional<int> parseCount(const QString& text, const QLocale& locale, int mi
 
 QString appVersion(const QString& version, const QString& build)
 {
+    if (build.isEmpty())
+        return version;
     return Localization::format("%@（%@）", version, build);
 }
 

@@ -24,8 +24,8 @@ inline constexpr int kIntervalMaximum = 60;
 // separators of `locale` are allowed; any number of digits clamps.
 std::optional<int> parseCount(const QString& text, const QLocale& locale, int minimum, int maximum);
 
-// "0.1.0（41）": the version, then the build in full-width parentheses,
-// empty between them without a build number.
+// "0.1.0（41）": the version, then the build in full-width parentheses;
+// the version alone without a build number.
 QString appVersion(const QString& version, const QString& build);
 QString appVersion();
 

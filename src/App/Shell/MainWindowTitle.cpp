@@ -1,5 +1,6 @@
 #include "App/Shell/MainWindowTitle.h"
 
+#include "App/Sidebar/SidebarSources.h"
 #include "App/State/AppState.h"
 #include "Utilities/DisplayName.h"
 
@@ -13,6 +14,6 @@ QString mainWindowTitle(const AppState& state)
     if (const auto& album = state.currentAlbum())
         return prefix + DisplayName::oneLine(album->name, kTitleChars);
     if (const auto& folder = state.currentFolder())
-        return prefix + DisplayName::oneLine(DisplayName::of(*folder), kTitleChars);
+        return prefix + DisplayName::oneLine(SidebarSources::displayName(*folder), kTitleChars);
     return QStringLiteral("Lumvex");
 }

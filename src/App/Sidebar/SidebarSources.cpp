@@ -1,6 +1,7 @@
 #include "App/Sidebar/SidebarSources.h"
 
 #include "Platform/RemovableMedia.h"
+#include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
@@ -38,21 +39,35 @@ bool namesProvider(const QString& name)
 
 } // namespace
 
+namespace {
+
+struct Place {
+    const char* title;
+    const char* symbol;
+    LumvexTheme::Token tint;
+};
+// Desktop, Download, Documents, Pictures, Movies: the order of StandardFolders.
+const Place kPlaces[] = {
+    {TEXT_NOOP("桌面"), "menubar.dock.rectangle", Token::systemTeal},
+    {TEXT_NOOP("下载"), "arrow.down.circle.fill", Token::systemGreen},
+    {TEXT_NOOP("文稿"), "doc.text.fill", Token::systemBlue},
+    {"sidebar.pictures", "photo.fill", Token::systemOrange},
+    {TEXT_NOOP("影片"), "film.fill", Token::systemPurple},
+};
+
+QString placeTitle(size_t index)
+{
+    QString title = Localization::text(kPlaces[index].title);
+    if (title == QLatin1String("sidebar.pictures"))
+        title = Localization::text("图片", "folder");
+    return title;
+}
+
+} // namespace
+
 QList<SidebarRoot> places(const QString& home, const StandardFolders& folders,
                           const std::function<bool(const QString&)>& isFolder)
 {
-    struct Place {
-        const char* title;
-        const char* symbol;
-        Token tint;
-    };
-    static const Place kinds[] = {
-        {TEXT_NOOP("桌面"), "menubar.dock.rectangle", Token::systemTeal},
-        {TEXT_NOOP("下载"), "arrow.down.circle.fill", Token::systemGreen},
-        {TEXT_NOOP("文稿"), "doc.text.fill", Token::systemBlue},
-        {"sidebar.pictures", "photo.fill", Token::systemOrange},
-        {TEXT_NOOP("影片"), "film.fill", Token::systemPurple},
-    };
     QList<SidebarRoot> out;
     out.append({Localization::text("主目录"), QStringLiteral("house.fill"), Token::systemBlue, home});
     const QString cleanHome = QDir::cleanPath(home);
@@ -60,12 +75,50 @@ QList<SidebarRoot> places(const QString& home, const StandardFolders& folders,
         const std::optional<QString>& folder = folders[i];
         if (!folder || folder->isEmpty() || QDir::cleanPath(*folder) == cleanHome || !isFolder(*folder))
             continue;
-        QString title = Localization::text(kinds[i].title);
-        if (title == QLatin1String("sidebar.pictures"))
-            title = Localization::text("图片", "folder");
-        out.append({title, QString::fromLatin1(kinds[i].symbol), kinds[i].tint, *folder});
+        out.append({placeTitle(i), QString::fromLatin1(kPlaces[i].symbol), kPlaces[i].tint, *folder});
     }
     return out;
+}
+
+std::optional<QString> placeName(const QString& path, const QString& home, const StandardFolders& folders)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const QString clean = QDir::cleanPath(path);
+    if (!home.isEmpty() && clean == QDir::cleanPath(home))
+        return Localization::text("主目录");
+    for (size_t i = 0; i < folders.size(); ++i) {
+        if (folders[i] && !folders[i]->isEmpty() && QDir::cleanPath(*folders[i]) == clean)
+            return placeTitle(i);
+    }
+    return std::nullopt;
+}
+
+StandardFolders standardFolders()
+{
+    auto first = [](QStandardPaths::StandardLocation location) -> std::optional<QString> {
+        const QStringList paths = QStandardPaths::standardLocations(location);
+        if (paths.isEmpty())
+            return std::nullopt;
+        return paths.first();
+    };
+    return {first(QStandardPaths::DesktopLocation), first(QStandardPaths::DownloadLocation),
+            first(QStandardPaths::DocumentsLocation), first(QStandardPaths::PicturesLocation),
+            first(QStandardPaths::MoviesLocation)};
+}
+
+QString displayName(const QString& path)
+{
+    // The desktop's folder list is read once per home: titles are redrawn
+    // far more often than it changes.
+    static QString cachedHome;
+    static StandardFolders cachedFolders;
+    const QString home = QDir::homePath();
+    if (home != cachedHome) {
+        cachedHome = home;
+        cachedFolders = standardFolders();
+    }
+    return placeName(path, home, cachedFolders).value_or(DisplayName::of(path));
 }
 
 QString cloudDisplayName(const QString& folderName)
@@ -135,15 +188,7 @@ QList<SidebarRoot> volumes(const QList<VolumeMount>& mounts, const QStringList& 
 Lists load(const QList<VolumeMount>& mounts)
 {
     const QString home = QDir::homePath();
-    auto first = [](QStandardPaths::StandardLocation location) -> std::optional<QString> {
-        const QStringList paths = QStandardPaths::standardLocations(location);
-        if (paths.isEmpty())
-            return std::nullopt;
-        return paths.first();
-    };
-    const StandardFolders standard{first(QStandardPaths::DesktopLocation), first(QStandardPaths::DownloadLocation),
-                                   first(QStandardPaths::DocumentsLocation), first(QStandardPaths::PicturesLocation),
-                                   first(QStandardPaths::MoviesLocation)};
+    const StandardFolders standard = standardFolders();
     Lists lists;
     lists.places = places(home, standard, [](const QString& p) { return QFileInfo(p).isDir(); });
 

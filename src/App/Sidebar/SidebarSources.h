@@ -32,6 +32,16 @@ using StandardFolders = std::array<std::optional<QString>, 5>;
 QList<SidebarRoot> places(const QString& home, const StandardFolders& folders,
                           const std::function<bool(const QString&)>& isFolder);
 
+// The sidebar's name for `path` when it is home or one of `folders`.
+std::optional<QString> placeName(const QString& path, const QString& home, const StandardFolders& folders);
+
+// The desktop's standard folders of this home (reads the user's folder list).
+StandardFolders standardFolders();
+
+// How titles name a folder: the sidebar's name for home and the standard
+// folders, else its display name ("/" for the root).
+QString displayName(const QString& path);
+
 // An entry of the home folder as the cloud rule sees it.
 struct HomeEntry {
     QString name;

@@ -1,5 +1,6 @@
 #include "Views/Common/WindowChrome.h"
 
+#include "Views/Common/FocusRing.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/Symbols.h"
@@ -22,7 +23,7 @@ public:
     {
         setFixedSize(WindowButtons::diameter, WindowButtons::diameter);
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::ArrowCursor);
     }
 
@@ -46,7 +47,8 @@ protected:
         const int overlay = dark && (isDown() || m_group->isGroupHovered()) ? (isDown() ? 60 : 30) : 0;
 
         QString glyph;
-        if ((dark || m_group->isGroupHovered()) && isEnabled()) {
+        // Focused, the button shows what it does, as under the pointer.
+        if ((dark || m_group->isGroupHovered() || hasFocus()) && isEnabled()) {
             switch (m_role) {
             case WindowButtons::Role::close: glyph = QStringLiteral("window.close"); break;
             case WindowButtons::Role::minimize: glyph = QStringLiteral("window.minimize"); break;
@@ -92,6 +94,7 @@ protected:
             }
             q.drawPixmap(box, mark);
         });
+        FocusRing::paint(p, this, QRectF(rect()), width() / 2.0);
     }
 
 private:

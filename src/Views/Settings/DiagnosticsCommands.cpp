@@ -32,6 +32,10 @@ DiagnosticsCommands::DiagnosticsCommands(Environment environment, QObject* paren
     : QObject(parent)
     , m_env(std::move(environment))
 {
+    if (!m_env.feedbackAddress)
+        m_env.feedbackAddress = BuildInfo::feedbackAddress();
+    if (!m_env.homePage)
+        m_env.homePage = BuildInfo::homePage();
     m_pool.setMaxThreadCount(1);
 }
 
@@ -119,10 +123,24 @@ void DiagnosticsCommands::startExport(const QString& destination)
     });
 }
 
+bool DiagnosticsCommands::canSendFeedback() const
+{
+    return !m_env.feedbackAddress->isEmpty() || !m_env.homePage->isEmpty();
+}
+
 void DiagnosticsCommands::sendFeedback(QWidget* parent)
 {
     m_parent = parent;
-    const QString link = FeedbackMail::link();
+    const QString address = *m_env.feedbackAddress;
+    if (address.isEmpty()) {
+        if (!m_env.homePage->isEmpty())
+            showAlert(Localization::text("反馈问题"),
+                      Localization::format("请到 %@ 报告问题，可以附上用“帮助 › 导出诊断信息…”导出的 zip 文件。",
+                                           *m_env.homePage));
+        Q_EMIT feedbackFinished(false);
+        return;
+    }
+    const QString link = FeedbackMail::link(address);
     const QString path = m_env.searchPath.isNull() ? qEnvironmentVariable("PATH") : m_env.searchPath;
     // GIO reads every desktop file at its first query, and the tool's
     // search stats folders: both on the worker.
@@ -136,7 +154,7 @@ void DiagnosticsCommands::sendFeedback(QWidget* parent)
             if (!opened) {
                 qCWarning(lcDiagnostics).noquote() << "反馈问题：打开邮件程序失败";
                 showAlert(Localization::text("没能打开邮件程序"),
-                          Localization::format("请把问题描述和诊断 zip 发送到 %@。", BuildInfo::feedbackAddress()));
+                          Localization::format("请把问题描述和诊断 zip 发送到 %@。", *m_env.feedbackAddress));
             }
             Q_EMIT feedbackFinished(opened);
         }, Qt::QueuedConnection);

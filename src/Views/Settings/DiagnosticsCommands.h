@@ -8,12 +8,14 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 // The help menu's "导出诊断信息…" and "反馈问题…": the archive is written on
 // a worker and shown in the file manager; the mail opens in the desktop's
-// mail program, else an alert gives the address. An export still running at
+// mail program, else an alert gives the address (or the home page, for a
+// build without an address). An export still running at
 // quit is cancelled and joined (shutdown()).
 class DiagnosticsCommands : public QObject {
     Q_OBJECT
@@ -29,13 +31,19 @@ public:
         std::function<void(const QString& title, const QString& text)> alert;
         // Chooses where the archive goes; empty: the save dialog.
         std::function<QString(QWidget* parent)> chooseDestination;
+        // Where problems go; unset: the build's own (either may be empty).
+        std::optional<QString> feedbackAddress;
+        std::optional<QString> homePage;
     };
 
     explicit DiagnosticsCommands(Environment environment, QObject* parent = nullptr);
     ~DiagnosticsCommands() override;
 
     void exportInteractively(QWidget* parent);
+    // The mail to the feedback address; without one, where to report (the
+    // home page). Neither: there is nowhere to report and the command is off.
     void sendFeedback(QWidget* parent);
+    bool canSendFeedback() const;
     // Cancels an export still running and waits for it.
     void shutdown();
     bool isExporting() const { return m_running > 0; }

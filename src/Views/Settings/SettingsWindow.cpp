@@ -11,6 +11,7 @@
 #include "Editing/ImageAdjustments.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/TextStyle.h"
+#include "Views/Common/SegmentButton.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Settings/Stepper.h"
 
@@ -21,6 +22,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -285,6 +287,8 @@ void SettingsWindow::buildAppearance()
             [] { AppNotifications::instance().post(AppNotifications::reopenMainWindowName); });
 
     QWidget* modes = rowWidget(section);
+    // The row names the choice its segments make.
+    modes->setAccessibleName(Localization::text("颜色模式"));
     QHBoxLayout* modeLine = hbox(modes);
     modeLine->addWidget(new QLabel(Localization::text("颜色模式"), modes));
     modeLine->addStretch();
@@ -294,9 +298,7 @@ void SettingsWindow::buildAppearance()
     m_appearance = new QButtonGroup(this);
     m_appearance->setExclusive(true);
     for (AppearanceMode mode : EnumCases<AppearanceMode>::all) {
-        auto* button = new QPushButton(LumvexTheme::title(mode), modes);
-        button->setCheckable(true);
-        button->setAccessibleName(Localization::text("颜色模式") + QStringLiteral(" ") + LumvexTheme::title(mode));
+        auto* button = new SegmentButton(LumvexTheme::title(mode), modes);
         m_appearance->addButton(button, int(mode));
         segments->addWidget(button);
     }
@@ -515,7 +517,8 @@ void SettingsWindow::buildUpdates()
     m_checkNow = new QPushButton(Localization::text("立即检查"), row);
     line->addWidget(m_checkNow);
     connect(m_checkNow, &QPushButton::clicked, this, [this] { m_env.updater.checkForUpdates(); });
-    section->addWidget(note(AppUpdater::updateNote(), parent));
+    if (!m_env.updater.isAvailable())
+        section->addWidget(note(AppUpdater::updateNote(), parent));
 }
 
 void SettingsWindow::refresh()
@@ -593,8 +596,33 @@ void SettingsWindow::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), pageColor(this));
 }
 
+namespace {
+
+// Escape and Ctrl+W close the window, as they close any other; a held key
+// closes nothing.
+bool closesWindow(const QKeyEvent* key)
+{
+    if (key->isAutoRepeat())
+        return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return (key->key() == Qt::Key_Escape && mods == Qt::NoModifier)
+        || (key->key() == Qt::Key_W && mods == Qt::ControlModifier);
+}
+
+} // namespace
+
 bool SettingsWindow::event(QEvent* event)
 {
+    // Claimed before the main window's menu shortcuts see them; keys a
+    // focused control took for itself never arrive here.
+    if (event->type() == QEvent::ShortcutOverride && closesWindow(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && closesWindow(static_cast<QKeyEvent*>(event))) {
+        close();
+        return true;
+    }
     if (event->type() == QEvent::PaletteChange)
         restyle();
     // A watermark editor may have opened or closed meanwhile.

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,11 +51,10 @@ TEST(SettingsRules, parseCountClampsAndRefusesWhatIsNoNumber)
     EXPECT_EQ(parseCount(QStringLiteral("75"), english, kIntervalMinimum, kIntervalMaximum), 60);
 }
 
-TEST(SettingsRules, versionTextHasFullWidthParenthesesAlsoWithoutBuild)
+TEST(SettingsRules, versionTextHasTheBuildInFullWidthParenthesesOrStandsAlone)
 {
     EXPECT_EQ(appVersion(QStringLiteral("2.3"), QStringLiteral("41")), QStringLiteral("2.3（41）"));
-    EXPECT_EQ(appVersion(QStringLiteral("0.1.0"), QString()), QStringLiteral("0.1.0（）"));
-    EXPECT_TRUE(appVersion().endsWith(QStringLiteral("）")));
+    EXPECT_EQ(appVersion(QStringLiteral("0.1.0"), QString()), QStringLiteral("0.1.0"));
 }
 
 TEST(SettingsRules, themeRowFollowsEditingShownAndStoredTheme)
@@ -127,18 +128,121 @@ TEST(RelaunchArguments, keepsProgramAndToolkitOptionsNeverPaths)
     EXPECT_FALSE(RelaunchArguments::executablePath().empty());
 }
 
-TEST(AppUpdater, isInertAndAnnouncesDroppedWrites)
+namespace {
+
+// The framework's controller as a script: its options, its can-check flag
+// (reported from another thread, as the framework does) and the checks asked.
+class FakeController : public UpdateController {
+public:
+    bool canCheck = true;
+    bool checks = false;
+    bool downloads = false;
+    int checksAsked = 0;
+    std::function<void(bool)> observer;
+
+    bool canCheckForUpdates() const override { return canCheck; }
+    bool automaticallyChecksForUpdates() const override { return checks; }
+    void setAutomaticallyChecksForUpdates(bool on) override { checks = on; }
+    bool automaticallyDownloadsUpdates() const override { return downloads; }
+    void setAutomaticallyDownloadsUpdates(bool on) override { downloads = on; }
+    void checkForUpdates() override { ++checksAsked; }
+    void observeCanCheck(std::function<void(bool)> o) override
+    {
+        observer = std::move(o);
+        report(canCheck);
+    }
+    void report(bool value)
+    {
+        canCheck = value;
+        std::thread([o = observer, value] { o(value); }).join();
+    }
+};
+
+QVariantMap information(const QVariant& feed, const QVariant& key)
 {
-    AppUpdater updater;
-    QSignalSpy changed(&updater, &AppUpdater::changed);
+    QVariantMap map;
+    if (feed.isValid())
+        map.insert(AppUpdater::kFeedKey, feed);
+    if (key.isValid())
+        map.insert(AppUpdater::kSigningKeyKey, key);
+    return map;
+}
+
+} // namespace
+
+// Configured means an https feed address, as written after trimming, and a
+// signing key that is not blank; only then is the framework's controller
+// made, and everything follows it. Otherwise every answer is off and writes
+// are announced and dropped.
+TEST(AppUpdater, startsTheFrameworkOnlyForAnHttpsFeedAndASigningKey)
+{
+    const QString feed = QStringLiteral("https://updates.example.org/appcast.xml");
+    const QString key = QStringLiteral("pfIShU4dEXqPd5ObYNfDBiQWcXozk7estwzTnF9BamQ=");
+    struct Row {
+        const char* name;
+        QVariantMap info;
+        bool configured;
+    } rows[] = {
+        {"feed and key", information(feed, key), true},
+        {"spaces and a newline around the feed", information(QStringLiteral("  ") + feed + QStringLiteral("\n"), key), true},
+        {"the plain web scheme", information(QStringLiteral("http://updates.example.org/appcast.xml"), key), false},
+        {"the scheme in capitals", information(QStringLiteral("HTTPS://updates.example.org/appcast.xml"), key), false},
+        {"no scheme", information(QStringLiteral("updates.example.org/appcast.xml"), key), false},
+        {"a feed that does not parse", information(QStringLiteral("https://exa mple.org/%zz"), key), false},
+        {"a blank key", information(feed, QStringLiteral(" \t\n")), false},
+        {"no key", information(feed, QVariant()), false},
+        {"a key that is no text", information(feed, QVariant(42)), false},
+        {"a feed that is no text", information(QVariant(QStringList{feed}), key), false},
+        {"nothing", QVariantMap(), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(AppUpdater::isConfigured(row.info), row.configured);
+
+        FakeController* controller = nullptr;
+        int made = 0;
+        AppUpdater updater(row.info, [&](const QString&) {
+            ++made;
+            auto c = std::make_unique<FakeController>();
+            controller = c.get();
+            return c;
+        });
+        QSignalSpy changed(&updater, &AppUpdater::changed);
+        EXPECT_EQ(made, row.configured ? 1 : 0);
+        EXPECT_EQ(updater.isAvailable(), row.configured);
+        // The first value arrives on the main thread a turn later.
+        EXPECT_FALSE(updater.canCheckForUpdates());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(updater.canCheckForUpdates(), row.configured);
+
+        updater.setAutomaticallyChecksForUpdates(true);
+        updater.setAutomaticallyDownloadsUpdates(true);
+        EXPECT_EQ(changed.count(), row.configured ? 3 : 2);
+        EXPECT_EQ(updater.automaticallyChecksForUpdates(), row.configured);
+        EXPECT_EQ(updater.automaticallyDownloadsUpdates(), row.configured);
+        updater.checkForUpdates();
+        if (!controller)
+            continue;
+        EXPECT_EQ(controller->checksAsked, 1);
+        // A check under way: no second one can start until it ends.
+        controller->report(false);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(updater.canCheckForUpdates());
+        controller->report(true);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(updater.canCheckForUpdates());
+    }
+}
+
+// A configured build without a framework to start stays inert; this build's
+// own updater is configured exactly when its configuration says so.
+TEST(AppUpdater, aConfiguredBuildWithoutAFrameworkStaysInert)
+{
+    AppUpdater updater(information(QStringLiteral("https://updates.example.org/a.xml"), QStringLiteral("k")));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(updater.isAvailable());
     EXPECT_FALSE(updater.canCheckForUpdates());
-    updater.setAutomaticallyChecksForUpdates(true);
-    updater.setAutomaticallyDownloadsUpdates(true);
-    EXPECT_EQ(changed.count(), 2);
-    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
-    EXPECT_FALSE(updater.automaticallyDownloadsUpdates());
-    updater.checkForUpdates();
+    EXPECT_FALSE(AppUpdater::shared().isAvailable());
     EXPECT_FALSE(AppUpdater::updateNote().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "App/State/AppStateTestSupport.h"
 
+#include "App/Header/BrowsingSummary.h"
 #include "App/Shell/MainWindowTitle.h"
 
 #include <QSignalSpy>
@@ -176,6 +177,45 @@ TEST_F(ShellStateTest, WindowTitleNamesTheAlbumOrTheFolder)
 
     AppState empty(dependencies());
     EXPECT_EQ(mainWindowTitle(empty), QStringLiteral("Lumvex"));
+}
+
+// Titles name home and the standard folders as the sidebar does, the root
+// "/", any other folder (a pinned one too) by its name, an album by its name:
+// the window title, the content headers' title and the viewer bars' back key.
+TEST_F(ShellStateTest, TitlesUseTheSidebarsNames)
+{
+    const QString home = makeFolder(QStringLiteral("home/ann"));
+    const QString pictures = makeFolder(QStringLiteral("home/ann/Pictures"));
+    const QString pinned = makeFolder(QStringLiteral("home/ann/Trips"));
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", path(QStringLiteral("no-config")).toUtf8()); // no folder list: the defaults
+    state->pinFolder(pinned);
+    const Album album = database->createAlbum(QStringLiteral("旅行"));
+    struct Row {
+        const char* name;
+        std::function<void()> open;
+        QString title;
+    } rows[] = {
+        {"home", [&] { navigateAndWait(*state, home); }, QStringLiteral("主目录")},
+        {"Pictures", [&] { navigateAndWait(*state, pictures); }, QStringLiteral("图片")},
+        {"the root", [&] { navigateAndWait(*state, QStringLiteral("/")); }, QStringLiteral("/")},
+        {"a pinned folder", [&] { navigateAndWait(*state, pinned); }, QStringLiteral("Trips")},
+        {"an album", [&] { state->openAlbum(album); }, QStringLiteral("旅行")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.open();
+        EXPECT_EQ(mainWindowTitle(*state), QStringLiteral("Lumvex \u2014 ") + row.title);
+        EXPECT_EQ(BrowsingSummary::title(*state), row.title);
+        EXPECT_EQ(BrowsingSummary::backTitle(*state), row.title);
+    }
+    qputenv("HOME", oldHome);
+    if (hadConfig)
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 // The window lists the last folder after its first paint, unless files

@@ -35,6 +35,8 @@ protected:
         DiagnosticsCommands::Environment env;
         env.alert = [this](const QString& title, const QString& text) { alerts.append({title, text}); };
         env.reveal = [this](const QString& path) { revealed << path; };
+        env.feedbackAddress = QStringLiteral("help@example.org");
+        env.homePage = QString();
         return env;
     }
 
@@ -84,14 +86,57 @@ TEST_F(DiagnosticsCommandsTest, FeedbackOpensTheMailProgramElseTellsTheAddress)
             ASSERT_TRUE(TestSupport::waitUntil([&] { return args.size() > 0; }));
             ASSERT_TRUE(args.open(QIODevice::ReadOnly));
             const QString link = QString::fromUtf8(args.readAll()).trimmed();
-            EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:"))) << link.toStdString();
+            EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:help@example.org?"))) << link.toStdString();
             EXPECT_TRUE(link.contains(QStringLiteral("?subject=")));
             EXPECT_FALSE(link.contains(QLatin1Char(' ')));
             EXPECT_TRUE(alerts.isEmpty());
         } else {
             ASSERT_EQ(alerts.size(), 1);
             EXPECT_EQ(alerts[0].title, QStringLiteral("没能打开邮件程序"));
-            EXPECT_TRUE(alerts[0].text.startsWith(QStringLiteral("请把问题描述和诊断 zip 发送到 ")));
+            EXPECT_EQ(alerts[0].text, QStringLiteral("请把问题描述和诊断 zip 发送到 help@example.org。"));
+        }
+    }
+}
+
+// A build without a feedback address tells where to report, its home page;
+// with neither there is nowhere to report: the command is off and never
+// names a made-up address.
+TEST_F(DiagnosticsCommandsTest, WithoutAnAddressFeedbackPointsToTheHomePageOrIsOff)
+{
+    struct Row {
+        const char* name;
+        QString address;
+        QString homePage;
+        bool available;
+        QString alert;
+    } rows[] = {
+        {"an address", QStringLiteral("help@example.org"), QStringLiteral("https://lumvex.example.org"), true, {}},
+        {"a home page only", QString(), QStringLiteral("https://lumvex.example.org/issues"), true,
+         QStringLiteral("请到 https://lumvex.example.org/issues 报告问题，可以附上用“帮助 › 导出诊断信息…”导出的 zip 文件。")},
+        {"neither", QString(), QString(), false, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        alerts.clear();
+        DiagnosticsCommands::Environment env = environment();
+        env.feedbackAddress = row.address;
+        env.homePage = row.homePage;
+        env.hasMailHandler = [] { return true; };
+        env.searchPath = fakeMailTool(0);
+        DiagnosticsCommands commands(env);
+        EXPECT_EQ(commands.canSendFeedback(), row.available);
+        if (!row.address.isEmpty())
+            continue; // the mail: the test above
+        QSignalSpy finished(&commands, &DiagnosticsCommands::feedbackFinished);
+        commands.sendFeedback(nullptr);
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(10000));
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("mail-args"))));
+        if (row.alert.isEmpty()) {
+            EXPECT_TRUE(alerts.isEmpty());
+        } else {
+            ASSERT_EQ(alerts.size(), 1);
+            EXPECT_EQ(alerts[0].text, row.alert);
         }
     }
 }

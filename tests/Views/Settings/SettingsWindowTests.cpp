@@ -3,6 +3,7 @@
 
 #include "App/AppNotifications.h"
 #include "App/Settings/SettingsRules.h"
+#include "App/Theme/LumvexTheme.h"
 #include "App/Shell/MenuCommands.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/IndicatorTestSupport.h"
@@ -13,6 +14,9 @@
 #include "Views/Settings/Stepper.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -263,6 +267,73 @@ TEST_F(SettingsWindowFixture, ConditionalRowsAndInertUpdates)
     EXPECT_FALSE(w->autoCheckSwitch()->isChecked());
     EXPECT_FALSE(w->autoDownloadSwitch()->isEnabled());
     EXPECT_FALSE(w->checkNowButton()->isEnabled());
+}
+
+// Escape and Ctrl+W close the window from any control that does not keep the
+// key itself; a held Escape closes nothing.
+TEST_F(SettingsWindowFixture, EscapeAndCtrlWCloseTheWindow)
+{
+    struct Row {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        bool closes;
+    } rows[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier, false, true},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, false, true},
+        {"held Escape", Qt::Key_Escape, Qt::NoModifier, true, false},
+        {"W alone", Qt::Key_W, Qt::NoModifier, false, false},
+    };
+    ASSERT_TRUE(openSettings());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->commands().trigger(QStringLiteral("edit.settings"));
+        settle();
+        auto* w = qobject_cast<SettingsWindow*>(app->windows().window(QStringLiteral("settings")));
+        ASSERT_TRUE(w);
+        QPointer<SettingsWindow> alive = w;
+        QApplication::setActiveWindow(w);
+        w->metaSwitch()->setFocus();
+        ASSERT_TRUE(w->metaSwitch()->hasFocus());
+        QKeyEvent over(QEvent::ShortcutOverride, row.key, row.modifiers, QString(), row.autoRepeat);
+        QApplication::sendEvent(w->metaSwitch(), &over);
+        QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers, QString(), row.autoRepeat);
+        QApplication::sendEvent(w->metaSwitch(), &press);
+        settle();
+        EXPECT_EQ(over.isAccepted(), row.closes);
+        EXPECT_EQ(!alive || !alive->isVisible(), row.closes);
+        if (alive && alive->isVisible())
+            alive->close();
+        settle();
+    }
+}
+
+// The colour mode reads as one choice of three: radio buttons named by their
+// modes, the checked one the stored mode; the version has no empty brackets.
+TEST_F(SettingsWindowFixture, ColourModeReadsAsOneChoice)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    settings->setAppearanceMode(AppearanceMode::dark);
+    settle();
+    QStringList names;
+    for (AppearanceMode mode : EnumCases<AppearanceMode>::all) {
+        QAbstractButton* button = w->appearanceGroup()->button(int(mode));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->role(), QAccessible::RadioButton);
+        EXPECT_TRUE(a->state().checkable);
+        EXPECT_EQ(a->state().checked, mode == AppearanceMode::dark);
+        names << a->text(QAccessible::Name);
+        EXPECT_EQ(a->parent()->text(QAccessible::Name), QStringLiteral("颜色模式"));
+    }
+    EXPECT_EQ(names, (QStringList{LumvexTheme::title(AppearanceMode::system), LumvexTheme::title(AppearanceMode::light),
+                                  LumvexTheme::title(AppearanceMode::dark)}));
+    QAccessibleInterface* light = QAccessible::queryAccessibleInterface(w->appearanceGroup()->button(int(AppearanceMode::light)));
+    light->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(settings->appearanceMode(), AppearanceMode::light);
+    EXPECT_FALSE(w->versionLabel()->text().contains(QStringLiteral("（）")));
 }
 
 // The relaunch row follows the chosen language; while work would be cut off

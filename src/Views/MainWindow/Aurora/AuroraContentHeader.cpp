@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/AuroraContentHeader.h"
 
+#include "Views/Common/FocusRing.h"
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
 #include "App/State/AppState.h"
@@ -59,7 +60,7 @@ class SortChip : public QAbstractButton {
 public:
     SortChip(AppState::SortKey key, QWidget* parent) : QAbstractButton(parent), m_key(key)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setFont(auroraFont(font(), 11, QFont::Bold));
         setText(AppState::title(key));
     }
@@ -101,6 +102,7 @@ protected:
         painter.drawText(QRect(10, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (m_active)
             auroraSymbol(arrow(), ink).paint(&painter, QRect(10 + textWidth + 3, (height() - 9) / 2, 9, 9));
+        FocusRing::paint(painter, this, QRectF(rect()), height() / 2.0);
     }
 
 private:
@@ -115,7 +117,7 @@ public:
     ModeSegment(AppState::ViewMode mode, const QString& symbol, QWidget* parent)
         : QAbstractButton(parent), m_mode(mode), m_symbol(symbol)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         resize(kSegmentWidth, kSegmentHeight);
     }
     AppState::ViewMode mode() const { return m_mode; }
@@ -143,6 +145,8 @@ protected:
         }
         auroraSymbol(m_symbol, m_active ? Token::textPrimary : Token::textSecondary)
             .paint(&painter, QRect((width() - 12) / 2, (height() - 12) / 2, 12, 12));
+        painter.setOpacity(1);
+        FocusRing::paint(painter, this, QRectF(rect()), height() / 2.0);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/AuroraViewerBar.h"
 
+#include "Views/Common/FocusRing.h"
 #include "App/AppNotifications.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
@@ -24,7 +25,7 @@ public:
         : QAbstractButton(parent), m_symbol(symbol), m_symbolPixels(symbolPixels)
     {
         setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setFont(auroraFont(font(), 12, QFont::Bold));
     }
 
@@ -53,6 +54,7 @@ protected:
             path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
             painter.fillPath(path, shade);
         }
+        FocusRing::paint(painter, this, QRectF(rect()), height() / 2.0);
         const QIcon icon = auroraSymbol(m_symbol, LumvexTheme::Token::textPrimary);
         const int s = m_symbolPixels;
         if (text().isEmpty()) {

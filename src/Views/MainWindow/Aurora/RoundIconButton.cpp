@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
 
+#include "Views/Common/FocusRing.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/Symbols.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
@@ -20,7 +21,7 @@ RoundIconButton::RoundIconButton(const QString& symbol, qreal diameter, bool pri
     , m_frame(int(std::ceil(diameter)), int(std::ceil(diameter)))
 {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -104,4 +105,6 @@ void RoundIconButton::paintEvent(QPaintEvent*)
     const int s = m_symbolPixels;
     const QRect target(int(std::round(centre.x() - s / 2.0)), int(std::round(centre.y() - s / 2.0)), s, s);
     icon.paint(&painter, target);
+    FocusRing::paint(painter, this, QRectF(centre.x() - m_diameter / 2, centre.y() - m_diameter / 2, m_diameter, m_diameter),
+                     m_diameter / 2);
 }

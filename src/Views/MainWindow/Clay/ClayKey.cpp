@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Clay/ClayKey.h"
 
+#include "Views/Common/FocusRing.h"
 #include "App/Theme/ClayPalette.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
@@ -58,7 +59,7 @@ ClayKey::ClayKey(const QString& symbol, qreal cornerRadius, int height, int minW
     , m_minWidth(minWidth)
 {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFont(clayFont(font(), 11.5, QFont::Bold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // A pressed key sinks: its shadow goes.
@@ -155,6 +156,7 @@ void ClayKey::paintEvent(QPaintEvent*)
         paintClaySurface(painter, box, m_radius, ClayPalette::surface(dark), f == Face::lifted, dark, false);
     const QColor ink = ThemeColor::color(f == Face::sunken ? Token::accent : Token::textPrimary, this);
     paintLabel(painter, this, box, m_symbol, text(), ink);
+    FocusRing::paint(painter, this, box, m_radius);
 }
 
 ClayPrimaryKey::ClayPrimaryKey(const QString& symbol, const QString& title, QWidget* parent)
@@ -162,7 +164,7 @@ ClayPrimaryKey::ClayPrimaryKey(const QString& symbol, const QString& title, QWid
     , m_symbol(symbol)
 {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFont(clayFont(font(), 11.5, QFont::Bold));
     setText(title);
     setAccessibleName(title);
@@ -224,4 +226,5 @@ void ClayPrimaryKey::paintEvent(QPaintEvent*)
                   p.fillPath(shape.subtracted(shape.translated(0, dy)), deep);
               });
     paintLabel(painter, this, QRectF(rect()), m_symbol, text(), QColor(Qt::white));
+    FocusRing::paint(painter, this, QRectF(rect()), 10);
 }

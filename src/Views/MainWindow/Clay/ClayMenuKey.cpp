@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Clay/ClayMenuKey.h"
 
+#include "Views/Common/FocusRing.h"
 #include "App/Theme/ClayPalette.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -7,7 +8,7 @@
 
 ClayMenuKey::ClayMenuKey(QWidget* parent) : QToolButton(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setPopupMode(QToolButton::InstantPopup);
 }
 
@@ -23,4 +24,5 @@ void ClayMenuKey::paintEvent(QPaintEvent*)
     const bool dark = clayIsDark(this);
     paintClaySurface(painter, QRectF(rect()), 10, ClayPalette::surface(dark), false, dark, false);
     paintContent(painter, ThemeColor::color(LumvexTheme::Token::textPrimary, this));
+    FocusRing::paint(painter, this, QRectF(rect()), 10);
 }

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Clay/ClayTopBar.h"
 
+#include "Views/Common/FocusRing.h"
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
 #include "App/Header/BrowsingSummary.h"
@@ -54,7 +55,7 @@ public:
     ModeSegment(AppState::ViewMode mode, const QString& symbol, QWidget* parent)
         : QAbstractButton(parent), m_mode(mode), m_symbol(symbol)
     {
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         resize(kSegmentWidth, kSegmentHeight);
         setCheckable(false);
     }
@@ -95,6 +96,7 @@ protected:
         const QColor ink = ThemeColor::color(m_active ? Token::accent : Token::textSecondary, this);
         painter.drawPixmap(QPoint((width() - 12) / 2, (height() - 12) / 2),
                            claySymbol(m_symbol, ink, 12, devicePixelRatioF()));
+        FocusRing::paint(painter, this, QRectF(rect()), 9);
     }
 
 private:

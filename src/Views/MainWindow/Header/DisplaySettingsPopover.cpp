@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,8 +57,21 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
         m_env.relaunch = m_env.menus.hooks().relaunch;
     // A click on the gear that closes the panel must not open it again.
     setAttribute(Qt::WA_NoMouseReplay);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    setAccessibleName(Localization::text("显示设置"));
+    // The rows scroll where the screen is too low for all of them.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(1, 1, 1, 1);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+    m_content = new QWidget(m_scroll);
+    m_content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(kPadding - 1, kPadding - 1, kPadding - 1, kPadding - 1);
     column->setSpacing(12);
     column->setSizeConstraint(QLayout::SetFixedSize);
     AppState& state = m_env.state;
@@ -169,6 +184,12 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     for (QPushButton* button : {m_relaunch, m_checkUpdates, m_settingsButton})
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     column->addStretch();
+    m_scroll->setWidget(m_content);
+    // A focused row scrolls into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_content->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 0, kPadding);
+    });
 
     // A batch undo shows its progress in the status line, start to end.
     for (auto signal : {&AppState::viewModeChanged, &AppState::blocksThemeSwitchChanged,
@@ -183,14 +204,14 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
 
 QWidget* DisplaySettingsPopover::addRow(Row row, bool divider)
 {
-    auto* widget = new QWidget(this);
+    auto* widget = new QWidget(m_content);
     widget->setFixedWidth(contentWidth);
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     if (divider)
         layout->addWidget(new HeaderDivider(widget));
-    static_cast<QVBoxLayout*>(this->layout())->addWidget(widget);
+    static_cast<QVBoxLayout*>(m_content->layout())->addWidget(widget);
     m_rows.insert(row, widget);
     return widget;
 }
@@ -284,7 +305,7 @@ void DisplaySettingsPopover::refresh()
         m_slider->setValue(width);
     }
     if (isVisible())
-        adjustSize();
+        fit();
 }
 
 QList<DisplaySettingsModel::Row> DisplaySettingsPopover::shownRows() const
@@ -320,15 +341,53 @@ void DisplaySettingsPopover::toggle(QPointer<DisplaySettingsPopover>& popover, c
     popover->popUp(anchor);
 }
 
+QRect DisplaySettingsPopover::placement(const QSize& content, const QPoint& anchor, const QRect& available,
+                                        int scrollBarWidth)
+{
+    constexpr int kGap = 4;
+    // Under the anchor, scrolling there when that leaves room for a few
+    // rows; else as high up the screen as it takes.
+    constexpr int kLeastBelow = 320;
+    QPoint at(0, anchor.y() + kGap);
+    int height = content.height();
+    if (available.isValid()) {
+        const int below = available.bottom() + 1 - at.y();
+        if (content.height() > below)
+            height = below >= kLeastBelow ? below : std::min(content.height(), available.height());
+    }
+    const int width = content.width() + (height < content.height() ? scrollBarWidth : 0);
+    at.setX(anchor.x() - width);
+    if (available.isValid()) {
+        at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() - width + 1)));
+        at.setY(std::clamp(at.y(), available.top(), std::max(available.top(), available.bottom() - height + 1)));
+    }
+    return QRect(at, QSize(width, height));
+}
+
+void DisplaySettingsPopover::fit()
+{
+    m_content->adjustSize();
+    const QMargins frame = layout()->contentsMargins();
+    const QSize content = m_content->size().grownBy(frame);
+    const QRect r = placement(content, m_anchor, m_available, m_scroll->verticalScrollBar()->sizeHint().width());
+    m_scroll->setVerticalScrollBarPolicy(r.height() < content.height() ? Qt::ScrollBarAlwaysOn
+                                                                        : Qt::ScrollBarAlwaysOff);
+    setGeometry(r);
+}
+
+void DisplaySettingsPopover::fitInto(const QRect& available, const QPoint& anchor)
+{
+    m_available = available;
+    m_anchor = anchor;
+    fit();
+}
+
 void DisplaySettingsPopover::popUp(QWidget* anchor)
 {
-    adjustSize();
-    QPoint at = anchor->mapToGlobal(QPoint(anchor->width() - width(), anchor->height() + 4));
-    if (const QScreen* screen = anchor->screen()) {
-        const QRect available = screen->availableGeometry();
-        at.setX(std::clamp(at.x(), available.left(), std::max(available.left(), available.right() - width())));
-        at.setY(std::clamp(at.y(), available.top(), std::max(available.top(), available.bottom() - height())));
-    }
-    move(at);
+    const QScreen* screen = anchor->screen();
+    fitInto(screen ? screen->availableGeometry() : QRect(),
+            anchor->mapToGlobal(QPoint(anchor->width(), anchor->height())));
     show();
+    // The keys start on the first control; Tab walks the rows.
+    m_infoToggle->setFocus(Qt::TabFocusReason);
 }

@@ -18,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSlider;
 class SettingsManager;
 
@@ -42,8 +43,16 @@ public:
 
     explicit DisplaySettingsPopover(const Environment& environment, QWidget* parent = nullptr);
 
-    // Shows the panel under `anchor`, its right edge on the anchor's.
+    // Shows the panel under `anchor`, its right edge on the anchor's, within
+    // the anchor's screen.
     void popUp(QWidget* anchor);
+    // Where the panel goes for content of `content` size under `anchor` (the
+    // point just past its bottom-right corner, global): right edges aligned, inside
+    // `available`, no taller than it (the rows then scroll).
+    static QRect placement(const QSize& content, const QPoint& anchor, const QRect& available, int scrollBarWidth);
+    // Sizes and places the panel within `available`, under `anchor`.
+    void fitInto(const QRect& available, const QPoint& anchor);
+    QScrollArea* scrollArea() const { return m_scroll; }
     // Closes `popover` when it is open, else opens a new one from `parent`
     // under `anchor`.
     static void toggle(QPointer<DisplaySettingsPopover>& popover, const Environment& environment, QWidget* parent,
@@ -73,6 +82,7 @@ private:
     void refresh();
     void restyle();
     void chooseTheme(ThemeKind kind);
+    void fit();
 
     Environment m_env;
     SettingsManager::FolderColorStyle m_folderColor;
@@ -83,6 +93,11 @@ private:
     QHash<DisplaySettingsModel::Row, QWidget*> m_rows;
     QList<DisplaySettingsModel::Row> m_shown;
     QList<QLabel*> m_notes;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    // Where the panel was put: kept there, within the screen, as rows come and go.
+    QRect m_available;
+    QPoint m_anchor;
     QCheckBox* m_infoToggle = nullptr;
     QSlider* m_slider = nullptr;
     QButtonGroup* m_folderColors = nullptr;

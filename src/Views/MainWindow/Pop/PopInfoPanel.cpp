@@ -142,6 +142,9 @@ public:
     {
         if (m_label->text() != label)
             m_label->setText(label);
+        // A reader names the value by its label: "大小 2.4 MB".
+        if (m_value->accessibleName() != label)
+            m_value->setAccessibleName(label);
         if (m_value->toPlainText() != value)
             m_value->setPlainText(value);
         relayout();
@@ -284,6 +287,7 @@ void PopInfoPanel::build()
     pathTagLayout->addWidget(m_pathTag, 0, Qt::AlignLeft);
     m_details->addWidget(pathTagHost);
     m_path = new InfoValueField(PopStyle::font(font(), 11), details);
+    m_path->setAccessibleName(InfoPanelContent::pathLabel());
     m_details->addWidget(m_path);
     m_details->addStretch(1);
     scroll->setWidget(details);

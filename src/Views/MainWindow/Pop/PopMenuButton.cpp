@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Pop/PopMenuButton.h"
 
+#include "Views/Common/FocusRing.h"
 #include "Views/MainWindow/Pop/PopRoundButton.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
@@ -11,7 +12,7 @@ PopMenuButton::PopMenuButton(const QString& symbol, int diameter, QWidget* paren
     , m_diameter(diameter)
 {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
     resize(diameter, diameter);
@@ -42,6 +43,7 @@ void PopMenuButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(0.4);
     PopRoundButton::paintRoundSymbol(painter, circle, m_symbol, false, this);
+    FocusRing::paint(painter, this, circle, m_diameter / 2);
 }
 
 bool PopMenuButton::hitButton(const QPoint& pos) const

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Pop/PopPillButton.h"
 
+#include "Views/Common/FocusRing.h"
 #include "App/Theme/PopPalette.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
@@ -16,7 +17,7 @@ PopPillButton::PopPillButton(const QString& title, const QString& symbol, bool i
 {
     setText(title);
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFont(PopStyle::font(font(), 11, QFont::Bold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -101,6 +102,7 @@ void PopPillButton::paintEvent(QPaintEvent*)
                       PopStyle::strokeCapsuleInside(p, pill, line, outlineWidth);
                   });
     painter.setOpacity(alpha);
+    FocusRing::paint(painter, this, PopStyle::capsule(pill));
 
     const QColor ink = m_primary ? PopPalette::onYellow() : ThemeColor::color(Token::textPrimary, this);
     if (!m_showsTitle || text().isEmpty()) {

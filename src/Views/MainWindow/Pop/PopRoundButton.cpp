@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Pop/PopRoundButton.h"
 
+#include "Views/Common/FocusRing.h"
 #include "App/Theme/PopPalette.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/ThemeColor.h"
@@ -16,7 +17,7 @@ PopRoundButton::PopRoundButton(const QString& symbol, int diameter, bool onDark,
     , m_onDark(onDark)
 {
     setAttribute(Qt::WA_Hover);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     resize(diameter, diameter);
 }
 
@@ -87,6 +88,7 @@ void PopRoundButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(0.4);
     paintRoundSymbol(painter, circle, m_symbol, m_onDark, this);
+    FocusRing::paint(painter, this, circle, m_diameter / 2);
 }
 
 bool PopRoundButton::hitButton(const QPoint& pos) const

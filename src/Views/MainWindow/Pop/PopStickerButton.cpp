@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Pop/PopStickerButton.h"
 
+#include "Views/Common/FocusRing.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
 #include <QPainter>
@@ -9,7 +10,7 @@ PopStickerButton::PopStickerButton(const QString& title, const QString& symbol, 
     , m_symbol(symbol)
 {
     setText(title);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFont(PopStyle::font(font(), 12, QFont::Black));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -53,6 +54,7 @@ void PopStickerButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(symbolBox.right() + symbolGap, capsule.top(),
                             capsule.right() - padding - symbolBox.right() - symbolGap + 1, capsule.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
+    FocusRing::paint(painter, this, PopStyle::capsule(capsule));
 }
 
 bool PopStickerButton::hitButton(const QPoint& pos) const

@@ -5,6 +5,7 @@
 #include "App/Shell/MainWindowTitle.h"
 #include "App/UndoManager.h"
 #include "Platform/ProcessMemory.h"
+#include "Views/Common/ApplicationAccessible.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -48,6 +49,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     , m_state(m_env.content.state)
 {
     setWindowTitle(QStringLiteral("Lumvex"));
+    ApplicationAccessible::install();
     m_commands = std::make_unique<MenuCommands>(m_state, m_env.content.layout, m_env.features, m_env.hooks);
 
     m_content = new ContentView(m_env.content, this);
@@ -72,7 +74,9 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     connect(&m_state, &AppState::currentAlbumChanged, this, &MainWindow::updateTitle);
     connect(&m_state, &AppState::albumsChanged, this, &MainWindow::updateTitle);
     updateTitle();
-    installEventFilter(this);
+    // Until the first paint: the themed shells cover the window with their
+    // own opaque panes, so the window itself may never get a paint event.
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow()
@@ -276,8 +280,10 @@ void MainWindow::showEvent(QShowEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == this && event->type() == QEvent::Paint && !m_painted) {
+    if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
         m_painted = true;
+        qApp->removeEventFilter(this);
         QTimer::singleShot(0, this, &MainWindow::firstPainted);
     }
     return QMainWindow::eventFilter(watched, event);

@@ -6,11 +6,15 @@
 #include "Views/Common/AppStyle.h"
 #include "Views/Common/ThemeColor.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -91,6 +95,96 @@ TEST_F(PopoverFixture, RowsFollowViewModeAndLanguage)
     header->commandBar()->toggleDisplaySettings();
     settle();
     EXPECT_FALSE(header->commandBar()->popover());
+}
+
+// On a 1280 × 720 screen under its panel, the panel with every row (the
+// relaunch row too) stays on the screen under the gear: its rows scroll and
+// "设置…" scrolls into view. On a tall screen nothing scrolls; with too little
+// room under the gear the panel moves up.
+TEST_F(PopoverFixture, FitsTheScreenAndScrollsItsRows)
+{
+    startWithHeader();
+    DisplaySettingsPopover* popover = openPopover();
+    ASSERT_TRUE(popover);
+    choose(popover->languagePicker(), int(SettingsManager::AppLanguage::en));
+    settle();
+    ASSERT_TRUE(popover->shownRows().contains(Row::Relaunch));
+    struct Row {
+        const char* name;
+        QRect available;
+        QPoint anchor;
+        bool scrolls;
+        int top;
+    } rows[] = {
+        {"1280 x 720 under a top panel", QRect(0, 27, 1280, 693), QPoint(1270, 80), true, 84},
+        {"1600 x 1000", QRect(0, 0, 1600, 1000), QPoint(1590, 52), false, 56},
+        {"a low window near the bottom of a low screen", QRect(0, 0, 1280, 400), QPoint(1270, 300), true, 0},
+    };
+    const QSize content = popover->scrollArea()->widget()->size() + QSize(2, 2);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QRect placed = DisplaySettingsPopover::placement(content, row.anchor, row.available, 12);
+        EXPECT_TRUE(row.available.contains(placed)) << placed.top() << " " << placed.height();
+        EXPECT_EQ(placed.right() + 1, row.anchor.x());
+        EXPECT_EQ(placed.top(), row.top);
+        EXPECT_EQ(placed.height() < content.height(), row.scrolls);
+    }
+    // The open panel at 1280 × 720: it scrolls, and "设置…" comes into view.
+    popover->fitInto(rows[0].available, rows[0].anchor);
+    settle();
+    EXPECT_LE(popover->height(), rows[0].available.bottom() + 1 - rows[0].top);
+    EXPECT_TRUE(popover->scrollArea()->verticalScrollBar()->isVisible());
+    QPushButton* settingsButton = popover->settingsButton();
+    popover->scrollArea()->ensureWidgetVisible(settingsButton);
+    const QRect shown(settingsButton->mapTo(popover, QPoint()), settingsButton->size());
+    EXPECT_TRUE(popover->rect().contains(shown));
+}
+
+// The panel is in the accessibility tree while it is open, named, with its
+// controls under it; closed, it is gone.
+TEST_F(PopoverFixture, IsInTheAccessibilityTreeWhileOpen)
+{
+    startWithHeader();
+    DisplaySettingsPopover* popover = openPopover();
+    ASSERT_TRUE(popover);
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_TRUE(application);
+    auto listed = [&] {
+        for (int i = 0; i < application->childCount(); ++i) {
+            QAccessibleInterface* child = application->child(i);
+            if (child && child->object() == popover) {
+                EXPECT_EQ(application->indexOfChild(child), i);
+                return child;
+            }
+        }
+        return static_cast<QAccessibleInterface*>(nullptr);
+    };
+    QAccessibleInterface* panel = listed();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->text(QAccessible::Name), QStringLiteral("显示设置"));
+    QStringList names;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (QAccessibleInterface* c = node->child(i)) {
+                names << c->text(QAccessible::Name);
+                walk(c);
+            }
+        }
+    };
+    walk(panel);
+    EXPECT_TRUE(names.contains(QStringLiteral("设置…"))) << names.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(names.contains(QStringLiteral("主题")));
+    // The keys start on the panel's first control.
+    EXPECT_EQ(QApplication::focusWidget(), popover->infoPanelToggle());
+
+    QPointer<DisplaySettingsPopover> alive = popover;
+    popover->close();
+    settle();
+    EXPECT_FALSE(alive);
+    for (int i = 0; i < application->childCount(); ++i) {
+        QAccessibleInterface* child = application->child(i);
+        EXPECT_FALSE(child && qobject_cast<DisplaySettingsPopover*>(child->object()));
+    }
 }
 
 // Only themes with a shell are offered; the picker is off while a switch is

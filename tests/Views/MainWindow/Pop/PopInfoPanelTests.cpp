@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Pop/PopTestSupport.h"
 
+#include <QAccessible>
 #include <QTextEdit>
 
 using namespace TestSupport;
@@ -45,6 +46,16 @@ TEST_F(PopFixture, InfoPanelStates)
     // Without a pixel size there is no 尺寸; the order is the panel's own.
     EXPECT_EQ(labels.mid(0, 3), (QStringList{QStringLiteral("大小"), QStringLiteral("格式"), QStringLiteral("修改时间")}));
     EXPECT_EQ(panel->rows().at(1).second, QStringLiteral("文件"));
+    // A reader finds every value by its label, the path too.
+    QList<QPair<QString, QString>> read;
+    for (QTextEdit* field : panel->findChildren<QTextEdit*>()) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(field);
+        if (field->isVisibleTo(panel) && a)
+            read << qMakePair(a->text(QAccessible::Name), field->toPlainText());
+    }
+    for (const auto& row : panel->rows())
+        EXPECT_TRUE(read.contains(row)) << row.first.toStdString();
+    EXPECT_TRUE(read.contains(qMakePair(QStringLiteral("路径"), noext)));
     EXPECT_FALSE(panel->locationSection());
     EXPECT_EQ(panel->pathText(), noext);
     EXPECT_TRUE(panel->pathField()->textInteractionFlags() & Qt::TextSelectableByMouse);
