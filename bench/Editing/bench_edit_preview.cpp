@@ -8,6 +8,7 @@
 // the requesting thread during a drag (aim: at most 8 ms).
 //   bench_edit_preview
 #include "Editing/AdjustmentPreviewer.h"
+#include "Editing/AdjustmentProxyRenderer.h"
 #include "Services/ViewerImage.h"
 
 #include <QCoreApplication>
@@ -88,9 +89,10 @@ int main(int argc, char** argv)
         {"锐化", [](auto& a, double t) { a.sharpen = 2 * t; }, 4},
         {"模糊", [](auto& a, double t) { a.blur = t; }, 4},
     };
-    std::printf("%-8s %10s %10s %12s %8s %10s\n", "slider", "median ms", "p95 ms", "reference ms", "ratio",
-                "diff/aim");
+    std::printf("%-8s %10s %10s %12s %8s %12s %8s %10s\n", "slider", "median ms", "p95 ms", "reference ms", "ratio",
+                "one thread", "ratio", "diff/aim");
     double worstP95 = 0;
+    AdjustmentProxyRenderer::Workspace workspace;
     for (const Slider& s : sliders) {
         std::vector<double> times;
         QImage last;
@@ -114,10 +116,19 @@ int main(int argc, char** argv)
         r.start();
         const std::optional<QImage> whole = AdjustmentPreviewer::renderWhole(proxy, full, true);
         const double reference = r.nsecsElapsed() / 1e6;
+        // The same work as the preview's, on this thread alone.
+        r.restart();
+        {
+            const AdjustmentProxyRenderer renderer(proxy, full, true, &workspace);
+            for (int stage = 0; stage < renderer.stageCount(); ++stage)
+                renderer.run(stage, 0, renderer.rowsOf(stage));
+        }
+        const double single = r.nsecsElapsed() / 1e6;
         const double p95 = percentile(times, 0.95);
         worstP95 = std::max(worstP95, p95);
-        std::printf("%-8s %10.1f %10.1f %12.1f %8.2f %7d/%d\n", s.name, percentile(times, 0.5), p95, reference,
-                    reference > 0 ? p95 / reference : 0, whole ? maxDifference(last, *whole) : 256, s.tolerance);
+        std::printf("%-8s %10.1f %10.1f %12.1f %8.2f %12.1f %8.2f %7d/%d\n", s.name, percentile(times, 0.5), p95,
+                    reference, reference > 0 ? p95 / reference : 0, single, reference > 0 ? single / reference : 0,
+                    whole ? maxDifference(last, *whole) : 256, s.tolerance);
     }
     std::printf("worst p95 %.1f ms (aim: at most 16 ms)\n", worstP95);
 

@@ -40,6 +40,38 @@ vips::VImage toVips(const QImage& source)
         .copy_memory();
 }
 
+// Workspaces the renders take and give back: a drag's renders reuse the
+// same memory.
+class Workspaces {
+public:
+    std::unique_ptr<AdjustmentProxyRenderer::Workspace> take()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_free.empty())
+            return std::make_unique<AdjustmentProxyRenderer::Workspace>();
+        auto workspace = std::move(m_free.back());
+        m_free.pop_back();
+        return workspace;
+    }
+    void giveBack(std::unique_ptr<AdjustmentProxyRenderer::Workspace> workspace)
+    {
+        const std::lock_guard lock(m_mutex);
+        // Two cover a render and the one starting while it stops.
+        if (m_free.size() < 2)
+            m_free.push_back(std::move(workspace));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<AdjustmentProxyRenderer::Workspace>> m_free;
+};
+
+Workspaces& workspaces()
+{
+    static Workspaces shared;
+    return shared;
+}
+
 // A stage's rows in bands, taken by this thread and by helpers on `pool`
 // as they get a thread; returns once every band has run. Helpers that start
 // late find nothing left, so a busy pool only slows the stage down.
@@ -192,18 +224,22 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
         Q_ASSERT(QThread::currentThread() != QCoreApplication::instance()->thread());
         if (cancelled())
             return;
-        const AdjustmentProxyRenderer renderer(proxy, colour, opaque);
-        if (renderer.result().isNull())
-            return;
-        for (int stage = 0; stage < renderer.stageCount(); ++stage) {
-            runBanded(pool, helpers, renderer.rowsOf(stage),
-                      [&renderer, stage](int top, int rows) { renderer.run(stage, top, rows); }, cancelled);
-            if (cancelled())
-                return;
+        std::unique_ptr<AdjustmentProxyRenderer::Workspace> workspace = workspaces().take();
+        QImage image;
+        {
+            const AdjustmentProxyRenderer renderer(proxy, colour, opaque, workspace.get());
+            for (int stage = 0; stage < renderer.stageCount() && !cancelled(); ++stage)
+                runBanded(pool, helpers, renderer.rowsOf(stage),
+                          [&renderer, stage](int top, int rows) { renderer.run(stage, top, rows); }, cancelled);
+            if (!cancelled())
+                image = renderer.result();
         }
+        workspaces().giveBack(std::move(workspace));
+        if (image.isNull())
+            return;
         QMetaObject::invokeMethod(
             self.data(),
-            [self, image = renderer.result(), done, cancelled] {
+            [self, image, done, cancelled] {
                 if (self && !cancelled() && done)
                     done(image);
             },

@@ -40,6 +40,33 @@ inline quint32 byteOf(float working)
     return v <= 0 ? 0u : v >= 255.0f ? 255u : quint32(v + 0.5f);
 }
 
+// out[i] = Σ_j mask[j] · in[i + j · stride] for i < length, in blocks kept
+// in registers across the taps (one load per tap and block, no stores).
+void convolve(const float* __restrict in, size_t stride, const std::vector<float>& mask, float* __restrict out,
+              size_t length)
+{
+    constexpr size_t kBlock = 16;
+    const size_t taps = mask.size();
+    size_t i = 0;
+    for (; i + kBlock <= length; i += kBlock) {
+        float sum[kBlock] = {};
+        for (size_t j = 0; j < taps; ++j) {
+            const float k = mask[j];
+            const float* p = in + i + j * stride;
+            for (size_t l = 0; l < kBlock; ++l)
+                sum[l] += k * p[l];
+        }
+        for (size_t l = 0; l < kBlock; ++l)
+            out[i + l] = sum[l];
+    }
+    for (; i < length; ++i) {
+        float sum = 0;
+        for (size_t j = 0; j < taps; ++j)
+            sum += mask[j] * in[i + j * stride];
+        out[i] = sum;
+    }
+}
+
 // `rows` rows from `top` of `from` convolved along x with `mask`, edges
 // extended by copies of the edge pixel.
 template <class Plane>
@@ -57,14 +84,7 @@ void horizontalPass(const Plane& from, Plane& to, const std::vector<float>& mask
             std::copy(in + rowLength - c, in + rowLength, padded.begin() + (radius + w + x) * c);
         }
         std::copy(in, in + rowLength, padded.begin() + radius * c);
-        float* __restrict out = to.row(y);
-        std::fill(out, out + rowLength, 0.0f);
-        for (size_t j = 0; j < mask.size(); ++j) {
-            const float k = mask[j];
-            const float* __restrict p = padded.data() + j * size_t(c);
-            for (size_t i = 0; i < rowLength; ++i)
-                out[i] += k * p[i];
-        }
+        convolve(padded.data(), size_t(c), mask, to.row(y), rowLength);
     }
 }
 
@@ -74,6 +94,11 @@ void verticalRow(const Plane& from, const std::vector<float>& mask, int y, float
 {
     const size_t rowLength = size_t(from.width) * size_t(from.channels);
     const int radius = int(mask.size()) / 2;
+    if (y - radius >= 0 && y + radius < from.height) {
+        // Rows lie one row length apart: the same convolution down a column.
+        convolve(from.row(y - radius), rowLength, mask, out, rowLength);
+        return;
+    }
     std::fill(out, out + rowLength, 0.0f);
     for (size_t j = 0; j < mask.size(); ++j) {
         const int source = std::clamp(y + int(j) - radius, 0, from.height - 1);
@@ -86,19 +111,75 @@ void verticalRow(const Plane& from, const std::vector<float>& mask, int y, float
 
 } // namespace
 
+AdjustmentProxyRenderer::Plane AdjustmentProxyRenderer::plane(std::vector<float>& storage, int width, int height) const
+{
+    const size_t size = size_t(width) * size_t(height) * size_t(m_channels);
+    if (storage.size() < size)
+        storage.resize(size);
+    return Plane{width, height, storage.data(), m_channels};
+}
+
+QImage AdjustmentProxyRenderer::outputImage(int width, int height, QImage::Format format)
+{
+    // An earlier result no image holds any more is written over; the last
+    // image to let go of its bytes hands them back.
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    std::shared_ptr<Output> chosen;
+    for (std::shared_ptr<Output>& output : m_workspace->outputs) {
+        if (!output)
+            output = std::make_shared<Output>();
+        bool expected = false;
+        if (output->inUse.compare_exchange_strong(expected, true)) {
+            chosen = output;
+            break;
+        }
+    }
+    if (!chosen) {
+        // Every one still shows: one of its own, freed with its image.
+        chosen = std::make_shared<Output>();
+        chosen->inUse = true;
+    }
+    if (chosen->bytes.size() != bytes)
+        chosen->bytes.assign(bytes, 0);
+    auto* holder = new std::shared_ptr<Output>(chosen);
+    QImage image(
+        chosen->bytes.data(), width, height, qsizetype(width) * 4, format,
+        [](void* info) {
+            auto* held = static_cast<std::shared_ptr<Output>*>(info);
+            (*held)->inUse = false;
+            delete held;
+        },
+        holder);
+    if (image.isNull()) {
+        chosen->inUse = false;
+        delete holder;
+    }
+    return image;
+}
+
 AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const ImageAdjustments& adjustments,
-                                                 bool opaque)
+                                                 bool opaque, Workspace* workspace)
+    : m_workspace(workspace ? workspace : &m_ownWorkspace)
 {
     if (source.isNull())
         return;
     const ImageAdjustments a = adjustments.effective();
     m_alpha = source.hasAlphaChannel();
-    m_source = source.convertToFormat(m_alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    if (!m_alpha && source.format() == QImage::Format_RGB32) {
+        // 0xffRRGGBB in memory order.
+        m_source = source;
+        m_byte = {2, 1, 0, 3};
+    } else {
+        // Unpremultiplied, as the saved file's plan reads it.
+        m_source = source.convertToFormat(m_alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+        m_byte = {0, 1, 2, 3};
+    }
     m_channels = m_alpha ? 4 : 3;
     m_flatten = m_alpha && opaque;
     const int width = m_source.width(), height = m_source.height();
     const int longer = std::max(width, height);
-    m_out = QImage(width, height, m_alpha && !opaque ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const QImage::Format format = m_alpha && !opaque ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    m_out = outputImage(width, height, format);
     if (m_out.isNull())
         return;
 
@@ -134,13 +215,13 @@ AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const Ima
         m_stages.push_back({height, [this](int top, int rows) { colourRows(top, rows, true); }});
         return;
     }
-    m_work = Plane{width, height, std::vector<float>(size_t(width) * size_t(height) * size_t(m_channels)), m_channels};
+    m_work = plane(m_workspace->work, width, height);
     m_stages.push_back({height, [this](int top, int rows) { colourRows(top, rows, false); }});
     if (!m_detail) {
         m_stages.push_back({height, [this](int top, int rows) { writeRows(m_work, top, rows, false); }});
         return;
     }
-    m_pass = Plane{width, height, std::vector<float>(m_work.samples.size()), m_channels};
+    m_pass = plane(m_workspace->pass, width, height);
     if (sharpen) {
         m_sharpenMask = gaussMask(AdjustmentPlan::sharpenSigma(longer));
         m_stages.push_back({height, [this](int top, int rows) { horizontalPass(m_work, m_pass, m_sharpenMask, top, rows); }});
@@ -170,8 +251,8 @@ AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const Ima
     const double narrowed = std::sqrt(std::max(sigma * sigma - s * s / 4, s * s)) / s;
     m_blurMask = gaussMask(narrowed);
     const int w = (width + m_shrink - 1) / m_shrink, h = (height + m_shrink - 1) / m_shrink;
-    m_small = Plane{w, h, std::vector<float>(size_t(w) * size_t(h) * size_t(m_channels)), m_channels};
-    m_smallPass = Plane{w, h, std::vector<float>(m_small.samples.size()), m_channels};
+    m_small = plane(m_workspace->small, w, h);
+    m_smallPass = plane(m_workspace->smallPass, w, h);
     m_stages.push_back({h, [this](int top, int rows) { shrinkRows(top, rows); }});
     m_stages.push_back({h, [this](int top, int rows) { horizontalPass(m_small, m_smallPass, m_blurMask, top, rows); }});
     m_stages.push_back({h, [this](int top, int rows) {
@@ -195,6 +276,7 @@ void AdjustmentProxyRenderer::colourRows(int top, int rows, bool direct)
     const bool gamma = !m_gamma.empty();
     const bool premultiply = m_alpha && m_detail;
     const auto& mix = m_mix;
+    const int r = m_byte[0], g = m_byte[1], b = m_byte[2], a = m_byte[3];
     for (int y = top; y < top + rows; ++y) {
         const uchar* in = m_source.constScanLine(y);
         if (direct) {
@@ -203,7 +285,7 @@ void AdjustmentProxyRenderer::colourRows(int top, int rows, bool direct)
             for (int x = 0; x < width; ++x, in += 4) {
                 quint32 bytes[3];
                 for (int i = 0; i < 3; ++i) {
-                    const float v = mix[size_t(i)][0][in[0]] + mix[size_t(i)][1][in[1]] + mix[size_t(i)][2][in[2]];
+                    const float v = mix[size_t(i)][0][in[r]] + mix[size_t(i)][1][in[g]] + mix[size_t(i)][2][in[b]];
                     bytes[i] = final[size_t(quantised(v))];
                 }
                 out[x] = 0xFF000000u | bytes[0] << 16 | bytes[1] << 8 | bytes[2];
@@ -213,11 +295,11 @@ void AdjustmentProxyRenderer::colourRows(int top, int rows, bool direct)
         float* out = m_work.row(y);
         for (int x = 0; x < width; ++x, in += 4, out += m_channels) {
             for (int i = 0; i < 3; ++i) {
-                const float q = quantised(mix[size_t(i)][0][in[0]] + mix[size_t(i)][1][in[1]] + mix[size_t(i)][2][in[2]]);
+                const float q = quantised(mix[size_t(i)][0][in[r]] + mix[size_t(i)][1][in[g]] + mix[size_t(i)][2][in[b]]);
                 out[i] = gamma ? m_gamma[size_t(q)] : q;
             }
             if (m_alpha) {
-                const float alpha = in[3] * 257.0f;
+                const float alpha = in[a] * 257.0f;
                 out[3] = alpha;
                 if (premultiply)
                     for (int i = 0; i < 3; ++i)

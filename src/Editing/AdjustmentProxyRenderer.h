@@ -5,7 +5,9 @@
 #include <QImage>
 
 #include <array>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // Adjust mode's quick road through the colour and detail part of an
@@ -21,9 +23,22 @@
 // has finished.
 class AdjustmentProxyRenderer {
 public:
-    // `source` in any format; its alpha is kept, or laid on white when
-    // `opaque`. Turns, angle and flips are ignored.
-    AdjustmentProxyRenderer(const QImage& source, const ImageAdjustments& adjustments, bool opaque);
+    // The buffers one render leaves for the next. Fresh memory costs a page
+    // fault per 4 KB when first written, more than the work on it, so a
+    // slider drag keeps using the same few megabytes. One render at a time.
+    struct Output {
+        std::vector<uchar> bytes;
+        std::atomic<bool> inUse{false}; // a result image still shows it
+    };
+    struct Workspace {
+        std::vector<float> work, pass, small, smallPass;
+        std::array<std::shared_ptr<Output>, 3> outputs;
+    };
+
+    // `source` in any format (RGB32 is read as it is); its alpha is kept, or
+    // laid on white when `opaque`. Turns, angle and flips are ignored.
+    AdjustmentProxyRenderer(const QImage& source, const ImageAdjustments& adjustments, bool opaque,
+                            Workspace* workspace = nullptr);
     // Its stages point into it.
     AdjustmentProxyRenderer(const AdjustmentProxyRenderer&) = delete;
     AdjustmentProxyRenderer& operator=(const AdjustmentProxyRenderer&) = delete;
@@ -48,11 +63,13 @@ private:
     struct Plane {
         int width = 0;
         int height = 0;
-        std::vector<float> samples;
-        float* row(int y) { return samples.data() + size_t(y) * size_t(width) * size_t(channels); }
-        const float* row(int y) const { return samples.data() + size_t(y) * size_t(width) * size_t(channels); }
+        float* samples = nullptr; // in a workspace's vector
         int channels = 3;
+        float* row(int y) { return samples + size_t(y) * size_t(width) * size_t(channels); }
+        const float* row(int y) const { return samples + size_t(y) * size_t(width) * size_t(channels); }
     };
+    Plane plane(std::vector<float>& storage, int width, int height) const;
+    QImage outputImage(int width, int height, QImage::Format format);
 
     void colourRows(int top, int rows, bool direct);
     void sharpenRows(int top, int rows, bool last);
@@ -61,7 +78,10 @@ private:
     void shrinkRows(int top, int rows);
     void enlargeRows(int top, int rows);
 
-    QImage m_source; // RGBA8888
+    QImage m_source; // RGB32 or RGBA8888
+    std::array<int, 4> m_byte {}; // where red, green, blue and alpha lie in a source pixel
+    Workspace m_ownWorkspace;
+    Workspace* m_workspace = nullptr;
     QImage m_out;
     int m_channels = 3;
     bool m_alpha = false;
