@@ -1,4 +1,6 @@
 #include "Platform/ColorSchemePreference.h"
+#include "Platform/DesktopPreferences.h"
+#include "Platform/DesktopSetting.h"
 #include "Platform/WallpaperAnswer.h"
 #include "Services/ImageSystemActions.h"
 #include "Platform/PrivateBus.h"
@@ -35,12 +37,18 @@ class FakeSettingsPortal : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
     uint scheme = 1;
+    // How long the portal takes to answer a read.
+    std::atomic_int delayMs = 0;
 
 public Q_SLOTS:
     QDBusVariant Read(const QString& nameSpace, const QString& key)
     {
+        QThread::msleep(delayMs.load());
         if (nameSpace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
             return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
+        if (nameSpace == QLatin1String("org.gnome.desktop.wm.preferences")
+            && key == QLatin1String("action-double-click-titlebar"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(QStringLiteral("minimize"))));
         return QDBusVariant(QString());
     }
 
@@ -114,7 +122,7 @@ TEST(PortalSettings, SystemAppearanceFollowsThePortalsColourScheme)
     {
         QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("client"));
         ColorSchemePreference preference(client);
-        EXPECT_TRUE(preference.prefersDark());
+        EXPECT_TRUE(waitUntil([&] { return preference.prefersDark(); }));
 
         std::vector<bool> changes;
         QObject::connect(&preference, &ColorSchemePreference::prefersDarkChanged, [&](bool dark) { changes.push_back(dark); });
@@ -122,6 +130,50 @@ TEST(PortalSettings, SystemAppearanceFollowsThePortalsColourScheme)
         EXPECT_TRUE(waitUntil([&] { return !changes.empty(); }));
         EXPECT_EQ(changes, std::vector<bool> { false });
         EXPECT_FALSE(preference.prefersDark());
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    portalThread.quit();
+    portalThread.wait();
+}
+
+// A slow portal never holds the main thread: the reads are answered later
+// (through Read, as this portal has no ReadOne), and the titlebar
+// preference is then what the desktop says.
+TEST(PortalSettings, ReadingTheDesktopsSettingsNeverWaits)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    QThread portalThread;
+    auto* portal = new FakeSettingsPortal;
+    portal->delayMs = 700;
+    QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-portal"));
+    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
+        QDBusConnection::ExportAllSlots));
+    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    portal->moveToThread(&portalThread);
+    QObject::connect(&portalThread, &QThread::finished, portal, &QObject::deleteLater);
+    portalThread.start();
+
+    {
+        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("client"));
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
+        ColorSchemePreference scheme(client);
+        const QString titlebar = QStringLiteral("org.gnome.desktop.wm.preferences");
+        const QString key = QStringLiteral("action-double-click-titlebar");
+        DesktopSetting doubleClick(client, { titlebar, key, titlebar, key });
+        EXPECT_LT(clock.elapsed(), 300);
+        EXPECT_FALSE(doubleClick.isAnswered());
+        EXPECT_FALSE(scheme.prefersDark());
+        EXPECT_TRUE(waitUntil([&] { return doubleClick.isAnswered() && scheme.prefersDark(); }));
+        ASSERT_TRUE(doubleClick.value());
+        EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr, doubleClick.value()->toString()),
+                  DesktopPreferences::TitlebarDoubleClick::minimize);
+        EXPECT_LT(meter.worstMilliseconds(), 300);
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
