@@ -99,7 +99,10 @@ public:
 
 } // namespace
 
-TEST(PortalSettings, SystemAppearanceFollowsThePortalsColourScheme)
+// A slow portal never holds the main thread: the reads are answered later
+// (through Read, as this portal has no ReadOne); then the system appearance
+// and the titlebar preference are what the desktop says, and follow it.
+TEST(PortalSettings, SettingsAreReadWithoutWaitingAndFollowed)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -110,46 +113,9 @@ TEST(PortalSettings, SystemAppearanceFollowsThePortalsColourScheme)
     // (Registered first: registering creates helpers that must move along.)
     QThread portalThread;
     auto* portal = new FakeSettingsPortal;
-    QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-portal"));
-    ASSERT_TRUE(service.isConnected());
-    ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
-        QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
-    portal->moveToThread(&portalThread);
-    QObject::connect(&portalThread, &QThread::finished, portal, &QObject::deleteLater);
-    portalThread.start();
-
-    {
-        QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("client"));
-        ColorSchemePreference preference(client);
-        EXPECT_TRUE(waitUntil([&] { return preference.prefersDark(); }));
-
-        std::vector<bool> changes;
-        QObject::connect(&preference, &ColorSchemePreference::prefersDarkChanged, [&](bool dark) { changes.push_back(dark); });
-        QMetaObject::invokeMethod(portal, [portal] { portal->change(2); });
-        EXPECT_TRUE(waitUntil([&] { return !changes.empty(); }));
-        EXPECT_EQ(changes, std::vector<bool> { false });
-        EXPECT_FALSE(preference.prefersDark());
-    }
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
-    portalThread.quit();
-    portalThread.wait();
-}
-
-// A slow portal never holds the main thread: the reads are answered later
-// (through Read, as this portal has no ReadOne), and the titlebar
-// preference is then what the desktop says.
-TEST(PortalSettings, ReadingTheDesktopsSettingsNeverWaits)
-{
-    if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
-        GTEST_SKIP() << "dbus-daemon is not installed";
-    PrivateBus bus;
-    ASSERT_TRUE(bus.start());
-    QThread portalThread;
-    auto* portal = new FakeSettingsPortal;
     portal->delayMs = 700;
     QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-portal"));
+    ASSERT_TRUE(service.isConnected());
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
         QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(service.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
@@ -162,18 +128,25 @@ TEST(PortalSettings, ReadingTheDesktopsSettingsNeverWaits)
         StallMeter meter;
         QElapsedTimer clock;
         clock.start();
-        ColorSchemePreference scheme(client);
+        ColorSchemePreference preference(client);
         const QString titlebar = QStringLiteral("org.gnome.desktop.wm.preferences");
         const QString key = QStringLiteral("action-double-click-titlebar");
         DesktopSetting doubleClick(client, { titlebar, key, titlebar, key });
         EXPECT_LT(clock.elapsed(), 300);
         EXPECT_FALSE(doubleClick.isAnswered());
-        EXPECT_FALSE(scheme.prefersDark());
-        EXPECT_TRUE(waitUntil([&] { return doubleClick.isAnswered() && scheme.prefersDark(); }));
+        EXPECT_FALSE(preference.prefersDark());
+        EXPECT_TRUE(waitUntil([&] { return doubleClick.isAnswered() && preference.prefersDark(); }));
         ASSERT_TRUE(doubleClick.value());
         EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr, doubleClick.value()->toString()),
                   DesktopPreferences::TitlebarDoubleClick::minimize);
         EXPECT_LT(meter.worstMilliseconds(), 300);
+
+        std::vector<bool> changes;
+        QObject::connect(&preference, &ColorSchemePreference::prefersDarkChanged, [&](bool dark) { changes.push_back(dark); });
+        QMetaObject::invokeMethod(portal, [portal] { portal->change(2); });
+        EXPECT_TRUE(waitUntil([&] { return !changes.empty(); }));
+        EXPECT_EQ(changes, std::vector<bool> { false });
+        EXPECT_FALSE(preference.prefersDark());
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
