@@ -1,9 +1,7 @@
 #include "Platform/ColorSchemePreference.h"
 
 #include "Platform/DesktopSession.h"
-
-#include <QDBusMessage>
-#include <QDBusVariant>
+#include "Platform/DesktopSetting.h"
 
 namespace {
 const QString kNamespace = QStringLiteral("org.freedesktop.appearance");
@@ -17,17 +15,9 @@ ColorSchemePreference::ColorSchemePreference(QObject* parent)
 
 ColorSchemePreference::ColorSchemePreference(const QDBusConnection& bus, QObject* parent)
     : QObject(parent)
-    , m_bus(bus)
+    , m_setting(new DesktopSetting(bus, {kNamespace, kKey, {}, {}}, this))
 {
-    if (!m_bus.isConnected())
-        return;
-    m_bus.connect(DesktopSession::portalService, DesktopSession::portalPath,
-        QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"), this,
-        SLOT(onSettingChanged(QDBusMessage)));
-    if (const auto value = DesktopSession::readPortalSetting(m_bus, kNamespace, kKey)) {
-        m_prefersDark = isDarkValue(*value);
-        m_statedDark = statedDarkValue(*value);
-    }
+    connect(m_setting, &DesktopSetting::changed, this, &ColorSchemePreference::follow);
 }
 
 std::optional<bool> ColorSchemePreference::statedDarkValue(const QVariant& value)
@@ -48,14 +38,9 @@ bool ColorSchemePreference::isDarkValue(const QVariant& value)
     return ok && scheme == 1;
 }
 
-void ColorSchemePreference::onSettingChanged(const QDBusMessage& message)
+void ColorSchemePreference::follow()
 {
-    const QVariantList arguments = message.arguments();
-    if (arguments.size() < 3 || arguments[0].toString() != kNamespace || arguments[1].toString() != kKey)
-        return;
-    QVariant value = arguments[2];
-    while (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
+    const QVariant value = m_setting->value().value_or(QVariant());
     const std::optional<bool> stated = statedDarkValue(value);
     if (stated != m_statedDark) {
         m_statedDark = stated;

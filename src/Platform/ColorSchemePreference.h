@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusMessage>
 #include <QObject>
 #include <QVariant>
 
 #include <optional>
 
+class DesktopSetting;
+
 // The desktop's light/dark preference from the freedesktop settings portal
-// (org.freedesktop.appearance color-scheme). Without a session bus or a
-// portal, the desktop counts as light.
+// (org.freedesktop.appearance color-scheme), asked without waiting: until the
+// portal answers, and without a session bus or a portal, the desktop counts
+// as light and states nothing.
 class ColorSchemePreference : public QObject {
     Q_OBJECT
 public:
@@ -30,11 +32,10 @@ Q_SIGNALS:
     void prefersDarkChanged(bool dark);
     void statedDarkChanged();
 
-private Q_SLOTS:
-    void onSettingChanged(const QDBusMessage& message);
-
 private:
-    QDBusConnection m_bus;
+    void follow();
+
+    DesktopSetting* m_setting = nullptr;
     bool m_prefersDark = false;
     std::optional<bool> m_statedDark;
 };

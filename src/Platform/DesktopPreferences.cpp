@@ -1,7 +1,10 @@
 #include "Platform/DesktopPreferences.h"
 
 #include "Platform/DesktopSession.h"
+#include "Platform/DesktopSetting.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QSettings>
 
 namespace DesktopPreferences {
@@ -15,7 +18,7 @@ TitlebarDoubleClick fromGnomeAction(const QString& value)
     return TitlebarDoubleClick::zoom;
 }
 
-TitlebarDoubleClick titlebarDoubleClickAction(const QSettings* userDefaults)
+TitlebarDoubleClick titlebarDoubleClickAction(const QSettings* userDefaults, const std::optional<QString>& desktop)
 {
     const QString key = QStringLiteral("AppleActionOnDoubleClick");
     if (userDefaults && userDefaults->contains(key)) {
@@ -26,13 +29,27 @@ TitlebarDoubleClick titlebarDoubleClickAction(const QSettings* userDefaults)
             return TitlebarDoubleClick::none;
         return TitlebarDoubleClick::zoom;
     }
-    const QString schema = QStringLiteral("org.gnome.desktop.wm.preferences");
-    const QString gnomeKey = QStringLiteral("action-double-click-titlebar");
-    if (auto value = DesktopSession::readPortalSetting(DesktopSession::sessionBus(), schema, gnomeKey))
-        return fromGnomeAction(value->toString());
-    if (auto value = DesktopSession::readGSetting(schema, gnomeKey))
-        return fromGnomeAction(*value);
-    return TitlebarDoubleClick::zoom;
+    return desktop ? fromGnomeAction(*desktop) : TitlebarDoubleClick::zoom;
+}
+
+DesktopSetting* titlebarDoubleClickSetting()
+{
+    static QPointer<DesktopSetting> setting;
+    if (!setting) {
+        const QString schema = QStringLiteral("org.gnome.desktop.wm.preferences");
+        const QString key = QStringLiteral("action-double-click-titlebar");
+        setting = new DesktopSetting(DesktopSession::sessionBus(), {schema, key, schema, key},
+                                     QCoreApplication::instance());
+    }
+    return setting;
+}
+
+std::optional<QString> desktopTitlebarDoubleClick()
+{
+    const std::optional<QVariant>& value = titlebarDoubleClickSetting()->value();
+    if (!value)
+        return std::nullopt;
+    return value->toString();
 }
 
 } // namespace DesktopPreferences

@@ -2,15 +2,9 @@
 
 #include <QDBusConnection>
 #include <QString>
-#include <QStringList>
-#include <QVariant>
 
-#include <optional>
-
-// The parts of the desktop session Lumvex talks to: the session bus with its
-// freedesktop portals, and reading GNOME's settings through the gsettings
-// tool (GnomeSettings writes them through GIO).
-// Everything here answers "absent" quickly when there is no desktop session.
+// The session bus Lumvex talks to the desktop's portals on; absent quickly
+// when there is no desktop session. Settings are read through DesktopSetting.
 namespace DesktopSession {
 
 inline const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -21,13 +15,5 @@ bool hasSessionBus();
 
 // The session bus, or a disconnected connection when there is none.
 QDBusConnection sessionBus();
-
-// A value of the portal's Settings interface (nested variants unwrapped).
-std::optional<QVariant> readPortalSetting(const QDBusConnection& bus, const QString& nameSpace, const QString& key,
-    int timeoutMs = 1000);
-
-// `gsettings get schema key`, without GVariant quoting for strings; absent
-// when the tool, the schema or the key is missing.
-std::optional<QString> readGSetting(const QString& schema, const QString& key);
 
 } // namespace DesktopSession

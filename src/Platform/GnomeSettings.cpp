@@ -59,6 +59,25 @@ void setStore(std::optional<Store> store)
     customStore = std::move(store);
 }
 
+GSettings* open(const QString& schemaId, const QString& key)
+{
+    std::optional<Store> store;
+    {
+        QMutexLocker lock(&storeMutex);
+        store = customStore;
+    }
+    const auto source = schemaSource(store);
+    if (!source)
+        return nullptr;
+    // Looked up first: GIO aborts on an unknown schema.
+    const std::unique_ptr<GSettingsSchema, SchemaUnref> schema(
+        g_settings_schema_source_lookup(source.get(), schemaId.toUtf8().constData(), TRUE));
+    if (!schema || !g_settings_schema_has_key(schema.get(), key.toUtf8().constData()))
+        return nullptr;
+    const std::unique_ptr<GSettingsBackend, ObjectUnref> backend(backendFor(store));
+    return g_settings_new_full(schema.get(), backend.get(), nullptr);
+}
+
 Outcome setStrings(const QString& schemaId, const QStringList& keys, const QString& value)
 {
     if (keys.isEmpty())

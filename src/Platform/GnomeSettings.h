@@ -5,6 +5,8 @@
 
 #include <optional>
 
+struct _GSettings;
+
 // GNOME's settings through GIO, from any thread: no tool to start and no
 // text to quote by hand.
 namespace GnomeSettings {
@@ -19,6 +21,12 @@ enum class Outcome {
 // the schema has, to `value`, and waits until the settings service holds them.
 // Blocks: call it off the main thread.
 Outcome setStrings(const QString& schema, const QStringList& keys, const QString& value);
+
+// A settings object of `schema` (through the store when one is set) to read
+// `key` and follow it, or null when this desktop has no such schema or key.
+// The caller unrefs it. Main thread: its change signals come through the
+// main loop.
+_GSettings* open(const QString& schema, const QString& key);
 
 // Where schemas are looked up and values kept. Absent: GIO's own (the
 // desktop's schemas and settings service), which GIO reads once per process.

@@ -1,8 +1,10 @@
 #include "Platform/ColorSchemePreference.h"
 #include "Platform/DesktopPreferences.h"
 #include "Platform/DesktopSession.h"
+#include "Platform/DesktopSetting.h"
 #include "Platform/FakeGnomeSettings.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +53,15 @@ TEST(DesktopPreferences, OwnPreferenceDecidesTheDoubleClick)
     };
     for (const auto& [value, expected] : rows) {
         defaults->setValue(key, value);
-        EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(defaults.get()), expected) << value.toString().toStdString();
+        // The own preference wins over the desktop's.
+        EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(defaults.get(), QStringLiteral("none")), expected)
+            << value.toString().toStdString();
     }
     defaults->remove(key);
-    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(defaults.get()), Action::zoom);
-    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr), Action::zoom);
+    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(defaults.get(), std::nullopt), Action::zoom);
+    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr, std::nullopt), Action::zoom);
+    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(defaults.get(), QStringLiteral("minimize")),
+              Action::minimize);
 }
 
 TEST(DesktopPreferences, FallsBackToGnomesTitlebarSetting)
@@ -67,13 +73,21 @@ TEST(DesktopPreferences, FallsBackToGnomesTitlebarSetting)
 
     if (!FakeGnomeSettings::toolsAvailable())
         GTEST_SKIP() << "gsettings tools are not installed";
+    // No session bus: GIO answers, at once, and its changes are followed.
     FakeGnomeSettings gnome;
     const QString schema = QStringLiteral("org.gnome.desktop.wm.preferences");
     const QString key = QStringLiteral("action-double-click-titlebar");
     ASSERT_TRUE(gnome.addSchema(schema, { { key, QStringLiteral("toggle-maximize") } }));
-    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr), Action::zoom);
     ASSERT_TRUE(FakeGnomeSettings::set(schema, key, QStringLiteral("'minimize'")));
-    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr), Action::minimize);
+    DesktopSetting setting(DesktopSession::sessionBus(), { schema, key, schema, key });
+    EXPECT_TRUE(setting.isAnswered());
+    ASSERT_TRUE(setting.value());
+    EXPECT_EQ(setting.value()->toString(), QStringLiteral("minimize"));
     ASSERT_TRUE(FakeGnomeSettings::set(schema, key, QStringLiteral("'none'")));
-    EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr), Action::none);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return setting.value() && setting.value()->toString() == QLatin1String("none"); }));
+
+    // A schema this desktop lacks: answered, without a value.
+    DesktopSetting missing(DesktopSession::sessionBus(), { schema, key, QStringLiteral("org.example.none"), key });
+    EXPECT_TRUE(missing.isAnswered());
+    EXPECT_FALSE(missing.value());
 }

@@ -1,4 +1,6 @@
 #include "Platform/ColorSchemePreference.h"
+#include "Platform/DesktopPreferences.h"
+#include "Platform/DesktopSetting.h"
 #include "Platform/WallpaperAnswer.h"
 #include "Services/ImageSystemActions.h"
 #include "Platform/PrivateBus.h"
@@ -35,12 +37,18 @@ class FakeSettingsPortal : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
     uint scheme = 1;
+    // How long the portal takes to answer a read.
+    std::atomic_int delayMs = 0;
 
 public Q_SLOTS:
     QDBusVariant Read(const QString& nameSpace, const QString& key)
     {
+        QThread::msleep(delayMs.load());
         if (nameSpace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
             return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
+        if (nameSpace == QLatin1String("org.gnome.desktop.wm.preferences")
+            && key == QLatin1String("action-double-click-titlebar"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(QStringLiteral("minimize"))));
         return QDBusVariant(QString());
     }
 
@@ -91,7 +99,10 @@ public:
 
 } // namespace
 
-TEST(PortalSettings, SystemAppearanceFollowsThePortalsColourScheme)
+// A slow portal never holds the main thread: the reads are answered later
+// (through Read, as this portal has no ReadOne); then the system appearance
+// and the titlebar preference are what the desktop says, and follow it.
+TEST(PortalSettings, SettingsAreReadWithoutWaitingAndFollowed)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
         GTEST_SKIP() << "dbus-daemon is not installed";
@@ -102,6 +113,7 @@ TEST(PortalSettings, SystemAppearanceFollowsThePortalsColourScheme)
     // (Registered first: registering creates helpers that must move along.)
     QThread portalThread;
     auto* portal = new FakeSettingsPortal;
+    portal->delayMs = 700;
     QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-portal"));
     ASSERT_TRUE(service.isConnected());
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
@@ -113,8 +125,21 @@ TEST(PortalSettings, SystemAppearanceFollowsThePortalsColourScheme)
 
     {
         QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("client"));
+        StallMeter meter;
+        QElapsedTimer clock;
+        clock.start();
         ColorSchemePreference preference(client);
-        EXPECT_TRUE(preference.prefersDark());
+        const QString titlebar = QStringLiteral("org.gnome.desktop.wm.preferences");
+        const QString key = QStringLiteral("action-double-click-titlebar");
+        DesktopSetting doubleClick(client, { titlebar, key, titlebar, key });
+        EXPECT_LT(clock.elapsed(), 300);
+        EXPECT_FALSE(doubleClick.isAnswered());
+        EXPECT_FALSE(preference.prefersDark());
+        EXPECT_TRUE(waitUntil([&] { return doubleClick.isAnswered() && preference.prefersDark(); }));
+        ASSERT_TRUE(doubleClick.value());
+        EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr, doubleClick.value()->toString()),
+                  DesktopPreferences::TitlebarDoubleClick::minimize);
+        EXPECT_LT(meter.worstMilliseconds(), 300);
 
         std::vector<bool> changes;
         QObject::connect(&preference, &ColorSchemePreference::prefersDarkChanged, [&](bool dark) { changes.push_back(dark); });

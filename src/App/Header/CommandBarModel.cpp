@@ -5,6 +5,8 @@
 #include "App/Shell/ShellCommands.h"
 #include "Utilities/Localization.h"
 
+#include <QKeySequence>
+
 #include <algorithm>
 
 namespace {
@@ -92,7 +94,7 @@ QList<CommandBarItem> CommandBarModel::items() const
     out << b("newFolder", Localization::text("新建文件夹"), "plus.rectangle.on.folder",
              Localization::text("在当前文件夹里新建文件夹（Ctrl+Shift+N）"));
     out << b("rename", Localization::text("重命名"), "character.cursor.ibeam");
-    out << b("trash", Localization::text("删除"), "trash", Localization::text("移到废纸篓（Ctrl+Backspace）"));
+    out << b("trash", Localization::text("删除"), "trash", trashToolTip());
     out << separator();
     // The tooltips ask only whether something is selected; the enabling asks
     // whether there are targets, found without copying the shown list.
@@ -268,4 +270,11 @@ bool CommandBarModel::trigger(const QString& id) const
         return false;
     }
     return true;
+}
+
+QString CommandBarModel::trashToolTip()
+{
+    // The desktop's own name for the key, as the menu shows it ("Ctrl+退格").
+    const QString key = QKeySequence(Qt::CTRL | Qt::Key_Backspace).toString(QKeySequence::NativeText);
+    return Localization::format("移到废纸篓（%@）", key);
 }

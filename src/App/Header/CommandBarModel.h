@@ -60,6 +60,8 @@ public:
 
     // The symbol of the "查看" button while `mode` is shown.
     static QString viewModeSymbol(AppState::ViewMode mode);
+    // The trash button's tooltip, naming its key as the menu does.
+    static QString trashToolTip();
 
 private:
     QList<MenuEntry> viewMenu() const;

@@ -428,9 +428,11 @@ void releaseAfterSystemGrab(QWidget* widget, const QMouseEvent& press)
     QWindow* handle = widget->window()->windowHandle();
     if (!handle || !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return;
+    // A move hands over at a mouse move, which names no button.
+    const Qt::MouseButton button = press.button() != Qt::NoButton ? press.button() : Qt::LeftButton;
     QCoreApplication::postEvent(handle, new QMouseEvent(QEvent::MouseButtonRelease, press.scenePosition(),
-                                                        press.scenePosition(), press.globalPosition(),
-                                                        press.button(), Qt::NoButton, press.modifiers()));
+                                                        press.scenePosition(), press.globalPosition(), button,
+                                                        Qt::NoButton, press.modifiers()));
 }
 
 } // namespace WindowChrome
@@ -475,9 +477,12 @@ void WindowChromeConfigurator::applyToWindow()
 WindowDragArea::WindowDragArea(QWidget* parent)
     : QWidget(parent)
 {
+    // Asked now, long before a double-click needs it.
+    DesktopPreferences::titlebarDoubleClickSetting();
     m_action = [] {
         const auto defaults = JsonSettingsFormat::open();
-        return DesktopPreferences::titlebarDoubleClickAction(defaults.get());
+        return DesktopPreferences::titlebarDoubleClickAction(defaults.get(),
+                                                             DesktopPreferences::desktopTitlebarDoubleClick());
     };
 }
 
@@ -486,14 +491,42 @@ void WindowDragArea::setDoubleClickAction(std::function<DesktopPreferences::Titl
     m_action = std::move(source);
 }
 
+void WindowDragArea::setStartMove(std::function<bool()> start)
+{
+    m_startMove = std::move(start);
+}
+
 void WindowDragArea::mousePressEvent(QMouseEvent* event)
 {
-    // Single and triple clicks drag; the double click arrives separately.
+    // The move starts once the pointer travels with the button held: handed
+    // to the window system at the press, a click released before the window
+    // manager takes the pointer leaves the window following it until the
+    // next click, and the second press of a double-click goes to the window
+    // manager instead of here.
     if (event->button() != Qt::LeftButton)
         return;
     event->accept();
-    if (QWindow* handle = window()->windowHandle(); handle && handle->startSystemMove())
+    m_pressedAt = event->globalPosition().toPoint();
+}
+
+void WindowDragArea::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton))
+        return;
+    event->accept();
+    if ((event->globalPosition().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    const bool started = m_startMove ? m_startMove()
+                                     : window()->windowHandle() && window()->windowHandle()->startSystemMove();
+    if (started)
         WindowChrome::releaseAfterSystemGrab(this, *event);
+}
+
+void WindowDragArea::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt.reset();
 }
 
 void WindowDragArea::mouseDoubleClickEvent(QMouseEvent* event)
@@ -501,6 +534,7 @@ void WindowDragArea::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     event->accept();
+    m_pressedAt.reset();
     QWidget* w = window();
     switch (m_action ? m_action() : DesktopPreferences::TitlebarDoubleClick::zoom) {
     case DesktopPreferences::TitlebarDoubleClick::minimize:

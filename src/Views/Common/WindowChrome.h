@@ -57,7 +57,7 @@ bool revealMenuBar(QWidget* window);
 // The value last applied to `window` (false when never applied).
 bool wantsHiddenTitle(const QWidget* window);
 
-// After `press` handed a move or resize to the window system: on Wayland
+// After `press` (or the mouse move that started it) handed a move or resize to the window system: on Wayland
 // the compositor keeps the button's release, so Qt would go on holding the
 // press (no hover, a stale cursor) until the next click. Posts that release.
 void releaseAfterSystemGrab(QWidget* widget, const QMouseEvent& press);
@@ -83,8 +83,9 @@ private:
     QPointer<QWidget> m_appliedWindow;
 };
 
-// An area that moves the window when dragged and answers a double-click as
-// the desktop's title bar would (minimise, nothing, or maximise/restore).
+// An area that moves the window when dragged (from the first step past the
+// drag distance) and answers a double-click as the desktop's title bar
+// would (minimise, nothing, or maximise/restore).
 class WindowDragArea : public QWidget {
     Q_OBJECT
 public:
@@ -93,13 +94,20 @@ public:
     // Where the double-click preference comes from (tests); by default the
     // application's settings file, then the desktop.
     void setDoubleClickAction(std::function<DesktopPreferences::TitlebarDoubleClick()> source);
+    // What starts the move (tests); by default QWindow::startSystemMove.
+    void setStartMove(std::function<bool()> start);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     std::function<DesktopPreferences::TitlebarDoubleClick()> m_action;
+    std::function<bool()> m_startMove;
+    // Where the left button went down, until the move starts or it is released.
+    std::optional<QPoint> m_pressedAt;
 };
 
 // The close, minimise and maximise/restore buttons of a window without a

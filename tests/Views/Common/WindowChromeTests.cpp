@@ -137,6 +137,58 @@ TEST(WindowDragArea, DoubleClickFollowsThePreference)
     EXPECT_TRUE(window.isMinimized());
 }
 
+// The move goes to the window system only once the pointer travels with the
+// button down: a tap, a tiny slip and a double-click never start one (a
+// move started at the press outlives a quick release and swallows the
+// second click).
+TEST(WindowDragArea, OnlyADragStartsAMove)
+{
+    QWidget window;
+    auto* area = new WindowDragArea(&window);
+    area->resize(200, 40);
+    window.resize(300, 200);
+    window.show();
+    int moves = 0;
+    area->setStartMove([&] {
+        ++moves;
+        return true;
+    });
+    area->setDoubleClickAction([] { return Action::none; });
+    const int far = QApplication::startDragDistance() + 4;
+
+    struct Gesture {
+        const char* name;
+        QList<QPoint> steps; // after the press at (10, 10); then the release
+        bool doubleClick;
+        int moves;
+    };
+    const Gesture gestures[] = {
+        {"instant click", {}, false, 0},
+        {"slip within the drag distance", {QPoint(11, 11)}, false, 0},
+        {"drag", {QPoint(10 + far, 10), QPoint(20 + far, 10)}, false, 1},
+        {"double-click", {}, true, 0},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        moves = 0;
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        for (const QPoint& p : g.steps) {
+            QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+        }
+        QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, g.steps.isEmpty() ? QPoint(10, 10) : g.steps.last());
+        if (g.doubleClick) {
+            doubleClick(area);
+            QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+        }
+        // Moving afterwards without the button holds nothing over.
+        QMouseEvent hover(QEvent::MouseMove, QPointF(100, 30), area->mapToGlobal(QPointF(100, 30)), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &hover);
+        EXPECT_EQ(moves, g.moves);
+    }
+}
+
 namespace {
 
 void settle()

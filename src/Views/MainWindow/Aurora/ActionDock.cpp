@@ -7,12 +7,14 @@
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
+#include "Views/MainWindow/Aurora/GlassUnderlay.h"
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -47,7 +49,7 @@ QFont statusFont(const QFont& base)
 // The status capsule and the shadows under the dock; never takes a click.
 class DockOverlay : public QWidget {
 public:
-    DockOverlay(ActionDock* dock, QWidget* panel) : QWidget(panel), m_dock(dock)
+    DockOverlay(ActionDock* dock, QWidget* panel) : QWidget(panel), m_dock(dock), m_underlay(this)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
@@ -76,6 +78,9 @@ protected:
             return;
         const QColor fill = ThemeColor::color(Token::dockFill, this);
         const QColor stroke = ThemeColor::color(Token::glassStroke, this);
+        QPainterPath shape;
+        shape.addRoundedRect(r, radius, radius);
+        m_underlay.paint(painter, shape, r);
         m_pictures.draw(painter, r.topLeft(), r.size(), lookKey("capsule", r.size(), radius, {fill, stroke}),
                         [&](QPainter& p) { paintCapsule(p, QRectF(QPointF(), r.size()), this, radius); });
         painter.setFont(statusFont(font()));
@@ -110,6 +115,7 @@ private:
 
     PaintCache m_pictures{8};
     ActionDock* m_dock;
+    GlassUnderlay m_underlay;
 };
 
 int g_transitionMs = ActionDock::durationMs;
@@ -133,6 +139,7 @@ ActionDock::ActionDock(AppState& state, CommandBarModel commands, QWidget* panel
     , m_panel(panel)
 {
     m_overlay = new DockOverlay(this, panel);
+    m_underlay = std::make_unique<GlassUnderlay>(this);
     m_opacity = new QGraphicsOpacityEffect(this);
     m_opacity->setEnabled(false);
     setGraphicsEffect(m_opacity);
@@ -189,6 +196,11 @@ ActionDock::ActionDock(AppState& state, CommandBarModel commands, QWidget* panel
     m_dockProgress = m_dockTarget;
     m_statusProgress = m_statusTarget;
     place();
+}
+
+int ActionDock::underlayRenders() const
+{
+    return m_underlay->renderCount();
 }
 
 ActionDock::~ActionDock()
@@ -421,6 +433,10 @@ const QPixmap& ActionDock::capsule() const
 void ActionDock::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The frosted content under the capsule, then its tint and outline.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    m_underlay->paint(painter, shape, QRectF(rect()));
     BandedPainting::drawInBands(painter, QPoint(), capsule());
     // The count, drawn straight on the window so it keeps the desktop's text rendering.
     painter.setRenderHint(QPainter::Antialiasing);

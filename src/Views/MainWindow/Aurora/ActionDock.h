@@ -9,7 +9,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class AppState;
+class GlassUnderlay;
 class QGraphicsOpacityEffect;
 class QVariantAnimation;
 class RoundIconButton;
@@ -59,6 +62,8 @@ public:
     qreal statusProgress() const { return m_statusProgress; }
     // The status text shown (kept while it fades out).
     QString statusText() const { return m_statusText; }
+    // How often the content under the dock was rendered for its frosting.
+    int underlayRenders() const;
     // Where the status capsule is drawn now (panel coordinates); empty while hidden.
     QRect statusRect() const;
     // Whether the dock is on its way in (or in) and the status capsule too.
@@ -86,6 +91,7 @@ private:
     CommandBarModel m_commands;
     QPointer<QWidget> m_panel;
     QPointer<QWidget> m_overlay;
+    std::unique_ptr<GlassUnderlay> m_underlay;
     QGraphicsOpacityEffect* m_opacity = nullptr;
     QHash<QString, RoundIconButton*> m_buttons;
     QList<RoundIconButton*> m_order;

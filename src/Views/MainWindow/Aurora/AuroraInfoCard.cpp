@@ -187,7 +187,6 @@ void AuroraInfoCard::build()
 
     QScrollArea* scroll = makeScrollArea(this);
     auto* details = new QWidget;
-    details->setAutoFillBackground(false);
     auto* stack = column(details, 10, kPadding);
     stack->setContentsMargins(kPadding, kPadding - 6, kPadding - 3, kPadding - 6);
     m_thumbFrame = new ThumbFrame(makeThumbnail(details), details);
@@ -204,7 +203,7 @@ void AuroraInfoCard::build()
     m_boxLayout->addWidget(m_pathRow.row);
     stack->addWidget(m_box);
     stack->addStretch(1);
-    scroll->setWidget(details);
+    setScrolledWidget(scroll, details);
     // The scroll bar stays inside the card's rounded outline.
     auto* scrollFrame = new QWidget(this);
     auto* frameLayout = new QVBoxLayout(scrollFrame);

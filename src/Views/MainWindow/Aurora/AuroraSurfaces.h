@@ -12,9 +12,10 @@ class QWidget;
 
 // The two looks every floating region of the Aurora shell shares: a glass
 // rounded rectangle (glassFill under a 1-px glassStroke) and a capsule
-// (dockFill under the same stroke, with a soft shadow). No blur: under each
-// glass surface lies the smooth backdrop, and under the dock dockFill at
-// 0.72 keeps text readable over thumbnails.
+// (dockFill under the same stroke, with a soft shadow). Under a capsule that
+// floats over content lies that content frosted (GlassUnderlay); the glass
+// panels lie on the backdrop's glows, which are already smooth, so their
+// frosting is the backdrop itself.
 
 // `rect` rounded by `radius` filled with `color`, its tall middle in bands.
 // Given `within` (the painter's clip, or inside it), only what reaches it.

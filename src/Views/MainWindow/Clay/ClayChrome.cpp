@@ -148,7 +148,16 @@ void ClayChromeStyle::drawScrollBar(const QStyleOptionSlider& bar, QPainter* pai
 ClayChrome::ClayChrome(QObject* parent)
     : QObject(parent)
     , m_table(new ClayChromeStyle)
-    , m_bars(new BandedScrollBarStyle)
+    , m_bars(new CapsuleScrollBarStyle({
+          .ink = [](const QWidget* widget) { return ThemeColor::color(LumvexTheme::Token::textSecondary, widget); },
+          .restAlpha = 0.35,
+          .activeAlpha = 0.55,
+          .extent = 10,
+          .thickness = 6,
+          .activeThickness = 8,
+          .across = CapsuleThumb::Across::farEdge,
+          .offset = 2,
+      }))
 {
     m_table->setParent(this);
     m_bars->setParent(this);
@@ -188,7 +197,9 @@ void ClayChrome::applyToTable(QAbstractItemView* table)
 void ClayChrome::applyToScrollBars(QWidget* root)
 {
     for (QScrollBar* bar : BandedScrollBarStyle::barsUnder(root)) {
-        if (bar->style() != m_table)
+        if (bar->style() != m_table) {
+            bar->setAttribute(Qt::WA_Hover);
             restyle(bar, m_bars);
+        }
     }
 }

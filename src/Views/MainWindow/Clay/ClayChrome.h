@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Common/BandedScrollBarStyle.h"
+#include "Views/Common/CapsuleScrollBarStyle.h"
 
 #include <QList>
 #include <QObject>
@@ -39,16 +39,17 @@ public:
 
     // The table's column headers and scroll bars in Clay's colours.
     void applyToTable(QAbstractItemView* table);
-    // Every other scroll bar under `root`: their own look, kept and drawn in bands.
+    // Every other scroll bar under `root`: a thin capsule thumb in the
+    // secondary text colour over the Clay ground, no track and no arrows.
     void applyToScrollBars(QWidget* root);
 
     ClayChromeStyle* tableStyle() const { return m_table; }
-    BandedScrollBarStyle* scrollBarStyle() const { return m_bars; }
+    CapsuleScrollBarStyle* scrollBarStyle() const { return m_bars; }
 
 private:
     void restyle(QWidget* widget, QStyle* style);
 
     ClayChromeStyle* m_table;
-    BandedScrollBarStyle* m_bars;
+    CapsuleScrollBarStyle* m_bars;
     QList<QPointer<QWidget>> m_styled;
 };

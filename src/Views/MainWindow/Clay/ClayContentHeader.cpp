@@ -98,11 +98,11 @@ ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus,
         {"cut", "scissors", TEXT_NOOP("剪切（Ctrl+X），到目标文件夹粘贴即移动")},
         {"copy", "doc.on.doc", TEXT_NOOP("拷贝（Ctrl+C）")},
         {"rename", "character.cursor.ibeam", TEXT_NOOP("重命名")},
-        {"trash", "trash", TEXT_NOOP("移到废纸篓（Ctrl+Backspace）")},
+        {"trash", "trash", nullptr},
     };
     for (const Key& k : keys) {
         auto* key = new ClayKey(QString::fromLatin1(k.symbol), 10, keyHeight, keyHeight, this);
-        key->setHelp(Localization::text(k.help));
+        key->setHelp(k.help ? Localization::text(k.help) : CommandBarModel::trashToolTip());
         const QString id = QString::fromLatin1(k.id);
         // The model's rule: rename acts on the one selected file, never on
         // a focus that may lie elsewhere.

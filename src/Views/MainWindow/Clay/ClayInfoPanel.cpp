@@ -113,7 +113,6 @@ void ClayInfoPanel::build()
 
     QScrollArea* scroll = makeScrollArea(this);
     auto* details = new CardColumn;
-    details->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(details);
     // One more on the leading side: the hairline.
     stack->setContentsMargins(13, 12, 12, 12);
@@ -146,7 +145,7 @@ void ClayInfoPanel::build()
     pathCard->column()->addWidget(m_pathRow.row);
     stack->addWidget(pathCard);
     stack->addStretch(1);
-    scroll->setWidget(details);
+    setScrolledWidget(scroll, details);
     pages->addWidget(scroll);
     setPages(pages, m_placeholder, scroll);
 }

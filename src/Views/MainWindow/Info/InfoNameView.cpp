@@ -1,17 +1,22 @@
 #include "Views/MainWindow/Info/InfoNameView.h"
 
+#include "App/AppNotifications.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Info/InfoPanelView.h"
 
 #include <QEvent>
-#include <QPainter>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
 
 #include <algorithm>
 
-InfoNameView::InfoNameView(QWidget* parent, int narrowest) : QWidget(parent), m_narrowest(narrowest)
+InfoNameView::InfoNameView(QWidget* parent, int narrowest) : InfoValueField(parent->font(), parent), m_narrowest(narrowest)
 {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setFixedHeight(fontMetrics().lineSpacing());
+    // The lines are laid out here; the document only shows them.
+    setLineWrapMode(QTextEdit::NoWrap);
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { restyle(); });
+    restyle();
 }
 
 void InfoNameView::setText(const QString& text)
@@ -19,13 +24,44 @@ void InfoNameView::setText(const QString& text)
     if (m_text == text)
         return;
     m_text = text;
-    // Painted, so a screen reader reads the whole name from here.
     setAccessibleName(text);
     relayout();
 }
 
-void InfoNameView::resizeEvent(QResizeEvent*)
+QString InfoNameView::original(const QString& name, const QString& shown, qsizetype from, qsizetype to)
 {
+    from = std::clamp<qsizetype>(from, 0, shown.size());
+    to = std::clamp<qsizetype>(to, from, shown.size());
+    if (shown == name)
+        return name.mid(from, to - from);
+    // shown = name.left(head) + "…" + name.right(tail)
+    for (qsizetype head = shown.indexOf(QChar(0x2026)); head >= 0; head = shown.indexOf(QChar(0x2026), head + 1)) {
+        const qsizetype tail = shown.size() - head - 1;
+        if (tail > name.size() - head || !name.startsWith(QStringView(shown).left(head))
+            || !name.endsWith(QStringView(shown).right(tail)))
+            continue;
+        const qsizetype tailStart = name.size() - tail;
+        auto map = [&](qsizetype i) { return i <= head ? i : i - head - 1 + tailStart; };
+        return name.mid(map(from), map(to) - map(from));
+    }
+    return shown.mid(from, to - from);
+}
+
+QMimeData* InfoNameView::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    // Document positions count one separator between lines; the shown text
+    // runs the lines together.
+    auto shownIndex = [this](int position) { return position - document()->findBlock(position).blockNumber(); };
+    auto* data = new QMimeData;
+    data->setText(original(m_text, m_lines.join(QString()), shownIndex(cursor.selectionStart()),
+                           shownIndex(cursor.selectionEnd())));
+    return data;
+}
+
+void InfoNameView::resizeEvent(QResizeEvent* event)
+{
+    InfoValueField::resizeEvent(event);
     relayout();
 }
 
@@ -33,27 +69,22 @@ void InfoNameView::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
         relayout();
-    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+    InfoValueField::changeEvent(event);
 }
 
-void InfoNameView::paintEvent(QPaintEvent*)
+void InfoNameView::restyle()
 {
-    QPainter painter(this);
-    painter.setFont(font());
-    painter.setPen(ThemeColor::color(LumvexTheme::Token::textPrimary, this));
-    const QFontMetrics metrics = fontMetrics();
-    int y = metrics.ascent();
-    for (const QString& line : m_lines) {
-        painter.drawText(0, y, line);
-        y += metrics.lineSpacing();
-    }
+    setColor(this, QPalette::Text, ThemeColor::color(LumvexTheme::Token::textPrimary, this));
 }
 
 void InfoNameView::relayout()
 {
-    m_lines = InfoPanelView::elidedLines(m_text, font(), std::max(m_narrowest, width()), 2);
-    const int height = fontMetrics().lineSpacing() * int(std::max<qsizetype>(1, m_lines.size()));
-    if (height != this->height())
-        setFixedHeight(height);
-    update();
+    const int width = viewport()->width();
+    const QStringList lines = InfoPanelView::elidedLines(m_text, font(), std::max(m_narrowest, width), 2);
+    if (lines == m_lines)
+        return;
+    m_lines = lines;
+    setPlainText(lines.join(QLatin1Char('\n')));
 }

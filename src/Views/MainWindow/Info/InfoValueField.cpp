@@ -23,7 +23,8 @@ InfoValueField::InfoValueField(const QFont& font, QWidget* parent) : QTextEdit(p
     setFixedHeight(fontMetrics().lineSpacing());
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this](const QSizeF& size) {
-                const int height = std::max(1, int(std::ceil(size.height())));
+                const QMargins margins = contentsMargins();
+                const int height = std::max(1, int(std::ceil(size.height()))) + margins.top() + margins.bottom();
                 if (this->height() != height || minimumHeight() != height)
                     setFixedHeight(height);
             });

@@ -77,6 +77,12 @@ QScrollArea* ThemeInfoPanel::makeScrollArea(QWidget* parent)
     return scroll;
 }
 
+void ThemeInfoPanel::setScrolledWidget(QScrollArea* scroll, QWidget* page)
+{
+    scroll->setWidget(page);
+    page->setAutoFillBackground(false);
+}
+
 ThumbnailImageView* ThemeInfoPanel::makeThumbnail(QWidget* parent)
 {
     m_thumbnail = new ThumbnailImageView(m_thumbnails, 400, ThumbnailImageView::ContentMode::fit, parent);

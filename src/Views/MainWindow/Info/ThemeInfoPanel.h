@@ -49,6 +49,9 @@ protected:
     static bool isSummaryRow(const QString& label);
     // A transparent vertical scroller for the details page.
     static QScrollArea* makeScrollArea(QWidget* parent);
+    // Puts `page` in `scroll`, keeping it clear: QScrollArea::setWidget turns
+    // its background on, which would cover the panel's own ground.
+    static void setScrolledWidget(QScrollArea* scroll, QWidget* page);
     // The hidden view that loads the focused file's thumbnail; the panel
     // paints its picture.
     ThumbnailImageView* makeThumbnail(QWidget* parent);

@@ -5,6 +5,7 @@
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/InfoPanelView.h"
 #include "Views/MainWindow/Info/InfoThumbnailFrame.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
@@ -74,52 +75,6 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
     }
-};
-
-// The file name in 16-px black type on at most two lines, its middle elided
-// so the extension stays; selectable.
-class NameView : public QLabel {
-public:
-    explicit NameView(QWidget* parent) : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setFont(PopStyle::font(font(), 16, QFont::Black));
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        setContentsMargins(0, 2, 0, 0);
-    }
-    void setName(const QString& name)
-    {
-        if (m_name == name)
-            return;
-        m_name = name;
-        setAccessibleName(name);
-        relayout();
-    }
-    const QStringList& lines() const { return m_lines; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        relayout();
-    }
-
-private:
-    void relayout()
-    {
-        const QStringList lines = InfoPanelView::elidedLines(m_name, font(), std::max(1, width()), 2);
-        if (lines != m_lines) {
-            m_lines = lines;
-            setText(lines.join(QLatin1Char('\n')));
-        }
-        const int h = 2 + fontMetrics().lineSpacing() * int(std::max<qsizetype>(1, m_lines.size()));
-        if (h != height())
-            setFixedHeight(h);
-    }
-
-    QString m_name;
-    QStringList m_lines;
 };
 
 // One fact: label and value on one line when they fit side by side with 4
@@ -271,7 +226,10 @@ void PopInfoPanel::build()
     m_details->addWidget(infoTag, 0, Qt::AlignLeft);
     m_card = new ThumbCard(makeThumbnail(details), details);
     m_details->addWidget(m_card);
-    m_name = new NameView(details);
+    // 16-px black type, selectable; copying gives the whole name.
+    m_name = new InfoNameView(details, 1);
+    m_name->setFont(PopStyle::font(m_name->font(), 16, QFont::Black));
+    m_name->setContentsMargins(0, 2, 0, 0);
     m_details->addWidget(m_name);
     auto* rows = new QWidget(details);
     m_rowsLayout = new QVBoxLayout(rows);
@@ -290,9 +248,7 @@ void PopInfoPanel::build()
     m_path->setAccessibleName(InfoPanelContent::pathLabel());
     m_details->addWidget(m_path);
     m_details->addStretch(1);
-    scroll->setWidget(details);
-    // setWidget turns the sheet's own background on; the cream shows through.
-    details->setAutoFillBackground(false);
+    setScrolledWidget(scroll, details);
     pages->addWidget(scroll);
     setPages(pages, placeholderPage, scroll);
 }
@@ -310,7 +266,7 @@ void PopInfoPanel::showPlaceholder(const InfoPanelContent::Content& content)
 
 void PopInfoPanel::showDetails(const InfoPanelContent::Details& details)
 {
-    static_cast<NameView*>(m_name)->setName(details.title);
+    m_name->setText(details.title);
     const QList<InfoPanelContent::Row> rows = ordered(details.rows);
     while (m_rows.size() > rows.size())
         delete m_rows.takeLast();
@@ -344,7 +300,7 @@ bool PopInfoPanel::placeholderShowsSymbol() const
 
 QStringList PopInfoPanel::nameLines() const
 {
-    return static_cast<const NameView*>(m_name)->lines();
+    return m_name->lines();
 }
 
 QList<QPair<QString, QString>> PopInfoPanel::rows() const
@@ -384,7 +340,6 @@ void PopInfoPanel::restyle()
     const QColor secondary = ThemeColor::color(Token::textSecondary, this);
     const QColor primary = ThemeColor::color(Token::textPrimary, this);
     InfoValueField::setColor(m_placeholderText, QPalette::WindowText, secondary);
-    InfoValueField::setColor(m_name, QPalette::WindowText, primary);
     InfoValueField::setColor(m_path, QPalette::Text, primary);
     for (QWidget* w : m_rows)
         static_cast<FactRow*>(w)->restyle(secondary, primary);

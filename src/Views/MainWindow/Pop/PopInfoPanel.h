@@ -2,6 +2,7 @@
 
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
 
+class InfoNameView;
 class QLabel;
 class QTextEdit;
 class QVBoxLayout;
@@ -48,7 +49,7 @@ private:
     QLabel* m_placeholderSymbol = nullptr;
     QLabel* m_placeholderText = nullptr;
     QWidget* m_card = nullptr;
-    QWidget* m_name = nullptr;
+    InfoNameView* m_name = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QList<QWidget*> m_rows;
     QVBoxLayout* m_details = nullptr;

@@ -4,6 +4,8 @@
 #include "App/Shell/MainWindowLayout.h"
 #include "App/State/AppState.h"
 #include "App/Theme/PopPalette.h"
+#include "Views/Common/CapsuleScrollBarStyle.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/Common/WindowChrome.h"
 #include "Views/Compare/CompareView.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
@@ -78,6 +80,22 @@ PopShell::PopShell(const PaneContext& context, QWidget* parent)
     m_panel = ContentView::reuseInfoPanel<PopInfoPanel>(this, [this] { return new PopInfoPanel(m_state, this); });
     m_buttons = new WindowButtons(this);
     m_buttons->setVerticalCentre(buttonsCentre);
+    // Capsules in the text colour, bolder than the other themes', no track
+    // and no arrows.
+    m_scrollBars = new CapsuleScrollBars(new CapsuleScrollBarStyle({
+                                             .ink = [](const QWidget* widget) {
+                                                 return ThemeColor::color(LumvexTheme::Token::textPrimary, widget);
+                                             },
+                                             .restAlpha = 0.45,
+                                             .activeAlpha = 0.75,
+                                             .extent = 12,
+                                             .thickness = 7,
+                                             .activeThickness = 9,
+                                             .across = CapsuleThumb::Across::farEdge,
+                                             .offset = 2,
+                                         }),
+                                         this);
+    m_scrollBars->apply(m_panel);
 
     scheduleOnLayoutChanges(m_state, m_layout, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
@@ -98,6 +116,7 @@ void PopShell::adopt(const BuiltPanes& panes)
     if (auto* compare = qobject_cast<CompareView*>(panes.compare.data()))
         compare->setThemeGround(ThemeKind::pop, &PopPalette::stage);
     m_band->setSidebar(panes.sidebar);
+    m_scrollBars->apply(panes.browser);
     for (QWidget* pane : {panes.browser.data(), panes.viewer.data(), panes.compare.data()}) {
         if (pane && pane->parentWidget() != m_column)
             pane->setParent(m_column);

@@ -5,6 +5,7 @@
 #include "Views/MainWindow/Shell/ThemeShell.h"
 
 class AppState;
+class CapsuleScrollBars;
 class MainWindowLayout;
 class PopContentHeader;
 class PopInfoPanel;
@@ -45,6 +46,7 @@ public:
     PopViewerBar* viewerBar() const { return m_viewerBar; }
     PopInfoPanel* infoPanel() const { return m_panel; }
     WindowButtons* windowButtons() const { return m_buttons; }
+    CapsuleScrollBars* scrollBars() const { return m_scrollBars; }
     // Whether the window buttons lie on a dark ground now (band or stage).
     bool buttonsOnDark() const;
 
@@ -72,4 +74,5 @@ private:
     PopViewerBar* m_viewerBar = nullptr;
     PopInfoPanel* m_panel = nullptr;
     WindowButtons* m_buttons = nullptr;
+    CapsuleScrollBars* m_scrollBars = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/AuroraTestSupport.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace TestSupport;
@@ -311,4 +312,70 @@ TEST_F(AuroraFixture, StatusOverlayDrawsItsPresentStateAfterChanges)
     settings->setAppearanceMode(AppearanceMode::light);
     settle();
     settings->setAppearanceHandler({});
+}
+
+namespace {
+
+// Black and white stripes 2 px wide: sharp wherever they show unblurred.
+class Stripes : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        for (int x = 0; x < width(); x += 4)
+            painter.fillRect(QRect(x, 0, 2, height()), Qt::black);
+    }
+};
+
+// The largest step between neighbouring pixels along `row` from x0 to x1.
+int largestStep(const QImage& image, int row, int x0, int x1)
+{
+    int most = 0;
+    for (int x = x0; x < x1; ++x)
+        most = std::max(most, std::abs(qGray(image.pixel(x + 1, row)) - qGray(image.pixel(x, row))));
+    return most;
+}
+
+} // namespace
+
+// The dock and the status capsule frost what lies under them: stripes that
+// are sharp beside them show as an even tint through them, and the frosting
+// follows the content as it changes.
+TEST_F(AuroraFixture, DockFrostsWhatLiesUnderIt)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg")});
+    MainWindow* window = startAurora();
+    AuroraShell* shell = aurora(window);
+    open(folder, 1);
+    AppState& state = *app->state();
+    ActionDock* dock = shell->dock();
+    state.setSelection({folder + QStringLiteral("/a.jpg")});
+    state.showStatus(QStringLiteral("已拷贝 1 项"));
+    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1 && dock->statusProgress() == 1; }));
+
+    // The known pattern across the bottom of the panel, under the dock.
+    QWidget* panel = shell->contentPanel();
+    auto* stripes = new Stripes(panel);
+    stripes->setGeometry(0, dock->statusRect().top() - 40, panel->width(), panel->height() - dock->statusRect().top() + 40);
+    stripes->show();
+    stripes->stackUnder(dock);
+    dock->reposition();
+    settle();
+
+    const int renders = dock->underlayRenders();
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = image.devicePixelRatio();
+    ASSERT_EQ(dpr, 1.0);
+    const QRect capsule(dock->mapTo(window, QPoint()), dock->size());
+    const QRect status(panel->mapTo(window, dock->statusRect().topLeft()), dock->statusRect().size());
+    // Beside the dock the stripes are sharp; through the dock (above its
+    // buttons) and through the status capsule (above its text) they are not.
+    EXPECT_GT(largestStep(image, capsule.top() + 3, capsule.left() - 60, capsule.left() - 10), 100);
+    EXPECT_LT(largestStep(image, capsule.top() + 3, capsule.left() + 30, capsule.right() - 30), 12);
+    EXPECT_LT(largestStep(image, status.top() + 2, status.left() + 14, status.right() - 14), 12);
+    EXPECT_GT(dock->underlayRenders(), renders);
 }

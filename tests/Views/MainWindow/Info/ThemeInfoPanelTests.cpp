@@ -1,0 +1,118 @@
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
+
+#include "Views/MainWindow/Info/InfoNameView.h"
+#include "Views/MainWindow/Info/ThemeInfoPanel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTextCursor>
+
+using namespace TestSupport;
+
+namespace {
+
+class ThemeInfoPanelFixture : public ThemeShellFixture {};
+
+ThemeInfoPanel* shownPanel(MainWindow* window)
+{
+    for (ThemeInfoPanel* panel : window->findChildren<ThemeInfoPanel*>()) {
+        if (panel->isVisible())
+            return panel;
+    }
+    return nullptr;
+}
+
+const ThemeKind kThemes[] = {ThemeKind::aurora, ThemeKind::clay, ThemeKind::pop};
+
+} // namespace
+
+// The name is elided on screen, yet what the user selects and copies is the
+// name itself: all of it, or the part a selection across the "…" stands for.
+TEST_F(ThemeInfoPanelFixture, CopyingTheNameGivesTheWholeName)
+{
+    const QString name =
+        QStringLiteral("在大理洱海边骑行时拍下的日落与晚霞以及远处苍山上的积雪和湖面倒影全景照片第一张 final version.jpg");
+    for (ThemeKind kind : kThemes) {
+        SCOPED_TRACE(int(kind));
+        const QString folder = makeFolder(QStringLiteral("f%1").arg(int(kind)), {name});
+        MainWindow* window = startIn(kind, QSize(1040, 640), themeOptions());
+        open(folder, 1);
+        AppState& state = *app->state();
+        const QString path = folder + QLatin1Char('/') + name;
+        state.setSelection({path});
+        state.setFocusedID(path);
+        settle();
+        ThemeInfoPanel* panel = shownPanel(window);
+        ASSERT_TRUE(panel);
+        InfoNameView* view = panel->findChild<InfoNameView*>();
+        ASSERT_TRUE(view);
+        const QString shown = view->lines().join(QString());
+        ASSERT_TRUE(shown.contains(QChar(0x2026))) << "the name is elided at this width";
+        EXPECT_TRUE(view->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+        view->selectAll();
+        view->copy();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), name);
+
+        // From the start to just past the "…": the beginning and the hidden middle.
+        const qsizetype ellipsis = shown.indexOf(QChar(0x2026));
+        QTextCursor cursor(view->document());
+        cursor.setPosition(0);
+        const int lineBreaks = view->lines().first().size() <= ellipsis ? 1 : 0;
+        cursor.setPosition(int(ellipsis) + 1 + lineBreaks, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+        view->copy();
+        const QString tail = shown.mid(ellipsis + 1);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), name.left(name.size() - tail.size()));
+        app.reset();
+    }
+}
+
+// With a file focused the details lie on the panel's own ground, as the
+// placeholder does: no opaque page over it, no lost divider at its edge.
+TEST_F(ThemeInfoPanelFixture, DetailsKeepThePanelsGround)
+{
+    const QString folder = makeFolder(QStringLiteral("g"), {QStringLiteral("a.jpg")});
+    for (ThemeKind kind : kThemes) {
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(std::to_string(int(kind)) + (dark ? " dark" : " light"));
+            settings->setAppearanceMode(dark ? AppearanceMode::dark : AppearanceMode::light);
+            Appearance::install(*settings);
+            // Within the offscreen screen, which a window past its edge is fitted back to.
+            MainWindow* window = startIn(kind, QSize(800, 640), themeOptions());
+            open(folder, 1);
+            ThemeInfoPanel* panel = shownPanel(window);
+            ASSERT_TRUE(panel);
+            const QRect area(panel->mapTo(window, QPoint()), panel->size());
+            // The lower part of the panel, below any content, at its leading
+            // edge (where a divider runs) and in its middle.
+            const QList<QPoint> spots = {area.bottomLeft() + QPoint(0, -12), area.bottomLeft() + QPoint(1, -12),
+                                         QPoint(area.center().x(), area.bottom() - 12)};
+            auto sample = [&] {
+                const QImage image = window->grab().toImage();
+                const qreal dpr = image.devicePixelRatio();
+                QList<QRgb> out;
+                for (const QPoint& p : spots)
+                    out << image.pixel((QPointF(p) * dpr).toPoint());
+                return out;
+            };
+            const QList<QRgb> placeholder = sample();
+            AppState& state = *app->state();
+            const QString path = folder + QStringLiteral("/a.jpg");
+            state.setSelection({path});
+            state.setFocusedID(path);
+            settle();
+            ASSERT_EQ(window->size(), QSize(800, 640));
+            ASSERT_TRUE(std::holds_alternative<InfoPanelContent::Details>(*panel->shown()));
+            const QList<QRgb> details = sample();
+            for (qsizetype i = 0; i < spots.size(); ++i)
+                EXPECT_EQ(QColor(details[i]).name().toStdString(), QColor(placeholder[i]).name().toStdString()) << "spot " << i;
+            app.reset();
+            settings->setAppearanceHandler({});
+        }
+    }
+    settings->setAppearanceMode(AppearanceMode::light);
+    Appearance::install(*settings);
+    settings->setAppearanceHandler({});
+}
