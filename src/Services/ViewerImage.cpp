@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 ViewerImageKey ViewerImageKey::of(const ImageRecord& record)
 {
@@ -15,26 +17,18 @@ size_t qHash(const ViewerImageKey& key, size_t seed) noexcept
     return qHashMulti(seed, key.path, key.modifiedAt, key.fileSize);
 }
 
-QImage ViewerImage::halved(const QImage& image)
+namespace {
+
+// Rows [from, to) of the half of `source` into the rows at `out`, `stride`
+// bytes apart.
+void halveRows(const QImage& source, uchar* out, qsizetype stride, int from, int to)
 {
-    if (image.isNull())
-        return {};
-    const QImage::Format format = image.format();
-    const QImage source = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
-                              ? image
-                              : image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                              : QImage::Format_RGB32);
     const int w = source.width();
     const int h = source.height();
-    const int hw = (w + 1) / 2;
-    const int hh = (h + 1) / 2;
-    QImage out(hw, hh, source.format());
-    if (out.isNull())
-        return {};
-    for (int y = 0; y < hh; ++y) {
+    for (int y = from; y < to; ++y) {
         const uchar* row0 = source.constScanLine(2 * y);
         const uchar* row1 = source.constScanLine(std::min(2 * y + 1, h - 1));
-        uchar* dst = out.scanLine(y);
+        uchar* dst = out + y * stride;
         // Whole pairs first, byte by byte (premultiplied channels average
         // like any other), which the compiler vectorises.
         const int pairs = w / 2;
@@ -53,6 +47,37 @@ QImage ViewerImage::halved(const QImage& image)
                 d[c] = uchar((unsigned(a[c]) + b[c] + 1) >> 1);
         }
     }
+}
+
+} // namespace
+
+QImage ViewerImage::halved(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    const QImage::Format format = image.format();
+    const QImage source = (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied)
+                              ? image
+                              : image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                              : QImage::Format_RGB32);
+    const int hw = (source.width() + 1) / 2;
+    const int hh = (source.height() + 1) / 2;
+    QImage out(hw, hh, source.format());
+    if (out.isNull())
+        return {};
+    // A large level in bands on a few threads: the rows are independent,
+    // and one thread alone waits on memory (and on its first touch).
+    constexpr qint64 kPixelsPerThread = 1 << 20;
+    const int threads = int(std::clamp<qint64>(qint64(hw) * hh / kPixelsPerThread, 1,
+                                                std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+    uchar* bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i)
+        helpers.emplace_back([&, i] { halveRows(source, bits, stride, hh * i / threads, hh * (i + 1) / threads); });
+    halveRows(source, bits, stride, 0, hh / threads);
+    for (std::thread& helper : helpers)
+        helper.join();
     return out;
 }
 

@@ -20,14 +20,14 @@ void settle(int milliseconds)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// A 1600 × 1000 picture with gradients, edges and a little noise.
-QImage proxy(bool alpha = false)
+// A picture with gradients and edges, 1600 × 1000 unless asked smaller.
+QImage proxy(bool alpha = false, QSize size = QSize(1600, 1000))
 {
-    QImage image(1600, 1000, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage image(size, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    QLinearGradient g(0, 0, 1600, 1000);
+    QLinearGradient g(0, 0, size.width(), size.height());
     g.setColorAt(0, QColor(30, 60, 200, alpha ? 180 : 255));
     g.setColorAt(1, QColor(240, 200, 40, 255));
     p.fillRect(image.rect(), g);
@@ -35,7 +35,7 @@ QImage proxy(bool alpha = false)
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 40; ++i) {
         p.setBrush(QColor::fromHsv((i * 37) % 360, 200, 80 + (i * 13) % 170));
-        p.drawRect(QRect((i * 151) % 1500, (i * 89) % 900, 60 + i, 40 + 2 * i));
+        p.drawRect(QRect((i * 151) % (size.width() - 100), (i * 89) % (size.height() - 100), 60 + i, 40 + 2 * i));
     }
     return image;
 }
@@ -68,7 +68,9 @@ ImageAdjustments with(std::function<void(ImageAdjustments&)> change)
 
 // The preview's quick road against the saved file's plan on the same
 // proxy, over the sliders' ends and mixes: colour within 2 levels, sharpen
-// and blur within 4, with and without alpha.
+// and blur within 4, with and without alpha. A smaller proxy than the
+// viewer's keeps the saved plan's wide blurs quick; the widest still takes
+// the shrunk road.
 TEST(AdjustmentPreviewer, TheQuickRoadMatchesTheSavedPlanWithinTolerance)
 {
     const struct {
@@ -93,13 +95,14 @@ TEST(AdjustmentPreviewer, TheQuickRoadMatchesTheSavedPlanWithinTolerance)
         {"blur least", with([](auto& a) { a.blur = 0.05; }), 4},
         {"blur at 0.2", with([](auto& a) { a.blur = 0.2; }), 4, true},
         {"blur at 0.6", with([](auto& a) { a.blur = 0.6; }), 4},
+        {"blur at 0.9", with([](auto& a) { a.blur = 0.9; }), 4},
         {"blur most", with([](auto& a) { a.blur = 1; }), 4, true},
         {"everything", with([](auto& a) { a.contrast = 1.2; a.gamma = 0.8; a.sharpen = 1; a.blur = 0.3; }), 4, true},
         // Geometry is the painter's: the preview stays upright and unflipped.
         {"turned and flipped", with([](auto& a) { a.rotationQuarterTurns = 1; a.flipHorizontal = true; a.brightness = 0.1; }), 2},
     };
     for (const bool alpha : {false, true}) {
-        const QImage source = proxy(alpha);
+        const QImage source = proxy(alpha, QSize(1000, 640));
         AdjustmentPreviewer previewer;
         previewer.setSource(source);
         for (const bool opaque : alpha ? std::vector<bool>{true, false} : std::vector<bool>{true}) {

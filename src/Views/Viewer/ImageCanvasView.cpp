@@ -327,8 +327,9 @@ void ImageCanvasView::paintPicture(QPainter& painter, const QRect& exposed, cons
         image = &m_picture->levels()[info.level];
         const double devicePerPixel = m_zoom.magnification() * dpr * document.width() / image->width();
         // Below two device pixels per picture pixel smoothing hides the
-        // resampling; above it the user looks at pixels.
-        info.smooth = devicePerPixel < 2;
+        // resampling; above it the user looks at pixels, unless these stand
+        // in for the full picture a moment: blocks would look broken.
+        info.smooth = devicePerPixel < 2 || m_picture->isReduced();
     }
     const double sx = image->width() / document.width(), sy = image->height() / document.height();
 

@@ -163,7 +163,10 @@ TEST(ImageCanvasView, AReducedPictureStandsForTheFullOne)
     EXPECT_TRUE(near(shot.pixelColor(300, 152), blue, 60));
     EXPECT_FALSE(canvas.view.needsFullPicture());
 
-    canvas.view.applyZoom(ZoomAction::zoomIn);
+    // Past what it holds: smoothed while it stands in, and the full one asked for.
+    canvas.view.applyZoom(ZoomAction::actualSize);
+    canvas.shot();
+    EXPECT_EQ(canvas.view.lastPaint(), (ImageCanvasView::PaintInfo{0, true}));
     EXPECT_TRUE(canvas.view.needsFullPicture());
     const double zoomed = canvas.magnification();
     const QPointF centre = canvas.documentAt(QPointF(200, 150));
