@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What the state object asks of the desktop. The views implement it; tests
@@ -16,5 +17,12 @@ public:
     virtual std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) = 0;
     virtual bool openInDefaultApplication(const QString& path) = 0;
     virtual void revealInFileManager(const QStringList& paths) = 0;
+    // The same; `whenNothingOpened` runs on the main thread when neither a
+    // file manager nor a folder handler answered, so the window can say so.
+    virtual void revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened)
+    {
+        Q_UNUSED(whenNothingOpened);
+        revealInFileManager(paths);
+    }
     virtual void beep() = 0;
 };

@@ -180,8 +180,12 @@ ShellPanes LumvexApp::classicPanes()
         AppState* state = &c.state;
         auto* model = new VideoCompressModel(paths, state->userDefaults());
         model->onFinished = [state] { state->reload(); };
-        return new VideoCompressSheet(model, [state](const QStringList& outputs) { state->revealFiles(outputs); },
-                                      c.window);
+        return new VideoCompressSheet(
+            model,
+            [state](const QStringList& outputs, const std::function<void()>& whenNothingOpened) {
+                state->revealFiles(outputs, whenNothingOpened);
+            },
+            c.window);
     };
     return panes;
 }

@@ -11,4 +11,10 @@ namespace FontResolver {
 // weight 600, which has every glyph a Chinese label needs.
 QFont resolve(const QString& postScriptName);
 
+// The installed font that stands for a face of the other platform's system
+// family ("PingFangSC-Semibold", the stored default of text layers): Noto
+// Sans CJK SC of the same weight (semibold as bold), when installed. Any
+// other name is given back as it is.
+QString installedName(const QString& postScriptName);
+
 } // namespace FontResolver

@@ -85,13 +85,17 @@ struct DescriptorTarget {
 vips::VImage withoutMetadata(const vips::VImage& picture)
 {
     vips::VImage image = picture.copy();
+    const bool pages = image.get_typeof(kPagesField) != 0;
     char** fields = vips_image_get_fields(image.get_image());
     for (char** f = fields; *f; ++f) {
         const QByteArray name(*f);
         const bool header = name == "width" || name == "height" || name == "bands" || name == "format"
             || name == "coding" || name == "interpretation" || name == "xoffset" || name == "yoffset"
             || name == "xres" || name == "yres" || name == "filename";
-        if (!header && name != VIPS_META_ICC_NAME)
+        const bool animation = pages
+            && (name == VIPS_META_PAGE_HEIGHT || name == "delay" || name == "loop" || name == "gif-delay"
+                || name == "gif-loop");
+        if (!header && !animation && name != VIPS_META_ICC_NAME)
             vips_image_remove(image.get_image(), *f);
     }
     g_strfreev(fields);
@@ -241,6 +245,11 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
                                               ->set("Q", q)
                                               ->set("compression", type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
                                                                                       : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
+            // The saver may not pass a failed write on: the target's own note decides.
+            if (sink.error)
+                return writeFailed(SystemErrorText::of(sink.error));
+            if (sink.cancelled)
+                return writeFailed(SystemErrorText::of(ECANCELED));
             return std::nullopt;
         }
         case Type::gif:
@@ -248,6 +257,8 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
             image.gifsave_target(target);
             if (sink.error)
                 return writeFailed(SystemErrorText::of(sink.error));
+            if (sink.cancelled)
+                return writeFailed(SystemErrorText::of(ECANCELED));
             return std::nullopt;
         case Type::bmp: break;
         }

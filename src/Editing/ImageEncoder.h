@@ -21,6 +21,11 @@ Type typeForExtension(const QString& extension);
 // encoder, tried once on a tiny picture.
 bool canWrite(Type type);
 
+// A picture carrying this field (any int) is written as pages: its
+// "page-height", frame delays and loop count go to a GIF, WebP or TIFF
+// saver. Without it a stale page height from a decode never splits a picture.
+inline constexpr const char* kPagesField = "lumvex-pages";
+
 // Encodes `picture` into the new, empty file open at `fd` (a temporary the
 // caller made, at `path`), then writes the metadata block for its size into
 // it. Nothing is closed or removed here. Returns the user-facing error:

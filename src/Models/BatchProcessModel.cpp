@@ -45,7 +45,11 @@ BatchProcessModel::BatchProcessModel(const QList<ImageRecord>& images, ReplacedO
     Q_ASSERT(m_deps.defaults && m_deps.settingsManager && m_deps.exportLog);
     if (!m_deps.runner) {
         m_deps.runner = [](const QList<ImageRecord>& i, const BatchSettings& s, const BatchProcessor::Progress& p,
-                           const CancellationToken& t) { return BatchProcessor::run(i, s, p, t); };
+                           const CancellationToken& stop, const CancellationToken& abort) {
+            BatchProcessor::Options options;
+            options.abort = abort;
+            return BatchProcessor::run(i, s, p, stop, options);
+        };
     }
     m_settings.outputFolder = ExportManager::lastOutputFolder(*m_deps.defaults);
     if (const auto d = restored<BatchSettings::Destination>(*m_deps.defaults, ExportManager::kDestinationKey))
@@ -59,6 +63,7 @@ BatchProcessModel::~BatchProcessModel()
     // Nothing may outlive the libraries it uses at quit.
     if (m_runThread) {
         m_runToken.cancel();
+        m_abortToken.cancel();
         m_runThread->wait();
     }
     if (m_previewPool)
@@ -110,9 +115,10 @@ void BatchProcessModel::start()
     const QList<ImageRecord> images = m_images;
     const BatchSettings settings = m_settings;
     const CancellationToken token = m_runToken;
+    const CancellationToken abort = m_abortToken;
     const Runner runner = m_deps.runner;
     QPointer<BatchProcessModel> self(this);
-    m_runThread.reset(QThread::create([self, images, settings, token, runner] {
+    m_runThread.reset(QThread::create([self, images, settings, token, abort, runner] {
         ThreadPriority::lowerCurrentThread(ThreadPriority::thumbnails);
         // Reports go to the main thread queued; this thread never waits on it.
         const BatchProcessor::Progress progress = [self](qsizetype completed, const QString& filename) {
@@ -127,7 +133,7 @@ void BatchProcessModel::start()
                 },
                 Qt::QueuedConnection);
         };
-        const BatchSummary summary = runner(images, settings, progress, token);
+        const BatchSummary summary = runner(images, settings, progress, token, abort);
         QMetaObject::invokeMethod(
             self.data(),
             [self, summary, settings] {
@@ -143,6 +149,14 @@ void BatchProcessModel::cancel()
 {
     if (m_phase == Phase::running)
         m_runToken.cancel();
+}
+
+void BatchProcessModel::abort()
+{
+    if (m_phase == Phase::running) {
+        m_runToken.cancel();
+        m_abortToken.cancel();
+    }
 }
 
 void BatchProcessModel::waitForRun()
@@ -219,8 +233,15 @@ void BatchProcessModel::revealOutputFolder()
 {
     if (!m_deps.desktop)
         return;
+    QPointer<BatchProcessModel> self(this);
+    auto reveal = [&](const QStringList& paths) {
+        m_deps.desktop->revealInFileManager(paths, [self, paths] {
+            if (self)
+                Q_EMIT self->revealFailed(paths);
+        });
+    };
     if (m_settings.destination == BatchSettings::Destination::customFolder && m_settings.outputFolder) {
-        m_deps.desktop->revealInFileManager({*m_settings.outputFolder});
+        reveal({*m_settings.outputFolder});
         return;
     }
     QStringList outputs;
@@ -231,5 +252,5 @@ void BatchProcessModel::revealOutputFolder()
         }
     }
     if (!outputs.isEmpty())
-        m_deps.desktop->revealInFileManager(outputs);
+        reveal(outputs);
 }

@@ -41,9 +41,10 @@ public:
     using ReplacedOriginals = std::function<bool(const QList<ReplacedFile>& files)>;
 
     // The run itself; the processor's by default.
+    // `stop` starts no further image; `abort` (quit) stops those in flight too.
     using Runner = std::function<BatchSummary(const QList<ImageRecord>& images, const BatchSettings& settings,
                                               const BatchProcessor::Progress& progress,
-                                              const CancellationToken& token)>;
+                                              const CancellationToken& stop, const CancellationToken& abort)>;
 
     struct Dependencies {
         QSettings* defaults = nullptr;                // required
@@ -78,8 +79,10 @@ public:
 
     void start();
     // The sheet's "取消" while running: no further image starts, images in
-    // flight stop; the run then finishes as cancelled.
+    // flight finish and are listed; the run then finishes as cancelled.
     void cancel();
+    // Quitting: the images in flight stop as well.
+    void abort();
     bool isRunning() const { return m_phase == Phase::running; }
     // Blocks until the run's thread has ended (quit).
     void waitForRun();
@@ -93,6 +96,8 @@ Q_SIGNALS:
     void progressChanged();
     void summaryChanged();
     void watermarkPreviewChanged();
+    // Nothing showed these files when asked to reveal them.
+    void revealFailed(const QStringList& paths);
 
 private:
     void finishRun(const BatchSummary& summary, const BatchSettings& settings);
@@ -110,6 +115,7 @@ private:
     Dependencies m_deps;
 
     CancellationToken m_runToken;
+    CancellationToken m_abortToken;
     std::unique_ptr<QThread> m_runThread;
 
     struct PreviewSource;

@@ -39,6 +39,16 @@ qsizetype BatchSummary::adjustmentSkippedCount() const
     return std::count_if(results.begin(), results.end(), [](const auto& r) { return r.adjustmentSkipped; });
 }
 
+QList<BatchItemResult> BatchSummary::resizeSkipped() const
+{
+    QList<BatchItemResult> out;
+    for (const BatchItemResult& r : results) {
+        if (r.resizeSkipped && r.outputPath)
+            out.append(r);
+    }
+    return out;
+}
+
 namespace BatchPlanner {
 
 using Mode = BatchSettings::ResizeMode;
@@ -211,10 +221,10 @@ RoadChoice road(const BatchPlan& plan, const BatchSettings& settings, bool hasTa
     if (!original || (reencodable && (hasTarget || settings.recompressOriginal || watermark || adjusting)))
         return {Road::reencode, false, false};
     if (watermark || adjusting)
-        return {Road::copy, watermark, adjusting};
+        return {Road::copy, watermark, adjusting, hasTarget};
     if (plan.isReplace && plan.outputName.toLower() == plan.record.filename.toLower())
-        return {Road::leaveInPlace, false, false};
-    return {Road::copy, false, false};
+        return {Road::leaveInPlace, false, false, hasTarget};
+    return {Road::copy, false, false, hasTarget};
 }
 
 ImageEncoder::Type encoderType(BatchSettings::OutputFormat format, const QString& lowerExtension)

@@ -31,6 +31,9 @@ struct BatchItemResult {
     bool resizeClamped = false;
     bool adjustmentSkipped = false;
     std::optional<QString> trashedOriginalPath;
+    // A size was asked, but the source was kept whole (a format that is
+    // copied, not re-encoded).
+    bool resizeSkipped = false;
 };
 
 // What a run did: results in finishing order.
@@ -43,6 +46,8 @@ struct BatchSummary {
     qsizetype watermarkSkippedCount() const;
     qsizetype resizeClampedCount() const;
     qsizetype adjustmentSkippedCount() const;
+    // The images kept at their size although a size was asked, in order.
+    QList<BatchItemResult> resizeSkipped() const;
 };
 
 // The rules of a batch run that need no file system: worker count, output
@@ -125,6 +130,9 @@ struct RoadChoice {
     Road road = Road::copy;
     bool watermarkSkipped = false;
     bool adjustmentSkipped = false;
+    // A size was asked for a source kept whole: the processor resizes its
+    // pages where the format allows, else the result says it was not resized.
+    bool resizeSkipped = false;
 };
 
 // The extensions whose files are re-encoded under the original format.

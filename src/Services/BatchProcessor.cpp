@@ -26,6 +26,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -65,15 +66,18 @@ private:
 };
 
 struct RunContext {
-    RunContext(const BatchSettings& s, const CancellationToken& t, qint64 memory,
+    RunContext(const BatchSettings& s, const CancellationToken& stop, const CancellationToken& a, qint64 memory,
                QHash<QString, BatchPlanner::UsedNames> planned, QHash<QString, QString> folders,
                BatchProcessor::StageHook h)
-        : settings(s), token(t), budget(memory), reservations(std::move(planned)), resolvedFolders(std::move(folders)),
+        : settings(s), stopToken(stop), token(a), budget(memory), reservations(std::move(planned)), resolvedFolders(std::move(folders)),
           hook(std::move(h))
     {
     }
 
     const BatchSettings& settings;
+    // Asked before an image starts; no image starts after it.
+    const CancellationToken& stopToken;
+    // Quit: stops the work of images in flight as well.
     const CancellationToken& token;
     DecodeMemoryBudget budget;
     ConcurrencyLimiter heifEncoder{1};
@@ -297,6 +301,68 @@ std::variant<Prepared, QString> prepare(const BatchPlan& plan, const RunContext&
     return out;
 }
 
+// Every page of a GIF, WebP or TIFF resized to the target, ready for its own
+// format's encoder; nothing when the source cannot be handled page by page
+// (other formats, pages of different sizes), so it is kept whole and said so.
+std::optional<std::pair<ImageEncoder::Type, std::variant<Prepared, QString>>>
+preparePages(const BatchPlan& plan, RunContext& run, const BatchPlanner::Target& target)
+{
+    const std::optional<ImageInput> input = ImageInput::open(plan.record.path);
+    if (!input)
+        return std::nullopt;
+    ImageEncoder::Type type = ImageEncoder::Type::gif;
+    switch (input->format()) {
+    case ImageFormat::Gif: type = ImageEncoder::Type::gif; break;
+    case ImageFormat::WebP: type = ImageEncoder::Type::webp; break;
+    case ImageFormat::Tiff: type = ImageEncoder::Type::tiff; break;
+    default: return std::nullopt;
+    }
+    if (!ImageEncoder::canWrite(type))
+        return std::nullopt;
+    const std::optional<vips::VImage> opened = VipsDecoder::openPages(
+        plan.record.path, BatchProcessor::kMaxOutputPixels, [t = run.token] { return t.isCancelled(); });
+    if (!opened)
+        return std::nullopt;
+    using Result = std::pair<ImageEncoder::Type, std::variant<Prepared, QString>>;
+    const vips::VImage& all = *opened;
+    const int width = all.width();
+    const int pageHeight = all.get_typeof(VIPS_META_PAGE_HEIGHT) != 0 ? all.get_int(VIPS_META_PAGE_HEIGHT) : all.height();
+    const int pages = all.height() / pageHeight;
+    const double scale = double(target.pixelSize) / double(std::max(width, pageHeight));
+    const qint64 outWidth = std::max<qint64>(1, std::llround(width * scale));
+    const qint64 outHeight = std::max<qint64>(1, std::llround(pageHeight * scale));
+    if (outWidth * outHeight * pages > BatchProcessor::kMaxOutputPixels)
+        return Result{type, tooLarge()};
+    struct stat st {};
+    Prepared out;
+    out.mode = PosixFile::statPath(plan.record.path, &st) == 0 ? (st.st_mode & 07777) : 0644;
+    DecodeMemoryBudget::Reservation reservation(run.budget, (qint64(width) * all.height() + outWidth * outHeight * pages) * 4);
+    run.at(Stage::decoding, plan.record.path);
+    try {
+        // Page by page, so no page bleeds into the next one.
+        std::vector<vips::VImage> resized;
+        resized.reserve(size_t(pages));
+        for (int i = 0; i < pages; ++i) {
+            const vips::VImage page = all.extract_area(0, i * pageHeight, width, pageHeight);
+            resized.push_back(page.resize(double(outWidth) / width, vips::VImage::option()
+                                                                          ->set("vscale", double(outHeight) / pageHeight)
+                                                                          ->set("kernel", VIPS_KERNEL_LANCZOS3)));
+        }
+        vips::VImage joined = pages == 1 ? resized.front()
+                                         : vips::VImage::arrayjoin(resized, vips::VImage::option()->set("across", 1));
+        joined = joined.copy();
+        joined.set(VIPS_META_PAGE_HEIGHT, int(outHeight));
+        joined.set(ImageEncoder::kPagesField, 1);
+        if (type == ImageEncoder::Type::gif && joined.format() != VIPS_FORMAT_UCHAR)
+            joined = joined.cast(VIPS_FORMAT_UCHAR);
+        out.picture = joined.copy_memory();
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return Result{type, Localization::text("解码失败")};
+    }
+    return Result{type, std::move(out)};
+}
+
 struct Written {
     EditSaveResult result;
 };
@@ -348,7 +414,8 @@ Written write(const BatchPlan& plan, RunContext& run, mode_t mode, const EditedF
 std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run)
 {
     const CancellationToken& token = run.token;
-    if (token.isCancelled())
+    // The one check for the sheet's stop: an image that has started runs to its end.
+    if (run.stopToken.isCancelled() || token.isCancelled())
         return std::nullopt;
     const BatchSettings& settings = run.settings;
     BatchItemResult result;
@@ -370,16 +437,62 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
         && isMultiPage(plan.record.path))
         road = BatchPlanner::road(plan, settings, target.has_value(), true);
 
+    // Held from the decode to the rename, so an edit saved meanwhile is not lost.
+    std::optional<EditPathLock> lock;
+    auto holdLock = [&] {
+        if (plan.isReplace && !lock)
+            lock.emplace(plan.record.path);
+    };
+
+    // Encodes the prepared picture and puts it at its name.
+    auto encodeAndWrite = [&](const Prepared& picture, ImageEncoder::Type type) -> std::optional<BatchItemResult> {
+        const std::optional<double> quality = BatchPlanner::qualityFor(type, settings.quality);
+        const bool heif = type == ImageEncoder::Type::heic || type == ImageEncoder::Type::avif;
+        std::optional<ConcurrencyLimiter::Guard> gate;
+        if (heif) {
+            // x265 and aom spread one encode over every core and cannot be
+            // stopped: one at a time, and one that started is finished.
+            gate.emplace(run.heifEncoder);
+            if (token.isCancelled())
+                return std::nullopt;
+        }
+        run.at(Stage::encoding, plan.record.path);
+        const CancellationToken& encodeToken = heif ? CancellationToken::never() : token;
+        bool encoded = false;
+        const Written written = write(plan, run, picture.mode, [&](int fd, const QString& path) {
+            auto error = ImageEncoder::encode(picture.picture, picture.metadata, type, fd, path, encodeToken, quality);
+            encoded = !error;
+            return error;
+        });
+        if (!written.result.succeeded() && !(heif && encoded) && token.isCancelled())
+            return std::nullopt;
+        return finish(written.result);
+    };
+
+    if (road.resizeSkipped && target) {
+        // An animation or a multi-page file kept in its format: every page
+        // resized, where its format can be written page by page.
+        holdLock();
+        auto pages = preparePages(plan, run, *target);
+        if (token.isCancelled())
+            return std::nullopt;
+        if (pages) {
+            result.watermarkSkipped = road.watermarkSkipped;
+            result.adjustmentSkipped = road.adjustmentSkipped;
+            if (const auto* error = std::get_if<QString>(&pages->second))
+                return finish(EditSaveResult::failure(*error));
+            return encodeAndWrite(std::get<Prepared>(pages->second), pages->first);
+        }
+        result.resizeSkipped = true;
+        result.resizeClamped = false;
+    }
+
     if (road.road == BatchPlanner::Road::leaveInPlace) {
         result.outputPath = plan.record.path;
         result.resizeClamped = false;
         return result;
     }
-
-    // Held from the decode to the rename, so an edit saved meanwhile is not lost.
-    std::optional<EditPathLock> lock;
-    if (plan.isReplace)
-        lock.emplace(plan.record.path);
+    holdLock();
 
     if (road.road == BatchPlanner::Road::copy) {
         result.watermarkSkipped = road.watermarkSkipped;
@@ -422,29 +535,7 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
         return std::nullopt;
     if (const auto* error = std::get_if<QString>(&prepared))
         return finish(EditSaveResult::failure(*error));
-    const Prepared& picture = std::get<Prepared>(prepared);
-    const std::optional<double> quality = BatchPlanner::qualityFor(type, settings.quality);
-
-    const bool heif = type == ImageEncoder::Type::heic || type == ImageEncoder::Type::avif;
-    std::optional<ConcurrencyLimiter::Guard> gate;
-    if (heif) {
-        // x265 and aom spread one encode over every core and cannot be
-        // stopped: one at a time, and one that started is finished.
-        gate.emplace(run.heifEncoder);
-        if (token.isCancelled())
-            return std::nullopt;
-    }
-    run.at(Stage::encoding, plan.record.path);
-    const CancellationToken& encodeToken = heif ? CancellationToken::never() : token;
-    bool encoded = false;
-    const Written written = write(plan, run, picture.mode, [&](int fd, const QString& path) {
-        auto error = ImageEncoder::encode(picture.picture, picture.metadata, type, fd, path, encodeToken, quality);
-        encoded = !error;
-        return error;
-    });
-    if (!written.result.succeeded() && !(heif && encoded) && token.isCancelled())
-        return std::nullopt;
-    return finish(written.result);
+    return encodeAndWrite(std::get<Prepared>(prepared), type);
 }
 
 class Job : public QRunnable {
@@ -491,7 +582,7 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
     plans.reserve(size_t(images.size()));
     QHash<QString, QString> resolved;
     for (qsizetype i = 0; i < images.size(); ++i) {
-        if (token.isCancelled()) {
+        if (token.isCancelled() || options.abort.isCancelled()) {
             summary.cancelled = true;
             return summary;
         }
@@ -502,7 +593,7 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
             resolved.insert(plans.back().folder, planner.resolved(plans.back().folder));
     }
 
-    RunContext context(settings, token, options.memoryBudget, planner.usedNames(), resolved,
+    RunContext context(settings, token, options.abort, options.memoryBudget, planner.usedNames(), resolved,
                        options.hook);
     const int workers = options.workers > 0 ? options.workers : BatchPlanner::workerCount(QThread::idealThreadCount());
     QThreadPool pool;
@@ -550,7 +641,7 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
             if (progress)
                 progress(summary.results.size(), summary.results.back().filename);
         }
-        if (token.isCancelled())
+        if (token.isCancelled() || options.abort.isCancelled())
             summary.cancelled = true;
         else if (next < plans.size())
             startNext();
@@ -569,4 +660,15 @@ bool BatchProcessor::supportsAVIFEncoding()
 {
     static const bool supported = VipsRuntime::ensureInitialized() && ImageEncoder::canWrite(ImageEncoder::Type::avif);
     return supported;
+}
+
+std::optional<bool> BatchProcessor::knownAVIFEncoding()
+{
+    static std::atomic_int state{0}; // 0 not asked, 1 probing, 2 no, 3 yes
+    int now = state.load();
+    if (now >= 2)
+        return now == 3;
+    if (now == 0 && state.compare_exchange_strong(now, 1))
+        QThreadPool::globalInstance()->start([] { state.store(supportsAVIFEncoding() ? 3 : 2); });
+    return std::nullopt;
 }

@@ -33,12 +33,14 @@ public:
         int workers = 0;                              // 0: from the active cores
         qint64 memoryBudget = qint64(1) << 30;        // decode bytes held at once
         StageHook hook;
+        // Quitting: also stops the images in flight, which leave nothing and
+        // get no result (one inside a HEIC or AVIF encoder, which cannot be
+        // interrupted, is still written and reported).
+        CancellationToken abort;
     };
 
-    // Cancelling `token` starts no further image and stops the images in
-    // flight, which leave nothing and get no result, except one already
-    // inside a HEIC or AVIF encoder (it cannot be interrupted): that one is
-    // written and reported.
+    // Cancelling `token` starts no further image; an image that has started
+    // runs to its end and is reported, so a stop keeps what was nearly done.
     static Summary run(const QList<ImageRecord>& images, const BatchSettings& settings, const Progress& progress,
                        const CancellationToken& token, const Options& options);
     static Summary run(const QList<ImageRecord>& images, const BatchSettings& settings, const Progress& progress,
@@ -47,6 +49,9 @@ public:
     // Whether WebP and AVIF can be written here (once per process).
     static bool supportsWebPEncoding();
     static bool supportsAVIFEncoding();
+    // The AVIF answer without waiting: known, or nothing while its probe (an
+    // AV1 encode, tens of milliseconds) runs on a worker, started by the first ask.
+    static std::optional<bool> knownAVIFEncoding();
 
     // Outputs larger than this many pixels fail.
     static constexpr qint64 kMaxOutputPixels = 250'000'000;

@@ -304,6 +304,33 @@ std::optional<vips::VImage> openImage(const QString& path, const CancelCheck& is
     }
 }
 
+std::optional<vips::VImage> openPages(const QString& path, qint64 maxPixels, const CancelCheck& isCancelled)
+{
+    const auto input = ImageInput::open(path);
+    if (!input)
+        return std::nullopt;
+    const ImageFormat format = input->format();
+    if (format != ImageFormat::Gif && format != ImageFormat::WebP && format != ImageFormat::Tiff)
+        return std::nullopt;
+    const auto header = headerAs(*input, format, false);
+    if (!header)
+        return std::nullopt;
+    try {
+        // Pages of different sizes fail to load together: nothing then.
+        vips::VImage image = load(*input, format, vips::VImage::option()->set("n", -1));
+        const int pageHeight = image.get_typeof(VIPS_META_PAGE_HEIGHT) != 0 ? image.get_int(VIPS_META_PAGE_HEIGHT)
+                                                                            : image.height();
+        if (pageHeight < 1 || image.height() % pageHeight != 0
+            || qint64(image.width()) * image.height() > maxPixels)
+            return std::nullopt;
+        stopWhenCancelled(image, isCancelled);
+        return image;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+}
+
 std::optional<vips::VImage> openImage(const QString& path, const CancellationToken& token)
 {
     return openImage(path, [token] { return token.isCancelled(); });

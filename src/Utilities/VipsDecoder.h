@@ -54,6 +54,11 @@ std::optional<Header> readHeader(const ImageInput& input, bool reduced);
 std::optional<vips::VImage> openImage(const QString& path, const CancelCheck& isCancelled = {});
 std::optional<vips::VImage> openImage(const QString& path, const CancellationToken& token);
 
+// Every page of a GIF, WebP or TIFF (an animation, a multi-page file) as one
+// lazy image, the pages stacked, with "page-height" set, when the pages share
+// one size and together stay within `maxPixels`. Other formats: nothing.
+std::optional<vips::VImage> openPages(const QString& path, qint64 maxPixels, const CancelCheck& isCancelled = {});
+
 // Longer side at most `maxPixelSize` pixels.
 std::optional<QImage> decodeFile(const QString& path, int maxPixelSize, const CancelCheck& isCancelled = {},
                                  PixelLayout layout = PixelLayout::Bytes);

@@ -64,4 +64,32 @@ TEST(FontCatalogTest, InstalledFontsListedOnceInNameOrderAndResolvable)
     EXPECT_EQ(shared.result().size(), fonts.size());
 }
 
+// Layers name the other platform's system face by default: the picker shows
+// the installed face that stands for it, and the text is drawn in that weight.
+TEST(FontResolverTest, TheOtherPlatformsFacesStandInAsNotoCjkOfTheirWeight)
+{
+    const QList<FontCatalog::Font> fonts = FontCatalog::list(QStringLiteral("zh_CN"));
+    const auto listed = [&](const QString& name) {
+        return std::any_of(fonts.begin(), fonts.end(), [&](const FontCatalog::Font& f) { return f.name == name; });
+    };
+    if (!listed(QStringLiteral("NotoSansCJKsc-Bold")))
+        GTEST_SKIP() << "Noto Sans CJK SC is not installed";
+    struct Row {
+        const char* stored;
+        const char* shown;
+        QFont::Weight weight;
+    };
+    for (const Row row : {Row{"PingFangSC-Semibold", "NotoSansCJKsc-Bold", QFont::Bold},
+                          Row{"PingFangSC-Regular", "NotoSansCJKsc-Regular", QFont::Normal},
+                          Row{"PingFangSC-Medium", "NotoSansCJKsc-Medium", QFont::Medium}}) {
+        const QString stored = QString::fromLatin1(row.stored);
+        EXPECT_EQ(FontResolver::installedName(stored), QString::fromLatin1(row.shown)) << row.stored;
+        EXPECT_TRUE(listed(FontResolver::installedName(stored))) << row.stored;
+        const QFont font = FontResolver::resolve(stored);
+        EXPECT_EQ(font.family(), QStringLiteral("Noto Sans CJK SC")) << row.stored;
+        EXPECT_EQ(font.weight(), row.weight) << row.stored;
+    }
+    EXPECT_EQ(FontResolver::installedName(QStringLiteral("DejaVuSans")), QStringLiteral("DejaVuSans"));
+}
+
 } // namespace

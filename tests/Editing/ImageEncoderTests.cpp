@@ -129,6 +129,32 @@ TEST_F(ImageEncoderTest, FullDiskGivesTheSystemReason)
     EXPECT_TRUE(error->contains(SystemErrorText::of(ENOSPC))) << error->toStdString();
 }
 
+// Every saver hears a failed write, the HEIF one too, whose library does not
+// always pass it on.
+TEST_F(ImageEncoderTest, EveryTypeReportsAWriteThatFails)
+{
+    using T = ImageEncoder::Type;
+    auto noise = [](int seed) {
+        return vips::VImage::gaussnoise(96, 96, vips::VImage::option()->set("sigma", 90.0)->set("seed", seed))
+            .cast(VIPS_FORMAT_UCHAR);
+    };
+    DecodedPicture picture;
+    picture.image = noise(1).bandjoin(noise(2)).bandjoin(noise(3)).copy(
+        vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    for (const T type : {T::jpeg, T::png, T::webp, T::tiff, T::bmp, T::gif, T::heic, T::avif}) {
+        if (!ImageEncoder::canWrite(type))
+            continue;
+        // Every write to /dev/full fails with "no space left".
+        const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const auto error = ImageEncoder::encode(picture.image, picture.metadata, type, fd, QStringLiteral("/dev/full"));
+        ::close(fd);
+        ASSERT_TRUE(error) << int(type);
+        EXPECT_TRUE(error->startsWith(QStringLiteral("写入文件失败："))) << int(type) << error->toStdString();
+        EXPECT_TRUE(error->contains(SystemErrorText::of(ENOSPC))) << int(type) << error->toStdString();
+    }
+}
+
 // Messages logged while a test listens.
 QStringList loggedWarnings;
 

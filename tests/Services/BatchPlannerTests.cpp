@@ -206,7 +206,12 @@ TEST(BatchPlannerTest, Road)
         {"upper-case JPG recompressed", "a.JPG", "a (1).JPG", [](BatchSettings& s) { s.recompressOriginal = true; },
          false, false, {Road::reencode}},
         {"resized png", "a.png", "a (1).png", [](BatchSettings&) {}, true, false, {Road::reencode}},
-        {"resized gif copied", "a.gif", "a (1).gif", [](BatchSettings&) {}, true, false, {Road::copy}},
+        {"resized gif kept whole, the size said", "a.gif", "a (1).gif", [](BatchSettings&) {}, true, false,
+         {Road::copy, false, false, true}},
+        {"resized gif replacing itself is not left silently", "a.gif", "a.gif", replace, true, false,
+         {Road::leaveInPlace, false, false, true}},
+        {"resized animated webp kept whole, the size said", "a.webp", "a (1).webp", watermark, true, true,
+         {Road::copy, true, false, true}},
         {"animated webp keeps its frames", "a.webp", "a (1).webp", watermark, false, true, {Road::copy, true, false}},
         {"animated webp to png", "a.webp", "a.png", [](BatchSettings& s) { s.format = F::png; }, false, true,
          {Road::reencode}},
@@ -222,6 +227,7 @@ TEST(BatchPlannerTest, Road)
         EXPECT_EQ(got.road, row.road.road) << row.what;
         EXPECT_EQ(got.watermarkSkipped, row.road.watermarkSkipped) << row.what;
         EXPECT_EQ(got.adjustmentSkipped, row.road.adjustmentSkipped) << row.what;
+        EXPECT_EQ(got.resizeSkipped, row.road.resizeSkipped) << row.what;
     }
 }
 

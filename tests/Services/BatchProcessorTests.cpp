@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -172,6 +173,58 @@ TEST_F(BatchProcessorTest, UnchangeableSourcesAreCopiedWholeAndFlagged)
     EXPECT_EQ(home.trashedNames(), QStringList{"anim.gif"});
 }
 
+// Kept in their own format, animations and page files are resized page by
+// page; a source that cannot be is copied and its result says so.
+TEST_F(BatchProcessorTest, MultiPageSourcesAreResizedEveryPageOrSaySoUnderTheOriginalFormat)
+{
+    // Three pages unlike each other (a WebP encoder merges equal frames).
+    std::vector<vips::VImage> pages;
+    for (int i = 0; i < 3; ++i)
+        pages.push_back((vips::VImage::black(200, 160, vips::VImage::option()->set("bands", 3)) + (40.0 + 80 * i))
+                            .cast(VIPS_FORMAT_UCHAR));
+    vips::VImage frames = vips::VImage::arrayjoin(pages, vips::VImage::option()->set("across", 1))
+                              .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    frames.set("page-height", 160);
+    save(frames, path("anim.gif"));
+    save(frames, path("anim.webp"));
+    save(frames, path("pages.tiff"));
+    TestSupport::writeFile(path("logo.svg"),
+                           "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='160'>"
+                           "<rect width='200' height='160' fill='red'/></svg>");
+    struct Row {
+        const char* name;
+        bool replace;
+    };
+    for (const Row row : {Row{"anim.gif", false}, Row{"anim.webp", false}, Row{"pages.tiff", false},
+                          Row{"anim.gif", true}}) {
+        BatchSettings s;
+        s.resizeMode = M::longEdge;
+        s.resizeValue = 100;
+        if (row.replace)
+            s.originalMode = BatchSettings::OriginalMode::replace;
+        const BatchSummary summary = run(records({QString::fromUtf8(row.name)}), s);
+        ASSERT_EQ(summary.succeededCount(), 1) << row.name;
+        const BatchItemResult& r = summary.results.front();
+        EXPECT_FALSE(r.resizeSkipped) << row.name;
+        const vips::VImage out = vips::VImage::new_from_file(r.outputPath->toUtf8().constData(),
+                                                             vips::VImage::option()->set("n", -1));
+        EXPECT_EQ(out.width(), 100) << row.name;
+        EXPECT_EQ(out.get_int("page-height"), 80) << row.name;
+        EXPECT_EQ(out.height(), 240) << row.name << ": every page kept";
+        EXPECT_EQ(QFileInfo(*r.outputPath).suffix(), QFileInfo(QString::fromUtf8(row.name)).suffix()) << row.name;
+        EXPECT_EQ(row.replace, r.trashedOriginalPath.has_value()) << row.name;
+    }
+    // A format that is only copied: whole, and the result says the size was not applied.
+    BatchSettings s;
+    s.resizeMode = M::longEdge;
+    s.resizeValue = 100;
+    const BatchSummary summary = run(records({"logo.svg"}), s);
+    ASSERT_EQ(summary.succeededCount(), 1);
+    EXPECT_TRUE(summary.results.front().resizeSkipped);
+    EXPECT_EQ(summary.resizeSkipped().size(), 1);
+    EXPECT_EQ(TestSupport::readFile(*summary.results.front().outputPath), TestSupport::readFile(path("logo.svg")));
+}
+
 TEST_F(BatchProcessorTest, NameTakenDuringTheRunIsLeftAlone)
 {
     writeGrey(QStringLiteral("a.png"), 40, 30);
@@ -239,31 +292,59 @@ TEST_F(BatchProcessorTest, ReplacingSendsOriginalsToTheTrash)
     EXPECT_EQ(home.trashedNames().size(), 2);
 }
 
-TEST_F(BatchProcessorTest, CancelMidDecodeLeavesNothing)
+TEST_F(BatchProcessorTest, StopKeepsImagesInFlightAndQuitDropsThem)
 {
     for (int i = 0; i < 6; ++i)
         writeGrey(QStringLiteral("p%1.png").arg(i), 300, 200);
-    BatchSettings s;
-    s.format = F::jpeg;
-    CancellationToken token;
-    std::atomic_int decodes = 0;
-    const auto hook = [&](BatchProcessor::Stage stage, const QString&) {
-        if (stage == BatchProcessor::Stage::decoding && ++decodes == 2)
-            token.cancel();
-    };
+    const QStringList names{"p0.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"};
     const QStringList before = entries(photos);
-    const BatchSummary summary =
-        run(records({"p0.png", "p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}), s, token, hook);
-    EXPECT_TRUE(summary.cancelled);
-    EXPECT_LT(summary.results.size(), 6);
-    // Whatever finished is whole and listed; nothing else, no temporaries.
-    QStringList expected = before;
-    for (const auto& r : summary.results) {
-        ASSERT_TRUE(r.outputPath);
-        expected << QFileInfo(*r.outputPath).fileName();
+    for (const bool quitting : {false, true}) {
+        BatchSettings s;
+        s.format = F::jpeg;
+        s.destination = BatchSettings::Destination::customFolder;
+        const QString out = dir.filePath(quitting ? QStringLiteral("quit") : QStringLiteral("stop"));
+        s.outputFolder = out;
+        CancellationToken stop;
+        BatchProcessor::Options options;
+        options.workers = 3;
+        std::mutex mutex;
+        QStringList started;
+        // Stopped while the third image decodes: three are in flight.
+        options.hook = [&](BatchProcessor::Stage stage, const QString& source) {
+            if (stage != BatchProcessor::Stage::decoding)
+                return;
+            std::lock_guard lock(mutex);
+            started << QFileInfo(source).fileName();
+            if (started.size() == 3) {
+                stop.cancel();
+                if (quitting)
+                    options.abort.cancel();
+            }
+        };
+        const BatchSummary summary = BatchProcessor::run(records(names), s, {}, stop, options);
+        EXPECT_TRUE(summary.cancelled) << quitting;
+        QStringList listed;
+        QStringList expected;
+        for (const auto& r : summary.results) {
+            ASSERT_TRUE(r.outputPath) << quitting;
+            listed << r.filename;
+            expected << QFileInfo(*r.outputPath).fileName();
+            EXPECT_EQ(load(*r.outputPath).width(), 300) << "whole";
+        }
+        listed.sort();
+        started.sort();
+        expected.sort();
+        if (quitting) {
+            // Quitting stops the work in flight: what did not finish leaves nothing.
+            EXPECT_LT(summary.results.size(), 3);
+        } else {
+            // Every image that had started is written and listed; none started after.
+            EXPECT_EQ(listed, started);
+            EXPECT_GE(started.size(), 3);
+        }
+        EXPECT_EQ(entries(out), expected) << "no temporaries, nothing unlisted";
+        EXPECT_EQ(entries(photos), before);
     }
-    expected.sort();
-    EXPECT_EQ(entries(photos), expected);
 }
 
 TEST_F(BatchProcessorTest, BadInputFailsAloneAndOddNamesWork)

@@ -357,6 +357,44 @@ QStringList WatermarkEditorModel::perform(KeyCommand command)
     return {};
 }
 
+std::optional<WatermarkEditorModel::Nudge> WatermarkEditorModel::nudgeFor(const KeyInput& key)
+{
+    if (key.modifiers & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier))
+        return std::nullopt;
+    const bool large = key.modifiers & Qt::ShiftModifier;
+    const double step = large ? 10 : 1;
+    const double sizeStep = large ? 5 : 1;
+    switch (key.key) {
+    case Qt::Key_Left: return Nudge{-step, 0, 0};
+    case Qt::Key_Right: return Nudge{step, 0, 0};
+    case Qt::Key_Up: return Nudge{0, -step, 0};
+    case Qt::Key_Down: return Nudge{0, step, 0};
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return Nudge{0, 0, sizeStep};
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return Nudge{0, 0, -sizeStep};
+    default: return std::nullopt;
+    }
+}
+
+void WatermarkEditorModel::nudgeSelection(const Nudge& nudge)
+{
+    bool changed = false;
+    for (WatermarkLayer& layer : m_layers) {
+        if (!m_selection.contains(layer.id))
+            continue;
+        const WatermarkLayer before = layer;
+        layer.offsetXPercent = std::clamp(layer.offsetXPercent + nudge.dx, 0.0, 100.0);
+        layer.offsetYPercent = std::clamp(layer.offsetYPercent + nudge.dy, 0.0, 100.0);
+        // The inspector's ranges: text 1…50 % of the height, logos 2…100 % of the width.
+        const bool text = layer.kind == WatermarkLayerKind::text;
+        layer.sizePercent = std::clamp(layer.sizePercent + nudge.size, text ? 1.0 : 2.0, text ? 50.0 : 100.0);
+        changed = changed || !same(layer, before);
+    }
+    if (changed)
+        Q_EMIT layersChanged();
+}
+
 void WatermarkEditorModel::setSaving(bool saving)
 {
     if (m_saving == saving)

@@ -114,6 +114,18 @@ public:
     // Carries out what `decide` gave; paste returns the logo paths to read.
     QStringList perform(KeyCommand command);
 
+    // The canvas's keys for placing layers without a mouse: arrows move the
+    // selected layers by 1 % of the picture (Shift: 10 %), "+" and "-"
+    // make them larger or smaller by 1 (Shift: 5). Nothing for other keys.
+    struct Nudge {
+        double dx = 0;   // percent of the picture's width
+        double dy = 0;   // percent of its height
+        double size = 0; // of sizePercent
+    };
+    static std::optional<Nudge> nudgeFor(const KeyInput& key);
+    // Margins stay within 0…100, sizes within their slider's range.
+    void nudgeSelection(const Nudge& nudge);
+
     // ---- saving ----
     bool isSaving() const { return m_saving; }
     bool canSave() const { return !m_layers.isEmpty() && !m_saving; }

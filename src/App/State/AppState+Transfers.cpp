@@ -185,6 +185,12 @@ void AppState::revealFiles(const QStringList& paths)
         m_deps.desktop->revealInFileManager(paths);
 }
 
+void AppState::revealFiles(const QStringList& paths, const std::function<void()>& whenNothingOpened)
+{
+    if (!paths.isEmpty())
+        m_deps.desktop->revealInFileManager(paths, whenNothingOpened);
+}
+
 namespace {
 
 // The picture as the clipboard takes it: a JPEG's or PNG's own bytes, any

@@ -289,6 +289,8 @@ public:
     // Shows files selected in the file manager, listed or not (a file the
     // viewer just wrote is not listed until the rescan).
     void revealFiles(const QStringList& paths);
+    // The same; `whenNothingOpened` runs when nothing showed them.
+    void revealFiles(const QStringList& paths, const std::function<void()>& whenNothingOpened);
     // Puts the picture on the clipboard: the file with its own bytes (JPEG,
     // PNG) or its decoded image. Reads and decodes on the calling thread.
     bool sendImageToPasteboard(const ImageRecord& record);

@@ -1,5 +1,7 @@
 #include "App/Viewer/VideoEdits.h"
 
+#include <QPointer>
+
 #include "App/AppPrompts.h"
 #include "App/State/AppState.h"
 #include "Editing/EditSaveRunner.h"
@@ -178,8 +180,14 @@ void VideoEdits::markUpOutput()
 
 void VideoEdits::revealOutput()
 {
-    if (const std::optional<QString> output = m_video.lastOutput())
-        m_state.revealFiles({*output});
+    const std::optional<QString> output = m_video.lastOutput();
+    if (!output)
+        return;
+    QPointer<VideoEdits> self(this);
+    m_state.revealFiles({*output}, [self, path = *output] {
+        if (self)
+            Q_EMIT self->revealFailed(path);
+    });
 }
 
 void VideoEdits::dismissOutput()

@@ -58,6 +58,10 @@ public:
     void revealOutput();
     void dismissOutput();
 
+Q_SIGNALS:
+    // Nothing showed the written file when asked to reveal it.
+    void revealFailed(const QString& path);
+
 private:
     AppState& m_state;
     VideoPlaybackState& m_video;

@@ -11,6 +11,9 @@
 #include "Services/ExportManager.h"
 #include "Utilities/Localization.h"
 #include "Views/BatchProcess/WatermarkLayerRow.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/Common/ElidedLabel.h"
+#include "Views/Common/SegmentButton.h"
 #include "Views/Common/CoalescedCall.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -48,6 +51,18 @@
 // The six sections of the configure form, and how they follow the model.
 
 using namespace BatchSheetParts;
+
+void BatchProcessSheet::offerFormats(const QList<BatchSettings::OutputFormat>& formats)
+{
+    if (formats == m_formats)
+        return;
+    m_formats = formats;
+    const QSignalBlocker blocker(m_format);
+    m_format->clear();
+    for (const F f : m_formats)
+        m_format->addItem(title(f));
+    m_format->setCurrentIndex(int(m_formats.indexOf(m_model->settings().format)));
+}
 
 QWidget* BatchProcessSheet::formatSection()
 {
@@ -207,20 +222,25 @@ QWidget* BatchProcessSheet::adjustSection()
 
     auto* rotationLabel = new QLabel(Localization::text("旋转"), m_adjustRows);
     auto* segments = new QWidget(m_adjustRows);
+    segments->setObjectName(QStringLiteral("rotationSegments"));
+    // One choice of four, to the keyboard and to a screen reader.
+    Accessibility::setRole(segments, QAccessible::Grouping);
+    segments->setAccessibleName(rotationLabel->text());
     auto* segmentRow = new QHBoxLayout(segments);
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
     m_rotation = new QButtonGroup(this);
     const char* turns[] = {TEXT_NOOP("不旋转"), TEXT_NOOP("向右 90°"), TEXT_NOOP("180°"), TEXT_NOOP("向左 90°")};
     for (int i = 0; i < 4; ++i) {
-        auto* button = new QPushButton(Localization::text(turns[i]), segments);
-        button->setCheckable(true);
-        button->setAutoDefault(false);
+        auto* button = new SegmentButton(Localization::text(turns[i]), segments);
         m_rotation->addButton(button, i);
         segmentRow->addWidget(button);
     }
-    connect(m_rotation, &QButtonGroup::idClicked, this,
-            [this](int id) { change([&](BatchSettings& s) { s.adjustments.rotationQuarterTurns = id; }); });
+    // Clicks and arrow keys alike; refresh() sets the buttons with signals blocked.
+    connect(m_rotation, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on && m_model->settings().adjustments.rotationQuarterTurns != id)
+            change([&](BatchSettings& s) { s.adjustments.rotationQuarterTurns = id; });
+    });
     rows->addWidget(rowOf(m_adjustRows, {rotationLabel, segments}));
 
     auto* flipLabel = new QLabel(Localization::text("翻转（镜像）"), m_adjustRows);
@@ -373,9 +393,8 @@ QWidget* BatchProcessSheet::destinationSection()
     folderLayout->setContentsMargins(0, 0, 0, 0);
     m_folderIcon = new QLabel(folderRow);
     m_folderIcon->setPixmap(Symbols::icon(QStringLiteral("folder"), Token::textSecondary).pixmap(QSize(16, 16), devicePixelRatioF()));
-    m_folderText = new QLabel(folderRow);
-    m_folderText->setTextFormat(Qt::PlainText);
-    m_folderText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_folderText = new ElidedLabel(folderRow);
+    m_folderText->setObjectName(QStringLiteral("outputFolderText"));
     auto* choose = new QPushButton(Localization::text("选择…"), folderRow);
     choose->setAutoDefault(false);
     connect(choose, &QPushButton::clicked, this, [this] {
@@ -543,13 +562,10 @@ void BatchProcessSheet::refresh()
     m_customRows->setVisible(custom);
     m_folderIcon->setVisible(s.outputFolder.has_value());
     if (s.outputFolder) {
-        m_folderText->setText(m_folderText->fontMetrics().elidedText(*s.outputFolder, Qt::ElideMiddle,
-                                                                     std::max(120, m_folderText->width())));
-        m_folderText->setToolTip(*s.outputFolder);
+        m_folderText->setFullText(*s.outputFolder);
         tint(m_folderText, Token::textPrimary);
     } else {
-        m_folderText->setText(Localization::text("尚未选择输出文件夹"));
-        m_folderText->setToolTip(QString());
+        m_folderText->setFullText(Localization::text("尚未选择输出文件夹"));
         tint(m_folderText, Token::textSecondary);
     }
     m_start->setEnabled(m_model->canStart());

@@ -11,7 +11,10 @@
 #include "Services/ExportManager.h"
 #include "Utilities/Localization.h"
 #include "Views/BatchProcess/WatermarkLayerRow.h"
+#include "Services/FolderScanner.h"
 #include "Views/Common/CoalescedCall.h"
+#include "Views/Common/ElidedLabel.h"
+#include "Views/Common/RevealFallback.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -39,7 +42,12 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QShortcut>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -49,7 +57,9 @@ using namespace BatchSheetParts;
 
 namespace {
 
-// The failed images: name and reason, for any number of them.
+// The failed images: name and reason, for any number of them. The reason
+// column is as wide as its longest text (the list scrolls sideways), and a
+// double click or F2 opens a reason as selectable text.
 class FailureModel : public QAbstractTableModel {
 public:
     explicit FailureModel(QList<BatchItemResult> failures, QObject* parent)
@@ -62,14 +72,75 @@ public:
     {
         const BatchItemResult& r = m_failures.at(index.row());
         const QString text = index.column() == 0 ? r.filename : BatchPlanner::failureReason(r);
-        if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
-            return text;
-        return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case Qt::ToolTipRole: return text;
+        // A screen reader hears the name with the reason, whole.
+        case Qt::AccessibleTextRole: return index.column() == 0 ? text : r.filename + QStringLiteral("：") + text;
+        case Qt::ForegroundRole:
+            if (index.column() == 1 && m_reasonColor.isValid())
+                return m_reasonColor;
+            return {};
+        default: return {};
+        }
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        return index.column() == 1 ? f | Qt::ItemIsEditable : f;
+    }
+    bool setData(const QModelIndex&, const QVariant&, int) override { return false; }
+    void setReasonColor(const QColor& color)
+    {
+        m_reasonColor = color;
+        if (!m_failures.isEmpty())
+            Q_EMIT dataChanged(index(0, 1), index(int(m_failures.size()) - 1, 1), {Qt::ForegroundRole});
+    }
+    QString lineOf(int row) const
+    {
+        const BatchItemResult& r = m_failures.at(row);
+        return r.filename + QStringLiteral("：") + BatchPlanner::failureReason(r);
     }
 
 private:
     QList<BatchItemResult> m_failures;
+    QColor m_reasonColor;
 };
+
+// Opens a reason as read-only text to select and copy; nothing is written back.
+class ReasonEditor : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* line = new QLineEdit(parent);
+        line->setReadOnly(true);
+        line->setFrame(false);
+        return line;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* line = static_cast<QLineEdit*>(editor);
+        line->setText(index.data(Qt::EditRole).toString());
+        line->setAccessibleName(index.sibling(index.row(), 0).data().toString());
+        line->selectAll();
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+};
+
+// Any picture the application reads, and every file.
+QStringList logoNameFilters()
+{
+    QStringList patterns;
+    for (const QString& e : FolderScanner::supportedExtensions()) {
+        if (!FolderScanner::isVideoExtension(e))
+            patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
+    }
+    patterns.sort();
+    return {Localization::text("图片") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'),
+            Localization::text("所有文件") + QStringLiteral(" (*)")};
+}
 
 // One line of text that may be longer than the sheet: scrolls sideways,
 // selectable, the whole text as tooltip.
@@ -84,6 +155,7 @@ QLineEdit* reasonLine(const QString& text, QWidget* parent, Token token)
     p.setColor(QPalette::Text, ThemeColor::color(token, parent));
     p.setColor(QPalette::Base, Qt::transparent);
     line->setPalette(p);
+    line->setProperty("lumvexToken", int(token));
     line->setFont(TextStyle::font(TextStyle::Style::callout, parent->font()));
     return line;
 }
@@ -119,11 +191,7 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
         m_env.chooseLogo = [this]() -> std::optional<QString> {
             QFileDialog dialog(this, Localization::text("选择 Logo 图片（建议透明背景 PNG）"));
             dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
-                                       QStringLiteral("image/webp"), QStringLiteral("image/tiff"),
-                                       QStringLiteral("image/gif"), QStringLiteral("image/bmp"),
-                                       QStringLiteral("image/heic"), QStringLiteral("image/svg+xml"),
-                                       QStringLiteral("application/octet-stream")});
+            dialog.setNameFilters(logoNameFilters());
             dialog.setLabelText(QFileDialog::Accept, Localization::text("添加"));
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return std::nullopt;
@@ -131,8 +199,22 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
         };
     }
     const bool webp = m_env.webp.value_or(BatchProcessor::supportsWebPEncoding());
-    const bool avif = m_env.avif.value_or(BatchProcessor::supportsAVIFEncoding());
-    m_formats = BatchPlanner::availableFormats(webp, avif);
+    // The AV1 probe never runs here: until it answers AVIF is not offered.
+    const std::optional<bool> avif = m_env.avif ? m_env.avif : BatchProcessor::knownAVIFEncoding();
+    m_formats = BatchPlanner::availableFormats(webp, avif.value_or(false));
+    if (!avif) {
+        auto* wait = new QTimer(this);
+        wait->setInterval(40);
+        connect(wait, &QTimer::timeout, this, [this, wait, webp] {
+            const std::optional<bool> known = BatchProcessor::knownAVIFEncoding();
+            if (!known)
+                return;
+            wait->deleteLater();
+            if (*known)
+                offerFormats(BatchPlanner::availableFormats(webp, true));
+        });
+        wait->start();
+    }
 
     setWindowTitle(Localization::text("批量处理"));
     setFixedWidth(kWidth);
@@ -141,7 +223,10 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
     layout->addWidget(divider(this));
+    // The sheet is as tall as the page it shows, whatever was shown before.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     m_pages = new QStackedWidget(this);
+    m_pages->setFixedWidth(kWidth);
     m_pages->addWidget(buildConfigure());
     m_pages->addWidget(buildRunning());
     m_pages->addWidget(buildFinished());
@@ -264,14 +349,16 @@ QWidget* BatchProcessSheet::buildRunning()
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
+    // A centred stack: any height beyond its own goes above and below it.
+    layout->addStretch(1);
     m_progress = new QProgressBar(page);
+    m_progress->setObjectName(QStringLiteral("batchProgress"));
     m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(Localization::text("处理进度"));
     layout->addWidget(m_progress);
     m_counter = new QLabel(page);
     m_counter->setFont(TextStyle::monospaced(TextStyle::Style::callout, font()));
-    m_currentName = new QLabel(page);
-    m_currentName->setTextFormat(Qt::PlainText);
-    m_currentName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_currentName = new ElidedLabel(page);
     m_currentName->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tint(m_currentName, Token::textSecondary);
     auto* counterRow = new QHBoxLayout;
@@ -285,6 +372,7 @@ QWidget* BatchProcessSheet::buildRunning()
     buttonRow->addStretch(1);
     buttonRow->addWidget(cancel);
     layout->addLayout(buttonRow);
+    layout->addStretch(1);
     return page;
 }
 
@@ -304,6 +392,12 @@ QWidget* BatchProcessSheet::buildFinished()
     bottom->addWidget(reveal);
     bottom->addStretch(1);
     bottom->addWidget(done);
+    m_revealFallback = new RevealFallback(page);
+    connect(m_model.get(), &BatchProcessModel::revealFailed, this, [this](const QStringList& paths) {
+        m_revealFallback->showFor(paths);
+        adjustSize();
+    });
+    m_outcome->addWidget(m_revealFallback);
     m_outcome->addLayout(bottom);
     return page;
 }
@@ -332,12 +426,17 @@ void BatchProcessSheet::refreshWatermark()
 void BatchProcessSheet::refreshProgress()
 {
     const qsizetype total = m_model->runningTotal();
-    m_progress->setMaximum(int(std::clamp<qsizetype>(total, 1, std::numeric_limits<int>::max())));
-    m_progress->setValue(int(std::min<qsizetype>(m_model->completedCount(), m_progress->maximum())));
-    m_counter->setText(Localization::format("%lld / %lld", m_model->completedCount(), total));
-    const QString name = m_model->currentFilename();
-    m_currentName->setText(m_currentName->fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(80, m_currentName->width())));
-    m_currentName->setToolTip(name);
+    const qsizetype done = m_model->completedCount();
+    // Until the first image is done (a wave of large ones takes a while) the
+    // bar shows work going on rather than standing at zero.
+    const bool waiting = done == 0 && total > 0 && m_model->phase() == BatchProcessModel::Phase::running;
+    m_progress->setRange(0, waiting ? 0 : int(std::clamp<qsizetype>(total, 1, std::numeric_limits<int>::max())));
+    if (!waiting)
+        m_progress->setValue(int(std::min<qsizetype>(done, m_progress->maximum())));
+    const QString counter = Localization::format("%lld / %lld", done, total);
+    m_counter->setText(counter);
+    m_progress->setAccessibleDescription(counter);
+    m_currentName->setFullText(waiting ? Localization::text("正在处理…") : m_model->currentFilename());
 }
 
 void BatchProcessSheet::showPhase()
@@ -377,6 +476,10 @@ void BatchProcessSheet::showPhase()
     }
     if (QLayout* l = m_pages->currentWidget()->layout())
         l->activate();
+    // The cached hints of the stack and of the sheet are of the page before.
+    m_pages->updateGeometry();
+    layout()->invalidate();
+    layout()->activate();
     adjustSize();
 }
 
@@ -430,24 +533,64 @@ void BatchProcessSheet::showOutcome()
     if (const qsizetype n = summary->resizeClampedCount())
         block->addWidget(note(Localization::format("其中 %lld 张放大倍数超过原图 300%，已按 300% 处理。", n),
                               m_outcomeBlock, Token::systemOrange));
+    const QList<BatchItemResult> kept = summary->resizeSkipped();
+    if (!kept.isEmpty()) {
+        // Which ones, by name: a size asked for and not applied is never silent.
+        QStringList names;
+        for (const BatchItemResult& r : kept)
+            names << r.filename;
+        QLineEdit* line = reasonLine(Localization::format("其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：", kept.size())
+                                         + names.join(QStringLiteral("、")),
+                                     m_outcomeBlock, Token::systemOrange);
+        line->setObjectName(QStringLiteral("resizeSkippedLine"));
+        line->setFont(TextStyle::font(TextStyle::Style::caption, font()));
+        block->addWidget(line);
+    }
     const QList<BatchItemResult> failures = summary->failures();
-    if (const auto reason = BatchPlanner::sharedFailureReason(failures))
-        block->addWidget(reasonLine(Localization::format("%lld 张失败：", failures.size()) + *reason, m_outcomeBlock,
-                                    Token::systemRed));
+    if (const auto reason = BatchPlanner::sharedFailureReason(failures)) {
+        QLineEdit* line = reasonLine(Localization::format("%lld 张失败：", failures.size()) + *reason, m_outcomeBlock,
+                                     Token::systemRed);
+        line->setObjectName(QStringLiteral("sharedReasonLine"));
+        block->addWidget(line);
+    }
     if (!failures.isEmpty()) {
         auto* list = new QTableView(m_outcomeBlock);
         list->setObjectName(QStringLiteral("failureList"));
-        list->setModel(new FailureModel(failures, list));
+        list->setAccessibleName(Localization::text("失败的图片"));
+        auto* model = new FailureModel(failures, list);
+        model->setReasonColor(ThemeColor::color(Token::textSecondary, this));
+        list->setModel(model);
+        list->setItemDelegateForColumn(1, new ReasonEditor(list));
+        list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::SelectedClicked);
         list->setFixedHeight(140);
         list->horizontalHeader()->hide();
         list->verticalHeader()->hide();
         list->setShowGrid(false);
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setTextElideMode(Qt::ElideMiddle);
+        list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        // Names in a column of their own width; reasons whole, however long.
+        list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
         list->setColumnWidth(0, 150);
-        list->horizontalHeader()->setStretchLastSection(true);
+        list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+        list->horizontalHeader()->setStretchLastSection(false);
         list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
         list->setWordWrap(false);
+        // Ctrl+C copies the selected lines: name and reason.
+        auto* copy = new QShortcut(QKeySequence::Copy, list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(copy, &QShortcut::activated, list, [list, model] {
+            QList<int> rows;
+            for (const QModelIndex& i : list->selectionModel()->selectedRows())
+                rows << i.row();
+            std::sort(rows.begin(), rows.end());
+            QStringList lines;
+            for (const int row : rows)
+                lines << model->lineOf(row);
+            if (!lines.isEmpty())
+                QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+        });
         block->addWidget(list);
     }
     m_outcome->insertWidget(0, m_outcomeBlock);
@@ -552,7 +695,7 @@ void BatchProcessSheet::reject()
     if (m_model->phase() == BatchProcessModel::Phase::running) {
         // Quitting: the run stops and the sheet closes once it has ended.
         m_closeWhenDone = true;
-        m_model->cancel();
+        m_model->abort();
         return;
     }
     QDialog::reject();
@@ -591,6 +734,16 @@ void BatchProcessSheet::changeEvent(QEvent* event)
         if (token.isValid())
             tint(label, Token(token.toInt()));
     }
+    for (QLineEdit* line : findChildren<QLineEdit*>()) {
+        const QVariant token = line->property("lumvexToken");
+        if (!token.isValid())
+            continue;
+        QPalette p = line->palette();
+        p.setColor(QPalette::Text, ThemeColor::color(Token(token.toInt()), this));
+        line->setPalette(p);
+    }
+    if (auto* list = findChild<QTableView*>(QStringLiteral("failureList")))
+        static_cast<FailureModel*>(list->model())->setReasonColor(ThemeColor::color(Token::textSecondary, this));
 }
 
 bool BatchProcessSheet::eventFilter(QObject* watched, QEvent* event)

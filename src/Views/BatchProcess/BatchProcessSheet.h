@@ -12,6 +12,8 @@
 #include <optional>
 
 class CoalescedCall;
+class ElidedLabel;
+class RevealFallback;
 struct PaneContext;
 class DesktopServices;
 class ExportLog;
@@ -92,6 +94,8 @@ private:
                          double max, double defaultValue, const QString& unit);
 
     void change(const std::function<void(BatchSettings&)>& edit);
+    // The format picker's entries, the chosen one kept.
+    void offerFormats(const QList<BatchSettings::OutputFormat>& formats);
     void refresh();
     void refreshWatermark();
     void refreshProgress();
@@ -169,12 +173,13 @@ private:
     QLabel* m_modeHelp = nullptr;
     QWidget* m_customRows = nullptr;
     QLabel* m_folderIcon = nullptr;
-    QLabel* m_folderText = nullptr;
+    ElidedLabel* m_folderText = nullptr;
     // Buttons and phases
     QPushButton* m_start = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_counter = nullptr;
-    QLabel* m_currentName = nullptr;
+    ElidedLabel* m_currentName = nullptr;
+    RevealFallback* m_revealFallback = nullptr;
     QVBoxLayout* m_outcome = nullptr;
     QWidget* m_outcomeBlock = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "Models/VideoCompressModel.h"
 #include "Services/VideoCompressor.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/ElidedLabel.h"
+#include "Views/Common/RevealFallback.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -20,6 +22,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -38,6 +42,7 @@ constexpr int kFileListHeight = 180;
 constexpr int kFailureListHeight = 140;
 constexpr int kIconFrame = 16;
 constexpr int kRowSpacing = 8;
+const char* const kTintProperty = "lumvexTint";
 
 QString percentText(const char* key, qlonglong value, const QString& text = QString())
 {
@@ -87,9 +92,19 @@ public:
         if (!index.isValid() || index.row() >= rowCount({}))
             return {};
         const auto& item = m_model.items()[m_failuresOnly ? m_rows[index.row()] : index.row()];
+        const QString name = QFileInfo(item.path).fileName();
         switch (role) {
-        case Qt::DisplayRole: return QFileInfo(item.path).fileName();
-        case Qt::ToolTipRole: return item.path;
+        case Qt::DisplayRole: return name;
+        case Qt::EditRole: return item.status.message;
+        // The failure list's tip is the reason; the file list's the place.
+        case Qt::ToolTipRole: return m_failuresOnly ? item.status.message : item.path;
+        // A screen reader hears each row's state (or reason) with its name.
+        case Qt::AccessibleTextRole: {
+            if (m_failuresOnly)
+                return name + QStringLiteral("：") + item.status.message;
+            const VideoCompressor::StatusText text = VideoCompressor::statusText(item.status);
+            return name + QStringLiteral("，") + text.text + text.warning;
+        }
         case statusRole: return QVariant::fromValue(index.row());
         default: return {};
         }
@@ -99,6 +114,14 @@ public:
     {
         return m_model.items()[m_failuresOnly ? m_rows[row] : row].status;
     }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        // A failure opens as selectable text.
+        const Qt::ItemFlags f = QAbstractListModel::flags(index);
+        return m_failuresOnly ? f | Qt::ItemIsEditable : f;
+    }
+    bool setData(const QModelIndex&, const QVariant&, int) override { return false; }
 
 private:
     VideoCompressModel& m_model;
@@ -134,8 +157,7 @@ public:
         paintIcon(painter, iconRect.adjusted(1, 1, -1, -1), status);
 
         const VideoCompressor::StatusText text = VideoCompressor::statusText(status);
-        const QFont caption = TextStyle::font(TextStyle::Style::caption, option.font);
-        QFont digits = caption;
+        const QFont digits = TextStyle::monospaced(TextStyle::Style::caption, option.font);
         const QFontMetrics cm(digits);
         const int warningWidth = text.warning.isEmpty() ? 0 : cm.horizontalAdvance(text.warning);
         const int statusWidth = cm.horizontalAdvance(text.text) + warningWidth;
@@ -192,16 +214,17 @@ private:
     QWidget* m_view;
 };
 
-// Failed files: the name, and below it the message in red. Ctrl+C copies
-// the selected messages.
+// Failed files: the name, and below it the whole message in red, wrapped
+// over as many lines as it needs. Ctrl+C copies the selected messages; a
+// double click or F2 opens one as selectable text.
 class FailureDelegate : public QStyledItemDelegate {
 public:
     FailureDelegate(const ItemsModel& items, QWidget* view) : QStyledItemDelegate(view), m_items(items), m_view(view) {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        const QFont caption = TextStyle::font(TextStyle::Style::caption, option.font);
-        return {option.rect.width(), QFontMetrics(option.font).height() + 2 + QFontMetrics(caption).height() + 10};
+        const int width = std::max(80, m_view->width() - 2 * 8 - 24);
+        return {option.rect.width(), QFontMetrics(option.font).height() + 2 + messageRect(option, index, width).height() + 10};
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -217,16 +240,42 @@ public:
         painter->setPen(ThemeColor::color(Token::textPrimary, m_view));
         painter->drawText(QRect(r.left(), r.top(), r.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, r.width()));
-        const QFont caption = TextStyle::font(TextStyle::Style::caption, option.font);
-        painter->setFont(caption);
+        painter->setFont(caption(option));
         painter->setPen(ThemeColor::color(Token::systemRed, m_view));
-        painter->drawText(QRect(r.left(), r.top() + nameHeight + 2, r.width(), QFontMetrics(caption).height()),
-                          Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(caption).elidedText(m_items.status(index.row()).message, Qt::ElideRight, r.width()));
+        const QRect message = messageRect(option, index, r.width());
+        painter->drawText(message.translated(r.left(), r.top() + nameHeight + 2), Qt::TextWrapAnywhere,
+                          m_items.status(index.row()).message);
         painter->restore();
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* text = new QPlainTextEdit(parent);
+        text->setReadOnly(true);
+        text->setFrameShape(QFrame::NoFrame);
+        text->setFont(caption(QStyleOptionViewItem()));
+        return text;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* text = static_cast<QPlainTextEdit*>(editor);
+        text->setPlainText(m_items.status(index.row()).message);
+        text->setAccessibleName(index.data().toString());
+        text->selectAll();
+    }
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
+
 private:
+    QFont caption(const QStyleOptionViewItem& option) const
+    {
+        return TextStyle::font(TextStyle::Style::caption, option.font.family().isEmpty() ? m_view->font() : option.font);
+    }
+    QRect messageRect(const QStyleOptionViewItem& option, const QModelIndex& index, int width) const
+    {
+        return QFontMetrics(caption(option))
+            .boundingRect(QRect(0, 0, width, 100000), Qt::TextWrapAnywhere, m_items.status(index.row()).message);
+    }
+
     const ItemsModel& m_items;
     QWidget* m_view;
 };
@@ -240,7 +289,11 @@ QWidget* symbolLabel(const char* symbol, Token tint, const QString& text, QWidge
     auto* icon = new QLabel(box);
     icon->setPixmap(Symbols::icon(QString::fromLatin1(symbol), tint).pixmap(14, 14, QIcon::Normal));
     row->addWidget(icon);
-    row->addWidget(new QLabel(text, box));
+    // The text in the symbol's colour, its digits of one width.
+    auto* label = new QLabel(text, box);
+    label->setFont(TextStyle::monospaced(TextStyle::Style::body, parent->font()));
+    label->setProperty(kTintProperty, int(tint));
+    row->addWidget(label);
     return box;
 }
 
@@ -410,22 +463,23 @@ QWidget* VideoCompressSheet::makeRunningView()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
     m_progress = new QProgressBar(box);
+    m_progress->setObjectName(QStringLiteral("compressProgress"));
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 1000);
+    m_progress->setAccessibleName(Localization::text("压缩进度"));
     column->addWidget(m_progress);
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
-    const QFont callout = TextStyle::font(TextStyle::Style::callout, font());
-    QFont digits = callout;
+    const QFont digits = TextStyle::monospaced(TextStyle::Style::callout, font());
     m_completedLabel = new QLabel(box);
     m_completedLabel->setFont(digits);
     line->addWidget(m_completedLabel);
-    line->addStretch(1);
-    m_currentLabel = new QLabel(box);
+    m_currentLabel = new ElidedLabel(box);
+    m_currentLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_currentLabel->setFont(digits);
     m_currentLabel->setObjectName(QStringLiteral("currentLabel"));
     m_secondaryLabels << m_currentLabel;
-    line->addWidget(m_currentLabel);
+    line->addWidget(m_currentLabel, 1);
     column->addLayout(line);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -492,9 +546,12 @@ void VideoCompressSheet::showPhase()
         if (failedCount > 0) {
             auto* failures = new QListView(m_finished);
             failures->setObjectName(QStringLiteral("failureList"));
+            failures->setAccessibleName(Localization::text("失败的视频"));
             failures->setFixedHeight(kFailureListHeight);
             failures->setSelectionMode(QAbstractItemView::ExtendedSelection);
             failures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            failures->setResizeMode(QListView::Adjust);
+            failures->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
             auto* items = new ItemsModel(*m_model, true, failures);
             failures->setModel(items);
             failures->setItemDelegate(new FailureDelegate(*items, failures));
@@ -517,12 +574,21 @@ void VideoCompressSheet::showPhase()
                 QStringList paths;
                 for (const auto& item : m_model->succeeded())
                     paths << item.status.output;
-                if (m_reveal && !paths.isEmpty())
-                    m_reveal(paths);
+                if (!m_reveal || paths.isEmpty())
+                    return;
+                QPointer<VideoCompressSheet> self(this);
+                m_reveal(paths, [self, paths] {
+                    if (!self)
+                        return;
+                    self->m_revealFallback->showFor(paths);
+                    self->adjustSize();
+                });
             });
             buttons->addWidget(reveal);
         }
         buttons->addStretch(1);
+        m_revealFallback = new RevealFallback(m_finished);
+        column->addWidget(m_revealFallback);
         auto* done = new QPushButton(Localization::text("完成"), m_finished);
         done->setObjectName(QStringLiteral("doneButton"));
         done->setDefault(true);
@@ -557,14 +623,12 @@ void VideoCompressSheet::updateRunning()
         m_model->completedCount(), current ? std::optional(current->progress) : std::nullopt, m_model->supportedCount());
     m_progress->setValue(int(std::lround(p.value / p.total * 1000)));
     m_completedLabel->setText(Localization::format("%lld / %lld", m_model->completedCount(), m_model->supportedCount()));
-    if (current) {
-        const QString full = percentText("%@  %lld%%", VideoCompressor::percent(current->progress), current->name);
-        const int room = kWidth - 24 - m_completedLabel->sizeHint().width() - 16;
-        m_currentLabel->setText(m_currentLabel->fontMetrics().elidedText(full, Qt::ElideMiddle, room));
-        m_currentLabel->setToolTip(full);
-    } else {
-        m_currentLabel->clear();
-    }
+    const QString counter = Localization::format("%lld / %lld", m_model->completedCount(), m_model->supportedCount());
+    m_progress->setAccessibleDescription(counter);
+    if (current)
+        m_currentLabel->setFullText(percentText("%@  %lld%%", VideoCompressor::percent(current->progress), current->name));
+    else
+        m_currentLabel->setFullText(QString());
 }
 
 void VideoCompressSheet::reject()
@@ -603,6 +667,14 @@ void VideoCompressSheet::restyle()
     for (QLabel* label : std::as_const(m_orangeLabels)) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, ThemeColor::color(Token::systemOrange, this));
+        label->setPalette(p);
+    }
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QVariant tint = label->property(kTintProperty);
+        if (!tint.isValid())
+            continue;
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, ThemeColor::color(Token(tint.toInt()), this));
         label->setPalette(p);
     }
 }

@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class ElidedLabel;
 class QComboBox;
+class RevealFallback;
 class QLabel;
 class QListView;
 class QProgressBar;
@@ -26,7 +28,8 @@ class VideoCompressModel;
 class VideoCompressSheet : public QDialog {
     Q_OBJECT
 public:
-    using Reveal = std::function<void(const QStringList& paths)>;
+    // Shows the files; `whenNothingOpened` runs when nothing showed them.
+    using Reveal = std::function<void(const QStringList& paths, const std::function<void()>& whenNothingOpened)>;
 
     // Takes the model (made a child of the sheet).
     VideoCompressSheet(VideoCompressModel* model, Reveal reveal, QWidget* parent = nullptr);
@@ -69,7 +72,8 @@ private:
     QComboBox* m_bitrate = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_completedLabel = nullptr;
-    QLabel* m_currentLabel = nullptr;
+    ElidedLabel* m_currentLabel = nullptr;
+    RevealFallback* m_revealFallback = nullptr;
     QTimer* m_spinner = nullptr;
     QList<QLabel*> m_secondaryLabels;
     QList<QLabel*> m_orangeLabels;

@@ -1,6 +1,8 @@
 #include "Views/Common/Accessibility.h"
 
+#include <QAccessibleWidget>
 #include <QList>
+#include <QWidget>
 
 namespace {
 
@@ -16,9 +18,28 @@ Accessibility::Recorder& recorder()
     return r;
 }
 
+constexpr const char* kRoleProperty = "lumvexAccessibleRole";
+
+QAccessibleInterface* roleFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    const QVariant role = widget->property(kRoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+}
+
 } // namespace
 
 namespace Accessibility {
+
+void setRole(QWidget* widget, QAccessible::Role role)
+{
+    installFactory(roleFactory);
+    widget->setProperty(kRoleProperty, int(role));
+}
 
 void installFactory(QAccessible::InterfaceFactory factory)
 {

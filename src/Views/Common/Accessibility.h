@@ -2,6 +2,8 @@
 
 #include <QAccessible>
 
+class QWidget;
+
 #include <functional>
 
 // What the views tell assistive technology beyond Qt's own widgets. Events
@@ -17,6 +19,10 @@ void installFactory(QAccessible::InterfaceFactory factory);
 bool isActive();
 // Hands the event to the platform's bridge and to a test's recorder.
 void send(QAccessibleEvent& event);
+
+// A plain container read as `role` (a group of choices, a window) instead of
+// an unnamed filler. Set before anything asks for the widget's interface.
+void setRole(QWidget* widget, QAccessible::Role role);
 
 // Tests see every event sent through send(); an empty recorder stops.
 // Offscreen Qt never turns accessibility on, so this is how a test listens.

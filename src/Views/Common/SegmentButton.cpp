@@ -1,55 +1,33 @@
 #include "Views/Common/SegmentButton.h"
 
-#include "Views/Common/Accessibility.h"
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
-#include <QAccessibleWidget>
-
-namespace {
-
-class SegmentAccessible : public QAccessibleWidget {
-public:
-    explicit SegmentAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::RadioButton) {}
-
-    QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name) {
-            const QString name = widget()->accessibleName();
-            return name.isEmpty() ? button()->text() : name;
-        }
-        return QAccessibleWidget::text(t);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = button()->isChecked();
-        return s;
-    }
-
-    QStringList actionNames() const override { return {pressAction()}; }
-
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction() && widget()->isEnabled())
-            button()->click();
-    }
-};
-
-QAccessibleInterface* segmentFactory(const QString& className, QObject* object)
+SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QRadioButton(text, parent)
 {
-    if (className == QLatin1String("SegmentButton") && object && object->isWidgetType())
-        return new SegmentAccessible(static_cast<QWidget*>(object));
-    return nullptr;
+    setFocusPolicy(Qt::StrongFocus);
 }
 
-} // namespace
-
-SegmentButton::SegmentButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent)
+void SegmentButton::initOption(QStyleOptionButton* option) const
 {
-    Accessibility::installFactory(segmentFactory);
-    setCheckable(true);
+    option->initFrom(this);
+    option->text = text();
+    option->features = QStyleOptionButton::None;
+    option->state |= isChecked() || isDown() ? QStyle::State_Sunken | QStyle::State_On : QStyle::State_Raised;
+}
+
+QSize SegmentButton::sizeHint() const
+{
+    QStyleOptionButton option;
+    initOption(&option);
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, option.text);
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, text, this).expandedTo(QSize(48, 0));
+}
+
+void SegmentButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initOption(&option);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }

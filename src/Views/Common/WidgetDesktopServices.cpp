@@ -11,12 +11,27 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
+
+#include <gio/gio.h>
 #include <QUrl>
 
 namespace {
 
 constexpr int kRevealTimeoutMs = 3000;
+
+// One thread: default-application lookups and launches, in order.
+QThreadPool& folderPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
 
 // The open panel's date column in the interface's locale: Qt's file model
 // writes it in the system's (English month names under C). Only Qt's own
@@ -38,8 +53,16 @@ public:
 } // namespace
 
 WidgetDesktopServices::WidgetDesktopServices(QWidget* window)
-    : WidgetDesktopServices(window, QDBusConnection::sessionBus(),
-                            [](const QUrl& folder) { QDesktopServices::openUrl(folder); })
+    : WidgetDesktopServices(window, QDBusConnection::sessionBus(), [](const QUrl& folder) {
+          // GIO says whether any application took the folder; xdg-open
+          // would only print its failure.
+          GError* error = nullptr;
+          const bool ok = g_app_info_launch_default_for_uri(folder.toString(QUrl::FullyEncoded).toUtf8().constData(),
+                                                            nullptr, &error);
+          if (error)
+              g_error_free(error);
+          return ok;
+      })
 {
 }
 
@@ -70,6 +93,11 @@ bool WidgetDesktopServices::openInDefaultApplication(const QString& path)
 
 void WidgetDesktopServices::revealInFileManager(const QStringList& paths)
 {
+    revealInFileManager(paths, {});
+}
+
+void WidgetDesktopServices::revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened)
+{
     if (paths.isEmpty())
         return;
     QStringList uris;
@@ -81,15 +109,29 @@ void WidgetDesktopServices::revealInFileManager(const QStringList& paths)
                                                        QStringLiteral("ShowItems"));
     call << uris << QString();
     // No file manager service: open the folders that hold the items.
-    auto openFolders = [opener = m_openFolder, paths] {
+    QPointer<QObject> replies(&m_replies);
+    auto openFolders = [opener = m_openFolder, paths, whenNothingOpened, replies] {
         QStringList folders;
         for (const QString& p : paths) {
             const QString folder = QFileInfo(p).absolutePath();
             if (!folders.contains(folder))
                 folders << folder;
         }
-        for (const QString& folder : std::as_const(folders))
-            opener(QUrl::fromLocalFile(folder));
+        folderPool().start([opener, folders, whenNothingOpened, replies] {
+            bool opened = false;
+            for (const QString& folder : std::as_const(folders))
+                opened = opener(QUrl::fromLocalFile(folder)) || opened;
+            if (opened || !whenNothingOpened)
+                return;
+            // Checked on the main thread, where the services live.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [whenNothingOpened, replies] {
+                    if (replies)
+                        whenNothingOpened();
+                },
+                Qt::QueuedConnection);
+        });
     };
     if (!m_bus.isConnected()) {
         QTimer::singleShot(0, &m_replies, openFolders);

@@ -15,8 +15,10 @@
 // QDesktopServices) and the file manager (org.freedesktop.FileManager1).
 class WidgetDesktopServices : public DesktopServices {
 public:
-    // Opens a folder in the file manager when it cannot show the items.
-    using FolderOpener = std::function<void(const QUrl& folder)>;
+    // Opens a folder in the file manager when it cannot show the items;
+    // false when nothing could open it. Runs on a worker thread (the first
+    // default-application lookup reads every desktop file).
+    using FolderOpener = std::function<bool(const QUrl& folder)>;
 
     explicit WidgetDesktopServices(QWidget* window = nullptr);
     // Tests: another bus and a recorded fallback.
@@ -25,8 +27,10 @@ public:
     std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) override;
     bool openInDefaultApplication(const QString& path) override;
     // Returns at once; when the file manager cannot be asked or refuses, the
-    // folders that hold the items are opened instead.
+    // folders that hold the items are opened instead, and when nothing opens
+    // them either, `whenNothingOpened` runs.
     void revealInFileManager(const QStringList& paths) override;
+    void revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened) override;
     void beep() override;
 
 private:

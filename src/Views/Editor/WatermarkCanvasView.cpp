@@ -3,8 +3,10 @@
 #include "App/Editor/WatermarkEditorModel.h"
 #include "Editing/WatermarkRenderer.h"
 #include "Utilities/Localization.h"
+#include "Views/Editor/WatermarkCanvasAccessible.h"
 #include "Views/Common/ThemeColor.h"
 
+#include <QKeyEvent>
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,15 +31,35 @@ WatermarkCanvasView::WatermarkCanvasView(WatermarkEditorModel& model, QWidget* p
     : QWidget(parent)
     , m_model(model)
 {
+    WatermarkCanvasAccessible::install();
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached with Tab too: its keys place the selected layers.
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(Localization::text("水印画布"));
     auto repaint = [this] { update(); };
-    connect(&m_model, &WatermarkEditorModel::layersChanged, this, repaint);
-    connect(&m_model, &WatermarkEditorModel::selectionChanged, this, repaint);
+    connect(&m_model, &WatermarkEditorModel::layersChanged, this, [this] {
+        update();
+        WatermarkCanvasAccessible::layersChanged(this);
+    });
+    connect(&m_model, &WatermarkEditorModel::selectionChanged, this, [this] {
+        update();
+        WatermarkCanvasAccessible::selectionChanged(this);
+    });
     connect(&m_model, &WatermarkEditorModel::logosChanged, this, repaint);
     connect(&m_model, &WatermarkEditorModel::marqueeChanged, this, repaint);
     connect(&m_model, &WatermarkEditorModel::loadingChanged, this, repaint);
+}
+
+void WatermarkCanvasView::keyPressEvent(QKeyEvent* event)
+{
+    const WatermarkEditorModel::KeyInput key{event->key(), event->modifiers(), event->isAutoRepeat()};
+    const std::optional<WatermarkEditorModel::Nudge> nudge = WatermarkEditorModel::nudgeFor(key);
+    if (!nudge || m_model.selection().isEmpty() || m_gesture != Gesture::none) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_model.nudgeSelection(*nudge);
+    event->accept();
 }
 
 QRectF WatermarkCanvasView::imageRect() const

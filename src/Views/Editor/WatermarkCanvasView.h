@@ -14,7 +14,8 @@ class WatermarkEditorModel;
 // of selected layers first, then the topmost layer). A drag on a layer moves
 // the selection, on a handle scales or turns its layer, on empty picture
 // area draws a rubber band; a click selects, with Shift or Ctrl toggles, and
-// on empty picture area clears the selection.
+// on empty picture area clears the selection. With the focus, the arrow keys
+// move the selected layers and "+" and "-" size them.
 class WatermarkCanvasView : public QWidget {
     Q_OBJECT
 public:
@@ -28,12 +29,15 @@ public:
 
     QSize minimumSizeHint() const override { return {200, 200}; }
 
+    WatermarkEditorModel& model() const { return m_model; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     enum class Gesture { none, layer, rotate, resize, band };

@@ -11,7 +11,9 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/ImageMetadata.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/AlertPresenter.h"
+#include "Views/Common/ProminentButton.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -183,6 +185,9 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
     , m_services(std::move(services))
 {
     setWindowTitle(Localization::text("水印编辑"));
+    // A window to a screen reader, named by its title, not an unnamed filler.
+    Accessibility::setRole(this, QAccessible::Window);
+    setAccessibleName(windowTitle());
     setMinimumSize(smallestSize);
     resize(1000, 700);
     m_model = new WatermarkEditorModel(imagePath, this);
@@ -232,8 +237,9 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
     footerRow->addStretch(1);
     m_cancel = barButton(Localization::text("取消"), footer);
     m_saveCopy = barButton(Localization::text("另存副本"), footer);
-    m_overwrite = barButton(Localization::text("覆盖原图"), footer);
-    m_overwrite->setDefault(true); // the prominent one; Return does not press it
+    // The prominent one by its look; Return does not press it.
+    m_overwrite = new ProminentButton(Localization::text("覆盖原图"), footer);
+    m_overwrite->setFocusPolicy(Qt::TabFocus);
     footerRow->addWidget(m_cancel);
     footerRow->addWidget(m_saveCopy);
     footerRow->addWidget(m_overwrite);

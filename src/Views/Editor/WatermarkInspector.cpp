@@ -1,5 +1,7 @@
 #include "Views/Editor/WatermarkInspector.h"
 
+#include "Editing/FontResolver.h"
+
 #include "App/Editor/SliderScale.h"
 #include "App/Editor/WatermarkEditorModel.h"
 #include "Models/WatermarkColor.h"
@@ -364,7 +366,8 @@ void WatermarkInspector::syncRows()
     if (m_textField && m_textField->text() != layer->text)
         m_textField->setText(layer->text);
     if (m_fontPicker) {
-        const int at = m_fontPicker->findData(layer->fontName, Qt::UserRole);
+        // The other platform's default face shows as the one standing in for it.
+        const int at = m_fontPicker->findData(FontResolver::installedName(layer->fontName), Qt::UserRole);
         m_fontPicker->setPlaceholderText(layer->fontName);
         if (m_fontPicker->currentIndex() != at) {
             const QSignalBlocker block(m_fontPicker);

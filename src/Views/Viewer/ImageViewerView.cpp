@@ -1,4 +1,6 @@
 #include "Views/Viewer/ImageViewerView.h"
+
+#include "Views/Common/Accessibility.h"
 #include "Views/Viewer/FailurePlaceholder.h"
 
 #include "App/Browser/GridLayout.h"
@@ -79,6 +81,8 @@ public:
     explicit NameCapsule(QWidget* parent) : ViewerCapsule(parent)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A label to a screen reader: the whole name, its place as description.
+        Accessibility::setRole(this, QAccessible::StaticText);
         m_nameFont = TextStyle::font(TextStyle::Style::callout, font());
         m_positionFont = TextStyle::font(TextStyle::Style::caption, font());
     }
@@ -89,6 +93,8 @@ public:
             return;
         m_name = name;
         m_position = position;
+        setAccessibleName(name);
+        setAccessibleDescription(position);
         updateGeometry();
         update();
     }

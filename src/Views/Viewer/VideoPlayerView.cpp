@@ -9,6 +9,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Viewer/VideoSeekBar.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/ViewerCapsule.h"
 #ifdef LUMVEX_OPENGL_VIDEO
 #include "Views/Viewer/MpvRenderWidget.h"
@@ -67,7 +68,9 @@ QToolButton* controlButton(QWidget* parent, const QString& symbol, const QString
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab, never taken by a click; Space and Return press it.
+    button->setFocusPolicy(Qt::TabFocus);
+    ViewerKeyFilter::letWidgetTakeKeys(button, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
     button->setIcon(Symbols::icon(symbol));
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
@@ -104,7 +107,9 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
     m_volume = new QSlider(Qt::Horizontal, controls);
     m_volume->setRange(0, 100);
     m_volume->setFixedWidth(72);
-    m_volume->setFocusPolicy(Qt::NoFocus);
+    m_volume->setFocusPolicy(Qt::TabFocus);
+    ViewerKeyFilter::letWidgetTakeKeys(m_volume, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down,
+                                                  Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown});
     m_volume->setAccessibleName(Localization::text("音量"));
     m_volume->setToolTip(Localization::text("音量"));
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
@@ -253,6 +258,10 @@ void VideoPlayerView::refreshPlayback()
             m_shownMuted = player->isMuted();
             m_mute->setIcon(Symbols::icon(*m_shownMuted ? QStringLiteral("speaker.slash.fill")
                                                         : QStringLiteral("speaker.wave.2.fill")));
+            // The name says what a press does now.
+            const QString name = Localization::text(*m_shownMuted ? "取消静音" : "静音");
+            m_mute->setToolTip(name);
+            m_mute->setAccessibleName(name);
         }
     }
     if (paused && !m_controls->isVisible())

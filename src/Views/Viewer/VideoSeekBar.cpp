@@ -2,10 +2,15 @@
 
 #include "App/Viewer/VideoPlaybackState.h"
 #include "Services/MediaPlayer.h"
+#include "App/Viewer/ViewerTexts.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Common/ThemeColor.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,13 +30,51 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
+// A slider to a screen reader: its value is the playhead, which it can set.
+class SeekBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit SeekBarAccessible(VideoSeekBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Value)
+            return bar()->positionText();
+        return QAccessibleWidget::text(type);
+    }
+    QVariant currentValue() const override { return bar()->position(); }
+    void setCurrentValue(const QVariant& value) override { bar()->seekTo(value.toDouble()); }
+    QVariant maximumValue() const override { return bar()->duration(); }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return VideoSeekBar::keyStep; }
+
+private:
+    VideoSeekBar* bar() const { return static_cast<VideoSeekBar*>(widget()); }
+};
+
+QAccessibleInterface* seekBarFactory(const QString&, QObject* object)
+{
+    if (auto* bar = qobject_cast<VideoSeekBar*>(object))
+        return new SeekBarAccessible(bar);
+    return nullptr;
+}
+
 } // namespace
 
 VideoSeekBar::VideoSeekBar(VideoPlaybackState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
 {
-    setFocusPolicy(Qt::NoFocus);
+    Accessibility::installFactory(seekBarFactory);
+    // Reached with Tab, never taken by a click: the viewer keeps its keys.
+    setFocusPolicy(Qt::TabFocus);
+    // Its arrow, Home and End keys move the playhead while it has the focus.
+    ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End});
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(Localization::text("播放进度"));
     connect(&m_state, &VideoPlaybackState::changed, this, qOverload<>(&QWidget::update));
@@ -58,6 +101,54 @@ double VideoSeekBar::duration() const
 {
     const MediaPlayer* player = m_state.mediaPlayer();
     return player && m_state.hasPlayer() ? player->duration() : 0;
+}
+
+double VideoSeekBar::position() const
+{
+    const MediaPlayer* player = m_state.mediaPlayer();
+    return player && m_state.hasPlayer() ? player->position() : 0;
+}
+
+QString VideoSeekBar::positionText() const
+{
+    return ViewerTexts::playbackTime(position()) + QStringLiteral(" / ") + ViewerTexts::playbackTime(duration());
+}
+
+void VideoSeekBar::seekTo(double seconds)
+{
+    MediaPlayer* player = m_state.mediaPlayer();
+    if (!player || !m_state.hasPlayer() || !(duration() > 0) || !std::isfinite(seconds))
+        return;
+    seconds = std::clamp(seconds, 0.0, duration());
+    if (m_state.isTrimming())
+        seconds = std::clamp(seconds, m_state.trimRange().start,
+                             std::max(m_state.trimRange().start, m_state.trimRange().end - player->frameDuration()));
+    player->seek(seconds);
+    update();
+}
+
+void VideoSeekBar::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left: seekTo(position() - keyStep); break;
+    case Qt::Key_Right: seekTo(position() + keyStep); break;
+    case Qt::Key_Home: seekTo(0); break;
+    case Qt::Key_End: seekTo(duration()); break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+}
+
+void VideoSeekBar::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void VideoSeekBar::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 double VideoSeekBar::xOf(double seconds) const
@@ -122,6 +213,12 @@ void VideoSeekBar::paintEvent(QPaintEvent*)
     if (duration() > 0) {
         painter.setBrush(ink);
         painter.drawEllipse(QPointF(head, height() / 2.0), kKnobRadius, kKnobRadius);
+        if (hasFocus()) {
+            // The keyboard is here: a ring in the accent colour round the knob.
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(ThemeColor::color(LumvexTheme::Token::accent, this), 2));
+            painter.drawEllipse(QPointF(head, height() / 2.0), kKnobRadius + 2.5, kKnobRadius + 2.5);
+        }
     }
 }
 
@@ -173,14 +270,7 @@ void VideoSeekBar::dragTo(double x)
     case Drag::end:
         m_state.setTrimEnd(secondsAt(x - handleWidth / 2.0));
         break;
-    case Drag::seek: {
-        double seconds = secondsAt(x);
-        if (m_state.isTrimming())
-            seconds = std::clamp(seconds, m_state.trimRange().start,
-                                 std::max(m_state.trimRange().start, m_state.trimRange().end - player->frameDuration()));
-        player->seek(seconds);
-        break;
-    }
+    case Drag::seek: seekTo(secondsAt(x)); break;
     case Drag::none:
         break;
     }

@@ -24,17 +24,31 @@ public:
     double xOf(double seconds) const;
     double secondsAt(double x) const;
 
+    // What a screen reader reads and sets: the playhead in seconds (0 with
+    // no video), the video's length, and a seek (inside the kept range
+    // while trimming).
+    double position() const;
+    double duration() const;
+    void seekTo(double seconds);
+    // "0:12 / 1:30".
+    QString positionText() const;
+
+    // A step of the arrow keys, in seconds.
+    static constexpr double keyStep = 5;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     enum class Drag { none, seek, start, end };
     QRectF track() const;
-    double duration() const;
     void dragTo(double x);
 
     VideoPlaybackState& m_state;

@@ -8,12 +8,17 @@
 #include "Services/MediaPlayer.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/Common/ProminentButton.h"
+#include "Views/Common/RevealFallback.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ViewerCapsule.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
 
+#include <QAccessibleWidget>
 #include <QActionGroup>
 #include <QEvent>
 #include <QFileInfo>
@@ -111,11 +116,61 @@ private:
     QString m_full;
 };
 
+// Reached with Tab, never taken by a click (the viewer keeps its keys);
+// Space and Return press it while it has the focus.
+void reachableByTab(QWidget* control)
+{
+    control->setFocusPolicy(Qt::TabFocus);
+    ViewerKeyFilter::letWidgetTakeKeys(control, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
+}
+
+// The rate button to a screen reader: a menu button named with the rate in
+// use, whose entries are in the tree even while its menu is closed.
+class MenuButtonAccessible : public QAccessibleWidget {
+public:
+    explicit MenuButtonAccessible(QToolButton* button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+    int childCount() const override { return menu() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && menu() ? QAccessible::queryAccessibleInterface(menu()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && menu() && child->object() == menu() ? 0 : -1;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        return s;
+    }
+    QStringList actionNames() const override { return {showMenuAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            static_cast<QToolButton*>(widget())->showMenu();
+    }
+
+private:
+    QMenu* menu() const { return static_cast<QToolButton*>(widget())->menu(); }
+};
+
+constexpr const char* kMenuButton = "lumvexMenuButton";
+
+QAccessibleInterface* menuButtonFactory(const QString&, QObject* object)
+{
+    auto* button = qobject_cast<QToolButton*>(object);
+    if (button && button->property(kMenuButton).toBool())
+        return new MenuButtonAccessible(button);
+    return nullptr;
+}
+
 QToolButton* iconButton(QWidget* parent, const QString& symbol, const QString& toolTip)
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    reachableByTab(button);
     button->setProperty(kSymbolProperty, symbol);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setToolTip(toolTip);
@@ -126,7 +181,7 @@ QToolButton* iconButton(QWidget* parent, const QString& symbol, const QString& t
 QPushButton* textButton(QWidget* parent, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
-    button->setFocusPolicy(Qt::NoFocus);
+    reachableByTab(button);
     button->setAccessibleName(text);
     return button;
 }
@@ -171,10 +226,12 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_bannerName = new MiddleElidedLabel(m_banner);
     m_bannerName->setFont(callout);
     m_bannerName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    m_bannerMarkup = textButton(m_banner, Localization::text("标注"));
-    m_bannerMarkup->setDefault(true);
+    m_bannerMarkup = new ProminentButton(Localization::text("标注"), m_banner);
+    m_bannerMarkup->setAccessibleName(m_bannerMarkup->text());
+    reachableByTab(m_bannerMarkup);
     connect(m_bannerMarkup, &QPushButton::clicked, &m_edits, &VideoEdits::markUpOutput);
     m_bannerShare = new ShareButton(state, share, m_banner);
+    reachableByTab(m_bannerShare);
     m_bannerShare->setTitle(Localization::text("分享"));
     QPushButton* reveal = textButton(m_banner, Localization::text("在文件管理器中显示"));
     connect(reveal, &QPushButton::clicked, &m_edits, &VideoEdits::revealOutput);
@@ -186,6 +243,19 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     bannerRow->addWidget(m_bannerShare);
     bannerRow->addWidget(reveal);
     bannerRow->addWidget(dismiss);
+
+    m_revealNote = new ViewerCapsule(this);
+    m_revealNote->setMaximumWidth(kBannerMaxWidth);
+    QHBoxLayout* noteRow = capsuleRow(m_revealNote, 14, 6, kStatusSpacing);
+    m_revealFallback = new RevealFallback(m_revealNote);
+    for (QPushButton* button : m_revealFallback->findChildren<QPushButton*>())
+        reachableByTab(button);
+    noteRow->addWidget(m_revealFallback);
+    m_revealNote->hide();
+    connect(&m_edits, &VideoEdits::revealFailed, this, [this](const QString& path) {
+        m_revealFallback->showFor({path});
+        refresh();
+    });
 
     // Bottom slot: the trimming hint…
     m_hint = new ViewerCapsule(this);
@@ -205,12 +275,13 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_playPause = iconButton(m_bar, QStringLiteral("playpause"), Localization::text("播放 / 暂停（空格）"));
     connect(m_playPause, &QToolButton::clicked, this, [this] { m_video.togglePlayPause(); });
 
+    Accessibility::installFactory(menuButtonFactory);
     m_rate = new QToolButton(m_bar);
+    m_rate->setProperty(kMenuButton, true);
     m_rate->setAutoRaise(true);
-    m_rate->setFocusPolicy(Qt::NoFocus);
+    reachableByTab(m_rate);
     m_rate->setPopupMode(QToolButton::InstantPopup);
     m_rate->setToolTip(Localization::text("播放速度"));
-    m_rate->setAccessibleName(Localization::text("播放速度"));
     m_rate->setFont(TextStyle::monospaced(TextStyle::Style::body, font()));
     m_rateMenu = new QMenu(Localization::text("倍速"), m_rate);
     auto* rates = new QActionGroup(m_rateMenu);
@@ -234,8 +305,9 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
         if (m_edits.canEditVideo())
             m_video.applyTurns((m_video.quarterTurns() + 1) % 4);
     });
-    m_saveTurned = textButton(m_bar, Localization::text("另存旋转后的视频"));
-    m_saveTurned->setDefault(true);
+    m_saveTurned = new ProminentButton(Localization::text("另存旋转后的视频"), m_bar);
+    m_saveTurned->setAccessibleName(m_saveTurned->text());
+    reachableByTab(m_saveTurned);
     connect(m_saveTurned, &QPushButton::clicked, &m_edits, &VideoEdits::saveRotatedVideo);
     m_trim = iconButton(m_bar, QStringLiteral("scissors"), Localization::text("修剪：拖动黄色手柄选范围，另存为副本"));
     connect(m_trim, &QToolButton::clicked, &m_edits, &VideoEdits::trimVideo);
@@ -246,6 +318,7 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
         connect(m_compress, &QToolButton::clicked, this, &VideoToolbar::compressRequested);
     }
     m_share = new ShareButton(state, share, m_bar);
+    reachableByTab(m_share);
 
     row->addWidget(previous);
     row->addWidget(next);
@@ -263,6 +336,7 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     row->addWidget(m_share);
 
     column->addWidget(m_progress, 0, Qt::AlignHCenter);
+    column->addWidget(m_revealNote, 0, Qt::AlignHCenter);
     column->addWidget(m_banner, 0, Qt::AlignHCenter);
     column->addWidget(m_hint, 0, Qt::AlignHCenter);
     column->addWidget(m_bar, 0, Qt::AlignHCenter);
@@ -343,6 +417,8 @@ void VideoToolbar::refresh()
     }
     const bool banner = !exporting && m_video.lastOutput() && m_outputExists;
     m_banner->setVisible(banner);
+    // The note lasts as long as the banner of the file it is about.
+    m_revealNote->setVisible(banner && m_revealFallback->paths() == QStringList{*m_video.lastOutput()});
     if (banner) {
         const QString name = DisplayName::oneLine(QFileInfo(*m_video.lastOutput()).fileName());
         static_cast<MiddleElidedLabel*>(m_bannerName)->setFullText(Localization::format("已保存“%@”", name));
@@ -356,8 +432,11 @@ void VideoToolbar::refresh()
     m_playPause->setEnabled(hasPlayer);
     m_rate->setEnabled(hasPlayer);
     const QString rateText = ViewerTexts::rateLabel(m_video.rate());
-    if (m_rate->text() != rateText)
+    if (m_rate->text() != rateText) {
         m_rate->setText(rateText);
+        // A screen reader hears the rate in use with the control's name.
+        m_rate->setAccessibleName(Localization::format("播放速度：%@", rateText));
+    }
     m_rotate->setEnabled(canEdit);
     m_saveTurned->setVisible(m_video.quarterTurns() != 0);
     m_saveTurned->setEnabled(canEdit);

@@ -70,6 +70,9 @@ private:
     QLabel* m_progressLabel = nullptr;
     QWidget* m_progressBar = nullptr;
     ViewerCapsule* m_banner = nullptr;
+    // Said when nothing showed the written file, with its path to copy.
+    ViewerCapsule* m_revealNote = nullptr;
+    class RevealFallback* m_revealFallback = nullptr;
     QLabel* m_bannerIcon = nullptr;
     QLabel* m_bannerName = nullptr;
     QPushButton* m_bannerMarkup = nullptr;

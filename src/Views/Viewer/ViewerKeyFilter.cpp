@@ -65,6 +65,23 @@ bool ViewerKeyFilter::paneTakesKey(const QWidget* host, const QWidget* receiver)
     return !TextFieldKeyGuard::isTextField(QApplication::focusWidget());
 }
 
+namespace {
+constexpr const char* kOwnKeys = "lumvexOwnKeys";
+}
+
+void ViewerKeyFilter::letWidgetTakeKeys(QWidget* widget, const QList<int>& keys)
+{
+    widget->setProperty(kOwnKeys, QVariant::fromValue(keys));
+}
+
+bool ViewerKeyFilter::widgetTakesKey(const QWidget* widget, int key)
+{
+    if (!widget)
+        return false;
+    const QVariant keys = widget->property(kOwnKeys);
+    return keys.isValid() && keys.value<QList<int>>().contains(key);
+}
+
 bool ViewerKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -75,6 +92,8 @@ bool ViewerKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (!decidesFor(static_cast<QWidget*>(watched)) || !m_hooks.context)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (widgetTakesKey(QApplication::focusWidget(), key->key()))
+        return false;
     ViewerKeyContext context = m_hooks.context();
     context.isAutoRepeat = key->isAutoRepeat();
     const ViewerKeyDecision decision = ViewerKeyMap::decide(KeyInput::from(*key), context);

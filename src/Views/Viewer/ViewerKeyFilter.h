@@ -3,6 +3,7 @@
 #include "App/Viewer/ViewerKeyMap.h"
 
 #include <QObject>
+#include <QList>
 #include <QPointer>
 
 #include <functional>
@@ -39,6 +40,12 @@ public:
     // goes to `host`'s window, which is visible, with no modal dialog, popup
     // or window-modal sheet up and no text field focused.
     static bool paneTakesKey(const QWidget* host, const QWidget* receiver);
+
+    // A control reached with Tab keeps these keys while it has the focus
+    // (Space and Return press a focused button; a focused slider takes its
+    // arrows); every other key still goes to the viewer's map.
+    static void letWidgetTakeKeys(QWidget* widget, const QList<int>& keys);
+    static bool widgetTakesKey(const QWidget* widget, int key);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

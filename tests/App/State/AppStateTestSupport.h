@@ -47,6 +47,14 @@ public:
         return openSucceeds;
     }
     void revealInFileManager(const QStringList& paths) override { revealed << paths; }
+    // With `revealShowsNothing`, as a desktop without a file manager.
+    void revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened) override
+    {
+        revealed << paths;
+        if (revealShowsNothing && whenNothingOpened)
+            whenNothingOpened();
+    }
+    bool revealShowsNothing = false;
     void beep() override { ++beeps; }
 };
 

@@ -8,10 +8,18 @@
 #include "Editing/ExportLog.h"
 #include "TestSupport.h"
 #include "Views/Common/Appearance.h"
+#include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/Common/ElidedLabel.h"
 #include "Views/Common/IndicatorTestSupport.h"
+#include "Views/Common/RevealFallback.h"
+#include "Views/Common/ThemeColor.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +31,8 @@
 #include <QTableView>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -33,11 +43,19 @@ namespace {
 
 using Phase = BatchProcessModel::Phase;
 
+// A desktop with nothing that shows files: every reveal reports so.
 class NoDesktop : public DesktopServices {
 public:
+    QStringList revealed;
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
     bool openInDefaultApplication(const QString&) override { return false; }
-    void revealInFileManager(const QStringList&) override {}
+    void revealInFileManager(const QStringList& paths) override { revealed = paths; }
+    void revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened) override
+    {
+        revealed = paths;
+        if (whenNothingOpened)
+            whenNothingOpened();
+    }
     void beep() override {}
 };
 
@@ -109,7 +127,7 @@ protected:
     static BatchProcessModel::Runner waitingRunner(int done = 0)
     {
         return [done](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress& progress,
-                      const CancellationToken& token) {
+                      const CancellationToken& token, const CancellationToken&) {
             for (int i = 0; i < done; ++i)
                 progress(i + 1, images[i].filename);
             while (!token.isCancelled())
@@ -177,7 +195,7 @@ TEST_F(BatchProcessSheetTest, ReplaceConfirmationCanTurnItselfOff)
 {
     int runs = 0;
     auto runner = [&](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                      const CancellationToken&) {
+                      const CancellationToken&, const CancellationToken&) {
         ++runs;
         return BatchSummary{};
     };
@@ -216,7 +234,7 @@ TEST_F(BatchProcessSheetTest, RunningSheetRefusesEscapeAndCloseButQuitEndsIt)
 TEST_F(BatchProcessSheetTest, OutcomeShowsTheSharedReasonAndTheClampAlertOnce)
 {
     auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                     const CancellationToken&) {
+                     const CancellationToken&, const CancellationToken&) {
         BatchSummary summary;
         BatchItemResult ok{images[0].path, images[0].filename, images[0].path};
         ok.resizeClamped = true;
@@ -243,6 +261,159 @@ TEST_F(BatchProcessSheetTest, OutcomeShowsTheSharedReasonAndTheClampAlertOnce)
     auto* list = sheet.findChild<QTableView*>("failureList");
     ASSERT_TRUE(list);
     EXPECT_EQ(list->model()->rowCount(), 3);
+}
+
+// Every failure reads whole: on screen by scrolling the list sideways, and
+// to a screen reader; an image whose size could not be changed is named.
+TEST_F(BatchProcessSheetTest, FailuresAndKeptSizesReadWhole)
+{
+    const QString longReason = QStringLiteral("写入文件失败：") + QString(120, QChar(0x957f)) + QStringLiteral("（末尾）");
+    auto runner = [&](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
+                      const CancellationToken&, const CancellationToken&) {
+        BatchSummary summary;
+        BatchItemResult kept{images[0].path, images[0].filename, images[0].path};
+        kept.resizeSkipped = true;
+        summary.results << kept;
+        summary.results << BatchItemResult{images[1].path, images[1].filename, std::nullopt, longReason};
+        summary.results << BatchItemResult{images[2].path, images[2].filename, std::nullopt, QStringLiteral("解码失败")};
+        return summary;
+    };
+    BatchProcessSheet sheet({image("/p/anim.gif"), image("/p/b.png"), image("/p/c.png")}, false, {}, environment(runner));
+    sheet.show();
+    sheet.model().start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+    settle();
+
+    auto* list = sheet.findChild<QTableView*>("failureList");
+    ASSERT_TRUE(list);
+    // The reason column is as wide as the longest reason: scrolling shows it all.
+    EXPECT_GE(list->columnWidth(1), list->fontMetrics().horizontalAdvance(longReason));
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+    // A screen reader gets the name with the whole reason.
+    QAccessibleInterface* cell = AccessibilityTest::find(AccessibilityTest::of(list), [&](QAccessibleInterface* i) {
+        return i->text(QAccessible::Name).contains(longReason);
+    });
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(QStringLiteral("b.png")));
+    // The reason opens as text to select and copy.
+    list->setCurrentIndex(list->model()->index(0, 1));
+    list->edit(list->model()->index(0, 1));
+    auto* editor = list->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), longReason);
+    EXPECT_TRUE(editor->isReadOnly());
+
+    auto* kept = sheet.findChild<QLineEdit*>("resizeSkippedLine");
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->text().endsWith(QStringLiteral("anim.gif"))) << kept->text().toStdString();
+    // The counts read in their colours.
+    QLabel* failed = find<QLabel>(sheet, "失败 2 张");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->palette().color(QPalette::WindowText), ThemeColor::color(LumvexTheme::Token::systemRed, &sheet));
+}
+
+// While it runs the sheet is a compact stack, named for a screen reader, and
+// shows work going on before the first image is done.
+TEST_F(BatchProcessSheetTest, RunningIsACompactStackThatMovesFromTheStart)
+{
+    BatchProcessSheet sheet({image("/p/a.jpg"), image("/p/b.jpg")}, false, {}, environment(waitingRunner()));
+    sheet.show();
+    settle();
+    const int configureHeight = sheet.height();
+    sheet.model().start();
+    settle();
+    auto* bar = sheet.findChild<QProgressBar*>("batchProgress");
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->accessibleName(), QStringLiteral("处理进度"));
+    EXPECT_EQ(bar->maximum(), 0) << "busy until the first image is done";
+    EXPECT_TRUE(find<QLabel>(sheet, "0 / 2"));
+    EXPECT_LT(sheet.height(), configureHeight / 2);
+    EXPECT_LE(sheet.height(), sheet.sizeHint().height());
+    sheet.model().cancel();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+}
+
+TEST_F(BatchProcessSheetTest, RevealWithNothingToShowSaysSoAndCopiesThePaths)
+{
+    auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
+                     const CancellationToken&, const CancellationToken&) {
+        BatchSummary summary;
+        summary.results << BatchItemResult{images[0].path, images[0].filename, QStringLiteral("/p/a (1).jpg")};
+        return summary;
+    };
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment(runner));
+    sheet.show();
+    sheet.model().start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+    settle();
+    auto* fallback = sheet.findChild<RevealFallback*>();
+    ASSERT_TRUE(fallback);
+    EXPECT_FALSE(fallback->isVisibleTo(&sheet));
+    find<QPushButton>(sheet, "在文件管理器中显示")->click();
+    settle();
+    EXPECT_EQ(desktop.revealed, QStringList{QStringLiteral("/p/a (1).jpg")});
+    EXPECT_TRUE(fallback->isVisibleTo(&sheet));
+    EXPECT_TRUE(find<QLabel>(sheet, "没有文件管理器响应，无法显示文件。"));
+    find<QPushButton>(sheet, "拷贝路径")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/p/a (1).jpg"));
+}
+
+// Whether AVIF can be written is found by an AV1 encode: never on the main
+// thread while the sheet opens. The format joins the picker once known.
+TEST_F(BatchProcessSheetTest, AvifJoinsThePickerWhenItsProbeAnswers)
+{
+    BatchProcessSheet::Environment env = environment();
+    env.avif.reset();
+    const bool knownBefore = BatchProcessor::knownAVIFEncoding().has_value();
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, env);
+    auto* formats = find<QComboBox>(sheet, "格式");
+    ASSERT_TRUE(formats);
+    auto offered = [&] {
+        QStringList items;
+        for (int i = 0; i < formats->count(); ++i)
+            items << formats->itemText(i);
+        return items;
+    };
+    if (!knownBefore)
+        EXPECT_FALSE(offered().contains(QStringLiteral("AVIF"))) << "nothing waited for";
+    ASSERT_TRUE(TestSupport::waitUntil([] { return BatchProcessor::knownAVIFEncoding().has_value(); },
+                                       std::chrono::seconds(20)));
+    const bool avif = *BatchProcessor::knownAVIFEncoding();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return offered().contains(QStringLiteral("AVIF")) == avif; }));
+    EXPECT_EQ(offered().size(), avif ? 8 : 7);
+}
+
+// The rotation reads as one choice of four and follows the arrow keys; the
+// folder row shows a path whole when there is room for it.
+TEST_F(BatchProcessSheetTest, RotationIsOneChoiceAndTheFolderShowsWhole)
+{
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment());
+    sheet.model().updateSettings([](BatchSettings& s) {
+        s.adjustmentsEnabled = true;
+        s.destination = BatchSettings::Destination::customFolder;
+        s.outputFolder = QStringLiteral("/home/user/Pictures/导出");
+    });
+    sheet.show();
+    settle();
+    QWidget* segments = sheet.findChild<QWidget*>("rotationSegments");
+    ASSERT_TRUE(segments);
+    QAccessibleInterface* group = AccessibilityTest::of(segments);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(AccessibilityTest::name(group), QStringLiteral("旋转"));
+    ASSERT_EQ(group->childCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(group->child(i)->role(), QAccessible::RadioButton) << i;
+    auto* none = segments->findChildren<QRadioButton*>().front();
+    EXPECT_TRUE(none->isChecked());
+    none->setFocus();
+    QTest::keyClick(none, Qt::Key_Right);
+    settle();
+    EXPECT_EQ(sheet.model().settings().adjustments.rotationQuarterTurns, 1);
+
+    auto* folder = sheet.findChild<ElidedLabel*>("outputFolderText");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->text(), QStringLiteral("/home/user/Pictures/导出"));
+    EXPECT_EQ(folder->accessibleName(), QStringLiteral("/home/user/Pictures/导出"));
 }
 
 TEST_F(BatchProcessSheetTest, LogoLayersAndPresetsCarryToANewSheet)
@@ -336,9 +507,15 @@ TEST_F(BatchProcessSheetTest, RendersEveryPhase)
         images << image(QStringLiteral("/p/一个很长很长的中文文件名用来检查截断是否正常显示_%1.jpg").arg(i));
     const QString logo = dir.filePath("logo.png");
     EditFixtures::save(EditFixtures::markedPicture(60, 30), logo);
+    // Every theme when the pictures are kept; light and dark of one otherwise.
+    const QList<ThemeKind> kinds = shots.isEmpty()
+        ? QList<ThemeKind>{ThemeKind::classic}
+        : QList<ThemeKind>{ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay};
+    for (const ThemeKind kind : kinds)
     for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        LumvexTheme::setActiveKind(kind);
         Appearance::apply(mode);
-        const QString tag = mode == AppearanceMode::dark ? "dark" : "light";
+        const QString tag = rawValue(kind) + QLatin1Char('-') + (mode == AppearanceMode::dark ? "dark" : "light");
         BatchProcessSheet sheet(images, true, {}, environment(waitingRunner(3)));
         sheet.model().updateSettings([&](BatchSettings& s) {
             s.format = BatchSettings::OutputFormat::jpeg;
@@ -374,6 +551,7 @@ TEST_F(BatchProcessSheetTest, RendersEveryPhase)
             sheet.grab().save(shots + "/batch-finished-" + tag + ".png");
         EXPECT_EQ(sheet.width(), 540);
     }
+    LumvexTheme::setActiveKind(ThemeKind::classic);
     Appearance::apply(AppearanceMode::light);
 }
 

@@ -3,7 +3,10 @@
 #include "Services/PartialOutputs.h"
 #include "TestSupport.h"
 #include "Views/BatchProcess/VideoCompressSheet.h"
+#include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/Appearance.h"
+#include "Views/Common/RevealFallback.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +49,9 @@ Outcome scripted(const QString& path, const Settings&, const Progress& progress,
 {
     const QString name = QFileInfo(path).completeBaseName();
     if (name.contains(QLatin1String("fail")))
-        return CompressError{CompressError::cannotRead, QStringLiteral("系统打不开这个视频（编码不支持，或扩展名和实际格式不符、文件已损坏）")};
+        return CompressError{CompressError::cannotRead,
+                             QStringLiteral("系统打不开这个视频（编码不支持，或扩展名和实际格式不符、文件已损坏）")
+                                 .repeated(name.contains(QLatin1String("long")) ? 4 : 1)};
     if (name.contains(QLatin1String("slow"))) {
         QMetaObject::invokeMethod(progress.context, [progress] { progress.report(0.37); }, Qt::QueuedConnection);
         return blockUntilCancelled(token);
@@ -61,6 +66,7 @@ protected:
     QTemporaryDir dir;
     QSettings defaults{dir.filePath(QStringLiteral("defaults.ini")), QSettings::IniFormat};
     QStringList revealed;
+    bool revealFails = false;
 
     VideoCompressSheet* makeSheet(const QStringList& names, VideoCompressModel::Compress compress = scripted)
     {
@@ -68,7 +74,11 @@ protected:
         for (const QString& n : names)
             paths << QStringLiteral("/home/user/Videos/") + n;
         auto* model = new VideoCompressModel(paths, defaults, nullptr, std::move(compress));
-        auto* sheet = new VideoCompressSheet(model, [this](const QStringList& p) { revealed = p; });
+        auto* sheet = new VideoCompressSheet(model, [this](const QStringList& p, const std::function<void()>& nothing) {
+            revealed = p;
+            if (revealFails)
+                nothing();
+        });
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);
         sheet->show();
         QApplication::processEvents();
@@ -167,6 +177,49 @@ TEST_F(VideoCompressSheetTest, FinishedViewShowsSavingsOfEitherSignAndFailures)
     }
 }
 
+// A screen reader hears each file's state while the run goes on, the whole
+// message of a failure afterwards; the counts read in their colours; a reveal
+// with nothing to show the files says so and offers their paths.
+TEST_F(VideoCompressSheetTest, StatesAndFailuresReadWholeAndARevealNeverVanishes)
+{
+    std::unique_ptr<VideoCompressSheet> sheet(makeSheet({QStringLiteral("a.mp4"), QStringLiteral("long fail.mov")}));
+    auto* files = sheet->findChild<QListView*>(QStringLiteral("fileList"));
+    ASSERT_TRUE(files);
+    EXPECT_EQ(AccessibilityTest::childNames(AccessibilityTest::of(files)),
+              (QStringList{QStringLiteral("a.mp4，待压缩"), QStringLiteral("long fail.mov，待压缩")}));
+    auto* bar = sheet->findChild<QProgressBar*>(QStringLiteral("compressProgress"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->accessibleName(), QStringLiteral("压缩进度"));
+
+    revealFails = true;
+    button(sheet.get(), "startButton")->click();
+    waitFinished(sheet.get());
+    auto* failures = sheet->findChild<QListView*>(QStringLiteral("failureList"));
+    ASSERT_TRUE(failures);
+    ASSERT_EQ(sheet->model().failed().size(), 1);
+    const QString message = sheet->model().failed().front().status.message;
+    EXPECT_TRUE(message.contains(QStringLiteral("系统打不开这个视频（编码不支持，或扩展名和实际格式不符、文件已损坏）").repeated(4)));
+    EXPECT_EQ(AccessibilityTest::childNames(AccessibilityTest::of(failures)),
+              QStringList{QStringLiteral("long fail.mov：") + message});
+    EXPECT_EQ(failures->model()->index(0, 0).data(Qt::ToolTipRole).toString(), message);
+    // Wrapped in full, not cut off: the row is as tall as its lines need.
+    EXPECT_GT(failures->visualRect(failures->model()->index(0, 0)).height(), 4 * failures->fontMetrics().height());
+
+    for (QLabel* label : sheet->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("失败 1 个"))
+            EXPECT_EQ(label->palette().color(QPalette::WindowText),
+                      ThemeColor::color(LumvexTheme::Token::systemRed, sheet.get()));
+    }
+
+    button(sheet.get(), "revealButton")->click();
+    QApplication::processEvents();
+    auto* fallback = sheet->findChild<RevealFallback*>();
+    ASSERT_TRUE(fallback);
+    EXPECT_TRUE(fallback->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("没有文件管理器响应，无法显示文件。")));
+    EXPECT_EQ(fallback->paths(), revealed);
+}
+
 // Sheets in each phase, light and dark, written as PNG files when
 // LUMVEX_RENDER_DIR names a folder.
 TEST_F(VideoCompressSheetTest, RendersForReview)
@@ -177,9 +230,11 @@ TEST_F(VideoCompressSheetTest, RendersForReview)
     const QString longName = QString(40, QChar(0x957f)) + QStringLiteral("的旅行记录视频") + QString(30, QChar(0x4e2d)) + QStringLiteral(".mp4");
     const QStringList names{QStringLiteral("IMG_2041.MOV"), longName, QStringLiteral("mute clip.mp4"),
                             QStringLiteral("fail 坏掉的.mp4"), QStringLiteral("holiday.mkv"), QStringLiteral("slow.mp4")};
+    for (const ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay})
     for (const bool dark : {false, true}) {
+        LumvexTheme::setActiveKind(kind);
         QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
-        const QString tone = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString tone = rawValue(kind) + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
         std::unique_ptr<VideoCompressSheet> configure(makeSheet(names));
         configure->grab().save(out + QStringLiteral("/compress-configure-") + tone + QStringLiteral(".png"));
 
@@ -201,6 +256,7 @@ TEST_F(VideoCompressSheetTest, RendersForReview)
         waitFinished(finished.get());
         finished->grab().save(out + QStringLiteral("/compress-finished-") + tone + QStringLiteral(".png"));
     }
+    LumvexTheme::setActiveKind(ThemeKind::classic);
     QApplication::setPalette(Appearance::lightPalette());
 }
 

@@ -35,7 +35,9 @@ inline QList<Indicator> uncheckedIndicators(QWidget* root)
 {
     QList<QAbstractButton*> buttons;
     for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
-        if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) && button->isVisibleTo(root))
+        // A segment is a radio button drawn as a push button: no indicator.
+        if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) && button->isVisibleTo(root)
+            && !button->inherits("SegmentButton"))
             buttons << button;
     }
     struct Saved {

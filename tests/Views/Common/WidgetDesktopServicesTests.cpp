@@ -50,11 +50,23 @@ public Q_SLOTS:
 
 namespace {
 
+// Folders handed to the opener, from its worker thread.
 struct Opened {
-    QList<QUrl> folders;
+    QMutex mutex;
+    QList<QUrl> list;
+    bool answers = true;
     WidgetDesktopServices::FolderOpener opener()
     {
-        return [this](const QUrl& folder) { folders << folder; };
+        return [this](const QUrl& folder) {
+            QMutexLocker lock(&mutex);
+            list << folder;
+            return answers;
+        };
+    }
+    QList<QUrl> folders()
+    {
+        QMutexLocker lock(&mutex);
+        return list;
     }
 };
 
@@ -68,9 +80,30 @@ TEST(WidgetDesktopServices, NoFileManagerOpensEachFolderOnce)
     WidgetDesktopServices desktop(nullptr, nowhere, opened.opener());
     desktop.revealInFileManager({QStringLiteral("/photos/a.jpg"), QStringLiteral("/photos/b.jpg"),
                                  QStringLiteral("/other/c.jpg")});
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.folders.size() == 2; }));
-    EXPECT_EQ(opened.folders, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/photos")),
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.folders().size() == 2; }));
+    EXPECT_EQ(opened.folders(), (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/photos")),
                                            QUrl::fromLocalFile(QStringLiteral("/other"))}));
+}
+
+// No file manager and no folder handler: the caller hears it, so the window
+// can say so instead of doing nothing visible.
+TEST(WidgetDesktopServices, NothingToOpenTheFolderIsReported)
+{
+    const QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                  QStringLiteral("reveal-nowhere-2"));
+    for (const bool answers : {true, false}) {
+        Opened opened;
+        opened.answers = answers;
+        WidgetDesktopServices desktop(nullptr, nowhere, opened.opener());
+        int told = 0;
+        desktop.revealInFileManager({QStringLiteral("/photos/a.jpg")}, [&] { ++told; });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.folders().size() == 1; }));
+        if (!answers)
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return told == 1; }));
+        else
+            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(told, answers ? 0 : 1) << answers;
+    }
 }
 
 TEST(WidgetDesktopServices, ASlowFileManagerNeverBlocksAndItsAnswerDecidesTheFallback)
@@ -108,13 +141,13 @@ TEST(WidgetDesktopServices, ASlowFileManagerNeverBlocksAndItsAnswerDecidesTheFal
         EXPECT_LT(clock.elapsed(), 1000);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.waitingCount() > 0; }));
         EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///photos/a.jpg")});
-        EXPECT_TRUE(opened.folders.isEmpty()); // still waiting for the answer
+        EXPECT_TRUE(opened.folders().isEmpty()); // still waiting for the answer
         manager.answer();
         if (refuse)
-            ASSERT_TRUE(TestSupport::waitUntil([&] { return !opened.folders.isEmpty(); }));
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return !opened.folders().isEmpty(); }));
         else
             TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
-        EXPECT_EQ(opened.folders.size(), refuse ? 1 : 0) << refuse;
+        EXPECT_EQ(opened.folders().size(), refuse ? 1 : 0) << refuse;
     }
     QDBusConnection::disconnectFromPeer(QStringLiteral("reveal-peer"));
     QMetaObject::invokeMethod(server, [&] { delete server; }, Qt::BlockingQueuedConnection);

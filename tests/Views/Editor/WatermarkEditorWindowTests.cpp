@@ -4,6 +4,8 @@
 #include "App/UndoManager.h"
 #include "App/WindowRegistry.h"
 #include "Editing/EditFixtures.h"
+#include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/Editor/WatermarkCanvasView.h"
 #include "Views/Editor/WatermarkEditorWindow.h"
 #include "Views/Editor/WatermarkInspector.h"
@@ -216,7 +218,9 @@ TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)
     auto* picker = inspector->row(QStringLiteral("字体"))->findChild<QComboBox*>();
     ASSERT_TRUE(picker);
     ASSERT_TRUE(waitUntil([&] { return picker->count() > 0; }));
-    EXPECT_EQ(picker->currentIndex(), -1); // the stored default is not installed here
+    // The stored default is the other platform's face: its stand-in shows, when installed.
+    EXPECT_EQ(model.layer(text)->fontName, QStringLiteral("PingFangSC-Semibold"));
+    EXPECT_EQ(picker->currentIndex(), picker->findData(QStringLiteral("NotoSansCJKsc-Bold"), Qt::UserRole));
     Q_EMIT picker->activated(picker->count() - 1);
     EXPECT_EQ(model.layer(text)->fontName, picker->itemData(picker->count() - 1, Qt::UserRole).toString());
     EXPECT_FALSE(model.layer(text)->fontName.isEmpty());
@@ -321,6 +325,61 @@ TEST_F(WatermarkEditorTest, CanvasGestures)
     mouse(canvas, QEvent::MouseButtonRelease, moved);
     EXPECT_EQ(model.selection(), QSet<QUuid>{id});
     EXPECT_FALSE(model.marquee());
+}
+
+// Without a mouse: the window and its layers read to a screen reader, and
+// the canvas's keys move and size the selected layer within their ranges.
+TEST_F(WatermarkEditorTest, LayersAreReadAndPlacedByKeyboard)
+{
+    open({QStringLiteral("a.jpg")});
+    WatermarkEditorWindow* editor = editorFor(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(editor);
+    WatermarkEditorModel& model = editor->model();
+    WatermarkCanvasView* canvas = editor->canvas();
+    const QUuid text = model.addText();
+    const QUuid logo = model.addLogo(root.filePath(QStringLiteral("标志.png")));
+    settle();
+
+    QAccessibleInterface* window = AccessibilityTest::of(editor);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(AccessibilityTest::name(window), QStringLiteral("水印编辑"));
+    QAccessibleInterface* area = AccessibilityTest::of(canvas);
+    EXPECT_EQ(area->role(), QAccessible::Canvas);
+    ASSERT_EQ(area->childCount(), 2);
+    EXPECT_EQ(AccessibilityTest::childNames(area),
+              (QStringList{QStringLiteral("文字图层：水印文字"), QStringLiteral("图片图层：标志.png")}));
+    EXPECT_TRUE(area->child(1)->state().selected);
+    EXPECT_EQ(area->child(0)->text(QAccessible::Description), QStringLiteral("位置 35%, 35%，大小 8%"));
+    EXPECT_TRUE(area->child(0)->rect().intersects(QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size())));
+    // Selecting through the reader's action.
+    area->child(0)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_EQ(model.selection(), QSet<QUuid>{text});
+
+    canvas->setFocus();
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double x, y, size;
+    };
+    for (const Press p : {Press{Qt::Key_Right, Qt::NoModifier, 36, 35, 8},
+                          Press{Qt::Key_Down, Qt::ShiftModifier, 36, 45, 8},
+                          Press{Qt::Key_Plus, Qt::NoModifier, 36, 45, 9},
+                          Press{Qt::Key_Minus, Qt::ShiftModifier, 36, 45, 4},
+                          Press{Qt::Key_Minus, Qt::ShiftModifier, 36, 45, 1}}) {
+        QTest::keyClick(canvas, p.key, p.modifiers);
+        const WatermarkLayer* l = model.layer(text);
+        EXPECT_NEAR(l->offsetXPercent, p.x, 1e-9) << p.key;
+        EXPECT_NEAR(l->offsetYPercent, p.y, 1e-9) << p.key;
+        EXPECT_NEAR(l->sizePercent, p.size, 1e-9) << p.key;
+    }
+    // The other layer stays where it was; a layer stops at the edge.
+    EXPECT_NEAR(model.layer(logo)->offsetXPercent, 35, 1e-9);
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_NEAR(model.layer(text)->offsetXPercent, 100, 1e-9);
+    // The prominent save button wears the accent colour.
+    EXPECT_EQ(editor->overwriteButton()->palette().color(QPalette::Button),
+              ThemeColor::color(LumvexTheme::Token::accent, editor));
 }
 
 // The chosen logo is listed at once; its ratio arrives from a worker. A

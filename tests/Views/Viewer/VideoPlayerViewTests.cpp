@@ -5,7 +5,9 @@
 #include "Services/VideoFixture.h"
 #include "Services/VideoTransform.h"
 #include "Views/Viewer/MpvSoftwareView.h"
+#include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Viewer/VideoPlayerView.h"
+#include "Views/Viewer/VideoSeekBar.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -178,6 +181,42 @@ TEST_F(PlayerFixture, TheSameFileKeepsPositionRateAndTurnsAndTheEndPlaysFromTheS
     state->togglePlayPause();
     EXPECT_FALSE(player().isPaused());
     EXPECT_LT(player().position(), 0.5);
+}
+
+// To a screen reader the progress line is a slider whose value is the
+// playhead, which it can set; the keyboard reaches it with Tab and moves it
+// with the arrows; the mute button says what a press does now.
+TEST_F(PlayerFixture, TheSeekBarIsASliderAndTheMuteButtonFollowsItsState)
+{
+    ASSERT_TRUE(loadAndWait(lumaClip()));
+    state->pause();
+    VideoSeekBar* bar = view->seekBar();
+    QAccessibleInterface* slider = AccessibilityTest::of(bar);
+    ASSERT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(AccessibilityTest::name(slider), QStringLiteral("播放进度"));
+    QAccessibleValueInterface* value = slider->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_NEAR(value->maximumValue().toDouble(), player().duration(), 0.01);
+    value->setCurrentValue(1.0);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player().position() - 1.0) < 0.05; }));
+    EXPECT_NEAR(value->currentValue().toDouble(), 1.0, 0.05);
+    EXPECT_TRUE(slider->text(QAccessible::Value).startsWith(QStringLiteral("0:01 / ")))
+        << slider->text(QAccessible::Value).toStdString();
+    EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
+    QTest::keyClick(bar, Qt::Key_Home);
+    ASSERT_TRUE(waitUntil([&] { return player().position() < 0.05; }));
+
+    QToolButton* mute = nullptr;
+    for (QToolButton* b : view->controls()->findChildren<QToolButton*>()) {
+        if (b->accessibleName() == QStringLiteral("静音"))
+            mute = b;
+    }
+    ASSERT_TRUE(mute);
+    mute->click();
+    ASSERT_TRUE(waitUntil([&] { return player().isMuted(); }));
+    EXPECT_TRUE(waitUntil([&] { return mute->accessibleName() == QStringLiteral("取消静音"); }));
+    for (QToolButton* b : view->controls()->findChildren<QToolButton*>())
+        EXPECT_FALSE(AccessibilityTest::name(AccessibilityTest::of(b)).isEmpty());
 }
 
 TEST_F(PlayerFixture, FilesThatAreNoPlayableVideoFailWithoutBlocking)

@@ -5,7 +5,10 @@
 #include "Editing/EditSaveRunner.h"
 #include "Views/Viewer/ShareServices.h"
 #include "Views/Viewer/VideoToolbar.h"
+#include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/Common/RevealFallback.h"
 #include "Views/Viewer/ViewerCapsule.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -128,6 +131,32 @@ protected:
 };
 
 } // namespace
+
+// The bar to a screen reader and the keyboard: every control named and
+// reached with Tab, Space pressing it; the rate button says the rate in use
+// and holds its nine entries in the tree even while its menu is closed.
+TEST_F(VideoBarFixture, EveryControlIsNamedAndReachedByTab)
+{
+    for (QAbstractButton* b : bar->findChildren<QAbstractButton*>()) {
+        EXPECT_FALSE(AccessibilityTest::name(AccessibilityTest::of(b)).isEmpty()) << b->text().toStdString();
+        EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << b->accessibleName().toStdString();
+        EXPECT_FALSE(b->focusPolicy() & Qt::ClickFocus) << "a click leaves the viewer its keys";
+        EXPECT_TRUE(ViewerKeyFilter::widgetTakesKey(b, Qt::Key_Space)) << b->accessibleName().toStdString();
+    }
+    QAccessibleInterface* rate = AccessibilityTest::of(bar->rateButton());
+    EXPECT_EQ(rate->role(), QAccessible::ButtonMenu);
+    EXPECT_EQ(AccessibilityTest::name(rate), QStringLiteral("播放速度：1×"));
+    ASSERT_EQ(rate->childCount(), 1);
+    QAccessibleInterface* menu = rate->child(0);
+    EXPECT_EQ(menu->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(AccessibilityTest::childNames(menu),
+              (QStringList{QStringLiteral("0.5×"), QStringLiteral("0.75×"), QStringLiteral("1×"), QStringLiteral("1.25×"),
+                           QStringLiteral("1.5×"), QStringLiteral("2×"), QStringLiteral("3×"), QStringLiteral("4×"),
+                           QStringLiteral("5×")}));
+    EXPECT_EQ(rate->indexOfChild(menu), 0);
+    bar->rateMenu()->actions().at(5)->trigger();
+    EXPECT_EQ(AccessibilityTest::name(AccessibilityTest::of(bar->rateButton())), QStringLiteral("播放速度：2×"));
+}
 
 TEST_F(VideoBarFixture, TheRateMenuOffersTheNineRatesAndShowsTheChosenOne)
 {
@@ -271,6 +300,15 @@ TEST_F(VideoBarFixture, ACaptureOfTheFrameShownOffersMarkupAndRevealsTheFile)
 
     static_cast<QPushButton*>(control("在文件管理器中显示"))->click();
     EXPECT_EQ(desktop.revealed, QStringList{output});
+    // Nothing to show it: the bar says so and offers the path.
+    auto* note = bar->findChild<RevealFallback*>();
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isVisibleTo(bar.get()));
+    desktop.revealShowsNothing = true;
+    static_cast<QPushButton*>(control("在文件管理器中显示"))->click();
+    EXPECT_TRUE(note->isVisibleTo(bar.get()));
+    EXPECT_EQ(note->paths(), QStringList{output});
+    desktop.revealShowsNothing = false;
 
     // "标注" opens the picture in the viewer's markup mode.
     state->openViewer(displayedRecord(*state, QStringLiteral("clip.mp4")));
