@@ -829,7 +829,7 @@
     </message>
     <message>
         <source>原始大小</source>
-        <translation>Actual size</translation>
+        <translation>100%</translation>
     </message>
     <message>
         <source>原始大小（1）</source>
@@ -3237,7 +3237,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>适应窗口</source>
-        <translation>Fit to window</translation>
+        <translation>Fit</translation>
     </message>
     <message>
         <source>适应窗口（0）</source>
