@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>%@。原件“%@”保持原样，没有被移动或删除</source>
-        <translation>%@. The original “%@” was left as it is, not moved or deleted</translation>
+        <translation>%@. The original &quot;%@&quot; was left as it is, not moved or deleted</translation>
     </message>
     <message>
         <source>%@是网络磁盘，没有废纸篓。移动后，那里的原件怎么处理？</source>
@@ -137,7 +137,7 @@
     </message>
     <message>
         <source>JPEG 当前用“%@”打开</source>
-        <translation>JPEG now opens with “%@”</translation>
+        <translation>JPEG now opens with &quot;%@&quot;</translation>
     </message>
     <message>
         <source>Lumvex</source>
@@ -210,79 +210,79 @@
     </message>
     <message>
         <source>“%@”</source>
-        <translation>“%@”</translation>
+        <translation>&quot;%@&quot;</translation>
     </message>
     <message>
         <source>“%@”已不在原处，没有可撤销的内容</source>
-        <translation>“%@” is no longer where it was; nothing to undo</translation>
+        <translation>&quot;%@&quot; is no longer where it was; nothing to undo</translation>
     </message>
     <message>
         <source>“%@”已不在原来的位置</source>
-        <translation>“%@” is no longer where it was</translation>
+        <translation>&quot;%@&quot; is no longer where it was</translation>
     </message>
     <message>
         <source>“%@”已不在原来的位置，无法撤销。</source>
-        <translation>“%@” is no longer where it was, so this can't be undone.</translation>
+        <translation>&quot;%@&quot; is no longer where it was, so this can't be undone.</translation>
     </message>
     <message>
         <source>“%@”已不在原来的位置，无法重做。</source>
-        <translation>“%@” is no longer where it was, so this can't be redone.</translation>
+        <translation>&quot;%@&quot; is no longer where it was, so this can't be redone.</translation>
     </message>
     <message>
         <source>“%@”已改名或移动到 %@，快速访问已更新</source>
-        <translation>“%@” was renamed or moved to %@; Quick Access is updated</translation>
+        <translation>&quot;%@&quot; was renamed or moved to %@; Quick Access is updated</translation>
     </message>
     <message>
         <source>“%@”已移到废纸篓，但拿不到它在废纸篓里的位置，另一份没有放回。请在废纸篓中手动处理。</source>
-        <translation>“%@” was moved to the Trash, but its place there couldn't be found, so the other version wasn't put back. Please sort it out in the Trash.</translation>
+        <translation>&quot;%@&quot; was moved to the Trash, but its place there couldn't be found, so the other version wasn't put back. Please sort it out in the Trash.</translation>
     </message>
     <message>
         <source>“%@”放不回原处（%@）</source>
-        <translation>“%@” couldn't be put back (%@)</translation>
+        <translation>&quot;%@&quot; couldn't be put back (%@)</translation>
     </message>
     <message>
         <source>“%@”无法移到废纸篓</source>
-        <translation>“%@” couldn't be moved to the Trash</translation>
+        <translation>&quot;%@&quot; couldn't be moved to the Trash</translation>
     </message>
     <message>
         <source>“%@”无法移到废纸篓（%@）</source>
-        <translation>“%@” couldn't be moved to the Trash (%@)</translation>
+        <translation>&quot;%@&quot; couldn't be moved to the Trash (%@)</translation>
     </message>
     <message>
         <source>“%@”无法读取，已改用默认设置；原文件已改名保留为“%@”。</source>
-        <translation>“%@” couldn't be read, so the defaults are used; the original file was kept as “%@”.</translation>
+        <translation>&quot;%@&quot; couldn't be read, so the defaults are used; the original file was kept as &quot;%@&quot;.</translation>
     </message>
     <message>
         <source>“%@”无法读取，已改用默认设置；原文件没能移开（%@）。</source>
-        <translation>“%@” couldn't be read, so the defaults are used; the original file couldn't be moved aside (%@).</translation>
+        <translation>&quot;%@&quot; couldn't be read, so the defaults are used; the original file couldn't be moved aside (%@).</translation>
     </message>
     <message>
         <source>“%@”没有复制成功</source>
-        <translation>“%@” wasn't copied</translation>
+        <translation>&quot;%@&quot; wasn't copied</translation>
     </message>
     <message>
         <source>“%@”没有放回原处</source>
-        <translation>“%@” wasn't put back</translation>
+        <translation>&quot;%@&quot; wasn't put back</translation>
     </message>
     <message>
         <source>“%@”没有移到废纸篓</source>
-        <translation>“%@” wasn't moved to the Trash</translation>
+        <translation>&quot;%@&quot; wasn't moved to the Trash</translation>
     </message>
     <message>
         <source>“%@”没有移动成功</source>
-        <translation>“%@” wasn't moved</translation>
+        <translation>&quot;%@&quot; wasn't moved</translation>
     </message>
     <message>
         <source>“%@”里已经有名为“%@”的项目</source>
-        <translation>“%@” already has an item named “%@”</translation>
+        <translation>&quot;%@&quot; already has an item named &quot;%@&quot;</translation>
     </message>
     <message>
         <source>“%@”：废纸篓里找不到原图，可能已被清空或手动移走</source>
-        <translation>“%@”: the original isn't in the Trash; it may have been emptied or moved by hand</translation>
+        <translation>&quot;%@&quot;: the original isn't in the Trash; it may have been emptied or moved by hand</translation>
     </message>
     <message>
         <source>“%@”：废纸篓里找不到处理结果，可能已被清空或手动移走</source>
-        <translation>“%@”: the processed version isn't in the Trash; it may have been emptied or moved by hand</translation>
+        <translation>&quot;%@&quot;: the processed version isn't in the Trash; it may have been emptied or moved by hand</translation>
     </message>
     <message>
         <source>“图片 › 幻灯片放映”（Ctrl+Shift+F）：空格暂停 / 继续，← / → 切换，Esc 或点击退出。</source>
@@ -386,7 +386,7 @@
     </message>
     <message>
         <source>不能把“%@”放进它自己里面</source>
-        <translation>“%@” can't be put inside itself</translation>
+        <translation>&quot;%@&quot; can't be put inside itself</translation>
     </message>
     <message>
         <source>不调整</source>
@@ -670,7 +670,7 @@
     </message>
     <message>
         <source>写入“%@”失败</source>
-        <translation>Couldn't write “%@”</translation>
+        <translation>Couldn't write &quot;%@&quot;</translation>
     </message>
     <message>
         <source>写入图片失败。</source>
@@ -829,7 +829,7 @@
     </message>
     <message>
         <source>原始大小</source>
-        <translation>Actual size</translation>
+        <translation>100%</translation>
     </message>
     <message>
         <source>原始大小（1）</source>
@@ -998,7 +998,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>在“%@”里新建文件夹，名称：</source>
-        <translation>Name of the new folder in “%@”:</translation>
+        <translation>Name of the new folder in &quot;%@&quot;:</translation>
     </message>
     <message>
         <source>在地图中打开</source>
@@ -1010,7 +1010,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>在文件夹里右键照片，选“添加到相册”，或者把照片拖到侧栏的相册上。照片不会被移动或复制。</source>
-        <translation>Right-click photos in a folder and choose “Add to album”, or drag them onto an album in the sidebar. Photos are never moved or copied.</translation>
+        <translation>Right-click photos in a folder and choose &quot;Add to album&quot;, or drag them onto an album in the sidebar. Photos are never moved or copied.</translation>
     </message>
     <message>
         <source>在文件管理器中显示</source>
@@ -1053,7 +1053,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>复制出的“%@”和原件核对不一致（大小不同或缺少项目）</source>
-        <translation>The copied “%@” doesn't match the original (different size or missing items)</translation>
+        <translation>The copied &quot;%@&quot; doesn't match the original (different size or missing items)</translation>
     </message>
     <message>
         <source>复制图层</source>
@@ -1196,24 +1196,24 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>已从“%@”去掉 %lld 项找不到的照片，Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Removed %lld missing photo from “%@”. Ctrl+Z to undo</numerusform>
-            <numerusform>Removed %lld missing photos from “%@”. Ctrl+Z to undo</numerusform>
+            <numerusform>Removed %lld missing photo from &quot;%@&quot;. Ctrl+Z to undo</numerusform>
+            <numerusform>Removed %lld missing photos from &quot;%@&quot;. Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>已从“%@”移除 %lld 项，文件没有删除，Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Removed %lld item from “%@”; the file wasn't deleted. Ctrl+Z to undo</numerusform>
-            <numerusform>Removed %lld items from “%@”; the files weren't deleted. Ctrl+Z to undo</numerusform>
+            <numerusform>Removed %lld item from &quot;%@&quot;; the file wasn't deleted. Ctrl+Z to undo</numerusform>
+            <numerusform>Removed %lld items from &quot;%@&quot;; the files weren't deleted. Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message>
         <source>已保存“%@”</source>
-        <translation>Saved “%@”</translation>
+        <translation>Saved &quot;%@&quot;</translation>
     </message>
     <message>
         <source>已删除相册“%@”，里面的照片没有删除</source>
-        <translation>Deleted album “%@”; its photos were not deleted</translation>
+        <translation>Deleted album &quot;%@&quot;; its photos were not deleted</translation>
     </message>
     <message numerus="yes">
         <source>已剪切 %lld 项，到目标文件夹按 Ctrl+V 移动过去</source>
@@ -1312,11 +1312,11 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样</source>
-        <translation>Copied to the destination, but the original “%@” wasn't deleted from its disk: %@. The original was left as it is</translation>
+        <translation>Copied to the destination, but the original &quot;%@&quot; wasn't deleted from its disk: %@. The original was left as it is</translation>
     </message>
     <message>
         <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
-        <translation>Copied to the destination, but the original “%@” couldn't be moved to the Trash (its disk may have no Trash); the original was left as it is</translation>
+        <translation>Copied to the destination, but the original &quot;%@&quot; couldn't be moved to the Trash (its disk may have no Trash); the original was left as it is</translation>
     </message>
     <message>
         <source>已复制图片，到聊天窗口按 Ctrl+V 粘贴</source>
@@ -1324,7 +1324,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>已存在同名项目“%@”</source>
-        <translation>An item named “%@” already exists</translation>
+        <translation>An item named &quot;%@&quot; already exists</translation>
     </message>
     <message>
         <source>已截帧：%@</source>
@@ -1361,11 +1361,11 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>已撤销新建文件夹“%@”</source>
-        <translation>Undid creating folder “%@”</translation>
+        <translation>Undid creating folder &quot;%@&quot;</translation>
     </message>
     <message>
         <source>已撤销添加到相册“%@”</source>
-        <translation>Undid adding to album “%@”</translation>
+        <translation>Undid adding to album &quot;%@&quot;</translation>
     </message>
     <message numerus="yes">
         <source>已撤销移动 %lld 项</source>
@@ -1384,17 +1384,17 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>已放回原处 %lld 项（位于“%@”）</source>
         <translation>
-            <numerusform>Put back %lld item (in “%@”)</numerusform>
-            <numerusform>Put back %lld items (in “%@”)</numerusform>
+            <numerusform>Put back %lld item (in &quot;%@&quot;)</numerusform>
+            <numerusform>Put back %lld items (in &quot;%@&quot;)</numerusform>
         </translation>
     </message>
     <message>
         <source>已新建文件夹“%@”，Ctrl+Z 撤销</source>
-        <translation>Created folder “%@”. Ctrl+Z to undo</translation>
+        <translation>Created folder &quot;%@&quot;. Ctrl+Z to undo</translation>
     </message>
     <message>
         <source>已新建相册“%@”</source>
-        <translation>Created album “%@”</translation>
+        <translation>Created album &quot;%@&quot;</translation>
     </message>
     <message>
         <source>已是默认看图软件</source>
@@ -1415,15 +1415,15 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Added %lld item to “%@” (%lld already there). Ctrl+Z to undo</numerusform>
-            <numerusform>Added %lld items to “%@” (%lld already there). Ctrl+Z to undo</numerusform>
+            <numerusform>Added %lld item to &quot;%@&quot; (%lld already there). Ctrl+Z to undo</numerusform>
+            <numerusform>Added %lld items to &quot;%@&quot; (%lld already there). Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>已添加 %lld 项到“%@”，Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Added %lld item to “%@”. Ctrl+Z to undo</numerusform>
-            <numerusform>Added %lld items to “%@”. Ctrl+Z to undo</numerusform>
+            <numerusform>Added %lld item to &quot;%@&quot;. Ctrl+Z to undo</numerusform>
+            <numerusform>Added %lld items to &quot;%@&quot;. Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1530,7 +1530,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>序号位数：</source>
-        <translation>Digits:</translation>
+        <translation>Digits: </translation>
     </message>
     <message>
         <source>应用</source>
@@ -1542,15 +1542,15 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>废纸篓里找不到“%@”的原图，可能已被清空或手动移走。当前文件保持不动。</source>
-        <translation>The original of “%@” isn't in the Trash; it may have been emptied or moved by hand. The current file was left as it is.</translation>
+        <translation>The original of &quot;%@&quot; isn't in the Trash; it may have been emptied or moved by hand. The current file was left as it is.</translation>
     </message>
     <message>
         <source>废纸篓里找不到“%@”的编辑结果，可能已被清空或手动移走。当前文件保持不动。</source>
-        <translation>The edited version of “%@” isn't in the Trash; it may have been emptied or moved by hand. The current file was left as it is.</translation>
+        <translation>The edited version of &quot;%@&quot; isn't in the Trash; it may have been emptied or moved by hand. The current file was left as it is.</translation>
     </message>
     <message>
         <source>废纸篓里找不到“%@”，可能已被清空或手动移走</source>
-        <translation>“%@” isn't in the Trash; it may have been emptied or moved by hand</translation>
+        <translation>&quot;%@&quot; isn't in the Trash; it may have been emptied or moved by hand</translation>
     </message>
     <message>
         <source>开始压缩</source>
@@ -1717,7 +1717,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>找不到“%@”，无法设为桌面图片。</source>
-        <translation>“%@” can't be found, so it can't be set as the wallpaper.</translation>
+        <translation>&quot;%@&quot; can't be found, so it can't be set as the wallpaper.</translation>
     </message>
     <message>
         <source>找不到文件夹：</source>
@@ -1737,7 +1737,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>把 JPEG、PNG、HEIC、WebP、GIF、TIFF、BMP 等常见图片的默认打开程序设为 Lumvex，之后在文件管理器里双击图片就用 Lumvex 打开。RAW 和视频不改。想换回来：在文件管理器里右键一张图片，在“打开方式”或“属性”里选别的程序并设为默认。</source>
-        <translation>Makes Lumvex the default program for common images such as JPEG, PNG, HEIC, WebP, GIF, TIFF and BMP, so double-clicking an image in the file manager opens Lumvex. RAW files and videos are left alone. To switch back, right-click an image in the file manager and pick another program as the default under “Open With” or “Properties”.</translation>
+        <translation>Makes Lumvex the default program for common images such as JPEG, PNG, HEIC, WebP, GIF, TIFF and BMP, so double-clicking an image in the file manager opens Lumvex. RAW files and videos are left alone. To switch back, right-click an image in the file manager and pick another program as the default under &quot;Open With&quot; or &quot;Properties&quot;.</translation>
     </message>
     <message>
         <source>拍摄位置</source>
@@ -1918,7 +1918,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>文件夹名称不能以“.”开头（会变成隐藏文件夹）</source>
-        <translation>A folder name can't start with “.” (that would hide the folder)</translation>
+        <translation>A folder name can't start with &quot;.&quot; (that would hide the folder)</translation>
     </message>
     <message>
         <source>文件夹名称不能包含 / 或 :</source>
@@ -2058,7 +2058,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>无法打印“%@”</source>
-        <translation>Couldn't print “%@”</translation>
+        <translation>Couldn't print &quot;%@&quot;</translation>
     </message>
     <message>
         <source>无法打开地图</source>
@@ -2329,7 +2329,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>正在打开“%@”…</source>
-        <translation>Opening “%@”…</translation>
+        <translation>Opening &quot;%@&quot;…</translation>
     </message>
     <message>
         <source>正在扫描…</source>
@@ -2361,8 +2361,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>正在添加 %lld 项到“%@”…</source>
         <translation>
-            <numerusform>Adding %lld item to “%@”…</numerusform>
-            <numerusform>Adding %lld items to “%@”…</numerusform>
+            <numerusform>Adding %lld item to &quot;%@&quot;…</numerusform>
+            <numerusform>Adding %lld items to &quot;%@&quot;…</numerusform>
         </translation>
     </message>
     <message>
@@ -2449,7 +2449,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>水印方案无法读取，原内容已另存为“%@”。</source>
-        <translation>The watermark presets couldn't be read; their contents were saved as “%@”.</translation>
+        <translation>The watermark presets couldn't be read; their contents were saved as &quot;%@&quot;.</translation>
     </message>
     <message>
         <source>水印方案无法读取，原内容没能另存（%@）。</source>
@@ -2485,7 +2485,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>没有写入“%@”的权限</source>
-        <translation>No permission to write “%@”</translation>
+        <translation>No permission to write &quot;%@&quot;</translation>
     </message>
     <message>
         <source>没有可以加进相册的文件</source>
@@ -2493,7 +2493,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>没有找到匹配“%@”的文件</source>
-        <translation>No files match “%@”</translation>
+        <translation>No files match &quot;%@&quot;</translation>
     </message>
     <message>
         <source>没有撤销%@</source>
@@ -2648,11 +2648,11 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>目标位置留下了不完整的“%@”（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：%@</source>
-        <translation>An incomplete “%@” was left at the destination (maybe an empty 0-byte file). Lumvex never deletes files permanently; please delete it in the file manager: %@</translation>
+        <translation>An incomplete &quot;%@&quot; was left at the destination (maybe an empty 0-byte file). Lumvex never deletes files permanently; please delete it in the file manager: %@</translation>
     </message>
     <message>
         <source>目标位置的“%@”没能移到废纸篓，所以没有替换（不会覆盖已有文件）</source>
-        <translation>“%@” at the destination couldn't be moved to the Trash, so it wasn't replaced (existing files are never overwritten)</translation>
+        <translation>&quot;%@&quot; at the destination couldn't be moved to the Trash, so it wasn't replaced (existing files are never overwritten)</translation>
     </message>
     <message>
         <source>目标磁盘空间不足</source>
@@ -2680,7 +2680,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>相册已重命名为“%@”</source>
-        <translation>Album renamed to “%@”</translation>
+        <translation>Album renamed to &quot;%@&quot;</translation>
     </message>
     <message numerus="yes">
         <source>相册里的 %lld 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。</source>
@@ -2950,19 +2950,19 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>要从相册“%@”移除“%@”，还是把文件移到废纸篓？</source>
-        <translation>Remove “%@” from the album “%@”, or move the file to the Trash?</translation>
+        <translation>Remove &quot;%@&quot; from the album &quot;%@&quot;, or move the file to the Trash?</translation>
     </message>
     <message>
         <source>要从相册“%@”移除这 %lld 项，还是把文件移到废纸篓？</source>
-        <translation>Remove these %lld items from the album “%@”, or move the files to the Trash?</translation>
+        <translation>Remove these %lld items from the album &quot;%@&quot;, or move the files to the Trash?</translation>
     </message>
     <message>
         <source>要删除相册“%@”吗？</source>
-        <translation>Delete the album “%@”?</translation>
+        <translation>Delete the album &quot;%@&quot;?</translation>
     </message>
     <message>
         <source>要将“%@”移到废纸篓吗？</source>
-        <translation>Move “%@” to the Trash?</translation>
+        <translation>Move &quot;%@&quot; to the Trash?</translation>
     </message>
     <message>
         <source>要将这 %lld 个项目移到废纸篓吗？</source>
@@ -2970,11 +2970,11 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>要把这 %lld 个项目复制到“%@”吗？</source>
-        <translation>Copy these %lld items to “%@”?</translation>
+        <translation>Copy these %lld items to &quot;%@&quot;?</translation>
     </message>
     <message>
         <source>要把这 %lld 个项目移动到“%@”吗？</source>
-        <translation>Move these %lld items to “%@”?</translation>
+        <translation>Move these %lld items to &quot;%@&quot;?</translation>
     </message>
     <message>
         <source>要放入的：%@
@@ -2988,7 +2988,7 @@ Existing: %@
 
 Replace: the existing item goes to the Trash (Ctrl+Z undoes it).
 Skip: this item is left out.
-Keep Both: the incoming item is renamed to “name (2)”.</translation>
+Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>覆盖原图</source>
@@ -3040,7 +3040,7 @@ Keep Both: the incoming item is renamed to “name (2)”.</translation>
     </message>
     <message>
         <source>设置文件夹“%@”不存在</source>
-        <translation>The settings folder “%@” doesn't exist</translation>
+        <translation>The settings folder &quot;%@&quot; doesn't exist</translation>
     </message>
     <message>
         <source>设置文件无法读取</source>
@@ -3177,7 +3177,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
-        <translation>Nothing here yet; click “Add image…” or “Add text…” at the top right. For images, a PNG with a transparent background works best.</translation>
+        <translation>Nothing here yet; click &quot;Add image…&quot; or &quot;Add text…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
     </message>
     <message>
         <source>这个文件里没有视频轨道。</source>
@@ -3213,7 +3213,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>这些项目已经在“%@”里了</source>
-        <translation>These items are already in “%@”</translation>
+        <translation>These items are already in &quot;%@&quot;</translation>
     </message>
     <message>
         <source>这些项目已经在当前文件夹里</source>
@@ -3237,7 +3237,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>适应窗口</source>
-        <translation>Fit to window</translation>
+        <translation>Fit</translation>
     </message>
     <message>
         <source>适应窗口（0）</source>
@@ -3423,7 +3423,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>；“%@”也没能放回原处（%@），仍在废纸篓中</source>
-        <translation>; “%@” couldn't be put back either (%@) and is still in the Trash</translation>
+        <translation>; &quot;%@&quot; couldn't be put back either (%@) and is still in the Trash</translation>
     </message>
 </context>
 </TS>

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -155,6 +156,10 @@ SettingsWindow::SettingsWindow(Environment environment, QWidget* parent)
     buildEditing();
     buildUpdates();
     m_column->addStretch();
+    // As wide as the widest row needs, which English makes wider than
+    // Chinese: a row never runs under the window's edge.
+    const int needed = m_content->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width();
+    setFixedSize(std::max(kWidth, needed), kHeight);
 
     AppState& state = m_env.state;
     SettingsManager& settings = m_env.settings;

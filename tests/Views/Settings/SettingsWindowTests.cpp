@@ -12,6 +12,7 @@
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
 #include "Views/Settings/SettingsWindow.h"
 #include "Views/Settings/Stepper.h"
+#include "Utilities/Localization.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -104,6 +105,37 @@ protected:
             table->defaults.insert(types[i], i < count ? QStringLiteral("lumvex.desktop") : QStringLiteral("eog.desktop"));
     }
 };
+
+// English runs longer than Chinese: the window widens until no row runs
+// under its edge, in both languages.
+TEST_F(SettingsWindowFixture, NoRowRunsUnderTheWindowsEdgeInEnglish)
+{
+    for (const QLocale& language : {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::English)}) {
+        Localization::installCatalog(language);
+        SettingsWindow* w = openSettings();
+        ASSERT_TRUE(w);
+        w->show();
+        settle();
+        auto* scroll = w->findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const int edge = scroll->viewport()->width();
+        for (QWidget* child : scroll->widget()->findChildren<QWidget*>()) {
+            if (!child->isVisible())
+                continue;
+            const int right = child->mapTo(scroll->widget(), QPoint(child->width(), 0)).x();
+            EXPECT_LE(right, edge) << language.name().toStdString() << " " << child->metaObject()->className() << " "
+                                   << child->objectName().toStdString();
+        }
+        if (language.language() == QLocale::Chinese) {
+            EXPECT_EQ(w->width(), 420);
+        }
+        w->close();
+        window->close();
+        settle();
+        app.reset();
+    }
+    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
+}
 
 // The menu opens one fixed-size window with the store and the built themes;
 // a second request raises the same window.

@@ -44,7 +44,29 @@ void PopStarSticker::fit()
     while (m_scale > minimumScale && QFontMetricsF(textFont(m_scale)).horizontalAdvance(m_text) > room)
         m_scale = std::max(minimumScale, m_scale - 0.02);
     const QFontMetricsF metrics(textFont(m_scale));
-    m_shown = metrics.horizontalAdvance(m_text) <= room ? m_text : metrics.elidedText(m_text, Qt::ElideRight, room);
+    if (metrics.horizontalAdvance(m_text) <= room) {
+        m_shown = m_text;
+        return;
+    }
+    // Longer languages ("10000 items") break at a space onto two lines
+    // before anything is elided.
+    const qsizetype space = m_text.lastIndexOf(QLatin1Char(' '));
+    if (space > 0) {
+        const QString lines = m_text.left(space) + QLatin1Char('\n') + m_text.mid(space + 1);
+        auto widest = [&](qreal scale) {
+            const QFontMetricsF m(textFont(scale));
+            return std::max(m.horizontalAdvance(m_text.left(space)), m.horizontalAdvance(m_text.mid(space + 1)));
+        };
+        qreal scale = std::min<qreal>(1, std::max(minimumScale, room / widest(1)));
+        while (scale > minimumScale && widest(scale) > room)
+            scale = std::max(minimumScale, scale - 0.02);
+        if (widest(scale) <= room) {
+            m_scale = scale;
+            m_shown = lines;
+            return;
+        }
+    }
+    m_shown = metrics.elidedText(m_text, Qt::ElideRight, room);
 }
 
 void PopStarSticker::paintEvent(QPaintEvent*)
@@ -63,9 +85,10 @@ void PopStarSticker::paintEvent(QPaintEvent*)
     const QRectF textBox = box.adjusted(textPadding, 0, -textPadding, 0);
     // White on orange is faint at this size: a hard ink shadow under the type keeps it legible.
     painter.setPen(PopStyle::withAlpha(PopPalette::onYellow(), 0.55));
-    painter.drawText(textBox.translated(0.8, 0.8), Qt::AlignCenter | Qt::TextSingleLine, m_shown);
+    const int flags = Qt::AlignCenter | (m_shown.contains(QLatin1Char('\n')) ? 0 : Qt::TextSingleLine);
+    painter.drawText(textBox.translated(0.8, 0.8), flags, m_shown);
     painter.setPen(Qt::white);
-    painter.drawText(textBox, Qt::AlignCenter | Qt::TextSingleLine, m_shown);
+    painter.drawText(textBox, flags, m_shown);
 }
 
 void PopStarSticker::changeEvent(QEvent* event)

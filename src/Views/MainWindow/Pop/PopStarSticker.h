@@ -3,8 +3,8 @@
 #include <QWidget>
 
 // An orange starburst badge, 62 × 62, turned 12° counter-clockwise, with
-// one line of white 11-px black type that shrinks to 60 % before it is
-// elided.
+// one line of white 11-px black type that shrinks to 60 %, then breaks at
+// a space onto two lines, before it is elided.
 class PopStarSticker : public QWidget {
     Q_OBJECT
 public:

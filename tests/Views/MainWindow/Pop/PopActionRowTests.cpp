@@ -272,6 +272,8 @@ TEST(PopControls, StarShrinksThenElides)
         {QStringLiteral("共 9 项"), false, false},
         {medium, true, false},
         {QStringLiteral("共 1000000000000000 项"), true, true},
+        // English is longer: two lines before eliding.
+        {QStringLiteral("10000000 items"), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -279,7 +281,8 @@ TEST(PopControls, StarShrinksThenElides)
         EXPECT_EQ(star.size(), QSize(62, 62));
         EXPECT_EQ(star.textScale() < 1, c.shrinks);
         EXPECT_GE(star.textScale(), 0.6);
-        EXPECT_EQ(star.shownText() != c.text, c.elides);
+        // Whole, on one line or broken at a space, unless elided.
+        EXPECT_EQ(QString(star.shownText()).replace(QLatin1Char('\n'), QLatin1Char(' ')) != c.text, c.elides);
         if (c.elides)
             EXPECT_DOUBLE_EQ(star.textScale(), 0.6);
     }
