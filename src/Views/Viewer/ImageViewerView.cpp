@@ -37,6 +37,7 @@
 #include "Views/Viewer/ShareServices.h"
 #include "Views/Viewer/ViewerBackdrop.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
+#include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoToolbar.h"
 #include "Views/Viewer/ViewerToolbar.h"
@@ -197,6 +198,7 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
 
     m_backdrop = new ViewerBackdrop(*m_services.thumbnails, this);
     m_canvas = new ImageCanvasView(this);
+    TextFieldKeyGuard::setKeyHome(this, m_canvas);
     updateCanvasBackground();
     connect(m_backdrop, &ViewerBackdrop::changed, this, &ImageViewerView::updateCanvasBackground);
     m_canvas->onStepImage = [this](int step) {

@@ -115,7 +115,7 @@ QToolButton* iconButton(QWidget* parent, const QString& symbol, const QString& t
 {
     auto* button = new QToolButton(parent);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setProperty(kSymbolProperty, symbol);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setToolTip(toolTip);
@@ -126,7 +126,7 @@ QToolButton* iconButton(QWidget* parent, const QString& symbol, const QString& t
 QPushButton* textButton(QWidget* parent, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setAccessibleName(text);
     return button;
 }
