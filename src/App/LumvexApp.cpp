@@ -39,6 +39,7 @@
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 #include "Views/MainWindow/Info/StatusBarView.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
+#include "Views/Common/FormWheelGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/BatchProcess/BatchProcessSheet.h"
 #include "Views/Settings/DiagnosticsCommands.h"
@@ -122,6 +123,8 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     }
     m_keyGuard = new TextFieldKeyGuard(this);
     qApp->installEventFilter(m_keyGuard);
+    m_wheelGuard = new FormWheelGuard(this);
+    qApp->installEventFilter(m_wheelGuard);
     DiagnosticsCommands::Environment diagnostics;
     diagnostics.reveal = [this](const QString& path) {
         DesktopServices* desktop = m_options.desktop ? m_options.desktop : m_ownDesktop.get();

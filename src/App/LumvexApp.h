@@ -33,6 +33,7 @@ class SingleInstance;
 class SlideshowController;
 class SlideshowLauncher;
 class TextFieldKeyGuard;
+class FormWheelGuard;
 class UndoManager;
 class ViewerImageLoader;
 
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<SingleInstance> m_instance;
     QuitSignals* m_signals = nullptr;
     TextFieldKeyGuard* m_keyGuard = nullptr;
+    FormWheelGuard* m_wheelGuard = nullptr;
     std::unique_ptr<DiagnosticsCommands> m_diagnostics;
     bool m_quitRequested = false;
     bool m_quitDone = false;

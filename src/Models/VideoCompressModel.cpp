@@ -1,6 +1,7 @@
 #include "Models/VideoCompressModel.h"
 
 #include "Platform/ThreadPriority.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -57,9 +58,9 @@ VideoCompressModel::Settings VideoCompressModel::loadSettings(const QSettings& d
 
 void VideoCompressModel::saveSettings(QSettings& defaults, const Settings& settings)
 {
-    defaults.setValue(QLatin1String(kCodecKey), VideoCompressor::rawValue(settings.codec));
-    defaults.setValue(QLatin1String(kResolutionKey), VideoCompressor::rawValue(settings.resolution));
-    defaults.setValue(QLatin1String(kBitrateKey), settings.bitrateMbps);
+    JsonSettingsFormat::setValue(defaults, QLatin1String(kCodecKey), VideoCompressor::rawValue(settings.codec));
+    JsonSettingsFormat::setValue(defaults, QLatin1String(kResolutionKey), VideoCompressor::rawValue(settings.resolution));
+    JsonSettingsFormat::setValue(defaults, QLatin1String(kBitrateKey), settings.bitrateMbps);
 }
 
 void VideoCompressModel::setSettings(const Settings& settings)

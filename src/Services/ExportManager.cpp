@@ -2,6 +2,7 @@
 
 #include "Editing/ExportLog.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
 
 namespace ExportManager {
@@ -24,7 +25,7 @@ std::optional<QString> chooseOutputFolder(QSettings& defaults, const FolderChoos
     const std::optional<QString> chosen = choose(lastOutputFolder(defaults).value_or(QString()));
     if (!chosen || chosen->isEmpty())
         return std::nullopt;
-    defaults.setValue(QLatin1String(kOutputFolderKey), *chosen);
+    JsonSettingsFormat::setValue(defaults, QLatin1String(kOutputFolderKey), *chosen);
     return chosen;
 }
 
@@ -40,8 +41,8 @@ QString chooserMessage()
 
 void rememberDestination(QSettings& defaults, const BatchSettings& settings)
 {
-    defaults.setValue(QLatin1String(kDestinationKey), rawValue(settings.destination));
-    defaults.setValue(QLatin1String(kOriginalModeKey), rawValue(settings.originalMode));
+    JsonSettingsFormat::setValue(defaults, QLatin1String(kDestinationKey), rawValue(settings.destination));
+    JsonSettingsFormat::setValue(defaults, QLatin1String(kOriginalModeKey), rawValue(settings.originalMode));
 }
 
 void logExports(const BatchSummary& summary, const BatchSettings& settings, ExportLog& log)

@@ -416,16 +416,26 @@ std::unique_ptr<QSettings> open(const QString& filePath)
     return settings;
 }
 
+// Settings of another format (a test's INI file) save through their own
+// sync, at once, rather than as JSON into their file.
+static void persist(QSettings& settings)
+{
+    if (settings.format() == format())
+        saveLater(settings);
+    else
+        settings.sync();
+}
+
 void setValue(QSettings& settings, const QString& key, const QVariant& value)
 {
     settings.setValue(key, value);
-    saveLater(settings);
+    persist(settings);
 }
 
 void remove(QSettings& settings, const QString& key)
 {
     settings.remove(key);
-    saveLater(settings);
+    persist(settings);
 }
 
 void saveLater(const QSettings& settings)

@@ -29,10 +29,12 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
             showStatus(Localization::text("无法打开：") + record.filename);
         return;
     }
-    // The viewer reads the action as it opens on the record.
+    // The viewer reads the action as it opens on the record. It hears of it
+    // only once it has moved to the record: told while it still showed
+    // another file (a video whose frame was just captured), it would drop it.
     m_pendingViewerAction = action;
-    Q_EMIT pendingViewerActionChanged();
     setViewerImage(record);
+    Q_EMIT pendingViewerActionChanged();
 }
 
 void AppState::openWithDefaultApplication(const ImageRecord& record)

@@ -5,6 +5,7 @@
 #include "App/State/AppState.h"
 #include "Editing/ExportLog.h"
 #include "Views/MainWindow/Shell/ShellPanes.h"
+#include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Editor/WatermarkPresetStore.h"
 #include "Services/BatchPlanner.h"
@@ -166,6 +167,8 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
                                      const Environment& environment, QWidget* parent)
     : QDialog(parent), m_env(environment)
 {
+    // Return or Escape in one of its fields ends there; the next is the sheet's.
+    TextFieldKeyGuard::setKeyHome(this, this);
     BatchProcessModel::Dependencies deps;
     deps.defaults = m_env.defaults;
     deps.settingsManager = m_env.settingsManager;

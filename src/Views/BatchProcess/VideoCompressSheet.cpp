@@ -5,6 +5,7 @@
 #include "Utilities/Localization.h"
 #include "Views/Common/ElidedLabel.h"
 #include "Views/Common/RevealFallback.h"
+#include "Views/Common/FormWheelGuard.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -377,6 +378,7 @@ QWidget* VideoCompressSheet::makeForm()
 {
     auto* form = new QWidget(this);
     form->setFixedHeight(kFormHeight);
+    FormWheelGuard::setForm(form);
     auto* layout = new QFormLayout(form);
     layout->setContentsMargins(20, 14, 20, 12);
     layout->setVerticalSpacing(10);

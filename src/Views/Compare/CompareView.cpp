@@ -84,7 +84,7 @@ protected:
 QToolButton* toolButton(QWidget* parent, const QString& text, const QString& symbol, const QString& toolTip)
 {
     auto* button = new QToolButton(parent);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setAutoRaise(true);
     if (!symbol.isEmpty() && Symbols::exists(symbol)) {
         button->setIcon(Symbols::icon(symbol));
@@ -377,7 +377,7 @@ bool CompareView::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Escape || key->isAutoRepeat() || !m_state.compareImages()
-        || !ViewerKeyFilter::paneTakesKey(this, static_cast<QWidget*>(watched)))
+        || !ViewerKeyFilter::paneTakesKey(this, static_cast<QWidget*>(watched), event))
         return false;
     key->accept();
     if (type == QEvent::KeyPress)

@@ -218,6 +218,7 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
     editorRow->setContentsMargins(0, 0, 0, 0);
     editorRow->setSpacing(0);
     m_canvas = new WatermarkCanvasView(*m_model, editor);
+    TextFieldKeyGuard::setKeyHome(this, m_canvas);
     m_inspector = new WatermarkInspector(*m_model, editor);
     editorRow->addWidget(m_canvas, 1);
     editorRow->addWidget(new EditorDivider(Qt::Vertical, editor));
@@ -380,8 +381,8 @@ bool WatermarkEditorWindow::eventFilter(QObject* watched, QEvent* event)
     // A text field keeps its editing keys (the key guard claims them).
     if (TextFieldKeyGuard::isTextField(focus))
         return QWidget::eventFilter(watched, event);
-    const bool comboFocused = qobject_cast<QComboBox*>(focus) != nullptr;
-    const WatermarkEditorModel::KeyCommand command = WatermarkEditorModel::decide(input, comboFocused);
+    // A pop-up such as the font picker is no text: the layer keys act.
+    const WatermarkEditorModel::KeyCommand command = WatermarkEditorModel::decide(input, false);
     if (type == QEvent::ShortcutOverride) {
         // The editor's keys never reach the main window's menu shortcuts, also
         // while a combo box has them.

@@ -5,6 +5,7 @@
 #include "App/Editor/ViewerEditController.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FormWheelGuard.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -87,6 +88,9 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     , m_controller(controller)
 {
     beep = [] { QApplication::beep(); };
+    // Sliders and the pop-up take the wheel only once clicked; the viewer
+    // keeps Return and Escape whichever of them has the focus.
+    FormWheelGuard::setForm(this);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(16, 10, 16, 10);
     stack->setSpacing(10);
@@ -94,18 +98,19 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     // Row 1: the angle and the canvas mode.
     auto* angleRow = new QHBoxLayout;
     angleRow->setSpacing(10);
-    auto* angleLabel = new QLabel(Localization::text("旋转角度"), this);
+    const QString angleName = Localization::text("旋转角度");
+    auto* angleLabel = new QLabel(angleName, this);
     angleLabel->setFont(TextStyle::font(TextStyle::Style::caption, font()));
     m_angleSlider = new QSlider(Qt::Horizontal, this);
     m_angleSlider->setRange(-180, 180);
     m_angleSlider->setFixedWidth(180);
-    m_angleSlider->setFocusPolicy(Qt::NoFocus);
+    m_angleSlider->setAccessibleName(angleName);
     m_angleField = new QLineEdit(QStringLiteral("0"), this);
+    m_angleField->setAccessibleName(angleName);
     m_angleField->setAlignment(Qt::AlignRight);
     m_angleField->setFixedWidth(68);
     auto* degree = new QLabel(QStringLiteral("°"), this);
     m_canvasMode = new QComboBox(this);
-    m_canvasMode->setFocusPolicy(Qt::NoFocus);
     m_canvasMode->addItem(title(RotationCanvasMode::fullCanvas));
     m_canvasMode->addItem(title(RotationCanvasMode::cropToFill));
     m_canvasMode->setAccessibleName(Localization::text("旋转画布"));
@@ -129,7 +134,6 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
         row->slider = new QSlider(Qt::Horizontal, this);
         row->slider->setRange(0, SliderScale::steps);
         row->slider->setFixedWidth(kSliderWidth);
-        row->slider->setFocusPolicy(Qt::NoFocus);
         row->slider->setAccessibleName(label);
         column->addWidget(row->caption);
         column->addWidget(row->slider);

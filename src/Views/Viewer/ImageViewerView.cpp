@@ -39,6 +39,7 @@
 #include "Views/Viewer/ShareServices.h"
 #include "Views/Viewer/ViewerBackdrop.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
+#include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoToolbar.h"
 #include "Views/Viewer/ViewerToolbar.h"
@@ -206,6 +207,7 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
 
     m_backdrop = new ViewerBackdrop(*m_services.thumbnails, this);
     m_canvas = new ImageCanvasView(this);
+    TextFieldKeyGuard::setKeyHome(this, m_canvas);
     updateCanvasBackground();
     connect(m_backdrop, &ViewerBackdrop::changed, this, &ImageViewerView::updateCanvasBackground);
     connect(m_canvas, &ImageCanvasView::zoomChanged, this, [this] {

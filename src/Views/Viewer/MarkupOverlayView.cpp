@@ -1,6 +1,7 @@
 #include "Views/Viewer/MarkupOverlayView.h"
 
 #include "App/Viewer/ImageCanvasState.h"
+#include "Views/Viewer/MarkupOverlayAccessible.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,6 +16,9 @@ MarkupOverlayView::MarkupOverlayView(ImageCanvasState& state, QWidget* parent)
     , m_editing(state)
 {
     setCursor(Qt::CrossCursor);
+    MarkupOverlayAccessible::install();
+    connect(&m_state, &ImageCanvasState::markupAnnotationsChanged, this,
+            [this] { MarkupOverlayAccessible::annotationsChanged(this); });
     for (auto changed : {&ImageCanvasState::markupAnnotationsChanged, &ImageCanvasState::markupSelectedIDChanged,
                          &ImageCanvasState::markupEditingIDChanged})
         connect(&m_state, changed, this, qOverload<>(&QWidget::update));

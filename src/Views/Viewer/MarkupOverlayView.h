@@ -28,6 +28,8 @@ public:
     void syncFromState();
 
     MarkupEditing& editing() { return m_editing; }
+    const MarkupEditing& editing() const { return m_editing; }
+    const ImageCanvasState& state() const { return m_state; }
     QLineEdit* textField() const { return m_field; }
     // Ends typing: the label keeps the trimmed text, or goes when blank.
     void commitText();

@@ -38,6 +38,20 @@ const char* symbolOf(MarkupTool tool)
     return "";
 }
 
+// What a person calls a preset colour.
+QString colourName(const QString& hex)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"#FF3B30", "红色"}, {"#FF9500", "橙色"}, {"#FFCC00", "黄色"}, {"#34C759", "绿色"},
+        {"#007AFF", "蓝色"}, {"#000000", "黑色"}, {"#FFFFFF", "白色"},
+    };
+    for (const auto& [code, name] : names) {
+        if (hex.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
+            return Localization::text(name);
+    }
+    return hex;
+}
+
 // A round colour swatch with a ring that marks the chosen one.
 class Swatch : public QToolButton {
 public:
@@ -47,8 +61,9 @@ public:
     {
         setFixedSize(18, 18);
         setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(colour);
-        setToolTip(colour);
+        setCheckable(true);
+        setAccessibleName(colourName(colour));
+        setToolTip(colourName(colour));
     }
 
 protected:
@@ -121,7 +136,10 @@ QWidget* MarkupToolbarView::build(bool wide)
     for (const QString& hex : presetColors) {
         auto* swatch = new Swatch(hex, page);
         swatch->setProperty(kRole, QStringLiteral("swatch"));
-        connect(swatch, &QToolButton::clicked, this, [this, hex] { m_state.setMarkupColorHex(hex); });
+        connect(swatch, &QToolButton::clicked, this, [this, hex] {
+            m_state.setMarkupColorHex(hex);
+            refresh(); // a click on the chosen one must not clear its check
+        });
         swatches->addWidget(swatch);
     }
     auto* sizeColumn = new QVBoxLayout;
@@ -214,11 +232,13 @@ void MarkupToolbarView::refresh()
             } else if (role == QLatin1String("swatch")) {
                 auto* swatch = static_cast<Swatch*>(w);
                 swatch->chosen = swatch->hex == m_state.markupColorHex();
+                swatch->setChecked(swatch->chosen);
                 swatch->update();
             } else if (role == QLatin1String("sizeLabel")) {
                 static_cast<QLabel*>(w)->setText(text ? Localization::text("字号") : Localization::text("粗细"));
             } else if (role == QLatin1String("size")) {
                 auto* slider = static_cast<QSlider*>(w);
+                slider->setAccessibleName(text ? Localization::text("字号") : Localization::text("粗细"));
                 slider->setProperty("refreshing", true);
                 slider->setProperty("text", text);
                 slider->setValue(text ? SliderScale{14, 72}.toSlider(m_state.markupFontSize())

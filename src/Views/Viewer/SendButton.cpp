@@ -11,7 +11,7 @@ SendButton::SendButton(QWidget* parent)
     : QToolButton(parent)
 {
     setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     const QString tip = Localization::text("发送：复制图片，到聊天窗口按 Ctrl+V 粘贴");
     setToolTip(tip);
     setAccessibleName(tip);

@@ -18,7 +18,7 @@ ShareButton::ShareButton(AppState& state, ShareServices& services, QWidget* pare
     , m_services(services)
 {
     setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     const QString tip = Localization::text("分享");
     setToolTip(tip);
     setAccessibleName(tip);

@@ -50,13 +50,15 @@ void ViewerKeyFilter::remove()
     m_installed = false;
 }
 
-bool ViewerKeyFilter::decidesFor(const QWidget* receiver) const
+bool ViewerKeyFilter::decidesFor(const QWidget* receiver, const QEvent* key) const
 {
-    return paneTakesKey(m_host, receiver);
+    return paneTakesKey(m_host, receiver, key);
 }
 
-bool ViewerKeyFilter::paneTakesKey(const QWidget* host, const QWidget* receiver)
+bool ViewerKeyFilter::paneTakesKey(const QWidget* host, const QWidget* receiver, const QEvent* key)
 {
+    if (TextFieldKeyGuard::isFieldKey(key))
+        return false;
     if (!host || !receiver || receiver->window() != host->window() || !host->isVisible())
         return false;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || hasModalChild(host->window()))
@@ -89,7 +91,7 @@ bool ViewerKeyFilter::eventFilter(QObject* watched, QEvent* event)
     // once, for the widget.
     if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || !watched->isWidgetType())
         return false;
-    if (!decidesFor(static_cast<QWidget*>(watched)) || !m_hooks.context)
+    if (!decidesFor(static_cast<QWidget*>(watched), event) || !m_hooks.context)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (widgetTakesKey(QApplication::focusWidget(), key->key()))

@@ -34,12 +34,13 @@ public:
     void remove();
     bool isInstalled() const { return m_installed; }
 
-    // Whether the filter decides for a key sent to `receiver` now.
-    bool decidesFor(const QWidget* receiver) const;
+    // Whether the filter decides for `key` sent to `receiver` now.
+    bool decidesFor(const QWidget* receiver, const QEvent* key = nullptr) const;
     // The rule behind it, for any pane that takes keys while shown: the key
     // goes to `host`'s window, which is visible, with no modal dialog, popup
-    // or window-modal sheet up and no text field focused.
-    static bool paneTakesKey(const QWidget* host, const QWidget* receiver);
+    // or window-modal sheet up and no text field focused, and it is not a
+    // Return or Escape that a text field is handling.
+    static bool paneTakesKey(const QWidget* host, const QWidget* receiver, const QEvent* key = nullptr);
 
     // A control reached with Tab keeps these keys while it has the focus
     // (Space and Return press a focused button; a focused slider takes its

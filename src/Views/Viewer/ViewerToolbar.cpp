@@ -77,7 +77,7 @@ QToolButton* ViewerToolbar::addButton(const QString& symbol, const QString& text
 {
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     if (symbol.isEmpty()) {
         button->setText(text);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);

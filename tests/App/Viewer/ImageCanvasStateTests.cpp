@@ -120,30 +120,23 @@ TEST(ImageCanvasState, EveryPublishedFieldNotifiesOnlyOnARealChange)
     }
 }
 
-TEST(ImageCanvasState, SilentFieldsAndOperationsNeverNotify)
+// Whether the rotation mode was chosen is the controller's note, not a
+// published field: no view hears of it, either way. (The export and enhance
+// hooks are exercised through the controller in ViewerEditControllerTests.)
+TEST(ImageCanvasState, TheChosenRotationModeIsANoteNoViewHears)
 {
     ImageCanvasState state;
     Spies spies(state);
     state.setHasChosenRotationMode(true);
     EXPECT_TRUE(state.hasChosenRotationMode());
-    int crops = 0;
-    state.performCrop = [&](EditSaveMode, ImageCanvasState::SaveCompletion done) {
-        ++crops;
-        done(EditSaveResult::written(QStringLiteral("/p/a-裁剪.jpg")));
-    };
-    state.suggestEnhancement = [] {
-        ImageAdjustments a;
-        a.contrast = 1.1;
-        return a;
-    };
-    state.reloadCurrentImage = [] {};
+    state.setHasChosenRotationMode(false);
+    EXPECT_FALSE(state.hasChosenRotationMode());
     EXPECT_TRUE(spies.take().empty());
-
-    std::optional<EditSaveResult> result;
-    state.performCrop(EditSaveMode::copy, [&](const EditSaveResult& r) { result = r; });
-    EXPECT_EQ(crops, 1);
-    ASSERT_TRUE(result && result->succeeded());
-    EXPECT_EQ(state.suggestEnhancement().contrast, 1.1);
+    // The note survives what a new mode resets.
+    state.setHasChosenRotationMode(true);
+    state.resetMarkupSettings();
+    state.setAdjustments(ImageAdjustments{});
+    EXPECT_TRUE(state.hasChosenRotationMode());
 }
 
 TEST(ImageCanvasState, NotANumberWrittenBackDoesNotNotifyAgain)

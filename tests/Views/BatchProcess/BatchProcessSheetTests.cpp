@@ -13,6 +13,7 @@
 #include "Views/Common/IndicatorTestSupport.h"
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/InputTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,9 +31,10 @@
 #include <QSlider>
 #include <QTableView>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,77 @@ TEST_F(BatchProcessSheetTest, RunningSheetRefusesEscapeAndCloseButQuitEndsIt)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !sheet.isVisible(); }));
     EXPECT_EQ(sheet.model().phase(), Phase::finished);
     EXPECT_TRUE(sheet.model().summary()->cancelled);
+}
+
+// Return, keypad Enter and Escape in any field of the sheet stay there:
+// nothing starts, nothing is asked, the sheet stays; the keys are then the
+// sheet's, so the next Escape closes it.
+TEST_F(BatchProcessSheetTest, ReturnAndEscapeInAFieldStayThereAndTheNextEscapeCloses)
+{
+    using namespace InputTestSupport;
+    InputRules rules;
+    int runs = 0;
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment([&runs](auto&&...) {
+                                ++runs;
+                                return BatchSummary{};
+                            }));
+    sheet.model().updateSettings([](BatchSettings& s) { s.renameEnabled = true; });
+    int rows = 0;
+    for (const auto resize : {BatchSettings::ResizeMode::longEdge, BatchSettings::ResizeMode::percent}) {
+        sheet.model().updateSettings([resize](BatchSettings& s) { s.resizeMode = resize; });
+        sheet.show();
+        settle();
+        const std::vector<QWidget*> fields = textFields(&sheet);
+        for (QWidget* field : fields) {
+            for (const CommitKey& k : commitKeys) {
+                const std::string label = field->accessibleName().toStdString() + ", " + k.name;
+                sheet.show();
+                QApplication::setActiveWindow(&sheet);
+                field->setFocus();
+                settle();
+                ASSERT_EQ(QApplication::focusWidget(), field) << label;
+                QTest::keyClicks(field, QStringLiteral("7"));
+                QTest::keyClick(field, k.key, k.modifiers);
+                settle();
+                EXPECT_TRUE(sheet.isVisible()) << label;
+                EXPECT_EQ(sheet.model().phase(), Phase::configure) << label;
+                EXPECT_EQ(runs, 0) << label;
+                EXPECT_FALSE(QApplication::activeModalWidget() && QApplication::activeModalWidget() != &sheet) << label;
+                QWidget* focus = QApplication::focusWidget();
+                EXPECT_FALSE(TextFieldKeyGuard::isTextField(focus)) << label << ": the focus stayed in a field";
+                QTest::keyClick(focus ? focus : &sheet, Qt::Key_Escape);
+                settle();
+                EXPECT_FALSE(sheet.isVisible()) << label << ": the next Escape is the sheet's";
+                ++rows;
+            }
+        }
+    }
+    EXPECT_GE(rows, 3 * 4) << "pixel value, percent, prefix, start number and digits";
+    EXPECT_EQ(runs, 0);
+}
+
+// The wheel over a pop-up, slider or spin box the user has not clicked
+// scrolls the sheet and changes nothing; once the control has the focus, the
+// wheel changes it.
+TEST_F(BatchProcessSheetTest, TheWheelChangesOnlyAFocusedControlAndOtherwiseScrollsTheSheet)
+{
+    using namespace InputTestSupport;
+    InputRules rules;
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment());
+    sheet.model().updateSettings([](BatchSettings& s) {
+        s.renameEnabled = true;
+        s.resizeMode = BatchSettings::ResizeMode::percent;
+        s.recompressOriginal = true;
+        s.adjustmentsEnabled = true;
+        s.watermark.enabled = true;
+    });
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    settle();
+    QScrollBar* bar = sheet.findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_GE(expectTheWheelPassesUnfocusedControls(&sheet, bar, &sheet), 8);
+    expectTheWheelChangesFocusedControls(&sheet);
 }
 
 TEST_F(BatchProcessSheetTest, OutcomeShowsTheSharedReasonAndTheClampAlertOnce)

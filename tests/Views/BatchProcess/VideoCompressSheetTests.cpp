@@ -7,11 +7,13 @@
 #include "Views/Common/Appearance.h"
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/InputTestSupport.h"
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QListView>
@@ -220,13 +222,23 @@ TEST_F(VideoCompressSheetTest, StatesAndFailuresReadWholeAndARevealNeverVanishes
     EXPECT_EQ(fallback->paths(), revealed);
 }
 
-// Sheets in each phase, light and dark, written as PNG files when
-// LUMVEX_RENDER_DIR names a folder.
-TEST_F(VideoCompressSheetTest, RendersForReview)
+// Luminance of the sheet's ground, read beside its left edge halfway down.
+int groundLightness(QWidget* sheet)
+{
+    const QImage picture = sheet->grab().toImage();
+    return picture.pixelColor(4, picture.height() / 2).lightness();
+}
+
+// Sheets in each phase, light and dark: each keeps its width with a long
+// name, shows its phase's own lines and takes its ground from the palette.
+// Written as PNG files too when LUMVEX_RENDER_DIR names a folder.
+TEST_F(VideoCompressSheetTest, RendersEveryPhaseInLightAndDark)
 {
     const QString out = qEnvironmentVariable("LUMVEX_RENDER_DIR");
-    if (out.isEmpty())
-        GTEST_SKIP() << "LUMVEX_RENDER_DIR not set";
+    const auto save = [&out](QWidget* sheet, const QString& name) {
+        if (!out.isEmpty())
+            sheet->grab().save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
+    };
     const QString longName = QString(40, QChar(0x957f)) + QStringLiteral("的旅行记录视频") + QString(30, QChar(0x4e2d)) + QStringLiteral(".mp4");
     const QStringList names{QStringLiteral("IMG_2041.MOV"), longName, QStringLiteral("mute clip.mp4"),
                             QStringLiteral("fail 坏掉的.mp4"), QStringLiteral("holiday.mkv"), QStringLiteral("slow.mp4")};
@@ -235,8 +247,20 @@ TEST_F(VideoCompressSheetTest, RendersForReview)
         LumvexTheme::setActiveKind(kind);
         QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
         const QString tone = rawValue(kind) + (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+        const std::string label = tone.toStdString();
+        const auto expectGround = [&](QWidget* sheet) {
+            const int ground = groundLightness(sheet);
+            if (dark)
+                EXPECT_LT(ground, 110) << label;
+            else
+                EXPECT_GT(ground, 170) << label;
+        };
         std::unique_ptr<VideoCompressSheet> configure(makeSheet(names));
-        configure->grab().save(out + QStringLiteral("/compress-configure-") + tone + QStringLiteral(".png"));
+        EXPECT_EQ(configure->width(), 560) << label << ": the long name widened the sheet";
+        EXPECT_TRUE(visibleText(configure.get(), QStringLiteral("共 6 个视频"))) << label;
+        EXPECT_TRUE(visibleText(configure.get(), QStringLiteral("1 个格式不支持（如 mkv、avi），会跳过"))) << label;
+        expectGround(configure.get());
+        save(configure.get(), QStringLiteral("compress-configure-") + tone);
 
         // Running: the fast ones done, the slow one at 37 %.
         QStringList running = names;
@@ -245,7 +269,10 @@ TEST_F(VideoCompressSheetTest, RendersForReview)
         button(run.get(), "startButton")->click();
         ASSERT_TRUE(TestSupport::waitUntil([&] { return run->model().current() && run->model().current()->progress > 0; }));
         QApplication::processEvents();
-        run->grab().save(out + QStringLiteral("/compress-running-") + tone + QStringLiteral(".png"));
+        EXPECT_EQ(run->width(), 560) << label;
+        EXPECT_TRUE(visibleText(run.get(), QStringLiteral("3 / 5"))) << label;
+        expectGround(run.get());
+        save(run.get(), QStringLiteral("compress-running-") + tone);
         run->model().cancel();
         waitFinished(run.get());
 
@@ -254,10 +281,37 @@ TEST_F(VideoCompressSheetTest, RendersForReview)
         std::unique_ptr<VideoCompressSheet> finished(makeSheet(finishedNames));
         button(finished.get(), "startButton")->click();
         waitFinished(finished.get());
-        finished->grab().save(out + QStringLiteral("/compress-finished-") + tone + QStringLiteral(".png"));
+        EXPECT_EQ(finished->width(), 560) << label;
+        for (const char* line : {"成功 3 个", "失败 1 个", "跳过 1 个（格式不支持）"})
+            EXPECT_TRUE(visibleText(finished.get(), QString::fromUtf8(line))) << label << " " << line;
+        expectGround(finished.get());
+        save(finished.get(), QStringLiteral("compress-finished-") + tone);
     }
     LumvexTheme::setActiveKind(ThemeKind::classic);
     QApplication::setPalette(Appearance::lightPalette());
+}
+
+// The wheel over a pop-up the user has not clicked changes no setting;
+// a clicked one takes it.
+TEST_F(VideoCompressSheetTest, TheWheelChangesOnlyAFocusedPopUp)
+{
+    using namespace InputTestSupport;
+    InputRules rules;
+    std::unique_ptr<VideoCompressSheet> sheet(makeSheet({QStringLiteral("a.mp4")}));
+    QApplication::setActiveWindow(sheet.get());
+    QApplication::processEvents();
+    const VideoCompressor::Settings before = sheet->model().settings();
+    // The sheet hands its first pop-up the focus as it opens: not the user's choice.
+    auto* first = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    ASSERT_TRUE(first);
+    wheelOver(first, -1);
+    wheelOver(first, -1);
+    EXPECT_TRUE(sheet->model().settings() == before);
+    EXPECT_EQ(expectTheWheelPassesUnfocusedControls(sheet.get(), nullptr, sheet.get()), 3);
+    EXPECT_TRUE(sheet->model().settings() == before);
+    EXPECT_FALSE(defaults.contains(QStringLiteral("videoCompressCodec")));
+    expectTheWheelChangesFocusedControls(sheet.get());
+    EXPECT_FALSE(sheet->model().settings() == before);
 }
 
 // The application's quit during a run: the sheet's run is stopped, the

@@ -1,4 +1,5 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
+#include "Views/Common/InputTestSupport.h"
 
 #include "App/Editor/WatermarkEditorModel.h"
 #include "App/UndoManager.h"
@@ -18,6 +19,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -194,6 +197,93 @@ TEST_F(WatermarkEditorTest, KeysActOnlyInTheActiveEditorWithoutTextFocus)
     settle();
     EXPECT_TRUE(QFile::exists(file(QStringLiteral("a.jpg"))));
     EXPECT_TRUE(prompts.calls.isEmpty());
+}
+
+// With the font picker focused (a pop-up, no text being typed) the layer
+// keys act: copy, paste and delete.
+TEST_F(WatermarkEditorTest, TheLayerKeysActWhileTheFontPickerHasTheFocus)
+{
+    open({QStringLiteral("a.jpg")});
+    WatermarkEditorWindow* editor = editorFor(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(editor);
+    WatermarkEditorModel& model = editor->model();
+    model.addText();
+    // The rows are built again for each selected layer: the picker of the moment.
+    auto picker = [&]() -> QComboBox* {
+        QWidget* row = editor->inspector()->row(QStringLiteral("字体"));
+        auto* box = row ? row->findChild<QComboBox*>() : nullptr;
+        if (box) {
+            box->setFocus();
+            settle();
+        }
+        return box;
+    };
+    QComboBox* box = picker();
+    ASSERT_TRUE(box);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(model.clipboard().size(), 1);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(model.layers().size(), 2);
+    EXPECT_EQ(model.selection(), QSet<QUuid>{model.layers()[1].id});
+    box = picker();
+    ASSERT_TRUE(box);
+    QTest::keyClick(box, Qt::Key_Delete);
+    EXPECT_EQ(model.layers().size(), 1);
+    EXPECT_TRUE(model.selection().isEmpty());
+    EXPECT_TRUE(pasteboard.files().isEmpty());
+}
+
+// Return, keypad Enter and Escape in the text field stay there; the keys are
+// then the canvas's, so Delete removes the layer, not a letter.
+TEST_F(WatermarkEditorTest, ReturnAndEscapeInTheTextFieldHandTheKeysToTheCanvas)
+{
+    open({QStringLiteral("a.jpg")});
+    WatermarkEditorWindow* editor = editorFor(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(editor);
+    WatermarkEditorModel& model = editor->model();
+    for (const InputTestSupport::CommitKey& k : InputTestSupport::commitKeys) {
+        model.addText();
+        settle();
+        auto* field = qobject_cast<QLineEdit*>(editor->inspector()->row(QStringLiteral("文字内容")));
+        ASSERT_TRUE(field) << k.name;
+        field->setFocus();
+        settle();
+        QTest::keyClicks(field, QStringLiteral("!"));
+        QTest::keyClick(field, k.key, k.modifiers);
+        settle();
+        EXPECT_TRUE(editor->isVisible()) << k.name;
+        EXPECT_EQ(model.layers().size(), 1) << k.name;
+        EXPECT_TRUE(model.layers()[0].text.endsWith(QLatin1Char('!'))) << k.name;
+        EXPECT_EQ(QApplication::focusWidget(), editor->canvas()) << k.name;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        EXPECT_TRUE(model.layers().isEmpty()) << k.name;
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
+}
+
+// The inspector's pop-up and sliders change only once clicked; the wheel
+// passing over them changes no layer.
+TEST_F(WatermarkEditorTest, TheInspectorTakesTheWheelOnlyOnAClickedControl)
+{
+    using namespace InputTestSupport;
+    open({QStringLiteral("a.jpg")});
+    WatermarkEditorWindow* editor = editorFor(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(editor);
+    WatermarkEditorModel& model = editor->model();
+    model.addText();
+    settle();
+    auto* fonts = editor->inspector()->row(QStringLiteral("字体"))->findChild<QComboBox*>();
+    ASSERT_TRUE(fonts);
+    ASSERT_TRUE(waitUntil([&] { return fonts->count() > 1; }));
+    const WatermarkLayer before = model.layers()[0];
+    QScrollBar* page = editor->inspector()->findChild<QScrollArea*>()->verticalScrollBar();
+    EXPECT_GE(expectTheWheelPassesUnfocusedControls(editor->inspector(), page->maximum() > 0 ? page : nullptr,
+                                                    editor->canvas()),
+              3);
+    EXPECT_TRUE(model.layers()[0] == before);
+    expectTheWheelChangesFocusedControls(editor->inspector());
+    EXPECT_FALSE(model.layers()[0] == before);
 }
 
 TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)

@@ -7,6 +7,7 @@
 #include "App/Shell/MenuCommands.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/IndicatorTestSupport.h"
+#include "Views/Common/InputTestSupport.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
 #include "Views/MainWindow/Header/CommandBarView.h"
 #include "Views/MainWindow/Header/DisplaySettingsPopover.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -178,7 +180,7 @@ TEST_F(SettingsWindowFixture, OpensFromTheMenuWithTheStoreAndTheBuiltThemes)
     EXPECT_EQ(w->intervalLabel()->text(), QStringLiteral("每张停留 4 秒"));
     // "每次询问" takes the stored choice away again.
     choose(w->noTrashPicker(), -1);
-    EXPECT_EQ(settings->noTrashMoveMode(), std::nullopt);
+    EXPECT_FALSE(settings->noTrashMoveMode().has_value());
 }
 
 // Typed counts are clamped, what is no number shows the stored value again,
@@ -450,4 +452,27 @@ TEST_F(SettingsWindowFixture, IndicatorsStandOutInDarkAndDrawAsFusionInLight)
             form, dark, dark ? "indicators-settings-dark" : "indicators-settings-light", [] { settle(); });
     }
     QApplication::setPalette(before);
+}
+
+// Scrolling the window with the wheel over every pop-up leaves every setting
+// and the settings file as they were; a pop-up the user clicked takes the wheel.
+TEST_F(SettingsWindowFixture, TheWheelScrollsPastEveryControlWithoutChangingASetting)
+{
+    using namespace InputTestSupport;
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    QApplication::setActiveWindow(w);
+    settle();
+    const QString file = root.filePath(QStringLiteral("config/settings.json"));
+    JsonSettingsFormat::waitForSaves();
+    const QByteArray before = readFile(file);
+    QScrollBar* bar = w->findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_GE(expectTheWheelPassesUnfocusedControls(w, bar, w), 4);
+    settle();
+    JsonSettingsFormat::waitForSaves();
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_FALSE(settings->noTrashMoveMode().has_value());
+
+    expectTheWheelChangesFocusedControls(w);
 }

@@ -1,6 +1,9 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include "App/Editor/FakeEditPrompts.h"
+#include "App/Viewer/FakeMediaPlayer.h"
+#include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/Common/InputTestSupport.h"
 #include "App/Editor/ViewerEditController.h"
 #include "App/Texts/AlertTexts.h"
 #include "App/UndoManager.h"
@@ -17,6 +20,8 @@
 #include "Views/Viewer/ShareServices.h"
 #include "Views/Viewer/ViewerToolbar.h"
 
+#include <QAbstractSlider>
+#include <QComboBox>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QSlider>
@@ -95,6 +100,7 @@ protected:
             services.editSaves = c.editSaves;
             services.editPrompts = c.editPrompts;
             services.exportLog = c.exportLog;
+            services.makePlayer = [] { return std::make_unique<FakeMediaPlayer>(); };
             return new ImageViewerView(c.state, services);
         };
         panes.editModes = true;
@@ -517,4 +523,185 @@ TEST_F(EditModesTest, EntryActionsOpenMarkupOrAFlipInAdjustMode)
     ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isAdjusting(); }));
     EXPECT_TRUE(viewer->canvasState().adjustments().flipVertical);
     EXPECT_FALSE(viewer->canvasState().adjustments().flipHorizontal);
+}
+
+// "标注" on a frame just captured from the video shown asks for the picture in
+// markup mode while the viewer still shows the video: the viewer moves to the
+// picture and opens markup there.
+TEST_F(EditModesTest, MarkupAskedWhileAVideoIsShownOpensOnThePicture)
+{
+    open({QStringLiteral("photo.jpg")}, {QStringLiteral("clip.mp4")});
+    show(QStringLiteral("clip.mp4"), false);
+    ASSERT_EQ(state->viewerImage()->filename, QStringLiteral("clip.mp4"));
+    for (const ImageRecord& r : state->displayedImages()) {
+        if (r.filename == QStringLiteral("photo.jpg"))
+            state->openViewer(r, AppState::ViewerEntryAction::Markup);
+    }
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isMarkingUp(); }));
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("photo.jpg"));
+    EXPECT_TRUE(viewer->markupBar()->isVisible());
+    EXPECT_FALSE(state->pendingViewerAction());
+}
+
+// Every control of the adjust panel and the markup bar has a name a person
+// would say, and a drawn annotation is an item of the markup layer with its
+// kind and, for a label, its text.
+TEST_F(EditModesTest, EditControlsAndAnnotationsAreNamedForScreenReaders)
+{
+    using namespace AccessibilityTest;
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    const auto expectNamed = [](QWidget* bar) {
+        int controls = 0;
+        for (QWidget* w : bar->findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractButton*>(w)
+                                 || qobject_cast<QComboBox*>(w)
+                                 || (qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget()));
+            if (!control || !w->isVisible())
+                continue;
+            ++controls;
+            const QString said = name(of(w));
+            EXPECT_FALSE(said.isEmpty()) << w->metaObject()->className();
+            EXPECT_FALSE(said.startsWith(QLatin1Char('#'))) << said.toStdString();
+        }
+        return controls;
+    };
+
+    viewer->edits().enterAdjustMode();
+    AdjustPanelView* panel = viewer->adjustPanel();
+    EXPECT_EQ(name(of(panel->angleSlider())), QStringLiteral("旋转角度"));
+    EXPECT_EQ(name(of(panel->angleField())), QStringLiteral("旋转角度"));
+    EXPECT_GE(expectNamed(panel), 20);
+    viewer->edits().exitAdjustMode();
+
+    viewer->edits().enterMarkupMode();
+    MarkupToolbarView* bar = viewer->markupBar();
+    EXPECT_GE(expectNamed(bar), 15);
+    QStringList swatches;
+    for (QWidget* w : bar->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->property("lumvexMarkupRole").toString() == QLatin1String("swatch"))
+            swatches << name(of(w));
+    }
+    EXPECT_EQ(swatches, (QStringList{QStringLiteral("红色"), QStringLiteral("橙色"), QStringLiteral("黄色"),
+                                     QStringLiteral("绿色"), QStringLiteral("蓝色"), QStringLiteral("黑色"),
+                                     QStringLiteral("白色")}));
+
+    MarkupOverlayView* overlay = viewer->markupOverlay();
+    const QRectF image = viewer->canvas()->zoom().imageRect();
+    viewer->canvasState().setMarkupTool(MarkupTool::rectangle);
+    mouse(overlay, QEvent::MouseButtonPress, image.topLeft() + QPointF(20, 20), Qt::LeftButton);
+    mouse(overlay, QEvent::MouseMove, image.topLeft() + QPointF(120, 90), Qt::LeftButton);
+    mouse(overlay, QEvent::MouseButtonRelease, image.topLeft() + QPointF(120, 90), Qt::NoButton);
+    viewer->canvasState().setMarkupTool(MarkupTool::text);
+    mouse(overlay, QEvent::MouseButtonPress, image.center(), Qt::LeftButton);
+    mouse(overlay, QEvent::MouseButtonRelease, image.center(), Qt::NoButton);
+    ASSERT_TRUE(overlay->textField());
+    QTest::sendKeyEvent(QTest::Press, overlay->textField(), Qt::Key_unknown, QStringLiteral("你好"), Qt::NoModifier);
+    QTest::keyClick(overlay->textField(), Qt::Key_Return);
+    ASSERT_EQ(viewer->canvasState().markupAnnotations().size(), 2);
+
+    QAccessibleInterface* layer = of(overlay);
+    ASSERT_TRUE(layer);
+    ASSERT_GE(layer->childCount(), 2);
+    EXPECT_EQ(layer->child(0)->role(), QAccessible::Graphic);
+    EXPECT_EQ(name(layer->child(0)), QStringLiteral("矩形"));
+    EXPECT_EQ(name(layer->child(1)), QStringLiteral("文字标注：你好"));
+    EXPECT_EQ(layer->indexOfChild(layer->child(1)), 1);
+    EXPECT_TRUE(layer->child(1)->state().selected);
+    EXPECT_TRUE(layer->child(0)->rect().intersects(QRect(overlay->mapToGlobal(QPoint(0, 0)), overlay->size())));
+
+    // Undone, the label is gone from the layer too.
+    viewer->edits().undoLastMarkup();
+    EXPECT_EQ(childNames(layer).first(), QStringLiteral("矩形"));
+    EXPECT_FALSE(childNames(layer).contains(QStringLiteral("文字标注：你好")));
+}
+
+// The adjust panel's sliders and pop-up change only once clicked: a wheel
+// passing over them leaves the picture as it was.
+TEST_F(EditModesTest, TheAdjustPanelTakesTheWheelOnlyOnAClickedControl)
+{
+    using namespace InputTestSupport;
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    settings->setRememberedRotationCanvasMode(RotationCanvasMode::fullCanvas);
+    viewer->edits().enterAdjustMode();
+    settle();
+    const ImageAdjustments before = viewer->canvasState().adjustments();
+    EXPECT_GE(expectTheWheelPassesUnfocusedControls(viewer->adjustPanel(), nullptr, viewer->canvas()), 12);
+    EXPECT_TRUE(viewer->canvasState().adjustments() == before);
+    expectTheWheelChangesFocusedControls(viewer->adjustPanel());
+    EXPECT_FALSE(viewer->canvasState().adjustments() == before);
+    EXPECT_TRUE(editPrompts.saveAsked.isEmpty());
+}
+
+// ---- keys in the modes' text fields ----
+
+// Return, keypad Enter and Escape typed into a mode's text field stay there:
+// with "覆盖原图" remembered, nothing is saved and nothing asked, the mode
+// stays open, and the keys are the canvas's again, so the next Escape leaves.
+TEST_F(EditModesTest, ReturnAndEscapeInAModesTextFieldStayInTheField)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    const QString photo = file(QStringLiteral("photo.jpg"));
+    const QByteArray original = readFile(photo);
+    settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::overwrite);
+    settings->setRememberedRotationCanvasMode(RotationCanvasMode::fullCanvas);
+
+    enum class Mode { adjust, markup };
+    ImageCanvasState& canvas = viewer->canvasState();
+    for (const Mode mode : {Mode::adjust, Mode::markup}) {
+        for (const InputTestSupport::CommitKey& k : InputTestSupport::commitKeys) {
+            const std::string label = std::string(mode == Mode::adjust ? "angle field, " : "markup label, ") + k.name;
+            QLineEdit* field = nullptr;
+            if (mode == Mode::adjust) {
+                viewer->edits().enterAdjustMode();
+                ASSERT_TRUE(canvas.isAdjusting()) << label;
+                field = viewer->adjustPanel()->angleField();
+                field->setFocus();
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("30"));
+            } else {
+                viewer->edits().enterMarkupMode();
+                ASSERT_TRUE(canvas.isMarkingUp()) << label;
+                canvas.setMarkupTool(MarkupTool::text);
+                const QPointF middle = viewer->canvas()->zoom().imageRect().center();
+                mouse(viewer->markupOverlay(), QEvent::MouseButtonPress, middle, Qt::LeftButton);
+                mouse(viewer->markupOverlay(), QEvent::MouseButtonRelease, middle, Qt::NoButton);
+                field = viewer->markupOverlay()->textField();
+                ASSERT_TRUE(field) << label;
+                ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); })) << label;
+                QTest::keyClicks(field, QStringLiteral("Hi"));
+            }
+            QTest::keyClick(field, k.key, k.modifiers);
+            // An apply would run on the next turn and the save after it.
+            QTest::qWait(150);
+            settle();
+
+            EXPECT_TRUE(mode == Mode::adjust ? canvas.isAdjusting() : canvas.isMarkingUp()) << label;
+            EXPECT_TRUE(editPrompts.saveAsked.isEmpty()) << label;
+            EXPECT_FALSE(canvas.isSaving()) << label;
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")}) << label;
+            EXPECT_EQ(readFile(photo), original) << label;
+            if (mode == Mode::adjust && k.key != Qt::Key_Escape) {
+                EXPECT_EQ(canvas.adjustments().rotationDegrees, 30) << label;
+                EXPECT_EQ(field->text(), QStringLiteral("+30")) << label;
+            }
+            if (mode == Mode::markup) {
+                ASSERT_EQ(canvas.markupAnnotations().size(), 1) << label;
+                EXPECT_EQ(canvas.markupAnnotations()[0].text, QStringLiteral("Hi")) << label;
+                EXPECT_FALSE(canvas.markupEditingID()) << label;
+            }
+
+            // The keys are the mode's again: Escape where the focus is now leaves it.
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus) << label;
+            EXPECT_FALSE(qobject_cast<QLineEdit*>(focus)) << label << ": the focus stayed in a field";
+            QTest::keyClick(focus, Qt::Key_Escape);
+            settle();
+            EXPECT_FALSE(canvas.isAdjusting() || canvas.isMarkingUp()) << label;
+            EXPECT_TRUE(state->viewerImage().has_value()) << label;
+        }
+    }
+    EXPECT_EQ(readFile(photo), original);
 }

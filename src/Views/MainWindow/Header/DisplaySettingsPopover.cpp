@@ -10,6 +10,7 @@
 #include "App/Theme/LumvexTheme.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
+#include "Views/Common/FormWheelGuard.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     , m_languageChoice(environment.settings.appLanguage())
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    FormWheelGuard::setForm(this);
     // Every theme's header hands in the menus; the relaunch comes with them.
     if (!m_env.relaunch)
         m_env.relaunch = m_env.menus.hooks().relaunch;

@@ -4,12 +4,59 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
+#include <memory>
+
 namespace {
+
+constexpr char kKeyHome[] = "lumvexKeyHome";
+
+// The key a text field is handling now, while it goes through its delivery,
+// and that field.
+const QEvent* g_fieldKey = nullptr;
+const QWidget* g_field = nullptr;
+
+bool isCommitKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
+
+bool isMultiline(const QWidget* widget)
+{
+    return qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// The home of the nearest area around `field` that has one, while on screen.
+QWidget* keyHome(QWidget* field)
+{
+    for (QWidget* area = field->parentWidget(); area; area = area->isWindow() ? nullptr : area->parentWidget()) {
+        const QObject* stored = area->property(kKeyHome).value<QObject*>();
+        if (!stored)
+            continue;
+        // Found among the living, never read through a pointer that may be stale.
+        QWidget* home = stored == area ? area : nullptr;
+        for (QWidget* w : area->findChildren<QWidget*>()) {
+            if (!home && w == stored)
+                home = w;
+        }
+        return home && home->isVisible() ? home : nullptr;
+    }
+    return nullptr;
+}
+
+// A small dialog of its own (a name to type): Return and Escape are its
+// buttons, as everywhere on the desktop.
+bool inPlainDialog(QWidget* field)
+{
+    return qobject_cast<QDialog*>(field->window()) && !keyHome(field);
+}
 
 bool keeps(const QKeyEvent* key)
 {
@@ -31,6 +78,8 @@ bool isSelectableText(const QWidget* widget)
 QWidget* focusedField()
 {
     QWidget* w = QApplication::focusWidget();
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
+        return combo->lineEdit();
     return TextFieldKeyGuard::isTextField(w) || isSelectableText(w) ? w : nullptr;
 }
 
@@ -42,6 +91,8 @@ bool TextFieldKeyGuard::isTextField(const QWidget* widget)
         return false;
     if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
         return true;
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return combo->isEditable();
     if (const auto* text = qobject_cast<const QTextEdit*>(widget))
         return !text->isReadOnly();
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
@@ -49,8 +100,58 @@ bool TextFieldKeyGuard::isTextField(const QWidget* widget)
     return false;
 }
 
+void TextFieldKeyGuard::setKeyHome(QWidget* area, QWidget* home)
+{
+    area->setProperty(kKeyHome, QVariant::fromValue<QObject*>(home));
+}
+
+bool TextFieldKeyGuard::isFieldKey(const QEvent* event)
+{
+    return event && event == g_fieldKey;
+}
+
+bool TextFieldKeyGuard::deliverToField(QWidget* field, QKeyEvent* key)
+{
+    // A copy goes to the field and, when the field lets it go on, up to its
+    // parents, where this filter stops it; every other filter sees it as the
+    // field's through isFieldKey(). The original ends here.
+    const std::unique_ptr<QEvent> copy(key->clone());
+    const bool focused = QApplication::focusWidget() == field;
+    QPointer<QWidget> guarded(field);
+    const QEvent* outerKey = g_fieldKey;
+    const QWidget* outerField = g_field;
+    g_fieldKey = copy.get();
+    g_field = field;
+    QCoreApplication::sendEvent(field, copy.get());
+    g_fieldKey = outerKey;
+    g_field = outerField;
+    key->accept();
+    // Return in a multi-line field is a line break, not a commit.
+    const bool commits = key->key() == Qt::Key_Escape || !isMultiline(guarded);
+    // The window's focus, not the application's: a question the field asked
+    // may have left the window inactive, and it gives the focus back on return.
+    if (guarded && focused && commits && guarded->window()->focusWidget() == guarded) {
+        if (QWidget* home = keyHome(guarded))
+            home->setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
 bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && isCommitKey(static_cast<QKeyEvent*>(event)->key())) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event == g_fieldKey) {
+            if (widget == g_field)
+                return false;
+            // The field let it go on to its parents: it ends here.
+            event->accept();
+            return true;
+        }
+        if (isTextField(widget) && widget->isEnabled() && !inPlainDialog(widget))
+            return deliverToField(widget, static_cast<QKeyEvent*>(event));
+    }
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
         && isTextField(static_cast<QWidget*>(watched)) && keeps(static_cast<QKeyEvent*>(event))) {
         event->accept(); // the key goes to the field, not to a shortcut

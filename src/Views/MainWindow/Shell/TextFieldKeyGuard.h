@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class QKeyEvent;
 class QWidget;
 
 // Lets a focused text field keep its editing keys (typing, Backspace,
@@ -13,6 +14,12 @@ class QWidget;
 // any application shortcut sees them, so no trash or undo command fires
 // while the user types. A focused read-only text that can be selected keeps
 // only Ctrl+C and Ctrl+A, so copying a value copies the text, not the files.
+// Return, Enter and Escape in a text field end there: the field acts on them
+// and the key never goes on to its window (a dialog's default button, a
+// pane's key filter), also when committing moved the focus elsewhere. Then
+// the focus goes to the key home of the field's area (an edit mode's canvas,
+// a sheet), so the next Escape leaves the mode and the next Return applies it.
+// A small dialog without a key home keeps Return and Escape for its buttons.
 // Installed once on the application.
 class TextFieldKeyGuard : public QObject {
     Q_OBJECT
@@ -27,6 +34,17 @@ public:
     static std::optional<bool> canEdit(MenuCommands::EditCommand command);
     static void edit(MenuCommands::EditCommand command);
 
+    // The widget that takes the keys back after a text field inside `area`
+    // handled Return, Enter or Escape: `area` itself or one of its own. In a
+    // dialog without one, Return and Escape stay the dialog's buttons.
+    static void setKeyHome(QWidget* area, QWidget* home);
+    // Whether `event` is a Return, Enter or Escape that a text field is
+    // handling now: a key filter leaves it alone wherever it arrives.
+    static bool isFieldKey(const QEvent* event);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool deliverToField(QWidget* field, QKeyEvent* key);
 };
