@@ -20,6 +20,7 @@
 #include "Views/MainWindow/Clay/ClayShell.h"
 #include "Views/MainWindow/Pop/PopShell.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Services/DiagnosticsCollector.h"
 #include "Services/FolderScanner.h"
 #include "Services/PartialOutputs.h"
 #include "Services/ImageSystemActions.h"
@@ -234,11 +235,14 @@ int LumvexApp::run(const QStringList& arguments)
         QApplication::setFont(font);
 
         MainWindow* window = app.showMainWindow();
-        // What a killed thumbnail write or Trash backup left, once the window
-        // is on screen; joined at quit with the other pool work.
+        // What a killed thumbnail write or Trash backup left, and the crash
+        // reports to store, once the window is on screen: neither keeps the
+        // first frame waiting. The sweep is joined at quit with the other
+        // pool work, the collector by main().
         QObject::connect(window, &MainWindow::firstPainted, &app, [] {
             QThreadPool::globalInstance()->start(
                 [] { StaleTemporaries::sweep(ownFolders(), FolderScanner::currentTime()); });
+            DiagnosticsCollector::shared().start();
         });
         if (qEnvironmentVariableIntValue("LUMVEX_REPORT_FIRST_PAINT") == 1) {
             QObject::connect(window, &MainWindow::firstPainted, &app, [&app] {

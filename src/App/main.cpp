@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         QApplication::setApplicationVersion(BuildInfo::version());
         // The installed desktop entry: the launcher's name and icon.
         QApplication::setDesktopFileName(QStringLiteral("lumvex"));
-        DiagnosticsCollector::shared().start();
+        // The collector starts after the window's first paint (LumvexApp::run).
         status = LumvexApp::run(QApplication::arguments());
         DiagnosticsCollector::shared().waitForDone();
         if (LumvexApp::relaunchRequested())
