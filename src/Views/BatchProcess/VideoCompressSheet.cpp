@@ -290,9 +290,8 @@ QWidget* symbolLabel(const char* symbol, Token tint, const QString& text, QWidge
     auto* icon = new QLabel(box);
     icon->setPixmap(Symbols::icon(QString::fromLatin1(symbol), tint).pixmap(14, 14, QIcon::Normal));
     row->addWidget(icon);
-    // The text in the symbol's colour, its digits of one width.
+    // The text in the symbol's colour.
     auto* label = new QLabel(text, box);
-    label->setFont(TextStyle::monospaced(TextStyle::Style::body, parent->font()));
     label->setProperty(kTintProperty, int(tint));
     row->addWidget(label);
     return box;

@@ -9,6 +9,7 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/ElidedLabel.h"
 #include "Views/Common/ProminentButton.h"
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/Symbols.h"
@@ -84,36 +85,6 @@ protected:
 
 private:
     double m_value = 0;
-};
-
-// A label that elides its text in the middle to the width it gets.
-class MiddleElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setFullText(const QString& text)
-    {
-        m_full = text;
-        setToolTip(text);
-        elide();
-        updateGeometry();
-    }
-    const QString& fullText() const { return m_full; }
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(m_full) + 2, QLabel::sizeHint().height()};
-    }
-    QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, std::max(0, width()))); }
-    QString m_full;
 };
 
 // Reached with Tab, never taken by a click (the viewer keeps its keys);
@@ -223,9 +194,10 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_banner->setMaximumWidth(kBannerMaxWidth);
     QHBoxLayout* bannerRow = capsuleRow(m_banner, 14, 6, kStatusSpacing);
     m_bannerIcon = new QLabel(m_banner);
-    m_bannerName = new MiddleElidedLabel(m_banner);
+    m_bannerName = new ElidedLabel(m_banner);
     m_bannerName->setFont(callout);
     m_bannerName->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    m_bannerName->setMinimumWidth(40);
     m_bannerMarkup = new ProminentButton(Localization::text("标注"), m_banner);
     m_bannerMarkup->setAccessibleName(m_bannerMarkup->text());
     reachableByTab(m_bannerMarkup);
@@ -385,7 +357,7 @@ QString VideoToolbar::progressText() const
 
 QString VideoToolbar::bannerText() const
 {
-    return static_cast<MiddleElidedLabel*>(m_bannerName)->fullText();
+    return m_bannerName->fullText();
 }
 
 void VideoToolbar::watchOutput()
@@ -421,7 +393,7 @@ void VideoToolbar::refresh()
     m_revealNote->setVisible(banner && m_revealFallback->paths() == QStringList{*m_video.lastOutput()});
     if (banner) {
         const QString name = DisplayName::oneLine(QFileInfo(*m_video.lastOutput()).fileName());
-        static_cast<MiddleElidedLabel*>(m_bannerName)->setFullText(Localization::format("已保存“%@”", name));
+        m_bannerName->setFullText(Localization::format("已保存“%@”", name));
         m_bannerShare->setPath(*m_video.lastOutput());
         m_bannerMarkup->setVisible(m_features.markup && EditableFormats::supports(*m_video.lastOutput()));
     }

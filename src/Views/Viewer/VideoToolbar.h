@@ -74,7 +74,7 @@ private:
     ViewerCapsule* m_revealNote = nullptr;
     class RevealFallback* m_revealFallback = nullptr;
     QLabel* m_bannerIcon = nullptr;
-    QLabel* m_bannerName = nullptr;
+    class ElidedLabel* m_bannerName = nullptr;
     QPushButton* m_bannerMarkup = nullptr;
     ShareButton* m_bannerShare = nullptr;
     ViewerCapsule* m_hint = nullptr;
