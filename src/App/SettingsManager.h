@@ -61,10 +61,10 @@ public:
     // object of this process has yet to save); nothing with an errno value
     // in `error` when the file cannot be read.
     static std::optional<AppLanguage> languageInFile(const QString& filePath, int* error = nullptr);
-    // The locale the interface speaks for `language`: Chinese in the script
-    // chosen, or the system's when it is Chinese; our texts have no other
-    // table yet, so any other system language gets Simplified Chinese too.
-    // English only when chosen.
+    // The locale the interface speaks for `language`; for `system`, the first
+    // of the system's preferred languages that we have (Traditional for
+    // zh-Hant, zh-TW, zh-HK and zh-MO, Simplified for other Chinese, English
+    // for any English), else Simplified Chinese, the built-in texts.
     static QLocale interfaceLocale(AppLanguage language, const QLocale& system);
     // The locale Qt's dialogs, file types and the panels' dates speak: the
     // system's when it is in the interface's language (its own formats),

@@ -213,9 +213,9 @@ TEST_F(SettingsStore, LaunchLanguageKeepsTheLanguageOfTheStart)
     EXPECT_EQ(s.launchLanguage(), SettingsManager::AppLanguage::en);
 }
 
-// The interface speaks the chosen Chinese, the system's Chinese, or, for any
-// other system language, the Simplified Chinese of our own texts; Qt's texts
-// follow it.
+// The interface speaks the chosen language, the system's Chinese or English,
+// or, for any other system language, the Simplified Chinese of our own texts;
+// Qt's texts follow it.
 TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
 {
     using L = SettingsManager::AppLanguage;
@@ -226,7 +226,7 @@ TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
     } cases[] = {
         {L::zhHans, "zh_TW", "zh_CN"}, {L::zhHant, "en_US", "zh_TW"}, {L::en, "zh_CN", "en_US"},
         {L::system, "zh_CN", "zh_CN"}, {L::system, "zh_HK", "zh_HK"}, {L::system, "zh_TW", "zh_TW"},
-        {L::system, "C", "zh_CN"},     {L::system, "de_DE", "zh_CN"},
+        {L::system, "C", "zh_CN"},     {L::system, "de_DE", "zh_CN"}, {L::system, "en_GB", "en_US"},
     };
     for (const auto& c : cases) {
         const QLocale locale = SettingsManager::interfaceLocale(c.language, QLocale(QLatin1String(c.system)));
