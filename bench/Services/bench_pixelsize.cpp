@@ -14,7 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <vips/vips8>
 

@@ -4,7 +4,7 @@
 
 #include <QLocale>
 #include <QSet>
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <fontconfig/fontconfig.h>
 

@@ -5,7 +5,7 @@
 
 #include <QPromise>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 PhotoLocationLoader::PhotoLocationLoader(Reader reader, QThreadPool* pool)
     : m_reader(reader ? std::move(reader) : Reader(&ImageMetadata::gpsCoordinateOf))

@@ -26,7 +26,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStandardPaths>
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>

@@ -9,7 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrent>
+#include <QtConcurrent/QtConcurrentRun>
 
 // Drag and drop: files dragged out as a pile of their tiles, and drops onto
 // folder tiles or the shown folder.
