@@ -11,14 +11,10 @@
 #include <QPainter>
 #include <QToolButton>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kSpacing = 16;
-constexpr int kTightSpacing = 4;
 constexpr int kHorizontalPadding = 16;
-constexpr int kTightPadding = 6;
 constexpr int kVerticalPadding = 8;
 constexpr int kDividerHeight = 16;
 const char* const kSymbolProperty = "lumvexSymbol";
@@ -131,50 +127,6 @@ void ViewerToolbar::refreshIcons()
         if (!symbol.isEmpty())
             b->setIcon(Symbols::icon(symbol));
     }
-}
-
-void ViewerToolbar::resizeEvent(QResizeEvent* event)
-{
-    ViewerCapsule::resizeEvent(event);
-    fitGaps();
-}
-
-std::pair<int, int> ViewerToolbar::content() const
-{
-    const QLayout* row = layout();
-    int items = 0;
-    int widths = 0;
-    for (int i = 0; i < row->count(); ++i) {
-        const QLayoutItem* item = row->itemAt(i);
-        if (item->isEmpty())
-            continue;
-        // The item's hint: what the layout gives, within the widget's own bounds.
-        widths += item->sizeHint().width();
-        ++items;
-    }
-    return {widths, items};
-}
-
-QSize ViewerToolbar::sizeHint() const
-{
-    const auto [widths, items] = content();
-    const int height = ViewerCapsule::sizeHint().height();
-    return {widths + std::max(0, items - 1) * kSpacing + 2 * kHorizontalPadding, height};
-}
-
-void ViewerToolbar::fitGaps()
-{
-    auto* row = static_cast<QHBoxLayout*>(layout());
-    const auto [widths, items] = content();
-    const int gaps = std::max(1, items - 1);
-    const int room = width() - widths;
-    const int spacing = std::clamp((room - 2 * kHorizontalPadding) / gaps, kTightSpacing, kSpacing);
-    const int padding = std::clamp((room - gaps * spacing) / 2, kTightPadding, kHorizontalPadding);
-    if (row->spacing() != spacing)
-        row->setSpacing(spacing);
-    const QMargins margins(padding, kVerticalPadding, padding, kVerticalPadding);
-    if (row->contentsMargins() != margins)
-        row->setContentsMargins(margins);
 }
 
 void ViewerToolbar::changeEvent(QEvent* event)

@@ -12,8 +12,7 @@ class QToolButton;
 
 // The viewer's bar under the picture: previous and next, zoom out, fit,
 // actual size and zoom in, the four edit entries, send and share, on a
-// capsule. It only forwards the presses. Given less than its ideal width it
-// closes its gaps (16 down to 4) and then its padding, so no button is cut.
+// capsule. It only forwards the presses.
 class ViewerToolbar : public ViewerCapsule {
     Q_OBJECT
 public:
@@ -21,9 +20,6 @@ public:
 
     void setEditButtons(const ViewerToolbarModel::EditButtons& buttons);
     void setPath(const QString& path);
-
-    // The ideal size: the full gaps and padding, whatever it was last fitted to.
-    QSize sizeHint() const override;
 
     SendButton* sendButton() const { return m_send; }
     ShareButton* shareButton() const { return m_share; }
@@ -41,15 +37,8 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Narrower than its ideal width (a window with the sidebar and the
-    // information panel), the bar closes its gaps before any button would
-    // be cut.
-    void fitGaps();
-    // The shown items' ideal widths added up, and how many there are.
-    std::pair<int, int> content() const;
     QToolButton* addButton(const QString& symbol, const QString& text, const QString& toolTip);
     void addDivider();
     void refreshIcons();

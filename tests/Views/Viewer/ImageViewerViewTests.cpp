@@ -591,28 +591,3 @@ TEST_F(ViewerFixture, AnUndoneInPlaceSaveShowsTheFileAnew)
     }));
     EXPECT_EQ(state->viewerImage()->path, photo);
 }
-
-// A viewer narrower than the toolbar's ideal width (a small window with the
-// sidebar and the information panel shown) closes the bar's gaps: every
-// button keeps its whole width and lies inside the bar; wide again, the
-// bar takes its full gaps back.
-TEST_F(ViewerFixture, ANarrowViewerKeepsEveryToolbarButtonWhole)
-{
-    open({QStringLiteral("a.jpg")});
-    show(QStringLiteral("a.jpg"));
-    ViewerToolbar* toolbar = viewer->toolbar();
-    const int ideal = toolbar->sizeHint().width();
-    for (int width : {ideal, ideal - 120, ideal - 170}) {
-        SCOPED_TRACE(width);
-        toolbar->resize(width, toolbar->sizeHint().height());
-        QApplication::processEvents();
-        for (QToolButton* b : toolbar->findChildren<QToolButton*>()) {
-            if (b->isHidden())
-                continue;
-            SCOPED_TRACE(b->accessibleName().toStdString());
-            EXPECT_GE(b->width(), b->sizeHint().width());
-            EXPECT_TRUE(toolbar->rect().contains(b->geometry()));
-        }
-    }
-    EXPECT_EQ(toolbar->sizeHint().width(), ideal);
-}
