@@ -36,6 +36,14 @@
         <translation>%@ (%@)</translation>
     </message>
     <message>
+        <source>%@，%@</source>
+        <translation>%@, %@</translation>
+    </message>
+    <message>
+        <source>%@：%@</source>
+        <translation>%@: %@</translation>
+    </message>
+    <message>
         <source>%lld / %lld</source>
         <translation>%lld / %lld</translation>
     </message>
@@ -478,6 +486,10 @@
         <translation>Position</translation>
     </message>
     <message>
+        <source>位置 %lld%, %lld%，大小 %lld%</source>
+        <translation>Position %lld%, %lld%, size %lld%</translation>
+    </message>
+    <message>
         <source>位置：%@</source>
         <translation>Location: %@</translation>
     </message>
@@ -661,6 +673,10 @@
         </translation>
     </message>
     <message>
+        <source>其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：</source>
+        <translation>%lld of them are in a format that can't be re-encoded, so they were saved unchanged, without resizing:</translation>
+    </message>
+    <message>
         <source>其余项目不受影响。Lumvex 不会覆盖或永久删除已有文件。</source>
         <translation>The other items aren't affected. Lumvex never overwrites or permanently deletes existing files.</translation>
     </message>
@@ -796,6 +812,10 @@
         <translation>Compress video…</translation>
     </message>
     <message>
+        <source>压缩进度</source>
+        <translation>Compression progress</translation>
+    </message>
+    <message>
         <source>原件先备份到本机废纸篓，再从原磁盘删除</source>
         <translation>Back up originals to the local Trash, then delete from the source disk</translation>
     </message>
@@ -840,6 +860,10 @@
         <translation>Double-click to reset</translation>
     </message>
     <message>
+        <source>反馈问题</source>
+        <translation>Report a problem</translation>
+    </message>
+    <message>
         <source>反馈问题…</source>
         <translation>Report a problem…</translation>
     </message>
@@ -854,6 +878,10 @@
     <message>
         <source>取消</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>取消静音</source>
+        <translation>Unmute</translation>
     </message>
     <message>
         <source>另存副本</source>
@@ -989,6 +1017,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Image</translation>
     </message>
     <message>
+        <source>图片图层：%@</source>
+        <translation>Image layer: %@</translation>
+    </message>
+    <message>
         <source>图片对比</source>
         <translation>Compare images</translation>
     </message>
@@ -1042,6 +1074,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>增加</source>
         <translation>Increase</translation>
+    </message>
+    <message>
+        <source>处理进度</source>
+        <translation>Processing progress</translation>
     </message>
     <message>
         <source>复制</source>
@@ -1104,6 +1140,14 @@ Replace the original: the original goes to the Trash first (you can put it back)
             <numerusform>%lld failed</numerusform>
             <numerusform>%lld failed</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>失败的图片</source>
+        <translation>Failed images</translation>
+    </message>
+    <message>
+        <source>失败的视频</source>
+        <translation>Failed videos</translation>
     </message>
     <message>
         <source>好</source>
@@ -1340,6 +1384,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
             <numerusform>Copied %lld item; press Ctrl+V in another folder to paste</numerusform>
             <numerusform>Copied %lld items; press Ctrl+V in another folder to paste</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>已拷贝路径</source>
+        <translation>Path copied</translation>
     </message>
     <message>
         <source>已撤销%@：原图已放回（编辑结果在废纸篓中），Ctrl+Shift+Z 重做</source>
@@ -1623,6 +1671,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Its disk has no usable Trash (%@)</translation>
     </message>
     <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
         <source>打印…</source>
         <translation>Print…</translation>
     </message>
@@ -1767,6 +1819,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <source>拷贝文件</source>
         <translation>Copy file</translation>
     </message>
+    <message>
+        <source>拷贝路径</source>
+        <translation>Copy path</translation>
+    </message>
     <message numerus="yes">
         <source>拷贝（%lld 项）</source>
         <translation>
@@ -1847,6 +1903,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>播放速度</source>
         <translation>Playback speed</translation>
+    </message>
+    <message>
+        <source>播放速度：%@</source>
+        <translation>Playback speed: %@</translation>
     </message>
     <message>
         <source>操作不被允许</source>
@@ -1951,6 +2011,14 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>文字内容</source>
         <translation>Text</translation>
+    </message>
+    <message>
+        <source>文字图层：%@</source>
+        <translation>Text layer: %@</translation>
+    </message>
+    <message>
+        <source>文字标注：%@</source>
+        <translation>Text label: %@</translation>
     </message>
     <message>
         <source>文字水印</source>
@@ -2087,6 +2155,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>无法打开：</source>
         <translation>Couldn't open: </translation>
+    </message>
+    <message>
+        <source>无法生成压缩文件（错误 %lld）</source>
+        <translation>Could not create the zip archive (error %lld)</translation>
     </message>
     <message>
         <source>无法移动原图到废纸篓：%@</source>
@@ -2299,6 +2371,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Blur</translation>
     </message>
     <message>
+        <source>橙色</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
         <source>正在保存…</source>
         <translation>Saving…</translation>
     </message>
@@ -2315,6 +2391,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
             <numerusform>Preparing to move %lld item…</numerusform>
             <numerusform>Preparing to move %lld items…</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>正在处理…</source>
+        <translation>Processing…</translation>
     </message>
     <message numerus="yes">
         <source>正在复制 %lld 项…</source>
@@ -2508,6 +2588,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>The move wasn't undone</translation>
     </message>
     <message>
+        <source>没有文件管理器响应，无法显示文件。</source>
+        <translation>No file manager responded, so the file can't be shown.</translation>
+    </message>
+    <message>
         <source>没有有效的裁剪选区</source>
         <translation>No valid crop area</translation>
     </message>
@@ -2639,6 +2723,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Language</translation>
     </message>
     <message>
+        <source>白色</source>
+        <translation>White</translation>
+    </message>
+    <message>
         <source>目标位置已有同名项目</source>
         <translation>The destination already has an item of the same name</translation>
     </message>
@@ -2721,16 +2809,16 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <source>移到废纸篓后，可以按 Ctrl+Z 撤销，或在废纸篓里用“放回原处”恢复。</source>
         <translation>After moving to the Trash, press Ctrl+Z to undo, or use Put Back in the Trash.</translation>
     </message>
+    <message>
+        <source>移到废纸篓（%@）</source>
+        <translation>Move to Trash (%@)</translation>
+    </message>
     <message numerus="yes">
         <source>移到废纸篓（%lld 项）</source>
         <translation>
             <numerusform>Move %lld item to Trash</numerusform>
             <numerusform>Move %lld items to Trash</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>移到废纸篓（Ctrl+Backspace）</source>
-        <translation>Move to Trash (Ctrl+Backspace)</translation>
     </message>
     <message>
         <source>移到废纸篓：文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。</source>
@@ -2821,6 +2909,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <translation>Red</translation>
     </message>
     <message>
+        <source>红色</source>
+        <translation>Red</translation>
+    </message>
+    <message>
         <source>纬度</source>
         <translation>Latitude</translation>
     </message>
@@ -2854,6 +2946,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>绿</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>绿色</source>
         <translation>Green</translation>
     </message>
     <message>
@@ -2930,6 +3026,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>蓝</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>蓝色</source>
         <translation>Blue</translation>
     </message>
     <message>
@@ -3057,6 +3157,10 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     <message>
         <source>语言</source>
         <translation>Language</translation>
+    </message>
+    <message>
+        <source>请到 %@ 报告问题，可以附上用“帮助 › 导出诊断信息…”导出的 zip 文件。</source>
+        <translation>Please report the problem at %@. You can attach a zip file made with Help › Export diagnostics….</translation>
     </message>
     <message>
         <source>请把问题描述和诊断 zip 发送到 %@。</source>
@@ -3393,6 +3497,14 @@ Lumvex stores a report at the next start after a crash.</translation>
     <message>
         <source>饱和度</source>
         <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>黄色</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>Black</translation>
     </message>
     <message>
         <source>默认显示信息面板</source>

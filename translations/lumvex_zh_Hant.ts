@@ -36,6 +36,14 @@
         <translation>%@（%@）</translation>
     </message>
     <message>
+        <source>%@，%@</source>
+        <translation>%@，%@</translation>
+    </message>
+    <message>
+        <source>%@：%@</source>
+        <translation>%@：%@</translation>
+    </message>
+    <message>
         <source>%lld / %lld</source>
         <translation>%lld / %lld</translation>
     </message>
@@ -445,6 +453,10 @@
         <translation>位置</translation>
     </message>
     <message>
+        <source>位置 %lld%, %lld%，大小 %lld%</source>
+        <translation>位置 %lld%, %lld%，大小 %lld%</translation>
+    </message>
+    <message>
         <source>位置：%@</source>
         <translation>位置：%@</translation>
     </message>
@@ -601,6 +613,10 @@
         <translation>其中 %lld 張的兩個版本都在垃圾桶中，原位置現在沒有檔案，請在垃圾桶裡手動放回一份；其餘檔案保持不動。</translation>
     </message>
     <message>
+        <source>其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：</source>
+        <translation>其中 %lld 張的格式無法重新編碼，未調整尺寸，已按原樣儲存：</translation>
+    </message>
+    <message>
         <source>其余项目不受影响。Lumvex 不会覆盖或永久删除已有文件。</source>
         <translation>其餘項目不受影響。Lumvex 不會覆蓋或永久刪除已有檔案。</translation>
     </message>
@@ -733,6 +749,10 @@
         <translation>壓縮影片…</translation>
     </message>
     <message>
+        <source>压缩进度</source>
+        <translation>壓縮進度</translation>
+    </message>
+    <message>
         <source>原件先备份到本机废纸篓，再从原磁盘删除</source>
         <translation>原件先備份到本機垃圾桶，再從原磁碟刪除</translation>
     </message>
@@ -777,6 +797,10 @@
         <translation>雙擊恢復預設值</translation>
     </message>
     <message>
+        <source>反馈问题</source>
+        <translation>回報問題</translation>
+    </message>
+    <message>
         <source>反馈问题…</source>
         <translation>回饋問題…</translation>
     </message>
@@ -791,6 +815,10 @@
     <message>
         <source>取消</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>取消静音</source>
+        <translation>取消靜音</translation>
     </message>
     <message>
         <source>另存副本</source>
@@ -923,6 +951,10 @@
         <translation>圖片</translation>
     </message>
     <message>
+        <source>图片图层：%@</source>
+        <translation>圖片圖層：%@</translation>
+    </message>
+    <message>
         <source>图片对比</source>
         <translation>圖片對比</translation>
     </message>
@@ -973,6 +1005,10 @@
     <message>
         <source>增加</source>
         <translation>增加</translation>
+    </message>
+    <message>
+        <source>处理进度</source>
+        <translation>處理進度</translation>
     </message>
     <message>
         <source>复制</source>
@@ -1029,6 +1065,14 @@
     <message>
         <source>失败 %lld 张</source>
         <translation>失敗 %lld 張</translation>
+    </message>
+    <message>
+        <source>失败的图片</source>
+        <translation>失敗的圖片</translation>
+    </message>
+    <message>
+        <source>失败的视频</source>
+        <translation>失敗的影片</translation>
     </message>
     <message>
         <source>好</source>
@@ -1241,6 +1285,10 @@
     <message>
         <source>已拷贝 %lld 项，到目标文件夹按 Ctrl+V 粘贴</source>
         <translation>已複製 %lld 項，到目標資料夾按 Ctrl+V 貼上</translation>
+    </message>
+    <message>
+        <source>已拷贝路径</source>
+        <translation>已複製路徑</translation>
     </message>
     <message>
         <source>已撤销%@：原图已放回（编辑结果在废纸篓中），Ctrl+Shift+Z 重做</source>
@@ -1467,6 +1515,10 @@
         <translation>所在磁碟沒有可用的垃圾桶（%@）</translation>
     </message>
     <message>
+        <source>所有文件</source>
+        <translation>所有檔案</translation>
+    </message>
+    <message>
         <source>打印…</source>
         <translation>列印…</translation>
     </message>
@@ -1603,6 +1655,10 @@
         <translation>複製檔案</translation>
     </message>
     <message>
+        <source>拷贝路径</source>
+        <translation>複製路徑</translation>
+    </message>
+    <message>
         <source>拷贝（%lld 项）</source>
         <translation>複製（%lld 項）</translation>
     </message>
@@ -1673,6 +1729,10 @@
     <message>
         <source>播放速度</source>
         <translation>播放速度</translation>
+    </message>
+    <message>
+        <source>播放速度：%@</source>
+        <translation>播放速度：%@</translation>
     </message>
     <message>
         <source>操作不被允许</source>
@@ -1777,6 +1837,14 @@
     <message>
         <source>文字内容</source>
         <translation>文字內容</translation>
+    </message>
+    <message>
+        <source>文字图层：%@</source>
+        <translation>文字圖層：%@</translation>
+    </message>
+    <message>
+        <source>文字标注：%@</source>
+        <translation>文字標註：%@</translation>
     </message>
     <message>
         <source>文字水印</source>
@@ -1913,6 +1981,10 @@
     <message>
         <source>无法打开：</source>
         <translation>無法開啟：</translation>
+    </message>
+    <message>
+        <source>无法生成压缩文件（错误 %lld）</source>
+        <translation>無法產生壓縮檔（錯誤 %lld）</translation>
     </message>
     <message>
         <source>无法移动原图到废纸篓：%@</source>
@@ -2107,6 +2179,10 @@
         <translation>模糊</translation>
     </message>
     <message>
+        <source>橙色</source>
+        <translation>橙色</translation>
+    </message>
+    <message>
         <source>正在保存…</source>
         <translation>正在儲存…</translation>
     </message>
@@ -2117,6 +2193,10 @@
     <message>
         <source>正在准备移动 %lld 项…</source>
         <translation>正在準備移動 %lld 項…</translation>
+    </message>
+    <message>
+        <source>正在处理…</source>
+        <translation>正在處理…</translation>
     </message>
     <message>
         <source>正在复制 %lld 项…</source>
@@ -2295,6 +2375,10 @@
         <translation>沒有復原移動</translation>
     </message>
     <message>
+        <source>没有文件管理器响应，无法显示文件。</source>
+        <translation>沒有檔案管理員回應，無法顯示檔案。</translation>
+    </message>
+    <message>
         <source>没有有效的裁剪选区</source>
         <translation>沒有有效的裁剪選區</translation>
     </message>
@@ -2423,6 +2507,10 @@
         <translation>介面語言</translation>
     </message>
     <message>
+        <source>白色</source>
+        <translation>白色</translation>
+    </message>
+    <message>
         <source>目标位置已有同名项目</source>
         <translation>目標位置已有同名項目</translation>
     </message>
@@ -2503,12 +2591,12 @@
         <translation>移到垃圾桶後，可以按 Ctrl+Z 復原，或在垃圾桶裡用「放回原處」恢復。</translation>
     </message>
     <message>
-        <source>移到废纸篓（%lld 项）</source>
-        <translation>移到垃圾桶（%lld 項）</translation>
+        <source>移到废纸篓（%@）</source>
+        <translation>移到垃圾桶（%@）</translation>
     </message>
     <message>
-        <source>移到废纸篓（Ctrl+Backspace）</source>
-        <translation>移到垃圾桶（Ctrl+Backspace）</translation>
+        <source>移到废纸篓（%lld 项）</source>
+        <translation>移到垃圾桶（%lld 項）</translation>
     </message>
     <message>
         <source>移到废纸篓：文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。</source>
@@ -2599,6 +2687,10 @@
         <translation>紅</translation>
     </message>
     <message>
+        <source>红色</source>
+        <translation>紅色</translation>
+    </message>
+    <message>
         <source>纬度</source>
         <translation>緯度</translation>
     </message>
@@ -2633,6 +2725,10 @@
     <message>
         <source>绿</source>
         <translation>綠</translation>
+    </message>
+    <message>
+        <source>绿色</source>
+        <translation>綠色</translation>
     </message>
     <message>
         <source>编码</source>
@@ -2709,6 +2805,10 @@
     <message>
         <source>蓝</source>
         <translation>藍</translation>
+    </message>
+    <message>
+        <source>蓝色</source>
+        <translation>藍色</translation>
     </message>
     <message>
         <source>裁剪</source>
@@ -2835,6 +2935,10 @@
     <message>
         <source>语言</source>
         <translation>語言</translation>
+    </message>
+    <message>
+        <source>请到 %@ 报告问题，可以附上用“帮助 › 导出诊断信息…”导出的 zip 文件。</source>
+        <translation>請到 %@ 回報問題，可以附上用「說明 › 匯出診斷資訊…」匯出的 zip 檔案。</translation>
     </message>
     <message>
         <source>请把问题描述和诊断 zip 发送到 %@。</source>
@@ -3165,6 +3269,14 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>饱和度</source>
         <translation>飽和度</translation>
+    </message>
+    <message>
+        <source>黄色</source>
+        <translation>黃色</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>黑色</translation>
     </message>
     <message>
         <source>默认显示信息面板</source>

@@ -78,7 +78,7 @@ public:
         case Qt::EditRole:
         case Qt::ToolTipRole: return text;
         // A screen reader hears the name with the reason, whole.
-        case Qt::AccessibleTextRole: return index.column() == 0 ? text : r.filename + QStringLiteral("：") + text;
+        case Qt::AccessibleTextRole: return index.column() == 0 ? text : Localization::format("%@：%@", r.filename, text);
         case Qt::ForegroundRole:
             if (index.column() == 1 && m_reasonColor.isValid())
                 return m_reasonColor;
@@ -101,7 +101,7 @@ public:
     QString lineOf(int row) const
     {
         const BatchItemResult& r = m_failures.at(row);
-        return r.filename + QStringLiteral("：") + BatchPlanner::failureReason(r);
+        return Localization::format("%@：%@", r.filename, BatchPlanner::failureReason(r));
     }
 
 private:
@@ -543,7 +543,7 @@ void BatchProcessSheet::showOutcome()
         for (const BatchItemResult& r : kept)
             names << r.filename;
         QLineEdit* line = reasonLine(Localization::format("其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：", kept.size())
-                                         + names.join(QStringLiteral("、")),
+                                         + names.join(Localization::text("、")),
                                      m_outcomeBlock, Token::systemOrange);
         line->setObjectName(QStringLiteral("resizeSkippedLine"));
         line->setFont(TextStyle::font(TextStyle::Style::caption, font()));

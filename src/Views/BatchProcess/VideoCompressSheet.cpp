@@ -102,9 +102,9 @@ public:
         // A screen reader hears each row's state (or reason) with its name.
         case Qt::AccessibleTextRole: {
             if (m_failuresOnly)
-                return name + QStringLiteral("：") + item.status.message;
+                return Localization::format("%@：%@", name, item.status.message);
             const VideoCompressor::StatusText text = VideoCompressor::statusText(item.status);
-            return name + QStringLiteral("，") + text.text + text.warning;
+            return Localization::format("%@，%@", name, text.text + text.warning);
         }
         case statusRole: return QVariant::fromValue(index.row());
         default: return {};

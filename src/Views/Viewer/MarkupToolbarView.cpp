@@ -42,8 +42,8 @@ const char* symbolOf(MarkupTool tool)
 QString colourName(const QString& hex)
 {
     static const std::pair<const char*, const char*> names[] = {
-        {"#FF3B30", "红色"}, {"#FF9500", "橙色"}, {"#FFCC00", "黄色"}, {"#34C759", "绿色"},
-        {"#007AFF", "蓝色"}, {"#000000", "黑色"}, {"#FFFFFF", "白色"},
+        {"#FF3B30", TEXT_NOOP("红色")}, {"#FF9500", TEXT_NOOP("橙色")}, {"#FFCC00", TEXT_NOOP("黄色")}, {"#34C759", TEXT_NOOP("绿色")},
+        {"#007AFF", TEXT_NOOP("蓝色")}, {"#000000", TEXT_NOOP("黑色")}, {"#FFFFFF", TEXT_NOOP("白色")},
     };
     for (const auto& [code, name] : names) {
         if (hex.compare(QLatin1String(code), Qt::CaseInsensitive) == 0)
