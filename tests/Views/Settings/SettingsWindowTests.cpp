@@ -365,8 +365,9 @@ TEST_F(SettingsWindowFixture, ColourModeReadsAsOneChoice)
     EXPECT_EQ(names, (QStringList{LumvexTheme::title(AppearanceMode::system), LumvexTheme::title(AppearanceMode::light),
                                   LumvexTheme::title(AppearanceMode::dark)}));
     QAccessibleInterface* light = QAccessible::queryAccessibleInterface(w->appearanceGroup()->button(int(AppearanceMode::light)));
+    // A radio button's press action clicks a moment later, as a real press.
     light->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    EXPECT_EQ(settings->appearanceMode(), AppearanceMode::light);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return settings->appearanceMode() == AppearanceMode::light; }));
     EXPECT_FALSE(w->versionLabel()->text().contains(QStringLiteral("（）")));
 }
 
