@@ -1,3 +1,4 @@
+#include "App/Settings/BuildInfo.h"
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include "Views/Common/ThemeColor.h"
@@ -101,7 +102,9 @@ TEST_F(ShellFixture, MenuBarAndUnbuiltFeaturesGreyed)
         EXPECT_FALSE(window->action(QString::fromLatin1(id))->isEnabled()) << id;
     // The diagnostics need no pane: always there.
     EXPECT_TRUE(window->action(QStringLiteral("help.exportDiagnostics"))->isEnabled());
-    EXPECT_TRUE(window->action(QStringLiteral("help.feedback"))->isEnabled());
+    // Feedback needs somewhere to go: an address or a home page from the build.
+    EXPECT_EQ(window->action(QStringLiteral("help.feedback"))->isEnabled(),
+              !BuildInfo::feedbackAddress().isEmpty() || !BuildInfo::homePage().isEmpty());
     EXPECT_TRUE(window->action(QStringLiteral("file.openFolder"))->isEnabled());
     EXPECT_TRUE(window->action(QStringLiteral("file.quit"))->isEnabled());
     EXPECT_FALSE(window->action(QStringLiteral("file.trash"))->autoRepeat());
