@@ -10,6 +10,7 @@
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Editing/AdjustmentPreviewer.h"
+#include "Editing/CropExporter.h"
 #include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/CropBarView.h"
 #include "Views/Viewer/CropOverlayView.h"
@@ -157,8 +158,10 @@ protected:
              image.topLeft() + QPointF(image.width() * 3 / 4, image.height() * 3 / 4));
         EXPECT_TRUE(viewer->canvasState().hasCropSelection());
         EXPECT_TRUE(viewer->cropBar()->applyButton()->isEnabled());
+        // The pixels the selection covers, a hair of rounding noise not counted.
         const std::optional<QRectF> decoded = overlay()->decodedSelection();
-        return decoded ? decoded->toAlignedRect() : QRect();
+        const QSizeF size = overlay()->mapping().decodedSize();
+        return decoded ? CropExporter::pixelRect(*decoded, size, size.toSize()) : QRect();
     }
 
     // Waits for the next save asked for (the apply runs on the next turn) to end.

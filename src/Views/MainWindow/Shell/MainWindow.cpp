@@ -126,14 +126,17 @@ void MainWindow::fitToScreen()
         setGeometry(initialGeometry(s->availableGeometry(), frame()));
     else
         resize(1200, 760);
+    m_fittedSize = size();
 }
 
 void MainWindow::keepOnScreen()
 {
     // Once framed, a first window whose frame reaches past the screen's
     // available area (under a panel or off its edge) is fitted again.
+    // A window resized since (by the person or by the program) is left as it is.
     const QScreen* s = screen();
-    if (!s || isMaximized() || isFullScreen() || s->availableGeometry().contains(frameGeometry()))
+    if (!s || isMaximized() || isFullScreen() || size() != m_fittedSize
+        || s->availableGeometry().contains(frameGeometry()))
         return;
     fitToScreen();
 }

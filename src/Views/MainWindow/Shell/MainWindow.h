@@ -82,6 +82,7 @@ private:
     QList<QMenu*> m_topMenus;
     bool m_menuRefreshQueued = false;
     bool m_shown = false;
+    QSize m_fittedSize; // what fitToScreen gave the window
     bool m_painted = false;
     // Set while the window is being resized: its surface, made again at
     // each step, reuses the memory of the last one.
