@@ -29,10 +29,11 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
             showStatus(Localization::text("无法打开：") + record.filename);
         return;
     }
-    // The viewer reads the action as it opens on the record.
+    // The viewer reads the action as it opens on the record; told of it only
+    // then, a viewer still on another file (a video) never sees it as its own.
     m_pendingViewerAction = action;
-    Q_EMIT pendingViewerActionChanged();
     setViewerImage(record);
+    Q_EMIT pendingViewerActionChanged();
 }
 
 void AppState::openWithDefaultApplication(const ImageRecord& record)

@@ -107,6 +107,19 @@ void ImageCanvasView::showPicture(std::shared_ptr<const ViewerImage> picture)
     Q_EMIT zoomChanged();
 }
 
+void ImageCanvasView::replacePicture(std::shared_ptr<const ViewerImage> picture)
+{
+    if (m_phase != Phase::picture || !picture || picture->image().isNull()
+        || picture->image().size() != m_picture->image().size()) {
+        showPicture(std::move(picture));
+        return;
+    }
+    m_picture = std::move(picture);
+    m_preview.reset();
+    m_lastPaint.reset();
+    viewport()->update();
+}
+
 void ImageCanvasView::clear()
 {
     const bool wasEmpty = m_phase == Phase::empty;
@@ -267,6 +280,8 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
                 BandedPainting::fillInBands(painter, r, palette().window(), dpr);
         }
         paintPreview(painter, imageRect);
+        if (onPainted)
+            onPainted(m_phase);
         return;
     }
     if (opaque)
@@ -277,10 +292,12 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
         else
             BandedPainting::fillInBands(painter, r, palette().window(), dpr);
     }
-    if (!shown)
-        return;
-    for (const QRect& r : event->region())
-        paintPicture(painter, r, imageRect);
+    if (shown) {
+        for (const QRect& r : event->region())
+            paintPicture(painter, r, imageRect);
+    }
+    if (onPainted)
+        onPainted(m_phase);
 }
 
 void ImageCanvasView::paintPicture(QPainter& painter, const QRect& exposed, const QRectF& imageRect)

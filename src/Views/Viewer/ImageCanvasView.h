@@ -46,6 +46,9 @@ public:
     // The decoded picture with its mip levels. Replacing a placeholder of
     // the same size keeps the zoom; any other size fits anew.
     void showPicture(std::shared_ptr<const ViewerImage> picture);
+    // A new decode of the file shown (rewritten on disk): of the same size it
+    // keeps the zoom and scroll position, of another it fits anew.
+    void replacePicture(std::shared_ptr<const ViewerImage> picture);
     // Nothing shown (a load started without a placeholder, or failed).
     void clear();
 
@@ -91,6 +94,8 @@ public:
         bool operator==(const PaintInfo&) const = default;
     };
     std::optional<PaintInfo> lastPaint() const { return m_lastPaint; }
+    // Told what each frame showed, once it is painted (tests watch frames).
+    std::function<void(Phase shown)> onPainted;
 
 Q_SIGNALS:
     // The magnification, fit mode or scroll position changed.
