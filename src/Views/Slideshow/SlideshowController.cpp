@@ -3,6 +3,7 @@
 #include "App/Slideshow/SlideshowKeyMap.h"
 #include "Services/FolderScanner.h"
 #include "Services/ViewerImageLoader.h"
+#include "Utilities/Async.h"
 #include "Utilities/Localization.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 
@@ -38,6 +39,16 @@ SlideshowController::SlideshowController(std::function<QWidget*()> hostWindow, Q
             m_window->hideHint();
     });
     m_clock.start();
+    setFileChecks({});
+}
+
+void SlideshowController::setFileChecks(FileChecks checks)
+{
+    if (!checks.recordFor)
+        checks.recordFor = [](const QString& path) { return FolderScanner::recordFor(path); };
+    if (!checks.exists)
+        checks.exists = [](const QString& path) { return QFileInfo::exists(path); };
+    m_checks = std::move(checks);
 }
 
 SlideshowController::~SlideshowController()
@@ -74,6 +85,7 @@ bool SlideshowController::start(Request request)
         return false;
 
     m_request = std::move(request);
+    ++m_showSerial;
     m_shownPath.clear();
     m_finishing = false;
     m_maxPixelSize = m_sizeOverride.value_or(maxPixelSizeFor(screen));
@@ -113,17 +125,26 @@ void SlideshowController::stop()
         finish();
 }
 
-std::optional<ViewerImageKey> SlideshowController::keyFor(int index) const
+void SlideshowController::withKey(int index, std::function<void(const ViewerImageKey& key)> then)
 {
     const QStringList& paths = m_schedule->paths();
-    if (index < 0 || index >= paths.size())
-        return std::nullopt;
-    const QString& path = paths[index];
-    // The version the decoder keeps its picture under; a file that cannot
-    // be read still gets a key, and its decode reports it.
-    if (const std::optional<ImageRecord> record = FolderScanner::recordFor(path))
-        return ViewerImageKey::of(*record);
-    return ViewerImageKey{path, 0, 0};
+    if (index < 0 || index >= paths.size() || !m_loader)
+        return;
+    const QString path = paths[index];
+    const quint64 show = m_showSerial;
+    Async::run(
+        this,
+        [recordFor = m_checks.recordFor, path] {
+            // The version the decoder keeps its picture under; a file that
+            // cannot be read still gets a key, and its decode reports it.
+            if (const std::optional<ImageRecord> record = recordFor(path))
+                return ViewerImageKey::of(*record);
+            return ViewerImageKey{path, 0, 0};
+        },
+        [this, show, then = std::move(then)](const ViewerImageKey& key) {
+            if (show == m_showSerial && isRunning() && m_loader)
+                then(key);
+        });
 }
 
 void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
@@ -132,31 +153,35 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
     for (const SlideshowSchedule::Action& action : actions) {
         switch (action.kind) {
         case Kind::decode: {
-            const std::optional<ViewerImageKey> key = keyFor(action.index);
-            if (!key || !m_loader)
-                break;
             const quint64 generation = action.generation;
-            const QString path = key->path;
-            m_loader->show(*key, this, [this, generation, path](const ViewerImageLoader::Image& image) {
-                if (!m_schedule)
-                    return;
-                if (image) {
-                    // Shown by the schedule's answer at once, or not at all.
-                    m_pending = image;
-                    apply(m_schedule->imageReady(generation, true));
-                    m_pending.reset();
-                } else if (!QFileInfo::exists(path)) {
-                    apply(m_schedule->fileMissing(generation));
-                } else {
-                    m_pending.reset();
-                    apply(m_schedule->imageReady(generation, false));
-                }
+            withKey(action.index, [this, generation](const ViewerImageKey& key) {
+                m_loader->show(key, this, [this, generation, path = key.path](const ViewerImageLoader::Image& image) {
+                    if (!m_schedule)
+                        return;
+                    if (image) {
+                        // Shown by the schedule's answer at once, or not at all.
+                        m_pending = image;
+                        apply(m_schedule->imageReady(generation, true));
+                        m_pending.reset();
+                        return;
+                    }
+                    // Gone, or there but unreadable: asked off the main thread too.
+                    const quint64 show = m_showSerial;
+                    Async::run(
+                        this, [exists = m_checks.exists, path] { return exists(path); },
+                        [this, show, generation](bool exists) {
+                            if (show != m_showSerial || !m_schedule)
+                                return;
+                            m_pending.reset();
+                            apply(exists ? m_schedule->imageReady(generation, false)
+                                         : m_schedule->fileMissing(generation));
+                        });
+                });
             });
             break;
         }
         case Kind::prefetch:
-            if (const std::optional<ViewerImageKey> key = keyFor(action.index); key && m_loader)
-                m_loader->prefetch({*key});
+            withKey(action.index, [this](const ViewerImageKey& key) { m_loader->prefetch({key}); });
             break;
         case Kind::show:
             m_shownPath = m_schedule->paths().value(action.index);
