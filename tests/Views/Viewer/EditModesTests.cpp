@@ -210,6 +210,16 @@ protected:
         ASSERT_TRUE(out.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
     }
 
+    // A video beside the photos, shown in the viewer (a stand-in player plays it).
+    void showVideo()
+    {
+        const qsizetype listed = state->displayedImages().size();
+        writeFile(file(QStringLiteral("clip.mp4")), "not really a video");
+        state->reload();
+        ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == listed + 1; }));
+        show(QStringLiteral("clip.mp4"), false);
+    }
+
     bool showsGreen() const
     {
         const std::shared_ptr<const ViewerImage>& picture = viewer->canvas()->picture();
@@ -769,6 +779,7 @@ TEST_F(EditModesTest, AFileRewrittenOutsideIsShownAnewWithoutABlankFrame)
         settle();
         const double magnification = canvas->zoom().magnification();
         const QPointF offset = canvas->zoom().offset();
+        const QSize viewport = canvas->viewport()->size();
         ASSERT_FALSE(canvas->zoom().isFitMode());
 
         QList<ImageCanvasView::Phase> frames;
@@ -783,7 +794,10 @@ TEST_F(EditModesTest, AFileRewrittenOutsideIsShownAnewWithoutABlankFrame)
         EXPECT_EQ(frames.count(ImageCanvasView::Phase::picture), frames.size()) << c.what;
         if (c.keepsView) {
             EXPECT_DOUBLE_EQ(canvas->zoom().magnification(), magnification) << c.what;
-            EXPECT_EQ(canvas->zoom().offset(), offset) << c.what;
+            EXPECT_FALSE(canvas->zoom().isFitMode()) << c.what;
+            // The panel beside may take another width with the new details.
+            if (canvas->viewport()->size() == viewport)
+                EXPECT_EQ(canvas->zoom().offset(), offset) << c.what;
         } else {
             EXPECT_TRUE(canvas->zoom().isFitMode()) << c.what;
         }
@@ -825,10 +839,7 @@ TEST_F(EditModesTest, AnInPlaceSaveAndItsUndoKeepTheOldPictureUntilTheNewOneIsDr
 TEST_F(EditModesTest, TheCaptureBannersMarkupOpensTheCapturedPictureInMarkupMode)
 {
     open({QStringLiteral("clip 截帧 00-01-000.jpg")});
-    writeFile(file(QStringLiteral("clip.mp4")), "not really a video");
-    state->reload();
-    ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 2; }));
-    show(QStringLiteral("clip.mp4"), false);
+    showVideo();
     VideoPlaybackState& video = viewer->videoState();
     ASSERT_EQ(video.currentPath(), file(QStringLiteral("clip.mp4")));
     // What a finished capture leaves for the banner.
@@ -849,10 +860,7 @@ TEST_F(EditModesTest, TheCaptureBannersMarkupOpensTheCapturedPictureInMarkupMode
 TEST_F(EditModesTest, TheRotateKeyStaysUnderThePointerWhenTheSaveKeyAppears)
 {
     open({QStringLiteral("a.jpg")});
-    writeFile(file(QStringLiteral("clip.mp4")), "not really a video");
-    state->reload();
-    ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 2; }));
-    show(QStringLiteral("clip.mp4"), false);
+    showVideo();
     VideoPlaybackState& video = viewer->videoState();
     QWidget* rotate = viewer->videoToolbar()->control(Localization::text("向右旋转 90°（回车另存副本，ESC 放弃）"));
     QWidget* saveTurned = viewer->videoToolbar()->control(Localization::text("另存旋转后的视频"));
