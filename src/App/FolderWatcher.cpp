@@ -96,7 +96,9 @@ std::shared_ptr<FolderWatcher::Handle> FolderWatcher::open(const QString& folder
     if (handle->fd < 0)
         return nullptr;
     PosixFile::probe(folder);
-    const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+    // A file written in place (a copy over it, an editor's save) changes no
+    // name: its closing after the write says so.
+    const uint32_t mask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ONLYDIR;
     if (inotify_add_watch(handle->fd, PosixFile::encoded(folder).constData(), mask) < 0)
         return nullptr;
     return handle;
@@ -130,7 +132,7 @@ void FolderWatcher::readEvents()
             break;
         for (char* p = buffer; p < buffer + n;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(p);
-            if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
+            if (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE))
                 changed = true;
             p += sizeof(struct inotify_event) + event->len;
         }

@@ -8,8 +8,9 @@
 
 class QSocketNotifier;
 
-// Watches one folder for entries created, removed or renamed (not for changes
-// inside existing files), through inotify; events are read on the main thread.
+// Watches one folder for entries created, removed or renamed and for files
+// written in place (once the writer closes them), through inotify; events
+// are read on the main thread.
 class FolderWatcher : public QObject {
     Q_OBJECT
 public:

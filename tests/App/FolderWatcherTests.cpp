@@ -44,11 +44,16 @@ TEST(FolderWatcher, ReportsEntriesComingAndGoingInTheAdoptedFolderOnly)
         {"renamed", [&] { QFile::rename(watched + QStringLiteral("/new.jpg"), watched + QStringLiteral("/b.jpg")); }, true},
         {"removed", [&] { QFile::remove(watched + QStringLiteral("/b.jpg")); }, true},
         {"moved in", [&] { QFile::rename(other + QStringLiteral("/o.jpg"), watched + QStringLiteral("/o.jpg")); }, true},
-        {"contents rewritten", [&] {
+        {"read", [&] {
+             QFile file(watched + QStringLiteral("/old.jpg"));
+             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+             file.readAll();
+         }, false},
+        {"contents rewritten in place", [&] {
              QFile file(watched + QStringLiteral("/old.jpg"));
              ASSERT_TRUE(file.open(QIODevice::Append));
              file.write("more");
-         }, false},
+         }, true},
         {"another folder", [&] { writeFile(other + QStringLiteral("/x.jpg")); }, false},
     };
     for (const auto& c : cases) {

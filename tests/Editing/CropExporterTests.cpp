@@ -1,5 +1,8 @@
 #include "Editing/CropExporter.h"
 
+#include "App/Editor/CropSelection.h"
+#include "App/Viewer/ZoomModel.h"
+
 #include "Editing/EditFixtures.h"
 #include "Editing/ExporterFixture.h"
 #include "TestSupport.h"
@@ -45,6 +48,58 @@ TEST(CropRectTest, DisplaySelectionMapsOutwardsToWholePixelsAndIsClipped)
 }
 
 class CropExporterTest : public ExporterFixture {};
+
+TEST_F(CropExporterTest, TheSizeLabelNamesTheSizeOfTheSavedFile)
+{
+    // A selection drawn in viewport points over a picture decoded at or below
+    // the file's size, shown fitted or zoomed, on screens of several densities.
+    const struct {
+        QSize file;
+        QSize decoded;
+        double pixelRatio;
+        std::optional<double> magnification; // none: fitted
+        QRectF drawn;
+    } cases[] = {
+        {{1600, 1200}, {1600, 1200}, 1, std::nullopt, {100.3, 80.6, 399.1, 319.2}},
+        {{1600, 1200}, {1600, 1200}, 2, std::nullopt, {100.25, 80.75, 399.5, 319.5}},
+        {{1600, 1200}, {1600, 1200}, 1.25, 0.5, {33.3, 21.7, 301.1, 255.9}},
+        {{2401, 1801}, {1600, 1200}, 1, std::nullopt, {120.4, 90.2, 598.7, 508.6}},
+        {{2401, 1801}, {1600, 1200}, 1.5, 1.0 / 1.5, {10, 10, 500, 400}},
+        {{2401, 1801}, {1200, 900}, 2, 1.7, {0.5, 0.5, 700.3, 600.1}},
+        {{901, 677}, {901, 677}, 1, 3.3, {13.1, 7.9, 611.7, 587.3}},
+    };
+    int row = 0;
+    for (const auto& c : cases) {
+        const QString photo = at(QStringLiteral("photo%1.png").arg(row++));
+        save(markedPicture(c.file.width(), c.file.height()), photo);
+
+        ZoomModel zoom;
+        zoom.setDevicePixelRatio(c.pixelRatio);
+        zoom.resize(QSizeF(1000, 700));
+        zoom.setDocument(QSizeF(c.decoded));
+        zoom.fit();
+        if (c.magnification)
+            zoom.zoomTo(*c.magnification, QPointF(500, 350));
+        zoom.setInteractionLocked(true);
+        CropSelection selection;
+        selection.setMapping(EditCanvasMapping::of(zoom, QSizeF(c.file)));
+        selection.press(c.drawn.topLeft());
+        selection.drag(c.drawn.bottomRight());
+        selection.release();
+        const EditCanvasMapping& mapping = selection.mapping();
+        const std::optional<QRectF> decoded = selection.decodedSelection();
+        ASSERT_TRUE(decoded) << row;
+        const std::optional<QSize> label = mapping.pixelSize(*decoded);
+        const std::optional<QRectF> kept = mapping.clippedToPicture(*decoded);
+        ASSERT_TRUE(label && kept) << row;
+
+        const EditSaveResult saved = CropExporter::exportImage(photo, *kept, mapping.decodedSize(), EditSaveMode::copy,
+                                                               CancellationToken::never(), *log);
+        ASSERT_TRUE(saved.succeeded()) << row;
+        const vips::VImage cut = load(*saved.outputPath);
+        EXPECT_EQ(QSize(cut.width(), cut.height()), *label) << "row " << row;
+    }
+}
 
 TEST_F(CropExporterTest, CopiesOfATurnedJpegAreUprightNumberedAndLogged)
 {

@@ -1,6 +1,7 @@
 #include "App/Editor/EditCanvasMapping.h"
 
 #include "App/Viewer/ZoomModel.h"
+#include "Editing/CropExporter.h"
 
 #include <cmath>
 
@@ -57,10 +58,12 @@ std::optional<QSize> EditCanvasMapping::pixelSize(const QRectF& decodedRect) con
     const std::optional<QRectF> r = clippedToPicture(decodedRect);
     if (!r || !originalPixelSize || originalPixelSize->isEmpty())
         return std::nullopt;
-    const QSizeF decoded = decodedSize();
-    // std::round rounds halves away from zero.
-    return QSize(int(std::round(r->width() * originalPixelSize->width() / decoded.width())),
-                 int(std::round(originalPixelSize->height() / decoded.height() * r->height())));
+    // The crop export's own rule, so the label names the saved file's size.
+    const QSize file(int(std::lround(originalPixelSize->width())), int(std::lround(originalPixelSize->height())));
+    const QRect pixels = CropExporter::pixelRect(*r, decodedSize(), file);
+    if (pixels.isEmpty())
+        return std::nullopt;
+    return pixels.size();
 }
 
 double EditCanvasMapping::filePixelsPerDecoded() const

@@ -36,9 +36,9 @@ struct EditCanvasMapping {
     // A decoded rectangle clipped to the picture; none unless at least 1 × 1
     // of it is left.
     std::optional<QRectF> clippedToPicture(const QRectF& decodedRect) const;
-    // The size in file pixels of a decoded rectangle clipped to the picture,
-    // each side rounded half away from zero; none without the file's size or
-    // when nothing of it lies on the picture.
+    // The size in file pixels that cropping to a decoded rectangle writes
+    // (every file pixel it touches); none without the file's size or when
+    // nothing of it lies on the picture.
     std::optional<QSize> pixelSize(const QRectF& decodedRect) const;
     // File pixels per viewport point: what a line width or text size drawn on
     // screen becomes in the file.

@@ -31,6 +31,13 @@ bool isVideo(const ImageRecord& r)
     return FolderScanner::isVideoExtension(format) || MimeTypes::extensionIsVideo(format);
 }
 
+// The same content on disk, as far as a listing can tell. Sizes measured
+// later and the rescan's own time do not make another version.
+bool sameFileVersion(const ImageRecord& a, const ImageRecord& b)
+{
+    return a.path == b.path && a.fileSize == b.fileSize && a.modifiedAt == b.modifiedAt;
+}
+
 } // namespace
 
 void AppState::sortAllImages()
@@ -170,8 +177,16 @@ void AppState::applyFilterAndSort()
     // The first selected file in display order, never a hash set's first.
     if (m_focusedID && !shown(*m_focusedID))
         setFocusedID(SelectionRules::focusAfterSelection(m_selection, m_focusedID, m_displayedImages));
-    if (m_viewerImage && !shown(m_viewerImage->path))
-        setViewerImage(std::nullopt);
+    if (m_viewerImage) {
+        if (!shown(m_viewerImage->path)) {
+            setViewerImage(std::nullopt);
+        } else if (const ImageRecord& listed = m_images.at(*rowOfPath.constFind(m_viewerImage->path));
+                   !sameFileVersion(listed, *m_viewerImage)) {
+            // Rescanned: the viewer learns the file's new size and time, and
+            // so whether what it shows is still what is on disk.
+            setViewerImage(listed);
+        }
+    }
 }
 
 bool AppState::isImage(const ImageRecord& record)

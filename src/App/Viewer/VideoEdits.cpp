@@ -142,11 +142,15 @@ void VideoEdits::captureFrame()
     AppState* state = &m_state;
     QPointer<VideoPlaybackState> video(&m_video);
     auto capture = m_exporter.captureFrame;
+    // Seeking and encoding the frame takes a moment: the bar says so at once.
+    m_video.beginCapture(source);
     m_runner->run(
         [capture, source, seconds, turns](const CancellationToken& token) {
             return capture(source, seconds, turns, token);
         },
         [state, video, source](const EditSaveResult& result) {
+            if (video)
+                video->endCapture(source);
             if (!result.outputPath) {
                 state->prompts().showWarning(Localization::text("截帧失败"),
                                              result.errorMessage.value_or(Localization::text("写入图片失败。")));

@@ -290,3 +290,20 @@ void VideoPlaybackState::endExport(const QString& source)
     m_exportProgress.reset();
     Q_EMIT changed();
 }
+
+void VideoPlaybackState::beginCapture(const QString& source)
+{
+    m_capturing.append(source);
+    Q_EMIT changed();
+}
+
+void VideoPlaybackState::endCapture(const QString& source)
+{
+    if (m_capturing.removeOne(source))
+        Q_EMIT changed();
+}
+
+bool VideoPlaybackState::isCapturingCurrent() const
+{
+    return m_currentPath && m_capturing.contains(*m_currentPath);
+}

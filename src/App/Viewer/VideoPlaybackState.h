@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -87,6 +88,12 @@ public:
     void updateExport(const QString& source, float progress);
     void endExport(const QString& source);
 
+    // Frame captures under way, by source (several may run at once).
+    void beginCapture(const QString& source);
+    void endCapture(const QString& source);
+    // A capture of the file on screen runs.
+    bool isCapturingCurrent() const;
+
 Q_SIGNALS:
     // Any of the published values above changed.
     void changed();
@@ -113,6 +120,7 @@ private:
     TrimCompletion m_trimCompletion;
     std::optional<float> m_exportProgress;
     std::optional<QString> m_exportingPath;
+    QStringList m_capturing;
     std::optional<QString> m_lastOutput;
     std::optional<QString> m_currentPath;
 };

@@ -3,6 +3,7 @@
 #include "App/Slideshow/SlideshowKeyMap.h"
 #include "Services/FolderScanner.h"
 #include "Services/ViewerImageLoader.h"
+#include "Utilities/Async.h"
 #include "Utilities/Localization.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 
@@ -38,6 +39,16 @@ SlideshowController::SlideshowController(std::function<QWidget*()> hostWindow, Q
             m_window->hideHint();
     });
     m_clock.start();
+    setFileChecks({});
+}
+
+void SlideshowController::setFileChecks(FileChecks checks)
+{
+    if (!checks.recordFor)
+        checks.recordFor = [](const QString& path) { return FolderScanner::recordFor(path); };
+    if (!checks.exists)
+        checks.exists = [](const QString& path) { return QFileInfo::exists(path); };
+    m_checks = std::move(checks);
 }
 
 SlideshowController::~SlideshowController()
@@ -74,6 +85,7 @@ bool SlideshowController::start(Request request)
         return false;
 
     m_request = std::move(request);
+    ++m_showSerial;
     m_shownPath.clear();
     m_finishing = false;
     m_fitSize = m_sizeOverride.value_or(
@@ -119,17 +131,35 @@ void SlideshowController::stop()
         finish();
 }
 
-std::optional<ViewerImageKey> SlideshowController::keyFor(int index) const
+void SlideshowController::withKeys(const QList<int>& indices, std::function<void(const QList<ViewerImageKey>& keys)> then)
 {
     const QStringList& paths = m_schedule->paths();
-    if (index < 0 || index >= paths.size())
-        return std::nullopt;
-    const QString& path = paths[index];
-    // The version the decoder keeps its picture under; a file that cannot
-    // be read still gets a key, and its decode reports it.
-    if (const std::optional<ImageRecord> record = FolderScanner::recordFor(path))
-        return ViewerImageKey::of(*record);
-    return ViewerImageKey{path, 0, 0};
+    QStringList wanted;
+    for (int index : indices) {
+        if (index >= 0 && index < paths.size())
+            wanted.append(paths[index]);
+    }
+    if (wanted.isEmpty() || !m_loader)
+        return;
+    const quint64 show = m_showSerial;
+    Async::run(
+        this,
+        [recordFor = m_checks.recordFor, wanted] {
+            // The version the decoder keeps its picture under; a file that
+            // cannot be read still gets a key, and its decode reports it.
+            QList<ViewerImageKey> keys;
+            for (const QString& path : wanted) {
+                if (const std::optional<ImageRecord> record = recordFor(path))
+                    keys.append(ViewerImageKey::of(*record));
+                else
+                    keys.append(ViewerImageKey{path, 0, 0});
+            }
+            return keys;
+        },
+        [this, show, then = std::move(then)](const QList<ViewerImageKey>& keys) {
+            if (show == m_showSerial && isRunning() && m_loader)
+                then(keys);
+        });
 }
 
 void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
@@ -138,41 +168,43 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
     for (const SlideshowSchedule::Action& action : actions) {
         switch (action.kind) {
         case Kind::decode: {
-            const std::optional<ViewerImageKey> key = keyFor(action.index);
-            if (!key || !m_loader)
-                break;
             const quint64 generation = action.generation;
-            const QString path = key->path;
             // Fitted to the screen: the slideshow never zooms, so the
             // reduced picture is the one it shows.
-            m_loader->show(*key, this, [this, generation, path](const ViewerImageLoader::Image& image) {
-                if (!m_schedule)
-                    return;
-                if (image) {
-                    // Shown by the schedule's answer at once, or not at all.
-                    m_pending = image;
-                    apply(m_schedule->imageReady(generation, true));
-                    m_pending.reset();
-                } else if (!QFileInfo::exists(path)) {
-                    apply(m_schedule->fileMissing(generation));
-                } else {
-                    m_pending.reset();
-                    apply(m_schedule->imageReady(generation, false));
-                }
-            }, m_fitSize);
+            withKeys({action.index}, [this, generation](const QList<ViewerImageKey>& keys) {
+                const ViewerImageKey& key = keys.first();
+                m_loader->show(key, this, [this, generation, path = key.path](const ViewerImageLoader::Image& image) {
+                    if (!m_schedule)
+                        return;
+                    if (image) {
+                        // Shown by the schedule's answer at once, or not at all.
+                        m_pending = image;
+                        apply(m_schedule->imageReady(generation, true));
+                        m_pending.reset();
+                        return;
+                    }
+                    // Gone, or there but unreadable: asked off the main thread too.
+                    const quint64 show = m_showSerial;
+                    Async::run(
+                        this, [exists = m_checks.exists, path] { return exists(path); },
+                        [this, show, generation](bool exists) {
+                            if (show != m_showSerial || !m_schedule)
+                                return;
+                            m_pending.reset();
+                            apply(exists ? m_schedule->imageReady(generation, false)
+                                         : m_schedule->fileMissing(generation));
+                        });
+                }, m_fitSize);
+            });
             break;
         }
         case Kind::prefetch: {
-            if (!m_loader)
-                break;
             // Two ahead, so one slow decode still has a whole interval left.
-            QList<ViewerImageKey> keys;
+            QList<int> ahead;
             const int count = int(m_schedule->paths().size());
-            for (int ahead = 0; ahead < 2 && ahead < count - 1; ++ahead) {
-                if (const std::optional<ViewerImageKey> key = keyFor((action.index + ahead) % count))
-                    keys.append(*key);
-            }
-            m_loader->prefetch(keys, m_fitSize);
+            for (int step = 0; step < 2 && step < count - 1; ++step)
+                ahead.append((action.index + step) % count);
+            withKeys(ahead, [this](const QList<ViewerImageKey>& keys) { m_loader->prefetch(keys, m_fitSize); });
             break;
         }
         case Kind::show:

@@ -2,6 +2,7 @@
 
 #include "App/Slideshow/SlideshowSchedule.h"
 #include "App/SlideshowLauncher.h"
+#include "Models/ImageRecord.h"
 #include "Services/ViewerImage.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 
@@ -58,13 +59,24 @@ public:
     // Called as each slide reaches the screen (benchmarks).
     std::function<void(int index, const QString& path)> onShown;
 
+    // What the show asks of the disk about a slide's file. Asked on a pool
+    // thread, never on the main one: a hung mount must not freeze the show.
+    struct FileChecks {
+        std::function<std::optional<ImageRecord>(const QString& path)> recordFor;
+        std::function<bool(const QString& path)> exists;
+    };
+    void setFileChecks(FileChecks checks);
+
 private:
     void apply(const SlideshowSchedule::Actions& actions);
     void finish();
     void restoreCursor();
     bool handleKey(QKeyEvent* event);
     void showHint(SlideshowSchedule::Hint hint, bool autoHide);
-    std::optional<ViewerImageKey> keyFor(int index) const;
+    // Hands `then` the keys of the slides at `indices` once their files were
+    // looked at off the main thread; nothing when the show ended or another
+    // began meanwhile.
+    void withKeys(const QList<int>& indices, std::function<void(const QList<ViewerImageKey>& keys)> then);
 
     std::function<QWidget*()> m_hostWindow;
     std::unique_ptr<SlideshowSchedule> m_schedule;
@@ -82,4 +94,6 @@ private:
     std::function<void(const ViewerImageKey& key)> m_beforeDecode;
     bool m_cursorHidden = false;
     bool m_finishing = false;
+    FileChecks m_checks;
+    quint64 m_showSerial = 0;
 };

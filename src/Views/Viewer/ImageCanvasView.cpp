@@ -122,6 +122,21 @@ void ImageCanvasView::showPicture(std::shared_ptr<const ViewerImage> picture)
     Q_EMIT zoomChanged();
 }
 
+void ImageCanvasView::replacePicture(std::shared_ptr<const ViewerImage> picture)
+{
+    // Over the document size: a reduced decode stands for a picture as large
+    // as the full one shown before.
+    if (m_phase != Phase::picture || !picture || picture->image().isNull()
+        || picture->documentSize() != m_picture->documentSize()) {
+        showPicture(std::move(picture));
+        return;
+    }
+    m_picture = std::move(picture);
+    m_preview.reset();
+    m_lastPaint.reset();
+    viewport()->update();
+}
+
 void ImageCanvasView::clear()
 {
     const bool wasEmpty = m_phase == Phase::empty;
@@ -290,6 +305,8 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
                 BandedPainting::fillInBands(painter, r, palette().window(), dpr);
         }
         paintPreview(painter, imageRect);
+        if (onPainted)
+            onPainted(m_phase);
         return;
     }
     if (opaque)
@@ -300,10 +317,12 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
         else
             BandedPainting::fillInBands(painter, r, palette().window(), dpr);
     }
-    if (!shown)
-        return;
-    for (const QRect& r : event->region())
-        paintPicture(painter, r, imageRect);
+    if (shown) {
+        for (const QRect& r : event->region())
+            paintPicture(painter, r, imageRect);
+    }
+    if (onPainted)
+        onPainted(m_phase);
 }
 
 void ImageCanvasView::paintPicture(QPainter& painter, const QRect& exposed, const QRectF& imageRect)

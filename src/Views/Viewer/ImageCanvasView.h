@@ -50,6 +50,9 @@ public:
     // A reduced picture is drawn at more than a device pixel per pixel: the
     // full one has something to show.
     bool needsFullPicture() const;
+    // A new decode of the file shown (rewritten on disk): of the same size it
+    // keeps the zoom and scroll position, of another it fits anew.
+    void replacePicture(std::shared_ptr<const ViewerImage> picture);
     // Nothing shown (a load started without a placeholder, or failed).
     void clear();
 
@@ -95,6 +98,8 @@ public:
         bool operator==(const PaintInfo&) const = default;
     };
     std::optional<PaintInfo> lastPaint() const { return m_lastPaint; }
+    // Told what each frame showed, once it is painted (tests watch frames).
+    std::function<void(Phase shown)> onPainted;
 
 Q_SIGNALS:
     // The magnification, fit mode or scroll position changed.

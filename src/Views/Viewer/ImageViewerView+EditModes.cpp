@@ -215,6 +215,9 @@ void ImageViewerView::tryConsumePendingViewerAction()
     const std::optional<AppState::ViewerEntryAction> action = m_state.pendingViewerAction();
     if (!action || !m_record)
         return;
+    // Left for a record the viewer has not taken up yet: follow() tries again.
+    if (m_state.viewerImage() && m_state.viewerImage()->path != m_record->path)
+        return;
     // Without the edit modes (no save runner) an entry action is dropped at once.
     if (isVideo() || !m_services.editSaves) {
         m_state.clearPendingViewerAction();

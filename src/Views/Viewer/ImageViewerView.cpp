@@ -46,6 +46,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -69,6 +70,8 @@ constexpr int kSpinnerDelayMilliseconds = 250;
 // How long a reduced picture stays on screen before its full decode starts
 // unasked: quick steps pass it by without one.
 constexpr int kFullDecodeDelayMilliseconds = 300;
+// File times and the wall clock tick apart by up to a scheduler tick.
+constexpr double kClockSlackSeconds = 0.05;
 
 bool sameVersion(const ImageRecord& a, const ImageRecord& b)
 {
@@ -248,6 +251,7 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
                                  this);
 
     buildEditModes();
+    m_canvas->viewport()->installEventFilter(this);
 
     connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
     connect(&m_state, &AppState::pendingViewerActionChanged, this, &ImageViewerView::tryConsumePendingViewerAction);
@@ -309,8 +313,25 @@ void ImageViewerView::reloadShown()
 {
     if (!m_record || isVideo())
         return;
+    // Any version of the file written before now is what this load reads.
+    m_reloadStartedAt = double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
     m_services.images->evict(m_record->path);
-    startLoad();
+    startLoad(LoadKind::reload);
+}
+
+void ImageViewerView::leaveEditsOverChangedFile()
+{
+    // Work drawn over the old picture would be saved over another one. Our
+    // own save ends its mode itself.
+    if (!m_edits->isEditing() || m_canvasState.isSaving())
+        return;
+    if (m_canvasState.isCropping())
+        m_edits->cancelCrop();
+    if (m_canvasState.isAdjusting())
+        m_edits->exitAdjustMode();
+    if (m_canvasState.isMarkingUp())
+        m_edits->exitMarkupMode();
+    m_state.showStatus(Localization::text("文件已在别处更改"));
 }
 
 bool ImageViewerView::isVideo() const
@@ -335,11 +356,20 @@ void ImageViewerView::follow()
         return;
     }
     const bool changed = !m_record || !sameVersion(*m_record, *record);
+    // The same file with new content: written by another program, or by an
+    // in-place save the canvas has already read back.
+    const bool rewritten = changed && m_record && m_record->path == record->path && !isVideo();
+    const bool readAlready = rewritten && m_reloadStartedAt
+                             && record->modifiedAt < *m_reloadStartedAt - kClockSlackSeconds;
     m_record = record;
     m_backdrop->setRecord(record);
     m_toolbar->setPath(record->path);
-    if (changed)
+    if (rewritten && !readAlready) {
+        leaveEditsOverChangedFile();
+        reloadShown();
+    } else if (changed && !rewritten) {
         startLoad();
+    }
     followVideo();
     refreshChrome();
     tryConsumePendingViewerAction();
@@ -369,9 +399,11 @@ void ImageViewerView::closeDown()
 
 // ---- loading ----
 
-void ImageViewerView::startLoad()
+void ImageViewerView::startLoad(LoadKind kind)
 {
     const quint64 serial = ++m_loadSerial;
+    if (kind == LoadKind::open)
+        m_reloadStartedAt.reset();
     m_canvasState.setLoadFailed(false);
     prefetchNeighbours();
     if (isVideo()) {
@@ -382,18 +414,23 @@ void ImageViewerView::startLoad()
     }
     const ViewerImageKey key = ViewerImageKey::of(*m_record);
     const QSize box = fitBox();
-    auto apply = [this, serial](const ViewerImageLoader::Image& picture) { applyPicture(serial, picture); };
+    // The file's own older picture stays until the new one is there.
+    const bool keepShown = kind == LoadKind::reload && m_canvas->phase() == ImageCanvasView::Phase::picture;
+    auto apply = [this, serial, keepShown](const ViewerImageLoader::Image& picture) {
+        applyPicture(serial, picture, keepShown);
+    };
     if (ViewerImageLoader::Image kept = m_services.images->cached(key, box)) {
         // Decoded ahead: shown in this very turn. The loader still learns
         // which picture is on screen, and brings the full one when asked.
-        applyPicture(serial, kept);
+        apply(kept);
         m_services.images->show(key, this, apply, box);
         refreshLoadingChrome();
         return;
     }
     m_canvasState.setLoading(true);
     // Never the previous file's picture under this file's name.
-    requestPlaceholder(serial);
+    if (!keepShown)
+        requestPlaceholder(serial);
     m_services.images->show(key, this, apply, box);
     refreshLoadingChrome();
 }
@@ -461,7 +498,7 @@ void ImageViewerView::requestPlaceholder(quint64 serial)
                      });
 }
 
-void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture)
+void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture, bool reload)
 {
     if (serial != m_loadSerial)
         return;
@@ -473,7 +510,10 @@ void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const V
     } else {
         if (picture == m_canvas->picture())
             return;
-        m_canvas->showPicture(picture);
+        if (reload)
+            m_canvas->replacePicture(picture);
+        else
+            m_canvas->showPicture(picture);
         m_canvasState.setLoading(false);
         if (picture->isReduced()) {
             if (m_canvas->needsFullPicture())
@@ -725,6 +765,17 @@ void ImageViewerView::perform(ViewerKeyCommand command)
 }
 
 // ---- widget events ----
+
+bool ImageViewerView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A scroll bar coming or going resizes the viewport alone: the overlays
+    // keep covering exactly what it shows.
+    if (watched == m_canvas->viewport() && event->type() == QEvent::Resize) {
+        m_cropOverlay->setGeometry(QRect(m_canvas->viewport()->mapTo(this, QPoint()), m_canvas->viewport()->size()));
+        m_markupOverlay->setGeometry(m_cropOverlay->geometry());
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void ImageViewerView::resizeEvent(QResizeEvent* event)
 {

@@ -115,6 +115,7 @@ Q_SIGNALS:
     void pictureChanged();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -123,14 +124,19 @@ protected:
 private:
     void follow();
     void closeDown();
-    void startLoad();
+    enum class LoadKind {
+        open,   // another file, or the first: its placeholder until decoded
+        reload, // the file shown, read again: its old picture until decoded
+    };
+    void startLoad(LoadKind kind = LoadKind::open);
     void prefetchNeighbours();
     // The canvas's size in device pixels: what the first decode covers.
     QSize fitBox() const;
     // The full decode of the reduced picture on screen, once per load.
     void requestFullPicture();
     void requestPlaceholder(quint64 serial);
-    void applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture);
+    void applyPicture(quint64 serial, const std::shared_ptr<const ViewerImage>& picture, bool reload = false);
+    void leaveEditsOverChangedFile();
     void refreshChrome();
     void refreshLoadingChrome();
     void layoutLayers();
@@ -158,6 +164,8 @@ private:
     std::optional<ImageRecord> m_record;
     quint64 m_loadSerial = 0;
     quint64 m_fullRequested = 0;
+    // When the shown file was last read again (seconds since 1970).
+    std::optional<double> m_reloadStartedAt;
     // The page shown before, for the direction of the neighbours decoded ahead.
     std::optional<qsizetype> m_lastPage;
 

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -54,15 +55,35 @@ protected:
     }
 };
 
-// A thin linear bar of the export's progress.
+// A thin linear bar of the export's progress, or a sweep while the work
+// cannot say how far it is.
 class ProgressLine : public QWidget {
 public:
-    explicit ProgressLine(QWidget* parent) : QWidget(parent) { setFixedSize(kProgressWidth, 6); }
+    explicit ProgressLine(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(kProgressWidth, 6);
+        m_sweep.setInterval(kSweepIntervalMilliseconds);
+        connect(&m_sweep, &QTimer::timeout, this, [this] {
+            m_sweepStep = (m_sweepStep + 1) % kSweepSteps;
+            update();
+        });
+    }
     void setValue(double value)
     {
+        setBusy(false);
         if (value == m_value)
             return;
         m_value = value;
+        update();
+    }
+    void setBusy(bool busy)
+    {
+        if (busy == m_sweep.isActive())
+            return;
+        if (busy)
+            m_sweep.start();
+        else
+            m_sweep.stop();
         update();
     }
 
@@ -78,13 +99,25 @@ protected:
         const QRectF r = rect();
         painter.drawRoundedRect(r, r.height() / 2, r.height() / 2);
         painter.setBrush(ThemeColor::color(LumvexTheme::Token::accent, this));
+        if (m_sweep.isActive()) {
+            // A third of the track running from left to right, clipped to it.
+            const double width = r.width() / 3;
+            const double left = -width + (r.width() + width) * m_sweepStep / (kSweepSteps - 1);
+            painter.setClipRect(r);
+            painter.drawRoundedRect(QRectF(left, r.top(), width, r.height()), r.height() / 2, r.height() / 2);
+            return;
+        }
         const QRectF done(r.topLeft(), QSizeF(r.width() * std::clamp(m_value, 0.0, 1.0), r.height()));
         if (done.width() > 0)
             painter.drawRoundedRect(done, r.height() / 2, r.height() / 2);
     }
 
 private:
+    static constexpr int kSweepSteps = 30;
+    static constexpr int kSweepIntervalMilliseconds = 40;
     double m_value = 0;
+    QTimer m_sweep;
+    int m_sweepStep = 0;
 };
 
 // Reached with Tab, never taken by a click (the viewer keeps its keys);
@@ -280,6 +313,11 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_saveTurned = new ProminentButton(Localization::text("另存旋转后的视频"), m_bar);
     m_saveTurned->setAccessibleName(m_saveTurned->text());
     reachableByTab(m_saveTurned);
+    // Its place is kept while it is hidden: appearing, it moves no other key,
+    // so a second quick click on rotate turns again and never saves.
+    QSizePolicy keepPlace = m_saveTurned->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_saveTurned->setSizePolicy(keepPlace);
     connect(m_saveTurned, &QPushButton::clicked, &m_edits, &VideoEdits::saveRotatedVideo);
     m_trim = iconButton(m_bar, QStringLiteral("scissors"), Localization::text("修剪：拖动黄色手柄选范围，另存为副本"));
     connect(m_trim, &QToolButton::clicked, &m_edits, &VideoEdits::trimVideo);
@@ -380,14 +418,20 @@ void VideoToolbar::refresh()
     const bool trimming = m_video.isTrimming();
     const bool hasPlayer = m_video.hasPlayer();
 
-    m_progress->setVisible(exporting);
+    const bool capturing = m_video.isCapturingCurrent();
+    m_progress->setVisible(exporting || capturing);
     if (exporting) {
         const float progress = std::clamp(m_video.exportProgress().value_or(0.0f), 0.0f, 1.0f);
         static_cast<ProgressLine*>(m_progressBar)->setValue(progress);
         // In single precision, as the value is kept: 0.42 shows 42 %, 0.999 shows 99 %.
         m_progressLabel->setText(Localization::format("正在导出 %lld%", qint64(progress * 100.0f)));
+    } else if (capturing) {
+        static_cast<ProgressLine*>(m_progressBar)->setBusy(true);
+        m_progressLabel->setText(Localization::text("正在截帧…"));
+    } else {
+        static_cast<ProgressLine*>(m_progressBar)->setBusy(false);
     }
-    const bool banner = !exporting && m_video.lastOutput() && m_outputExists;
+    const bool banner = !exporting && !capturing && m_video.lastOutput() && m_outputExists;
     m_banner->setVisible(banner);
     // The note lasts as long as the banner of the file it is about.
     m_revealNote->setVisible(banner && m_revealFallback->paths() == QStringList{*m_video.lastOutput()});

@@ -352,10 +352,16 @@ TEST_F(AppStateFixture, BurstOfChangesGivesOneDebouncedRescan)
     EXPECT_EQ(scans.count(), 1);
     EXPECT_EQ(state.images().size(), 10);
 
-    // Rewriting a file's content leaves the entries alone: no rescan.
+    // A file rewritten in place (a copy over it) changes no entry, but its
+    // size and time: one rescan reads them.
     writeFile(a + QStringLiteral("/f0.jpg"), QByteArray("changed"));
+    ASSERT_TRUE(waitUntil([&] { return scans.count() == 2; }));
     waitUntil([] { return false; }, std::chrono::milliseconds(900));
-    EXPECT_EQ(scans.count(), 1);
+    EXPECT_EQ(scans.count(), 2);
+    for (const ImageRecord& r : state.images()) {
+        if (r.filename == QStringLiteral("f0.jpg"))
+            EXPECT_EQ(r.fileSize, 7);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
+#include "Services/FolderScanner.h"
 #include "Views/Slideshow/SlideshowController.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
 
@@ -235,4 +237,41 @@ TEST_F(SlideshowFixture, AnotherFolderAndQuittingStopIt)
     EXPECT_TRUE(!shown || !shown->isVisible());
     EXPECT_FALSE(QGuiApplication::overrideCursor());
     EXPECT_EQ(finishes.size(), 1);
+}
+
+// A hung mount must not freeze the show: every look at a slide's file, its
+// version before the decode and its presence after a failed one, runs on a
+// pool thread while the keys go on working.
+TEST_F(SlideshowFixture, LooksAtTheSlidesFilesOffTheMainThread)
+{
+    std::atomic<int> asked{0};
+    std::atomic<int> onMain{0};
+    auto hang = [&] {
+        ++asked;
+        if (QThread::currentThread() == qApp->thread())
+            ++onMain;
+        QThread::msleep(100);
+    };
+    slideshow->setFileChecks({[&](const QString& path) {
+                                  hang();
+                                  return FolderScanner::recordFor(path);
+                              },
+                              [&](const QString& path) {
+                                  hang();
+                                  return QFileInfo::exists(path);
+                              }});
+    // b.jpg decodes to nothing, so whether it is still there is asked too.
+    writeFile(file(QStringLiteral("b.jpg")), "not a picture");
+    startOwn(60, 0);
+    ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
+    for (const char* next : {"b.jpg", "c.jpg", "d.jpg"}) {
+        QElapsedTimer step;
+        step.start();
+        key(Qt::Key_Right);
+        EXPECT_LT(step.nsecsElapsed(), 8'000'000) << next;
+        ASSERT_TRUE(waitUntil([&] { return slideshow->shownPath() == file(QString::fromUtf8(next)); })) << next;
+    }
+    EXPECT_GE(asked.load(), 5);
+    EXPECT_EQ(onMain.load(), 0);
+    key(Qt::Key_Escape);
 }

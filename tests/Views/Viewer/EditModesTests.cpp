@@ -4,13 +4,13 @@
 #include "App/Viewer/FakeMediaPlayer.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/InputTestSupport.h"
+#include "App/Viewer/VideoPlaybackState.h"
 #include "App/Editor/ViewerEditController.h"
 #include "App/Texts/AlertTexts.h"
 #include "App/UndoManager.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Editing/AdjustmentPreviewer.h"
-#include "Editing/CropExporter.h"
 #include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/CropBarView.h"
 #include "Views/Viewer/CropOverlayView.h"
@@ -19,11 +19,15 @@
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/VideoToolbar.h"
 #include "Views/Viewer/ViewerToolbar.h"
 
 #include <QAbstractSlider>
 #include <QComboBox>
+#include <QBuffer>
+#include <QDateTime>
 #include <QImageReader>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QSlider>
 #include <QLabel>
@@ -143,7 +147,7 @@ protected:
     }
 
     // Crop mode with a selection over the picture's middle; returns it in
-    // file pixels.
+    // file pixels, as large as its label says.
     QRect startCrop()
     {
         QToolButton* crop = viewer->toolbar()->button(Localization::text("裁剪"));
@@ -158,10 +162,10 @@ protected:
              image.topLeft() + QPointF(image.width() * 3 / 4, image.height() * 3 / 4));
         EXPECT_TRUE(viewer->canvasState().hasCropSelection());
         EXPECT_TRUE(viewer->cropBar()->applyButton()->isEnabled());
-        // The pixels the selection covers, a hair of rounding noise not counted.
+        // The size the crop label names, which the save must give the file.
         const std::optional<QRectF> decoded = overlay()->decodedSelection();
-        const QSizeF size = overlay()->mapping().decodedSize();
-        return decoded ? CropExporter::pixelRect(*decoded, size, size.toSize()) : QRect();
+        const std::optional<QSize> label = decoded ? overlay()->selection().mapping().pixelSize(*decoded) : std::nullopt;
+        return label ? QRect(decoded->topLeft().toPoint(), *label) : QRect();
     }
 
     // Waits for the next save asked for (the apply runs on the next turn) to end.
@@ -180,6 +184,51 @@ protected:
     }
 
     void apply() { QTest::keyClick(viewer->canvas(), Qt::Key_Return); }
+
+    // Rewrites `name` as another program would: new bytes in place, a time
+    // 10 s later and, unless `size` differs from the file's, the same length.
+    void rewrite(const QString& name, QSize size)
+    {
+        const QString path = file(name);
+        const QDateTime before = QFileInfo(path).lastModified();
+        const qint64 length = QFileInfo(path).size();
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(40, 200, 40));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(image.save(&buffer, "JPEG", 50));
+        if (size == imageSize(path)) {
+            // Past the end-of-image marker decoders read nothing.
+            ASSERT_LE(bytes.size(), length);
+            bytes.append(QByteArray(length - bytes.size(), '\0'));
+        }
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+        out.close();
+        ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(out.setFileTime(before.addSecs(10), QFileDevice::FileModificationTime));
+    }
+
+    // A video beside the photos, shown in the viewer (a stand-in player plays it).
+    void showVideo()
+    {
+        const qsizetype listed = state->displayedImages().size();
+        writeFile(file(QStringLiteral("clip.mp4")), "not really a video");
+        state->reload();
+        ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == listed + 1; }));
+        show(QStringLiteral("clip.mp4"), false);
+    }
+
+    bool showsGreen() const
+    {
+        const std::shared_ptr<const ViewerImage>& picture = viewer->canvas()->picture();
+        if (!picture)
+            return false;
+        const QColor c = picture->image().pixelColor(picture->image().rect().center());
+        return c.green() > 150 && c.red() < 120;
+    }
 };
 
 } // namespace
@@ -199,7 +248,7 @@ TEST_F(EditModesTest, ACopyIsListedWithItsStatusAndUndoTrashesIt)
     ASSERT_TRUE(QFileInfo::exists(copy));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(editPrompts.saveAsked.size(), 1);
-    // The decoded picture is the file's own size here: the same rectangle.
+    // The size the label named.
     EXPECT_EQ(imageSize(copy), expected.size());
     EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存副本：photo-裁剪.jpg，Ctrl+Z 撤销"));
     EXPECT_FALSE(viewer->canvasState().isCropping());
@@ -707,4 +756,132 @@ TEST_F(EditModesTest, ReturnAndEscapeInAModesTextFieldStayInTheField)
         }
     }
     EXPECT_EQ(readFile(photo), original);
+}
+
+// ---- the file changing under the viewer ----
+
+TEST_F(EditModesTest, AFileRewrittenOutsideIsShownAnewWithoutABlankFrame)
+{
+    const struct {
+        const char* what;
+        QSize size;
+        bool keepsView;
+    } cases[] = {
+        {"same length, new time", {1200, 800}, true},
+        {"new size", {900, 600}, false},
+    };
+    open({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    for (const auto& c : cases) {
+        const QString name = c.keepsView ? QStringLiteral("a.jpg") : QStringLiteral("b.jpg");
+        show(name);
+        ImageCanvasView* canvas = viewer->canvas();
+        canvas->applyZoom(ZoomAction::actualSize);
+        canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->maximum() / 3);
+        settle();
+        const double magnification = canvas->zoom().magnification();
+        const QPointF offset = canvas->zoom().offset();
+        const QSize viewport = canvas->viewport()->size();
+        ASSERT_FALSE(canvas->zoom().isFitMode());
+
+        QList<ImageCanvasView::Phase> frames;
+        canvas->onPainted = [&](ImageCanvasView::Phase shown) { frames << shown; };
+        rewrite(name, c.size);
+        // The folder's watcher notices; nobody steps away and back.
+        ASSERT_TRUE(waitUntil([&] { return showsGreen(); }, std::chrono::milliseconds(5000))) << c.what;
+        settle();
+        canvas->onPainted = nullptr;
+        EXPECT_EQ(canvas->pictureSize(), QSizeF(c.size)) << c.what;
+        EXPECT_FALSE(frames.isEmpty()) << c.what;
+        EXPECT_EQ(frames.count(ImageCanvasView::Phase::picture), frames.size()) << c.what;
+        if (c.keepsView) {
+            EXPECT_DOUBLE_EQ(canvas->zoom().magnification(), magnification) << c.what;
+            EXPECT_FALSE(canvas->zoom().isFitMode()) << c.what;
+            // The panel beside may take another width with the new details.
+            if (canvas->viewport()->size() == viewport)
+                EXPECT_EQ(canvas->zoom().offset(), offset) << c.what;
+        } else {
+            EXPECT_TRUE(canvas->zoom().isFitMode()) << c.what;
+        }
+    }
+}
+
+TEST_F(EditModesTest, AFileRewrittenUnderAnOpenModeEndsIt)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    rewrite(QStringLiteral("photo.jpg"), QSize(1200, 800));
+    ASSERT_TRUE(waitUntil([&] { return showsGreen(); }, std::chrono::milliseconds(5000)));
+    EXPECT_FALSE(viewer->canvasState().isCropping());
+    EXPECT_FALSE(state->isEditingImage());
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("文件已在别处更改"));
+    EXPECT_TRUE(viewer->toolbar()->isVisible());
+}
+
+TEST_F(EditModesTest, AnInPlaceSaveAndItsUndoKeepTheOldPictureUntilTheNewOneIsDrawn)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::overwrite);
+    QList<ImageCanvasView::Phase> frames;
+    viewer->canvas()->onPainted = [&](ImageCanvasView::Phase shown) { frames << shown; };
+    startCrop();
+    apply();
+    waitForSave();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(600, 400); }));
+    app->undoManager().undo();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->pictureSize() == QSizeF(1200, 800); }));
+    settle();
+    viewer->canvas()->onPainted = nullptr;
+    EXPECT_FALSE(frames.isEmpty());
+    EXPECT_EQ(frames.count(ImageCanvasView::Phase::picture), frames.size());
+}
+
+TEST_F(EditModesTest, TheCaptureBannersMarkupOpensTheCapturedPictureInMarkupMode)
+{
+    open({QStringLiteral("clip 截帧 00-01-000.jpg")});
+    showVideo();
+    VideoPlaybackState& video = viewer->videoState();
+    ASSERT_EQ(video.currentPath(), file(QStringLiteral("clip.mp4")));
+    // What a finished capture leaves for the banner.
+    video.setLastOutput(file(QStringLiteral("clip 截帧 00-01-000.jpg")));
+    settle();
+    auto* markup = qobject_cast<QPushButton*>(viewer->videoToolbar()->control(Localization::text("标注")));
+    ASSERT_TRUE(markup && markup->isVisible());
+    markup->click();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isMarkingUp(); }));
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("clip 截帧 00-01-000.jpg"));
+    EXPECT_TRUE(viewer->markupBar()->isVisible());
+    EXPECT_FALSE(state->pendingViewerAction());
+}
+
+// Two quick clicks on the rotate key turn the preview twice: the save key
+// that appears beside it after the first never slides under the pointer,
+// with or without the banner of a file just written above the bar.
+TEST_F(EditModesTest, TheRotateKeyStaysUnderThePointerWhenTheSaveKeyAppears)
+{
+    open({QStringLiteral("a.jpg")});
+    showVideo();
+    VideoPlaybackState& video = viewer->videoState();
+    QWidget* rotate = viewer->videoToolbar()->control(Localization::text("向右旋转 90°（回车另存副本，ESC 放弃）"));
+    QWidget* saveTurned = viewer->videoToolbar()->control(Localization::text("另存旋转后的视频"));
+    ASSERT_TRUE(rotate && saveTurned);
+    for (const bool banner : {false, true}) {
+        if (banner)
+            video.setLastOutput(file(QStringLiteral("a.jpg")));
+        settle();
+        ASSERT_TRUE(rotate->isVisible() && rotate->isEnabled());
+        ASSERT_FALSE(saveTurned->isVisible());
+        const QPoint pointer = rotate->mapTo(viewer, rotate->rect().center());
+        for (int turns = 1; turns <= 2; ++turns) {
+            QWidget* under = viewer->childAt(pointer);
+            ASSERT_EQ(under, rotate) << "banner " << banner << ", click " << turns;
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(viewer, pointer));
+            settle();
+            EXPECT_EQ(video.quarterTurns(), turns);
+            EXPECT_TRUE(saveTurned->isVisible());
+        }
+        EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*旋转*")}, QDir::Files).isEmpty());
+        video.applyTurns(0);
+    }
 }

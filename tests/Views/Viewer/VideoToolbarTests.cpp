@@ -84,6 +84,7 @@ protected:
                           QFileInfo(source).completeBaseName() + QLatin1Char('-') + suffix + QStringLiteral(".mp4"));
         };
         exporter.captureFrame = [this](const QString& source, double seconds, int turns, const CancellationToken&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(exportMilliseconds));
             return answer(ExportCall{source, std::nullopt, turns, {}, seconds},
                           QFileInfo(source).completeBaseName() + QStringLiteral(" 截帧 00-01-500.jpg"));
         };
@@ -288,8 +289,15 @@ TEST_F(VideoBarFixture, ACaptureOfTheFrameShownOffersMarkupAndRevealsTheFile)
 {
     video->applyTurns(2);
     player->at = 1.5;
+    exportMilliseconds = 300;
     edits->captureFrame();
+    // Work is seen at once, in the export's capsule; the other keys stay.
+    EXPECT_TRUE(bar->progressCapsule()->isVisible());
+    EXPECT_EQ(bar->progressText(), QStringLiteral("正在截帧…"));
+    EXPECT_TRUE(enabled("向右旋转 90°（回车另存副本，ESC 放弃）"));
+    EXPECT_TRUE(enabled("截取当前画面，存为 JPEG"));
     ASSERT_TRUE(waitUntil([&] { return video->lastOutput().has_value(); }));
+    EXPECT_FALSE(bar->progressCapsule()->isVisible());
     ASSERT_EQ(calls.size(), 1);
     EXPECT_DOUBLE_EQ(calls[0].seconds, 1.5);
     EXPECT_EQ(calls[0].turns, 2);

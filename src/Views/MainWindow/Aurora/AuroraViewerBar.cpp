@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,13 +30,18 @@ public:
         setFont(auroraFont(font(), 12, QFont::Bold));
     }
 
-    // The title's full width; the bar elides it when room runs out.
+    // The title's full width; the bar elides it when room runs out. Rounded
+    // up, or a title that just fits would lose its last letters.
     QSize sizeHint() const override
     {
         if (text().isEmpty())
             return {30, 28};
-        return {12 + m_symbolPixels + kGap + fontMetrics().horizontalAdvance(text()) + 12, fontMetrics().height() + 12};
+        const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
+        return {12 + m_symbolPixels + kGap + title + 12, fontMetrics().height() + 12};
     }
+
+    // The title as painted at the present width.
+    QString shownTitle() const { return fontMetrics().elidedText(text(), Qt::ElideRight, titleRect().width()); }
 
 protected:
     bool hitButton(const QPoint& pos) const override { return capsuleContains(this, pos); }
@@ -62,14 +68,17 @@ protected:
             return;
         }
         icon.paint(&painter, QRect(12, (height() - s) / 2, s, s));
-        const int x = 12 + s + kGap;
-        const QRect textRect(x, 0, width() - x - 12, height());
         painter.setPen(ThemeColor::color(LumvexTheme::Token::textPrimary, this));
-        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width()));
+        painter.drawText(titleRect(), Qt::AlignVCenter | Qt::AlignLeft, shownTitle());
     }
 
 private:
+    QRect titleRect() const
+    {
+        const int x = 12 + m_symbolPixels + kGap;
+        return {x, 0, std::max(0, width() - x - 12), height()};
+    }
+
     QString m_symbol;
     int m_symbolPixels;
 };
@@ -82,6 +91,11 @@ AuroraViewerBar::AuroraViewerBar(AppState& state, QWidget* parent)
     takeKeys(new CapsuleButton(QStringLiteral("chevron.left"), kSymbol, this),
              new CapsuleButton(QStringLiteral("sidebar.trailing"), 14, this));
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { update(); });
+}
+
+QString AuroraViewerBar::shownBackTitle() const
+{
+    return static_cast<const CapsuleButton*>(backButton())->shownTitle();
 }
 
 void AuroraViewerBar::relayout()

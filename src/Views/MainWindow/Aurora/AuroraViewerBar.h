@@ -12,6 +12,9 @@ public:
 
     explicit AuroraViewerBar(AppState& state, QWidget* parent = nullptr);
 
+    // The back key's title as painted (elided only when the bar runs out of room).
+    QString shownBackTitle() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void relayout() override;

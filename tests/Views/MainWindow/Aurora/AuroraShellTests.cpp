@@ -139,6 +139,35 @@ TEST_F(AuroraFixture, ViewerBarAndCardFollowTheViewer)
     EXPECT_EQ(window->content()->panes().browser->geometry().left(), 6);
 }
 
+// A folder's name that fits is shown whole, whatever its letters' widths;
+// only a narrow window shortens it.
+TEST_F(AuroraFixture, TheBackKeyShowsAShortFolderNameWhole)
+{
+    MainWindow* window = startAurora();
+    AuroraShell* shell = aurora(window);
+    ASSERT_TRUE(shell);
+    AppState& state = *app->state();
+    AuroraViewerBar* bar = shell->viewerBar();
+    for (const QString& name : {QStringLiteral("mix"), QStringLiteral("alpha"), QStringLiteral("mixed photos"),
+                                QStringLiteral("iiiil"), QStringLiteral("WWMW"), QStringLiteral("照片 2024")}) {
+        const QString folder = makeFolder(name, {QStringLiteral("a.jpg")});
+        open(folder, 1);
+        state.openViewer(*record(state, folder + QStringLiteral("/a.jpg")));
+        settle();
+        ASSERT_TRUE(bar->isVisible()) << name.toStdString();
+        EXPECT_EQ(bar->shownBackTitle(), name) << name.toStdString();
+        state.setViewerImage(std::nullopt);
+        settle();
+    }
+    const QString longName(200, QLatin1Char('m'));
+    const QString folder = makeFolder(longName, {QStringLiteral("a.jpg")});
+    open(folder, 1);
+    state.openViewer(*record(state, folder + QStringLiteral("/a.jpg")));
+    settle();
+    EXPECT_TRUE(bar->shownBackTitle().endsWith(QChar(0x2026)));
+    EXPECT_LE(bar->backButton()->geometry().right(), bar->infoToggle()->geometry().left());
+}
+
 // Classic → Aurora → Classic with 10,000 files keeps the selection, the
 // scroll position, the icon size, the maximised state and the very same
 // panes: Classic comes back with its own header, information panel and
