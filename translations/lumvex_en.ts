@@ -1993,6 +1993,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Folder color</translation>
     </message>
     <message>
+        <source>文件已在别处更改</source>
+        <translation>The file was changed elsewhere</translation>
+    </message>
+    <message>
         <source>文件或文件夹不存在</source>
         <translation>No such file or folder</translation>
     </message>
@@ -2406,6 +2410,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>正在导出 %lld%</source>
         <translation>Exporting %lld%</translation>
+    </message>
+    <message>
+        <source>正在截帧…</source>
+        <translation>Capturing frame…</translation>
     </message>
     <message>
         <source>正在打开“%@”…</source>

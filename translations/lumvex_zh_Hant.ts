@@ -1819,6 +1819,10 @@
         <translation>資料夾顏色</translation>
     </message>
     <message>
+        <source>文件已在别处更改</source>
+        <translation>檔案已在別處變更</translation>
+    </message>
+    <message>
         <source>文件或文件夹不存在</source>
         <translation>檔案或資料夾不存在</translation>
     </message>
@@ -2205,6 +2209,10 @@
     <message>
         <source>正在导出 %lld%</source>
         <translation>正在匯出 %lld%</translation>
+    </message>
+    <message>
+        <source>正在截帧…</source>
+        <translation>正在擷取畫面…</translation>
     </message>
     <message>
         <source>正在打开“%@”…</source>
