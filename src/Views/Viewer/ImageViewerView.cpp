@@ -502,6 +502,11 @@ void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const V
 {
     if (serial != m_loadSerial)
         return;
+    if (!picture && m_pictureSerial == serial && m_canvas->phase() == ImageCanvasView::Phase::picture) {
+        // The full decode failed where the fitted one worked (the file may be
+        // half rewritten): keep what is shown; a finished rewrite reloads it.
+        return;
+    }
     if (!picture) {
         // Nothing of another file, nor of this one's placeholder, stays.
         m_canvas->clear();
@@ -514,6 +519,7 @@ void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const V
             m_canvas->replacePicture(picture);
         else
             m_canvas->showPicture(picture);
+        m_pictureSerial = serial;
         m_canvasState.setLoading(false);
         if (picture->isReduced()) {
             if (m_canvas->needsFullPicture())

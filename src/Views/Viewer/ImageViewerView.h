@@ -163,6 +163,7 @@ private:
     ImageCanvasState m_canvasState;
     std::optional<ImageRecord> m_record;
     quint64 m_loadSerial = 0;
+    quint64 m_pictureSerial = 0; // the load whose picture the canvas shows
     quint64 m_fullRequested = 0;
     // When the shown file was last read again (seconds since 1970).
     std::optional<double> m_reloadStartedAt;

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <memory>
 
 using namespace TestSupport;
 
@@ -244,19 +245,23 @@ TEST_F(SlideshowFixture, AnotherFolderAndQuittingStopIt)
 // pool thread while the keys go on working.
 TEST_F(SlideshowFixture, LooksAtTheSlidesFilesOffTheMainThread)
 {
-    std::atomic<int> asked{0};
-    std::atomic<int> onMain{0};
-    auto hang = [&] {
-        ++asked;
+    // Shared with the pool's tasks, which may still run when the test ends.
+    struct Counts {
+        std::atomic<int> asked{0};
+        std::atomic<int> onMain{0};
+    };
+    const auto counts = std::make_shared<Counts>();
+    auto hang = [counts] {
+        ++counts->asked;
         if (QThread::currentThread() == qApp->thread())
-            ++onMain;
+            ++counts->onMain;
         QThread::msleep(100);
     };
-    slideshow->setFileChecks({[&](const QString& path) {
+    slideshow->setFileChecks({[hang](const QString& path) {
                                   hang();
                                   return FolderScanner::recordFor(path);
                               },
-                              [&](const QString& path) {
+                              [hang](const QString& path) {
                                   hang();
                                   return QFileInfo::exists(path);
                               }});
@@ -271,7 +276,7 @@ TEST_F(SlideshowFixture, LooksAtTheSlidesFilesOffTheMainThread)
         EXPECT_LT(step.nsecsElapsed(), 8'000'000) << next;
         ASSERT_TRUE(waitUntil([&] { return slideshow->shownPath() == file(QString::fromUtf8(next)); })) << next;
     }
-    EXPECT_GE(asked.load(), 5);
-    EXPECT_EQ(onMain.load(), 0);
+    EXPECT_GE(counts->asked.load(), 5);
+    EXPECT_EQ(counts->onMain.load(), 0);
     key(Qt::Key_Escape);
 }

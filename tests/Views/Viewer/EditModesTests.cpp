@@ -811,8 +811,10 @@ TEST_F(EditModesTest, AFileRewrittenUnderAnOpenModeEndsIt)
     show(QStringLiteral("photo.jpg"));
     startCrop();
     rewrite(QStringLiteral("photo.jpg"), QSize(1200, 800));
-    ASSERT_TRUE(waitUntil([&] { return showsGreen(); }, std::chrono::milliseconds(5000)));
-    EXPECT_FALSE(viewer->canvasState().isCropping());
+    // The canvas's own full decode may read the new bytes before the scan
+    // reports the change: wait for both.
+    ASSERT_TRUE(waitUntil([&] { return showsGreen() && !viewer->canvasState().isCropping(); },
+                          std::chrono::milliseconds(5000)));
     EXPECT_FALSE(state->isEditingImage());
     EXPECT_EQ(state->statusMessage(), QStringLiteral("文件已在别处更改"));
     EXPECT_TRUE(viewer->toolbar()->isVisible());

@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <atomic>
+
 #include <mutex>
 
 using namespace TestSupport;
@@ -253,6 +255,45 @@ TEST_F(ViewerFixture, QuickStepsSkipTheFullDecodesOfWhatTheyPass)
     ASSERT_TRUE(waitUntil([&] { return !canvas->picture()->isReduced(); }));
     EXPECT_DOUBLE_EQ(canvas->zoom().magnification(), 1);
     EXPECT_EQ(canvas->picture()->image().size(), QSize(2400, 1600));
+}
+
+// A file half rewritten by another program when its full decode reads it:
+// the fitted picture already shown stays rather than a blank canvas.
+TEST_F(ViewerFixture, AFailedFullDecodeKeepsTheFittedPicture)
+{
+    std::atomic<bool> fullTried{false};
+    QByteArray original;
+    ViewerImageLoader::Options options;
+    options.beforeDecode = [&](const ViewerImageKey& key, ViewerImageLoader::Stage stage) {
+        if (stage != ViewerImageLoader::Stage::full || fullTried)
+            return;
+        // Same length and time: to the folder's watcher the file is unchanged.
+        QFile f(key.path);
+        if (f.open(QIODevice::ReadWrite)) {
+            const QDateTime time = f.fileTime(QFileDevice::FileModificationTime);
+            original = f.readAll();
+            f.seek(0);
+            f.write(QByteArray(original.size(), '\0'));
+            f.flush();
+            f.setFileTime(time, QFileDevice::FileModificationTime);
+        }
+        fullTried = true;
+    };
+    ViewerImageLoader loader(options);
+    images = &loader;
+    open({QStringLiteral("a.jpg")}, {}, allPanes(), QSize(2400, 1600));
+    show(QStringLiteral("a.jpg"));
+    ImageCanvasView* canvas = viewer->canvas();
+    ASSERT_TRUE(canvas->picture());
+    ASSERT_TRUE(canvas->picture()->isReduced());
+    viewer->toolbar()->button(QStringLiteral("原始大小"))->click();
+    ASSERT_TRUE(waitUntil([&] { return fullTried.load(); }));
+    QTest::qWait(300);
+    settle();
+    EXPECT_EQ(canvas->phase(), ImageCanvasView::Phase::picture);
+    ASSERT_TRUE(canvas->picture());
+    EXPECT_TRUE(canvas->picture()->isReduced());
+    EXPECT_FALSE(viewer->canvasState().loadFailed());
 }
 
 TEST_F(ViewerFixture, ABrokenFileClearsThePictureAndStillSteps)
