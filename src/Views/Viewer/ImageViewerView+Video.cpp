@@ -127,6 +127,8 @@ void ImageViewerView::refreshVideoChrome()
 {
     const bool video = isVideo() && m_record.has_value();
     const bool failed = video && m_video->loadFailed();
+    if (failed || !video)
+        m_playerView->setFullScreenShown(false);
     m_playerView->setVisible(video && !failed);
     m_videoFailure->setVisible(failed);
     m_videoToolbar->setVisible(video);
@@ -135,7 +137,9 @@ void ImageViewerView::refreshVideoChrome()
 void ImageViewerView::layoutVideo()
 {
     const int bottom = kEdge + m_videoToolbar->fullHeight() + kVideoGap;
-    m_playerView->setGeometry(rect().adjusted(kEdge, kVideoInsetTop, -kEdge, -bottom));
+    // Full screen, the player lies in a window of its own.
+    if (!m_playerView->isFullScreenShown())
+        m_playerView->setGeometry(rect().adjusted(kEdge, kVideoInsetTop, -kEdge, -bottom));
     const QSize failure = m_videoFailure->sizeHint();
     m_videoFailure->setGeometry(
         QRect(QPoint((width() - failure.width()) / 2, (height() - failure.height()) / 2), failure));

@@ -15,8 +15,10 @@
 #include "Views/Viewer/MpvRenderWidget.h"
 #endif
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,11 +151,75 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
     refresh();
 }
 
+namespace {
+
+// The full-screen window of the player: black around the picture; Escape and
+// F11 leave it, Space plays and pauses.
+class FullScreenWindow : public QWidget {
+public:
+    FullScreenWindow(std::function<void()> leave, std::function<void()> playPause)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+        , m_leave(std::move(leave))
+        , m_playPause(std::move(playPause))
+    {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        setWindowTitle(Localization::text("全屏"));
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::black);
+        setPalette(p);
+        setAutoFillBackground(true);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Escape || key == Qt::Key_F11 || key == Qt::Key_Space) {
+                event->accept();
+                return true;
+            }
+        }
+        return QWidget::event(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_F11:
+            if (!event->isAutoRepeat())
+                m_leave();
+            return;
+        case Qt::Key_Space:
+            if (!event->isAutoRepeat())
+                m_playPause();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+        }
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        // Closed by the window manager: the player goes back, never away.
+        event->ignore();
+        m_leave();
+    }
+
+private:
+    std::function<void()> m_leave;
+    std::function<void()> m_playPause;
+};
+
+} // namespace
+
 VideoPlayerView::~VideoPlayerView()
 {
     // The render context goes while the player is still there.
     delete m_surface;
     m_surface = nullptr;
+    if (m_fullScreenWindow)
+        m_fullScreenWindow->deleteLater();
 }
 
 bool VideoPlayerView::usesOpenGL()
@@ -185,10 +251,15 @@ void VideoPlayerView::ensureSurface()
     createSurface(usesOpenGL());
 }
 
-void VideoPlayerView::createSurface(bool openGL)
+void VideoPlayerView::dropSurface()
 {
     delete m_surface;
     m_surface = nullptr;
+}
+
+void VideoPlayerView::createSurface(bool openGL)
+{
+    dropSurface();
     if (!m_surfacePlayer)
         return;
     MpvPlayer& player = *m_surfacePlayer;
@@ -216,6 +287,9 @@ void VideoPlayerView::createSurface(bool openGL)
 
 void VideoPlayerView::refresh()
 {
+    // No video left to show (the viewer stepped to a picture or closed).
+    if (isFullScreenShown() && !m_state.currentPath())
+        setFullScreenShown(false);
     ensureSurface();
     const bool trimming = m_state.isTrimming();
     m_trim->setVisible(trimming);
@@ -314,9 +388,7 @@ void VideoPlayerView::changeEvent(QEvent* event)
         // Symbols take the new text colour.
         m_shownPaused.reset();
         m_shownMuted.reset();
-        m_fullScreen->setIcon(Symbols::icon(window()->isFullScreen()
-                                                ? QStringLiteral("arrow.down.right.and.arrow.up.left")
-                                                : QStringLiteral("arrow.up.left.and.arrow.down.right")));
+        refreshFullScreenButton();
         refreshPlayback();
     }
     QWidget::changeEvent(event);
@@ -357,13 +429,71 @@ void VideoPlayerView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void VideoPlayerView::toggleFullScreen()
 {
-    QWidget* top = window();
-    if (top->isFullScreen())
-        top->showNormal();
-    else
+    setFullScreenShown(!isFullScreenShown());
+}
+
+void VideoPlayerView::setFullScreenShown(bool shown)
+{
+    if (shown == isFullScreenShown() || (shown && !parentWidget()))
+        return;
+    QPointer<VideoPlayerView> self(this);
+    if (shown) {
+        m_homeParent = parentWidget();
+        m_homeGeometry = geometry();
+        // Siblings paint in their order: note which one this lay under.
+        m_homeAbove = nullptr;
+        const QObjectList& siblings = m_homeParent->children();
+        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+            if (siblings[i]->isWidgetType()) {
+                m_homeAbove = static_cast<QWidget*>(siblings[i]);
+                break;
+            }
+        }
+        auto* top = new FullScreenWindow([self] { if (self) self->setFullScreenShown(false); },
+                                         [self] { if (self) self->m_state.togglePlayPause(); });
+        if (QScreen* screen = m_homeParent->screen())
+            top->setScreen(screen);
+        auto* layout = new QHBoxLayout(top);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_fullScreenWindow = top;
+        // The surface moves along: the app shares one GL context family, so
+        // its context, and with it the player's video output, stays alive.
+        setParent(top);
+        layout->addWidget(this);
+        show();
         top->showFullScreen();
-    m_fullScreen->setIcon(Symbols::icon(top->isFullScreen() ? QStringLiteral("arrow.down.right.and.arrow.up.left")
-                                                            : QStringLiteral("arrow.up.left.and.arrow.down.right")));
+        top->activateWindow();
+        top->setFocus(Qt::OtherFocusReason);
+    } else {
+        QWidget* top = m_fullScreenWindow;
+        m_fullScreenWindow = nullptr;
+        top->hide();
+        setParent(m_homeParent);
+        if (m_homeParent) {
+            setGeometry(m_homeGeometry);
+            if (m_homeAbove && m_homeAbove->parentWidget() == m_homeParent)
+                stackUnder(m_homeAbove);
+            show();
+            if (QWidget* home = m_homeParent->window()) {
+                home->activateWindow();
+                home->raise();
+            }
+        }
+        top->deleteLater();
+    }
+    refreshFullScreenButton();
+    layoutChildren();
+    showControlsForAWhile();
+}
+
+void VideoPlayerView::refreshFullScreenButton()
+{
+    const bool full = isFullScreenShown();
+    m_fullScreen->setIcon(Symbols::icon(full ? QStringLiteral("arrow.down.right.and.arrow.up.left")
+                                             : QStringLiteral("arrow.up.left.and.arrow.down.right")));
+    const QString name = full ? Localization::text("退出全屏") : Localization::text("全屏");
+    m_fullScreen->setToolTip(name);
+    m_fullScreen->setAccessibleName(name);
 }
 
 void VideoPlayerView::wheelEvent(QWheelEvent* event)

@@ -42,6 +42,12 @@ public:
     VideoSeekBar* seekBar() const { return m_seekBar; }
     QWidget* controls() const { return m_controls; }
     QToolButton* playButton() const { return m_play; }
+    QToolButton* fullScreenButton() const { return m_fullScreen; }
+    // The player alone on a screen-filling window of its own; the viewer's
+    // window stays as it was. Escape, the button or a double-click bring it
+    // back where it was, playing or paused as it was.
+    bool isFullScreenShown() const { return m_fullScreenWindow != nullptr; }
+    void setFullScreenShown(bool shown);
     QPushButton* trimButton() const { return m_trim; }
     QPushButton* cancelTrimButton() const { return m_cancelTrim; }
     QString timeText() const;
@@ -59,11 +65,13 @@ protected:
 private:
     void ensureSurface();
     void createSurface(bool openGL);
+    void dropSurface();
     void refresh();
     void refreshPlayback();
     void layoutChildren();
     void showControlsForAWhile();
     void toggleFullScreen();
+    void refreshFullScreenButton();
     bool takesTrimmingKey(int key) const;
 
     VideoPlaybackState& m_state;
@@ -76,6 +84,12 @@ private:
     QToolButton* m_mute = nullptr;
     QSlider* m_volume = nullptr;
     QToolButton* m_fullScreen = nullptr;
+    // While full screen: the window holding the player, and where it goes
+    // back to (its parent, its place and the sibling it lay under).
+    QPointer<QWidget> m_fullScreenWindow;
+    QPointer<QWidget> m_homeParent;
+    QPointer<QWidget> m_homeAbove;
+    QRect m_homeGeometry;
     QPushButton* m_trim = nullptr;
     QPushButton* m_cancelTrim = nullptr;
     WheelStepper m_stepper;

@@ -10,6 +10,7 @@
 #include "Services/ViewerImageLoader.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/ShareServices.h"
+#include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/ViewerToolbar.h"
 
@@ -631,4 +632,57 @@ TEST_F(ViewerFixture, AnUndoneInPlaceSaveShowsTheFileAnew)
                && near(canvas->picture()->image().pixelColor(left), red);
     }));
     EXPECT_EQ(state->viewerImage()->path, photo);
+}
+
+// Full screen shows the player alone in a window of its own; Escape brings it
+// back into the viewer, which stays open with the video where it was.
+TEST_F(ViewerFixture, VideoFullScreenShowsThePlayerAloneAndEscapeBringsItBack)
+{
+    open({QStringLiteral("a.jpg")}, {QStringLiteral("clip.mp4")});
+    state->openViewer(record(QStringLiteral("clip.mp4")));
+    settle();
+    ASSERT_TRUE(player);
+    player->answerLoaded();
+    player->moveTo(3.5, true);
+    VideoPlayerView* playerView = viewer->videoPlayer();
+    const QRect home = playerView->geometry();
+    QToolButton* button = playerView->fullScreenButton();
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("全屏"));
+
+    for (const bool byDoubleClick : {false, true}) {
+        if (byDoubleClick)
+            QTest::mouseDClick(playerView, Qt::LeftButton, {}, playerView->rect().center());
+        else
+            button->click();
+        settle();
+        ASSERT_TRUE(playerView->isFullScreenShown());
+        QWidget* top = playerView->window();
+        EXPECT_NE(top, window);
+        EXPECT_TRUE(top->isFullScreen());
+        EXPECT_FALSE(window->isFullScreen());
+        EXPECT_EQ(playerView->geometry(), top->rect());
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("退出全屏"));
+
+        QTest::keyClick(top, Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(playerView->isFullScreenShown());
+        EXPECT_EQ(playerView->window(), window);
+        EXPECT_EQ(playerView->parentWidget(), viewer);
+        EXPECT_EQ(playerView->geometry(), home);
+        EXPECT_FALSE(window->isFullScreen());
+        ASSERT_TRUE(state->viewerImage());
+        EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("clip.mp4"));
+        EXPECT_DOUBLE_EQ(player->position(), 3.5);
+        EXPECT_FALSE(player->isPaused());
+        EXPECT_EQ(button->accessibleName(), QStringLiteral("全屏"));
+    }
+
+    // Stepping to a picture (the wheel works in full screen) brings the player back.
+    button->click();
+    settle();
+    ASSERT_TRUE(playerView->isFullScreenShown());
+    state->showPreviousImage();
+    settle();
+    EXPECT_FALSE(playerView->isFullScreenShown());
+    EXPECT_EQ(playerView->window(), window);
 }
