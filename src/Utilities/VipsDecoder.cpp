@@ -113,6 +113,22 @@ vips::VOption* boundedOptions(int maxPixelSize, bool applyOrientation)
         ->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
 }
 
+// The JPEG shrink-on-load factor for a decode bounded by `maxPixelSize`
+// when it is larger than the one libvips picks itself, else 1.
+int jpegShrinkFor(QSize size, int maxPixelSize)
+{
+    const qint64 longest = std::max(size.width(), size.height());
+    if (maxPixelSize < 1 || longest <= maxPixelSize)
+        return 1;
+    int shrink = 1;
+    while (shrink < 8 && (longest + shrink * 2 - 1) / (shrink * 2) >= maxPixelSize)
+        shrink *= 2;
+    // libvips's own choice: a factor of two left for the final resize.
+    const double factor = double(longest) / maxPixelSize;
+    const int own = factor >= 16 ? 8 : factor >= 8 ? 4 : factor >= 4 ? 2 : 1;
+    return shrink > own ? shrink : 1;
+}
+
 struct CancelData {
     CancelCheck isCancelled;
 };
@@ -369,6 +385,17 @@ std::optional<QImage> decode(const ImageInput& input, int maxPixelSize, const Ca
             // Through libheif directly: the planes shrunk before their colours
             // are converted, or the embedded thumbnail image.
             image = *small;
+        } else if (const int shrink = format == ImageFormat::Jpeg ? jpegShrinkFor(header->size, maxPixelSize) : 1;
+                   shrink > 1) {
+            // The largest DCT shrink that still covers the target: libvips
+            // keeps a factor of two in reserve for its resize, which makes a
+            // screen-sized decode of a large photo a full decode.
+            const vips::VImage shrunk = vips::VImage::jpegload_source(
+                sourceOf(input), vips::VImage::option()
+                                     ->set("shrink", shrink)
+                                     ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                                     ->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
+            image = shrunk.thumbnail_image(maxPixelSize, boundedOptions(maxPixelSize, true));
         } else {
             // SVG renders at the target size here, never at its canvas size.
             // thumbnail_source does not hand fail_on to the loader by itself.

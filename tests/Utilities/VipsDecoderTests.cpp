@@ -21,6 +21,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <cstdlib>
 
 using namespace TestSupport;
 
@@ -420,5 +421,63 @@ TEST(Decoders, EveryFormatDecodesOnEveryPath)
         const auto thumbnail = cache.thumbnailFor(path, 1.0, 30);
         ASSERT_TRUE(thumbnail);
         EXPECT_EQ(thumbnail->size(), QSize(30, 20));
+    }
+}
+
+// A JPEG decoded for a target two to sixteen times smaller goes through the
+// decoder's own DCT shrink: the same size, orientation and colours as
+// libvips's own thumbnail of the file.
+TEST(Decoders, ShrunkJpegDecodesMatchTheLibraryThumbnail)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("turned.jpg"));
+    // Red on the left, blue on the right, a soft ramp down; shown turned a
+    // quarter clockwise.
+    const vips::VImage x = vips::VImage::xyz(2400, 1600).extract_band(0);
+    const vips::VImage y = vips::VImage::xyz(2400, 1600).extract_band(1);
+    const vips::VImage left = (x < 1200).ifthenelse(255, 0);
+    vips::VImage rgb = left.bandjoin(y / 1600 * 120).bandjoin(255 - left).cast(VIPS_FORMAT_UCHAR).copy();
+    rgb.set("orientation", 6);
+    rgb.jpegsave(QFile::encodeName(path).constData(), vips::VImage::option()->set("Q", 95));
+
+    const struct {
+        int maxPixelSize;
+        QSize size;
+    } cases[] = {{1000, {667, 1000}}, {500, {333, 500}}, {250, {167, 250}}, {2400, {1600, 2400}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxPixelSize);
+        const auto image = VipsDecoder::decodeFile(path, c.maxPixelSize);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->size(), c.size);
+        // Turned: what was on the left is on top.
+        EXPECT_TRUE(nearColour(image->pixelColor(image->width() / 2, image->height() / 8), QColor(255, 60, 0)))
+            << image->pixelColor(image->width() / 2, image->height() / 8).name().toStdString();
+        EXPECT_TRUE(nearColour(image->pixelColor(image->width() / 2, image->height() * 7 / 8), QColor(0, 60, 255)));
+
+        const vips::VImage reference = vips::VImage::thumbnail(
+            QFile::encodeName(path).constData(), c.maxPixelSize,
+            vips::VImage::option()->set("height", c.maxPixelSize)->set("size", VIPS_SIZE_DOWN));
+        ASSERT_EQ(QSize(reference.width(), reference.height()), c.size);
+        const vips::VImage packed = reference.extract_band(0, vips::VImage::option()->set("n", 3));
+        size_t length = 0;
+        void* bytes = packed.write_to_memory(&length);
+        ASSERT_EQ(length, size_t(c.size.width()) * size_t(c.size.height()) * 3);
+        const auto* theirs = static_cast<const uchar*>(bytes);
+        // Away from the sharp red-blue edge, where any two resamplers differ.
+        double sum = 0;
+        qint64 count = 0;
+        const int edge = c.size.height() / 2;
+        for (int yy = 0; yy < c.size.height(); ++yy) {
+            if (std::abs(yy - edge) < c.size.height() / 8)
+                continue;
+            for (int xx = 0; xx < c.size.width(); ++xx) {
+                const QRgb p = image->pixel(xx, yy);
+                const uchar* t = theirs + (size_t(yy) * c.size.width() + xx) * 3;
+                sum += std::abs(qRed(p) - t[0]) + std::abs(qGreen(p) - t[1]) + std::abs(qBlue(p) - t[2]);
+                count += 3;
+            }
+        }
+        g_free(bytes);
+        EXPECT_LE(sum / count, 2.0);
     }
 }
