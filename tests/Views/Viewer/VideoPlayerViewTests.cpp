@@ -350,3 +350,33 @@ TEST_F(PlayerFixture, ThePictureLetsGoOfThePlayerWhicheverGoesFirst)
     EXPECT_FALSE(watched->hasRenderContext());
     view.reset();
 }
+
+// Full screen carries the very surface along: a new one would cut the
+// player's video output while it plays.
+TEST_F(PlayerFixture, FullScreenKeepsTheSurfaceAndItsPicture)
+{
+    QWidget host;
+    host.resize(500, 400);
+    view->setParent(&host);
+    view->setGeometry(0, 0, 400, 300);
+    host.show();
+    ASSERT_TRUE(loadAndWait(lumaClip()));
+    MpvSoftwareView* surface = view->softwareView();
+    ASSERT_TRUE(surface && surface->hasRenderContext());
+    ASSERT_TRUE(waitUntil([&] { return !surface->frame().isNull(); }));
+    const QSize before = surface->frame().size();
+
+    view->setFullScreenShown(true);
+    ASSERT_TRUE(view->isFullScreenShown());
+    EXPECT_EQ(view->softwareView(), surface);
+    EXPECT_TRUE(surface->hasRenderContext());
+    EXPECT_TRUE(player().isRenderAttached());
+    EXPECT_TRUE(waitUntil([&] { return surface->frame().size() != before; }))
+        << "the picture is drawn again at the screen's size";
+
+    view->setFullScreenShown(false);
+    EXPECT_EQ(view->window(), &host);
+    EXPECT_EQ(view->softwareView(), surface);
+    EXPECT_TRUE(player().isRenderAttached());
+    view->setParent(nullptr);
+}
