@@ -25,10 +25,6 @@ int main(int argc, char** argv)
     int status = 0;
     QStringList relaunchArguments;
     {
-        // One GL context family for the whole app, so the video surface keeps
-        // its context (and the player its output) when it moves into the
-        // full-screen window and back.
-        QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
         QApplication::setApplicationVersion(BuildInfo::version());
         // The installed desktop entry: the launcher's name and icon.

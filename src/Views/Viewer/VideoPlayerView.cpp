@@ -15,10 +15,8 @@
 #include "Views/Viewer/MpvRenderWidget.h"
 #endif
 
-#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,25 +151,36 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
 
 namespace {
 
-// The full-screen window of the player: black around the picture; Escape and
-// F11 leave it, Space plays and pauses.
-class FullScreenWindow : public QWidget {
+// What the player lies on while full screen: a black cover over the whole
+// window, made full screen itself, so the player never leaves its window
+// (its render surface would lose its GL context, and mpv its video output,
+// in another one). Escape and F11 leave, Space plays and pauses; it follows
+// the window's size.
+class FullScreenCover : public QWidget {
 public:
-    FullScreenWindow(std::function<void()> leave, std::function<void()> playPause)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    FullScreenCover(QWidget* window, std::function<void()> leave, std::function<void()> playPause)
+        : QWidget(window)
         , m_leave(std::move(leave))
         , m_playPause(std::move(playPause))
     {
-        setAttribute(Qt::WA_DeleteOnClose, false);
-        setWindowTitle(Localization::text("全屏"));
         QPalette p = palette();
         p.setColor(QPalette::Window, Qt::black);
         setPalette(p);
         setAutoFillBackground(true);
         setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(Localization::text("全屏"));
+        ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Escape, Qt::Key_F11, Qt::Key_Space});
+        window->installEventFilter(this);
+        setGeometry(window->rect());
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::ShortcutOverride) {
@@ -199,12 +208,6 @@ protected:
             QWidget::keyPressEvent(event);
         }
     }
-    void closeEvent(QCloseEvent* event) override
-    {
-        // Closed by the window manager: the player goes back, never away.
-        event->ignore();
-        m_leave();
-    }
 
 private:
     std::function<void()> m_leave;
@@ -218,8 +221,12 @@ VideoPlayerView::~VideoPlayerView()
     // The render context goes while the player is still there.
     delete m_surface;
     m_surface = nullptr;
-    if (m_fullScreenWindow)
+    if (m_fullScreenWindow) {
+        // Gone while full screen: the window goes back as it was.
+        if (QWidget* window = m_fullScreenWindow->parentWidget())
+            window->setWindowState(m_homeWindowState);
         m_fullScreenWindow->deleteLater();
+    }
 }
 
 bool VideoPlayerView::usesOpenGL()
@@ -449,37 +456,38 @@ void VideoPlayerView::setFullScreenShown(bool shown)
                 break;
             }
         }
-        auto* top = new FullScreenWindow([self] { if (self) self->setFullScreenShown(false); },
-                                         [self] { if (self) self->m_state.togglePlayPause(); });
-        if (QScreen* screen = m_homeParent->screen())
-            top->setScreen(screen);
-        auto* layout = new QHBoxLayout(top);
+        QWidget* window = m_homeParent->window();
+        m_homeWindowState = window->windowState();
+        auto* cover = new FullScreenCover(window, [self] { if (self) self->setFullScreenShown(false); },
+                                          [self] { if (self) self->m_state.togglePlayPause(); });
+        auto* layout = new QHBoxLayout(cover);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_fullScreenWindow = top;
-        // The surface moves along: the app shares one GL context family, so
-        // its context, and with it the player's video output, stays alive.
-        setParent(top);
+        m_fullScreenWindow = cover;
+        // Within the same window the surface keeps its GL context.
+        setParent(cover);
         layout->addWidget(this);
         show();
-        top->showFullScreen();
-        top->activateWindow();
-        top->setFocus(Qt::OtherFocusReason);
+        cover->show();
+        cover->raise();
+        window->setWindowState((m_homeWindowState & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+        cover->setFocus(Qt::OtherFocusReason);
     } else {
-        QWidget* top = m_fullScreenWindow;
+        QWidget* cover = m_fullScreenWindow;
         m_fullScreenWindow = nullptr;
-        top->hide();
+        QWidget* window = cover->parentWidget();
+        cover->hide();
         setParent(m_homeParent);
         if (m_homeParent) {
             setGeometry(m_homeGeometry);
             if (m_homeAbove && m_homeAbove->parentWidget() == m_homeParent)
                 stackUnder(m_homeAbove);
             show();
-            if (QWidget* home = m_homeParent->window()) {
-                home->activateWindow();
-                home->raise();
-            }
         }
-        top->deleteLater();
+        if (window) {
+            window->setWindowState(m_homeWindowState);
+            window->activateWindow();
+        }
+        cover->deleteLater();
     }
     refreshFullScreenButton();
     layoutChildren();

@@ -43,8 +43,8 @@ public:
     QWidget* controls() const { return m_controls; }
     QToolButton* playButton() const { return m_play; }
     QToolButton* fullScreenButton() const { return m_fullScreen; }
-    // The player alone on a screen-filling window of its own; the viewer's
-    // window stays as it was. Escape, the button or a double-click bring it
+    // The player alone over its whole window, made full screen; the window
+    // goes back to its state before. Escape, the button or a double-click bring it
     // back where it was, playing or paused as it was.
     bool isFullScreenShown() const { return m_fullScreenWindow != nullptr; }
     void setFullScreenShown(bool shown);
@@ -84,9 +84,11 @@ private:
     QToolButton* m_mute = nullptr;
     QSlider* m_volume = nullptr;
     QToolButton* m_fullScreen = nullptr;
-    // While full screen: the window holding the player, and where it goes
-    // back to (its parent, its place and the sibling it lay under).
+    // While full screen: the cover holding the player, and where it goes
+    // back to (its parent, its place, the sibling it lay under and the
+    // window's state).
     QPointer<QWidget> m_fullScreenWindow;
+    Qt::WindowStates m_homeWindowState;
     QPointer<QWidget> m_homeParent;
     QPointer<QWidget> m_homeAbove;
     QRect m_homeGeometry;

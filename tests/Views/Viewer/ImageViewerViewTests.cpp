@@ -15,6 +15,7 @@
 #include "Views/Viewer/ViewerToolbar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -656,14 +657,15 @@ TEST_F(ViewerFixture, VideoFullScreenShowsThePlayerAloneAndEscapeBringsItBack)
             button->click();
         settle();
         ASSERT_TRUE(playerView->isFullScreenShown());
-        QWidget* top = playerView->window();
-        EXPECT_NE(top, window);
-        EXPECT_TRUE(top->isFullScreen());
-        EXPECT_FALSE(window->isFullScreen());
-        EXPECT_EQ(playerView->geometry(), top->rect());
+        // The player over the whole window, and nothing of the window above it.
+        EXPECT_EQ(playerView->window(), window);
+        EXPECT_TRUE(window->isFullScreen());
+        EXPECT_EQ(QRect(playerView->mapTo(window, QPoint(0, 0)), playerView->size()), window->rect());
+        QWidget* atCentre = window->childAt(window->rect().center());
+        EXPECT_TRUE(atCentre == playerView || playerView->isAncestorOf(atCentre));
         EXPECT_EQ(button->accessibleName(), QStringLiteral("退出全屏"));
 
-        QTest::keyClick(top, Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Escape);
         settle();
         EXPECT_FALSE(playerView->isFullScreenShown());
         EXPECT_EQ(playerView->window(), window);
