@@ -1,11 +1,14 @@
 // Renders the viewer offscreen for looking at, light and dark: a fitted
 // photo, a tiny PNG, the failure placeholder, the thumbnail phase, a long
-// Chinese name at "9999 / 10000", a video's poster, the share menu, and the
-// Aurora and Pop backdrops.
+// Chinese name at "9999 / 10000", a video's poster, the share menu, the
+// Aurora and Pop backdrops, and the viewer in the Clay and Pop shells at
+// 1040 × 640 and 1600 × 1000 with the sidebar and the information panel, and
+// its bar given too little room for the zoom buttons' words.
 // Usage: render_viewer OUTPUT_FOLDER
 
 #include "ToolSupport.h"
 
+#include "App/Shell/MainWindowLayout.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Services/ThumbnailCache.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
@@ -81,7 +84,9 @@ int main(int argc, char** argv)
     }
 
     ToolSupport::AppStores stores(home);
-    LumvexApp lumvex(stores.options(trip));
+    LumvexApp::Options options = stores.options(trip);
+    options.shells = LumvexApp::themeShells();
+    LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1280, 800);
     AppState& state = *lumvex.state();
@@ -163,6 +168,41 @@ int main(int argc, char** argv)
             save(window, QStringLiteral("viewer-long-name-") + look);
         state.setViewerImage(std::nullopt);
         ToolSupport::settle();
+    }
+
+    // The themed shells, where the sidebar and the panel leave the bar least room.
+    for (ThemeKind kind : {ThemeKind::clay, ThemeKind::pop}) {
+        stores.settings.setThemeKind(kind);
+        window->content()->reopenWithSelectedTheme();
+        ToolSupport::settle();
+        for (const QSize size : {QSize(1040, 640), QSize(1600, 1000)}) {
+            for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+                stores.settings.setAppearanceMode(mode);
+                window->resize(size);
+                lumvex.layout().setSidebarVisible(true);
+                state.setInfoPanelVisible(true);
+                ToolSupport::settle();
+                if (!state.viewerImage())
+                    open(trip, QStringLiteral("A 海边日落.jpg"));
+                ToolSupport::settle(300);
+                save(window, QStringLiteral("viewer-%1-%2x%3-%4")
+                                 .arg(kind == ThemeKind::clay ? "clay" : "pop")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(mode == AppearanceMode::dark ? "dark" : "light"));
+                if (size.width() == 1040) {
+                    // Offered less room than its words take, the bar shows the zoom symbols.
+                    ViewerToolbar* toolbar = viewer->toolbar();
+                    toolbar->setAvailableWidth(420);
+                    toolbar->resize(toolbar->sizeHint());
+                    ToolSupport::settle();
+                    save(toolbar, QStringLiteral("viewer-toolbar-symbols-%1-%2")
+                                      .arg(kind == ThemeKind::clay ? "clay" : "pop")
+                                      .arg(mode == AppearanceMode::dark ? "dark" : "light"));
+                }
+            }
+        }
+        state.setViewerImage(std::nullopt);
     }
     lumvex.quit(0);
     return 0;

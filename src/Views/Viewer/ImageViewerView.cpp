@@ -610,6 +610,7 @@ void ImageViewerView::layoutLayers()
     m_cropOverlay->setGeometry(QRect(m_canvas->viewport()->mapTo(this, QPoint()), m_canvas->viewport()->size()));
     m_markupOverlay->setGeometry(m_cropOverlay->geometry());
     m_markupBar->setAvailableWidth(width());
+    m_toolbar->setAvailableWidth(std::max(0, width() - 2 * kEdgeMargin));
     for (QWidget* bar : {static_cast<QWidget*>(m_toolbar), static_cast<QWidget*>(m_videoToolbar),
                          static_cast<QWidget*>(m_cropBar), static_cast<QWidget*>(m_adjustPanel),
                          static_cast<QWidget*>(m_markupBar)}) {

@@ -11,10 +11,14 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSpacing = 16;
+constexpr int kTightSpacing = 6;
 constexpr int kHorizontalPadding = 16;
+constexpr int kTightPadding = 10;
 constexpr int kVerticalPadding = 8;
 constexpr int kDividerHeight = 16;
 const char* const kSymbolProperty = "lumvexSymbol";
@@ -48,8 +52,12 @@ ViewerToolbar::ViewerToolbar(AppState& state, ShareServices& share, QWidget* par
         connect(button, &QToolButton::clicked, this, [this, action] { Q_EMIT zoomRequested(action); });
     };
     zoom(addButton(QStringLiteral("minus.magnifyingglass"), {}, Localization::text("缩小（−）")), ZoomAction::zoomOut);
-    zoom(addButton({}, Localization::text("适应窗口"), Localization::text("适应窗口（0）")), ZoomAction::fit);
-    zoom(addButton({}, Localization::text("原始大小"), Localization::text("原始大小（1）")), ZoomAction::actualSize);
+    m_worded = {addButton(QStringLiteral("viewfinder.magnifyingglass"), Localization::text("适应窗口"),
+                          Localization::text("适应窗口（0）")),
+                addButton(QStringLiteral("1.magnifyingglass"), Localization::text("原始大小"),
+                          Localization::text("原始大小（1）"))};
+    zoom(m_worded[0], ZoomAction::fit);
+    zoom(m_worded[1], ZoomAction::actualSize);
     zoom(addButton(QStringLiteral("plus.magnifyingglass"), {}, Localization::text("放大（+）")), ZoomAction::zoomIn);
     addDivider();
     m_crop = addButton(QStringLiteral("crop"), {}, {});
@@ -74,13 +82,10 @@ QToolButton* ViewerToolbar::addButton(const QString& symbol, const QString& text
     auto* button = new QToolButton(this);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
-    if (symbol.isEmpty()) {
-        button->setText(text);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    } else {
-        button->setProperty(kSymbolProperty, symbol);
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    }
+    // A button with words keeps its symbol for when the bar runs short.
+    button->setProperty(kSymbolProperty, symbol);
+    button->setText(text);
+    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     button->setToolTip(toolTip);
     button->setAccessibleName(text.isEmpty() ? toolTip : text);
     layout()->addWidget(button);
@@ -129,9 +134,72 @@ void ViewerToolbar::refreshIcons()
     }
 }
 
+void ViewerToolbar::setAvailableWidth(int width)
+{
+    m_available = width;
+    fit();
+}
+
+bool ViewerToolbar::showsWords() const
+{
+    return m_worded.first()->toolButtonStyle() == Qt::ToolButtonTextOnly;
+}
+
+void ViewerToolbar::setWordsShown(bool shown)
+{
+    for (QToolButton* b : m_worded)
+        b->setToolButtonStyle(shown ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+}
+
+std::pair<int, int> ViewerToolbar::content() const
+{
+    const QLayout* row = layout();
+    int widths = 0;
+    int items = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        const QLayoutItem* item = row->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        widths += item->sizeHint().width();
+        ++items;
+    }
+    return {widths, items};
+}
+
+// Full gaps where they fit; else gaps and padding close in step down to
+// their tight values; only then do the zoom buttons drop their words.
+void ViewerToolbar::fit()
+{
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    int spacing = kSpacing;
+    int padding = kHorizontalPadding;
+    if (m_available >= 0) {
+        auto arrange = [&] {
+            const auto [widths, items] = content();
+            const int gaps = std::max(1, items - 1);
+            const int room = m_available - widths;
+            spacing = std::clamp((room - 2 * kHorizontalPadding) / gaps, kTightSpacing, kSpacing);
+            padding = std::clamp((room - (items - 1) * spacing) / 2, kTightPadding, kHorizontalPadding);
+            return widths + (items - 1) * spacing + 2 * padding <= m_available;
+        };
+        setWordsShown(true);
+        if (!arrange()) {
+            setWordsShown(false);
+            arrange();
+        }
+    }
+    if (row->spacing() != spacing)
+        row->setSpacing(spacing);
+    const QMargins margins(padding, kVerticalPadding, padding, kVerticalPadding);
+    if (row->contentsMargins() != margins)
+        row->setContentsMargins(margins);
+}
+
 void ViewerToolbar::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange)
         refreshIcons();
     ViewerCapsule::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fit();
 }

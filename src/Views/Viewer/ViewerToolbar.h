@@ -4,6 +4,10 @@
 #include "App/Viewer/ZoomAction.h"
 #include "Views/Viewer/ViewerCapsule.h"
 
+#include <QList>
+
+#include <utility>
+
 class AppState;
 class SendButton;
 class ShareButton;
@@ -12,7 +16,9 @@ class QToolButton;
 
 // The viewer's bar under the picture: previous and next, zoom out, fit,
 // actual size and zoom in, the four edit entries, send and share, on a
-// capsule. It only forwards the presses.
+// capsule. It only forwards the presses. Offered less than its ideal width
+// it closes its gaps and then shows the zoom buttons' symbols instead of
+// their words, so no label is ever cut.
 class ViewerToolbar : public ViewerCapsule {
     Q_OBJECT
 public:
@@ -20,6 +26,11 @@ public:
 
     void setEditButtons(const ViewerToolbarModel::EditButtons& buttons);
     void setPath(const QString& path);
+    // The widest the bar may be; its size hint then keeps within it where
+    // the buttons at their own sizes can.
+    void setAvailableWidth(int width);
+    // Whether the fit and actual-size buttons show their words.
+    bool showsWords() const;
 
     SendButton* sendButton() const { return m_send; }
     ShareButton* shareButton() const { return m_share; }
@@ -40,6 +51,10 @@ protected:
 
 private:
     QToolButton* addButton(const QString& symbol, const QString& text, const QString& toolTip);
+    void fit();
+    // The shown items' widths added up, and how many there are.
+    std::pair<int, int> content() const;
+    void setWordsShown(bool shown);
     void addDivider();
     void refreshIcons();
 
@@ -49,5 +64,7 @@ private:
     QToolButton* m_markup = nullptr;
     SendButton* m_send = nullptr;
     ShareButton* m_share = nullptr;
+    QList<QToolButton*> m_worded;
     ViewerToolbarModel::EditButtons m_editButtons;
+    int m_available = -1;
 };
