@@ -1,7 +1,9 @@
 // Start-up and quit of the built program in every theme: spawn → first
 // paint, and first paint → exit, on a home whose last folder holds many
-// files against one with no folder at all, run alternately so both see the
-// same machine.
+// files against one with no folder at all, and spawn → first paint of the
+// smallest Qt Widgets window (bench_startup_reference, built beside this
+// program) as the reference, all run in turn so they see the same machine.
+// Every run must paint within the deadline.
 //   bench_startup LUMVEX_BINARY [count] [runs]   (defaults 100000, 7)
 #include "BenchSupport.h"
 
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -25,6 +28,11 @@ using BenchSupport::makeEmptyImages;
 using BenchSupport::median;
 
 namespace {
+
+// A run that has not painted by then fails.
+constexpr int kDeadlineMs = 30000;
+// On a quiet machine.
+constexpr double kAimMs = 400;
 
 long long now()
 {
@@ -65,10 +73,10 @@ struct Run {
     double quitMs = -1;
 };
 
-Run runOnce(const QString& binary, const Home& home)
+Run runOnce(const QString& binary, const QProcessEnvironment& env)
 {
     QProcess app;
-    app.setProcessEnvironment(home.env);
+    app.setProcessEnvironment(env);
     const long long start = now();
     app.start(binary, {});
     Run run;
@@ -77,7 +85,7 @@ Run runOnce(const QString& binary, const Home& home)
     long long painted = 0;
     QByteArray out;
     // A program that never reports its first paint fails the run, not the bench.
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(kDeadlineMs);
     while (app.state() == QProcess::Running && !painted && !deadline.hasExpired()) {
         app.waitForReadyRead(100);
         out += app.readAllStandardOutput();
@@ -110,26 +118,38 @@ int main(int argc, char** argv)
     const QString binary = QString::fromLocal8Bit(argv[1]);
     const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
     const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
+    QString reference = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_reference");
+    if (!QFileInfo(reference).isExecutable()) {
+        std::printf("no reference program at %s: absolute times only\n", qPrintable(reference));
+        reference.clear();
+    }
 
     QTemporaryDir corpus;
     const QString folder = corpus.filePath(QStringLiteral("many"));
     makeEmptyImages(folder, count);
 
-    std::printf("spawn -> first paint and first paint -> exit, medians of %d runs\n", runs);
+    std::printf("medians of %d runs; every run paints within %d s; aim: the window within %.0f ms on a quiet "
+                "machine\n",
+                runs, kDeadlineMs / 1000, kAimMs);
     bool failed = false;
     for (ThemeKind theme : EnumCases<ThemeKind>::all) {
         Home empty{QString(), theme};
         Home full{folder, theme};
         // Warm the page cache and the font cache.
-        runOnce(binary, empty);
-        runOnce(binary, full);
+        if (!reference.isEmpty())
+            runOnce(reference, empty.env);
+        runOnce(binary, empty.env);
+        runOnce(binary, full.env);
 
-        std::vector<double> paintEmpty, paintFull, quitEmpty, quitFull;
+        std::vector<double> paintReference, paintEmpty, paintFull, quitEmpty, quitFull;
         for (int i = 0; i < runs; ++i) {
-            const Run e = runOnce(binary, empty);
-            const Run f = runOnce(binary, full);
+            const Run r = reference.isEmpty() ? Run{} : runOnce(reference, empty.env);
+            const Run e = runOnce(binary, empty.env);
+            const Run f = runOnce(binary, full.env);
             if (e.firstPaintMs < 0 || f.firstPaintMs < 0)
                 break;
+            if (r.firstPaintMs >= 0)
+                paintReference.push_back(r.firstPaintMs);
             paintEmpty.push_back(e.firstPaintMs);
             paintFull.push_back(f.firstPaintMs);
             quitEmpty.push_back(e.quitMs);
@@ -137,14 +157,23 @@ int main(int argc, char** argv)
         }
         const QByteArray name = rawValue(theme).toUtf8();
         if (int(paintEmpty.size()) < runs) {
-            std::printf("%-8s a run reported no first paint within 30 s\n", name.constData());
+            std::printf("%-8s a run reported no first paint within %d s\n", name.constData(), kDeadlineMs / 1000);
             failed = true;
             continue;
         }
         const double pe = median(paintEmpty), pf = median(paintFull);
         const double qe = median(quitEmpty), qf = median(quitFull);
-        std::printf("%-8s spawn -> first paint: empty %.1f ms, %d files %.1f ms, ratio %.3f (aim <= 1.1)\n",
-                    name.constData(), pe, count, pf, pf / pe);
+        if (!paintReference.empty()) {
+            const double pr = median(paintReference);
+            std::printf("%-8s spawn -> first paint: reference window %.1f ms; empty home %.1f ms = %.2fx the "
+                        "reference (%s the aim)\n",
+                        name.constData(), pr, pe, pe / pr, pe <= kAimMs ? "within" : "over");
+        } else {
+            std::printf("%-8s spawn -> first paint: empty home %.1f ms (%s the aim)\n", name.constData(), pe,
+                        pe <= kAimMs ? "within" : "over");
+        }
+        std::printf("%-8s spawn -> first paint: %d files %.1f ms, ratio %.3f to the empty home (aim <= 1.1)\n",
+                    name.constData(), count, pf, pf / pe);
         std::printf("%-8s first paint -> exit:  empty %.1f ms, %d files %.1f ms, ratio %.3f\n", name.constData(), qe,
                     count, qf, qf / qe);
         std::fflush(stdout);

@@ -56,6 +56,10 @@ public:
     // start. None plays the whole file.
     virtual void setLoopRange(std::optional<std::pair<double, double>> range) = 0;
 
+    // Why this player can play nothing at all (its library is missing or
+    // would not start), for the user; empty while it works.
+    virtual QString unavailableReason() const { return {}; }
+
 Q_SIGNALS:
     void loaded();
     void unplayable();

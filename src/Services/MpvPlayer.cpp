@@ -1,13 +1,13 @@
 #include "Services/MpvPlayer.h"
 
+#include "Platform/MpvLibrary.h"
 #include "Platform/ReadOnlyFile.h"
 #include "Services/MediaInput.h"
 #include "Utilities/Async.h"
+#include "Utilities/Localization.h"
 
 #include <QMetaObject>
 #include <QThreadPool>
-
-#include <mpv/client.h>
 
 #include <clocale>
 #include <algorithm>
@@ -42,14 +42,14 @@ QThreadPool& readerPool()
     return *pool;
 }
 
-void setOption(mpv_handle* mpv, const char* name, const char* value)
+void setOption(const MpvLibrary& lib, mpv_handle* mpv, const char* name, const char* value)
 {
-    mpv_set_option_string(mpv, name, value);
+    lib.set_option_string(mpv, name, value);
 }
 
 // `demuxer-lavf-o` as a node map: FFmpeg inside mpv opens nothing but the
 // file and takes only the playable containers.
-void setDemuxerOptions(mpv_handle* mpv)
+void setDemuxerOptions(const MpvLibrary& lib, mpv_handle* mpv)
 {
     char protocolKey[] = "protocol_whitelist";
     char protocolValue[] = "file";
@@ -65,7 +65,7 @@ void setDemuxerOptions(mpv_handle* mpv)
     mpv_node map;
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;
-    mpv_set_option(mpv, "demuxer-lavf-o", MPV_FORMAT_NODE, &map);
+    lib.set_option(mpv, "demuxer-lavf-o", MPV_FORMAT_NODE, &map);
 }
 
 } // namespace
@@ -82,49 +82,61 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
 {
     // mpv refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
-    if (!m_mpv)
-        return;
-    setOption(m_mpv, "config", "no");
-    setOption(m_mpv, "load-scripts", "no");
-    setOption(m_mpv, "ytdl", "no");
-    setOption(m_mpv, "terminal", "no");
-    setOption(m_mpv, "input-default-bindings", "no");
-    setOption(m_mpv, "input-vo-keyboard", "no");
-    setOption(m_mpv, "osc", "no");
-    setOption(m_mpv, "idle", "yes");
-    setOption(m_mpv, "vo", "libmpv");
-    setOption(m_mpv, "hwdec", "no");
-    setOption(m_mpv, "video-rotate", "no");
-    setOption(m_mpv, "audio-display", "no");
-    setOption(m_mpv, "keep-open", "yes");
-    setOption(m_mpv, "hr-seek", "yes");
-    setOption(m_mpv, "demuxer", "lavf");
-    setOption(m_mpv, "access-references", "no");
-    setOption(m_mpv, "sub-auto", "no");
-    setOption(m_mpv, "audio-file-auto", "no");
-    setOption(m_mpv, "cover-art-auto", "no");
-    setOption(m_mpv, "load-unsafe-playlists", "no");
-    setOption(m_mpv, "pause", "yes");
-    if (m_options.silent)
-        setOption(m_mpv, "ao", "null");
-    setDemuxerOptions(m_mpv);
-    if (mpv_initialize(m_mpv) < 0) {
-        mpv_terminate_destroy(m_mpv);
-        m_mpv = nullptr;
+    QString error;
+    m_lib = MpvLibrary::load(m_options.library, &error);
+    if (!m_lib) {
+        qWarning("Lumvex: video playback library not loaded: %s", qUtf8Printable(error));
+        m_unavailableReason = Localization::format("无法载入视频播放组件 %@，应用内不能播放视频",
+                                                   QString::fromLocal8Bit(m_options.library));
         return;
     }
-    mpv_observe_property(m_mpv, pauseId, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, timePosId, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, durationId, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, speedId, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, eofId, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, volumeId, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, muteId, "mute", MPV_FORMAT_FLAG);
-    mpv_observe_property(m_mpv, fpsId, "container-fps", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, videoParamsId, "video-out-params", MPV_FORMAT_NODE);
+    const MpvLibrary& lib = *m_lib;
+    m_mpv = lib.create();
+    if (!m_mpv) {
+        m_unavailableReason = Localization::text("视频播放组件无法启动，应用内不能播放视频");
+        return;
+    }
+    setOption(lib, m_mpv, "config", "no");
+    setOption(lib, m_mpv, "load-scripts", "no");
+    setOption(lib, m_mpv, "ytdl", "no");
+    setOption(lib, m_mpv, "terminal", "no");
+    setOption(lib, m_mpv, "input-default-bindings", "no");
+    setOption(lib, m_mpv, "input-vo-keyboard", "no");
+    setOption(lib, m_mpv, "osc", "no");
+    setOption(lib, m_mpv, "idle", "yes");
+    setOption(lib, m_mpv, "vo", "libmpv");
+    setOption(lib, m_mpv, "hwdec", "no");
+    setOption(lib, m_mpv, "video-rotate", "no");
+    setOption(lib, m_mpv, "audio-display", "no");
+    setOption(lib, m_mpv, "keep-open", "yes");
+    setOption(lib, m_mpv, "hr-seek", "yes");
+    setOption(lib, m_mpv, "demuxer", "lavf");
+    setOption(lib, m_mpv, "access-references", "no");
+    setOption(lib, m_mpv, "sub-auto", "no");
+    setOption(lib, m_mpv, "audio-file-auto", "no");
+    setOption(lib, m_mpv, "cover-art-auto", "no");
+    setOption(lib, m_mpv, "load-unsafe-playlists", "no");
+    setOption(lib, m_mpv, "pause", "yes");
+    if (m_options.silent)
+        setOption(lib, m_mpv, "ao", "null");
+    setDemuxerOptions(lib, m_mpv);
+    if (lib.initialize(m_mpv) < 0) {
+        lib.terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        m_unavailableReason = Localization::text("视频播放组件无法启动，应用内不能播放视频");
+        return;
+    }
+    lib.observe_property(m_mpv, pauseId, "pause", MPV_FORMAT_FLAG);
+    lib.observe_property(m_mpv, timePosId, "time-pos", MPV_FORMAT_DOUBLE);
+    lib.observe_property(m_mpv, durationId, "duration", MPV_FORMAT_DOUBLE);
+    lib.observe_property(m_mpv, speedId, "speed", MPV_FORMAT_DOUBLE);
+    lib.observe_property(m_mpv, eofId, "eof-reached", MPV_FORMAT_FLAG);
+    lib.observe_property(m_mpv, volumeId, "volume", MPV_FORMAT_DOUBLE);
+    lib.observe_property(m_mpv, muteId, "mute", MPV_FORMAT_FLAG);
+    lib.observe_property(m_mpv, fpsId, "container-fps", MPV_FORMAT_DOUBLE);
+    lib.observe_property(m_mpv, videoParamsId, "video-out-params", MPV_FORMAT_NODE);
     // mpv's threads only ask for one drain on the main thread at a time.
-    mpv_set_wakeup_callback(
+    lib.set_wakeup_callback(
         m_mpv,
         [](void* context) {
             auto* self = static_cast<MpvPlayer*>(context);
@@ -144,8 +156,8 @@ MpvPlayer::~MpvPlayer()
     if (!m_mpv)
         return;
     Q_EMIT aboutToShutDown();
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    m_lib->set_wakeup_callback(m_mpv, nullptr, nullptr);
+    m_lib->terminate_destroy(m_mpv);
     m_mpv = nullptr;
 }
 
@@ -170,7 +182,7 @@ void MpvPlayer::load(const QString& path)
     }
     // Nothing of the previous file stays on screen while this one is read.
     const char* stop[] = {"stop", nullptr};
-    mpv_command(m_mpv, stop);
+    m_lib->command(m_mpv, stop);
     m_currentEntry.reset();
     // A read of the file before is not waited for.
     m_readToken.cancel();
@@ -229,9 +241,9 @@ void MpvPlayer::startFile()
     m_startPending = false;
     m_awaitingFirstRestart = true;
     const QByteArray path = m_file->descriptorPath();
-    mpv_set_property_string(m_mpv, "pause", "no");
+    m_lib->set_property_string(m_mpv, "pause", "no");
     const char* command[] = {"loadfile", path.constData(), nullptr};
-    if (mpv_command(m_mpv, command) < 0) {
+    if (m_lib->command(m_mpv, command) < 0) {
         failCurrent();
         return;
     }
@@ -243,7 +255,7 @@ void MpvPlayer::failCurrent()
     m_awaitingFirstRestart = false;
     m_startPending = false;
     const char* stop[] = {"stop", nullptr};
-    mpv_command(m_mpv, stop);
+    m_lib->command(m_mpv, stop);
     Q_EMIT unplayable();
 }
 
@@ -258,7 +270,7 @@ void MpvPlayer::unload()
     m_matrix.reset();
     if (m_mpv) {
         const char* stop[] = {"stop", nullptr};
-        mpv_command(m_mpv, stop);
+        m_lib->command(m_mpv, stop);
     }
     m_currentEntry.reset();
     m_file.reset();
@@ -285,9 +297,9 @@ void MpvPlayer::setRenderAttached(bool attached)
     if (m_startPending) {
         startFile();
     } else if (m_renderWasLost && m_currentEntry) {
-        mpv_set_property_string(m_mpv, "vid", "auto");
+        m_lib->set_property_string(m_mpv, "vid", "auto");
         const char* reload[] = {"video-reload", nullptr};
-        mpv_command(m_mpv, reload);
+        m_lib->command(m_mpv, reload);
     }
     m_renderWasLost = false;
 }
@@ -298,7 +310,7 @@ bool MpvPlayer::applyChain(int turns)
 {
     // As the turned copy will store it.
     const QByteArray chain = VideoOrientation::turned(m_matrix, turns).filterChain().toUtf8();
-    return mpv_set_property_string(m_mpv, "vf", chain.constData()) >= 0;
+    return m_lib->set_property_string(m_mpv, "vf", chain.constData()) >= 0;
 }
 
 bool MpvPlayer::setTurns(int turns)
@@ -325,13 +337,13 @@ bool MpvPlayer::setTurns(int turns)
 // first sees what it asked for; mpv's events confirm them later.
 void MpvPlayer::play()
 {
-    if (m_mpv && mpv_set_property_string(m_mpv, "pause", "no") >= 0)
+    if (m_mpv && m_lib->set_property_string(m_mpv, "pause", "no") >= 0)
         m_paused = false;
 }
 
 void MpvPlayer::pause()
 {
-    if (m_mpv && mpv_set_property_string(m_mpv, "pause", "yes") >= 0)
+    if (m_mpv && m_lib->set_property_string(m_mpv, "pause", "yes") >= 0)
         m_paused = true;
 }
 
@@ -346,7 +358,7 @@ void MpvPlayer::seek(double seconds)
         return;
     const QByteArray at = QByteArray::number(std::max(0.0, seconds), 'f', 6);
     const char* command[] = {"seek", at.constData(), "absolute+exact", nullptr};
-    mpv_command(m_mpv, command);
+    m_lib->command(m_mpv, command);
     m_position = std::max(0.0, seconds);
     m_atEnd = false;
 }
@@ -355,7 +367,7 @@ void MpvPlayer::setSpeed(double speed)
 {
     if (!m_mpv || !(speed > 0))
         return;
-    mpv_set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed);
+    m_lib->set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed);
     m_speed = speed;
 }
 
@@ -364,7 +376,7 @@ void MpvPlayer::setVolume(double volume)
     if (!m_mpv)
         return;
     volume = std::clamp(volume, 0.0, 100.0);
-    mpv_set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
+    m_lib->set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
     m_volume = volume;
 }
 
@@ -373,7 +385,7 @@ void MpvPlayer::setMuted(bool muted)
     if (!m_mpv)
         return;
     int flag = muted ? 1 : 0;
-    mpv_set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &flag);
+    m_lib->set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &flag);
     m_muted = muted;
 }
 
@@ -382,14 +394,14 @@ void MpvPlayer::setLoopRange(std::optional<std::pair<double, double>> range)
     if (!m_mpv)
         return;
     if (!range) {
-        mpv_set_property_string(m_mpv, "ab-loop-a", "no");
-        mpv_set_property_string(m_mpv, "ab-loop-b", "no");
+        m_lib->set_property_string(m_mpv, "ab-loop-a", "no");
+        m_lib->set_property_string(m_mpv, "ab-loop-b", "no");
         return;
     }
     double a = range->first;
     double b = range->second;
-    mpv_set_property(m_mpv, "ab-loop-a", MPV_FORMAT_DOUBLE, &a);
-    mpv_set_property(m_mpv, "ab-loop-b", MPV_FORMAT_DOUBLE, &b);
+    m_lib->set_property(m_mpv, "ab-loop-a", MPV_FORMAT_DOUBLE, &a);
+    m_lib->set_property(m_mpv, "ab-loop-b", MPV_FORMAT_DOUBLE, &b);
 }
 
 // ---- events ----
@@ -402,7 +414,7 @@ void MpvPlayer::drain()
     bool changed = false;
     const quint64 generation = m_generation;
     while (true) {
-        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        const mpv_event* event = m_lib->wait_event(m_mpv, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         changed = handleEvent(*event) || changed;
@@ -441,12 +453,12 @@ bool MpvPlayer::handleEvent(const mpv_event& event)
         // A video track whose pictures never reached the output cannot play.
         bool hasVideo = false;
         int64_t count = 0;
-        mpv_get_property(m_mpv, "track-list/count", MPV_FORMAT_INT64, &count);
+        m_lib->get_property(m_mpv, "track-list/count", MPV_FORMAT_INT64, &count);
         for (int64_t i = 0; i < count && !hasVideo; ++i) {
             const QByteArray name = "track-list/" + QByteArray::number(i) + "/type";
-            if (char* type = mpv_get_property_string(m_mpv, name.constData())) {
+            if (char* type = m_lib->get_property_string(m_mpv, name.constData())) {
                 hasVideo = qstrcmp(type, "video") == 0;
-                mpv_free(type);
+                m_lib->free(type);
             }
         }
         readVideoSize();
@@ -484,8 +496,8 @@ void MpvPlayer::readVideoSize()
     int64_t width = 0;
     int64_t height = 0;
     QSize size;
-    if (mpv_get_property(m_mpv, "video-out-params/dw", MPV_FORMAT_INT64, &width) >= 0
-        && mpv_get_property(m_mpv, "video-out-params/dh", MPV_FORMAT_INT64, &height) >= 0 && width > 0 && height > 0)
+    if (m_lib->get_property(m_mpv, "video-out-params/dw", MPV_FORMAT_INT64, &width) >= 0
+        && m_lib->get_property(m_mpv, "video-out-params/dh", MPV_FORMAT_INT64, &height) >= 0 && width > 0 && height > 0)
         size = QSize(int(width), int(height));
     if (size != m_videoSize) {
         m_videoSize = size;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/MpvLibrary.h"
 #include "Services/MediaPlayer.h"
 #include "Services/VideoOrientation.h"
 #include "Utilities/Cancellation.h"
@@ -9,8 +10,6 @@
 #include <atomic>
 #include <memory>
 
-struct mpv_handle;
-struct mpv_event;
 class ReadOnlyFile;
 
 // The media player on libmpv. Files are opened by us (ReadOnlyFile) and
@@ -29,15 +28,21 @@ public:
     struct Options {
         // No sound output (tests, CI without a sound server).
         bool silent = false;
+        // The shared library opened at the first player.
+        QByteArray library = MpvLibrary::defaultName;
     };
 
     explicit MpvPlayer(Options options, QObject* parent = nullptr);
     explicit MpvPlayer(QObject* parent = nullptr) : MpvPlayer(Options{}, parent) {}
     ~MpvPlayer() override;
 
-    // Made and started; false when libmpv could not start (nothing plays).
+    // Made and started; false when libmpv could not be loaded or could not
+    // start (nothing plays, unavailableReason() says why).
     bool isValid() const { return m_mpv != nullptr; }
     mpv_handle* handle() const { return m_mpv; }
+    // The library behind handle(); null when it could not be loaded.
+    const MpvLibrary* library() const { return m_lib; }
+    QString unavailableReason() const override { return m_unavailableReason; }
     // A view made (true) or freed (false) its render context on handle().
     void setRenderAttached(bool attached);
     bool isRenderAttached() const { return m_renderAttached; }
@@ -82,7 +87,9 @@ private:
     void failCurrent();
 
     Options m_options;
+    const MpvLibrary* m_lib = nullptr;
     mpv_handle* m_mpv = nullptr;
+    QString m_unavailableReason;
     std::atomic_bool m_drainQueued{false};
     bool m_renderAttached = false;
     bool m_renderWasLost = false;

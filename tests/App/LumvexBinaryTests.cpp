@@ -152,3 +152,41 @@ TEST_F(LumvexBinary, EveryThemeSweepsAndReportsAfterItsFirstPaint)
         EXPECT_FALSE(QFileInfo::exists(leftover));
     }
 }
+
+// The video player's library (and the eighty it brings) waits for the first
+// video: a start that lists a folder and quits never loads it.
+TEST_F(LumvexBinary, StartingAndQuittingNeverLoadsThePlayersLibrary)
+{
+    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
+    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+    {
+        auto settings = JsonSettingsFormat::open(settingsFile);
+        settings->setValue(QStringLiteral("lastFolderPath"), bigFolder());
+        settings->sync();
+    }
+    const QString trace = home.filePath(QStringLiteral("loader"));
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    // The dynamic loader names every library it opens, in trace.<pid>.
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), trace);
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(LUMVEX_BINARY), {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    const bool finished = app.waitForFinished(30000);
+    if (!finished) {
+        app.kill();
+        app.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "no first paint within 30 s";
+    EXPECT_EQ(app.exitCode(), 0);
+    QByteArray opened;
+    for (const QFileInfo& file : QDir(home.path()).entryInfoList({QStringLiteral("loader.*")}, QDir::Files)) {
+        QFile f(file.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            opened += f.readAll();
+    }
+    ASSERT_TRUE(opened.contains("libQt6Widgets")) << "the loader wrote no trace";
+    EXPECT_FALSE(opened.contains("libmpv"));
+}

@@ -33,6 +33,11 @@ bool VideoPlaybackState::isExportingCurrent() const
     return m_exportProgress && m_exportingPath && m_exportingPath == m_currentPath;
 }
 
+QString VideoPlaybackState::unavailableReason() const
+{
+    return m_player ? m_player->unavailableReason() : QString();
+}
+
 // ---- loading ----
 
 void VideoPlaybackState::load(const std::optional<QString>& path)

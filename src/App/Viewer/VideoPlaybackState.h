@@ -44,6 +44,9 @@ public:
     bool hasPlayer() const { return m_hasPlayer; }
     // The file loaded last cannot be played here.
     bool loadFailed() const { return m_loadFailed; }
+    // Why no file can play at all (the player's library is missing), for the
+    // user; empty when the player works or was never made.
+    QString unavailableReason() const;
     // The file was read and shows (turns applied).
     bool isReady() const { return m_isReady; }
     float rate() const { return m_rate; }

@@ -36,7 +36,7 @@ public:
         column->setSpacing(12);
         m_symbol = new QLabel(this);
         m_symbol->setAlignment(Qt::AlignCenter);
-        m_text = new QLabel(Localization::text("这个视频的编码无法在应用内播放"), this);
+        m_text = new QLabel(codecText(), this);
         m_text->setFont(TextStyle::font(TextStyle::Style::body, font()));
         m_text->setAlignment(Qt::AlignCenter);
         openDefault = new QPushButton(Localization::text("用默认应用打开"), this);
@@ -49,6 +49,15 @@ public:
 
     QPushButton* openDefault = nullptr;
 
+    // Why the video shows no picture: the player's own failure (its library
+    // is missing) when there is one, else the file's.
+    void setReason(const QString& reason)
+    {
+        const QString text = reason.isEmpty() ? codecText() : reason;
+        if (m_text->text() != text)
+            m_text->setText(text);
+    }
+
 protected:
     void changeEvent(QEvent* event) override
     {
@@ -58,6 +67,8 @@ protected:
     }
 
 private:
+    static QString codecText() { return Localization::text("这个视频的编码无法在应用内播放"); }
+
     void restyle()
     {
         m_symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle"), LumvexTheme::Token::textSecondary)
@@ -130,6 +141,8 @@ void ImageViewerView::refreshVideoChrome()
     if (failed || !video)
         m_playerView->setFullScreenShown(false);
     m_playerView->setVisible(video && !failed);
+    if (failed)
+        static_cast<VideoFailureColumn*>(m_videoFailure)->setReason(m_video->unavailableReason());
     m_videoFailure->setVisible(failed);
     m_videoToolbar->setVisible(video);
 }

@@ -4,6 +4,8 @@
 
 #include <QOpenGLContext>
 
+#include "Platform/MpvLibrary.h"
+
 #include <mpv/render_gl.h>
 
 namespace {
@@ -43,12 +45,13 @@ void MpvRenderWidget::initializeGL()
         {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&m_context, m_player->handle(), params) < 0) {
+    m_lib = m_player->library();
+    if (m_lib->render_context_create(&m_context, m_player->handle(), params) < 0) {
         m_context = nullptr;
         Q_EMIT renderingFailed();
         return;
     }
-    mpv_render_context_set_update_callback(
+    m_lib->render_context_set_update_callback(
         m_context,
         [](void* context) {
             auto* self = static_cast<MpvRenderWidget*>(context);
@@ -87,7 +90,7 @@ void MpvRenderWidget::paintGL()
         {MPV_RENDER_PARAM_FLIP_Y, &flipY},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(m_context, params);
+    m_lib->render_context_render(m_context, params);
 }
 
 void MpvRenderWidget::release()
@@ -95,8 +98,8 @@ void MpvRenderWidget::release()
     if (!m_context)
         return;
     makeCurrent();
-    mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-    mpv_render_context_free(m_context);
+    m_lib->render_context_set_update_callback(m_context, nullptr, nullptr);
+    m_lib->render_context_free(m_context);
     m_context = nullptr;
     doneCurrent();
     if (m_player)

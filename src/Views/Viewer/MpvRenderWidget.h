@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+class MpvLibrary;
 class MpvPlayer;
 struct mpv_render_context;
 
@@ -33,6 +34,7 @@ private:
     void release();
 
     QPointer<MpvPlayer> m_player;
+    const MpvLibrary* m_lib = nullptr;
     mpv_render_context* m_context = nullptr;
     std::atomic_bool m_updateQueued{false};
 };

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-#include <mpv/render.h>
+#include "Platform/MpvLibrary.h"
 
 MpvSoftwareView::MpvSoftwareView(MpvPlayer& player, QWidget* parent)
     : QWidget(parent)
@@ -15,12 +15,13 @@ MpvSoftwareView::MpvSoftwareView(MpvPlayer& player, QWidget* parent)
         return;
     char api[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, api}, {MPV_RENDER_PARAM_INVALID, nullptr}};
-    if (mpv_render_context_create(&m_context, player.handle(), params) < 0) {
+    m_lib = player.library();
+    if (m_lib->render_context_create(&m_context, player.handle(), params) < 0) {
         m_context = nullptr;
         return;
     }
     // mpv's threads ask for one repaint at a time.
-    mpv_render_context_set_update_callback(
+    m_lib->render_context_set_update_callback(
         m_context,
         [](void* context) {
             auto* self = static_cast<MpvSoftwareView*>(context);
@@ -45,8 +46,8 @@ void MpvSoftwareView::release()
 {
     if (!m_context)
         return;
-    mpv_render_context_set_update_callback(m_context, nullptr, nullptr);
-    mpv_render_context_free(m_context);
+    m_lib->render_context_set_update_callback(m_context, nullptr, nullptr);
+    m_lib->render_context_free(m_context);
     m_context = nullptr;
     if (m_player)
         m_player->setRenderAttached(false);
@@ -60,7 +61,7 @@ void MpvSoftwareView::renderFrame()
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (pixels.isEmpty())
         return;
-    const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
+    const bool newFrame = m_lib->render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
     if (!newFrame && !m_dirty && m_frame.size() == pixels)
         return;
     m_dirty = false;
@@ -79,7 +80,7 @@ void MpvSoftwareView::renderFrame()
         {MPV_RENDER_PARAM_SW_POINTER, m_frame.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(m_context, params) >= 0) {
+    if (m_lib->render_context_render(m_context, params) >= 0) {
         update();
         Q_EMIT frameRendered();
     }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+class MpvLibrary;
 class MpvPlayer;
 struct mpv_render_context;
 
@@ -34,6 +35,7 @@ private:
     void renderFrame();
 
     QPointer<MpvPlayer> m_player;
+    const MpvLibrary* m_lib = nullptr;
     mpv_render_context* m_context = nullptr;
     std::atomic_bool m_updateQueued{false};
     bool m_dirty = true;

@@ -24,6 +24,8 @@ public:
     int setTurnsCalls = 0;
     std::optional<std::pair<double, double>> loop;
     QList<double> seeks;
+    // What unavailableReason() answers (a player without its library).
+    QString reason;
 
     void load(const QString& path) override
     {
@@ -55,6 +57,7 @@ public:
         at = seconds;
         atEnd = false;
     }
+    QString unavailableReason() const override { return reason; }
     void setSpeed(double speed) override { rate = speed; }
     double speed() const override { return rate; }
     void setVolume(double volume) override { level = volume; }

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -547,6 +548,35 @@ TEST_F(ViewerFixture, AnUnplayableVideoOffersItsApplication)
     press(Qt::Key_Left);
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a.jpg"));
     EXPECT_TRUE(viewer->toolbar()->isVisible());
+}
+
+// A player that cannot play at all (its library is missing) says so in
+// place of blaming the file's encoding.
+TEST_F(ViewerFixture, AVideoFailureNamesThePlayersOwnReason)
+{
+    open({QStringLiteral("a.jpg")}, {QStringLiteral("clip.mp4"), QStringLiteral("movie.mov")});
+    const auto shownText = [&] {
+        QStringList texts;
+        for (QLabel* label : viewer->videoFailure()->findChildren<QLabel*>()) {
+            if (label->isVisible() && !label->text().isEmpty())
+                texts << label->text();
+        }
+        return texts;
+    };
+    state->openViewer(record(QStringLiteral("clip.mp4")));
+    settle();
+    ASSERT_TRUE(player);
+    player->answerUnplayable();
+    settle();
+    EXPECT_EQ(shownText(), QStringList{QStringLiteral("这个视频的编码无法在应用内播放")});
+
+    player->reason = QStringLiteral("无法载入视频播放组件 libmpv.so.2，应用内不能播放视频");
+    state->openViewer(record(QStringLiteral("movie.mov")));
+    settle();
+    player->answerUnplayable();
+    settle();
+    EXPECT_TRUE(viewer->videoFailure()->isVisible());
+    EXPECT_EQ(shownText(), QStringList{player->reason});
 }
 
 TEST_F(ViewerFixture, TheViewerLoadsEachVideoAndNothingElse)

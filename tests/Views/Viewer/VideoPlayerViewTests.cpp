@@ -236,6 +236,42 @@ TEST_F(PlayerFixture, FilesThatAreNoPlayableVideoFailWithoutBlocking)
     EXPECT_TRUE(loadAndWait(lumaClip()));
 }
 
+// Without its library the player plays nothing, says why and leaves the
+// view without a picture; the file is never handed to anything.
+TEST_F(PlayerFixture, AMissingPlayerLibraryFailsEveryVideoWithItsReason)
+{
+    VideoPlaybackState missing([] {
+        MpvPlayer::Options options;
+        options.silent = true;
+        options.library = "libmpv-absent.so.2";
+        return std::make_unique<MpvPlayer>(options);
+    });
+    VideoPlayerView shown(missing);
+    shown.resize(400, 400);
+    shown.show();
+    EXPECT_TRUE(missing.unavailableReason().isEmpty());
+    for (const QString& clip : {lumaClip(), turnedClip()}) {
+        missing.load(clip);
+        ASSERT_TRUE(waitUntil([&] { return missing.loadFailed(); }, std::chrono::seconds(5)));
+        EXPECT_FALSE(missing.hasPlayer());
+        EXPECT_FALSE(missing.isReady());
+        EXPECT_TRUE(missing.unavailableReason().contains(QStringLiteral("libmpv-absent.so.2")))
+            << missing.unavailableReason().toStdString();
+        missing.togglePlayPause();
+        EXPECT_FALSE(missing.beginTrimming([](auto) {}));
+    }
+    auto* player = qobject_cast<MpvPlayer*>(missing.mediaPlayer());
+    ASSERT_TRUE(player);
+    EXPECT_FALSE(player->isValid());
+    EXPECT_EQ(player->library(), nullptr);
+    if (MpvSoftwareView* surface = shown.softwareView()) {
+        EXPECT_FALSE(surface->hasRenderContext());
+    }
+    // The player the application makes still plays.
+    EXPECT_TRUE(loadAndWait(lumaClip()));
+    EXPECT_TRUE(state->unavailableReason().isEmpty());
+}
+
 TEST_F(PlayerFixture, TransportStreamsQuickTimeAndSoundAlonePlayFromZero)
 {
     run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),

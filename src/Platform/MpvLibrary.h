@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <mpv/client.h>
+#include <mpv/render.h>
+
+// libmpv, opened when the first player is made instead of at start: it
+// brings some eighty libraries of its own that the dynamic loader would
+// otherwise resolve before the window shows. Only the functions the player
+// and its views call are looked up. The program links nothing of mpv; its
+// headers give the types.
+class MpvLibrary {
+public:
+    static constexpr const char* defaultName = "libmpv.so.2";
+
+    // The library of that name, opened once per process and kept until exit
+    // (libmpv's threads make unloading unsafe). Null when it cannot be
+    // opened, is of another major API version or lacks a function; `error`
+    // then tells which. Main thread or any thread.
+    static const MpvLibrary* load(const QByteArray& name = defaultName, QString* error = nullptr);
+
+    decltype(&::mpv_client_api_version) client_api_version = nullptr;
+    decltype(&::mpv_create) create = nullptr;
+    decltype(&::mpv_initialize) initialize = nullptr;
+    decltype(&::mpv_terminate_destroy) terminate_destroy = nullptr;
+    decltype(&::mpv_set_option) set_option = nullptr;
+    decltype(&::mpv_set_option_string) set_option_string = nullptr;
+    decltype(&::mpv_command) command = nullptr;
+    decltype(&::mpv_set_property) set_property = nullptr;
+    decltype(&::mpv_set_property_string) set_property_string = nullptr;
+    decltype(&::mpv_get_property) get_property = nullptr;
+    decltype(&::mpv_get_property_string) get_property_string = nullptr;
+    decltype(&::mpv_observe_property) observe_property = nullptr;
+    decltype(&::mpv_wait_event) wait_event = nullptr;
+    decltype(&::mpv_set_wakeup_callback) set_wakeup_callback = nullptr;
+    decltype(&::mpv_free) free = nullptr;
+    decltype(&::mpv_render_context_create) render_context_create = nullptr;
+    decltype(&::mpv_render_context_set_update_callback) render_context_set_update_callback = nullptr;
+    decltype(&::mpv_render_context_update) render_context_update = nullptr;
+    decltype(&::mpv_render_context_render) render_context_render = nullptr;
+    decltype(&::mpv_render_context_free) render_context_free = nullptr;
+
+private:
+    MpvLibrary() = default;
+};
