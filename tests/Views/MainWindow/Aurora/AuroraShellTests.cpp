@@ -437,6 +437,8 @@ TEST_F(AuroraFixture, BackdropMidDragDiffersOnlyByTheGlows)
             dragged.resize(size - QSize(12, 0));
             QCoreApplication::processEvents();
             dragged.grab();
+            // Two sizes a moment apart, however long the grab above took.
+            dragged.resize(size - QSize(6, 0));
             dragged.resize(size);
             QCoreApplication::processEvents();
             if (dragged.size() == size && dragged.isResizing())
