@@ -653,14 +653,18 @@ TEST_F(ViewerFixture, AnUndoneInPlaceSaveShowsTheFileAnew)
     show(QStringLiteral("photo.jpg"));
     ImageCanvasView* canvas = viewer->canvas();
     ASSERT_TRUE(waitUntil([&] { return canvas->phase() == ImageCanvasView::Phase::picture; }));
-    const QPoint left(300, 400);
-    EXPECT_TRUE(near(canvas->picture()->image().pixelColor(left), QColor(40, 200, 40)));
+    // The picture may be the one fitted to the canvas or the full one.
+    auto left = [&] {
+        const QImage& image = canvas->picture()->image();
+        return image.pixelColor(image.width() / 4, image.height() / 2);
+    };
+    EXPECT_TRUE(near(left(), QColor(40, 200, 40)));
 
     ASSERT_TRUE(state->registerEditSaveUndo(photo, trashed, QStringLiteral("裁剪")));
     app->undoManager().undo();
     ASSERT_TRUE(waitUntil([&] {
         return canvas->phase() == ImageCanvasView::Phase::picture
-               && near(canvas->picture()->image().pixelColor(left), red);
+               && near(left(), red);
     }));
     EXPECT_EQ(state->viewerImage()->path, photo);
 }
