@@ -2193,6 +2193,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Couldn't read: %@</translation>
     </message>
     <message>
+        <source>无法载入视频播放组件 %@，应用内不能播放视频</source>
+        <translation>Couldn't load the video playback library %@, so videos can't be played here</translation>
+    </message>
+    <message>
         <source>无法预览该文件</source>
         <translation>Can't preview this file</translation>
     </message>
@@ -3109,6 +3113,10 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     <message>
         <source>视频另存失败</source>
         <translation>Couldn't save the video</translation>
+    </message>
+    <message>
+        <source>视频播放组件无法启动，应用内不能播放视频</source>
+        <translation>The video playback library couldn't start, so videos can't be played here</translation>
     </message>
     <message>
         <source>视频码率</source>

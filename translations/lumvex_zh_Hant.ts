@@ -2019,6 +2019,10 @@
         <translation>無法讀取：%@</translation>
     </message>
     <message>
+        <source>无法载入视频播放组件 %@，应用内不能播放视频</source>
+        <translation>無法載入影片播放元件 %@，程式內無法播放影片</translation>
+    </message>
+    <message>
         <source>无法预览该文件</source>
         <translation>無法預覽該檔案</translation>
     </message>
@@ -2887,6 +2891,10 @@
     <message>
         <source>视频另存失败</source>
         <translation>影片另存失敗</translation>
+    </message>
+    <message>
+        <source>视频播放组件无法启动，应用内不能播放视频</source>
+        <translation>影片播放元件無法啟動，程式內無法播放影片</translation>
     </message>
     <message>
         <source>视频码率</source>
