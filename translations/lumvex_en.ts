@@ -2194,7 +2194,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>无法载入视频播放组件 %@，应用内不能播放视频</source>
-        <translation>The video playback library %@ couldn't be loaded; videos can't be played here</translation>
+        <translation>Couldn't load the video playback library %@, so videos can't be played here</translation>
     </message>
     <message>
         <source>无法预览该文件</source>
@@ -3116,7 +3116,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>视频播放组件无法启动，应用内不能播放视频</source>
-        <translation>The video player couldn't start; videos can't be played here</translation>
+        <translation>The video playback library couldn't start, so videos can't be played here</translation>
     </message>
     <message>
         <source>视频码率</source>
@@ -3350,10 +3350,6 @@ Lumvex stores a report at the next start after a crash.</translation>
     <message>
         <source>退出</source>
         <translation>Quit</translation>
-    </message>
-    <message>
-        <source>退出全屏</source>
-        <translation>Exit full screen</translation>
     </message>
     <message>
         <source>退出对比（ESC）</source>

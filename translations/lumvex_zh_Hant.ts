@@ -2020,7 +2020,7 @@
     </message>
     <message>
         <source>无法载入视频播放组件 %@，应用内不能播放视频</source>
-        <translation>無法載入影片播放元件 %@，無法在程式內播放影片</translation>
+        <translation>無法載入影片播放元件 %@，程式內無法播放影片</translation>
     </message>
     <message>
         <source>无法预览该文件</source>
@@ -2894,7 +2894,7 @@
     </message>
     <message>
         <source>视频播放组件无法启动，应用内不能播放视频</source>
-        <translation>影片播放元件無法啟動，無法在程式內播放影片</translation>
+        <translation>影片播放元件無法啟動，程式內無法播放影片</translation>
     </message>
     <message>
         <source>视频码率</source>
@@ -3125,10 +3125,6 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>退出</source>
         <translation>結束</translation>
-    </message>
-    <message>
-        <source>退出全屏</source>
-        <translation>結束全螢幕</translation>
     </message>
     <message>
         <source>退出对比（ESC）</source>

@@ -68,6 +68,21 @@ protected:
         return env;
     }
 
+    // Runs the program until it quits by itself (the first-paint report asks
+    // it to); false, with the program killed, when it runs longer than `ms`.
+    static bool runToExit(QProcess& app, const QProcessEnvironment& env, int ms)
+    {
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(LUMVEX_BINARY), {});
+        if (!app.waitForStarted(5000))
+            return false;
+        if (app.waitForFinished(ms))
+            return true;
+        app.kill();
+        app.waitForFinished();
+        return false;
+    }
+
     static QStringList leftovers(const QString& folder)
     {
         QStringList out;
@@ -138,15 +153,7 @@ TEST_F(LumvexBinary, EveryThemeSweepsAndReportsAfterItsFirstPaint)
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
         QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(QStringLiteral(LUMVEX_BINARY), {});
-        ASSERT_TRUE(app.waitForStarted(5000));
-        const bool finished = app.waitForFinished(20000);
-        if (!finished) {
-            app.kill();
-            app.waitForFinished();
-        }
-        ASSERT_TRUE(finished) << "no first paint within 20 s";
+        ASSERT_TRUE(runToExit(app, env, 20000)) << "no first paint within 20 s";
         EXPECT_EQ(app.exitCode(), 0);
         EXPECT_TRUE(app.readAllStandardOutput().startsWith("first-paint "));
         EXPECT_FALSE(QFileInfo::exists(leftover));
@@ -171,15 +178,7 @@ TEST_F(LumvexBinary, StartingAndQuittingNeverLoadsThePlayersLibrary)
     env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
     env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), trace);
     QProcess app;
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(LUMVEX_BINARY), {});
-    ASSERT_TRUE(app.waitForStarted(5000));
-    const bool finished = app.waitForFinished(30000);
-    if (!finished) {
-        app.kill();
-        app.waitForFinished();
-    }
-    ASSERT_TRUE(finished) << "no first paint within 30 s";
+    ASSERT_TRUE(runToExit(app, env, 30000)) << "no first paint within 30 s";
     EXPECT_EQ(app.exitCode(), 0);
     QByteArray opened;
     for (const QFileInfo& file : QDir(home.path()).entryInfoList({QStringLiteral("loader.*")}, QDir::Files)) {
