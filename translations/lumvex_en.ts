@@ -3352,6 +3352,10 @@ Lumvex stores a report at the next start after a crash.</translation>
         <translation>Quit</translation>
     </message>
     <message>
+        <source>退出全屏</source>
+        <translation>Exit full screen</translation>
+    </message>
+    <message>
         <source>退出对比（ESC）</source>
         <translation>Exit compare (Esc)</translation>
     </message>

@@ -3127,6 +3127,10 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>結束</translation>
     </message>
     <message>
+        <source>退出全屏</source>
+        <translation>結束全螢幕</translation>
+    </message>
+    <message>
         <source>退出对比（ESC）</source>
         <translation>結束對比（ESC）</translation>
     </message>
