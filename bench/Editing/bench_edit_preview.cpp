@@ -5,13 +5,17 @@
 // against the saved file's whole plan on the same proxy on one thread (the
 // reference), and the largest difference between the two results in levels
 // (aim: 2, sharpen and blur 4). Also the longest lateness of a 1-ms timer on
-// the requesting thread during a drag (aim: at most 8 ms).
+// the requesting thread during a drag whose frames a 1600 x 1000 canvas
+// shows and paints (aim: at most 8 ms), against the same wait without a drag
+// (what the machine's load adds), and the main thread's work per frame
+// (taking it and painting it).
 //   bench_edit_preview
 #include "Editing/AdjustmentPreviewer.h"
 #include "Editing/AdjustmentProxyRenderer.h"
 #include "Services/ViewerImage.h"
+#include "Views/Viewer/ImageCanvasView.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
@@ -61,16 +65,42 @@ int maxDifference(const QImage& a, const QImage& b)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const auto decoded = ViewerImage::make({}, picture(), QSizeF(6000, 4000), 256);
-    // Fitted into 1600 x 1000 at one device pixel per point: 1500 x 1000.
-    const int level = AdjustmentPreviewer::proxyLevel(decoded->levels(), AdjustmentPreviewer::proxySide(1500));
-    const QImage proxy = decoded->levels()[level];
-    std::printf("proxy %d x %d (level %d)\n", proxy.width(), proxy.height(), level);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::shared_ptr<const ViewerImage> decoded = ViewerImage::make({}, picture(), QSizeF(6000, 4000), 256);
+    ImageCanvasView canvas;
+    canvas.setBackground([](QPainter& p, const QRect& r) { p.fillRect(r, QColor(40, 40, 40)); }, true);
+    canvas.resize(1600, 1000);
+    canvas.show();
+    canvas.showPicture(decoded);
+    QCoreApplication::processEvents();
+    canvas.viewport()->repaint();
 
+    // As adjust mode takes it: fitted into the canvas at one device pixel per point.
     AdjustmentPreviewer previewer;
-    previewer.setSource(proxy);
+    previewer.setSource(decoded->levels(), canvas.fittedPictureSize());
+    const QImage proxy = previewer.proxy();
+    std::printf("proxy %d x %d for a picture shown at %d x %d\n", proxy.width(), proxy.height(),
+                canvas.fittedPictureSize().width(), canvas.fittedPictureSize().height());
     std::printf("previewer threads: %d\n", previewer.threadCount());
+
+    // A slider moved the moment adjust mode opens, while the previewer still
+    // readies its memory; then a pause, as a hand reaches for the sliders.
+    {
+        ImageAdjustments a;
+        a.brightness = 0.1;
+        QElapsedTimer t;
+        t.start();
+        bool done = false;
+        previewer.request(a, true, [&](const QImage&) { done = true; });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        std::printf("first frame straight after entering adjust mode: %.1f ms\n", t.nsecsElapsed() / 1e6);
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
 
     struct Slider {
         const char* name;
@@ -132,30 +162,48 @@ int main(int argc, char** argv)
     }
     std::printf("worst p95 %.1f ms (aim: at most 16 ms)\n", worstP95);
 
-    // The requesting thread while a drag runs: 1-ms timer lateness.
-    double worst = 0;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, (now - last) / 1e6 - 1);
-        last = now;
-    });
-    tick.start();
-    for (int step = 0; step < 60; ++step) {
-        ImageAdjustments a;
-        a.blur = step / 60.0;
-        a.brightness = 0.2;
-        previewer.request(a, true, {});
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < 16)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    std::printf("longest main-thread stall during a blur drag: %.1f ms (aim: at most 8 ms)\n", worst);
+    // The requesting thread while a drag runs, each frame shown on the
+    // canvas and painted: 1-ms timer lateness; the same wait without a drag
+    // first, for what the machine adds.
+    std::vector<double> frameWork;
+    auto stall = [&](bool drag) {
+        double worst = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = clock.nsecsElapsed();
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, (now - last) / 1e6 - 1);
+            last = now;
+        });
+        tick.start();
+        for (int step = 0; step < 60; ++step) {
+            ImageAdjustments a;
+            a.blur = step / 60.0;
+            a.brightness = 0.2;
+            if (drag)
+                previewer.request(a, true, [&, a](const QImage& image) {
+                    QElapsedTimer work;
+                    work.start();
+                    canvas.setAdjustmentPreview(ImageCanvasView::AdjustmentPreview{image, a, true});
+                    canvas.viewport()->repaint();
+                    frameWork.push_back(work.nsecsElapsed() / 1e6);
+                });
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < 16)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        return worst;
+    };
+    const double idle = stall(false);
+    const double dragging = stall(true);
+    std::printf("longest main-thread stall during a blur drag: %.1f ms (aim: at most 8 ms); without a drag %.1f ms\n",
+                dragging, idle);
+    std::printf("main thread per frame (take and paint): median %.1f ms, worst %.1f ms over %zu frames\n",
+                percentile(frameWork, 0.5), percentile(frameWork, 1), frameWork.size());
     return 0;
 }

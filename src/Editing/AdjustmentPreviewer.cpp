@@ -17,11 +17,21 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 constexpr int kMaxProxySide = 1600;
 constexpr int kMaxThreads = 6;
+// Niceness of the pool's threads: the main thread wins a shared core most
+// of the time, while the renders keep most of the machine's other cores.
+constexpr int kPoolNiceness = 4;
 // Bands thinner than this cost more in set-up than they gain.
 constexpr int kMinBandRows = 64;
 
@@ -40,36 +50,17 @@ vips::VImage toVips(const QImage& source)
         .copy_memory();
 }
 
-// Workspaces the renders take and give back: a drag's renders reuse the
-// same memory.
-class Workspaces {
-public:
-    std::unique_ptr<AdjustmentProxyRenderer::Workspace> take()
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_free.empty())
-            return std::make_unique<AdjustmentProxyRenderer::Workspace>();
-        auto workspace = std::move(m_free.back());
-        m_free.pop_back();
-        return workspace;
-    }
-    void giveBack(std::unique_ptr<AdjustmentProxyRenderer::Workspace> workspace)
-    {
-        const std::lock_guard lock(m_mutex);
-        // Two cover a render and the one starting while it stops.
-        if (m_free.size() < 2)
-            m_free.push_back(std::move(workspace));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::unique_ptr<AdjustmentProxyRenderer::Workspace>> m_free;
-};
-
-Workspaces& workspaces()
+// The pool's threads give way to the interface's: on Linux each thread has
+// its own niceness, so a render never keeps the main thread from a core.
+void lowerThisThread()
 {
-    static Workspaces shared;
-    return shared;
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (!lowered) {
+        lowered = true;
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kPoolNiceness);
+    }
+#endif
 }
 
 // A stage's rows in bands, taken by this thread and by helpers on `pool`
@@ -95,6 +86,7 @@ void runBanded(QThreadPool* pool, int helpers, int rows, const std::function<voi
     shared->work = work;
     shared->cancelled = cancelled;
     auto take = [shared] {
+        lowerThisThread();
         for (;;) {
             const int band = shared->next++;
             if (band >= shared->bands)
@@ -118,6 +110,45 @@ void runBanded(QThreadPool* pool, int helpers, int rows, const std::function<voi
 }
 
 } // namespace
+
+// The picture the renders work on, reduced on the pool when first needed.
+struct AdjustmentPreviewer::Source {
+    QImage level;
+    QSize size;
+    std::once_flag reduced;
+    QImage proxy;
+
+    const QImage& get()
+    {
+        std::call_once(reduced, [this] {
+            proxy = level.size() == size ? level
+                                         : level.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            level = QImage();
+        });
+        return proxy;
+    }
+};
+
+// The memory one render at a time works in: a newer render waits for the
+// one it replaces to stop at its next band, then writes over the same bytes.
+struct AdjustmentPreviewer::Memory {
+    std::timed_mutex mutex;
+    AdjustmentProxyRenderer::Workspace workspace;
+    std::atomic<int> waiting{0}; // renders asking for it; the warm-up steps aside
+    std::atomic<bool> retired{false};
+
+    // False when `stop` said so first. An obsolete render leaves at once, so
+    // it never holds a pool thread the newest one needs.
+    bool lock(const std::function<bool()>& stop)
+    {
+        ++waiting;
+        bool locked = false;
+        while (!stop() && !(locked = mutex.try_lock_for(std::chrono::milliseconds(1)))) {
+        }
+        --waiting;
+        return locked;
+    }
+};
 
 AdjustmentPreviewer::AdjustmentPreviewer(QObject* parent)
     : QObject(parent)
@@ -152,22 +183,69 @@ int AdjustmentPreviewer::proxyLevel(const QList<QImage>& levels, int side)
 
 void AdjustmentPreviewer::setSource(const QImage& proxy)
 {
-    ++*m_generation;
     if (proxy.isNull()) {
         clear();
         return;
     }
-    m_proxy = proxy;
-    m_source.reset();
-    m_sourceSize = proxy.size();
+    setSource(QList<QImage>{proxy}, proxy.size());
+}
+
+void AdjustmentPreviewer::setSource(const QList<QImage>& levels, QSize shown)
+{
+    clear();
+    if (levels.isEmpty() || levels.first().isNull())
+        return;
+    const int side = shown.isValid() ? proxySide(std::max(shown.width(), shown.height())) : kMaxProxySide;
+    const QImage& level = levels[proxyLevel(levels, side)];
+    auto source = std::make_shared<Source>();
+    source->level = level;
+    const bool exact = shown.isValid() && std::max(shown.width(), shown.height()) <= side
+                       && shown.width() <= level.width() && shown.height() <= level.height();
+    source->size = exact ? shown : level.size();
+    m_source = source;
+    m_memory = std::make_shared<Memory>();
+    warmUp();
 }
 
 void AdjustmentPreviewer::clear()
 {
     ++*m_generation;
-    m_proxy = QImage();
+    if (m_memory)
+        m_memory->retired = true;
     m_source.reset();
-    m_sourceSize = {};
+    m_memory.reset();
+    m_vipsSource.reset();
+}
+
+QSize AdjustmentPreviewer::sourceSize() const
+{
+    return m_source ? m_source->size : QSize();
+}
+
+QImage AdjustmentPreviewer::proxy() const
+{
+    return m_source ? m_source->get() : QImage();
+}
+
+void AdjustmentPreviewer::warmUp()
+{
+    // Fresh memory costs a page fault per 4 KB when first written, which on
+    // the first frames of a drag would cost more than the work itself.
+    const std::shared_ptr<Source> source = m_source;
+    const std::shared_ptr<Memory> memory = m_memory;
+    m_pool.start([source, memory] {
+        lowerThisThread();
+        const QImage& proxy = source->get();
+        for (bool more = true; more;) {
+            // A step at a time, a render waiting going first.
+            while (memory->waiting > 0 && !memory->retired)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!memory->lock([&] { return memory->retired.load(); }))
+                return;
+            more = AdjustmentProxyRenderer::warmUp(memory->workspace, proxy.size(), proxy.hasAlphaChannel());
+            memory->mutex.unlock();
+        }
+    });
 }
 
 ImageAdjustments AdjustmentPreviewer::colourAndDetail(const ImageAdjustments& a)
@@ -210,9 +288,10 @@ std::optional<QImage> AdjustmentPreviewer::renderWhole(const QImage& proxy, cons
 quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool opaque, Done done)
 {
     const quint64 mine = ++*m_generation;
-    if (m_proxy.isNull())
+    if (!m_source)
         return mine;
-    const QImage proxy = m_proxy;
+    const std::shared_ptr<Source> source = m_source;
+    const std::shared_ptr<Memory> memory = m_memory;
     const ImageAdjustments colour = colourAndDetail(adjustments);
     const std::shared_ptr<std::atomic<quint64>> generation = m_generation;
     const std::function<bool()> cancelled = [generation, mine] { return generation->load() != mine; };
@@ -224,17 +303,19 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
         Q_ASSERT(QThread::currentThread() != QCoreApplication::instance()->thread());
         if (cancelled())
             return;
-        std::unique_ptr<AdjustmentProxyRenderer::Workspace> workspace = workspaces().take();
+        const QImage& proxy = source->get();
         QImage image;
         {
-            const AdjustmentProxyRenderer renderer(proxy, colour, opaque, workspace.get());
+            if (!memory->lock(cancelled))
+                return;
+            const std::lock_guard lock(memory->mutex, std::adopt_lock);
+            const AdjustmentProxyRenderer renderer(proxy, colour, opaque, &memory->workspace);
             for (int stage = 0; stage < renderer.stageCount() && !cancelled(); ++stage)
                 runBanded(pool, helpers, renderer.rowsOf(stage),
                           [&renderer, stage](int top, int rows) { renderer.run(stage, top, rows); }, cancelled);
             if (!cancelled())
                 image = renderer.result();
         }
-        workspaces().giveBack(std::move(workspace));
         if (image.isNull())
             return;
         QMetaObject::invokeMethod(
@@ -250,9 +331,9 @@ quint64 AdjustmentPreviewer::request(const ImageAdjustments& adjustments, bool o
 
 ImageAdjustments AdjustmentPreviewer::suggestEnhancement() const
 {
-    if (m_proxy.isNull())
-        return {};
     if (!m_source)
-        m_source = std::make_shared<const vips::VImage>(toVips(m_proxy));
-    return ImageEnhancer::suggest(*m_source);
+        return {};
+    if (!m_vipsSource)
+        m_vipsSource = std::make_shared<const vips::VImage>(toVips(m_source->get()));
+    return ImageEnhancer::suggest(*m_vipsSource);
 }

@@ -22,6 +22,11 @@ class VImage;
 // the calling thread. Only the newest request is
 // delivered; older ones stop where they are. Turns, angle and flips are left
 // to whoever paints the result. Made and used on one thread (the main one).
+//
+// Given the size the picture is shown at, the proxy is reduced to exactly
+// that size, so an upright result is painted pixel for pixel. The reduction
+// and the memory the renders reuse are made on the pool as soon as the
+// source is set, not on the first slider move.
 class AdjustmentPreviewer : public QObject {
     Q_OBJECT
 public:
@@ -39,9 +44,15 @@ public:
 
     // A new picture to preview (shared, not copied).
     void setSource(const QImage& proxy);
+    // The picture by its mip levels (each half the one before), shown at
+    // `shown` device pixels: the proxy is the smallest level covering it,
+    // reduced to `shown` when that is at most the proxy's largest side.
+    void setSource(const QList<QImage>& levels, QSize shown);
     void clear();
-    bool hasSource() const { return !m_proxy.isNull(); }
-    QSize sourceSize() const { return m_sourceSize; }
+    bool hasSource() const { return m_source != nullptr; }
+    QSize sourceSize() const;
+    // The picture the renders work on (waits for its reduction).
+    QImage proxy() const;
 
     // Renders `adjustments` (geometry ignored); `done` runs on this object's
     // thread with the result unless a newer request or clear() came first or
@@ -63,10 +74,15 @@ public:
 
     int threadCount() const { return m_pool.maxThreadCount(); }
 
+    struct Source;
+    struct Memory;
+
 private:
+    void warmUp();
+
     QThreadPool m_pool;
     std::shared_ptr<std::atomic<quint64>> m_generation;
-    QImage m_proxy;
-    mutable std::shared_ptr<const vips::VImage> m_source; // for the suggestion, made when first asked
-    QSize m_sourceSize;
+    std::shared_ptr<Source> m_source;
+    std::shared_ptr<Memory> m_memory;
+    mutable std::shared_ptr<const vips::VImage> m_vipsSource; // for the suggestion, made when first asked
 };

@@ -8,6 +8,10 @@
 namespace {
 
 constexpr float kWorkingMax = 65535.0f;
+// A blur wider than this (in pixels of the copy it runs on) runs on a copy
+// shrunk by a power of two: the mask stays short, and the box and tent the
+// shrink adds stay well within the tolerance at this width.
+constexpr double kShrinkAboveSigma = 4;
 
 // The plan's gaussian mask: the samples of exp(−x²/2σ²) down to the
 // mask's minimum amplitude, normalised to a sum of one.
@@ -40,8 +44,69 @@ inline quint32 byteOf(float working)
     return v <= 0 ? 0u : v >= 255.0f ? 255u : quint32(v + 0.5f);
 }
 
+// The hot loops get a copy for processors with AVX2, picked when
+// the program loads; the arithmetic is the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define LUMVEX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define LUMVEX_VECTOR_CLONES
+#endif
+
+// quantised() in integers, which vectorise: truncating v + ½ rounds every
+// v above −½ as the plan does, and what lies outside is clipped after.
+inline float rounded(float v)
+{
+    return float(std::min(std::max(int(v + 0.5f), 0), 65535));
+}
+
+// A row's colour mix, planar: q[i][x] = Σ_j m[i][j] · sample j, plus the
+// offset, rounded and clipped to 0…65535 as the plan does. The samples lie
+// at bits `R`, `G` and `B` of a pixel read as a 32-bit word.
+template <int R, int G, int B>
+LUMVEX_VECTOR_CLONES void mixRow(const quint32* __restrict in, int width, const float (&m)[3][4],
+                                 float* __restrict q0, float* __restrict q1, float* __restrict q2)
+{
+    const float m00 = m[0][0], m01 = m[0][1], m02 = m[0][2], m03 = m[0][3];
+    const float m10 = m[1][0], m11 = m[1][1], m12 = m[1][2], m13 = m[1][3];
+    const float m20 = m[2][0], m21 = m[2][1], m22 = m[2][2], m23 = m[2][3];
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = in[x];
+        const float r = float(int((p >> R) & 0xFF)), g = float(int((p >> G) & 0xFF)), b = float(int((p >> B) & 0xFF));
+        q0[x] = rounded(m00 * r + m01 * g + m02 * b + m03);
+        q1[x] = rounded(m10 * r + m11 * g + m12 * b + m13);
+        q2[x] = rounded(m20 * r + m21 * g + m22 * b + m23);
+    }
+}
+
+// byteOf() for a row of opaque RGB samples, into RGB32.
+LUMVEX_VECTOR_CLONES
+void packOpaque(const float* __restrict samples, int count, quint32* __restrict out)
+{
+    constexpr float k = 255.0f / kWorkingMax;
+    for (int x = 0; x < count; ++x) {
+        const auto byte = [](float v) { return quint32(std::min(std::max(int(v * k + 0.5f), 0), 255)); };
+        out[x] = 0xFF000000u | byte(samples[3 * x]) << 16 | byte(samples[3 * x + 1]) << 8 | byte(samples[3 * x + 2]);
+    }
+}
+
+// The unsharp mask on opaque samples: p + amount · (p − blurred), rounded.
+LUMVEX_VECTOR_CLONES
+void sharpenOpaque(float* __restrict p, const float* __restrict blurred, size_t length, float amount)
+{
+    for (size_t i = 0; i < length; ++i)
+        p[i] = rounded(p[i] + amount * (p[i] - blurred[i]));
+}
+
+LUMVEX_VECTOR_CLONES
+void addRow(float* __restrict sum, const float* __restrict row, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        sum[i] += row[i];
+}
+
 // out[i] = Σ_j mask[j] · in[i + j · stride] for i < length, in blocks kept
 // in registers across the taps (one load per tap and block, no stores).
+LUMVEX_VECTOR_CLONES
 void convolve(const float* __restrict in, size_t stride, const std::vector<float>& mask, float* __restrict out,
               size_t length)
 {
@@ -157,6 +222,37 @@ QImage AdjustmentProxyRenderer::outputImage(int width, int height, QImage::Forma
     return image;
 }
 
+bool AdjustmentProxyRenderer::warmUp(Workspace& workspace, QSize size, bool alpha)
+{
+    const size_t pixels = size_t(std::max(0, size.width())) * size_t(std::max(0, size.height()));
+    const size_t channels = alpha ? 4 : 3;
+    // The blur's shrunk copy: at most half each way, with its margins.
+    const size_t shrunk = size_t((size.width() + 1) / 2 + 64) * size_t((size.height() + 1) / 2 + 64);
+    // resize() writes every new element; within the capacity reserved it
+    // never moves them.
+    auto grow = [](auto& storage, size_t wanted) {
+        if (storage.size() >= wanted)
+            return false;
+        using Element = typename std::decay_t<decltype(storage)>::value_type;
+        storage.reserve(wanted);
+        storage.resize(std::min(wanted, storage.size() + kWarmUpStep / sizeof(Element)));
+        return true;
+    };
+    for (std::shared_ptr<Output>& output : workspace.outputs) {
+        if (!output)
+            output = std::make_shared<Output>();
+        bool expected = false;
+        if (output->inUse.compare_exchange_strong(expected, true)) {
+            const bool grown = output->bytes.size() < pixels * 4 && grow(output->bytes, pixels * 4);
+            output->inUse = false;
+            if (grown)
+                return true;
+        }
+    }
+    return grow(workspace.work, pixels * channels) || grow(workspace.pass, pixels * channels)
+           || grow(workspace.small, shrunk * channels) || grow(workspace.smallPass, shrunk * channels);
+}
+
 AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const ImageAdjustments& adjustments,
                                                  bool opaque, Workspace* workspace)
     : m_workspace(workspace ? workspace : &m_ownWorkspace)
@@ -192,15 +288,18 @@ AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const Ima
         mix = AdjustmentPlan::colourMix(a);
     else
         mix.matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
-            for (int v = 0; v < 256; ++v)
-                m_mix[size_t(i)][size_t(j)][size_t(v)]
-                    = float(mix.matrix[size_t(i)][size_t(j)] * v * 257.0 + (j == 0 ? kWorkingMax * mix.offset[size_t(i)] : 0));
+            m_mix[i][j] = float(mix.matrix[size_t(i)][size_t(j)] * 257.0);
+        m_mix[i][3] = float(kWorkingMax * mix.offset[size_t(i)]);
+    }
     if (a.gamma != 1 && a.gamma > 0) {
+        // In single precision: a drag makes one a frame, and the error stays
+        // far below a working unit.
         m_gamma.resize(65536);
+        const float exponent = float(1.0 / a.gamma);
         for (int i = 0; i < 65536; ++i)
-            m_gamma[size_t(i)] = float(kWorkingMax * std::pow(i / double(kWorkingMax), 1.0 / a.gamma));
+            m_gamma[size_t(i)] = kWorkingMax * std::pow(float(i) / kWorkingMax, exponent);
     }
     const bool sharpen = a.sharpen > 0 && longer > 0;
     const bool blur = a.blur > 0 && longer > 0;
@@ -230,7 +329,7 @@ AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const Ima
     if (!blur)
         return;
     const double sigma = AdjustmentPlan::blurSigma(a, longer);
-    while (sigma / m_shrink > 8 && std::min(width, height) / (m_shrink * 2) >= 16)
+    while (sigma / m_shrink > kShrinkAboveSigma && std::min(width, height) / (m_shrink * 2) >= 16)
         m_shrink *= 2;
     if (m_shrink == 1) {
         m_blurMask = gaussMask(sigma);
@@ -250,7 +349,10 @@ AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const Ima
     const double s = m_shrink;
     const double narrowed = std::sqrt(std::max(sigma * sigma - s * s / 4, s * s)) / s;
     m_blurMask = gaussMask(narrowed);
-    const int w = (width + m_shrink - 1) / m_shrink, h = (height + m_shrink - 1) / m_shrink;
+    // The copy reaches past the picture by the mask's reach, edge pixels
+    // repeated, so the edges blur as the plan's do (it repeats them at full size).
+    m_margin = (int(std::ceil(3 * sigma)) + m_shrink - 1) / m_shrink * m_shrink;
+    const int w = (width + 2 * m_margin + m_shrink - 1) / m_shrink, h = (height + 2 * m_margin + m_shrink - 1) / m_shrink;
     m_small = plane(m_workspace->small, w, h);
     m_smallPass = plane(m_workspace->smallPass, w, h);
     m_stages.push_back({h, [this](int top, int rows) { shrinkRows(top, rows); }});
@@ -275,31 +377,29 @@ void AdjustmentProxyRenderer::colourRows(int top, int rows, bool direct)
     const int width = m_source.width();
     const bool gamma = !m_gamma.empty();
     const bool premultiply = m_alpha && m_detail;
-    const auto& mix = m_mix;
-    const int r = m_byte[0], g = m_byte[1], b = m_byte[2], a = m_byte[3];
+    const int a = m_byte[3];
+    // RGB32 is 0xffRRGGBB; RGBA8888 has red in the lowest byte.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    const auto mix = m_byte[0] == 2 ? &mixRow<16, 8, 0> : &mixRow<0, 8, 16>;
+    std::vector<float> mixed(size_t(width) * 3);
+    float* q[3] = {mixed.data(), mixed.data() + width, mixed.data() + 2 * width};
     for (int y = top; y < top + rows; ++y) {
         const uchar* in = m_source.constScanLine(y);
+        mix(reinterpret_cast<const quint32*>(in), width, m_mix, q[0], q[1], q[2]);
         if (direct) {
             auto* out = reinterpret_cast<quint32*>(m_out.scanLine(y));
             const uchar* final = m_final.data();
-            for (int x = 0; x < width; ++x, in += 4) {
-                quint32 bytes[3];
-                for (int i = 0; i < 3; ++i) {
-                    const float v = mix[size_t(i)][0][in[r]] + mix[size_t(i)][1][in[g]] + mix[size_t(i)][2][in[b]];
-                    bytes[i] = final[size_t(quantised(v))];
-                }
-                out[x] = 0xFF000000u | bytes[0] << 16 | bytes[1] << 8 | bytes[2];
-            }
+            for (int x = 0; x < width; ++x)
+                out[x] = 0xFF000000u | quint32(final[int(q[0][x])]) << 16 | quint32(final[int(q[1][x])]) << 8
+                         | final[int(q[2][x])];
             continue;
         }
         float* out = m_work.row(y);
-        for (int x = 0; x < width; ++x, in += 4, out += m_channels) {
-            for (int i = 0; i < 3; ++i) {
-                const float q = quantised(mix[size_t(i)][0][in[r]] + mix[size_t(i)][1][in[g]] + mix[size_t(i)][2][in[b]]);
-                out[i] = gamma ? m_gamma[size_t(q)] : q;
-            }
+        for (int x = 0; x < width; ++x, out += m_channels) {
+            for (int i = 0; i < 3; ++i)
+                out[i] = gamma ? m_gamma[size_t(q[i][x])] : q[i][x];
             if (m_alpha) {
-                const float alpha = in[a] * 257.0f;
+                const float alpha = in[4 * x + a] * 257.0f;
                 out[3] = alpha;
                 if (premultiply)
                     for (int i = 0; i < 3; ++i)
@@ -316,6 +416,12 @@ void AdjustmentProxyRenderer::sharpenRows(int top, int rows, bool last)
     std::vector<float> blurred(size_t(width) * size_t(m_channels));
     for (int y = top; y < top + rows; ++y) {
         verticalRow(m_pass, m_sharpenMask, y, blurred.data());
+        if (!m_alpha) {
+            sharpenOpaque(m_work.row(y), blurred.data(), blurred.size(), amount);
+            if (last)
+                packOpaque(m_work.row(y), width, reinterpret_cast<quint32*>(m_out.scanLine(y)));
+            continue;
+        }
         float* p = m_work.row(y);
         const float* b = blurred.data();
         for (int x = 0; x < width; ++x, p += m_channels, b += m_channels) {
@@ -347,6 +453,10 @@ void AdjustmentProxyRenderer::writeRows(const Plane& from, int top, int rows, bo
 
 void AdjustmentProxyRenderer::writePixels(const float* samples, int count, quint32* out, bool premultiplied) const
 {
+    if (!m_alpha) {
+        packOpaque(samples, count, out);
+        return;
+    }
     const bool keepAlpha = m_alpha && !m_flatten;
     for (int x = 0; x < count; ++x, samples += m_channels) {
         float c[3] = {samples[0], samples[1], samples[2]};
@@ -376,21 +486,23 @@ void AdjustmentProxyRenderer::shrinkRows(int top, int rows)
 {
     const int s = m_shrink;
     const int c = m_channels;
+    const size_t rowLength = size_t(m_work.width) * size_t(c);
+    const float scale = 1.0f / float(s * s);
+    std::vector<float> sum(rowLength);
     for (int y = top; y < top + rows; ++y) {
+        // The block's rows added first, then its columns.
+        auto source = [&](int row) { return m_work.row(std::clamp(y * s - m_margin + row, 0, m_work.height - 1)); };
+        std::copy(source(0), source(0) + rowLength, sum.begin());
+        for (int row = 1; row < s; ++row)
+            addRow(sum.data(), source(row), rowLength);
         float* out = m_small.row(y);
-        std::fill(out, out + size_t(m_small.width) * size_t(c), 0.0f);
-        const int firstRow = y * s, lastRow = std::min(m_work.height, firstRow + s);
-        for (int row = firstRow; row < lastRow; ++row) {
-            const float* in = m_work.row(row);
-            for (int x = 0; x < m_work.width; ++x)
-                for (int i = 0; i < c; ++i)
-                    out[(x / s) * c + i] += in[x * c + i];
-        }
         for (int x = 0; x < m_small.width; ++x) {
-            const int columns = std::min(m_work.width, (x + 1) * s) - x * s;
-            const float scale = 1.0f / float(columns * (lastRow - firstRow));
-            for (int i = 0; i < c; ++i)
-                out[x * c + i] *= scale;
+            for (int i = 0; i < c; ++i) {
+                float v = 0;
+                for (int k = 0; k < s; ++k)
+                    v += sum[size_t(std::clamp(x * s - m_margin + k, 0, m_work.width - 1) * c + i)];
+                out[x * c + i] = v * scale;
+            }
         }
     }
 }
@@ -401,8 +513,8 @@ void AdjustmentProxyRenderer::enlargeRows(int top, int rows)
     const int s = m_shrink;
     const int c = m_channels;
     const int width = m_work.width;
-    auto place = [s](int at, int size, int* low, float* f) {
-        const float u = std::clamp((at + 0.5f) / float(s) - 0.5f, 0.0f, float(size - 1));
+    auto place = [s, this](int at, int size, int* low, float* f) {
+        const float u = std::clamp((at + m_margin + 0.5f) / float(s) - 0.5f, 0.0f, float(size - 1));
         *low = std::min(int(u), size - 1);
         *f = u - float(*low);
     };

@@ -35,6 +35,12 @@ public:
         std::array<std::shared_ptr<Output>, 3> outputs;
     };
 
+    // Readies a workspace for pictures of `size` a step (about a megabyte)
+    // at a time: the result buffers, then the planes the detail steps work
+    // in. False once it is ready.
+    static constexpr size_t kWarmUpStep = 1 << 20;
+    static bool warmUp(Workspace& workspace, QSize size, bool alpha);
+
     // `source` in any format (RGB32 is read as it is); its alpha is kept, or
     // laid on white when `opaque`. Turns, angle and flips are ignored.
     AdjustmentProxyRenderer(const QImage& source, const ImageAdjustments& adjustments, bool opaque,
@@ -87,14 +93,16 @@ private:
     bool m_alpha = false;
     bool m_flatten = false;
     bool m_detail = false;
-    // Colour: output channel i = Σ_j m_mix[i][j][sample j], the offset in j = 0.
-    std::array<std::array<std::array<float, 256>, 3>, 3> m_mix {};
+    // Colour: output channel i = Σ_j m_mix[i][j] · 8-bit sample j + m_mix[i][3],
+    // in working units.
+    float m_mix[3][4] {};
     std::vector<float> m_gamma;  // 65536 entries; empty without gamma
     std::vector<uchar> m_final;  // 65536 entries: a rounded sample to its 8-bit value
     double m_sharpen = 0;
     std::vector<float> m_sharpenMask;
     std::vector<float> m_blurMask;
     int m_shrink = 1;
+    int m_margin = 0; // full-size pixels the shrunk copy reaches past each edge
     Plane m_work;  // the colour result, premultiplied with alpha
     Plane m_pass;  // a horizontal pass
     Plane m_small; // the blur's shrunk copy

@@ -178,3 +178,30 @@ TEST(AdjustmentPreviewer, ProxyIsTheSmallestLevelCoveringTheFittedSize)
         EXPECT_EQ(AdjustmentPreviewer::proxyLevel(levels, AdjustmentPreviewer::proxySide(c.fitted)), c.level) << c.fitted;
     EXPECT_EQ(AdjustmentPreviewer::proxyLevel({QImage(800, 600, QImage::Format_RGB32)}, 1600), 0);
 }
+
+// Given the size the picture is shown at, the previewer works on the level
+// above it reduced to exactly that size, and its frames match the saved
+// plan on that reduction.
+TEST(AdjustmentPreviewer, TheProxyIsReducedToTheShownSize)
+{
+    const QImage full = proxy(false, QSize(2000, 1250));
+    const QList<QImage> levels{full, full.scaled(1000, 625, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)};
+    AdjustmentPreviewer previewer;
+    previewer.setSource(levels, QSize(1437, 898));
+    EXPECT_EQ(previewer.sourceSize(), QSize(1437, 898));
+    const QImage reduced = previewer.proxy();
+    ASSERT_EQ(reduced.size(), QSize(1437, 898));
+    for (const ImageAdjustments& a : {with([](auto& a) { a.saturation = 1.6; }), with([](auto& a) { a.blur = 0.7; })}) {
+        std::optional<QImage> shown;
+        previewer.request(a, true, [&](const QImage& image) { shown = image; });
+        ASSERT_TRUE(waitUntil([&] { return shown.has_value(); }));
+        EXPECT_EQ(shown->size(), QSize(1437, 898));
+        const std::optional<QImage> whole = AdjustmentPreviewer::renderWhole(reduced, a, true);
+        ASSERT_TRUE(whole);
+        EXPECT_LE(maxDifference(*shown, *whole), a.blur > 0 ? 4 : 2);
+    }
+
+    // Shown larger than the largest side a proxy has: the level as it is.
+    previewer.setSource(levels, QSize(1800, 1125));
+    EXPECT_EQ(previewer.sourceSize(), QSize(2000, 1250));
+}

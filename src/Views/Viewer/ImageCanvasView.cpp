@@ -183,6 +183,18 @@ void ImageCanvasView::setAdjustmentPreview(std::optional<AdjustmentPreview> prev
     viewport()->update();
 }
 
+QSize ImageCanvasView::fittedPictureSize() const
+{
+    if (m_phase != Phase::picture)
+        return {};
+    ZoomModel fitted = m_zoom;
+    fitted.setDocument(m_picture->documentSize());
+    fitted.fit();
+    const QRectF r = drawnImageRect(fitted);
+    const double dpr = fitted.devicePixelRatio();
+    return {int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr))};
+}
+
 bool ImageCanvasView::needsFullPicture() const
 {
     if (m_phase != Phase::picture || !m_picture->isReduced())
@@ -273,9 +285,14 @@ void ImageCanvasView::syncScrollBars()
 
 QRectF ImageCanvasView::drawnImageRect() const
 {
+    return drawnImageRect(m_zoom);
+}
+
+QRectF ImageCanvasView::drawnImageRect(const ZoomModel& zoom)
+{
     // Whole device pixels, so moved pixels and repainted ones line up.
-    const QRectF r = m_zoom.imageRect();
-    const double dpr = m_zoom.devicePixelRatio();
+    const QRectF r = zoom.imageRect();
+    const double dpr = zoom.devicePixelRatio();
     const double left = std::round(r.left() * dpr) / dpr, top = std::round(r.top() * dpr) / dpr;
     const double right = std::round(r.right() * dpr) / dpr, bottom = std::round(r.bottom() * dpr) / dpr;
     return {left, top, right - left, bottom - top};
@@ -298,6 +315,9 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
     QRegion background = event->region();
     if (shown && m_preview) {
         // Turned corners show the backdrop; the picture comes over it.
+        // An upright one covers its place.
+        if (previewPixels(imageRect) && (m_preview->opaque || !m_preview->colour.hasAlphaChannel()))
+            background = background.subtracted(QRegion(innerRect(imageRect)));
         for (const QRect& r : background) {
             if (m_background)
                 m_background(painter, r);
@@ -366,6 +386,20 @@ void ImageCanvasView::paintPicture(QPainter& painter, const QRect& exposed, cons
     m_lastPaint = info;
 }
 
+std::optional<QRect> ImageCanvasView::previewPixels(const QRectF& imageRect) const
+{
+    if (!m_preview)
+        return std::nullopt;
+    const double dpr = m_zoom.devicePixelRatio();
+    const QRect device(QPoint(int(std::lround(imageRect.left() * dpr)), int(std::lround(imageRect.top() * dpr))),
+                       QSize(int(std::lround(imageRect.width() * dpr)), int(std::lround(imageRect.height() * dpr))));
+    const ImageAdjustments& g = m_preview->geometry;
+    if (m_preview->colour.size() != device.size() || std::fmod(g.totalRotation(), 360.0) != 0 || g.flipHorizontal
+        || g.flipVertical)
+        return std::nullopt;
+    return device;
+}
+
 void ImageCanvasView::paintPreview(QPainter& painter, const QRectF& imageRect)
 {
     const QSizeF document = m_zoom.documentSize();
@@ -374,7 +408,20 @@ void ImageCanvasView::paintPreview(QPainter& painter, const QRectF& imageRect)
     const ImageAdjustments& g = m_preview->geometry;
     const QSizeF decoded = m_picture->documentSize();
     const double scale = imageRect.width() / document.width();
-    const QImage* image = &m_preview->colour;
+    const QImage& colour = m_preview->colour;
+    if (const std::optional<QRect> device = previewPixels(imageRect)) {
+        // A drag's frames come at the size they are shown: a copy, not a
+        // resampling, on the main thread.
+        painter.save();
+        painter.setWorldTransform(QTransform::fromScale(1 / m_zoom.devicePixelRatio(), 1 / m_zoom.devicePixelRatio()));
+        if (m_preview->opaque && colour.hasAlphaChannel())
+            painter.fillRect(*device, Qt::white);
+        painter.drawImage(device->topLeft(), colour);
+        painter.restore();
+        m_lastPaint = PaintInfo{-1, false};
+        return;
+    }
+    const QImage* image = &colour;
     if (image->isNull()) {
         const int level = m_picture->levelFor(m_picture->imageScale(scale * m_zoom.devicePixelRatio()));
         image = &m_picture->levels()[level];

@@ -74,6 +74,9 @@ public:
         bool opaque = true;
     };
     void setAdjustmentPreview(std::optional<AdjustmentPreview> preview);
+    // The picture's drawn size in device pixels once fitted, as adjust mode
+    // shows it: an upright preview of this size is painted pixel for pixel.
+    QSize fittedPictureSize() const;
     const std::optional<AdjustmentPreview>& adjustmentPreview() const { return m_preview; }
 
     const ZoomModel& zoom() const { return m_zoom; }
@@ -129,7 +132,10 @@ private:
     void syncScrollBars();
     void paintPicture(QPainter& painter, const QRect& exposed, const QRectF& imageRect);
     void paintPreview(QPainter& painter, const QRectF& imageRect);
+    // Where an upright preview of the shown size lies, in device pixels.
+    std::optional<QRect> previewPixels(const QRectF& imageRect) const;
     QRectF drawnImageRect() const;
+    static QRectF drawnImageRect(const ZoomModel& zoom);
     bool handleNativeGesture(QNativeGestureEvent* event);
     bool handleGesture(QGestureEvent* event);
 

@@ -128,6 +128,10 @@ void ImageViewerView::buildEditModes()
     connect(m_toolbar, &ViewerToolbar::rotateRequested, m_edits, &ViewerEditController::quickRotateRight,
             Qt::QueuedConnection);
     connect(&m_canvasState, &ImageCanvasState::adjustmentsChanged, this, &ImageViewerView::updateAdjustmentPreview);
+    connect(m_canvas, &ImageCanvasView::zoomChanged, this, [this] {
+        if (m_previewing && m_canvas->fittedPictureSize() != m_previewFitted)
+            updateAdjustmentPreview();
+    });
     m_canvasState.suggestEnhancement = [this] { return m_previewer->suggestEnhancement(); };
     m_canvasState.performAdjustmentExport = [this](EditSaveMode mode, ImageCanvasState::SaveCompletion done) {
         const ImageAdjustments adjustments = m_canvasState.adjustments();
@@ -270,15 +274,15 @@ void ImageViewerView::updateAdjustmentPreview()
         return;
     }
     const ImageAdjustments& a = m_canvasState.adjustments();
-    if (!m_previewing) {
+    const QSize fitted = m_canvas->fittedPictureSize();
+    if (!m_previewing || fitted != m_previewFitted) {
+        // Reduced to the fitted picture's device pixels, so frames are copied,
+        // not resampled; a canvas of another size (the panel came, the window
+        // changed) renders anew for its own.
         m_previewing = true;
-        // The smallest level that still covers the fitted picture's device pixels.
-        const std::shared_ptr<const ViewerImage>& picture = m_canvas->picture();
-        const QSizeF decoded = picture->documentSize();
-        const double fitted = std::max(decoded.width(), decoded.height()) * m_canvas->zoom().fitMagnification()
-                              * m_canvas->zoom().devicePixelRatio();
-        const int level = AdjustmentPreviewer::proxyLevel(picture->levels(), AdjustmentPreviewer::proxySide(fitted));
-        m_previewer->setSource(picture->levels()[level]);
+        m_previewFitted = fitted;
+        m_previewer->setSource(m_canvas->picture()->levels(), fitted);
+        m_requestedColour.reset();
     }
     const bool opaque = isOpaqueFormat();
     const ImageAdjustments colour = AdjustmentPreviewer::colourAndDetail(a);

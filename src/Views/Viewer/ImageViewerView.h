@@ -192,6 +192,7 @@ private:
     std::unique_ptr<AdjustmentPreviewer> m_previewer;
     bool m_previewing = false;
     std::optional<ImageAdjustments> m_requestedColour;
+    QSize m_previewFitted; // the canvas's fitted picture the previewer works for
     QImage m_previewColour;
     MenuPresenter m_menuPresenter;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};

@@ -417,19 +417,20 @@ TEST_F(EditModesTest, AdjustSlidersPreviewOffTheMainThreadAndACopyIsSaved)
     for (int i = 1; i <= 50; ++i)
         brightness->setValue(500 + i * 4);
     EXPECT_EQ(panel->valueText(QStringLiteral("亮度")), QStringLiteral("+0.20"));
+    // A reduced copy of the fitted picture's size on screen (the canvas
+    // beside the panel), made from the smallest level covering it.
     ASSERT_TRUE(waitUntil([&] {
         const auto& preview = viewer->canvas()->adjustmentPreview();
-        return preview && !preview->colour.isNull();
+        return preview && preview->colour.size() == viewer->canvas()->fittedPictureSize();
     }));
     settle();
     const QImage shown = viewer->canvas()->adjustmentPreview()->colour;
-    // A reduced copy no smaller than the fitted picture on screen.
     EXPECT_LT(shown.width(), 1200);
-    EXPECT_GE(shown.width(), viewer->canvas()->zoom().imageRect().width() - 1);
     QImage proxy;
     for (const QImage& level : viewer->canvas()->picture()->levels())
-        if (level.size() == shown.size())
+        if (level.width() >= shown.width() && level.height() >= shown.height())
             proxy = level;
+    proxy = proxy.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const std::optional<QImage> whole
         = AdjustmentPreviewer::renderWhole(proxy, viewer->canvasState().adjustments(), true);
     ASSERT_TRUE(whole);

@@ -300,3 +300,30 @@ TEST(ImageCanvasView, DoubleClickResizeAndTheLock)
     canvas.view.applyZoom(ZoomAction::fit);
     EXPECT_TRUE(canvas.view.zoom().isFitMode());
 }
+
+// Adjust mode's frames come at the fitted picture's device size and are
+// copied, not resampled: every pixel lands where it belongs, also when the
+// picture is letterboxed. A turned one is still drawn, over the backdrop.
+TEST(ImageCanvasView, AnUprightPreviewOfTheFittedSizeIsPaintedPixelForPixel)
+{
+    Canvas canvas;
+    canvas.view.showPicture(picture(4000, 2000));
+    const QSize fitted = canvas.view.fittedPictureSize();
+    ASSERT_EQ(fitted, QSize(400, 200));
+    QImage frame(fitted, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
+    canvas.view.setAdjustmentPreview(ImageCanvasView::AdjustmentPreview{frame, ImageAdjustments{}, true});
+    QImage shot = canvas.shot().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(400, 300));
+    EXPECT_EQ(shot.copy(0, 50, 400, 200), frame);
+    EXPECT_EQ(shot.pixelColor(200, 10), backdrop);
+
+    ImageAdjustments turned;
+    turned.rotationQuarterTurns = 1;
+    canvas.view.setAdjustmentPreview(ImageCanvasView::AdjustmentPreview{frame, turned, true});
+    shot = canvas.shot().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.pixelColor(5, 150), backdrop);
+    EXPECT_NE(shot.pixelColor(200, 150), backdrop);
+}
