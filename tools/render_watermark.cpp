@@ -11,7 +11,7 @@
 #include "App/WindowRegistry.h"
 #include "Views/Editor/WatermarkCanvasView.h"
 #include "Views/Editor/WatermarkEditorWindow.h"
-#include "Views/Editor/WatermarkInspector.h"
+#include "Views/Editor/WatermarkSidePanel.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 
 #include <QMouseEvent>
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
             l.sizePercent = 7;
         });
         ToolSupport::settle();
-        if (QWidget* field = editor->inspector()->row(QStringLiteral("文字内容")))
+        if (QWidget* field = editor->sidePanel()->row(QStringLiteral("文字内容")))
             field->setFocus();
         ToolSupport::settle();
         save(editor, QStringLiteral("watermark-chinese-") + look);

@@ -386,7 +386,7 @@ void WatermarkEditorModel::nudgeSelection(const Nudge& nudge)
         const WatermarkLayer before = layer;
         layer.offsetXPercent = std::clamp(layer.offsetXPercent + nudge.dx, 0.0, 100.0);
         layer.offsetYPercent = std::clamp(layer.offsetYPercent + nudge.dy, 0.0, 100.0);
-        // The inspector's ranges: text 1…50 % of the height, logos 2…100 % of the width.
+        // The side panel's ranges: text 1…50 % of the height, logos 2…100 % of the width.
         const bool text = layer.kind == WatermarkLayerKind::text;
         layer.sizePercent = std::clamp(layer.sizePercent + nudge.size, text ? 1.0 : 2.0, text ? 50.0 : 100.0);
         changed = changed || !same(layer, before);

@@ -19,7 +19,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/Editor/EditorDivider.h"
 #include "Views/Editor/WatermarkCanvasView.h"
-#include "Views/Editor/WatermarkInspector.h"
+#include "Views/Editor/WatermarkSidePanel.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 
 #include <QApplication>
@@ -219,10 +219,10 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
     editorRow->setSpacing(0);
     m_canvas = new WatermarkCanvasView(*m_model, editor);
     TextFieldKeyGuard::setKeyHome(this, m_canvas);
-    m_inspector = new WatermarkInspector(*m_model, editor);
+    m_sidePanel = new WatermarkSidePanel(*m_model, editor);
     editorRow->addWidget(m_canvas, 1);
     editorRow->addWidget(new EditorDivider(Qt::Vertical, editor));
-    editorRow->addWidget(m_inspector);
+    editorRow->addWidget(m_sidePanel);
     m_content->addWidget(editor);
     m_content->addWidget(new LoadFailure(m_content));
     stack->addWidget(m_content, 1);
@@ -273,13 +273,13 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
         entries.reserve(fonts.size());
         for (const FontCatalog::Font& f : fonts)
             entries.append({f.name, f.displayName});
-        m_inspector->setFonts(entries);
+        m_sidePanel->setFonts(entries);
     });
 
     // Theme colours (lines, secondary text) follow a theme switch.
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
         restyle();
-        QCoreApplication::postEvent(m_inspector, new QEvent(QEvent::PaletteChange));
+        QCoreApplication::postEvent(m_sidePanel, new QEvent(QEvent::PaletteChange));
         update();
     });
 

@@ -16,11 +16,11 @@ class QPushButton;
 class QStackedWidget;
 class WatermarkCanvasView;
 class WatermarkEditorModel;
-class WatermarkInspector;
+class WatermarkSidePanel;
 
 // The watermark editor of one image, a window of its own titled "水印编辑":
 // the file name with "添加文字…" and "添加图片…" on top, the canvas and the
-// inspector in the middle (a spinner while the picture loads, the warning
+// side panel in the middle (a spinner while the picture loads, the warning
 // triangle and "无法加载图片" when it cannot), and the save bar below. While
 // the window is active and no text field or combo box has the focus it takes
 // Ctrl+C, Ctrl+V (Meta too), Backspace and Delete before any menu shortcut.
@@ -51,14 +51,14 @@ public:
 
     WatermarkEditorModel& model() const { return *m_model; }
     WatermarkCanvasView* canvas() const { return m_canvas; }
-    WatermarkInspector* inspector() const { return m_inspector; }
+    WatermarkSidePanel* sidePanel() const { return m_sidePanel; }
     QPushButton* addTextButton() const { return m_addText; }
     QPushButton* addLogoButton() const { return m_addLogo; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* saveCopyButton() const { return m_saveCopy; }
     QPushButton* overwriteButton() const { return m_overwrite; }
     QLabel* savingLabel() const { return m_savingLabel; }
-    // What the middle shows: 0 loading, 1 the canvas and inspector, 2 the failure.
+    // What the middle shows: 0 loading, 1 the canvas and side panel, 2 the failure.
     int contentPage() const;
 
     void addText();
@@ -82,7 +82,7 @@ private:
     WatermarkEditorModel* m_model = nullptr;
     QStackedWidget* m_content = nullptr;
     WatermarkCanvasView* m_canvas = nullptr;
-    WatermarkInspector* m_inspector = nullptr;
+    WatermarkSidePanel* m_sidePanel = nullptr;
     QWidget* m_savingSpinner = nullptr;
     QLabel* m_savingLabel = nullptr;
     QLabel* m_failureText = nullptr;

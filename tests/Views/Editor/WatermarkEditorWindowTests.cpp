@@ -9,7 +9,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/Editor/WatermarkCanvasView.h"
 #include "Views/Editor/WatermarkEditorWindow.h"
-#include "Views/Editor/WatermarkInspector.h"
+#include "Views/Editor/WatermarkSidePanel.h"
 
 #include <QComboBox>
 #include <QImageReader>
@@ -169,7 +169,7 @@ TEST_F(WatermarkEditorTest, KeysActOnlyInTheActiveEditorWithoutTextFocus)
     EXPECT_TRUE(pasteboard.files().isEmpty());
 
     // The text field keeps Backspace and Ctrl+V.
-    auto* field = qobject_cast<QLineEdit*>(editor->inspector()->row(QStringLiteral("文字内容")));
+    auto* field = qobject_cast<QLineEdit*>(editor->sidePanel()->row(QStringLiteral("文字内容")));
     ASSERT_TRUE(field);
     field->setFocus();
     settle();
@@ -210,7 +210,7 @@ TEST_F(WatermarkEditorTest, TheLayerKeysActWhileTheFontPickerHasTheFocus)
     model.addText();
     // The rows are built again for each selected layer: the picker of the moment.
     auto picker = [&]() -> QComboBox* {
-        QWidget* row = editor->inspector()->row(QStringLiteral("字体"));
+        QWidget* row = editor->sidePanel()->row(QStringLiteral("字体"));
         auto* box = row ? row->findChild<QComboBox*>() : nullptr;
         if (box) {
             box->setFocus();
@@ -245,7 +245,7 @@ TEST_F(WatermarkEditorTest, ReturnAndEscapeInTheTextFieldHandTheKeysToTheCanvas)
     for (const InputTestSupport::CommitKey& k : InputTestSupport::commitKeys) {
         model.addText();
         settle();
-        auto* field = qobject_cast<QLineEdit*>(editor->inspector()->row(QStringLiteral("文字内容")));
+        auto* field = qobject_cast<QLineEdit*>(editor->sidePanel()->row(QStringLiteral("文字内容")));
         ASSERT_TRUE(field) << k.name;
         field->setFocus();
         settle();
@@ -262,9 +262,9 @@ TEST_F(WatermarkEditorTest, ReturnAndEscapeInTheTextFieldHandTheKeysToTheCanvas)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
 }
 
-// The inspector's pop-up and sliders change only once clicked; the wheel
+// The side panel's pop-up and sliders change only once clicked; the wheel
 // passing over them changes no layer.
-TEST_F(WatermarkEditorTest, TheInspectorTakesTheWheelOnlyOnAClickedControl)
+TEST_F(WatermarkEditorTest, TheSidePanelTakesTheWheelOnlyOnAClickedControl)
 {
     using namespace InputTestSupport;
     open({QStringLiteral("a.jpg")});
@@ -273,39 +273,39 @@ TEST_F(WatermarkEditorTest, TheInspectorTakesTheWheelOnlyOnAClickedControl)
     WatermarkEditorModel& model = editor->model();
     model.addText();
     settle();
-    auto* fonts = editor->inspector()->row(QStringLiteral("字体"))->findChild<QComboBox*>();
+    auto* fonts = editor->sidePanel()->row(QStringLiteral("字体"))->findChild<QComboBox*>();
     ASSERT_TRUE(fonts);
     ASSERT_TRUE(waitUntil([&] { return fonts->count() > 1; }));
     const WatermarkLayer before = model.layers()[0];
-    QScrollBar* page = editor->inspector()->findChild<QScrollArea*>()->verticalScrollBar();
-    EXPECT_GE(expectTheWheelPassesUnfocusedControls(editor->inspector(), page->maximum() > 0 ? page : nullptr,
+    QScrollBar* page = editor->sidePanel()->findChild<QScrollArea*>()->verticalScrollBar();
+    EXPECT_GE(expectTheWheelPassesUnfocusedControls(editor->sidePanel(), page->maximum() > 0 ? page : nullptr,
                                                     editor->canvas()),
               3);
     EXPECT_TRUE(model.layers()[0] == before);
-    expectTheWheelChangesFocusedControls(editor->inspector());
+    expectTheWheelChangesFocusedControls(editor->sidePanel());
     EXPECT_FALSE(model.layers()[0] == before);
 }
 
-TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)
+TEST_F(WatermarkEditorTest, SidePanelRowsFollowTheSelection)
 {
     open({QStringLiteral("a.jpg")});
     WatermarkEditorWindow* editor = editorFor(QStringLiteral("a.jpg"));
     ASSERT_TRUE(editor);
     WatermarkEditorModel& model = editor->model();
-    WatermarkInspector* inspector = editor->inspector();
-    EXPECT_TRUE(inspector->emptyHint()->isVisibleTo(inspector));
-    EXPECT_FALSE(inspector->layerList()->isVisibleTo(inspector));
-    EXPECT_TRUE(inspector->rowTitles().isEmpty());
-    EXPECT_FALSE(inspector->duplicateButton()->isVisibleTo(inspector));
+    WatermarkSidePanel* panel = editor->sidePanel();
+    EXPECT_TRUE(panel->emptyHint()->isVisibleTo(panel));
+    EXPECT_FALSE(panel->layerList()->isVisibleTo(panel));
+    EXPECT_TRUE(panel->rowTitles().isEmpty());
+    EXPECT_FALSE(panel->duplicateButton()->isVisibleTo(panel));
     EXPECT_FALSE(editor->saveCopyButton()->isEnabled());
 
     editor->addTextButton()->click();
     EXPECT_TRUE(editor->saveCopyButton()->isEnabled());
-    EXPECT_EQ(inspector->rowTitles(),
+    EXPECT_EQ(panel->rowTitles(),
               (QStringList{"文字内容", "字体", "颜色", "字号", "透明度", "旋转"}));
     const QUuid text = model.layers()[0].id;
     // The installed fonts fill the picker once listed; a pick stores the PostScript name.
-    auto* picker = inspector->row(QStringLiteral("字体"))->findChild<QComboBox*>();
+    auto* picker = panel->row(QStringLiteral("字体"))->findChild<QComboBox*>();
     ASSERT_TRUE(picker);
     ASSERT_TRUE(waitUntil([&] { return picker->count() > 0; }));
     // The stored default is the other platform's face: its stand-in shows, when installed.
@@ -315,7 +315,7 @@ TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)
     EXPECT_EQ(model.layer(text)->fontName, picker->itemData(picker->count() - 1, Qt::UserRole).toString());
     EXPECT_FALSE(model.layer(text)->fontName.isEmpty());
     const QUuid logo = model.addLogo(root.filePath(QStringLiteral("missing.png")));
-    EXPECT_EQ(inspector->rowTitles(), (QStringList{"大小", "透明度", "旋转"}));
+    EXPECT_EQ(panel->rowTitles(), (QStringList{"大小", "透明度", "旋转"}));
 
     // Stored values show as whole numbers, also outside the slider's range.
     model.updateLayer(logo, [](WatermarkLayer& l) {
@@ -324,7 +324,7 @@ TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)
         l.rotation = 359.99;
     });
     auto valueText = [&](const QString& title) {
-        QWidget* row = inspector->row(title);
+        QWidget* row = panel->row(title);
         QStringList texts;
         for (QLabel* label : row ? row->findChildren<QLabel*>() : QList<QLabel*>())
             texts << label->text();
@@ -337,24 +337,24 @@ TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)
     EXPECT_EQ(valueText(QStringLiteral("大小")), QStringLiteral("35%"));
 
     // A slider writes into its own layer.
-    inspector->row(QStringLiteral("透明度"))->findChild<QSlider*>()->setValue(500);
+    panel->row(QStringLiteral("透明度"))->findChild<QSlider*>()->setValue(500);
     EXPECT_DOUBLE_EQ(model.layer(logo)->opacity, 50);
     EXPECT_EQ(model.layer(text)->opacity, 100);
 
     // Selecting in the list selects on the canvas; two selected: no rows,
     // the buttons act on both.
-    QListView* list = inspector->layerList();
+    QListView* list = panel->layerList();
     list->selectionModel()->select(QItemSelection(list->model()->index(0, 0), list->model()->index(1, 0)),
                                    QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(model.selection(), (QSet<QUuid>{text, logo}));
-    EXPECT_TRUE(inspector->rowTitles().isEmpty());
-    inspector->duplicateButton()->click();
+    EXPECT_TRUE(panel->rowTitles().isEmpty());
+    panel->duplicateButton()->click();
     EXPECT_EQ(model.layers().size(), 4);
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 2);
     EXPECT_TRUE(list->selectionModel()->isRowSelected(3));
-    inspector->deleteButton()->click();
+    panel->deleteButton()->click();
     EXPECT_EQ(model.layers().size(), 2);
-    EXPECT_FALSE(inspector->duplicateButton()->isVisibleTo(inspector));
+    EXPECT_FALSE(panel->duplicateButton()->isVisibleTo(panel));
 
     // A layer without a preview is listed without an icon; a text layer has one.
     EXPECT_FALSE(list->model()->index(1, 0).data(Qt::DecorationRole).isValid());
@@ -364,7 +364,7 @@ TEST_F(WatermarkEditorTest, InspectorRowsFollowTheSelection)
     // A duplicate at 98 % lands at 100 %.
     model.setSelection({text});
     model.updateLayer(text, [](WatermarkLayer& l) { l.offsetXPercent = 98; });
-    inspector->duplicateButton()->click();
+    panel->duplicateButton()->click();
     EXPECT_EQ(model.layers().last().offsetXPercent, 100);
     EXPECT_EQ(model.layers().last().offsetYPercent, 40);
 }
@@ -517,7 +517,7 @@ TEST_F(WatermarkEditorTest, LogosAreReadOffTheMainThread)
     ASSERT_TRUE(waitUntil([&] { return model.logoAspects().contains(fifo); }));
     EXPECT_DOUBLE_EQ(model.logoAspects().value(fifo), 1);
     EXPECT_FALSE(model.logoImages().contains(fifo));
-    QListView* list = editor->inspector()->layerList();
+    QListView* list = editor->sidePanel()->layerList();
     EXPECT_FALSE(list->model()->index(1, 0).data(Qt::DecorationRole).isValid());
     EXPECT_TRUE(list->model()->index(0, 0).data(Qt::DecorationRole).isValid());
     editor->canvas()->grab(); // paints the empty box without reading the pipe

@@ -24,13 +24,13 @@ class WatermarkSliderRow;
 // properties of the one selected layer, duplicate and delete for any
 // selection, and the usage hint at the bottom. Every control writes straight
 // into the model, addressed by the layer's id.
-class WatermarkInspector : public QWidget {
+class WatermarkSidePanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int columnWidth = 260;
 
-    explicit WatermarkInspector(WatermarkEditorModel& model, QWidget* parent = nullptr);
-    ~WatermarkInspector() override;
+    explicit WatermarkSidePanel(WatermarkEditorModel& model, QWidget* parent = nullptr);
+    ~WatermarkSidePanel() override;
 
     // The font picker's entries (PostScript name, display name), once known.
     void setFonts(const QList<QPair<QString, QString>>& fonts);

@@ -1,4 +1,4 @@
-#include "Views/Editor/WatermarkInspector.h"
+#include "Views/Editor/WatermarkSidePanel.h"
 
 #include "Editing/FontResolver.h"
 
@@ -177,7 +177,7 @@ private:
     bool m_setting = false;
 };
 
-WatermarkInspector::WatermarkInspector(WatermarkEditorModel& model, QWidget* parent)
+WatermarkSidePanel::WatermarkSidePanel(WatermarkEditorModel& model, QWidget* parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -221,9 +221,9 @@ WatermarkInspector::WatermarkInspector(WatermarkEditorModel& model, QWidget* par
     m_list->setAccessibleName(Localization::text("水印图层"));
     column->addWidget(m_list);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &WatermarkInspector::syncSelectionFromList);
+            &WatermarkSidePanel::syncSelectionFromList);
     // A reset replaces the selection model's rows: select again from the model.
-    connect(m_listModel, &QAbstractItemModel::modelReset, this, &WatermarkInspector::syncSelectionToList);
+    connect(m_listModel, &QAbstractItemModel::modelReset, this, &WatermarkSidePanel::syncSelectionToList);
 
     m_divider = new EditorDivider(Qt::Horizontal, self);
     column->addWidget(m_divider);
@@ -271,9 +271,9 @@ WatermarkInspector::WatermarkInspector(WatermarkEditorModel& model, QWidget* par
     syncRows();
 }
 
-WatermarkInspector::~WatermarkInspector() = default;
+WatermarkSidePanel::~WatermarkSidePanel() = default;
 
-void WatermarkInspector::setFonts(const QList<QPair<QString, QString>>& fonts)
+void WatermarkSidePanel::setFonts(const QList<QPair<QString, QString>>& fonts)
 {
     m_fonts->clear();
     for (const auto& [name, displayName] : fonts) {
@@ -284,7 +284,7 @@ void WatermarkInspector::setFonts(const QList<QPair<QString, QString>>& fonts)
     syncRows();
 }
 
-void WatermarkInspector::syncList()
+void WatermarkSidePanel::syncList()
 {
     m_listModel->sync();
     const bool empty = m_model.layers().isEmpty();
@@ -292,7 +292,7 @@ void WatermarkInspector::syncList()
     m_list->setVisible(!empty);
 }
 
-void WatermarkInspector::syncSelectionToList()
+void WatermarkSidePanel::syncSelectionToList()
 {
     if (m_syncing)
         return;
@@ -309,7 +309,7 @@ void WatermarkInspector::syncSelectionToList()
     m_syncing = false;
 }
 
-void WatermarkInspector::syncSelectionFromList()
+void WatermarkSidePanel::syncSelectionFromList()
 {
     if (m_syncing)
         return;
@@ -324,7 +324,7 @@ void WatermarkInspector::syncSelectionFromList()
     m_syncing = false;
 }
 
-QStringList WatermarkInspector::rowTitles() const
+QStringList WatermarkSidePanel::rowTitles() const
 {
     QStringList titles;
     if (m_rows->isHidden())
@@ -336,7 +336,7 @@ QStringList WatermarkInspector::rowTitles() const
     return titles;
 }
 
-QWidget* WatermarkInspector::row(const QString& title) const
+QWidget* WatermarkSidePanel::row(const QString& title) const
 {
     for (int i = 0; i < m_rowsLayout->count(); ++i) {
         QWidget* w = m_rowsLayout->itemAt(i)->widget();
@@ -346,7 +346,7 @@ QWidget* WatermarkInspector::row(const QString& title) const
     return nullptr;
 }
 
-void WatermarkInspector::syncRows()
+void WatermarkSidePanel::syncRows()
 {
     m_buttons->setVisible(!m_model.selection().isEmpty());
     const std::optional<qsizetype> index = m_model.selectedIndex();
@@ -393,7 +393,7 @@ void WatermarkInspector::syncRows()
     }
 }
 
-void WatermarkInspector::buildRows(const QUuid& id, bool text)
+void WatermarkSidePanel::buildRows(const QUuid& id, bool text)
 {
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -451,7 +451,7 @@ void WatermarkInspector::buildRows(const QUuid& id, bool text)
         auto* well = new QToolButton(colorRow);
         well->setAccessibleName(Localization::text("颜色"));
         well->setIconSize(QSize(28, 16));
-        connect(well, &QToolButton::clicked, this, &WatermarkInspector::pickColor);
+        connect(well, &QToolButton::clicked, this, &WatermarkSidePanel::pickColor);
         colorLayout->addWidget(well);
         m_rowsLayout->addWidget(colorRow);
         m_colorWell = well;
@@ -469,7 +469,7 @@ void WatermarkInspector::buildRows(const QUuid& id, bool text)
     }
 }
 
-void WatermarkInspector::pickColor()
+void WatermarkSidePanel::pickColor()
 {
     const QUuid id = m_rowsFor;
     const WatermarkLayer* layer = m_model.layer(id);
@@ -483,7 +483,7 @@ void WatermarkInspector::pickColor()
     m_model.updateLayer(id, [&](WatermarkLayer& l) { l.colorHex = WatermarkColor::toHex(picked); });
 }
 
-void WatermarkInspector::restyle()
+void WatermarkSidePanel::restyle()
 {
     setSecondary(m_emptyHint);
     setSecondary(m_usage);
@@ -493,7 +493,7 @@ void WatermarkInspector::restyle()
     }
 }
 
-void WatermarkInspector::changeEvent(QEvent* event)
+void WatermarkSidePanel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange && m_usage)
         restyle();
