@@ -13,7 +13,7 @@ QString lastComponent(const QString& path)
 }
 
 // The lower-cased extension of a name; none for "name", "name." or ".hidden".
-std::optional<QString> extensionOf(const QString& name)
+std::optional<QString> movedExtensionOf(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot <= 0 || dot == name.size() - 1)
@@ -48,7 +48,7 @@ void DatabaseManager::moveImageRows(const std::vector<PathMove>& moves)
                 continue;
             db.execute(QStringLiteral("DELETE FROM images WHERE path = ?"), {move.to});
             const QString name = lastComponent(move.to);
-            if (const std::optional<QString> format = extensionOf(name)) {
+            if (const std::optional<QString> format = movedExtensionOf(name)) {
                 db.execute(QStringLiteral("UPDATE images SET path = ?, filename = ?, format = ? WHERE id = ?"),
                            {move.to, name, *format, *row});
             } else {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr float kWorkingMax = 65535.0f;
+constexpr float kProxyWorkingMax = 65535.0f;
 // A blur wider than this (in pixels of the copy it runs on) runs on a copy
 // shrunk by a power of two: the mask stays short, and the box and tent the
 // shrink adds stay well within the tolerance at this width.
@@ -35,12 +35,12 @@ std::vector<float> gaussMask(double sigma)
 // Rounded and clipped to 0…65535, as the plan's round-and-cast does.
 inline float quantised(float v)
 {
-    return v <= 0 ? 0.0f : v >= kWorkingMax ? kWorkingMax : float(int(v + 0.5f));
+    return v <= 0 ? 0.0f : v >= kProxyWorkingMax ? kProxyWorkingMax : float(int(v + 0.5f));
 }
 
 inline quint32 byteOf(float working)
 {
-    const float v = working * (255.0f / kWorkingMax);
+    const float v = working * (255.0f / kProxyWorkingMax);
     return v <= 0 ? 0u : v >= 255.0f ? 255u : quint32(v + 0.5f);
 }
 
@@ -82,7 +82,7 @@ LUMVEX_VECTOR_CLONES void mixRow(const quint32* __restrict in, int width, const 
 LUMVEX_VECTOR_CLONES
 void packOpaque(const float* __restrict samples, int count, quint32* __restrict out)
 {
-    constexpr float k = 255.0f / kWorkingMax;
+    constexpr float k = 255.0f / kProxyWorkingMax;
     for (int x = 0; x < count; ++x) {
         const auto byte = [](float v) { return quint32(std::min(std::max(int(v * k + 0.5f), 0), 255)); };
         out[x] = 0xFF000000u | byte(samples[3 * x]) << 16 | byte(samples[3 * x + 1]) << 8 | byte(samples[3 * x + 2]);
@@ -291,7 +291,7 @@ AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const Ima
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
             m_mix[i][j] = float(mix.matrix[size_t(i)][size_t(j)] * 257.0);
-        m_mix[i][3] = float(kWorkingMax * mix.offset[size_t(i)]);
+        m_mix[i][3] = float(kProxyWorkingMax * mix.offset[size_t(i)]);
     }
     if (a.gamma != 1 && a.gamma > 0) {
         // In single precision: a drag makes one a frame, and the error stays
@@ -299,7 +299,7 @@ AdjustmentProxyRenderer::AdjustmentProxyRenderer(const QImage& source, const Ima
         m_gamma.resize(65536);
         const float exponent = float(1.0 / a.gamma);
         for (int i = 0; i < 65536; ++i)
-            m_gamma[size_t(i)] = kWorkingMax * std::pow(float(i) / kWorkingMax, exponent);
+            m_gamma[size_t(i)] = kProxyWorkingMax * std::pow(float(i) / kProxyWorkingMax, exponent);
     }
     const bool sharpen = a.sharpen > 0 && longer > 0;
     const bool blur = a.blur > 0 && longer > 0;
@@ -403,7 +403,7 @@ void AdjustmentProxyRenderer::colourRows(int top, int rows, bool direct)
                 out[3] = alpha;
                 if (premultiply)
                     for (int i = 0; i < 3; ++i)
-                        out[i] = out[i] * alpha / kWorkingMax;
+                        out[i] = out[i] * alpha / kProxyWorkingMax;
             }
         }
     }
@@ -431,14 +431,14 @@ void AdjustmentProxyRenderer::sharpenRows(int top, int rows, bool last)
             if (m_alpha) {
                 const float alpha = sum[3];
                 for (int i = 0; i < 3; ++i)
-                    sum[i] = alpha == 0 ? 0.0f : sum[i] * kWorkingMax / alpha;
+                    sum[i] = alpha == 0 ? 0.0f : sum[i] * kProxyWorkingMax / alpha;
             }
             for (int i = 0; i < m_channels; ++i)
                 p[i] = quantised(sum[i]);
             // The blur after it works premultiplied again.
             if (m_alpha && !last)
                 for (int i = 0; i < 3; ++i)
-                    p[i] = p[i] * p[3] / kWorkingMax;
+                    p[i] = p[i] * p[3] / kProxyWorkingMax;
         }
         if (last)
             writePixels(m_work.row(y), width, reinterpret_cast<quint32*>(m_out.scanLine(y)), false);
@@ -467,12 +467,12 @@ void AdjustmentProxyRenderer::writePixels(const float* samples, int count, quint
         const float alpha = samples[3];
         if (premultiplied)
             for (float& v : c)
-                v = alpha == 0 ? 0.0f : v * kWorkingMax / alpha;
+                v = alpha == 0 ? 0.0f : v * kProxyWorkingMax / alpha;
         if (!keepAlpha) {
             // Laid on white.
-            const float a = alpha / kWorkingMax;
+            const float a = alpha / kProxyWorkingMax;
             for (float& v : c)
-                v = v * a + kWorkingMax * (1 - a);
+                v = v * a + kProxyWorkingMax * (1 - a);
             out[x] = 0xFF000000u | byteOf(c[0]) << 16 | byteOf(c[1]) << 8 | byteOf(c[2]);
             continue;
         }

@@ -9,11 +9,11 @@
 namespace {
 
 int g_pipe[2] = {-1, -1};
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void restoreDefaults()
 {
-    for (int s : kSignals)
+    for (int s : kQuitSignals)
         std::signal(s, SIG_DFL);
 }
 
@@ -39,7 +39,7 @@ QuitSignals::QuitSignals(QObject* parent)
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int s : kSignals)
+    for (int s : kQuitSignals)
         sigaction(s, &action, nullptr);
 }
 

@@ -28,7 +28,7 @@ namespace {
 
 // Makes `folder` and the folders above it; 0, or the errno of the first that
 // could not be made.
-int makeFolders(const QString& folder)
+int makeReportFolders(const QString& folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     QStringList missing;
@@ -153,7 +153,7 @@ std::optional<int> DiagnosticsCollector::prune(const QString& folder, int keep, 
 std::optional<QString> DiagnosticsCollector::save(const QByteArray& json, const QDateTime& timestamp,
                                                   const QString& folder, QString* error)
 {
-    if (const int failure = makeFolders(folder); failure != 0) {
+    if (const int failure = makeReportFolders(folder); failure != 0) {
         if (error)
             *error = SystemErrorText::of(failure);
         return std::nullopt;

@@ -18,7 +18,7 @@ namespace FileOperations {
 
 namespace {
 
-QString join(const QString& folder, const QString& name)
+QString joinPath(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
@@ -210,7 +210,7 @@ QString rename(const QString& path, const QString& newName)
 {
     if (!isSingleComponent(newName))
         throw SystemError(EINVAL);
-    const QString target = join(PosixFile::parentOf(path), newName);
+    const QString target = joinPath(PosixFile::parentOf(path), newName);
     if (PosixFile::exists(target))
         throw OperationError::destinationExists(newName);
     const int e = PosixFile::renameNoReplace(path, target);
@@ -225,7 +225,7 @@ QString createFolder(const QString& parent, const QString& name)
 {
     if (!isSingleComponent(name))
         throw SystemError(EINVAL);
-    const QString target = join(QDir::cleanPath(parent), name);
+    const QString target = joinPath(QDir::cleanPath(parent), name);
     if (PosixFile::exists(target))
         throw OperationError::destinationExists(name);
     if (::mkdir(PosixFile::encoded(target).constData(), 0777) != 0) {
@@ -248,7 +248,7 @@ QString uniqueURL(const QString& folder, const QString& name, bool copySuffix, c
     // pass the file system's limit.
     auto candidate = [&](const QString& added) {
         const QString tail = extension.isEmpty() ? added : added + QLatin1Char('.') + extension;
-        return join(cleanFolder, DerivedName::fitStem(base, tail) + tail);
+        return joinPath(cleanFolder, DerivedName::fitStem(base, tail) + tail);
     };
     auto isFree = [&](const QString& path) { return !PosixFile::exists(path) && !reserved.contains(path); };
 

@@ -39,7 +39,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
         g_previous(type, context, message);
 }
 
-bool writeAll(int fd, const QByteArray& data)
+bool writeAllBytes(int fd, const QByteArray& data)
 {
     const char* p = data.constData();
     qsizetype left = data.size();
@@ -140,7 +140,7 @@ void LogStore::append(const QByteArray& line)
     }
     // One write per line with O_APPEND: lines of several threads or
     // processes never interleave.
-    if (writeAll(m_fd, line))
+    if (writeAllBytes(m_fd, line))
         m_size += line.size();
 }
 

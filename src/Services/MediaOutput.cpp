@@ -12,7 +12,7 @@ extern "C" {
 namespace {
 
 // Large writes: a copy of a long video is mostly one pass of big blocks.
-constexpr int kIoBufferBytes = 1 << 20;
+constexpr int kOutputBufferBytes = 1 << 20;
 
 } // namespace
 
@@ -23,13 +23,13 @@ std::unique_ptr<MediaOutput> MediaOutput::create(int fd, const char* muxer)
         return nullptr;
     std::unique_ptr<MediaOutput> out(new MediaOutput);
     out->m_fd = fd;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kOutputBufferBytes));
     if (!buffer)
         return nullptr;
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
-    out->m_io = avio_alloc_context(buffer, kIoBufferBytes, 1, out.get(), nullptr, write, seek);
+    out->m_io = avio_alloc_context(buffer, kOutputBufferBytes, 1, out.get(), nullptr, write, seek);
 #else
-    out->m_io = avio_alloc_context(buffer, kIoBufferBytes, 1, out.get(), nullptr, writeMutable, seek);
+    out->m_io = avio_alloc_context(buffer, kOutputBufferBytes, 1, out.get(), nullptr, writeMutable, seek);
 #endif
     if (!out->m_io) {
         av_free(buffer);

@@ -17,7 +17,7 @@ using DiagnosticsExporter::Privacy;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
+void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -100,7 +100,7 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
     const QString logs = dir.filePath(QStringLiteral("log"));
     const QDateTime now = QDateTime::currentDateTime();
     const QString target = dir.filePath(QStringLiteral("out/diag.zip"));
-    writeFile(target, "an older archive");
+    writeBytes(target, "an older archive");
 
     // No reports: only the README; the log comes from this process.
     auto result = DiagnosticsExporter::writeArchive(target, reports, logs, {entry(1)}, now,
@@ -120,11 +120,11 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
 
     // Stored reports, scrubbed; a link among them is not followed; the log
     // files are read when they exist.
-    writeFile(reports + QStringLiteral("/diagnostic-20240101-000000-aaaaaaaaaaaa.json"), R"({"p":"\/home\/ab\/x"})");
-    writeFile(dir.filePath(QStringLiteral("secret.txt")), "secret");
+    writeBytes(reports + QStringLiteral("/diagnostic-20240101-000000-aaaaaaaaaaaa.json"), R"({"p":"\/home\/ab\/x"})");
+    writeBytes(dir.filePath(QStringLiteral("secret.txt")), "secret");
     QFile::link(dir.filePath(QStringLiteral("secret.txt")),
                 reports + QStringLiteral("/diagnostic-20240102-000000-bbbbbbbbbbbb.json"));
-    writeFile(logs + QStringLiteral("/lumvex.jsonl"),
+    writeBytes(logs + QStringLiteral("/lumvex.jsonl"),
               "{\"t\":" + QByteArray::number(now.toMSecsSinceEpoch()) + ",\"l\":\"error\",\"pid\":3,\"c\":\"X\",\"m\":\"stored\"}\n");
     result = DiagnosticsExporter::writeArchive(target, reports, logs, {}, now, CancellationToken::never(), kPrivacy);
     ASSERT_TRUE(result.error.isEmpty());

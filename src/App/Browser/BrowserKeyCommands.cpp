@@ -9,11 +9,11 @@ namespace BrowserKeyCommands {
 
 namespace {
 
-using Kind = BrowserKeyCommand::Kind;
+using KeyCommandKind = BrowserKeyCommand::Kind;
 
 constexpr Qt::KeyboardModifiers kRelevant = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-BrowserKeyCommand make(Kind kind)
+BrowserKeyCommand make(KeyCommandKind kind)
 {
     return BrowserKeyCommand{kind, {}};
 }
@@ -24,29 +24,29 @@ std::optional<std::optional<BrowserKeyCommand>> special(int key, Qt::KeyboardMod
 {
     const bool none = m == Qt::NoModifier;
     const bool onlyAlt = m == Qt::AltModifier;
-    auto when = [](bool condition, Kind kind) -> std::optional<BrowserKeyCommand> {
+    auto when = [](bool condition, KeyCommandKind kind) -> std::optional<BrowserKeyCommand> {
         return condition ? std::optional<BrowserKeyCommand>(make(kind)) : std::nullopt;
     };
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return when(onlyAlt, Kind::Properties);
+        return when(onlyAlt, KeyCommandKind::Properties);
     case Qt::Key_Backspace:
         if (none)
-            return make(Kind::Up);
-        return when(m == Qt::ControlModifier, Kind::Trash);
+            return make(KeyCommandKind::Up);
+        return when(m == Qt::ControlModifier, KeyCommandKind::Trash);
     case Qt::Key_Delete:
-        return when(!(m & (Qt::ShiftModifier | Qt::MetaModifier | Qt::AltModifier)), Kind::Trash);
+        return when(!(m & (Qt::ShiftModifier | Qt::MetaModifier | Qt::AltModifier)), KeyCommandKind::Trash);
     case Qt::Key_F5:
-        return when(none, Kind::Refresh);
+        return when(none, KeyCommandKind::Refresh);
     case Qt::Key_F2:
-        return when(none, Kind::Rename);
+        return when(none, KeyCommandKind::Rename);
     case Qt::Key_Left:
-        return when(onlyAlt, Kind::Back);
+        return when(onlyAlt, KeyCommandKind::Back);
     case Qt::Key_Right:
-        return when(onlyAlt, Kind::Forward);
+        return when(onlyAlt, KeyCommandKind::Forward);
     case Qt::Key_Up:
-        return when(onlyAlt, Kind::Up);
+        return when(onlyAlt, KeyCommandKind::Up);
     default:
         return std::nullopt;
     }
@@ -56,12 +56,12 @@ std::optional<std::optional<BrowserKeyCommand>> special(int key, Qt::KeyboardMod
 std::optional<BrowserKeyCommand> metaAsCtrl(int key, bool shift)
 {
     switch (key) {
-    case Qt::Key_A: return shift ? std::nullopt : std::optional(make(Kind::SelectAll));
-    case Qt::Key_C: return shift ? std::nullopt : std::optional(make(Kind::Copy));
-    case Qt::Key_X: return shift ? std::nullopt : std::optional(make(Kind::Cut));
-    case Qt::Key_V: return shift ? std::nullopt : std::optional(make(Kind::Paste));
-    case Qt::Key_Z: return make(shift ? Kind::Redo : Kind::Undo);
-    case Qt::Key_Y: return shift ? std::nullopt : std::optional(make(Kind::Redo));
+    case Qt::Key_A: return shift ? std::nullopt : std::optional(make(KeyCommandKind::SelectAll));
+    case Qt::Key_C: return shift ? std::nullopt : std::optional(make(KeyCommandKind::Copy));
+    case Qt::Key_X: return shift ? std::nullopt : std::optional(make(KeyCommandKind::Cut));
+    case Qt::Key_V: return shift ? std::nullopt : std::optional(make(KeyCommandKind::Paste));
+    case Qt::Key_Z: return make(shift ? KeyCommandKind::Redo : KeyCommandKind::Undo);
+    case Qt::Key_Y: return shift ? std::nullopt : std::optional(make(KeyCommandKind::Redo));
     default: return std::nullopt;
     }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Kind = MenuEntry::Kind;
+using EntryKind = MenuEntry::Kind;
 
 MenuEntry item(const QString& id, const QString& title, QList<QKeySequence> keys, bool enabled,
                std::function<void()> action)
@@ -23,17 +23,17 @@ MenuEntry item(const QString& id, const QString& title, QList<QKeySequence> keys
     return e;
 }
 
-MenuEntry separator()
+MenuEntry menuSeparator()
 {
     MenuEntry e;
-    e.kind = Kind::Separator;
+    e.kind = EntryKind::Separator;
     return e;
 }
 
 MenuEntry submenu(const QString& id, const QString& title, QList<MenuEntry> children, bool enabled = true)
 {
     MenuEntry e;
-    e.kind = Kind::Submenu;
+    e.kind = EntryKind::Submenu;
     e.id = id;
     e.title = title;
     e.enabled = enabled;
@@ -141,7 +141,7 @@ MenuEntry MenuCommands::fileMenu() const
                   else
                       s.pinFolder(*current);
               });
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("file.newFolder"), Localization::text("新建文件夹…"),
               {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_N)}, s.canAddToCurrentFolder(), [&s] { s.promptNewFolder(); });
     MenuEntry trash = item(QStringLiteral("file.trash"), Localization::text("移到废纸篓"),
@@ -150,13 +150,13 @@ MenuEntry MenuCommands::fileMenu() const
                            [&s] { s.trashActiveTarget(); });
     trash.autoRepeat = false;
     c << trash;
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("file.print"), Localization::text("打印…"), {keys(Qt::CTRL | Qt::Key_P)},
               s.canPrint() && s.singleImageTarget().has_value(), [&s] {
                   if (const std::optional<ImageRecord> target = s.singleImageTarget())
                       s.printImage(*target);
               });
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("file.quit"), Localization::text("退出"), {keys(Qt::CTRL | Qt::Key_Q)},
               bool(m_hooks.quit), m_hooks.quit);
     return submenu(QStringLiteral("file"), Localization::text("文件"), c);
@@ -175,7 +175,7 @@ MenuEntry MenuCommands::recentFoldersMenu() const
     if (c.isEmpty()) {
         c << item(QStringLiteral("recent.none"), Localization::text("无记录"), {}, false, {});
     } else {
-        c << separator();
+        c << menuSeparator();
         c << item(QStringLiteral("recent.clear"), Localization::text("清除记录"), {}, true,
                   [&s] { s.clearRecentFolders(); });
     }
@@ -204,13 +204,13 @@ MenuEntry MenuCommands::editMenu() const
               });
     c.first().autoRepeat = false;
     c.last().autoRepeat = false;
-    c << separator();
+    c << menuSeparator();
     c << editEntry(QStringLiteral("edit.cut"), Localization::text("剪切"), QKeySequence::Cut, EditCommand::Cut);
     c << editEntry(QStringLiteral("edit.copy"), Localization::text("拷贝"), QKeySequence::Copy, EditCommand::Copy);
     c << editEntry(QStringLiteral("edit.paste"), Localization::text("粘贴"), QKeySequence::Paste, EditCommand::Paste);
     c << editEntry(QStringLiteral("edit.selectAll"), Localization::text("全选"), QKeySequence::SelectAll,
                    EditCommand::SelectAll);
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("edit.settings"), Localization::text("设置…"), {keys(Qt::CTRL | Qt::Key_Comma)},
               m_features.settingsWindow && bool(m_hooks.openSettings), m_hooks.openSettings);
     return submenu(QStringLiteral("edit"), Localization::text("编辑"), c);
@@ -275,7 +275,7 @@ MenuEntry MenuCommands::viewMenu() const
               layout.isSidebarVisible() ? Localization::text("隐藏侧栏") : Localization::text("显示侧栏"),
               {keys(Qt::CTRL | Qt::META | Qt::Key_S)}, true,
               [&layout] { layout.setSidebarVisible(!layout.isSidebarVisible()); });
-    c << separator();
+    c << menuSeparator();
 
     QList<MenuEntry> keysMenu;
     for (AppState::SortKey key : EnumCases<AppState::SortKey>::all) {
@@ -295,7 +295,7 @@ MenuEntry MenuCommands::viewMenu() const
     descending.checked = !s.sortAscending();
     c << submenu(QStringLiteral("view.sortOrder"), Localization::text("排序顺序"), {ascending, descending});
     c.last().exclusive = true;
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("view.refresh"), Localization::text("刷新文件夹"), {keys(Qt::CTRL | Qt::Key_R)}, true,
               [&s] { s.reload(); });
     return submenu(QStringLiteral("view"), Localization::text("显示"), c);
@@ -333,7 +333,7 @@ MenuEntry MenuCommands::imageMenu() const
                   if (s.hasVideoCompressTargets())
                       s.setVideoCompressSheetPresented(true);
               });
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("image.markup"), Localization::text("标注…"), {}, f.markup && editable, [&s] {
         if (const std::optional<ImageRecord> t = s.singleImageTarget())
             s.openMarkup(*t);
@@ -342,11 +342,11 @@ MenuEntry MenuCommands::imageMenu() const
               flip(AppState::ViewerEntryAction::FlipHorizontal));
     c << item(QStringLiteral("image.flipVertical"), Localization::text("垂直翻转"), {}, f.markup && editable,
               flip(AppState::ViewerEntryAction::FlipVertical));
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("image.compare"), Localization::text("对比所选两张图片"), {},
               f.compare && s.canCompareSelection(), [&s] { s.openCompare(s.selection()); });
     c << albumMenu();
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("image.slideshow"), Localization::text("幻灯片放映"),
               {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, f.slideshow && s.canStartSlideshow(),
               [&s] { s.startSlideshow(); });
@@ -366,7 +366,7 @@ MenuEntry MenuCommands::albumMenu() const
                   [&s, album] { s.addToAlbum(album, s.albumTargets()); });
     }
     if (!c.isEmpty())
-        c << separator();
+        c << menuSeparator();
     c << item(QStringLiteral("album.new"), Localization::text("新建相册…"), {}, true,
               [&s] { s.promptNewAlbum(s.albumTargets()); });
     return submenu(QStringLiteral("image.album"), Localization::text("添加到相册"), c, s.hasAlbumTargets());
@@ -401,7 +401,7 @@ MenuEntry MenuCommands::helpMenu() const
               f.diagnostics && bool(m_hooks.exportDiagnostics), m_hooks.exportDiagnostics);
     c << item(QStringLiteral("help.feedback"), Localization::text("反馈问题…"), {},
               f.diagnostics && bool(m_hooks.sendFeedback), m_hooks.sendFeedback);
-    c << separator();
+    c << menuSeparator();
     c << item(QStringLiteral("help.checkForUpdates"), Localization::text("检查更新…"), {},
               f.updates && m_hooks.canCheckForUpdates && m_hooks.canCheckForUpdates(), m_hooks.checkForUpdates);
     c << item(QStringLiteral("help.about"), Localization::text("关于 Lumvex"), {}, bool(m_hooks.showAbout),

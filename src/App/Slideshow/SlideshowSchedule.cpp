@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-using Kind = SlideshowSchedule::Action::Kind;
+using ActionKind = SlideshowSchedule::Action::Kind;
 
 SlideshowSchedule::SlideshowSchedule(Clock clock) : m_clock(std::move(clock)) {}
 
@@ -30,7 +30,7 @@ SlideshowSchedule::Actions SlideshowSchedule::start(const QStringList& paths, in
     if (m_paths.isEmpty())
         return finish();
     m_index = std::clamp(startIndex, 0, int(m_paths.size()) - 1);
-    actions.push_back({.kind = Kind::hint, .hint = Hint::start, .autoHide = true});
+    actions.push_back({.kind = ActionKind::hint, .hint = Hint::start, .autoHide = true});
     requestCurrent(actions);
     return actions;
 }
@@ -41,8 +41,8 @@ void SlideshowSchedule::requestCurrent(Actions& actions)
     m_phase = Phase::waiting;
     m_shownAt.reset();
     // The next turn is armed when this picture is on screen.
-    actions.push_back({.kind = Kind::stopTimer});
-    actions.push_back({.kind = Kind::decode, .index = m_index, .generation = m_generation});
+    actions.push_back({.kind = ActionKind::stopTimer});
+    actions.push_back({.kind = ActionKind::decode, .index = m_index, .generation = m_generation});
 }
 
 SlideshowSchedule::Actions SlideshowSchedule::timerFired()
@@ -70,13 +70,13 @@ SlideshowSchedule::Actions SlideshowSchedule::togglePause()
         return actions;
     m_paused = !m_paused;
     if (m_paused) {
-        actions.push_back({.kind = Kind::hint, .hint = Hint::paused, .autoHide = false});
-        actions.push_back({.kind = Kind::stopTimer});
+        actions.push_back({.kind = ActionKind::hint, .hint = Hint::paused, .autoHide = false});
+        actions.push_back({.kind = ActionKind::stopTimer});
     } else {
-        actions.push_back({.kind = Kind::hint, .hint = Hint::resumed, .autoHide = true});
+        actions.push_back({.kind = ActionKind::hint, .hint = Hint::resumed, .autoHide = true});
         // A full turn from now; while waiting, the arrival arms it.
         if (m_phase == Phase::showing && isTimed())
-            actions.push_back({.kind = Kind::armTimer, .milliseconds = m_interval});
+            actions.push_back({.kind = ActionKind::armTimer, .milliseconds = m_interval});
     }
     return actions;
 }
@@ -88,11 +88,11 @@ SlideshowSchedule::Actions SlideshowSchedule::imageReady(quint64 generation, boo
         return actions;
     m_phase = Phase::showing;
     m_shownAt = m_clock();
-    actions.push_back({.kind = Kind::show, .index = m_index, .ok = ok});
+    actions.push_back({.kind = ActionKind::show, .index = m_index, .ok = ok});
     if (m_paths.size() >= 2)
-        actions.push_back({.kind = Kind::prefetch, .index = wrapped(m_index + 1)});
+        actions.push_back({.kind = ActionKind::prefetch, .index = wrapped(m_index + 1)});
     if (isTimed())
-        actions.push_back({.kind = Kind::armTimer, .milliseconds = m_interval});
+        actions.push_back({.kind = ActionKind::armTimer, .milliseconds = m_interval});
     return actions;
 }
 
@@ -117,7 +117,7 @@ SlideshowSchedule::Actions SlideshowSchedule::finish()
         return actions;
     m_phase = Phase::finished;
     m_shownAt.reset();
-    actions.push_back({.kind = Kind::stopTimer});
-    actions.push_back({.kind = Kind::finish, .path = currentPath()});
+    actions.push_back({.kind = ActionKind::stopTimer});
+    actions.push_back({.kind = ActionKind::finish, .path = currentPath()});
     return actions;
 }

@@ -114,7 +114,7 @@ std::vector<DatabaseManager::PathMove> movesOf(const std::vector<TransferredItem
 }
 
 // Album entries are best effort; the files have moved either way.
-void repointAlbums(DatabaseManager* database, const std::vector<DatabaseManager::PathMove>& moves)
+void repointMovedAlbums(DatabaseManager* database, const std::vector<DatabaseManager::PathMove>& moves)
 {
     if (moves.empty())
         return;
@@ -476,7 +476,7 @@ void AppState::startPlannedTransfer(const std::shared_ptr<PastePlanning>& planni
     m_fileWork->run(this,
                     [items = plan.plan, move, mode, token = m_quitting, database = m_deps.database] {
                         FileOperations::TransferResult result = FileOperations::executeTransfer(items, move, mode, token);
-                        repointAlbums(database, movesOf(result.done));
+                        repointMovedAlbums(database, movesOf(result.done));
                         return result;
                     },
                     [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
@@ -626,7 +626,7 @@ AppState::TransferUndoOutcome AppState::performTransferUndo(const std::vector<Tr
         if (restored.contains(item.source))
             moves.push_back({item.destination, item.source});
     }
-    repointAlbums(database, moves);
+    repointMovedAlbums(database, moves);
 
     QStringList toTrash;
     for (const QString& copy : std::as_const(check.copies)) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-bool isVideo(const ImageRecord& r)
+bool isVideoRecord(const ImageRecord& r)
 {
     return FolderScanner::isVideoExtension(r.format);
 }
@@ -176,7 +176,7 @@ void AppState::startSlideshow()
             startID = m_focusedID;
         else if (!selected.isEmpty())
             startID = selected.first().path;
-    } else if (isVideo(*m_viewerImage)) {
+    } else if (isVideoRecord(*m_viewerImage)) {
         // A video does not play in the slideshow: begin at the next image.
         const QList<ImageRecord> items = viewerItems();
         bool past = false;

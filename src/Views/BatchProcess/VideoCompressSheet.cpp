@@ -37,8 +37,8 @@ using Kind = VideoCompressor::ItemStatus::Kind;
 
 namespace {
 
-constexpr int kWidth = 560;
-constexpr int kFormHeight = 196;
+constexpr int kCompressSheetWidth = 560;
+constexpr int kCompressFormHeight = 196;
 constexpr int kFileListHeight = 180;
 constexpr int kFailureListHeight = 140;
 constexpr int kIconFrame = 16;
@@ -51,7 +51,7 @@ QString percentText(const char* key, qlonglong value, const QString& text = QStr
     return out.replace(QStringLiteral("%%"), QStringLiteral("%"));
 }
 
-QFrame* divider(QWidget* parent)
+QFrame* sheetDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -317,26 +317,26 @@ VideoCompressSheet::VideoCompressSheet(VideoCompressModel* model, Reveal reveal,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* body = new QWidget(this);
-    body->setFixedWidth(kWidth);
+    body->setFixedWidth(kCompressSheetWidth);
     outer->addWidget(body);
     m_layout = new QVBoxLayout(body);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_layout->addWidget(makeHeader());
-    m_layout->addWidget(divider(this));
+    m_layout->addWidget(sheetDivider(this));
 
     m_configure = new QWidget(this);
     auto* configure = new QVBoxLayout(m_configure);
     configure->setContentsMargins(0, 0, 0, 0);
     configure->setSpacing(0);
     configure->addWidget(makeForm());
-    configure->addWidget(divider(m_configure));
+    configure->addWidget(sheetDivider(m_configure));
     m_layout->addWidget(m_configure);
 
     // The list serves the configure and the running phase.
     m_fileList = makeFileList(kFileListHeight);
     m_layout->addWidget(m_fileList);
-    m_listDivider = divider(this);
+    m_listDivider = sheetDivider(this);
     m_layout->addWidget(m_listDivider);
 
     auto* buttons = makeConfigureButtons();
@@ -376,7 +376,7 @@ QWidget* VideoCompressSheet::makeHeader()
 QWidget* VideoCompressSheet::makeForm()
 {
     auto* form = new QWidget(this);
-    form->setFixedHeight(kFormHeight);
+    form->setFixedHeight(kCompressFormHeight);
     FormWheelGuard::setForm(form);
     auto* layout = new QFormLayout(form);
     layout->setContentsMargins(20, 14, 20, 12);

@@ -7,7 +7,7 @@
 namespace {
 
 // The rasterizer works in 1/64 of a device pixel.
-constexpr int kSteps = 64;
+constexpr int kCacheSteps = 64;
 
 } // namespace
 
@@ -30,13 +30,13 @@ void PaintCache::draw(QPainter& painter, const QPointF& at, const QSizeF& size, 
     }
     const QPointF spot = device.map(at);
     QPoint whole(int(std::floor(spot.x())), int(std::floor(spot.y())));
-    int fx = int(std::lround((spot.x() - whole.x()) * kSteps));
-    int fy = int(std::lround((spot.y() - whole.y()) * kSteps));
-    if (fx == kSteps) {
+    int fx = int(std::lround((spot.x() - whole.x()) * kCacheSteps));
+    int fy = int(std::lround((spot.y() - whole.y()) * kCacheSteps));
+    if (fx == kCacheSteps) {
         fx = 0;
         whole.rx() += 1;
     }
-    if (fy == kSteps) {
+    if (fy == kCacheSteps) {
         fy = 0;
         whole.ry() += 1;
     }
@@ -50,7 +50,7 @@ void PaintCache::draw(QPainter& painter, const QPointF& at, const QSizeF& size, 
         {
             QPainter p(&picture);
             p.setRenderHint(QPainter::Antialiasing);
-            p.translate(qreal(fx) / kSteps / dpr, qreal(fy) / kSteps / dpr);
+            p.translate(qreal(fx) / kCacheSteps / dpr, qreal(fy) / kCacheSteps / dpr);
             paint(p);
         }
         if (m_pictures.size() >= m_capacity)

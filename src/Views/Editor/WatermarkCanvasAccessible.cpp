@@ -97,7 +97,7 @@ private:
     const WatermarkLayer* layer() const { return layerOf(static_cast<WatermarkCanvasView*>(view()), key()); }
 };
 
-QAccessibleInterface* factory(const QString&, QObject* object)
+QAccessibleInterface* watermarkCanvasFactory(const QString&, QObject* object)
 {
     if (auto* canvas = qobject_cast<WatermarkCanvasView*>(object))
         return new WatermarkCanvasAccessible(canvas);
@@ -113,7 +113,7 @@ WatermarkCanvasAccessible::WatermarkCanvasAccessible(WatermarkCanvasView* canvas
 
 void WatermarkCanvasAccessible::install()
 {
-    Accessibility::installFactory(factory);
+    Accessibility::installFactory(watermarkCanvasFactory);
 }
 
 WatermarkCanvasView* WatermarkCanvasAccessible::canvas() const

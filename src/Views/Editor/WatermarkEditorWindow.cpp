@@ -85,9 +85,9 @@ private:
 };
 
 // The image's file name on one line, shortened in the middle to fit.
-class ElidedName : public QWidget {
+class ElidedLayerName : public QWidget {
 public:
-    ElidedName(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
+    ElidedLayerName(QString text, QWidget* parent) : QWidget(parent), m_text(std::move(text))
     {
         setFont(TextStyle::font(TextStyle::Style::headline, font()));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -199,7 +199,7 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
     auto* header = new QWidget(this);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    headerRow->addWidget(new ElidedName(DisplayName::oneLine(QFileInfo(imagePath).fileName()), header), 1);
+    headerRow->addWidget(new ElidedLayerName(DisplayName::oneLine(QFileInfo(imagePath).fileName()), header), 1);
     m_addText = barButton(Localization::text("添加文字…"), header);
     m_addLogo = barButton(Localization::text("添加图片…"), header);
     headerRow->addWidget(m_addText);

@@ -92,7 +92,7 @@ void selectData(QComboBox* box, T value)
     }
 }
 
-void setShown(QWidget* widget, bool shown)
+void setRowShown(QWidget* widget, bool shown)
 {
     if (widget->isVisibleTo(widget->parentWidget()) != shown)
         widget->setVisible(shown);
@@ -533,7 +533,7 @@ void SettingsWindow::refresh()
 
     selectData(m_language, settings.appLanguage());
     const bool relaunchRow = SettingsRules::showsRelaunchRow(settings.appLanguage(), settings.launchLanguage());
-    setShown(m_relaunchRow, relaunchRow && bool(m_env.relaunch));
+    setRowShown(m_relaunchRow, relaunchRow && bool(m_env.relaunch));
     const QString refusal = m_env.relaunchRefusal ? m_env.relaunchRefusal() : QString();
     setEnabledIfChanged(m_relaunch, refusal.isEmpty());
     setToolTipIfChanged(m_relaunch, refusal);
@@ -544,8 +544,8 @@ void SettingsWindow::refresh()
     setEnabledIfChanged(m_theme, SettingsRules::themePickerEnabled(state.isEditingImage()));
     const SettingsRules::ThemeRow themeRow =
         SettingsRules::themeRow(state.isEditingImage(), m_env.layout.shownTheme(), stored);
-    setShown(m_editingNote, themeRow == SettingsRules::ThemeRow::editingNote);
-    setShown(m_reopenRow, themeRow == SettingsRules::ThemeRow::reopen);
+    setRowShown(m_editingNote, themeRow == SettingsRules::ThemeRow::editingNote);
+    setRowShown(m_reopenRow, themeRow == SettingsRules::ThemeRow::reopen);
     setEnabledIfChanged(m_reopen, !state.blocksThemeSwitch());
     setToolTipIfChanged(m_reopen, SettingsRules::reopenToolTip(state.blocksThemeSwitch()));
 
@@ -553,7 +553,7 @@ void SettingsWindow::refresh()
         mode->setChecked(true);
         styleSegments();
     }
-    setShown(m_clayRow, SettingsRules::showsClaySwitch(stored));
+    setRowShown(m_clayRow, SettingsRules::showsClaySwitch(stored));
     if (m_clay->isChecked() != settings.clayFolderPreviewOnNetwork())
         m_clay->setChecked(settings.clayFolderPreviewOnNetwork());
     if (QAbstractButton* color = m_folderColors->button(int(settings.folderColorStyle())); color && !color->isChecked())
@@ -583,7 +583,7 @@ void SettingsWindow::refresh()
         save->setChecked(true);
     const std::optional<RotationCanvasMode> rotation = settings.rememberedRotationCanvasMode();
     selectData(m_rotation, rotation ? int(*rotation) : -1);
-    setShown(m_overwriteNote, SettingsRules::showsOverwriteNote(settings.editSaveBehavior()));
+    setRowShown(m_overwriteNote, SettingsRules::showsOverwriteNote(settings.editSaveBehavior()));
 
     // The updater has no controller: everything off, the note says why.
     const AppUpdater& updater = m_env.updater;

@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kSliderWidth = 110;
 
-QFrame* divider(QWidget* parent)
+QFrame* panelDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
@@ -180,11 +180,11 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     m_flipH->setCheckable(true);
     m_flipV->setCheckable(true);
     second->addLayout(tools);
-    second->addWidget(divider(this));
+    second->addWidget(panelDivider(this));
     makeRow(second, Localization::text("亮度"), &ImageAdjustments::brightness, -0.5, 0.5, 0, "%+.2f", {});
     makeRow(second, Localization::text("对比度"), &ImageAdjustments::contrast, 0.5, 1.5, 1, "%+.2f", {});
     makeRow(second, Localization::text("饱和度"), &ImageAdjustments::saturation, 0, 2, 1, "%+.2f", {});
-    second->addWidget(divider(this));
+    second->addWidget(panelDivider(this));
     m_enhance = new QPushButton(Localization::text("一键增强"), this);
     m_enhance->setFocusPolicy(Qt::NoFocus);
     m_enhance->setToolTip(Localization::text("根据画面整体亮度自动估算一组参数，仍可继续手动微调"));

@@ -7,7 +7,7 @@
 
 namespace {
 
-QAccessibleInterface* factory(const QString& className, QObject* object)
+QAccessibleInterface* markupOverlayFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("MarkupOverlayView") && object && object->isWidgetType())
         return new MarkupOverlayAccessible(static_cast<MarkupOverlayView*>(object));
@@ -98,7 +98,7 @@ MarkupOverlayAccessible::MarkupOverlayAccessible(MarkupOverlayView* overlay)
 
 void MarkupOverlayAccessible::install()
 {
-    Accessibility::installFactory(factory);
+    Accessibility::installFactory(markupOverlayFactory);
 }
 
 void MarkupOverlayAccessible::annotationsChanged(MarkupOverlayView* overlay)

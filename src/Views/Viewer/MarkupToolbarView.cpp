@@ -83,7 +83,7 @@ protected:
     }
 };
 
-QFrame* divider(QWidget* parent)
+QFrame* toolbarDivider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::VLine);
@@ -188,9 +188,9 @@ QWidget* MarkupToolbarView::build(bool wide)
         auto* top = new QHBoxLayout;
         top->setSpacing(20);
         top->addLayout(tools);
-        top->addWidget(divider(page));
+        top->addWidget(toolbarDivider(page));
         top->addLayout(swatches);
-        top->addWidget(divider(page));
+        top->addWidget(toolbarDivider(page));
         top->addLayout(sizeColumn);
         stack->addLayout(top);
         auto* hintLabel = new QLabel(hint, page);

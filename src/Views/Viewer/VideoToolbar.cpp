@@ -44,9 +44,9 @@ constexpr int kBannerMaxWidth = 560;
 constexpr int kDividerHeight = 16;
 const char* const kSymbolProperty = "lumvexSymbol";
 
-class Divider : public QWidget {
+class VideoDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(1, kDividerHeight); }
+    explicit VideoDivider(QWidget* parent) : QWidget(parent) { setFixedSize(1, kDividerHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -332,17 +332,17 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
 
     row->addWidget(previous);
     row->addWidget(next);
-    row->addWidget(new Divider(m_bar));
+    row->addWidget(new VideoDivider(m_bar));
     row->addWidget(m_playPause);
     row->addWidget(m_rate);
-    row->addWidget(new Divider(m_bar));
+    row->addWidget(new VideoDivider(m_bar));
     row->addWidget(m_rotate);
     row->addWidget(m_saveTurned);
     row->addWidget(m_trim);
     row->addWidget(m_capture);
     if (m_compress)
         row->addWidget(m_compress);
-    row->addWidget(new Divider(m_bar));
+    row->addWidget(new VideoDivider(m_bar));
     row->addWidget(m_share);
 
     column->addWidget(m_progress, 0, Qt::AlignHCenter);

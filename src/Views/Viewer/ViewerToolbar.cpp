@@ -15,17 +15,17 @@
 
 namespace {
 
-constexpr int kSpacing = 16;
+constexpr int kToolbarSpacing = 16;
 constexpr int kTightSpacing = 6;
 constexpr int kHorizontalPadding = 16;
 constexpr int kTightPadding = 10;
 constexpr int kVerticalPadding = 8;
-constexpr int kDividerHeight = 16;
-const char* const kSymbolProperty = "lumvexSymbol";
+constexpr int kToolbarDividerHeight = 16;
+const char* const kToolbarSymbolProperty = "lumvexSymbol";
 
-class Divider : public QWidget {
+class ToolbarDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(1, kDividerHeight); }
+    explicit ToolbarDivider(QWidget* parent) : QWidget(parent) { setFixedSize(1, kToolbarDividerHeight); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -41,7 +41,7 @@ ViewerToolbar::ViewerToolbar(AppState& state, ShareServices& share, QWidget* par
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kHorizontalPadding, kVerticalPadding, kHorizontalPadding, kVerticalPadding);
-    row->setSpacing(kSpacing);
+    row->setSpacing(kToolbarSpacing);
 
     connect(addButton(QStringLiteral("chevron.left"), {}, Localization::text("上一张（←）")), &QToolButton::clicked,
             this, &ViewerToolbar::previousRequested);
@@ -83,7 +83,7 @@ QToolButton* ViewerToolbar::addButton(const QString& symbol, const QString& text
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
     // A button with words keeps its symbol for when the bar runs short.
-    button->setProperty(kSymbolProperty, symbol);
+    button->setProperty(kToolbarSymbolProperty, symbol);
     button->setText(text);
     button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     button->setToolTip(toolTip);
@@ -94,7 +94,7 @@ QToolButton* ViewerToolbar::addButton(const QString& symbol, const QString& text
 
 void ViewerToolbar::addDivider()
 {
-    layout()->addWidget(new Divider(this));
+    layout()->addWidget(new ToolbarDivider(this));
 }
 
 void ViewerToolbar::setEditButtons(const ViewerToolbarModel::EditButtons& buttons)
@@ -128,7 +128,7 @@ QToolButton* ViewerToolbar::button(const QString& accessibleName) const
 void ViewerToolbar::refreshIcons()
 {
     for (QToolButton* b : findChildren<QToolButton*>()) {
-        const QString symbol = b->property(kSymbolProperty).toString();
+        const QString symbol = b->property(kToolbarSymbolProperty).toString();
         if (!symbol.isEmpty())
             b->setIcon(Symbols::icon(symbol));
     }
@@ -171,14 +171,14 @@ std::pair<int, int> ViewerToolbar::content() const
 void ViewerToolbar::fit()
 {
     auto* row = static_cast<QHBoxLayout*>(layout());
-    int spacing = kSpacing;
+    int spacing = kToolbarSpacing;
     int padding = kHorizontalPadding;
     if (m_available >= 0) {
         auto arrange = [&] {
             const auto [widths, items] = content();
             const int gaps = std::max(1, items - 1);
             const int room = m_available - widths;
-            spacing = std::clamp((room - 2 * kHorizontalPadding) / gaps, kTightSpacing, kSpacing);
+            spacing = std::clamp((room - 2 * kHorizontalPadding) / gaps, kTightSpacing, kToolbarSpacing);
             padding = std::clamp((room - (items - 1) * spacing) / 2, kTightPadding, kHorizontalPadding);
             return widths + (items - 1) * spacing + 2 * padding <= m_available;
         };

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 
 using namespace TestSupport;
-using Inputs = BrowsingSummary::Inputs;
+using SummaryInputs = BrowsingSummary::Inputs;
 using Counts = BrowsingSummary::Counts;
 
 namespace {
@@ -26,35 +26,35 @@ ImageRecord record(const QString& format, qint64 size)
 // The line's parts in order, each only when it counts.
 TEST(BrowsingSummary, StatisticsLineCases)
 {
-    Inputs nothing;
-    Inputs scanning;
+    SummaryInputs nothing;
+    SummaryInputs scanning;
     scanning.isScanning = scanning.isFiltering = scanning.inAlbum = true;
     scanning.imageCount = 10;
     scanning.counts = {10, 0, 0, 100};
-    Inputs mixed;
+    SummaryInputs mixed;
     mixed.imageCount = mixed.displayedCount = 6;
     mixed.subfolderCount = 4;
     mixed.counts = {3, 1, 2, 2500000};
-    Inputs onlyFolders;
+    SummaryInputs onlyFolders;
     onlyFolders.subfolderCount = 4;
-    Inputs filtered;
+    SummaryInputs filtered;
     filtered.isFiltering = true;
     filtered.displayedCount = 2;
     filtered.imageCount = 10;
     filtered.counts = {10, 0, 0, 0};
-    Inputs album;
+    SummaryInputs album;
     album.inAlbum = true;
     album.imageCount = album.displayedCount = 1;
     album.counts = {1, 0, 0, 1000};
     album.albumMissingCount = 2;
     album.albumOfflineCount = 1;
-    Inputs folderWithAlbumLeftovers = album;
+    SummaryInputs folderWithAlbumLeftovers = album;
     folderWithAlbumLeftovers.inAlbum = false;
 
     const QString kb = InfoFormatters::fileSize(1000);
     const struct {
         const char* name;
-        Inputs in;
+        SummaryInputs in;
         QString expected;
     } cases[] = {
         {"nothing open", nothing, QStringLiteral("共 0 项")},

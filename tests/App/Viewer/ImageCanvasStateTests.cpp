@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // One spy on every notify signal, so a test sees exactly which fired.
 struct Spies {
@@ -143,13 +143,13 @@ TEST(ImageCanvasState, NotANumberWrittenBackDoesNotNotifyAgain)
 {
     ImageCanvasState state;
     Spies spies(state);
-    state.setMarkupLineWidth(NaN);
-    state.setMarkupLineWidth(NaN);
-    state.setMarkupFontSize(NaN);
-    state.setMarkupFontSize(NaN);
+    state.setMarkupLineWidth(kNaN);
+    state.setMarkupLineWidth(kNaN);
+    state.setMarkupFontSize(kNaN);
+    state.setMarkupFontSize(kNaN);
     ImageAdjustments odd;
-    odd.rotationDegrees = NaN;
-    odd.gamma = NaN;
+    odd.rotationDegrees = kNaN;
+    odd.gamma = kNaN;
     state.setAdjustments(odd);
     state.setAdjustments(odd);
     EXPECT_EQ(spies.take(), (std::map<QByteArray, int>{{"markupLineWidth", 1}, {"markupFontSize", 1}, {"adjustments", 1}}));

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString u(const char* text)
+QString utf8(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -20,28 +20,28 @@ TEST(ViewerToolbarModel, EditButtonsFollowTypeLoadingAndTheModesBeingBuilt)
 {
     using ViewerToolbarModel::editButtons;
     // Writable and loaded: enabled, named by their edit.
-    const auto png = editButtons(u("/p/a.PNG"), false, false, true);
+    const auto png = editButtons(utf8("/p/a.PNG"), false, false, true);
     EXPECT_TRUE(png.crop.enabled && png.rotate.enabled && png.adjust.enabled && png.markup.enabled);
-    EXPECT_EQ(png.crop.toolTip, u("裁剪"));
-    EXPECT_EQ(png.rotate.toolTip, u("向右旋转 90°（回车保存，ESC 取消）"));
-    EXPECT_EQ(png.adjust.toolTip, u("旋转 / 亮度 / 对比度 / 饱和度（A）"));
-    EXPECT_EQ(png.markup.toolTip, u("标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"));
+    EXPECT_EQ(png.crop.toolTip, utf8("裁剪"));
+    EXPECT_EQ(png.rotate.toolTip, utf8("向右旋转 90°（回车保存，ESC 取消）"));
+    EXPECT_EQ(png.adjust.toolTip, utf8("旋转 / 亮度 / 对比度 / 饱和度（A）"));
+    EXPECT_EQ(png.markup.toolTip, utf8("标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"));
 
     // Loading, failed or without the edit modes: disabled, the same tooltips.
-    for (const auto& b : {editButtons(u("/p/a.jpg"), true, false, true), editButtons(u("/p/a.jpg"), false, true, true),
-                          editButtons(u("/p/a.jpg"), false, false, false)}) {
+    for (const auto& b : {editButtons(utf8("/p/a.jpg"), true, false, true), editButtons(utf8("/p/a.jpg"), false, true, true),
+                          editButtons(utf8("/p/a.jpg"), false, false, false)}) {
         EXPECT_FALSE(b.crop.enabled || b.rotate.enabled || b.adjust.enabled || b.markup.enabled);
-        EXPECT_EQ(b.crop.toolTip, u("裁剪"));
+        EXPECT_EQ(b.crop.toolTip, utf8("裁剪"));
     }
 
     // RAW, GIF and other types say why, whatever the loading.
     for (const char* path : {"/p/a.gif", "/p/a.CR2", "/p/noextension"}) {
-        const auto b = editButtons(u(path), false, false, true);
+        const auto b = editButtons(utf8(path), false, false, true);
         EXPECT_FALSE(b.crop.enabled || b.rotate.enabled || b.adjust.enabled || b.markup.enabled) << path;
-        EXPECT_EQ(b.crop.toolTip, u("RAW、GIF 不支持裁剪"));
-        EXPECT_EQ(b.rotate.toolTip, u("RAW、GIF 不支持旋转"));
-        EXPECT_EQ(b.adjust.toolTip, u("RAW、GIF 不支持调整"));
-        EXPECT_EQ(b.markup.toolTip, u("RAW、GIF 不支持标注"));
+        EXPECT_EQ(b.crop.toolTip, utf8("RAW、GIF 不支持裁剪"));
+        EXPECT_EQ(b.rotate.toolTip, utf8("RAW、GIF 不支持旋转"));
+        EXPECT_EQ(b.adjust.toolTip, utf8("RAW、GIF 不支持调整"));
+        EXPECT_EQ(b.markup.toolTip, utf8("RAW、GIF 不支持标注"));
     }
 }
 

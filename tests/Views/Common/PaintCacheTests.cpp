@@ -11,7 +11,7 @@
 
 namespace {
 
-QImage painted(QSize size, qreal dpr, const std::function<void(QPainter&)>& paint)
+QImage paintedImage(QSize size, qreal dpr, const std::function<void(QPainter&)>& paint)
 {
     QImage image((QSizeF(size) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(dpr);
@@ -23,7 +23,7 @@ QImage painted(QSize size, qreal dpr, const std::function<void(QPainter&)>& pain
 }
 
 // The largest difference of any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b)
+int largestPixelDifference(const QImage& a, const QImage& b)
 {
     if (a.size() != b.size())
         return 256;
@@ -79,13 +79,13 @@ TEST(PaintCache, BlitMatchesPaintingDirectly)
             SCOPED_TRACE(testing::Message() << c.name << " at " << dpr);
             PaintCache cache;
             const QSize size(160, 60);
-            const QImage direct = painted(size, dpr, [&](QPainter& p) {
+            const QImage direct = paintedImage(size, dpr, [&](QPainter& p) {
                 p.translate(c.at);
                 c.paint(p);
             });
-            const QImage kept = painted(size, dpr, [&](QPainter& p) { cache.draw(p, c.at, c.size, "shape", c.paint); });
-            EXPECT_LE(largestDifference(direct, kept), 2);
-            EXPECT_NE(direct, painted(size, dpr, [](QPainter&) {})); // the shape shows
+            const QImage kept = paintedImage(size, dpr, [&](QPainter& p) { cache.draw(p, c.at, c.size, "shape", c.paint); });
+            EXPECT_LE(largestPixelDifference(direct, kept), 2);
+            EXPECT_NE(direct, paintedImage(size, dpr, [](QPainter&) {})); // the shape shows
         }
     }
 }
@@ -105,7 +105,7 @@ TEST(PaintCache, PaintsOncePerLookAndRatio)
     };
     auto centre = [](const QImage& image) { return image.pixelColor(QPoint(6, 6) * image.devicePixelRatio()); };
     auto draw = [&](qreal dpr, const QPointF& at, const QByteArray& key) {
-        return painted(QSize(24, 24), dpr, [&](QPainter& p) { cache.draw(p, at, QSizeF(12, 12), key, disc); });
+        return paintedImage(QSize(24, 24), dpr, [&](QPainter& p) { cache.draw(p, at, QSizeF(12, 12), key, disc); });
     };
 
     EXPECT_EQ(centre(draw(1, {}, "red")), QColor(Qt::red));
@@ -137,13 +137,13 @@ TEST(PaintCache, TurnedPainterPaintsDirectly)
         ++paints;
         outlinedBox(p);
     };
-    const QImage direct = painted(QSize(160, 160), 1, [&](QPainter& p) {
+    const QImage direct = paintedImage(QSize(160, 160), 1, [&](QPainter& p) {
         p.rotate(30);
         p.translate(20, 10);
         outlinedBox(p);
     });
     for (int i = 0; i < 2; ++i) {
-        const QImage drawn = painted(QSize(160, 160), 1, [&](QPainter& p) {
+        const QImage drawn = paintedImage(QSize(160, 160), 1, [&](QPainter& p) {
             p.rotate(30);
             cache.draw(p, QPointF(20, 10), QSizeF(120, 28), "box", paint);
         });

@@ -42,7 +42,7 @@ using namespace TestSupport;
 
 namespace {
 
-class NoShareServices : public ShareServices {
+class EditNoShareServices : public ShareServices {
 public:
     bool canOpenWith() const override { return false; }
     void openWith(const QString&, const QString&, Done done) override { done(false); }
@@ -51,7 +51,7 @@ public:
 };
 
 // A 1200 × 800 JPEG: left half red, right half blue.
-void writePhoto(const QString& path, QSize size = QSize(1200, 800))
+void writeEditPhoto(const QString& path, QSize size = QSize(1200, 800))
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(220, 40, 40));
@@ -76,7 +76,7 @@ void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons butt
 // a temporary folder with the Trash under a temporary home.
 class EditModesTest : public ShellFixture {
 protected:
-    NoShareServices share;
+    EditNoShareServices share;
     FakeEditPrompts editPrompts;
     MainWindow* window = nullptr;
     AppState* state = nullptr;
@@ -88,7 +88,7 @@ protected:
         folder = root.filePath(QStringLiteral("photos"));
         QDir().mkpath(folder);
         for (const QString& name : photos)
-            writePhoto(folder + QLatin1Char('/') + name);
+            writeEditPhoto(folder + QLatin1Char('/') + name);
         for (const QString& name : others)
             writeFile(folder + QLatin1Char('/') + name, "GIF89a not really");
         LumvexApp::Options o = options();

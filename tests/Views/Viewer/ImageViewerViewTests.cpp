@@ -34,8 +34,8 @@ using namespace TestSupport;
 
 namespace {
 
-const QColor red(220, 40, 40);
-const QColor blue(40, 40, 220);
+const QColor kRed(220, 40, 40);
+const QColor kBlue(40, 40, 220);
 
 class NoShareServices : public ShareServices {
 public:
@@ -49,12 +49,12 @@ public:
 void writePhoto(const QString& path, QSize size = QSize(1200, 800))
 {
     QImage image(size, QImage::Format_RGB32);
-    image.fill(red);
-    QPainter(&image).fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()), blue);
+    image.fill(kRed);
+    QPainter(&image).fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()), kBlue);
     ASSERT_TRUE(image.save(path, "JPEG", 95));
 }
 
-bool near(const QColor& a, const QColor& b, int tolerance = 40)
+bool nearColor(const QColor& a, const QColor& b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
            && std::abs(a.blue() - b.blue()) <= tolerance;
@@ -71,6 +71,8 @@ protected:
     QPointer<QLineEdit> field;
     QString folder;
     SlideshowLauncher* launcher = nullptr;
+    // A test's launcher outlives the application, whose end stops it.
+    FakeSlideshowLauncher slideshows;
     // The viewer's video player: a stand-in that answers as the test says.
     QPointer<FakeMediaPlayer> player;
     // The viewer's decoder when a test brings one.
@@ -180,8 +182,8 @@ TEST_F(ViewerFixture, TheGridsThumbnailShowsAtOnceThenThePicture)
     EXPECT_EQ(canvas->accessibleDescription(), QStringLiteral("2 / 3"));
     const QImage shot = canvas->viewport()->grab().toImage();
     const QPoint centre = shot.rect().center();
-    EXPECT_TRUE(near(shot.pixelColor(centre - QPoint(60, 0)), red));
-    EXPECT_TRUE(near(shot.pixelColor(centre + QPoint(60, 0)), blue));
+    EXPECT_TRUE(nearColor(shot.pixelColor(centre - QPoint(60, 0)), kRed));
+    EXPECT_TRUE(nearColor(shot.pixelColor(centre + QPoint(60, 0)), kBlue));
 
     // The toolbar steps and zooms; the edit entries wait for their modes.
     ViewerToolbar* toolbar = viewer->toolbar();
@@ -317,7 +319,7 @@ TEST_F(ViewerFixture, ABrokenFileClearsThePictureAndStillSteps)
     const QImage shot = canvas->viewport()->grab().toImage();
     for (int y = 0; y < shot.height(); y += 7)
         for (int x = 0; x < shot.width(); x += 7)
-            ASSERT_FALSE(near(shot.pixelColor(x, y), red) || near(shot.pixelColor(x, y), blue)) << x << "," << y;
+            ASSERT_FALSE(nearColor(shot.pixelColor(x, y), kRed) || nearColor(shot.pixelColor(x, y), kBlue)) << x << "," << y;
 
     // Stepping goes on from it, and the next picture replaces the message.
     press(Qt::Key_Right);
@@ -494,7 +496,6 @@ TEST_F(ViewerFixture, TheContextMenuOffersWhatExists)
 
 TEST_F(ViewerFixture, WatermarkBatchAndSlideshowEntriesFollowTheirWindows)
 {
-    FakeSlideshowLauncher slideshows;
     launcher = &slideshows;
     ShellPanes panes = allPanes();
     panes.watermarkEditor = [](const PaneContext&, const QString&) -> QWidget* { return new QWidget; };
@@ -658,13 +659,13 @@ TEST_F(ViewerFixture, AnUndoneInPlaceSaveShowsTheFileAnew)
         const QImage& image = canvas->picture()->image();
         return image.pixelColor(image.width() / 4, image.height() / 2);
     };
-    EXPECT_TRUE(near(left(), QColor(40, 200, 40)));
+    EXPECT_TRUE(nearColor(left(), QColor(40, 200, 40)));
 
     ASSERT_TRUE(state->registerEditSaveUndo(photo, trashed, QStringLiteral("裁剪")));
     app->undoManager().undo();
     ASSERT_TRUE(waitUntil([&] {
         return canvas->phase() == ImageCanvasView::Phase::picture
-               && near(left(), red);
+               && nearColor(left(), kRed);
     }));
     EXPECT_EQ(state->viewerImage()->path, photo);
 }

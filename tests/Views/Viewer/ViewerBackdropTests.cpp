@@ -34,7 +34,7 @@ ImageRecord photo(const QString& path, QColor top, QColor bottom)
 }
 
 // Lets queued answers arrive (a load would within this time).
-void settle()
+void settleBackdrop()
 {
     QElapsedTimer t;
     t.start();
@@ -69,7 +69,7 @@ protected:
 TEST_F(ViewerBackdropTest, ClassicIsItsPlainColourEvenForImages)
 {
     backdrop->setRecord(photo(dir.filePath(QStringLiteral("a.jpg")), Qt::red, Qt::blue));
-    settle();
+    settleBackdrop();
     EXPECT_TRUE(backdrop->isUniform());
     EXPECT_TRUE(backdrop->wash().isNull());
     const QImage image = shot(*backdrop);
@@ -124,7 +124,7 @@ TEST_F(ViewerBackdropTest, ThumbnailImageLoadsAgainOnlyForAnotherVersion)
     ASSERT_TRUE(waitUntil([&] { return !view.image().isNull(); }));
     EXPECT_EQ(std::max(view.image().width(), view.image().height()), 64);
     view.setRecord(r); // the same record again: nothing
-    settle();
+    settleBackdrop();
     EXPECT_EQ(changes, 1);
     // A file without a thumbnail shows nothing.
     writeFile(dir.filePath(QStringLiteral("broken.jpg")), "\xff\xd8 nope");

@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kTopPadding = 12;
 constexpr int kBottomPadding = 10;
-constexpr int kRowSpacing = 6;
+constexpr int kHeaderRowSpacing = 6;
 constexpr int kNavSpacing = 2;
 constexpr int kTitleGap = 12;
 constexpr int kStatsGap = 2;
@@ -304,23 +304,23 @@ void AuroraContentHeader::relayout()
         b->setGeometry(x, y, controlHeight, controlHeight);
         x += controlHeight + kNavSpacing;
     }
-    x += kRowSpacing - kNavSpacing;
+    x += kHeaderRowSpacing - kNavSpacing;
     // Right to left: gear, info, more, well; what is left goes to the
     // search field and the address bar.
     int right = width() - sidePadding;
     auto placeRight = [&](QWidget* w, int wWidth, int wHeight) {
         right -= wWidth;
         w->setGeometry(right, y + (controlHeight - wHeight) / 2, wWidth, wHeight);
-        right -= kRowSpacing;
+        right -= kHeaderRowSpacing;
     };
     placeRight(m_gear, controlHeight, controlHeight);
     placeRight(m_info, controlHeight, controlHeight);
     placeRight(m_more, 28, controlHeight);
     placeRight(m_modeWell, kWellWidth, controlHeight);
     const auto [address, search] =
-        AddressSearchSplit::of(right - x, kRowSpacing, addressMinWidth, searchMinWidth, searchMaxWidth);
+        AddressSearchSplit::of(right - x, kHeaderRowSpacing, addressMinWidth, searchMinWidth, searchMaxWidth);
     m_address->setGeometry(x, y, address, controlHeight);
-    m_search->setGeometry(x + address + kRowSpacing, y, search, controlHeight);
+    m_search->setGeometry(x + address + kHeaderRowSpacing, y, search, controlHeight);
 
     int chipX = sidePadding;
     const int chipY = kTopPadding + controlHeight + kTitleGap + titleHeight() + kStatsGap + statsHeight() + kChipsGap;

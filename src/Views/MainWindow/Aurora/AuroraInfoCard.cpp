@@ -24,7 +24,7 @@ using LumvexTheme::Token;
 
 namespace {
 
-constexpr int kPadding = 10;
+constexpr int kCardPadding = 10;
 constexpr int kThumbHeight = 130;
 constexpr qreal kInnerRadius = 11;
 constexpr int kTagGap = 4;
@@ -187,8 +187,8 @@ void AuroraInfoCard::build()
 
     QScrollArea* scroll = makeScrollArea(this);
     auto* details = new QWidget;
-    auto* stack = column(details, 10, kPadding);
-    stack->setContentsMargins(kPadding, kPadding - 6, kPadding - 3, kPadding - 6);
+    auto* stack = column(details, 10, kCardPadding);
+    stack->setContentsMargins(kCardPadding, kCardPadding - 6, kCardPadding - 3, kCardPadding - 6);
     m_thumbFrame = new ThumbFrame(makeThumbnail(details), details);
     stack->addWidget(m_thumbFrame);
     m_name = new InfoNameView(details);
@@ -197,7 +197,7 @@ void AuroraInfoCard::build()
     m_tags = new TagsView(details);
     stack->addWidget(m_tags);
     m_box = new RowsBox(details);
-    m_boxLayout = column(m_box, 8, kPadding);
+    m_boxLayout = column(m_box, 8, kCardPadding);
     m_pathRow = makeRow(m_box);
     m_pathRow.title->setText(InfoPanelContent::pathLabel());
     m_boxLayout->addWidget(m_pathRow.row);

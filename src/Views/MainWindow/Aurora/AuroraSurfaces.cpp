@@ -21,7 +21,7 @@ namespace {
 // spans on a row, and Qt hands more than 96 spans of a fill to its threads.
 constexpr int kShapeRows = 16;
 
-QPainterPath rounded(const QRectF& rect, qreal radius)
+QPainterPath roundedSurface(const QRectF& rect, qreal radius)
 {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
@@ -85,7 +85,7 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
             if (!reaches(QRectF(corner.clip, QSizeF(reach, reach))))
                 continue;
             const QRectF square(corner.clip, QSizeF(reach, reach));
-            const QPainterPath outline = rounded(QRectF(corner.piece, piece), innerRadius);
+            const QPainterPath outline = roundedSurface(QRectF(corner.piece, piece), innerRadius);
             painter.save();
             painter.setClipRect(square, Qt::IntersectClip);
             BandedPainting::paintInBands(painter, square.toAlignedRect(), dpr, [&] { painter.drawPath(outline); },
@@ -95,7 +95,7 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
     } else {
         painter.setPen(QPen(stroke, 1));
         painter.setBrush(Qt::NoBrush);
-        const QPainterPath outline = rounded(inner, std::max<qreal>(0, r - 0.5));
+        const QPainterPath outline = roundedSurface(inner, std::max<qreal>(0, r - 0.5));
         const qreal dpr = widget ? widget->devicePixelRatioF() : 1;
         BandedPainting::paintInBands(painter, rect.toAlignedRect().adjusted(-1, -1, 1, 1), dpr,
                                      [&] { painter.drawPath(outline); }, kShapeRows);
@@ -115,7 +115,7 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
     const QRect middle = QRectF(rect.left(), rect.top() + r, rect.width(), rect.height() - 2 * r).toRect();
     if (middle.height() < BandedPainting::bandRows) {
         // Short bands: a whole antialiased outline goes to the fill threads.
-        const QPainterPath shape = rounded(rect, radius);
+        const QPainterPath shape = roundedSurface(rect, radius);
         const QRect area = within.isNull() ? rect.toAlignedRect() : (rect & within).toAlignedRect();
         if (!area.isEmpty())
             BandedPainting::paintInBands(painter, area, dpr, [&] { painter.fillPath(shape, color); }, kShapeRows);
@@ -131,9 +131,9 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
         QPainterPath shape;
     } ends[] = {
         {QRectF(rect.left(), rect.top(), rect.width(), middle.top() - rect.top()),
-         rounded(QRectF(rect.left(), rect.top(), rect.width(), endHeight), radius)},
+         roundedSurface(QRectF(rect.left(), rect.top(), rect.width(), endHeight), radius)},
         {QRectF(rect.left(), middle.bottom() + 1, rect.width(), rect.bottom() - middle.bottom()),
-         rounded(QRectF(rect.left(), rect.bottom() - endHeight, rect.width(), endHeight), radius)},
+         roundedSurface(QRectF(rect.left(), rect.bottom() - endHeight, rect.width(), endHeight), radius)},
     };
     for (const auto& end : ends) {
         const QRectF area = within.isNull() ? end.area : end.area.intersected(within);

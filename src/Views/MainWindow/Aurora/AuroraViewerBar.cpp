@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kSymbol = 12;
-constexpr int kGap = 4;
+constexpr int kBarGap = 4;
 
 // A capsule with a symbol and an optional title; it paints no shadow, the
 // bar paints it under the capsule.
@@ -37,7 +37,7 @@ public:
         if (text().isEmpty())
             return {30, 28};
         const int title = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
-        return {12 + m_symbolPixels + kGap + title + 12, fontMetrics().height() + 12};
+        return {12 + m_symbolPixels + kBarGap + title + 12, fontMetrics().height() + 12};
     }
 
     // The title as painted at the present width.
@@ -75,7 +75,7 @@ protected:
 private:
     QRect titleRect() const
     {
-        const int x = 12 + m_symbolPixels + kGap;
+        const int x = 12 + m_symbolPixels + kBarGap;
         return {x, 0, std::max(0, width() - x - 12), height()};
     }
 

@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kBox = 36;
-constexpr int kSpacing = 12;
+constexpr int kRowItemSpacing = 12;
 constexpr int kRowHeight = 40;
 // A few screens of cells (a laid-out line with its glyphs holds a few
 // kilobytes).
@@ -173,7 +173,7 @@ void BrowserRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QColor primary = selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text);
     QColor secondary = selected ? pal.color(QPalette::HighlightedText)
                                 : ThemeColor::color(LumvexTheme::Token::textSecondary, widget);
-    const int textLeft = box.right() + 1 + kSpacing;
+    const int textLeft = box.right() + 1 + kRowItemSpacing;
     const int width = std::max(0, r.right() - textLeft - 8);
     QFont nameFont = option.font;
     QFont captionFont = option.font;

@@ -26,7 +26,7 @@
 #include <algorithm>
 
 namespace {
-constexpr int kPlainRowHeight = 40;
+constexpr int kListPlainRowHeight = 40;
 constexpr int kDetailsRowHeight = 24;
 constexpr int kPlainThumbnail = 80;
 constexpr int kDetailsThumbnail = 32;
@@ -143,7 +143,7 @@ void ImageListView::configureColumns()
     if (!m_rows->showsDetails()) {
         header->hide();
         header->setStretchLastSection(true);
-        rowsHeader->setDefaultSectionSize(kPlainRowHeight);
+        rowsHeader->setDefaultSectionSize(kListPlainRowHeight);
         m_plainDelegate->setDetails(false);
         m_table->setIconSize(QSize(36, 36));
         return;

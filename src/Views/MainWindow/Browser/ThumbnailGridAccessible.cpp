@@ -19,7 +19,7 @@ constexpr size_t kItemEvents = 16;
 const QString kFolderKey = QStringLiteral("d:");
 const QString kFileKey = QStringLiteral("f:");
 
-QAccessibleInterface* factory(const QString& className, QObject* object)
+QAccessibleInterface* gridAccessibleFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("ThumbnailGridView") && object && object->isWidgetType())
         return new ThumbnailGridAccessible(static_cast<ThumbnailGridView*>(object));
@@ -124,7 +124,7 @@ ThumbnailGridAccessible::ThumbnailGridAccessible(ThumbnailGridView* grid)
 
 void ThumbnailGridAccessible::install()
 {
-    Accessibility::installFactory(factory);
+    Accessibility::installFactory(gridAccessibleFactory);
 }
 
 ThumbnailGridView* ThumbnailGridAccessible::grid() const

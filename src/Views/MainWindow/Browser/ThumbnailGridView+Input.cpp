@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kDragThreshold = 4;
+constexpr int kGridDragThreshold = 4;
 
 } // namespace
 
@@ -129,7 +129,7 @@ void ThumbnailGridView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     if (m_press && (event->buttons() & Qt::LeftButton)) {
-        if (QLineF(m_press->origin, pos).length() >= kDragThreshold) {
+        if (QLineF(m_press->origin, pos).length() >= kGridDragThreshold) {
             const int index = m_press->index;
             m_press.reset();
             startFileDrag(index);

@@ -21,8 +21,8 @@ using LumvexTheme::Token;
 namespace {
 
 constexpr int kKeySpacing = 5;
-constexpr int kGap = 10;
-constexpr int kTitleGap = 3;
+constexpr int kHeaderGap = 10;
+constexpr int kClayTitleGap = 3;
 
 QFont titleFont(const QFont& base)
 {
@@ -34,7 +34,7 @@ QFont statsFont(const QFont& base)
     return clayFont(base, 11.5, QFont::Medium);
 }
 
-QFont countFont(const QFont& base)
+QFont clayCountFont(const QFont& base)
 {
     return clayFont(base, 11, QFont::Bold);
 }
@@ -131,7 +131,7 @@ ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus,
 
 int ClayContentHeader::preferredHeight() const
 {
-    return topPadding + QFontMetrics(titleFont(font())).height() + kTitleGap + QFontMetrics(statsFont(font())).height()
+    return topPadding + QFontMetrics(titleFont(font())).height() + kClayTitleGap + QFontMetrics(statsFont(font())).height()
          + bottomPadding;
 }
 
@@ -196,13 +196,13 @@ void ClayContentHeader::relayout()
     r -= sort.width();
     m_sort->setGeometry(r, bottom - keyHeight, sort.width(), keyHeight);
     if (!m_count.isEmpty()) {
-        r -= kGap;
+        r -= kHeaderGap;
         for (int i = int(m_keys.size()) - 1; i >= 0; --i) {
             r -= keyHeight;
             m_keys[i]->setGeometry(r, bottom - keyHeight, keyHeight, keyHeight);
             r -= kKeySpacing;
         }
-        r -= QFontMetrics(countFont(font())).horizontalAdvance(m_count) + 2;
+        r -= QFontMetrics(clayCountFont(font())).horizontalAdvance(m_count) + 2;
     }
     m_keysLeft = r;
     update();
@@ -233,10 +233,10 @@ void ClayContentHeader::paintEvent(QPaintEvent*)
     const QFontMetrics statsMetrics(stats);
     painter.setFont(stats);
     painter.setPen(ThemeColor::color(Token::textSecondary, this));
-    const QRect s(sidePadding, t.bottom() + 1 + kTitleGap, t.width(), statsMetrics.height());
+    const QRect s(sidePadding, t.bottom() + 1 + kClayTitleGap, t.width(), statsMetrics.height());
     painter.drawText(s, Qt::AlignLeft | Qt::AlignVCenter, statsMetrics.elidedText(m_stats, Qt::ElideRight, s.width()));
     if (!m_count.isEmpty() && !m_keys.isEmpty()) {
-        const QFont count = countFont(font());
+        const QFont count = clayCountFont(font());
         painter.setFont(count);
         painter.setPen(ThemeColor::color(Token::accent, this));
         const int w = QFontMetrics(count).horizontalAdvance(m_count);

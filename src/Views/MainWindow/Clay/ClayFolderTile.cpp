@@ -14,11 +14,11 @@
 
 #include <cmath>
 
-namespace G = ClayFolderTileGeometry;
+namespace Tile = ClayFolderTileGeometry;
 
 namespace {
 
-QPainterPath rounded(const QRectF& rect, qreal radius)
+QPainterPath roundedTile(const QRectF& rect, qreal radius)
 {
     QPainterPath path;
     path.addRoundedRect(rect, radius, radius);
@@ -59,14 +59,14 @@ QPixmap layer(double u, int index, bool dark, bool front, qreal dpr)
     QPixmap pixmap(QSize(int(std::ceil(side * dpr)), int(std::ceil(side * dpr))));
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);
-    const G::Geometry g = *G::geometry(QRectF(pad, pad, u, u));
-    const G::Colors colors = G::colors(index);
+    const Tile::Geometry g = *Tile::geometry(QRectF(pad, pad, u, u));
+    const Tile::Colors colors = Tile::colors(index);
     {
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         if (!front) {
             QColor inner = colors.base;
-            inner.setAlphaF(float(G::groundAlpha(dark)));
+            inner.setAlphaF(float(Tile::groundAlpha(dark)));
             QColor outer = colors.base;
             outer.setAlphaF(0);
             p.save();
@@ -79,14 +79,14 @@ QPixmap layer(double u, int index, bool dark, bool front, qreal dpr)
             p.setBrush(gradient);
             p.drawEllipse(QPointF(0, 0), g.ground.width() / 2, g.ground.width() / 2);
             p.restore();
-            const QColor shade = G::shade(colors.base);
-            p.fillPath(rounded(g.tab, g.tabRadius), shade);
-            p.fillPath(rounded(g.back, g.backRadius), shade);
+            const QColor shade = Tile::shade(colors.base);
+            p.fillPath(roundedTile(g.tab, g.tabRadius), shade);
+            p.fillPath(roundedTile(g.back, g.backRadius), shade);
         } else {
             QColor shadow(0, 0, 0);
-            shadow.setAlphaF(float(G::frontShadowAlpha(dark)));
+            shadow.setAlphaF(float(Tile::frontShadowAlpha(dark)));
             ShadowCache::paint(p, g.front, g.frontRadius, g.frontShadowBlur, shadow, QPointF(0, g.frontShadowOffset));
-            const QPainterPath face = rounded(g.front, g.frontRadius);
+            const QPainterPath face = roundedTile(g.front, g.frontRadius);
             QLinearGradient gradient(g.front.topLeft(), g.front.bottomLeft());
             gradient.setColorAt(0, colors.top);
             gradient.setColorAt(1, colors.base);
@@ -215,11 +215,11 @@ void ClayFolderTile::paint(QPainter& painter, const QRectF& square, bool isDark)
 void ClayFolderTile::paintTile(QPainter& painter, const QRectF& square, bool isDark, const QString& name,
                                const std::optional<ClayFolderPreviews::Preview>& preview)
 {
-    const std::optional<G::Geometry> geometry = G::geometry(square);
+    const std::optional<Tile::Geometry> geometry = Tile::geometry(square);
     if (!geometry)
         return;
-    const G::Geometry& g = *geometry;
-    const int index = G::colorIndex(name);
+    const Tile::Geometry& g = *geometry;
+    const int index = Tile::colorIndex(name);
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -227,18 +227,18 @@ void ClayFolderTile::paintTile(QPainter& painter, const QRectF& square, bool isD
     painter.drawPixmap(origin, layer(g.u, index, isDark, false, dpr));
 
     const qsizetype images = preview ? preview->images.size() : 0;
-    for (int i : G::printOrder(int(std::min<qsizetype>(images, 3)))) {
-        const G::Slot slot = G::slot(i);
+    for (int i : Tile::printOrder(int(std::min<qsizetype>(images, 3)))) {
+        const Tile::Slot slot = Tile::slot(i);
         painter.save();
         painter.translate(g.square.left() + g.u * slot.x, g.square.top() + g.u * slot.y);
         painter.rotate(slot.rotation);
         QColor shadow(0, 0, 0);
         shadow.setAlphaF(0.2f);
         ShadowCache::paint(painter, g.card, g.cardRadius, g.printShadowBlur, shadow, QPointF(0, g.printShadowOffset));
-        painter.fillPath(rounded(g.card, g.cardRadius), Qt::white);
+        painter.fillPath(roundedTile(g.card, g.cardRadius), Qt::white);
         const QImage& image = preview->images[i];
-        if (const std::optional<QRectF> target = G::fillRect(g.photo, QSizeF(image.size()))) {
-            painter.setClipPath(rounded(g.photo, g.photoRadius), Qt::IntersectClip);
+        if (const std::optional<QRectF> target = Tile::fillRect(g.photo, QSizeF(image.size()))) {
+            painter.setClipPath(roundedTile(g.photo, g.photoRadius), Qt::IntersectClip);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(*target, image);
         }
@@ -254,12 +254,12 @@ void ClayFolderTile::paintTile(QPainter& painter, const QRectF& square, bool isD
         const QFontMetricsF metrics(font);
         const QString text = Localization::format("%lld 张照片", *preview->imageCount);
         const double width = metrics.horizontalAdvance(text);
-        if (G::showsCount(g, preview->imageCount, width)) {
+        if (Tile::showsCount(g, preview->imageCount, width)) {
             QColor ink(255, 255, 255);
             ink.setAlphaF(0.92f);
             painter.setFont(font);
             painter.setPen(ink);
-            const QPointF at = G::countOrigin(g, width, metrics.height());
+            const QPointF at = Tile::countOrigin(g, width, metrics.height());
             painter.drawText(QRectF(at, QSizeF(width + 1, metrics.height())), Qt::AlignLeft | Qt::AlignTop, text);
         }
     }

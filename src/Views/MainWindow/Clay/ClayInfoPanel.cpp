@@ -26,7 +26,7 @@ using LumvexTheme::Token;
 
 namespace {
 
-constexpr int kThumbHeight = 124;
+constexpr int kClayThumbHeight = 124;
 
 // A moulded card: the resting surface, radius 12.
 class Card : public QWidget, public ClayShadowSource {
@@ -69,7 +69,7 @@ protected:
 // The thumbnail fitted on the well, clipped to radius 9.
 class ThumbWell : public InfoThumbnailFrame {
 public:
-    ThumbWell(ThumbnailImageView* source, QWidget* parent) : InfoThumbnailFrame(source, kThumbHeight, parent) {}
+    ThumbWell(ThumbnailImageView* source, QWidget* parent) : InfoThumbnailFrame(source, kClayThumbHeight, parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override

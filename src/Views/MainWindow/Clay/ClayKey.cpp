@@ -13,10 +13,10 @@ using LumvexTheme::Token;
 
 namespace {
 
-constexpr int kSymbol = 12;
+constexpr int kKeySymbol = 12;
 constexpr int kSymbolGap = 4;
 
-QPainterPath rounded(const QRectF& rect, qreal radius)
+QPainterPath roundedKey(const QRectF& rect, qreal radius)
 {
     const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
     QPainterPath path;
@@ -26,7 +26,7 @@ QPainterPath rounded(const QRectF& rect, qreal radius)
 
 bool insideRounded(const QWidget* w, qreal radius, const QPoint& pos)
 {
-    return rounded(QRectF(w->rect()), radius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return roundedKey(QRectF(w->rect()), radius).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 // Symbol, then the title, centred in `box`.
@@ -35,12 +35,12 @@ void paintLabel(QPainter& painter, const QWidget* w, const QRectF& box, const QS
 {
     const QFontMetrics metrics(w->font());
     const int textWidth = title.isEmpty() ? 0 : metrics.horizontalAdvance(title);
-    const int width = (symbol.isEmpty() ? 0 : kSymbol) + (symbol.isEmpty() || title.isEmpty() ? 0 : kSymbolGap) + textWidth;
+    const int width = (symbol.isEmpty() ? 0 : kKeySymbol) + (symbol.isEmpty() || title.isEmpty() ? 0 : kSymbolGap) + textWidth;
     qreal x = box.center().x() - width / 2.0;
     if (!symbol.isEmpty()) {
-        const QPixmap glyph = claySymbol(symbol, ink, kSymbol, w->devicePixelRatioF());
-        painter.drawPixmap(QPointF(std::round(x), std::round(box.center().y() - kSymbol / 2.0)), glyph);
-        x += kSymbol + kSymbolGap;
+        const QPixmap glyph = claySymbol(symbol, ink, kKeySymbol, w->devicePixelRatioF());
+        painter.drawPixmap(QPointF(std::round(x), std::round(box.center().y() - kKeySymbol / 2.0)), glyph);
+        x += kKeySymbol + kSymbolGap;
     }
     if (!title.isEmpty()) {
         painter.setFont(w->font());
@@ -101,7 +101,7 @@ ClayKey::Face ClayKey::face() const
 
 QSize ClayKey::sizeHint() const
 {
-    int content = m_symbol.isEmpty() ? 0 : kSymbol;
+    int content = m_symbol.isEmpty() ? 0 : kKeySymbol;
     if (!text().isEmpty())
         content += (m_symbol.isEmpty() ? 0 : kSymbolGap) + fontMetrics().horizontalAdvance(text());
     return QSize(std::max(m_minWidth, content + 16), m_height);
@@ -183,7 +183,7 @@ void ClayPrimaryKey::setHelp(const QString& help)
 
 QSize ClayPrimaryKey::sizeHint() const
 {
-    const int content = kSymbol + kSymbolGap + fontMetrics().horizontalAdvance(text());
+    const int content = kKeySymbol + kSymbolGap + fontMetrics().horizontalAdvance(text());
     return QSize(std::max(28, content + 20), 28);
 }
 
@@ -212,7 +212,7 @@ void ClayPrimaryKey::paintEvent(QPaintEvent*)
     paintKept(painter, rect(), pressed ? QStringLiteral("primary/pressed") : QStringLiteral("primary"),
               [pressed](QPainter& p, const QRectF& box) {
                   p.setRenderHint(QPainter::Antialiasing);
-                  const QPainterPath shape = rounded(box, 10);
+                  const QPainterPath shape = roundedKey(box, 10);
                   QLinearGradient gradient(box.topLeft(), box.bottomLeft());
                   gradient.setColorAt(0, ClayPalette::accentFillTop());
                   gradient.setColorAt(1, ClayPalette::accentFill());

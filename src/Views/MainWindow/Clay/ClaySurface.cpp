@@ -18,7 +18,7 @@
 
 namespace {
 
-QPainterPath rounded(const QRectF& rect, qreal radius)
+QPainterPath roundedClaySurface(const QRectF& rect, qreal radius)
 {
     const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
     QPainterPath path;
@@ -52,7 +52,7 @@ const QPainterPath& rim(const QSizeF& size, qreal radius, qreal dy)
     if (it == cache.end()) {
         if (cache.size() > 256)
             cache.clear();
-        const QPainterPath shape = rounded(QRectF(QPointF(), size), radius);
+        const QPainterPath shape = roundedClaySurface(QRectF(QPointF(), size), radius);
         it = cache.insert(key, shape.subtracted(shape.translated(0, dy)));
     }
     return *it;
@@ -141,7 +141,7 @@ void paintSurfaceDirectly(QPainter& painter, const QRectF& rect, qreal radius, c
     painter.setRenderHint(QPainter::Antialiasing);
     if (shadow)
         paintClayDrop(painter, rect, radius, lifted, isDark);
-    painter.fillPath(rounded(rect, radius), fill);
+    painter.fillPath(roundedClaySurface(rect, radius), fill);
     painter.translate(rect.topLeft());
     painter.fillPath(rim(rect.size(), radius, 1.5), ClayPalette::highlight(isDark));
     painter.fillPath(rim(rect.size(), radius, -2.5), ClayPalette::lowEdge(isDark));
@@ -246,7 +246,7 @@ void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isD
             // own blurred shadow moved down, clipped to the shape.
             QPainter p(&layer);
             p.setRenderHint(QPainter::Antialiasing);
-            const QPainterPath shape = rounded(local, radius);
+            const QPainterPath shape = roundedClaySurface(local, radius);
             p.fillPath(shape, ClayPalette::well(isDark));
             QImage rim(layer.size(), QImage::Format_ARGB32_Premultiplied);
             rim.setDevicePixelRatio(dpr);

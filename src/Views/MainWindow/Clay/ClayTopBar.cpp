@@ -27,10 +27,10 @@ using LumvexTheme::Token;
 
 namespace {
 
-constexpr int kSegmentWidth = 26;
-constexpr int kSegmentHeight = 22;
+constexpr int kClaySegmentWidth = 26;
+constexpr int kClaySegmentHeight = 22;
 constexpr int kWellPadding = 3;
-constexpr int kNavSpacing = 5;
+constexpr int kBarNavSpacing = 5;
 
 // A sunken capsule or rounded well behind other controls.
 class ClayWell : public QWidget {
@@ -50,13 +50,13 @@ private:
 };
 
 // One segment of the view-mode well: a raised chip while its mode is shown.
-class ModeSegment : public QAbstractButton, public ClayShadowSource {
+class ClayModeSegment : public QAbstractButton, public ClayShadowSource {
 public:
-    ModeSegment(AppState::ViewMode mode, const QString& symbol, QWidget* parent)
+    ClayModeSegment(AppState::ViewMode mode, const QString& symbol, QWidget* parent)
         : QAbstractButton(parent), m_mode(mode), m_symbol(symbol)
     {
         setFocusPolicy(Qt::TabFocus);
-        resize(kSegmentWidth, kSegmentHeight);
+        resize(kClaySegmentWidth, kClaySegmentHeight);
         setCheckable(false);
     }
     AppState::ViewMode mode() const { return m_mode; }
@@ -161,8 +161,8 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
     const CommandBarModel::Panes built = m_panes;
     const bool builtModes[] = {built.grid, built.list, built.details};
     for (int i = 0; i < 3; ++i) {
-        auto* segment = new ModeSegment(modes[i].mode, QString::fromLatin1(modes[i].symbol), m_modeWell);
-        segment->move(kWellPadding + i * (kSegmentWidth + 3), kWellPadding);
+        auto* segment = new ClayModeSegment(modes[i].mode, QString::fromLatin1(modes[i].symbol), m_modeWell);
+        segment->move(kWellPadding + i * (kClaySegmentWidth + 3), kWellPadding);
         segment->setToolTip(Localization::text(modes[i].help));
         segment->setAccessibleName(segment->toolTip());
         segment->setEnabled(builtModes[i]);
@@ -170,7 +170,7 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
         connect(segment, &QAbstractButton::clicked, this, [this, mode] { m_state.setViewMode(mode); });
         m_modes << segment;
     }
-    m_modeWell->resize(2 * kWellPadding + 3 * kSegmentWidth + 2 * 3, 2 * kWellPadding + kSegmentHeight);
+    m_modeWell->resize(2 * kWellPadding + 3 * kClaySegmentWidth + 2 * 3, 2 * kWellPadding + kClaySegmentHeight);
 
     m_more = new MoreButton(this);
     m_more->setToolTip(Localization::text("更多"));
@@ -241,7 +241,7 @@ void ClayTopBar::refreshNow()
     for (int i = 0; i < m_navigation.size(); ++i)
         m_navigation[i]->setEnabled(navigation[i].isEnabled(m_state));
     for (QAbstractButton* b : m_modes) {
-        auto* segment = static_cast<ModeSegment*>(b);
+        auto* segment = static_cast<ClayModeSegment*>(b);
         segment->setActive(segment->mode() == m_state.viewMode());
     }
     const bool panelShown = m_state.isInfoPanelVisible();
@@ -309,9 +309,9 @@ void ClayTopBar::relayout()
     }
     for (ClayKey* key : m_navigation) {
         key->setGeometry(x, y, keyHeight, keyHeight);
-        x += keyHeight + kNavSpacing;
+        x += keyHeight + kBarNavSpacing;
     }
-    x += spacing - kNavSpacing;
+    x += spacing - kBarNavSpacing;
     // Right to left; what is left goes to the search field, then the address bar.
     int r = right;
     auto placeRight = [&](QWidget* w, int wWidth, int wHeight) {

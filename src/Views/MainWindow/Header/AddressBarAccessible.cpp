@@ -9,7 +9,7 @@
 
 namespace {
 
-QAccessibleInterface* factory(const QString& className, QObject* object)
+QAccessibleInterface* addressBarFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("AddressBarView") && object && object->isWidgetType())
         return new AddressBarAccessible(static_cast<AddressBarView*>(object));
@@ -115,7 +115,7 @@ AddressBarAccessible::~AddressBarAccessible()
 
 void AddressBarAccessible::install()
 {
-    Accessibility::installFactory(factory);
+    Accessibility::installFactory(addressBarFactory);
 }
 
 void AddressBarAccessible::changed(AddressBarView* bar)

@@ -33,7 +33,7 @@ public:
     }
 };
 
-QAccessibleInterface* factory(const QString& className, QObject* object)
+QAccessibleInterface* commandBarFactory(const QString& className, QObject* object)
 {
     if (!object || !object->isWidgetType())
         return nullptr;
@@ -53,7 +53,7 @@ CommandBarAccessible::CommandBarAccessible(CommandBarView* bar)
 
 void CommandBarAccessible::install()
 {
-    Accessibility::installFactory(factory);
+    Accessibility::installFactory(commandBarFactory);
 }
 
 void CommandBarAccessible::popupChanged(CommandBarView* bar)

@@ -34,7 +34,7 @@ namespace {
 using Row = DisplaySettingsModel::Row;
 using Token = LumvexTheme::Token;
 
-constexpr int kPadding = 14;
+constexpr int kPopoverPadding = 14;
 
 template <typename T>
 int indexOfValue(const QComboBox* box, T value)
@@ -73,7 +73,7 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     m_content = new QWidget(m_scroll);
     m_content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(m_content);
-    column->setContentsMargins(kPadding - 1, kPadding - 1, kPadding - 1, kPadding - 1);
+    column->setContentsMargins(kPopoverPadding - 1, kPopoverPadding - 1, kPopoverPadding - 1, kPopoverPadding - 1);
     column->setSpacing(12);
     column->setSizeConstraint(QLayout::SetFixedSize);
     AppState& state = m_env.state;
@@ -190,7 +190,7 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     // A focused row scrolls into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && m_content->isAncestorOf(now))
-            m_scroll->ensureWidgetVisible(now, 0, kPadding);
+            m_scroll->ensureWidgetVisible(now, 0, kPopoverPadding);
     });
 
     // A batch undo shows its progress in the status line, start to end.

@@ -65,7 +65,7 @@ QColor contentColor(const QWidget* widget, bool enabled)
 
 namespace {
 
-constexpr int kIconFrame = 18;
+constexpr int kHeaderIconFrame = 18;
 constexpr int kIconSymbol = 15;
 constexpr int kCommandSymbol = 15;
 constexpr int kIndicator = 8;
@@ -206,7 +206,7 @@ HeaderIconButton::HeaderIconButton(const QString& symbol, const QString& help, Q
 QSize HeaderIconButton::sizeHint() const
 {
     using namespace CommandButtonStyle;
-    return {kIconFrame + 2 * horizontalMargin, kIconFrame + 2 * verticalMargin};
+    return {kHeaderIconFrame + 2 * horizontalMargin, kHeaderIconFrame + 2 * verticalMargin};
 }
 
 void HeaderIconButton::paintEvent(QPaintEvent*)

@@ -21,7 +21,7 @@ using TextStyle::Style;
 
 namespace {
 
-constexpr int kPadding = 12;
+constexpr int kPanelPadding = 12;
 
 // Lays `text` out in lines of `width`; stops after `limit` lines when not
 // collecting them.
@@ -57,7 +57,7 @@ QString middleKept(const QString& text, qsizetype keep)
     return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 
-QVBoxLayout* column(QWidget* widget, int spacing, int margin = 0)
+QVBoxLayout* infoColumn(QWidget* widget, int spacing, int margin = 0)
 {
     auto* layout = new QVBoxLayout(widget);
     layout->setContentsMargins(margin, margin, margin, margin);
@@ -98,7 +98,7 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     m_stack = new QStackedLayout(this);
 
     m_noFilePage = new QWidget(this);
-    auto* noFile = column(m_noFilePage, 6);
+    auto* noFile = infoColumn(m_noFilePage, 6);
     m_noFileText = new QLabel(InfoPanelContent::noFileText(), m_noFilePage);
     m_noFileText->setTextFormat(Qt::PlainText);
     noFile->addStretch(1);
@@ -107,7 +107,7 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     m_stack->addWidget(m_noFilePage);
 
     m_multiplePage = new QWidget(this);
-    auto* multiple = column(m_multiplePage, 8);
+    auto* multiple = infoColumn(m_multiplePage, 8);
     m_multipleSymbol = new QLabel(m_multiplePage);
     m_multipleText = new QLabel(m_multiplePage);
     m_multipleText->setTextFormat(Qt::PlainText);
@@ -124,7 +124,7 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* details = new QWidget;
     details->setAutoFillBackground(false);
-    auto* stack = column(details, 12, kPadding);
+    auto* stack = infoColumn(details, 12, kPanelPadding);
     m_title = new InfoNameView(details);
     m_title->setFont(TextStyle::font(Style::headline, font()));
     stack->addWidget(m_title);
@@ -134,10 +134,10 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     divider->setObjectName(QStringLiteral("divider"));
     stack->addWidget(divider);
     auto* rows = new QWidget(details);
-    m_rowsLayout = column(rows, 12);
+    m_rowsLayout = infoColumn(rows, 12);
     stack->addWidget(rows);
     m_locationSlot = new QWidget(details);
-    m_locationLayout = column(m_locationSlot, 0);
+    m_locationLayout = infoColumn(m_locationSlot, 0);
     stack->addWidget(m_locationSlot);
     m_pathRow = makeRow(details);
     m_pathRow.label->setText(InfoPanelContent::pathLabel());
@@ -219,7 +219,7 @@ InfoPanelView::RowWidgets InfoPanelView::makeRow(QWidget* parent)
 {
     RowWidgets row;
     row.row = new QWidget(parent);
-    auto* stack = column(row.row, 2);
+    auto* stack = infoColumn(row.row, 2);
     row.label = new QLabel(row.row);
     row.label->setTextFormat(Qt::PlainText);
     row.label->setFont(TextStyle::font(Style::caption, font()));

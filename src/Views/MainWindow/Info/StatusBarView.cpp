@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kSidePadding = 12;
-constexpr int kSpacing = 8;
+constexpr int kStatusBarSpacing = 8;
 
 // The line is painted: a screen reader reads its texts as the status bar's name.
 class StatusBarAccessible : public QAccessibleWidget {
@@ -106,7 +106,7 @@ const StatusBarView::Shown& StatusBarView::shown() const
         return m_shown;
     m_shown = {m_text, m_message, width(), logicalDpiY(), font(), {}, {}};
     const int message = messageWidth();
-    const int available = width() - 2 * kSidePadding - (message > 0 ? message + kSpacing : 0);
+    const int available = width() - 2 * kSidePadding - (message > 0 ? message + kStatusBarSpacing : 0);
     m_shown.shownText = fontMetrics().elidedText(m_text, Qt::ElideMiddle, std::max(0, available));
     // The message keeps its place; only a message wider than the bar elides.
     const int inner = rect().adjusted(kSidePadding, 4, -kSidePadding, -4).width();

@@ -36,7 +36,7 @@ constexpr Pill kPills[] = {
     {"trash", "trash", false},                  {"batch", "wand.and.stars", true},
 };
 
-QFont statusFont(const QFont& base)
+QFont actionStatusFont(const QFont& base)
 {
     return PopStyle::font(base, 11, QFont::DemiBold);
 }
@@ -232,7 +232,7 @@ QString PopActionRow::shownStatus() const
     if (m_statusRect.isEmpty())
         return QString();
     const int room = m_statusRect.width() - 2 * kStatusPadding;
-    return QFontMetrics(statusFont(font())).elidedText(m_statusText, Qt::ElideMiddle, std::max(0, room));
+    return QFontMetrics(actionStatusFont(font())).elidedText(m_statusText, Qt::ElideMiddle, std::max(0, room));
 }
 
 void PopActionRow::resizeEvent(QResizeEvent* event)
@@ -269,7 +269,7 @@ void PopActionRow::relayout()
     if (m_statusText.isEmpty()) {
         m_statusRect = QRect();
     } else {
-        const QFontMetrics metrics(statusFont(font()));
+        const QFontMetrics metrics(actionStatusFont(font()));
         const int ideal = metrics.horizontalAdvance(m_statusText) + 2 * kStatusPadding;
         const int h = metrics.height() + 2 * kStatusVertical;
         const int w = std::min(ideal, std::max(0, width() - x));
@@ -286,7 +286,7 @@ void PopActionRow::paintEvent(QPaintEvent*)
         return;
     painter.setOpacity(m_statusOpacity);
     painter.fillPath(PopStyle::capsule(QRectF(m_statusRect)), ThemeColor::color(Token::accent, this));
-    painter.setFont(statusFont(font()));
+    painter.setFont(actionStatusFont(font()));
     painter.setPen(ThemeColor::color(Token::onAccent, this));
     painter.drawText(m_statusRect.adjusted(kStatusPadding, 0, -kStatusPadding, 0), Qt::AlignCenter | Qt::TextSingleLine,
                      shownStatus());

@@ -24,10 +24,10 @@ using LumvexTheme::Token;
 
 namespace {
 
-constexpr int kRowSpacing = 6;
-constexpr int kNavSpacing = 4;
+constexpr int kPopHeaderRowSpacing = 6;
+constexpr int kPopNavSpacing = 4;
 constexpr int kControlHeight = 26;
-constexpr int kStatsGap = 3;
+constexpr int kPopStatsGap = 3;
 constexpr int kStarGap = 8;
 constexpr int kRoundSpacing = 6;
 constexpr int kRoundTop = 4;
@@ -121,7 +121,7 @@ QFont PopContentHeader::statsFont() const
 
 int PopContentHeader::titleRowHeight() const
 {
-    const int text = QFontMetrics(titleFont()).height() + kStatsGap + QFontMetrics(statsFont()).height();
+    const int text = QFontMetrics(titleFont()).height() + kPopStatsGap + QFontMetrics(statsFont()).height();
     return std::max({text, starSlotHeight, kRoundTop + roundDiameter});
 }
 
@@ -205,14 +205,14 @@ void PopContentHeader::relayout()
     int x = sidePadding + leadingInset();
     for (PopRoundButton* b : m_navigation) {
         b->setGeometry(x, y, navDiameter, navDiameter);
-        x += navDiameter + kNavSpacing;
+        x += navDiameter + kPopNavSpacing;
     }
-    x += kRowSpacing - kNavSpacing;
+    x += kPopHeaderRowSpacing - kPopNavSpacing;
     const int right = width() - sidePadding;
     const auto [address, search] =
-        AddressSearchSplit::of(right - x, kRowSpacing, addressMinWidth, searchMinWidth, searchIdealWidth);
+        AddressSearchSplit::of(right - x, kPopHeaderRowSpacing, addressMinWidth, searchMinWidth, searchIdealWidth);
     m_address->setGeometry(x, y, address, kControlHeight);
-    const QRect searchRect(x + address + kRowSpacing, y, search, kControlHeight);
+    const QRect searchRect(x + address + kPopHeaderRowSpacing, y, search, kControlHeight);
     m_search->setGeometry(searchRect);
     m_searchOutline->setGeometry(searchRect);
     m_searchOutline->raise();
@@ -234,10 +234,10 @@ void PopContentHeader::relayout()
     const QFontMetrics statsMetrics(statsFont());
     const int textWidth = std::min(textRoom, std::max(titleMetrics.horizontalAdvance(m_title),
                                                       statsMetrics.horizontalAdvance(m_stats)) + 1);
-    const int textHeight = titleMetrics.height() + kStatsGap + statsMetrics.height();
+    const int textHeight = titleMetrics.height() + kPopStatsGap + statsMetrics.height();
     const int textTop = rowTop + (rowHeight - textHeight) / 2;
     m_titleRect = QRect(sidePadding, textTop, textWidth, titleMetrics.height());
-    m_statsRect = QRect(sidePadding, m_titleRect.bottom() + 1 + kStatsGap, textWidth, statsMetrics.height());
+    m_statsRect = QRect(sidePadding, m_titleRect.bottom() + 1 + kPopStatsGap, textWidth, statsMetrics.height());
     m_starSlot = QRect(sidePadding + textWidth + kStarGap, rowTop + (rowHeight - starSlotHeight) / 2,
                        PopStarSticker::side, starSlotHeight);
     // The star overhangs its slot by 6 above and below.

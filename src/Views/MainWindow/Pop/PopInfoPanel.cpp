@@ -32,8 +32,8 @@ namespace {
 constexpr int kSide = 16;
 constexpr int kTop = 16;
 constexpr int kBottom = 12;
-constexpr int kSpacing = 10;
-constexpr int kRowSpacing = 6;
+constexpr int kInfoSpacing = 10;
+constexpr int kInfoRowSpacing = 6;
 constexpr int kRuleWidth = 2;
 constexpr qreal kCardRadius = 10;
 constexpr int kLabelGap = 4;
@@ -220,7 +220,7 @@ void PopInfoPanel::build()
     details->setAutoFillBackground(false);
     m_details = new QVBoxLayout(details);
     m_details->setContentsMargins(kSide, kTop, kSide, kBottom);
-    m_details->setSpacing(kSpacing);
+    m_details->setSpacing(kInfoSpacing);
     auto* infoTag = new PopSlantTag(Localization::text("文件信息"), PopPalette::sticker(), details);
     m_tags << infoTag;
     m_details->addWidget(infoTag, 0, Qt::AlignLeft);
@@ -234,7 +234,7 @@ void PopInfoPanel::build()
     auto* rows = new QWidget(details);
     m_rowsLayout = new QVBoxLayout(rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(kRowSpacing);
+    m_rowsLayout->setSpacing(kInfoRowSpacing);
     m_details->addWidget(rows);
     // The location section goes in here, before the path tag.
     m_pathTag = new PopSlantTag(InfoPanelContent::pathLabel(), PopPalette::band(false), details);

@@ -7,13 +7,13 @@
 
 namespace {
 
-QColor withOpacity(QColor c, qreal opacity)
+QColor chromeWithOpacity(QColor c, qreal opacity)
 {
     c.setAlphaF(c.alphaF() * opacity);
     return c;
 }
 
-QPainterPath capsule(const QRectF& rect)
+QPainterPath chromeCapsule(const QRectF& rect)
 {
     QPainterPath path;
     const qreal radius = std::min(rect.width(), rect.height()) / 2;
@@ -40,7 +40,7 @@ QPainterPath PopNavRowChrome::backgroundShape(const QRectF& rect) const
         return PopBitePill::path(rect.adjusted(0, 0, pillOverhang, 0));
     case NavRowLook::Fill::popYellow:
     case NavRowLook::Fill::white:
-        return capsule(rect);
+        return chromeCapsule(rect);
     default:
         return {};
     }
@@ -54,15 +54,15 @@ void PopNavRowChrome::paintBackground(QPainter& painter, const QRectF& rect, boo
         painter.fillPath(shape, PopPalette::cream(isDark));
         break;
     case NavRowLook::Fill::popYellow: {
-        painter.fillPath(shape, withOpacity(PopPalette::yellow(), m_look.fillOpacity));
+        painter.fillPath(shape, chromeWithOpacity(PopPalette::yellow(), m_look.fillOpacity));
         // Inside the border: the stroke's centre line is half its width in.
         const qreal inset = dropStrokeWidth / 2;
-        painter.strokePath(capsule(rect.adjusted(inset, inset, -inset, -inset)),
+        painter.strokePath(chromeCapsule(rect.adjusted(inset, inset, -inset, -inset)),
                            QPen(PopPalette::yellow(), dropStrokeWidth));
         break;
     }
     case NavRowLook::Fill::white:
-        painter.fillPath(shape, withOpacity(QColor(Qt::white), m_look.fillOpacity));
+        painter.fillPath(shape, chromeWithOpacity(QColor(Qt::white), m_look.fillOpacity));
         break;
     default:
         break;

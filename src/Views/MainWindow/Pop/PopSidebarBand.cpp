@@ -7,7 +7,7 @@
 
 namespace {
 
-SidebarBrandRow::Look brand()
+SidebarBrandRow::Look popBrand()
 {
     SidebarBrandRow::Look look;
     look.word = QStringLiteral("LUMVEX");
@@ -29,7 +29,7 @@ SidebarBrandRow::Look brand()
 } // namespace
 
 PopSidebarBand::PopSidebarBand(QWidget* parent)
-    : SidebarColumn(brand(), parent)
+    : SidebarColumn(popBrand(), parent)
 {
 }
 

@@ -26,9 +26,9 @@
 namespace {
 
 // A 1-pixel horizontal line in the divider colour.
-class Divider : public QWidget {
+class ShellDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit ShellDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -144,7 +144,7 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
     row->addWidget(m_splitter, 1);
     column->addLayout(row, 1);
 
-    column->addWidget(new Divider(this));
+    column->addWidget(new ShellDivider(this));
     m_statusSlot = new QWidget(this);
     m_statusLayout = slotLayout(m_statusSlot);
     column->addWidget(m_statusSlot);

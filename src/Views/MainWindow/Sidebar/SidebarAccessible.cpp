@@ -11,7 +11,7 @@
 
 namespace {
 
-QAccessibleInterface* factory(const QString& className, QObject* object)
+QAccessibleInterface* sidebarFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("SidebarView") && object && object->isWidgetType())
         return new SidebarAccessible(static_cast<SidebarView*>(object));
@@ -151,7 +151,7 @@ SidebarAccessible::SidebarAccessible(SidebarView* view)
 
 void SidebarAccessible::install()
 {
-    Accessibility::installFactory(factory);
+    Accessibility::installFactory(sidebarFactory);
 }
 
 SidebarView* SidebarAccessible::view() const

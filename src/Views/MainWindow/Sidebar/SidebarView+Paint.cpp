@@ -27,10 +27,10 @@ using namespace SidebarRowMetrics;
 
 namespace {
 
-constexpr qreal kIconSide = 16;
+constexpr qreal kRowIconSide = 16;
 constexpr qreal kTrailing = 6;
 
-QColor withOpacity(QColor c, qreal opacity)
+QColor rowWithOpacity(QColor c, qreal opacity)
 {
     c.setAlphaF(c.alphaF() * opacity);
     return c;
@@ -102,7 +102,7 @@ QPixmap SidebarView::folderPixmap(const QColor& forced)
     auto it = m_pixmaps.constFind(key);
     if (it != m_pixmaps.constEnd())
         return *it;
-    QPixmap pixmap = QPixmap::fromImage(FolderIcon::render(kIconSide, m_settings.folderColorStyle(), dark, dpr));
+    QPixmap pixmap = QPixmap::fromImage(FolderIcon::render(kRowIconSide, m_settings.folderColorStyle(), dark, dpr));
     pixmap.setDevicePixelRatio(dpr);
     if (forced.isValid())
         pixmap = PopNavRowChrome::silhouette(pixmap, forced);
@@ -175,7 +175,7 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
         if (look.shadow)
             p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 20));
         if (look.fill == NavRowLook::Fill::token)
-            p.fillPath(shape, withOpacity(ThemeColor::color(*look.fillToken, this), look.fillOpacity));
+            p.fillPath(shape, rowWithOpacity(ThemeColor::color(*look.fillToken, this), look.fillOpacity));
         if (look.outline) {
             QPainterPath inner;
             const QRectF in = rect.adjusted(0.75, 0.75, -0.75, -0.75);
@@ -206,7 +206,7 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
     }
     x += kDisclosureWidth + kGap;
 
-    const QRectF iconRect(x, cy - kIconSide / 2, kIconSide, kIconSide);
+    const QRectF iconRect(x, cy - kRowIconSide / 2, kRowIconSide, kRowIconSide);
     QString symbol;
     std::optional<Token> tint;
     QString name;
@@ -239,7 +239,7 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
     } else {
         p.drawPixmap(iconRect.adjusted(1, 1, -1, -1).topLeft(), symbolPixmap(symbol, tint, QSize(14, 14), content));
     }
-    x += kIconSide + kGap + 2;
+    x += kRowIconSide + kGap + 2;
 
     qreal right = rect.right() - kTrailing;
     if (row && row->isPinnedRoot()) {
