@@ -1,5 +1,6 @@
 #include "Views/Viewer/ImageViewerView.h"
 
+#include "Views/Common/RevealNotice.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Viewer/FailurePlaceholder.h"
 
@@ -436,7 +437,9 @@ QMenu* ImageViewerView::makeContextMenu()
     if (features.batchSheet)
         menu->addAction(Localization::text("转换 / 调整大小…"), this,
                         [s, path = record.path] { s->openBatchSheet({path}, false); });
-    menu->addAction(Localization::text("在文件管理器中显示"), this, [s, path = record.path] { s->revealInFinder({path}, {}); });
+    menu->addAction(Localization::text("在文件管理器中显示"), this, [this, s, path = record.path] {
+        s->revealInFinder({path}, {}, RevealNotice::forWindowOf(this));
+    });
     menu->addAction(Localization::text("拷贝"), this, [s, path = record.path] { s->copyToPasteboard({path}, {}); });
     menu->addAction(Localization::text("重命名…"), this, [s, path = record.path] { s->promptRename(path); });
     menu->addSeparator();
