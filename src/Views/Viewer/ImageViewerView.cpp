@@ -38,6 +38,7 @@
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ShareServices.h"
 #include "Views/Viewer/ViewerBackdrop.h"
+#include "Views/Viewer/ViewerFocusFrame.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/VideoPlayerView.h"
@@ -184,7 +185,8 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
     , m_state(state)
     , m_services(services)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys' home for a video; Tab passes it by for the canvas and the bars.
+    setFocusPolicy(Qt::ClickFocus);
     if (!m_services.thumbnails)
         m_services.thumbnails = &ThumbnailCache::shared();
     if (!m_services.share) {
@@ -240,6 +242,11 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
 
     buildEditModes();
     m_canvas->viewport()->installEventFilter(this);
+    // The canvas is the viewer's key home and the overlays mark their own focus.
+    m_focusFrame = new ViewerFocusFrame(this);
+    for (QWidget* w : {static_cast<QWidget*>(m_canvas), static_cast<QWidget*>(m_cropOverlay),
+                       static_cast<QWidget*>(m_markupOverlay)})
+        ViewerFocusFrame::leaveOut(w);
 
     connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
     connect(&m_state, &AppState::pendingViewerActionChanged, this, &ImageViewerView::tryConsumePendingViewerAction);
@@ -403,6 +410,11 @@ void ImageViewerView::layoutLayers()
     m_cropBar->raise();
     m_adjustPanel->raise();
     m_markupBar->raise();
+}
+
+ViewerFocusFrame* ImageViewerView::focusFrame() const
+{
+    return m_focusFrame;
 }
 
 QString ImageViewerView::shownName() const
