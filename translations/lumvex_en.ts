@@ -1370,6 +1370,13 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <source>已存在同名项目“%@”</source>
         <translation>An item named &quot;%@&quot; already exists</translation>
     </message>
+    <message numerus="yes">
+        <source>已完成 %lld 张：%@</source>
+        <translation>
+            <numerusform>Done (%lld): %@</numerusform>
+            <numerusform>Done (%lld): %@</numerusform>
+        </translation>
+    </message>
     <message>
         <source>已截帧：%@</source>
         <translation>Frame captured: %@</translation>
@@ -1949,6 +1956,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>File</translation>
     </message>
     <message>
+        <source>文件不完整或已损坏</source>
+        <translation>the file is incomplete or damaged</translation>
+    </message>
+    <message>
         <source>文件信息</source>
         <translation>File info</translation>
     </message>
@@ -2003,6 +2014,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>文件操作</source>
         <translation>File operations</translation>
+    </message>
+    <message>
+        <source>文件是空的</source>
+        <translation>the file is empty</translation>
     </message>
     <message>
         <source>文件里没有视频轨道。</source>
@@ -2306,6 +2321,13 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <source>未命名方案</source>
         <translation>Untitled preset</translation>
     </message>
+    <message numerus="yes">
+        <source>未处理 %lld 张：%@</source>
+        <translation>
+            <numerusform>Not processed (%lld): %@</numerusform>
+            <numerusform>Not processed (%lld): %@</numerusform>
+        </translation>
+    </message>
     <message>
         <source>未知原因</source>
         <translation>Unknown reason</translation>
@@ -2385,6 +2407,17 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>正在保存…</source>
         <translation>Saving…</translation>
+    </message>
+    <message>
+        <source>正在停止…</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message numerus="yes">
+        <source>正在停止…等待 %lld 张处理完</source>
+        <translation>
+            <numerusform>Stopping… waiting for %lld image to finish</numerusform>
+            <numerusform>Stopping… waiting for %lld images to finish</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>正在准备复制 %lld 项…</source>
@@ -2901,6 +2934,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <translation>The system doesn't support this operation</translation>
     </message>
     <message>
+        <source>系统不支持读取这种格式（%@）</source>
+        <translation>this system can't read this format (%@)</translation>
+    </message>
+    <message>
         <source>系统打不开这个视频（编码不支持，或扩展名和实际格式不符、文件已损坏）</source>
         <translation>The system can't open this video (unsupported codec, a wrong extension, or a damaged file)</translation>
     </message>
@@ -3298,6 +3335,10 @@ Lumvex stores a report at the next start after a crash.</translation>
     <message>
         <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
         <translation>Nothing here yet; click &quot;Add image…&quot; or &quot;Add text…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
+    </message>
+    <message>
+        <source>这不是图片文件，或扩展名和实际格式不符</source>
+        <translation>it isn't a picture, or its extension doesn't match its real format</translation>
     </message>
     <message>
         <source>这个文件里没有视频轨道。</source>

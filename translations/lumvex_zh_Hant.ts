@@ -1275,6 +1275,10 @@
         <translation>已存在同名項目「%@」</translation>
     </message>
     <message>
+        <source>已完成 %lld 张：%@</source>
+        <translation>已完成 %lld 張：%@</translation>
+    </message>
+    <message>
         <source>已截帧：%@</source>
         <translation>已擷取影格：%@</translation>
     </message>
@@ -1775,6 +1779,10 @@
         <translation>檔案</translation>
     </message>
     <message>
+        <source>文件不完整或已损坏</source>
+        <translation>檔案不完整或已損壞</translation>
+    </message>
+    <message>
         <source>文件信息</source>
         <translation>檔案資訊</translation>
     </message>
@@ -1829,6 +1837,10 @@
     <message>
         <source>文件操作</source>
         <translation>檔案操作</translation>
+    </message>
+    <message>
+        <source>文件是空的</source>
+        <translation>檔案是空的</translation>
     </message>
     <message>
         <source>文件里没有视频轨道。</source>
@@ -2115,6 +2127,10 @@
         <translation>未命名方案</translation>
     </message>
     <message>
+        <source>未处理 %lld 张：%@</source>
+        <translation>未處理 %lld 張：%@</translation>
+    </message>
+    <message>
         <source>未知原因</source>
         <translation>未知原因</translation>
     </message>
@@ -2193,6 +2209,14 @@
     <message>
         <source>正在保存…</source>
         <translation>正在儲存…</translation>
+    </message>
+    <message>
+        <source>正在停止…</source>
+        <translation>正在停止…</translation>
+    </message>
+    <message>
+        <source>正在停止…等待 %lld 张处理完</source>
+        <translation>正在停止…等待 %lld 張處理完</translation>
     </message>
     <message>
         <source>正在准备复制 %lld 项…</source>
@@ -2679,6 +2703,10 @@
         <translation>系統不支援此操作</translation>
     </message>
     <message>
+        <source>系统不支持读取这种格式（%@）</source>
+        <translation>系統不支援讀取這種格式（%@）</translation>
+    </message>
+    <message>
         <source>系统打不开这个视频（编码不支持，或扩展名和实际格式不符、文件已损坏）</source>
         <translation>系統打不開這個影片（編碼不支援，或副檔名和實際格式不符、檔案已損壞）</translation>
     </message>
@@ -3073,6 +3101,10 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
         <translation>還沒有新增內容，點選右上角「新增圖片…」或「新增文字…」。圖片建議使用透明背景的 PNG。</translation>
+    </message>
+    <message>
+        <source>这不是图片文件，或扩展名和实际格式不符</source>
+        <translation>這不是圖片檔案，或副檔名和實際格式不符</translation>
     </message>
     <message>
         <source>这个文件里没有视频轨道。</source>

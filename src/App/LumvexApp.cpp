@@ -52,8 +52,10 @@
 #include "Views/Editor/WatermarkEditorWindow.h"
 #include "Views/Slideshow/SlideshowController.h"
 #include "Views/Common/SystemPasteboard.h"
+#include "Views/Common/RevealNotice.h"
 #include "Views/Common/WidgetDesktopServices.h"
 
+#include <QPointer>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -129,8 +131,13 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     DiagnosticsCommands::Environment diagnostics;
     diagnostics.reveal = [this](const QString& path) {
         DesktopServices* desktop = m_options.desktop ? m_options.desktop : m_ownDesktop.get();
-        if (desktop)
-            desktop->revealInFileManager({path});
+        if (!desktop)
+            return;
+        QPointer<LumvexApp> self(this);
+        desktop->revealInFileManager({path}, [self, path] {
+            if (MainWindow* window = self ? self->mainWindow() : nullptr)
+                RevealNotice::of(window)->showFor({path});
+        });
     };
     m_diagnostics = std::make_unique<DiagnosticsCommands>(diagnostics);
 }

@@ -45,9 +45,11 @@ BatchProcessModel::BatchProcessModel(const QList<ImageRecord>& images, ReplacedO
     Q_ASSERT(m_deps.defaults && m_deps.settingsManager && m_deps.exportLog);
     if (!m_deps.runner) {
         m_deps.runner = [](const QList<ImageRecord>& i, const BatchSettings& s, const BatchProcessor::Progress& p,
-                           const CancellationToken& stop, const CancellationToken& abort) {
+                           const CancellationToken& stop, const CancellationToken& abort,
+                           const BatchProcessor::Activity& activity) {
             BatchProcessor::Options options;
             options.abort = abort;
+            options.activity = activity;
             return BatchProcessor::run(i, s, p, stop, options);
         };
     }
@@ -133,7 +135,18 @@ void BatchProcessModel::start()
                 },
                 Qt::QueuedConnection);
         };
-        const BatchSummary summary = runner(images, settings, progress, token, abort);
+        const BatchProcessor::Activity activity = [self](int inFlight) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, inFlight] {
+                    if (!self || self->m_inFlight == inFlight)
+                        return;
+                    self->m_inFlight = inFlight;
+                    Q_EMIT self->progressChanged();
+                },
+                Qt::QueuedConnection);
+        };
+        const BatchSummary summary = runner(images, settings, progress, token, abort, activity);
         QMetaObject::invokeMethod(
             self.data(),
             [self, summary, settings] {
@@ -147,8 +160,11 @@ void BatchProcessModel::start()
 
 void BatchProcessModel::cancel()
 {
-    if (m_phase == Phase::running)
-        m_runToken.cancel();
+    if (m_phase != Phase::running || m_stopping)
+        return;
+    m_runToken.cancel();
+    m_stopping = true;
+    Q_EMIT progressChanged();
 }
 
 void BatchProcessModel::abort()

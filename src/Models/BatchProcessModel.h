@@ -42,9 +42,11 @@ public:
 
     // The run itself; the processor's by default.
     // `stop` starts no further image; `abort` (quit) stops those in flight too.
+    // `activity` is told how many images are being worked on.
     using Runner = std::function<BatchSummary(const QList<ImageRecord>& images, const BatchSettings& settings,
                                               const BatchProcessor::Progress& progress,
-                                              const CancellationToken& stop, const CancellationToken& abort)>;
+                                              const CancellationToken& stop, const CancellationToken& abort,
+                                              const BatchProcessor::Activity& activity)>;
 
     struct Dependencies {
         QSettings* defaults = nullptr;                // required
@@ -72,6 +74,10 @@ public:
     const QImage& watermarkPreview() const { return m_watermarkPreview; }
     bool replaceUndoRegistered() const { return m_replaceUndoRegistered; }
     qsizetype runningTotal() const { return m_runningTotal; }
+    // The user stopped the run; it ends once the images in flight are done.
+    bool isStopping() const { return m_stopping; }
+    // Images being worked on, as the run last told.
+    int inFlightCount() const { return m_inFlight; }
 
     bool canStart() const;
     bool needsReplaceConfirmation() const;
@@ -80,6 +86,7 @@ public:
     void start();
     // The sheet's "取消" while running: no further image starts, images in
     // flight finish and are listed; the run then finishes as cancelled.
+    // Stopping shows at once (progressChanged).
     void cancel();
     // Quitting: the images in flight stop as well.
     void abort();
@@ -111,6 +118,8 @@ private:
     QImage m_watermarkPreview;
     bool m_replaceUndoRegistered = false;
     qsizetype m_runningTotal = 0;
+    bool m_stopping = false;
+    int m_inFlight = 0;
     ReplacedOriginals m_onReplacedOriginals;
     Dependencies m_deps;
 

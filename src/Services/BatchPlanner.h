@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,9 @@ struct BatchItemResult {
 struct BatchSummary {
     QList<BatchItemResult> results;
     bool cancelled = false;
+    // Names of the images a stop left untouched (nothing written), in the
+    // order they were given.
+    QStringList notStarted;
 
     qsizetype succeededCount() const;
     QList<BatchItemResult> failures() const;

@@ -10,11 +10,11 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Platform/ThreadPriority.h"
-#include "Services/ConcurrencyLimiter.h"
 #include "Services/DecodeMemoryBudget.h"
 #include "Utilities/DerivedName.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/ImageMetadata.h"
+#include "Utilities/ImageSniffer.h"
 #include "Utilities/Localization.h"
 #include "Utilities/SystemErrorText.h"
 #include "Utilities/VipsDecoder.h"
@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -36,6 +37,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -65,6 +67,42 @@ private:
     QHash<QString, BatchPlanner::UsedNames> m_names;
 };
 
+// The one HEIC/AVIF encoder of a run, taken in the order asked. A waiter
+// gives up once `giveUp` says so (a stop): it is looked at whenever the
+// encoder changes hands and at least every 50 ms.
+class EncoderGate {
+public:
+    bool enter(const std::function<bool()>& giveUp)
+    {
+        std::unique_lock lock(m_mutex);
+        const quint64 ticket = m_issued++;
+        while (m_busy || ticket != m_serving) {
+            if (giveUp())
+                return false;
+            m_turn.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        m_busy = true;
+        ++m_serving;
+        return true;
+    }
+
+    void leave()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_busy = false;
+        }
+        m_turn.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_turn;
+    quint64 m_issued = 0;
+    quint64 m_serving = 0;
+    bool m_busy = false;
+};
+
 struct RunContext {
     RunContext(const BatchSettings& s, const CancellationToken& stop, const CancellationToken& a, qint64 memory,
                QHash<QString, BatchPlanner::UsedNames> planned, QHash<QString, QString> folders,
@@ -79,8 +117,11 @@ struct RunContext {
     const CancellationToken& stopToken;
     // Quit: stops the work of images in flight as well.
     const CancellationToken& token;
+    // Cancelled by the run once it sees a stop or a quit: the decodes of
+    // pictures bound for the HEIC/AVIF encoder, which a stop drops.
+    CancellationToken dropWaiting;
     DecodeMemoryBudget budget;
-    ConcurrencyLimiter heifEncoder{1};
+    EncoderGate heifEncoder;
     Reservations reservations;
     QHash<QString, QString> resolvedFolders; // read-only during processing
     BatchProcessor::StageHook hook;
@@ -177,12 +218,99 @@ BatchPlanner::SourceSizes sourceSizes(const ImageRecord& record, const BatchSett
     return sizes;
 }
 
+QString tooLarge()
+{
+    return Localization::text("图片尺寸超出处理上限");
+}
+
+QString cannotRead(const QString& why)
+{
+    return Localization::format("无法读取：%@", why);
+}
+
+QString cannotWrite(int error)
+{
+    return Localization::format("写入失败：%@", SystemErrorText::of(error));
+}
+
+// Whether this system has a reader for a format the content names.
+bool canReadFormat(ImageFormat format)
+{
+    const char* loader = nullptr;
+    switch (format) {
+    case ImageFormat::Jpeg: loader = "jpegload_source"; break;
+    case ImageFormat::Png: loader = "pngload_source"; break;
+    case ImageFormat::Gif: loader = "gifload_source"; break;
+    case ImageFormat::WebP: loader = "webpload_source"; break;
+    case ImageFormat::Tiff: loader = "tiffload_source"; break;
+    case ImageFormat::Heif: loader = "heifload_source"; break;
+    case ImageFormat::Svg: loader = "svgload_source"; break;
+    case ImageFormat::Jxl: loader = "jxlload_source"; break;
+    case ImageFormat::Bmp:
+    case ImageFormat::Raw: return true; // Qt's reader and LibRaw are linked in
+    case ImageFormat::Unknown: return false;
+    }
+    return vips_type_find("VipsOperation", loader) != 0;
+}
+
+// Why the decoder could not read `path`, told by looking at the file: no
+// permission, empty, not a picture, a format without a reader here, too
+// large, or cut short or damaged.
+QString readFailure(const QString& path)
+{
+    const int fd = ::open(PosixFile::encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return cannotRead(SystemErrorText::of(errno));
+    struct stat st {};
+    const int statError = ::fstat(fd, &st) == 0 ? 0 : errno;
+    ::close(fd);
+    if (statError)
+        return cannotRead(SystemErrorText::of(statError));
+    if (!S_ISREG(st.st_mode))
+        return cannotRead(Localization::text("这不是图片文件，或扩展名和实际格式不符"));
+    if (st.st_size == 0)
+        return cannotRead(Localization::text("文件是空的"));
+    const std::optional<ImageInput> input = ImageInput::open(path);
+    if (!input)
+        return cannotRead(Localization::text("这不是图片文件，或扩展名和实际格式不符"));
+    if (!canReadFormat(input->format()))
+        return cannotRead(Localization::format("系统不支持读取这种格式（%@）",
+                                               QString::fromLatin1(ImageSniffer::nameOf(input->format())).toUpper()));
+    if (const auto header = VipsDecoder::readHeader(*input, false)) {
+        if (!ImageSniffer::withinCeiling(header->size, input->format(), true))
+            return tooLarge();
+    }
+    return cannotRead(Localization::text("文件不完整或已损坏"));
+}
+
+// The decoder's own texts say only that it failed; everything else (sizes,
+// adjustments) already names its reason.
+bool saysOnlyThatReadingFailed(const QString& error)
+{
+    return error == Localization::text("无法读取图片") || error == Localization::text("解码失败");
+}
+
+// Why nothing could be written into `folder` when the folder tells: no
+// permission, a read-only disk, no room left. Nothing when it looks fine.
+std::optional<QString> writeFailure(const QString& folder)
+{
+    const QByteArray name = PosixFile::encoded(folder);
+    if (::access(name.constData(), W_OK | X_OK) != 0)
+        return cannotWrite(errno);
+    struct statvfs fs {};
+    if (::statvfs(name.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
+        return cannotWrite(EROFS);
+    if (::statvfs(name.constData(), &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) < (qint64(1) << 20))
+        return cannotWrite(ENOSPC);
+    return std::nullopt;
+}
+
 // The source's bytes into the open temporary.
 std::optional<QString> copyBytes(const QString& source, int out, const CancellationToken& token)
 {
     const int in = ::open(PosixFile::encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
-        return SystemErrorText::of(errno);
+        return cannotRead(SystemErrorText::of(errno));
     std::vector<char> buffer(1 << 20);
     std::optional<QString> error;
     for (;;) {
@@ -194,23 +322,18 @@ std::optional<QString> copyBytes(const QString& source, int out, const Cancellat
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = SystemErrorText::of(errno);
+            error = cannotRead(SystemErrorText::of(errno));
             break;
         }
         if (n == 0)
             break;
         if (const int e = AtomicFileWriter::writeAll(out, buffer.data(), n)) {
-            error = SystemErrorText::of(e);
+            error = cannotWrite(e);
             break;
         }
     }
     ::close(in);
     return error;
-}
-
-QString tooLarge()
-{
-    return Localization::text("图片尺寸超出处理上限");
 }
 
 // The decoded, resized, adjusted and watermarked picture, ready to encode.
@@ -220,13 +343,15 @@ struct Prepared {
     mode_t mode = 0644;
 };
 
+// `token` stops the decode and the steps after it.
 std::variant<Prepared, QString> prepare(const BatchPlan& plan, const RunContext& run,
-                                        const std::optional<BatchPlanner::Target>& target, ImageEncoder::Type type)
+                                        const std::optional<BatchPlanner::Target>& target, ImageEncoder::Type type,
+                                        const CancellationToken& token)
 {
     const BatchSettings& settings = run.settings;
     const std::optional<int> maxLong = target ? std::optional<int>(target->pixelSize) : std::nullopt;
     run.at(Stage::decoding, plan.record.path);
-    auto decoded = FullSizeDecoder::decodeBounded(plan.record.path, maxLong, run.token);
+    auto decoded = FullSizeDecoder::decodeBounded(plan.record.path, maxLong, token);
     if (const auto* error = std::get_if<QString>(&decoded))
         return *error;
     DecodedPicture& picture = std::get<DecodedPicture>(decoded);
@@ -263,18 +388,18 @@ std::variant<Prepared, QString> prepare(const BatchPlan& plan, const RunContext&
             if (adjust)
                 image = image.copy_memory();
         }
-        if (run.token.isCancelled())
+        if (token.isCancelled())
             return Localization::text("解码失败");
         if (adjust) {
             try {
-                VipsDecoder::stopWhenCancelled(image, [t = run.token] { return t.isCancelled(); });
+                VipsDecoder::stopWhenCancelled(image, [t = token] { return t.isCancelled(); });
                 image = adjust->apply(image).copy_memory();
             } catch (const vips::VError&) {
                 vips_error_clear();
                 return Localization::text("调整失败");
             }
         }
-        if (run.token.isCancelled())
+        if (token.isCancelled())
             return Localization::text("解码失败");
         if (settings.wantsWatermark()) {
             const QByteArray profile = image.get_typeof(VIPS_META_ICC_NAME) != 0 ? [&] {
@@ -402,13 +527,18 @@ Written write(const BatchPlan& plan, RunContext& run, mode_t mode, const EditedF
     }
     EditedFileWriter::Temporary temporary = EditedFileWriter::writeTemporary(plan.folder, mode, encode);
     if (temporary.error)
-        return {EditSaveResult::failure(*temporary.error)};
+        return {EditSaveResult::failure(writeFailure(plan.folder).value_or(*temporary.error))};
     run.at(Stage::placing, plan.record.path);
     const EditedFileWriter::Placed placed = EditedFileWriter::placeAtFirstFreeName(temporary.path, plan.folder, nameFor);
     if (placed.error)
-        return {EditSaveResult::failure(Localization::format("写入文件失败：%@", SystemErrorText::of(placed.error)))};
+        return {EditSaveResult::failure(writeFailure(plan.folder).value_or(cannotWrite(placed.error)))};
     claim(placed.path);
     return {EditSaveResult::written(placed.path)};
+}
+
+bool isHeif(ImageEncoder::Type type)
+{
+    return type == ImageEncoder::Type::heic || type == ImageEncoder::Type::avif;
 }
 
 std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run)
@@ -447,13 +577,18 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
     // Encodes the prepared picture and puts it at its name.
     auto encodeAndWrite = [&](const Prepared& picture, ImageEncoder::Type type) -> std::optional<BatchItemResult> {
         const std::optional<double> quality = BatchPlanner::qualityFor(type, settings.quality);
-        const bool heif = type == ImageEncoder::Type::heic || type == ImageEncoder::Type::avif;
-        std::optional<ConcurrencyLimiter::Guard> gate;
+        const bool heif = isHeif(type);
+        std::unique_ptr<EncoderGate, void (*)(EncoderGate*)> gate(nullptr, [](EncoderGate* g) { g->leave(); });
         if (heif) {
             // x265 and aom spread one encode over every core and cannot be
-            // stopped: one at a time, and one that started is finished.
-            gate.emplace(run.heifEncoder);
-            if (token.isCancelled())
+            // stopped: one at a time, and one that started is finished. One
+            // that has not started yet is dropped by a stop.
+            run.at(Stage::queued, plan.record.path);
+            const auto stopped = [&run] { return run.stopToken.isCancelled() || run.token.isCancelled(); };
+            if (!run.heifEncoder.enter(stopped))
+                return std::nullopt;
+            gate.reset(&run.heifEncoder);
+            if (stopped())
                 return std::nullopt;
         }
         run.at(Stage::encoding, plan.record.path);
@@ -480,7 +615,8 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
             result.watermarkSkipped = road.watermarkSkipped;
             result.adjustmentSkipped = road.adjustmentSkipped;
             if (const auto* error = std::get_if<QString>(&pages->second))
-                return finish(EditSaveResult::failure(*error));
+                return finish(EditSaveResult::failure(saysOnlyThatReadingFailed(*error) ? readFailure(plan.record.path)
+                                                                                         : *error));
             return encodeAndWrite(std::get<Prepared>(pages->second), pages->first);
         }
         result.resizeSkipped = true;
@@ -530,11 +666,13 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
     if (token.isCancelled())
         return std::nullopt;
 
-    auto prepared = prepare(plan, run, target, type);
-    if (token.isCancelled())
+    // A picture bound for the HEIC/AVIF encoder would wait there: a stop ends its decode.
+    const bool dropOnStop = isHeif(type);
+    auto prepared = prepare(plan, run, target, type, dropOnStop ? run.dropWaiting : token);
+    if (token.isCancelled() || (dropOnStop && (run.dropWaiting.isCancelled() || run.stopToken.isCancelled())))
         return std::nullopt;
     if (const auto* error = std::get_if<QString>(&prepared))
-        return finish(EditSaveResult::failure(*error));
+        return finish(EditSaveResult::failure(saysOnlyThatReadingFailed(*error) ? readFailure(plan.record.path) : *error));
     return encodeAndWrite(std::get<Prepared>(prepared), type);
 }
 
@@ -584,6 +722,8 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
     for (qsizetype i = 0; i < images.size(); ++i) {
         if (token.isCancelled() || options.abort.isCancelled()) {
             summary.cancelled = true;
+            for (const ImageRecord& r : images)
+                summary.notStarted << r.filename;
             return summary;
         }
         plans.push_back(planner.plan(images[i], i, settings, [](const QString& folder, const QString& name) {
@@ -602,13 +742,19 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
 
     std::mutex mutex;
     std::condition_variable finished;
-    std::deque<std::optional<BatchItemResult>> done;
+    std::deque<std::pair<size_t, std::optional<BatchItemResult>>> done;
+    std::vector<bool> reported(plans.size(), false);
     size_t next = 0;
     int inFlight = 0;
+    const auto tell = [&] {
+        if (options.activity)
+            options.activity(inFlight);
+    };
     auto startNext = [&] {
-        const BatchPlan* plan = &plans[next++];
+        const size_t index = next++;
+        const BatchPlan* plan = &plans[index];
         ++inFlight;
-        pool.start(new Job([&, plan] {
+        pool.start(new Job([&, plan, index] {
             std::optional<BatchItemResult> result;
             try {
                 result = processOne(*plan, context);
@@ -621,32 +767,50 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
                                          Localization::text("解码失败")};
             }
             std::lock_guard lock(mutex);
-            done.push_back(std::move(result));
+            done.emplace_back(index, std::move(result));
             finished.notify_one();
         }));
     };
     while (next < plans.size() && inFlight < workers)
         startNext();
+    tell();
+    const auto stopped = [&] { return token.isCancelled() || options.abort.isCancelled(); };
     while (inFlight > 0) {
-        std::optional<BatchItemResult> result;
+        std::pair<size_t, std::optional<BatchItemResult>> item;
         {
             std::unique_lock lock(mutex);
-            finished.wait(lock, [&] { return !done.empty(); });
-            result = std::move(done.front());
+            // A stop is a flag: looked at while waiting, so the pictures
+            // waiting for the HEIC/AVIF encoder are let go at once.
+            while (done.empty()) {
+                if (stopped())
+                    context.dropWaiting.cancel();
+                finished.wait_for(lock, std::chrono::milliseconds(50));
+            }
+            item = std::move(done.front());
             done.pop_front();
         }
         --inFlight;
-        if (result) {
-            summary.results.append(std::move(*result));
+        if (item.second) {
+            reported[item.first] = true;
+            summary.results.append(std::move(*item.second));
             if (progress)
                 progress(summary.results.size(), summary.results.back().filename);
         }
-        if (token.isCancelled() || options.abort.isCancelled())
+        if (stopped()) {
             summary.cancelled = true;
-        else if (next < plans.size())
+            context.dropWaiting.cancel();
+        } else if (next < plans.size()) {
             startNext();
+        }
+        tell();
     }
     pool.waitForDone();
+    if (summary.cancelled) {
+        for (size_t i = 0; i < plans.size(); ++i) {
+            if (!reported[i])
+                summary.notStarted << plans[i].record.filename;
+        }
+    }
     return summary;
 }
 

@@ -25,14 +25,20 @@ public:
     // finished images and the source's name.
     using Progress = std::function<void(qsizetype completed, const QString& filename)>;
 
-    // Points inside one image's work where tests look in.
-    enum class Stage { decoding, encoding, placing };
+    // Called on the run's thread whenever the number of images being worked
+    // on changes (a stop waits for these).
+    using Activity = std::function<void(int inFlight)>;
+
+    // Points inside one image's work where tests look in. `queued`: its
+    // picture is ready and waits for the one HEIC/AVIF encoder.
+    enum class Stage { decoding, queued, encoding, placing };
     using StageHook = std::function<void(Stage stage, const QString& sourcePath)>;
 
     struct Options {
         int workers = 0;                              // 0: from the active cores
         qint64 memoryBudget = qint64(1) << 30;        // decode bytes held at once
         StageHook hook;
+        Activity activity;
         // Quitting: also stops the images in flight, which leave nothing and
         // get no result (one inside a HEIC or AVIF encoder, which cannot be
         // interrupted, is still written and reported).
@@ -41,6 +47,9 @@ public:
 
     // Cancelling `token` starts no further image; an image that has started
     // runs to its end and is reported, so a stop keeps what was nearly done.
+    // HEIC and AVIF pictures are encoded one at a time and each takes long:
+    // under a stop, one whose encode has not begun is dropped (its decode
+    // stops too). The summary names the images left untouched.
     static Summary run(const QList<ImageRecord>& images, const BatchSettings& settings, const Progress& progress,
                        const CancellationToken& token, const Options& options);
     static Summary run(const QList<ImageRecord>& images, const BatchSettings& settings, const Progress& progress,

@@ -202,7 +202,7 @@ TEST_F(BatchProcessModelTest, CancelledRunFinishesAndIsLogged)
     const ImageRecord a = photo("a.jpg", true);
     // Stands in for a run that finished one image before the cancel came.
     auto runner = [&](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress& progress,
-                      const CancellationToken& token, const CancellationToken&) {
+                      const CancellationToken& token, const CancellationToken&, const BatchProcessor::Activity&) {
         progress(1, images.front().filename);
         while (!token.isCancelled())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -224,7 +224,7 @@ TEST_F(BatchProcessModelTest, CancelledRunFinishesAndIsLogged)
 TEST_F(BatchProcessModelTest, RevealSelectsTheFolderOrTheFirstFiftyOutputs)
 {
     auto runner = [](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                     const CancellationToken&, const CancellationToken&) {
+                     const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
         BatchSummary summary;
         for (int i = 0; i < 120; ++i)
             summary.results.append(BatchItemResult{QString(), QString(), QStringLiteral("/out/%1.jpg").arg(i)});

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <iostream>
 #include <mutex>
 
 namespace {
@@ -364,12 +365,73 @@ TEST_F(BatchProcessorTest, BadInputFailsAloneAndOddNamesWork)
     const BatchSummary summary = run(records({"cut.jpg", "text.jpg", "empty.png", "-lead.jpg", "x[0].jpg", "100%.jpg"}),
                                      s, CancellationToken(), {}, &progress);
     EXPECT_EQ(progress.size(), 6);
-    EXPECT_EQ(resultFor(summary, "cut.jpg")->errorMessage, QStringLiteral("解码失败"));
-    EXPECT_EQ(resultFor(summary, "text.jpg")->errorMessage, QStringLiteral("无法读取图片"));
-    EXPECT_EQ(resultFor(summary, "empty.png")->errorMessage, QStringLiteral("无法读取图片"));
+    EXPECT_EQ(resultFor(summary, "cut.jpg")->errorMessage, QStringLiteral("无法读取：文件不完整或已损坏"));
+    EXPECT_EQ(resultFor(summary, "text.jpg")->errorMessage, QStringLiteral("无法读取：这不是图片文件，或扩展名和实际格式不符"));
+    EXPECT_EQ(resultFor(summary, "empty.png")->errorMessage, QStringLiteral("无法读取：文件是空的"));
     for (const char* odd : {"-lead.png", "x[0].png", "100%.png"})
         EXPECT_TRUE(QFileInfo::exists(path(QString::fromUtf8(odd)))) << odd;
     EXPECT_EQ(summary.succeededCount(), 3);
+}
+
+// A failure says why, whatever the output format: the source cut short, empty,
+// not a picture, in a format nothing here reads, closed to us, or a
+// destination we may not write into. Permissions mean nothing to root: those
+// rows are skipped there, and said so.
+TEST_F(BatchProcessorTest, FailuresSayWhy)
+{
+    const vips::VImage noise = vips::VImage::gaussnoise(200, 150, vips::VImage::option()->set("sigma", 60.0))
+                                   .cast(VIPS_FORMAT_UCHAR);
+    save(noise, path("whole.png"));
+    const QByteArray png = TestSupport::readFile(path("whole.png"));
+    const bool root = ::geteuid() == 0;
+    const bool jxlReadable = vips_type_find("VipsOperation", "jxlload_source") != 0;
+    struct Row {
+        const char* name;
+        QByteArray content;
+        const char* reason;
+        bool lockSource = false;
+        bool lockDestination = false;
+    };
+    const QList<Row> rows{
+        {"cut.png", png.left(png.size() / 2), "无法读取：文件不完整或已损坏"},
+        {"empty.jpg", QByteArray(), "无法读取：文件是空的"},
+        {"notes.jpg", "shopping list: milk, eggs\n", "无法读取：这不是图片文件，或扩展名和实际格式不符"},
+        {"photo.jxl", QByteArray("\xff\x0a", 2) + QByteArray(64, '\x11'), "无法读取：系统不支持读取这种格式（JXL）"},
+        {"closed.png", png, "无法读取：没有权限", true},
+        {"fine.png", png, "写入失败：没有权限", false, true},
+    };
+    // TIFF: every source here is re-encoded, none copied as it is.
+    for (const Row& row : rows) {
+        const QString name = QString::fromUtf8(row.name);
+        if (root && (row.lockSource || row.lockDestination)) {
+            std::cout << "[  SKIPPED ] " << row.name << ": root reads and writes whatever the permissions say\n";
+            continue;
+        }
+        if (jxlReadable && name.endsWith(QStringLiteral(".jxl"))) {
+            std::cout << "[  SKIPPED ] " << row.name << ": this system reads JPEG XL\n";
+            continue;
+        }
+        TestSupport::writeFile(path(name), row.content);
+        const QString out = dir.filePath(QStringLiteral("out-") + name);
+        QDir().mkpath(out);
+        if (row.lockSource)
+            ::chmod(path(name).toUtf8().constData(), 0);
+        if (row.lockDestination)
+            ::chmod(out.toUtf8().constData(), 0555);
+        BatchSettings s;
+        s.format = F::tiff;
+        s.destination = BatchSettings::Destination::customFolder;
+        s.outputFolder = out;
+        const BatchSummary summary = run(records({name}), s);
+        ::chmod(path(name).toUtf8().constData(), 0644);
+        ::chmod(out.toUtf8().constData(), 0755);
+        ASSERT_EQ(summary.results.size(), 1) << row.name;
+        EXPECT_FALSE(summary.results.front().outputPath) << row.name;
+        EXPECT_EQ(summary.results.front().errorMessage.value_or(QString()), QString::fromUtf8(row.reason))
+            << row.name;
+        EXPECT_TRUE(entries(out).isEmpty()) << row.name;
+        QFile::remove(path(name));
+    }
 }
 
 TEST_F(BatchProcessorTest, OutputsOverTheCeilingFail)
@@ -415,7 +477,7 @@ TEST_F(BatchProcessorTest, UnusableOutputFolders)
     const BatchSummary denied = run(records({"a.png"}), s);
     ::chmod(locked.toUtf8().constData(), 0755);
     ASSERT_EQ(denied.results.size(), 1);
-    EXPECT_TRUE(denied.results.front().errorMessage.value_or("").startsWith(QStringLiteral("写入文件失败：")));
+    EXPECT_EQ(denied.results.front().errorMessage.value_or(""), QStringLiteral("写入失败：没有权限"));
     EXPECT_TRUE(entries(locked).isEmpty());
 }
 

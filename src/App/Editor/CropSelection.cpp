@@ -66,6 +66,33 @@ void CropSelection::press(QPointF p)
     m_selection.reset();
 }
 
+std::optional<bool> CropSelection::step(double dx, double dy, bool resize)
+{
+    if (m_drag != Drag::none || !m_mapping.isValid())
+        return std::nullopt;
+    // The picture's part of the viewport.
+    const QRectF picture = m_mapping.toViewport(QRectF(QPointF(), m_mapping.decodedSize()))
+                               .intersected(m_mapping.viewportBounds());
+    if (picture.width() < minSelectionSide || picture.height() < minSelectionSide)
+        return std::nullopt;
+    const std::optional<QRectF> shown = selectionRect();
+    if (!shown) {
+        setSelectionRect(picture);
+        return isUsable();
+    }
+    QRectF r = *shown;
+    if (resize) {
+        r.setWidth(std::clamp(r.width() + dx, minSelectionSide, std::max(minSelectionSide, picture.right() - r.left())));
+        r.setHeight(
+            std::clamp(r.height() + dy, minSelectionSide, std::max(minSelectionSide, picture.bottom() - r.top())));
+    } else {
+        r.moveLeft(std::clamp(r.left() + dx, picture.left(), std::max(picture.left(), picture.right() - r.width())));
+        r.moveTop(std::clamp(r.top() + dy, picture.top(), std::max(picture.top(), picture.bottom() - r.height())));
+    }
+    setSelectionRect(r);
+    return isUsable();
+}
+
 QPointF CropSelection::clamped(QPointF p) const
 {
     const QSizeF b = m_mapping.viewportSize;

@@ -40,6 +40,12 @@ public:
     void setSelectionRect(const QRectF& viewportRect);
     bool isUsable() const;
 
+    // The keyboard: without a selection the first step selects the whole
+    // picture; then a step moves the rectangle by (dx, dy) viewport points
+    // inside the picture, or with `resize` moves its right and bottom edges,
+    // never below the usable size. Returns the report for hasCropSelection.
+    std::optional<bool> step(double dx, double dy, bool resize);
+
     // The corner fixed while the one under `p` is dragged, testing the
     // corners as the user sees them: bottom-left, bottom-right, top-left,
     // top-right. None when `p` is on no corner's 16-point square.

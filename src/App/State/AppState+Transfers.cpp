@@ -166,6 +166,12 @@ void AppState::copyToPasteboard(const QSet<QString>& ids, const QSet<QString>& f
 
 void AppState::revealInFinder(const QSet<QString>& ids, const QSet<QString>& folders)
 {
+    revealInFinder(ids, folders, {});
+}
+
+void AppState::revealInFinder(const QSet<QString>& ids, const QSet<QString>& folders,
+                              const std::function<void(const QStringList& paths)>& whenNothingOpened)
+{
     QStringList paths;
     for (const QString& folder : std::as_const(m_subfolders)) {
         if (folders.contains(folder))
@@ -175,8 +181,13 @@ void AppState::revealInFinder(const QSet<QString>& ids, const QSet<QString>& fol
         if (ids.contains(record.id()))
             paths << record.path;
     }
-    if (!paths.isEmpty())
+    if (paths.isEmpty())
+        return;
+    if (!whenNothingOpened) {
         m_deps.desktop->revealInFileManager(paths);
+        return;
+    }
+    m_deps.desktop->revealInFileManager(paths, [whenNothingOpened, paths] { whenNothingOpened(paths); });
 }
 
 void AppState::revealFiles(const QStringList& paths)

@@ -286,6 +286,9 @@ public:
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
     void copyToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);
     void revealInFinder(const QSet<QString>& ids, const QSet<QString>& folders);
+    // The same; `whenNothingOpened` gets the paths when nothing showed them.
+    void revealInFinder(const QSet<QString>& ids, const QSet<QString>& folders,
+                        const std::function<void(const QStringList& paths)>& whenNothingOpened);
     // Shows files selected in the file manager, listed or not (a file the
     // viewer just wrote is not listed until the rescan).
     void revealFiles(const QStringList& paths);

@@ -152,6 +152,10 @@ ViewerKeyDecision decideOnce(const KeyInput& input, const ViewerKeyContext& cont
 
     if (context.isSlideshowRunning)
         return passOn;
+    // The menus' keys and focus moves are never the viewer's, in no mode.
+    if (key == Qt::Key_F10 || key == Qt::Key_Alt || key == Qt::Key_Menu || key == Qt::Key_Tab
+        || key == Qt::Key_Backtab)
+        return passOn;
     if (context.isCropping)
         return crop(key);
     if (context.isAdjusting)

@@ -368,12 +368,19 @@ QWidget* BatchProcessSheet::buildRunning()
     counterRow->addWidget(m_counter);
     counterRow->addWidget(m_currentName, 1);
     layout->addLayout(counterRow);
-    auto* cancel = new QPushButton(Localization::text("取消"), page);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_model->cancel(); });
+    m_stop = new QPushButton(Localization::text("取消"), page);
+    m_stop->setObjectName(QStringLiteral("stopButton"));
+    m_stop->setAutoDefault(false);
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_model->cancel(); });
+    m_stopping = new QLabel(page);
+    m_stopping->setObjectName(QStringLiteral("stoppingNote"));
+    m_stopping->setTextFormat(Qt::PlainText);
+    tint(m_stopping, Token::systemOrange);
+    m_stopping->hide();
     auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(m_stopping);
     buttonRow->addStretch(1);
-    buttonRow->addWidget(cancel);
+    buttonRow->addWidget(m_stop);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
     return page;
@@ -440,6 +447,19 @@ void BatchProcessSheet::refreshProgress()
     m_counter->setText(counter);
     m_progress->setAccessibleDescription(counter);
     m_currentName->setFullText(waiting ? Localization::text("正在处理…") : m_model->currentFilename());
+    const bool stopping = m_model->isStopping() && m_model->phase() == BatchProcessModel::Phase::running;
+    m_stop->setEnabled(!stopping);
+    if (stopping) {
+        const int left = m_model->inFlightCount();
+        const QString text = left >= 1 ? Localization::format("正在停止…等待 %lld 张处理完", left)
+                                       : Localization::text("正在停止…");
+        if (m_stopping->text() != text) {
+            m_stopping->setText(text);
+            m_stopping->setAccessibleName(text);
+        }
+    }
+    if (m_stopping->isVisible() != stopping)
+        m_stopping->setVisible(stopping);
 }
 
 void BatchProcessSheet::showPhase()
@@ -548,6 +568,27 @@ void BatchProcessSheet::showOutcome()
         line->setObjectName(QStringLiteral("resizeSkippedLine"));
         line->setFont(TextStyle::font(TextStyle::Style::caption, font()));
         block->addWidget(line);
+    }
+    if (summary->cancelled) {
+        // Which were done and which were not, by name.
+        QStringList done;
+        for (const BatchItemResult& r : summary->results) {
+            if (r.outputPath)
+                done << r.filename;
+        }
+        if (!done.isEmpty()) {
+            QLineEdit* line = reasonLine(Localization::format("已完成 %lld 张：%@", done.size(), done.join(Localization::text("、"))),
+                                         m_outcomeBlock, Token::textSecondary);
+            line->setObjectName(QStringLiteral("finishedNamesLine"));
+            block->addWidget(line);
+        }
+        if (!summary->notStarted.isEmpty()) {
+            QLineEdit* line = reasonLine(Localization::format("未处理 %lld 张：%@", summary->notStarted.size(),
+                                                             summary->notStarted.join(Localization::text("、"))),
+                                         m_outcomeBlock, Token::systemOrange);
+            line->setObjectName(QStringLiteral("notStartedNamesLine"));
+            block->addWidget(line);
+        }
     }
     const QList<BatchItemResult> failures = summary->failures();
     if (const auto reason = BatchPlanner::sharedFailureReason(failures)) {
@@ -707,6 +748,9 @@ void BatchProcessSheet::reject()
 void BatchProcessSheet::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && m_model->phase() == BatchProcessModel::Phase::running) {
+        // The run stops as with "取消"; the sheet stays until it has ended.
+        if (!event->isAutoRepeat())
+            m_model->cancel();
         event->accept();
         return;
     }

@@ -38,8 +38,8 @@ class WatermarkPresetStore;
 // The batch sheet over the main window: the six sections that set up a run,
 // its progress, and its outcome. Everything it shows comes from its model;
 // every control writes into the model's settings at once. While a run goes
-// on the user's Escape and close do nothing; reject() (what quitting does)
-// cancels the run and closes the sheet once it has ended.
+// on, Escape stops it as "取消" does and closing does nothing; reject() (what
+// quitting does) cancels the run and closes the sheet once it has ended.
 class BatchProcessSheet : public QDialog {
     Q_OBJECT
 public:
@@ -179,6 +179,8 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_counter = nullptr;
     ElidedLabel* m_currentName = nullptr;
+    QPushButton* m_stop = nullptr;
+    QLabel* m_stopping = nullptr;
     RevealFallback* m_revealFallback = nullptr;
     QVBoxLayout* m_outcome = nullptr;
     QWidget* m_outcomeBlock = nullptr;

@@ -261,6 +261,7 @@ public:
         QMenuBar* bar = menuBarOf(m_window);
         if (!m_active || !bar || !bar->isHidden())
             return false;
+        rememberFocus();
         QAction* first = nullptr;
         for (QAction* action : bar->actions()) {
             if (action->isVisible() && action->menu()) {
@@ -270,24 +271,41 @@ public:
         }
         if (!first)
             return false;
-        for (QAction* action : bar->actions()) {
-            QMenu* menu = action->menu();
-            if (menu && !m_watched.contains(menu)) {
-                m_watched.insert(menu);
-                connect(menu, &QMenu::aboutToHide, this, &MenuBarRevealer::scheduleHide);
-                connect(menu, &QObject::destroyed, this, [this, menu] { m_watched.remove(menu); });
-            }
-        }
+        watchMenus(bar);
         bar->show();
         bar->setActiveAction(first);
         return true;
     }
 
+    // A menu bar on show (Classic): F10 opens its first menu, as the hidden
+    // bars of the other themes do.
+    bool openShownBar()
+    {
+        QMenuBar* bar = menuBarOf(m_window);
+        if (m_active || !bar || bar->isHidden() || !bar->isEnabled() || QApplication::activePopupWidget())
+            return false;
+        for (QAction* action : bar->actions()) {
+            if (action->isVisible() && action->isEnabled() && action->menu()) {
+                rememberFocus();
+                watchMenus(bar);
+                bar->setActiveAction(action);
+                return true;
+            }
+        }
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!m_active)
+        if (!m_active) {
+            if (event->type() == QEvent::KeyPress && inWindow(watched)) {
+                auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier && !key->isAutoRepeat())
+                    return openShownBar();
+            }
             return false;
+        }
         switch (event->type()) {
         case QEvent::ChildAdded:
             if (watched == m_window)
@@ -329,6 +347,39 @@ protected:
     }
 
 private:
+    void watchMenus(QMenuBar* bar)
+    {
+        for (QAction* action : bar->actions()) {
+            QMenu* menu = action->menu();
+            if (menu && !m_watched.contains(menu)) {
+                m_watched.insert(menu);
+                connect(menu, &QMenu::aboutToHide, this, &MenuBarRevealer::scheduleHide);
+                connect(menu, &QObject::destroyed, this, [this, menu] { m_watched.remove(menu); });
+            }
+        }
+    }
+
+    void rememberFocus()
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->window() == m_window && !qobject_cast<QMenuBar*>(focus))
+            m_focusBefore = focus;
+    }
+
+    // The menus closed: the keys go back to where they were, not to the next
+    // control after a menu bar that hid with the focus.
+    void giveFocusBack()
+    {
+        QWidget* before = m_focusBefore;
+        m_focusBefore = nullptr;
+        if (!before || !before->isVisible() || !before->isEnabled() || before->window() != m_window)
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus == before || (focus && focus->window() != m_window))
+            return;
+        before->setFocus(Qt::MenuBarFocusReason);
+    }
+
     bool inWindow(QObject* watched) const
     {
         return watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == m_window;
@@ -342,12 +393,17 @@ private:
             QMenuBar* bar = menuBarOf(m_window);
             if (!bar || bar->isHidden() || QApplication::activePopupWidget())
                 return;
-            if (m_active && WindowChrome::wantsHiddenTitle(m_window))
+            if (m_active && WindowChrome::wantsHiddenTitle(m_window)) {
                 bar->hide();
+                giveFocusBack();
+            } else if (!bar->activeAction()) {
+                giveFocusBack();
+            }
         });
     }
 
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focusBefore;
     QSet<QMenu*> m_watched;
     bool m_syncQueued = false;
     bool m_active = false;
@@ -404,6 +460,8 @@ void apply(QWidget* window, bool hidesTitleBar)
         if (bar)
             bar->setVisible(visible);
     }
+    if (!revealer && qobject_cast<QMainWindow*>(window))
+        revealer = new MenuBarRevealer(window);
     if (revealer)
         revealer->setActive(false);
     if (QMenuBar* bar = menuBarOf(window))

@@ -131,7 +131,8 @@ void SlideshowController::stop()
         finish();
 }
 
-void SlideshowController::withKeys(const QList<int>& indices, std::function<void(const QList<ViewerImageKey>& keys)> then)
+void SlideshowController::withKeys(const QList<int>& indices, quint64& latest,
+                                   std::function<void(const QList<ViewerImageKey>& keys)> then)
 {
     const QStringList& paths = m_schedule->paths();
     QStringList wanted;
@@ -142,6 +143,7 @@ void SlideshowController::withKeys(const QList<int>& indices, std::function<void
     if (wanted.isEmpty() || !m_loader)
         return;
     const quint64 show = m_showSerial;
+    const quint64 lookup = ++latest;
     Async::run(
         this,
         [recordFor = m_checks.recordFor, wanted] {
@@ -156,8 +158,8 @@ void SlideshowController::withKeys(const QList<int>& indices, std::function<void
             }
             return keys;
         },
-        [this, show, then = std::move(then)](const QList<ViewerImageKey>& keys) {
-            if (show == m_showSerial && isRunning() && m_loader)
+        [this, show, lookup, &latest, then = std::move(then)](const QList<ViewerImageKey>& keys) {
+            if (show == m_showSerial && lookup == latest && isRunning() && m_loader)
                 then(keys);
         });
 }
@@ -171,7 +173,7 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
             const quint64 generation = action.generation;
             // Fitted to the screen: the slideshow never zooms, so the
             // reduced picture is the one it shows.
-            withKeys({action.index}, [this, generation](const QList<ViewerImageKey>& keys) {
+            withKeys({action.index}, m_decodeLookups, [this, generation](const QList<ViewerImageKey>& keys) {
                 const ViewerImageKey& key = keys.first();
                 m_loader->show(key, this, [this, generation, path = key.path](const ViewerImageLoader::Image& image) {
                     if (!m_schedule)
@@ -204,7 +206,8 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
             const int count = int(m_schedule->paths().size());
             for (int step = 0; step < 2 && step < count - 1; ++step)
                 ahead.append((action.index + step) % count);
-            withKeys(ahead, [this](const QList<ViewerImageKey>& keys) { m_loader->prefetch(keys, m_fitSize); });
+            withKeys(ahead, m_prefetchLookups,
+                     [this](const QList<ViewerImageKey>& keys) { m_loader->prefetch(keys, m_fitSize); });
             break;
         }
         case Kind::show:

@@ -74,9 +74,12 @@ private:
     bool handleKey(QKeyEvent* event);
     void showHint(SlideshowSchedule::Hint hint, bool autoHide);
     // Hands `then` the keys of the slides at `indices` once their files were
-    // looked at off the main thread; nothing when the show ended or another
-    // began meanwhile.
-    void withKeys(const QList<int>& indices, std::function<void(const QList<ViewerImageKey>& keys)> then);
+    // looked at off the main thread; nothing when the show ended, another
+    // began, or a newer look of the same kind (`latest`: the decode's or the
+    // prefetch's count) was asked meanwhile: a slow answer must not replace
+    // the request that followed it.
+    void withKeys(const QList<int>& indices, quint64& latest,
+                  std::function<void(const QList<ViewerImageKey>& keys)> then);
 
     std::function<QWidget*()> m_hostWindow;
     std::unique_ptr<SlideshowSchedule> m_schedule;
@@ -96,4 +99,6 @@ private:
     bool m_finishing = false;
     FileChecks m_checks;
     quint64 m_showSerial = 0;
+    quint64 m_decodeLookups = 0;
+    quint64 m_prefetchLookups = 0;
 };

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -163,7 +164,7 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     auto tool = [this, tools](const QString& symbol, const QString& help) {
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setIcon(Symbols::icon(symbol));
         button->setToolTip(help);
         button->setAccessibleName(help);
@@ -186,7 +187,7 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     makeRow(second, Localization::text("饱和度"), &ImageAdjustments::saturation, 0, 2, 1, "%+.2f", {});
     second->addWidget(panelDivider(this));
     m_enhance = new QPushButton(Localization::text("一键增强"), this);
-    m_enhance->setFocusPolicy(Qt::NoFocus);
+    m_enhance->setFocusPolicy(Qt::TabFocus);
     m_enhance->setToolTip(Localization::text("根据画面整体亮度自动估算一组参数，仍可继续手动微调"));
     second->addWidget(m_enhance);
     second->addStretch();
@@ -214,8 +215,9 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     m_reset = new QPushButton(Localization::text("重置"), this);
     m_cancel = new QPushButton(Localization::text("取消"), this);
     m_apply = new QPushButton(Localization::text("应用"), this);
+    // Reached with Tab; a click leaves the focus where it was.
     for (QPushButton* b : {m_reset, m_cancel, m_apply})
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
     m_apply->setDefault(true);
     last->addWidget(m_reset);
     last->addStretch();
@@ -246,6 +248,12 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     connect(m_apply, &QPushButton::clicked, this, &AdjustPanelView::apply);
     connect(m_angleField, &QLineEdit::returnPressed, this, &AdjustPanelView::submitAngle);
     connect(m_angleField, &QLineEdit::textEdited, this, &AdjustPanelView::refresh);
+    m_angleField->installEventFilter(this);
+    // Each photo's mode starts from its own values, never a previous draft.
+    connect(&m_canvas, &ImageCanvasState::isAdjustingChanged, this, [this] {
+        m_shownTotal = std::nan("");
+        syncAngleText();
+    });
     connect(m_angleSlider, &QSlider::sliderPressed, this, [this] { m_cancelledDrag = false; });
     connect(m_angleSlider, &QSlider::sliderReleased, this, [this] { m_cancelledDrag = false; });
     connect(m_angleSlider, &QSlider::valueChanged, this, &AdjustPanelView::angleSliderMoved);
@@ -258,6 +266,27 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
 QSize AdjustPanelView::sizeHint() const
 {
     return {panelWidth, ViewerCapsule::sizeHint().height()};
+}
+
+bool AdjustPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_angleField) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            // Escape puts back the angle the picture shows.
+            syncAngleText();
+        } else if (event->type() == QEvent::FocusOut) {
+            // Leaving the field with Tab or a click keeps what it says, on
+            // the next turn: the rotation question never opens inside it.
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                QTimer::singleShot(0, this, [this] {
+                    if (m_canvas.isAdjusting() && !m_canvas.isSaving() && !m_angleField->hasFocus()
+                        && m_angleField->text() != AngleText::formatted(m_canvas.adjustments().totalRotation()))
+                        submitAngle();
+                });
+        }
+    }
+    return ViewerCapsule::eventFilter(watched, event);
 }
 
 void AdjustPanelView::paintEvent(QPaintEvent*)

@@ -46,6 +46,7 @@ public:
     std::function<void()> beep;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -22,8 +22,9 @@ CropBarView::CropBarView(ImageCanvasState& canvas, QWidget* parent)
     applyColours();
     m_cancel = new QPushButton(Localization::text("取消"), this);
     m_apply = new QPushButton(Localization::text("应用裁剪"), this);
+    // Reached with Tab; a click leaves the keys with the rectangle.
     for (QPushButton* button : {m_cancel, m_apply})
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
     m_apply->setDefault(true);
     row->addWidget(m_hint);
     row->addWidget(m_cancel);

@@ -1,5 +1,9 @@
 #include "Views/Viewer/CropOverlayView.h"
 
+#include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -9,6 +13,40 @@ CropOverlayView::CropOverlayView(QWidget* parent)
 {
     setMouseTracking(false);
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down});
+}
+
+void CropOverlayView::keyPressEvent(QKeyEvent* event)
+{
+    double dx = 0, dy = 0;
+    switch (event->key()) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    if (m_locked)
+        return;
+    const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    sync();
+    const std::optional<bool> usable = m_selection.step(dx * step, dy * step, event->modifiers() & Qt::ControlModifier);
+    update();
+    report(usable);
+}
+
+void CropOverlayView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void CropOverlayView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void CropOverlayView::sync() const
@@ -81,8 +119,14 @@ void CropOverlayView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRectF bounds = rect();
     const std::optional<QRectF> shown = m_selection.selectionRect();
+    const QColor focus = ThemeColor::color(LumvexTheme::Token::accent, this);
     if (!shown || !(shown->width() > 0) || !(shown->height() > 0)) {
         painter.fillRect(bounds, QColor(0, 0, 0, int(0.35 * 255 + 0.5)));
+        if (hasFocus()) {
+            // Nothing selected yet: the picture's edge shows where the keys act.
+            painter.setPen(QPen(focus, 3));
+            painter.drawRect(bounds.adjusted(1.5, 1.5, -1.5, -1.5));
+        }
         return;
     }
     const QRectF s = *shown;
@@ -93,7 +137,12 @@ void CropOverlayView::paintEvent(QPaintEvent*)
     dim.addRect(s);
     painter.fillPath(dim, QColor(0, 0, 0, int(0.55 * 255 + 0.5)));
 
-    painter.setPen(QPen(Qt::white, 1.5));
+    if (hasFocus()) {
+        // A dark band outside a white line: the focused border reads on any picture.
+        painter.setPen(QPen(focus, 4));
+        painter.drawRect(s.adjusted(-2, -2, 2, 2));
+    }
+    painter.setPen(QPen(Qt::white, hasFocus() ? 2.0 : 1.5));
     painter.drawRect(s);
     QPainterPath guides;
     for (int i = 1; i <= 2; ++i) {

@@ -10,6 +10,9 @@
 // the rectangle, draws its border, thirds, corner handles and its size in the
 // file's pixels, and takes the mouse for drawing, moving and resizing it.
 // Swallows the wheel so the picture neither zooms nor steps meanwhile.
+// Focused, the arrows move the rectangle (the first selects the whole
+// picture) and Ctrl with the arrows moves its right and bottom edges, a
+// point a step, ten with Shift; its border turns to the focus colour.
 class CropOverlayView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +37,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

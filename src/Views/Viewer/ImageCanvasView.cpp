@@ -538,8 +538,18 @@ void ImageCanvasView::wheelEvent(QWheelEvent* event)
 void ImageCanvasView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    if (onContextMenu)
+    if (!onContextMenu)
+        return;
+    if (event->reason() != QContextMenuEvent::Keyboard) {
         onContextMenu(event->globalPos());
+        return;
+    }
+    // From the keyboard (Menu key, Shift+F10) the menu opens on the picture,
+    // wherever the pointer is.
+    const QRect view = viewport()->rect();
+    const QRect shown = m_zoom.imageRect().toAlignedRect().intersected(view);
+    const QPoint at = shown.isEmpty() ? view.center() : shown.center();
+    onContextMenu(viewport()->mapToGlobal(at));
 }
 
 bool ImageCanvasView::handleNativeGesture(QNativeGestureEvent* event)

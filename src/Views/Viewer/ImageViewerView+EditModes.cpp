@@ -193,6 +193,13 @@ void ImageViewerView::buildEditModes()
 void ImageViewerView::syncEditing()
 {
     const bool editing = m_edits->isEditing();
+    const bool opened = editing && !m_wasEditing;
+    const bool closed = !editing && m_wasEditing;
+    m_wasEditing = editing;
+    if (opened) {
+        QWidget* focus = QApplication::focusWidget();
+        m_focusBeforeEdit = focus && focus->window() == window() ? focus : nullptr;
+    }
     m_canvas->setInteractionLocked(editing);
     if (m_state.isEditingImage() != editing)
         m_state.setEditingImage(editing);
@@ -206,6 +213,38 @@ void ImageViewerView::syncEditing()
     m_markupOverlay->setVisible(markingUp);
     updateAdjustmentPreview();
     refreshLoadingChrome();
+    if (!isVisible())
+        return;
+    if (opened || (editing && !isAncestorOf(QApplication::focusWidget())))
+        focusModeHome();
+    else if (closed)
+        restoreFocusAfterEdit();
+}
+
+void ImageViewerView::focusModeHome()
+{
+    // Crop's rectangle and markup's layer take the arrows and Space; adjust
+    // keeps the canvas, the viewer's key home.
+    if (m_cropOverlay->isVisible())
+        m_cropOverlay->setFocus(Qt::OtherFocusReason);
+    else if (m_markupOverlay->isVisible())
+        m_markupOverlay->setFocus(Qt::OtherFocusReason);
+    else
+        m_canvas->setFocus(Qt::OtherFocusReason);
+}
+
+void ImageViewerView::restoreFocusAfterEdit()
+{
+    // Back to what opened the mode (its toolbar button), else the canvas.
+    QWidget* before = m_focusBeforeEdit;
+    m_focusBeforeEdit = nullptr;
+    if (before && before->window() == window() && before->isVisible() && before->isEnabled()
+        && (before->focusPolicy() & Qt::TabFocus))
+        before->setFocus(Qt::OtherFocusReason);
+    else if (m_canvas->isVisible())
+        m_canvas->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
 }
 
 EditCanvasMapping ImageViewerView::canvasMapping() const

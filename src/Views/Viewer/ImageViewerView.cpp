@@ -1,5 +1,6 @@
 #include "Views/Viewer/ImageViewerView.h"
 
+#include "Views/Common/RevealNotice.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Viewer/FailurePlaceholder.h"
 
@@ -38,6 +39,7 @@
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ShareServices.h"
 #include "Views/Viewer/ViewerBackdrop.h"
+#include "Views/Viewer/ViewerFocusFrame.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/VideoPlayerView.h"
@@ -184,7 +186,8 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
     , m_state(state)
     , m_services(services)
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // The keys' home for a video; Tab passes it by for the canvas and the bars.
+    setFocusPolicy(Qt::ClickFocus);
     if (!m_services.thumbnails)
         m_services.thumbnails = &ThumbnailCache::shared();
     if (!m_services.share) {
@@ -240,6 +243,11 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
 
     buildEditModes();
     m_canvas->viewport()->installEventFilter(this);
+    // The canvas is the viewer's key home and the overlays mark their own focus.
+    m_focusFrame = new ViewerFocusFrame(this);
+    for (QWidget* w : {static_cast<QWidget*>(m_canvas), static_cast<QWidget*>(m_cropOverlay),
+                       static_cast<QWidget*>(m_markupOverlay)})
+        ViewerFocusFrame::leaveOut(w);
 
     connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
     connect(&m_state, &AppState::pendingViewerActionChanged, this, &ImageViewerView::tryConsumePendingViewerAction);
@@ -405,6 +413,11 @@ void ImageViewerView::layoutLayers()
     m_markupBar->raise();
 }
 
+ViewerFocusFrame* ImageViewerView::focusFrame() const
+{
+    return m_focusFrame;
+}
+
 QString ImageViewerView::shownName() const
 {
     return static_cast<NameCapsule*>(m_nameCapsule)->shownName();
@@ -436,7 +449,9 @@ QMenu* ImageViewerView::makeContextMenu()
     if (features.batchSheet)
         menu->addAction(Localization::text("转换 / 调整大小…"), this,
                         [s, path = record.path] { s->openBatchSheet({path}, false); });
-    menu->addAction(Localization::text("在文件管理器中显示"), this, [s, path = record.path] { s->revealInFinder({path}, {}); });
+    menu->addAction(Localization::text("在文件管理器中显示"), this, [this, s, path = record.path] {
+        s->revealInFinder({path}, {}, RevealNotice::forWindowOf(this));
+    });
     menu->addAction(Localization::text("拷贝"), this, [s, path = record.path] { s->copyToPasteboard({path}, {}); });
     menu->addAction(Localization::text("重命名…"), this, [s, path = record.path] { s->promptRename(path); });
     menu->addSeparator();

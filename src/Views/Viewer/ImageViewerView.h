@@ -38,6 +38,7 @@ class ShareServices;
 class ThumbnailCache;
 class ViewerBackdrop;
 class ViewerCapsule;
+class ViewerFocusFrame;
 class ViewerKeyFilter;
 class ViewerImageLoader;
 class ViewerToolbar;
@@ -82,6 +83,7 @@ public:
     ViewerBackdrop* backdrop() const { return m_backdrop; }
     ViewerToolbar* toolbar() const { return m_toolbar; }
     ViewerKeyFilter* keyFilter() const { return m_keys; }
+    ViewerFocusFrame* focusFrame() const;
     ViewerEditController& edits() const { return *m_edits; }
     CropOverlayView* cropOverlay() const { return m_cropOverlay; }
     CropBarView* cropBar() const { return m_cropBar; }
@@ -146,6 +148,9 @@ private:
     void updateCanvasBackground();
     void buildEditModes();
     void syncEditing();
+    // Where the keys go when a mode opens, and back when it closes.
+    void focusModeHome();
+    void restoreFocusAfterEdit();
     void reloadShown();
     void updateAdjustmentPreview();
     void tryConsumePendingViewerAction();
@@ -195,5 +200,8 @@ private:
     QSize m_previewFitted; // the canvas's fitted picture the previewer works for
     QImage m_previewColour;
     MenuPresenter m_menuPresenter;
+    QPointer<ViewerFocusFrame> m_focusFrame;
+    bool m_wasEditing = false;
+    QPointer<QWidget> m_focusBeforeEdit;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
 };

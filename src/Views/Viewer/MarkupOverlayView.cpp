@@ -3,6 +3,10 @@
 #include "App/Viewer/ImageCanvasState.h"
 #include "Views/Viewer/MarkupOverlayAccessible.h"
 
+#include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
+
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +20,8 @@ MarkupOverlayView::MarkupOverlayView(ImageCanvasState& state, QWidget* parent)
     , m_editing(state)
 {
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Space});
     MarkupOverlayAccessible::install();
     connect(&m_state, &ImageCanvasState::markupAnnotationsChanged, this,
             [this] { MarkupOverlayAccessible::annotationsChanged(this); });
@@ -147,6 +153,54 @@ void MarkupOverlayView::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
+void MarkupOverlayView::placeAtCentre()
+{
+    commitText();
+    sync();
+    const EditCanvasMapping& m = m_editing.mapping();
+    if (!m.isValid())
+        return;
+    const QRectF picture
+        = m.toViewport(QRectF(QPointF(), m.decodedSize())).intersected(m.viewportBounds());
+    if (picture.isEmpty())
+        return;
+    const QPointF centre = picture.center();
+    if (m_state.markupTool() == MarkupTool::text) {
+        if (const std::optional<QUuid> open = m_editing.press(centre, 1))
+            openText(*open);
+        m_editing.release();
+    } else {
+        const QPointF reach(picture.width() / 6, picture.height() / 6);
+        m_editing.press(centre - reach, 1);
+        m_editing.drag(centre);
+        m_editing.drag(centre + reach);
+        m_editing.release();
+    }
+    update();
+}
+
+void MarkupOverlayView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_state.isMarkingUp() && !m_state.isSaving()) {
+        event->accept();
+        placeAtCentre();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MarkupOverlayView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void MarkupOverlayView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 void MarkupOverlayView::wheelEvent(QWheelEvent* event)
 {
     event->accept();
@@ -206,4 +260,15 @@ void MarkupOverlayView::paintEvent(QPaintEvent*)
     }
     if (m_editing.draft())
         paintAnnotation(painter, m_editing.toViewport(*m_editing.draft()), false);
+    if (hasFocus()) {
+        // Where Space places a mark: the picture's edge, in the focus colour.
+        const EditCanvasMapping& m = m_editing.mapping();
+        if (m.isValid()) {
+            painter.setPen(QPen(ThemeColor::color(LumvexTheme::Token::accent, this), 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(m.toViewport(QRectF(QPointF(), m.decodedSize()))
+                                 .intersected(rect())
+                                 .adjusted(1.5, 1.5, -1.5, -1.5));
+        }
+    }
 }

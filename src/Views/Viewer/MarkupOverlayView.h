@@ -13,7 +13,8 @@ class ImageCanvasState;
 // Markup mode's layer over the canvas's viewport: draws the annotations as
 // the exporter draws them into the file, with their selection marks, takes
 // the mouse for the markup machine and holds the inline text field of the
-// label being typed. Swallows the wheel.
+// label being typed. Swallows the wheel. Focused, Space places the tool's
+// mark in the middle of the picture (a label opens its field), selected.
 class MarkupOverlayView : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ public:
     QLineEdit* textField() const { return m_field; }
     // Ends typing: the label keeps the trimmed text, or goes when blank.
     void commitText();
+    // What Space does when focused: the tool's mark in the picture's middle.
+    void placeAtCentre();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -40,6 +43,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

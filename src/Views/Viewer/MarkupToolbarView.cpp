@@ -60,7 +60,7 @@ public:
     Swatch(const QString& colour, QWidget* parent) : QToolButton(parent), hex(colour)
     {
         setFixedSize(18, 18);
-        setFocusPolicy(Qt::NoFocus);
+        setFocusPolicy(Qt::TabFocus);
         setCheckable(true);
         setAccessibleName(colourName(colour));
         setToolTip(colourName(colour));
@@ -123,7 +123,7 @@ QWidget* MarkupToolbarView::build(bool wide)
         button->setIcon(Symbols::icon(QString::fromLatin1(symbolOf(tool))));
         button->setFixedSize(30, 30);
         button->setCheckable(true);
-        button->setFocusPolicy(Qt::NoFocus);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(title(tool));
         button->setAccessibleName(title(tool));
         button->setProperty(kRole, QStringLiteral("tool"));
@@ -150,7 +150,7 @@ QWidget* MarkupToolbarView::build(bool wide)
     auto* size = new QSlider(Qt::Horizontal, page);
     size->setRange(0, SliderScale::steps);
     size->setFixedWidth(110);
-    size->setFocusPolicy(Qt::NoFocus);
+    size->setFocusPolicy(Qt::StrongFocus);
     size->setProperty(kRole, QStringLiteral("size"));
     connect(size, &QSlider::valueChanged, this, [this, size](int position) {
         if (size->property("refreshing").toBool())
@@ -167,7 +167,7 @@ QWidget* MarkupToolbarView::build(bool wide)
 
     auto makeButton = [this, page](const QString& text, const char* role) {
         auto* b = new QPushButton(text, page);
-        b->setFocusPolicy(Qt::NoFocus);
+        b->setFocusPolicy(Qt::TabFocus);
         b->setAccessibleName(text);
         b->setProperty(kRole, QString::fromLatin1(role));
         return b;

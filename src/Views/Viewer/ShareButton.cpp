@@ -4,6 +4,7 @@
 #include "Platform/OpenUriPortal.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/RevealNotice.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Viewer/ShareServices.h"
 
@@ -64,7 +65,7 @@ QMenu* ShareButton::makeMenu()
     }
     menu->addAction(Localization::text("拷贝文件"), this, [state, path] { state->copyToPasteboard({path}, {}); });
     menu->addAction(Localization::text("在文件管理器中显示"), this,
-                    [state, path] { state->revealInFinder({path}, {}); });
+                    [this, state, path] { state->revealInFinder({path}, {}, RevealNotice::forWindowOf(this)); });
     return menu;
 }
 

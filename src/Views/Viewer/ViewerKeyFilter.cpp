@@ -3,8 +3,15 @@
 #include "App/Shell/KeyInput.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QWidget>
 
 namespace {
@@ -61,7 +68,8 @@ bool ViewerKeyFilter::paneTakesKey(const QWidget* host, const QWidget* receiver,
         return false;
     if (!host || !receiver || receiver->window() != host->window() || !host->isVisible())
         return false;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || hasModalChild(host->window()))
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || hasModalChild(host->window())
+        || menuIsActive(host->window()))
         return false;
     // A focused text field keeps every key, Return and Escape included.
     return !TextFieldKeyGuard::isTextField(QApplication::focusWidget());
@@ -84,6 +92,45 @@ bool ViewerKeyFilter::widgetTakesKey(const QWidget* widget, int key)
     return keys.isValid() && keys.value<QList<int>>().contains(key);
 }
 
+bool ViewerKeyFilter::menuIsActive(const QWidget* window)
+{
+    if (QApplication::activePopupWidget())
+        return true;
+    // Alt alone highlights the menu bar's first title and gives it the focus.
+    if (qobject_cast<QMenuBar*>(QApplication::focusWidget()))
+        return true;
+    for (const QMenuBar* bar : window ? window->findChildren<QMenuBar*>() : QList<QMenuBar*>()) {
+        if (bar->isVisible() && bar->activeAction())
+            return true;
+    }
+    return false;
+}
+
+bool ViewerKeyFilter::focusedControlUses(const QWidget* widget, const QKeyEvent& key)
+{
+    if (!widget)
+        return false;
+    const int k = key.key();
+    const Qt::KeyboardModifiers m = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (k == Qt::Key_Tab || k == Qt::Key_Backtab)
+        return (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    if (widgetTakesKey(widget, k))
+        return true;
+    if (m != Qt::NoModifier)
+        return false;
+    const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
+    const bool page = k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Home || k == Qt::Key_End;
+    if (qobject_cast<const QAbstractButton*>(widget))
+        return k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return arrow || page;
+    if (qobject_cast<const QComboBox*>(widget))
+        return arrow || page || k == Qt::Key_Space || k == Qt::Key_F4;
+    if (qobject_cast<const QAbstractItemView*>(widget))
+        return arrow || page || k == Qt::Key_Space;
+    return false;
+}
+
 bool ViewerKeyFilter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -94,8 +141,28 @@ bool ViewerKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (!decidesFor(static_cast<QWidget*>(watched), event) || !m_hooks.context)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (widgetTakesKey(QApplication::focusWidget(), key->key()))
+    QWidget* focus = QApplication::focusWidget();
+    if (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
+        // The keyboard's context menu, at the focused item, not at the pointer.
+        key->accept();
+        if (type == QEvent::KeyPress && focus && !key->isAutoRepeat())
+            openContextMenu(focus, key->modifiers());
+        return true;
+    }
+    if (focusedControlUses(focus, *key)) {
+        // A button does nothing with Return by itself outside a dialog.
+        auto* button = qobject_cast<QAbstractButton*>(focus);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            key->accept();
+            if (type == QEvent::KeyPress && !key->isAutoRepeat() && button->isEnabled())
+                button->click();
+            return true;
+        }
+        // The control's key, not a menu shortcut's (Ctrl+Up on crop's rectangle).
+        if (type == QEvent::ShortcutOverride)
+            key->accept();
         return false;
+    }
     ViewerKeyContext context = m_hooks.context();
     context.isAutoRepeat = key->isAutoRepeat();
     const ViewerKeyDecision decision = ViewerKeyMap::decide(KeyInput::from(*key), context);
@@ -105,4 +172,11 @@ bool ViewerKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::KeyPress && decision.command != ViewerKeyCommand::none && m_hooks.perform)
         m_hooks.perform(decision.command);
     return true;
+}
+
+void ViewerKeyFilter::openContextMenu(QWidget* widget, Qt::KeyboardModifiers modifiers)
+{
+    const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at), modifiers);
+    QApplication::sendEvent(widget, &menu);
 }

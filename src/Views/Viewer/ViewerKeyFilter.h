@@ -14,9 +14,13 @@ class QWidget;
 // The viewer's keyboard, installed on the application while the viewer is
 // shown, so it sees keys before the focused widget and the menus do. It
 // decides only for its own window's keys, and not while a modal dialog or a
-// window-modal sheet is up, a slideshow runs or a text field has the focus.
-// A key it takes is claimed at ShortcutOverride (so Delete never also
-// reaches the menu's trash) and carried out at KeyPress.
+// window-modal sheet is up, a menu bar or menu is active, a slideshow runs
+// or a text field has the focus. A key goes first to the focused control:
+// Space and Return press a focused button, the arrows move a focused slider,
+// Tab moves the focus; the viewer's map answers only the keys the focused
+// control does not use. A key it takes is claimed at ShortcutOverride (so
+// Delete never also reaches the menu's trash) and carried out at KeyPress.
+// Shift+F10 opens the focused item's context menu at the item.
 class ViewerKeyFilter : public QObject {
     Q_OBJECT
 public:
@@ -42,11 +46,20 @@ public:
     // Return or Escape that a text field is handling.
     static bool paneTakesKey(const QWidget* host, const QWidget* receiver, const QEvent* key = nullptr);
 
-    // A control reached with Tab keeps these keys while it has the focus
-    // (Space and Return press a focused button; a focused slider takes its
-    // arrows); every other key still goes to the viewer's map.
+    // A control of its own kind keeps these keys while it has the focus, on
+    // top of what its class uses (focusedControlUses); every other key still
+    // goes to the viewer's map.
     static void letWidgetTakeKeys(QWidget* widget, const QList<int>& keys);
     static bool widgetTakesKey(const QWidget* widget, int key);
+    // Whether the focused `widget` acts on `key` itself: buttons on Space and
+    // Return, sliders, spin boxes, pop-ups and lists on their arrows and page
+    // keys, any control on Tab and Shift+Tab, and the keys given with
+    // letWidgetTakeKeys.
+    static bool focusedControlUses(const QWidget* widget, const QKeyEvent& key);
+    // A menu bar has the keyboard (Alt or F10 highlighted it) or a menu is open.
+    static bool menuIsActive(const QWidget* window);
+    // Sends `widget` the keyboard's context-menu event, placed at the widget.
+    static void openContextMenu(QWidget* widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -180,3 +180,35 @@ TEST(EditCanvasMapping, MapsTheDecodedRectangleToFilePixels)
     EXPECT_DOUBLE_EQ(4 * m.filePixelsPerPoint(), 24.0);
     EXPECT_EQ(m.toDecoded(QPointF(100, 50)), QPointF(400, 200));
 }
+
+TEST(CropSelection, KeyboardStepsSelectThePictureThenMoveAndResizeInsideIt)
+{
+    // A 200 × 100 picture shown one to one in the middle of a 400 × 300 view.
+    EditCanvasMapping m;
+    m.viewportSize = QSizeF(400, 300);
+    m.documentSize = QSizeF(200, 100);
+    m.offset = QPointF(-100, -100);
+    CropSelection s;
+    s.setMapping(m);
+    EXPECT_EQ(s.step(1, 0, false), std::optional<bool>(true)); // the first step selects the picture
+    expectRect(s.selectionRect(), QRectF(100, 100, 200, 100));
+
+    const struct {
+        const char* name;
+        double dx, dy;
+        bool resize;
+        QRectF expected;
+    } steps[] = {
+        {"shrinks from the right and bottom", -50, -20, true, QRectF(100, 100, 150, 80)},
+        {"moves right", 10, 0, false, QRectF(110, 100, 150, 80)},
+        {"stops flush with the picture's right", 100, 0, false, QRectF(150, 100, 150, 80)},
+        {"stops flush with its bottom", 0, 40, false, QRectF(150, 120, 150, 80)},
+        {"stops at its left and top", -500, -500, false, QRectF(100, 100, 150, 80)},
+        {"grows no further than the picture", 500, 500, true, QRectF(100, 100, 200, 100)},
+        {"shrinks no smaller than usable", -500, -500, true, QRectF(100, 100, 8, 8)},
+    };
+    for (const auto& c : steps) {
+        EXPECT_EQ(s.step(c.dx, c.dy, c.resize), std::optional<bool>(true)) << c.name;
+        expectRect(s.selectionRect(), c.expected);
+    }
+}

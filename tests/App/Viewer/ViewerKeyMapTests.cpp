@@ -161,6 +161,13 @@ TEST(ViewerKeyMap, EditModesTakeEveryKey)
         {"markup: Escape leaves", markingUp(), Qt::Key_Escape, None, take(C::exitMarkupMode)},
         {"markup: Left does nothing", markingUp(), Qt::Key_Left, None, swallow},
         {"markup: 1 does nothing", markingUp(), Qt::Key_1, None, swallow},
+        // Focus moves and the menus' keys stay theirs in every mode.
+        {"crop: Tab moves the focus", cropping(), Qt::Key_Tab, None, pass},
+        {"adjust: Shift+Tab moves the focus", adjusting(), Qt::Key_Backtab, Shift, pass},
+        {"markup: Tab moves the focus", markingUp(), Qt::Key_Tab, None, pass},
+        {"adjust: F10 opens the menus", adjusting(), Qt::Key_F10, None, pass},
+        {"crop: Alt goes to the menu bar", cropping(), Qt::Key_Alt, Alt, pass},
+        {"markup: the Menu key opens a context menu", markingUp(), Qt::Key_Menu, None, pass},
     };
     for (const Case& c : cases)
         check(c);

@@ -6,6 +6,7 @@
 #include "Database/DatabaseTestSupport.h"
 #include "Editing/EditFixtures.h"
 #include "Editing/ExportLog.h"
+#include "Editing/ImageEncoder.h"
 #include "TestSupport.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/AccessibilityTestSupport.h"
@@ -22,6 +23,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,7 +41,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -129,7 +134,7 @@ protected:
     static BatchProcessModel::Runner waitingRunner(int done = 0)
     {
         return [done](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress& progress,
-                      const CancellationToken& token, const CancellationToken&) {
+                      const CancellationToken& token, const CancellationToken&, const BatchProcessor::Activity&) {
             for (int i = 0; i < done; ++i)
                 progress(i + 1, images[i].filename);
             while (!token.isCancelled())
@@ -197,7 +202,7 @@ TEST_F(BatchProcessSheetTest, ReplaceConfirmationCanTurnItselfOff)
 {
     int runs = 0;
     auto runner = [&](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                      const CancellationToken&, const CancellationToken&) {
+                      const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
         ++runs;
         return BatchSummary{};
     };
@@ -215,14 +220,31 @@ TEST_F(BatchProcessSheetTest, ReplaceConfirmationCanTurnItselfOff)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(BatchProcessSheetTest, RunningSheetRefusesEscapeAndCloseButQuitEndsIt)
+// While it runs, Escape stops the run as "取消" does and the sheet stays
+// until the images in flight are done; closing does nothing; quitting ends it.
+TEST_F(BatchProcessSheetTest, EscapeStopsTheRunCloseIsRefusedAndQuitEndsIt)
 {
-    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment(waitingRunner()));
+    // Finishes its image in flight only once quitting asks.
+    auto runner = [](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
+                     const CancellationToken&, const CancellationToken& abort, const BatchProcessor::Activity& activity) {
+        activity(1);
+        while (!abort.isCancelled())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        BatchSummary summary;
+        summary.cancelled = true;
+        return summary;
+    };
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment(runner));
     sheet.show();
     sheet.model().start();
     settle();
+    auto* stop = sheet.findChild<QPushButton*>(QStringLiteral("stopButton"));
+    ASSERT_TRUE(stop);
+    EXPECT_TRUE(stop->isEnabled());
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&sheet, &escape);
+    EXPECT_TRUE(sheet.model().isStopping());
+    EXPECT_FALSE(stop->isEnabled());
     sheet.close();
     settle();
     EXPECT_TRUE(sheet.isVisible());
@@ -231,6 +253,106 @@ TEST_F(BatchProcessSheetTest, RunningSheetRefusesEscapeAndCloseButQuitEndsIt)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !sheet.isVisible(); }));
     EXPECT_EQ(sheet.model().phase(), Phase::finished);
     EXPECT_TRUE(sheet.model().summary()->cancelled);
+}
+
+// A HEIC run stopped while its first image is in the encoder: the sheet
+// says it is stopping at once, with the images still in hand, and takes no
+// second click; the images waiting for the encoder and those not begun start
+// nothing after the click; the outcome names what was done and what was not.
+TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMoreAndNamesBoth)
+{
+    BatchSettings::OutputFormat format = BatchSettings::OutputFormat::heic;
+    if (!ImageEncoder::canWrite(ImageEncoder::Type::heic)) {
+        if (!ImageEncoder::canWrite(ImageEncoder::Type::avif))
+            GTEST_SKIP() << "neither HEIC nor AVIF can be written here";
+        format = BatchSettings::OutputFormat::avif;
+    }
+    const QString photos = dir.filePath(QStringLiteral("photos"));
+    QDir().mkpath(photos);
+    QList<ImageRecord> images;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"}) {
+        const QString path = photos + QLatin1Char('/') + QString::fromUtf8(name);
+        EditFixtures::save(EditFixtures::markedPicture(96, 64), path);
+        images << image(path, 96, 64);
+    }
+    // The first encode waits for the test; the others are counted as they
+    // reach the encoder's queue and whenever one starts after the click.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool encoding = false;
+        bool release = false;
+        int queued = 0;
+        QStringList startedAfterStop;
+    };
+    const auto gate = std::make_shared<Gate>();
+    auto runner = [gate](const QList<ImageRecord>& list, const BatchSettings& settings,
+                         const BatchProcessor::Progress& progress, const CancellationToken& stop,
+                         const CancellationToken& abort, const BatchProcessor::Activity& activity) {
+        BatchProcessor::Options options;
+        options.workers = 3;
+        options.abort = abort;
+        options.activity = activity;
+        options.hook = [gate, stop](BatchProcessor::Stage stage, const QString& source) {
+            std::unique_lock lock(gate->mutex);
+            if (stage == BatchProcessor::Stage::decoding && stop.isCancelled())
+                gate->startedAfterStop << QFileInfo(source).fileName();
+            if (stage == BatchProcessor::Stage::queued)
+                ++gate->queued;
+            if (stage == BatchProcessor::Stage::encoding && stop.isCancelled())
+                gate->startedAfterStop << QFileInfo(source).fileName() + QStringLiteral(" (encode)");
+            if (stage == BatchProcessor::Stage::encoding && !gate->encoding) {
+                gate->encoding = true;
+                gate->changed.notify_all();
+                gate->changed.wait(lock, [&] { return gate->release; });
+            }
+        };
+        return BatchProcessor::run(list, settings, progress, stop, options);
+    };
+    BatchProcessSheet sheet(images, false, {}, environment(runner));
+    sheet.model().updateSettings([format](BatchSettings& s) { s.format = format; });
+    sheet.show();
+    sheet.model().start();
+    // Three at work: one in the encoder, two waiting for it.
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        std::lock_guard lock(gate->mutex);
+        return gate->encoding && gate->queued == 2 && sheet.model().inFlightCount() == 3;
+    }));
+    auto* stop = sheet.findChild<QPushButton*>(QStringLiteral("stopButton"));
+    auto* stopping = sheet.findChild<QLabel*>(QStringLiteral("stoppingNote"));
+    ASSERT_TRUE(stop && stopping);
+    EXPECT_FALSE(stopping->isVisibleTo(&sheet));
+    stop->click();
+    // At once, before the run has answered anything.
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(stopping->isVisibleTo(&sheet));
+    EXPECT_EQ(stopping->text(), QStringLiteral("正在停止…等待 3 张处理完"));
+    // The two waiting for the encoder let go while the first still encodes.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().inFlightCount() == 1; }));
+    EXPECT_EQ(stopping->text(), QStringLiteral("正在停止…等待 1 张处理完"));
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->release = true;
+    }
+    gate->changed.notify_all();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+    settle();
+    EXPECT_TRUE(gate->startedAfterStop.isEmpty()) << gate->startedAfterStop.join(QLatin1Char(' ')).toStdString();
+    const BatchSummary& summary = *sheet.model().summary();
+    EXPECT_TRUE(summary.cancelled);
+    ASSERT_EQ(summary.results.size(), 1);
+    EXPECT_EQ(summary.results.front().filename, QStringLiteral("a.png"));
+    ASSERT_TRUE(summary.results.front().outputPath);
+    EXPECT_EQ(summary.notStarted, (QStringList{"b.png", "c.png", "d.png", "e.png"}));
+    const QString extension = format == BatchSettings::OutputFormat::heic ? QStringLiteral("heic") : QStringLiteral("avif");
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral("a.") + extension, "a.png", "b.png", "c.png", "d.png", "e.png"}));
+    auto* done = sheet.findChild<QLineEdit*>(QStringLiteral("finishedNamesLine"));
+    auto* left = sheet.findChild<QLineEdit*>(QStringLiteral("notStartedNamesLine"));
+    ASSERT_TRUE(done && left);
+    EXPECT_EQ(done->text(), QStringLiteral("已完成 1 张：a.png"));
+    EXPECT_EQ(left->text(), QStringLiteral("未处理 4 张：b.png、c.png、d.png、e.png"));
+    EXPECT_TRUE(find<QLabel>(sheet, "已取消，剩余未处理"));
 }
 
 // Return, keypad Enter and Escape in any field of the sheet stay there:
@@ -307,7 +429,7 @@ TEST_F(BatchProcessSheetTest, TheWheelChangesOnlyAFocusedControlAndOtherwiseScro
 TEST_F(BatchProcessSheetTest, OutcomeShowsTheSharedReasonAndTheClampAlertOnce)
 {
     auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                     const CancellationToken&, const CancellationToken&) {
+                     const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
         BatchSummary summary;
         BatchItemResult ok{images[0].path, images[0].filename, images[0].path};
         ok.resizeClamped = true;
@@ -342,7 +464,7 @@ TEST_F(BatchProcessSheetTest, FailuresAndKeptSizesReadWhole)
 {
     const QString longReason = QStringLiteral("写入文件失败：") + QString(120, QChar(0x957f)) + QStringLiteral("（末尾）");
     auto runner = [&](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                      const CancellationToken&, const CancellationToken&) {
+                      const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
         BatchSummary summary;
         BatchItemResult kept{images[0].path, images[0].filename, images[0].path};
         kept.resizeSkipped = true;
@@ -409,7 +531,7 @@ TEST_F(BatchProcessSheetTest, RunningIsACompactStackThatMovesFromTheStart)
 TEST_F(BatchProcessSheetTest, RevealWithNothingToShowSaysSoAndCopiesThePaths)
 {
     auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                     const CancellationToken&, const CancellationToken&) {
+                     const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
         BatchSummary summary;
         summary.results << BatchItemResult{images[0].path, images[0].filename, QStringLiteral("/p/a (1).jpg")};
         return summary;

@@ -7,10 +7,14 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTest>
+#include <QSet>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace TestSupport;
 
@@ -278,5 +282,88 @@ TEST_F(SlideshowFixture, LooksAtTheSlidesFilesOffTheMainThread)
     }
     EXPECT_GE(counts->asked.load(), 5);
     EXPECT_EQ(counts->onMain.load(), 0);
+    key(Qt::Key_Escape);
+}
+
+// Two steps whose file lookups answer out of order: the later step's slide
+// shows; the earlier, slower answer is dropped instead of taking the place
+// of the later decode (which left the show waiting for a picture that never
+// came).
+TEST_F(SlideshowFixture, ALookupAnsweringLateNeverReplacesTheStepAfterIt)
+{
+    writePhoto(file(QStringLiteral("e.jpg")), QColor(40, 200, 200));
+    writePhoto(file(QStringLiteral("f.jpg")), QColor(200, 40, 200));
+    // Shared with the pool's tasks and the decoding thread.
+    struct Gates {
+        std::mutex mutex;
+        std::condition_variable changed;
+        QSet<QString> held;       // lookups that wait while their name is here
+        QSet<QString> looking;    // lookups waiting now
+        bool holdDecodeOfE = false;
+        bool decodingE = false;
+    };
+    const auto gates = std::make_shared<Gates>();
+    slideshow->setFileChecks({[gates](const QString& path) {
+                                  const QString name = QFileInfo(path).fileName();
+                                  std::unique_lock lock(gates->mutex);
+                                  if (gates->held.contains(name)) {
+                                      gates->looking.insert(name);
+                                      gates->changed.wait(lock, [&] { return !gates->held.contains(name); });
+                                      gates->looking.remove(name);
+                                  }
+                                  return FolderScanner::recordFor(path);
+                              },
+                              {}});
+    slideshow->setBeforeDecode([gates](const ViewerImageKey& key) {
+        if (QFileInfo(key.path).fileName() != QStringLiteral("e.jpg"))
+            return;
+        std::unique_lock lock(gates->mutex);
+        gates->decodingE = true;
+        gates->changed.notify_all();
+        gates->changed.wait(lock, [&] { return !gates->holdDecodeOfE; });
+    });
+    const auto release = [gates](const QString& name) {
+        {
+            std::lock_guard lock(gates->mutex);
+            gates->held.remove(name);
+        }
+        gates->changed.notify_all();
+    };
+    SlideshowLauncher::Request request;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg", "f.jpg"})
+        request.paths << file(QString::fromUtf8(name));
+    request.interval = 60;
+    request.onFinish = [this](const QString& path) { finishes << path; };
+    ASSERT_TRUE(slideshow->start(std::move(request)));
+    ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
+    // Nothing ahead of a.jpg backwards: f.jpg and e.jpg are not decoded yet.
+    {
+        std::lock_guard lock(gates->mutex);
+        gates->held = {QStringLiteral("f.jpg"), QStringLiteral("e.jpg")};
+        gates->holdDecodeOfE = true;
+    }
+    key(Qt::Key_Left); // f.jpg: its lookup waits
+    key(Qt::Key_Left); // e.jpg: its lookup waits too
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(gates->mutex);
+        return gates->looking.size() == 2;
+    }));
+    // e.jpg's answer first: its decode starts (and is held there).
+    release(QStringLiteral("e.jpg"));
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(gates->mutex);
+        return gates->decodingE;
+    }));
+    // Then f.jpg's, late; once it has reached the main thread, e.jpg's decode goes on.
+    release(QStringLiteral("f.jpg"));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    {
+        std::lock_guard lock(gates->mutex);
+        gates->holdDecodeOfE = false;
+    }
+    gates->changed.notify_all();
+    EXPECT_TRUE(showing(QStringLiteral("e.jpg")));
     key(Qt::Key_Escape);
 }

@@ -9,6 +9,7 @@
 #include "App/UndoManager.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/RevealNotice.h"
 #include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Browser/ImageListView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
@@ -205,7 +206,9 @@ BrowserCallbacks BrowserCoreView::makeCallbacks() const
     cb.onActivate = [s](const ImageRecord& record) { s->openViewer(record); };
     cb.onSelectAll = [s] { s->selectAll(); };
     cb.onTrash = [s](const QSet<QString>& ids) { s->trash(ids); };
-    cb.onReveal = [s](const QSet<QString>& ids, const QSet<QString>& folders) { s->revealInFinder(ids, folders); };
+    cb.onReveal = [s, notice = RevealNotice::forWindowOf(this)](const QSet<QString>& ids, const QSet<QString>& folders) {
+        s->revealInFinder(ids, folders, notice);
+    };
     cb.onCopy = [s](const QSet<QString>& ids, const QSet<QString>& folders) { s->copyToPasteboard(ids, folders); };
     cb.onCut = [s](const QSet<QString>& ids, const QSet<QString>& folders) { s->cutToPasteboard(ids, folders); };
     cb.onPaste = [s] { s->pasteIntoCurrentFolder(); };

@@ -1,9 +1,10 @@
 #include "Views/MainWindow/Pop/PopStickerButton.h"
 
-#include "Views/Common/FocusRing.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 PopStickerButton::PopStickerButton(const QString& title, const QString& symbol, QWidget* parent)
     : QAbstractButton(parent)
@@ -15,9 +16,18 @@ PopStickerButton::PopStickerButton(const QString& title, const QString& symbol, 
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
+namespace {
+// The title's width rounded up: rounded down, a heavy face's fractions
+// would make a short name that fits look too long and elide it.
+int titleWidth(const QFont& font, const QString& text)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text))) + 1;
+}
+} // namespace
+
 QSize PopStickerButton::sizeHint() const
 {
-    const int w = padding + symbolPixels + symbolGap + fontMetrics().horizontalAdvance(text()) + padding;
+    const int w = padding + symbolPixels + symbolGap + titleWidth(font(), text()) + padding;
     return {w + int(PopStyle::shadowOffset), capsuleHeight + int(PopStyle::shadowOffset)};
 }
 
@@ -35,6 +45,8 @@ QRectF PopStickerButton::capsuleRect() const
 QString PopStickerButton::shownTitle() const
 {
     const int room = width() - int(PopStyle::shadowOffset) - 2 * padding - symbolPixels - symbolGap;
+    if (titleWidth(font(), text()) <= room)
+        return text();
     return fontMetrics().elidedText(text(), Qt::ElideMiddle, std::max(0, room));
 }
 
@@ -54,7 +66,11 @@ void PopStickerButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(symbolBox.right() + symbolGap, capsule.top(),
                             capsule.right() - padding - symbolBox.right() - symbolGap + 1, capsule.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
-    FocusRing::paint(painter, this, PopStyle::capsule(capsule));
+    // Focused, the ink outline grows inwards over the white: like the
+    // sticker's other colours the mark does not follow the appearance, and
+    // an accent ring over the outline would only change its hue.
+    if (hasFocus())
+        PopStyle::strokeCapsuleInside(painter, capsule, ink(), outlineWidth + focusWidth);
 }
 
 bool PopStickerButton::hitButton(const QPoint& pos) const

@@ -5,6 +5,14 @@
 #include "Views/MainWindow/Browser/ImageListView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
+#include "Views/Common/RevealNotice.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
 
 #include <QLineEdit>
 #include <QTest>
@@ -98,4 +106,61 @@ TEST_F(ShellFixture, BrowserHasTheKeysAtLaunchAndAfterTheSidebar)
     state.setViewMode(AppState::ViewMode::Details);
     settle();
     EXPECT_EQ(QApplication::focusWidget(), browser->listView()->table());
+}
+
+// "在文件管理器中显示" from the grid's menu on a desktop where nothing shows
+// files: the window says so with the sheets' words and copies the paths,
+// instead of the click doing nothing.
+TEST_F(ShellFixture, RevealFromTheGridWithoutAFileManagerSaysSoAndCopiesThePaths)
+{
+    LumvexApp::Options o = options();
+    o.panes = LumvexApp::classicPanes();
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    MainWindow* window = start(std::move(o));
+    AppState& state = *app->state();
+    state.navigateTo(folder);
+    ASSERT_TRUE(waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == 2; }));
+    const QString a = folder + QStringLiteral("/a.jpg");
+    state.setSelection({a});
+    settle();
+    auto* browser = window->findChild<BrowserCoreView*>();
+    ASSERT_TRUE(browser);
+    ThumbnailGridView* grid = browser->gridView();
+    grid->setMenuPresenter([](QMenu& menu, const QPoint&) {
+        for (QAction* action : menu.actions()) {
+            if (action->text() == QStringLiteral("在文件管理器中显示"))
+                action->trigger();
+        }
+    });
+    desktop.revealShowsNothing = true;
+    EXPECT_FALSE(window->findChild<RevealNotice*>());
+    int index = -1;
+    for (int i = 0; i < state.displayedImages().size(); ++i) {
+        if (state.displayedImages().at(i).path == a)
+            index = i;
+    }
+    ASSERT_GE(index, 0);
+    const QPoint at = grid->visualRect(index).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &event);
+    settle();
+    EXPECT_EQ(desktop.revealed, QStringList{a});
+    auto* notice = window->findChild<RevealNotice*>();
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(window->rect().contains(notice->geometry())) << "inside the window";
+    auto* message = notice->findChild<QLabel*>();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(message->text(), QStringLiteral("没有文件管理器响应，无法显示文件。"));
+    for (QPushButton* button : notice->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("拷贝路径"))
+            button->click();
+    }
+    EXPECT_EQ(QApplication::clipboard()->text(), a);
+    // Closed, it stays closed until the next reveal that shows nothing.
+    for (QPushButton* button : notice->findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("关闭"))
+            button->click();
+    }
+    EXPECT_FALSE(notice->isVisible());
 }

@@ -287,3 +287,16 @@ TEST(PopControls, StarShrinksThenElides)
             EXPECT_DOUBLE_EQ(star.textScale(), 0.6);
     }
 }
+
+// At its own size the back sticker shows a short folder name whole: its
+// width is the title's rounded up, not down.
+TEST(PopControls, TheStickerShowsAShortTitleWhole)
+{
+    for (const QString& title : {QStringLiteral("work"), QStringLiteral("Wim"), QStringLiteral("photos"),
+                                 QStringLiteral("iii"), QStringLiteral("2024"), QStringLiteral("照片"),
+                                 QStringLiteral("Mw.jpg"), QStringLiteral("返回")}) {
+        PopStickerButton sticker(title, QStringLiteral("chevron.left"));
+        sticker.resize(sticker.sizeHint());
+        EXPECT_EQ(sticker.shownTitle(), title);
+    }
+}
