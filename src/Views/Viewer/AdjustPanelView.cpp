@@ -134,6 +134,9 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
         row->caption = new Caption(label, this);
         row->slider = new QSlider(Qt::Horizontal, this);
         row->slider->setRange(0, SliderScale::steps);
+        // An arrow moves a hundredth of the range, Page Up or Down a tenth.
+        row->slider->setSingleStep(SliderScale::steps / 100);
+        row->slider->setPageStep(SliderScale::steps / 10);
         row->slider->setFixedWidth(kSliderWidth);
         row->slider->setAccessibleName(label);
         column->addWidget(row->caption);

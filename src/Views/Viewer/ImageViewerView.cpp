@@ -41,6 +41,7 @@
 #include "Views/Viewer/ViewerBackdrop.h"
 #include "Views/Viewer/ViewerFocusFrame.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoToolbar.h"
@@ -51,6 +52,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -605,6 +607,13 @@ void ImageViewerView::returnFocusToBrowser()
     QPointer<QWidget> parent = parentWidget();
     QTimer::singleShot(0, this, [this, parent] {
         if (!parent || isVisible())
+            return;
+        // The browser pane by name, never the first scroll area of another
+        // pane (the information card's text would take the keys).
+        if (ContentView::focusBrowser(parent) && QApplication::focusWidget()
+            && QApplication::focusWidget()->window() == window() && !isAncestorOf(QApplication::focusWidget())
+            && !TextFieldKeyGuard::isTextField(QApplication::focusWidget())
+            && !qobject_cast<QLabel*>(QApplication::focusWidget()))
             return;
         for (QWidget* pane : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (pane == this || !pane->isVisible())

@@ -149,6 +149,8 @@ QWidget* MarkupToolbarView::build(bool wide)
     sizeLabel->setProperty(kRole, QStringLiteral("sizeLabel"));
     auto* size = new QSlider(Qt::Horizontal, page);
     size->setRange(0, SliderScale::steps);
+    size->setSingleStep(SliderScale::steps / 100);
+    size->setPageStep(SliderScale::steps / 10);
     size->setFixedWidth(110);
     size->setFocusPolicy(Qt::StrongFocus);
     size->setProperty(kRole, QStringLiteral("size"));

@@ -333,13 +333,16 @@ TEST_F(ViewerKeyboardTest, ArrowsMoveAFocusedSliderAndCropsRectangle)
     key(Qt::Key_Space);
     QSlider* brightness = viewer->adjustPanel()->slider(Localization::text("亮度"));
     focus(brightness);
+    // An arrow moves a hundredth of the range (−0.5 to +0.5), enough to see.
     key(Qt::Key_Right);
     key(Qt::Key_Right);
-    EXPECT_GT(viewer->canvasState().adjustments().brightness, 0);
+    EXPECT_NEAR(viewer->canvasState().adjustments().brightness, 0.02, 1e-9);
     key(Qt::Key_Left);
     key(Qt::Key_Left);
     key(Qt::Key_Left);
-    EXPECT_LT(viewer->canvasState().adjustments().brightness, 0);
+    EXPECT_NEAR(viewer->canvasState().adjustments().brightness, -0.01, 1e-9);
+    key(Qt::Key_PageUp);
+    EXPECT_NEAR(viewer->canvasState().adjustments().brightness, 0.09, 1e-9);
     QComboBox* mode = viewer->adjustPanel()->canvasModePicker();
     focus(mode);
     key(Qt::Key_Down);
