@@ -7,8 +7,12 @@
            empty English entry; lists what is still untranslated.
            --redraft drafts every Traditional entry anew.
   check    fails on a key missing or empty in a catalog, on a translation
-           whose placeholders differ from its key's, on a Chinese literal the
-           code shows without a lookup, and on a desktop entry out of step.
+           whose placeholders differ from its key's or that keeps two values
+           of one kind in order without positions (%1$@, %2$@), on an English
+           count without its plural forms, on a Simplified-only character in
+           zh_Hant, on a looked-up text joined to another piece with +, on a
+           Chinese literal the code shows without a lookup, and on a desktop
+           entry out of step.
   import   LANG FILE: sets translations from a tab-separated file
            (key, translation[, plural]) with "\\n" for a line break.
   keys     prints every key with where it is used.
@@ -35,11 +39,81 @@ NOT_TEXTS = "translations/not-texts.txt"
 LOOKUPS = {"Localization::text", "Localization::format", "TEXT_NOOP"}
 LOGGING = re.compile(r"^(qC?(Debug|Info|Warning|Critical)|qFatal)$")
 CJK = re.compile(r"[\u3400-\u9fff\uff00-\uffef\u3000-\u303f]")
-PLACEHOLDER = re.compile(r"%(?:lld|@|n|\d{1,2})")
+# "%2$@" is the key's second "%@", "%1$lld" its first "%lld": a translation
+# places each argument where its language needs it.
+PLACEHOLDER = re.compile(r"%(?:(?:\d{1,2}\$)?(?:lld|@)|n|\d{1,2})")
+POSITIONAL = re.compile(r"%(?:(\d{1,2})\$)?(lld|@)")
+SIMPLIFIED_ONLY = "translations/simplified-only.txt"
 
 
 def placeholders(text):
-    return sorted(PLACEHOLDER.findall(text))
+    """The kinds of values a sentence fills, sorted: "%2$@" counts as "%@"."""
+    return sorted(re.sub(r"^%\d{1,2}\$", "%", p) for p in PLACEHOLDER.findall(text))
+
+
+def position_problem(form, key):
+    """Why `form` cannot fill the arguments of `key` in their places, or
+    None. Where the key has two or more values of one kind, each must say
+    which one it is (its position among that kind in the key), every one
+    exactly once."""
+    for kind in ("@", "lld"):
+        count = sum(1 for m in POSITIONAL.finditer(key) if m.group(2) == kind and not m.group(1))
+        used = [m.group(1) for m in POSITIONAL.finditer(form) if m.group(2) == kind]
+        numbered = [int(u) for u in used if u]
+        if numbered and len(numbered) != len(used):
+            return "mixes positions and unnumbered %%%s" % kind
+        if count >= 2 and len(numbered) != len(used):
+            return "keeps %d %%%s in order without positions (write %%1$%s, %%2$%s…)" % (count, kind, kind, kind)
+        if numbered and sorted(numbered) != list(range(1, count + 1)):
+            return "positions %s of %%%s do not name each of the key's %d once" % (numbered, kind, count)
+    return None
+
+
+def numbered(form, key):
+    """`form` with each kind the key has two or more of numbered in the
+    order they come ("%@ → %@" → "%1$@ → %2$@"): a draft that keeps the key's
+    order says so."""
+    for kind in ("@", "lld"):
+        count = sum(1 for m in POSITIONAL.finditer(key) if m.group(2) == kind)
+        if count < 2 or re.search(r"%\d{1,2}\$" + re.escape(kind), form):
+            continue
+        n = [0]
+
+        def number(m):
+            if m.group(2) != kind or m.group(1):
+                return m.group(0)
+            n[0] += 1
+            return "%%%d$%s" % (n[0], kind)
+
+        form = POSITIONAL.sub(number, form)
+    return form
+
+
+# An English count sentence: a number followed by a plural noun.
+COUNTED_PLURAL = re.compile(r"%(?:\d{1,2}\$)?lld\s+(?:[A-Za-z]+\s+)?([A-Za-z]+s\b|[A-Za-z]+\(s\))")
+NOT_PLURAL_NOUNS = {"is", "was", "has", "as", "its", "this", "us", "yes", "less", "across", "ms", "fps", "dpi", "px",
+                    "kbps", "mbps"}
+
+
+def needs_plural(lang, key, entry):
+    """An English sentence that counts something with one form for every
+    count, or a plural entry without both of its forms."""
+    if lang != "en" or "%lld" not in key:
+        return False
+    if entry.numerus:
+        return len(entry.forms) != 2
+    for m in COUNTED_PLURAL.finditer(entry.forms[0]):
+        if m.group(1).lower() not in NOT_PLURAL_NOUNS:
+            return True
+    return False
+
+
+def simplified_only():
+    path = os.path.join(ROOT, SIMPLIFIED_ONLY)
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {c for line in f if not line.startswith("#") for c in line.strip()}
 
 
 # --------------------------------------------------------------------------
@@ -101,9 +175,13 @@ class Literal:
         return self.disambiguation + SEP + self.text if self.disambiguation else self.text
 
 
-def scan(path):
+JOINED = {"Localization::text", "Localization::format"}
+
+
+def scan(path, joins=None):
     """Every string literal of a file (adjacent ones joined), with whether it
-    is a key and whether it sits in a logging statement."""
+    is a key and whether it sits in a logging statement. A looked-up text
+    that `+` joins to another piece is added to `joins` as (path, line)."""
     with open(path, encoding="utf-8") as f:
         source = f.read()
     rel = os.path.relpath(path, ROOT)
@@ -113,6 +191,9 @@ def scan(path):
     previous_ident = None
     logging = False  # the statement so far names a logging macro
     pending = None  # [text, line, is_key, logged, frame, argument] while adjacent literals join
+    before = None  # the token before this one
+    joiner = False  # the tokens before this one are "+" or "+="
+    closed = None  # line of a lookup whose ")" was the token before
 
     def flush():
         nonlocal pending
@@ -137,6 +218,15 @@ def scan(path):
                     break
         if kind in ("comment", "preproc"):
             continue
+        token = m.group(0)
+        line_here = source.count("\n", 0, m.start()) + 1
+        if joins is not None:
+            if closed is not None and token == "+":
+                joins.append((rel, closed))
+            if kind == "ident" and re.sub(r"\s+", "", token) in JOINED and joiner:
+                joins.append((rel, line_here))
+        joiner = token == "+" or (token == "=" and before == "+")
+        closed = None
         if kind in ("string", "raw"):
             text = m.group("rawbody") if kind == "raw" else unescape(m.group("body"))
             line = source.count("\n", 0, m.start()) + 1
@@ -148,9 +238,10 @@ def scan(path):
                 logged = logging
                 pending = [text, line, is_key, logged, frame, frame[1] if frame else -1]
             previous_ident = None
+            before = token
             continue
         flush()
-        token = m.group(0)
+        before = token
         if kind == "ident":
             ident = re.sub(r"\s+", "", token)
             previous_ident = ident
@@ -162,6 +253,8 @@ def scan(path):
                 logging = False
         elif token in ")]}":
             if stack:
+                if token == ")" and stack[-1][0] in JOINED:
+                    closed = line_here
                 stack.pop()
             if token == "}":
                 logging = False
@@ -192,11 +285,12 @@ def desktop_keys():
     return keys
 
 
-def gather():
-    """(keys with their first place of use, literals shown without a lookup)."""
+def gather(joins=None):
+    """(keys with their first place of use, literals shown without a lookup);
+    looked-up texts joined to other pieces are added to `joins`."""
     keys, unrouted = {}, []
     for path in sorted(source_files()):
-        for lit in scan(path):
+        for lit in scan(path, joins):
             if lit.is_key:
                 keys.setdefault(lit.key(), "%s:%d" % (lit.path, lit.line))
             elif CJK.search(lit.text) and not lit.logged:
@@ -366,7 +460,7 @@ def update(redraft=False):
     catalogs = {lang: read_catalog(lang) for lang in CATALOGS}
     new_hant = sorted(k for k in keys if redraft or k not in catalogs["zh_Hant"] or catalogs["zh_Hant"][k].empty())
     for key, text in zip(new_hant, draft_traditional([k.rpartition(SEP)[2] for k in new_hant])):
-        catalogs["zh_Hant"][key] = Entry(key, [text])
+        catalogs["zh_Hant"][key] = Entry(key, [numbered(text, key.rpartition(SEP)[2])])
     for lang, entries in catalogs.items():
         for key in keys:
             if key not in entries:
@@ -388,13 +482,18 @@ def update(redraft=False):
 
 
 def check():
-    keys, unrouted = gather()
+    joins = []
+    keys, unrouted = gather(joins)
     allowed = not_texts()
     problems = []
     for lit in unrouted:
         if lit.text not in allowed:
             problems.append("%s:%d: shown without a lookup (wrap it in Localization::text or TEXT_NOOP, "
                             "or list it in %s): %s" % (lit.path, lit.line, NOT_TEXTS, lit.text))
+    for path, line in joins:
+        problems.append("%s:%d: a looked-up text joined to another piece with + (make it one sentence with "
+                        "a placeholder)" % (path, line))
+    hans = simplified_only()
     catalogs = {lang: read_catalog(lang) for lang in CATALOGS}
     for lang, entries in catalogs.items():
         for key in sorted(keys):
@@ -405,10 +504,20 @@ def check():
             if e.empty():
                 problems.append("%s: empty: %s (%s)" % (lang, key, keys[key]))
                 continue
+            text = key.rpartition(SEP)[2]
             for form in e.forms:
                 if placeholders(form) != placeholders(key):
                     problems.append("%s: placeholders %s in %r differ from %s in %r" % (
                         lang, placeholders(form), form, placeholders(key), key))
+                elif position_problem(form, text):
+                    problems.append("%s: positions: %r %s (%r)" % (lang, form, position_problem(form, text), key))
+            if needs_plural(lang, key, e):
+                problems.append("%s: plural forms missing (one and other) for a count: %r (%r)" % (lang, e.forms, key))
+            if lang == "zh_Hant":
+                found = sorted({c for form in e.forms for c in form if c in hans})
+                if found:
+                    problems.append("%s: Simplified-only characters %s in %r (%r)" % (
+                        lang, "".join(found), e.forms, key))
     with open(os.path.join(ROOT, DESKTOP), encoding="utf-8") as f:
         current = [l.rstrip("\n") for l in f]
     if current != desktop_lines(catalogs):

@@ -4,28 +4,40 @@
 <context>
     <name>Lumvex</name>
     <message>
+        <source> - 副本</source>
+        <translation> copy</translation>
+    </message>
+    <message>
+        <source> - 副本 (%lld)</source>
+        <translation> copy %lld</translation>
+    </message>
+    <message>
         <source> 截帧 %@</source>
         <translation> frame %@</translation>
     </message>
     <message>
-        <source> 等 %lld 项。</source>
-        <translation> and others (%lld in all).</translation>
-    </message>
-    <message>
-        <source> 等。</source>
-        <translation> and others.</translation>
-    </message>
-    <message>
         <source>%@ → %@</source>
-        <translation>%@ → %@</translation>
+        <translation>%1$@ → %2$@</translation>
     </message>
     <message>
         <source>%@ 文件</source>
         <translation>%@ file</translation>
     </message>
     <message>
+        <source>%@ 等 %lld 项。</source>
+        <translation>%@ and others (%lld in all).</translation>
+    </message>
+    <message>
+        <source>%@ 等。</source>
+        <translation>%@ and others.</translation>
+    </message>
+    <message>
+        <source>%@。</source>
+        <translation>%@.</translation>
+    </message>
+    <message>
         <source>%@。原件“%@”保持原样，没有被移动或删除</source>
-        <translation>%@. The original &quot;%@&quot; was left as it is, not moved or deleted</translation>
+        <translation>%1$@. The original &quot;%2$@&quot; was left as it is, not moved or deleted</translation>
     </message>
     <message>
         <source>%@是网络磁盘，没有废纸篓。移动后，那里的原件怎么处理？</source>
@@ -33,19 +45,30 @@
     </message>
     <message>
         <source>%@（%@）</source>
-        <translation>%@ (%@)</translation>
+        <translation>%1$@ (%2$@)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%@（文件夹不能加进相册，已跳过 %lld 项）</source>
+        <translation>
+            <numerusform>%@ (folders can't go into albums; skipped %lld)</numerusform>
+            <numerusform>%@ (folders can't go into albums; skipped %lld)</numerusform>
+        </translation>
     </message>
     <message>
         <source>%@，%@</source>
-        <translation>%@, %@</translation>
+        <translation>%1$@, %2$@</translation>
     </message>
     <message>
         <source>%@：%@</source>
-        <translation>%@: %@</translation>
+        <translation>%1$@: %2$@</translation>
+    </message>
+    <message>
+        <source>%@；“%@”也没能放回原处（%@），仍在废纸篓中</source>
+        <translation>%1$@; &quot;%2$@&quot; couldn't be restored either (%3$@) and is still in the Trash</translation>
     </message>
     <message>
         <source>%lld / %lld</source>
-        <translation>%lld / %lld</translation>
+        <translation>%1$lld / %2$lld</translation>
     </message>
     <message numerus="yes">
         <source>%lld 个其他文件</source>
@@ -76,10 +99,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source>%lld 张失败：</source>
+        <source>%lld 张失败：%@</source>
         <translation>
-            <numerusform>%lld failed:</numerusform>
-            <numerusform>%lld failed:</numerusform>
+            <numerusform>%lld failed: %@</numerusform>
+            <numerusform>%lld failed: %@</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -112,12 +135,24 @@
         <translation>%lld%%</translation>
     </message>
     <message>
+        <source>-剪辑</source>
+        <translation>-trimmed</translation>
+    </message>
+    <message>
+        <source>-压缩</source>
+        <translation>-compressed</translation>
+    </message>
+    <message>
+        <source>-旋转</source>
+        <translation>-rotated</translation>
+    </message>
+    <message>
         <source>-标注</source>
-        <translation>-markup</translation>
+        <translation>-annotated</translation>
     </message>
     <message>
         <source>-水印</source>
-        <translation>-watermark</translation>
+        <translation>-watermarked</translation>
     </message>
     <message>
         <source>-裁剪</source>
@@ -238,15 +273,15 @@
     </message>
     <message>
         <source>“%@”已改名或移动到 %@，快速访问已更新</source>
-        <translation>&quot;%@&quot; was renamed or moved to %@; Quick Access is updated</translation>
+        <translation>&quot;%1$@&quot; was renamed or moved to %2$@; the pinned folder is updated</translation>
     </message>
     <message>
         <source>“%@”已移到废纸篓，但拿不到它在废纸篓里的位置，另一份没有放回。请在废纸篓中手动处理。</source>
-        <translation>&quot;%@&quot; was moved to the Trash, but its place there couldn't be found, so the other version wasn't put back. Please sort it out in the Trash.</translation>
+        <translation>&quot;%@&quot; was moved to the Trash, but its place there couldn't be found, so the other version wasn't restored. Please sort it out in the Trash.</translation>
     </message>
     <message>
         <source>“%@”放不回原处（%@）</source>
-        <translation>&quot;%@&quot; couldn't be put back (%@)</translation>
+        <translation>&quot;%1$@&quot; couldn't be restored (%2$@)</translation>
     </message>
     <message>
         <source>“%@”无法移到废纸篓</source>
@@ -254,15 +289,15 @@
     </message>
     <message>
         <source>“%@”无法移到废纸篓（%@）</source>
-        <translation>&quot;%@&quot; couldn't be moved to the Trash (%@)</translation>
+        <translation>&quot;%1$@&quot; couldn't be moved to the Trash (%2$@)</translation>
     </message>
     <message>
         <source>“%@”无法读取，已改用默认设置；原文件已改名保留为“%@”。</source>
-        <translation>&quot;%@&quot; couldn't be read, so the defaults are used; the original file was kept as &quot;%@&quot;.</translation>
+        <translation>&quot;%1$@&quot; couldn't be read, so the defaults are used; the original file was kept as &quot;%2$@&quot;.</translation>
     </message>
     <message>
         <source>“%@”无法读取，已改用默认设置；原文件没能移开（%@）。</source>
-        <translation>&quot;%@&quot; couldn't be read, so the defaults are used; the original file couldn't be moved aside (%@).</translation>
+        <translation>&quot;%1$@&quot; couldn't be read, so the defaults are used; the original file couldn't be moved aside (%2$@).</translation>
     </message>
     <message>
         <source>“%@”没有复制成功</source>
@@ -270,7 +305,7 @@
     </message>
     <message>
         <source>“%@”没有放回原处</source>
-        <translation>&quot;%@&quot; wasn't put back</translation>
+        <translation>&quot;%@&quot; wasn't restored</translation>
     </message>
     <message>
         <source>“%@”没有移到废纸篓</source>
@@ -282,7 +317,7 @@
     </message>
     <message>
         <source>“%@”里已经有名为“%@”的项目</source>
-        <translation>&quot;%@&quot; already has an item named &quot;%@&quot;</translation>
+        <translation>&quot;%1$@&quot; already has an item named &quot;%2$@&quot;</translation>
     </message>
     <message>
         <source>“%@”：废纸篓里找不到原图，可能已被清空或手动移走</source>
@@ -305,10 +340,6 @@
         <translation>, </translation>
     </message>
     <message>
-        <source>。</source>
-        <translation>.</translation>
-    </message>
-    <message>
         <source>一次处理的项目较多。完成后可以按 Ctrl+Z 撤销。</source>
         <translation>That's a lot of items at once. You can press Ctrl+Z to undo when it's done.</translation>
     </message>
@@ -318,7 +349,7 @@
     </message>
     <message>
         <source>一键增强</source>
-        <translation>Auto enhance</translation>
+        <translation>Auto Enhance</translation>
     </message>
     <message>
         <source>上一个（←）</source>
@@ -334,7 +365,7 @@
     </message>
     <message>
         <source>上一级文件夹</source>
-        <translation>Parent folder</translation>
+        <translation>Parent Folder</translation>
     </message>
     <message>
         <source>上一级文件夹（Ctrl+↑）</source>
@@ -350,7 +381,7 @@
     </message>
     <message>
         <source>上移</source>
-        <translation>Move up</translation>
+        <translation>Move Up</translation>
     </message>
     <message>
         <source>下一个（→）</source>
@@ -370,7 +401,7 @@
     </message>
     <message>
         <source>下移</source>
-        <translation>Move down</translation>
+        <translation>Move Down</translation>
     </message>
     <message>
         <source>下载</source>
@@ -448,30 +479,30 @@
     </message>
     <message>
         <source>从快速访问取消固定</source>
-        <translation>Unpin from Quick Access</translation>
+        <translation>Unpin from Sidebar</translation>
     </message>
     <message>
         <source>从快速访问取消固定当前文件夹</source>
-        <translation>Unpin this folder from Quick Access</translation>
+        <translation>Unpin this folder from the sidebar</translation>
     </message>
     <message>
         <source>从相册移除</source>
-        <translation>Remove from album</translation>
+        <translation>Remove from Album</translation>
     </message>
     <message>
-        <source>从相册移除失败：</source>
-        <translation>Couldn't remove from the album: </translation>
+        <source>从相册移除失败：%@</source>
+        <translation>Couldn't remove from the album: %@</translation>
     </message>
     <message numerus="yes">
         <source>从相册移除（%lld 项）</source>
         <translation>
-            <numerusform>Remove %lld item from album</numerusform>
-            <numerusform>Remove %lld items from album</numerusform>
+            <numerusform>Remove %lld Item from Album</numerusform>
+            <numerusform>Remove %lld Items from Album</numerusform>
         </translation>
     </message>
     <message>
         <source>从相册移除：只是不再显示在这个相册里，文件保持不动。</source>
-        <translation>Remove from album: it's no longer shown in this album; the file stays where it is.</translation>
+        <translation>Remove from Album: it's no longer shown in this album; the file stays where it is.</translation>
     </message>
     <message>
         <source>从网盘等没有废纸篓的磁盘移动时</source>
@@ -487,7 +518,7 @@
     </message>
     <message>
         <source>位置 %lld%, %lld%，大小 %lld%</source>
-        <translation>Position %lld%, %lld%, size %lld%</translation>
+        <translation>Position %1$lld%, %2$lld%, size %3$lld%</translation>
     </message>
     <message>
         <source>位置：%@</source>
@@ -503,11 +534,11 @@
     </message>
     <message>
         <source>保存为预设</source>
-        <translation>Save as preset</translation>
+        <translation>Save as Preset</translation>
     </message>
     <message>
         <source>保存为预设…</source>
-        <translation>Save as preset…</translation>
+        <translation>Save as Preset…</translation>
     </message>
     <message>
         <source>保存到</source>
@@ -543,7 +574,7 @@
     </message>
     <message>
         <source>保留完整画面会扩大画布，PNG / TIFF 的空白角落透明，其他格式使用白底。自动裁掉空白会居中裁剪边缘，保留尽可能大的画面。</source>
-        <translation>Keep whole picture enlarges the canvas; the empty corners are transparent in PNG and TIFF and white in other formats. Crop empty corners trims the edges around the center, keeping as much of the picture as possible.</translation>
+        <translation>&quot;Keep Whole Picture&quot; enlarges the canvas; the empty corners are transparent in PNG and TIFF and white in other formats. &quot;Crop Empty Corners&quot; trims the edges around the center, keeping as much of the picture as possible.</translation>
     </message>
     <message>
         <source>保留的副本：%@</source>
@@ -552,9 +583,13 @@
     <message numerus="yes">
         <source>保留的副本：%@ 等 %lld 项</source>
         <translation>
-            <numerusform>Copies kept: %@ and %lld more</numerusform>
-            <numerusform>Copies kept: %@ and %lld more</numerusform>
+            <numerusform>Copies kept: %@ and others (%lld in all)</numerusform>
+            <numerusform>Copies kept: %@ and others (%lld in all)</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>Info</translation>
     </message>
     <message>
         <source>修剪</source>
@@ -562,15 +597,15 @@
     </message>
     <message>
         <source>修剪视频</source>
-        <translation>Trim video</translation>
+        <translation>Trim Video</translation>
     </message>
     <message>
         <source>修剪：拖动黄色手柄选范围，另存为副本</source>
         <translation>Trim: drag the yellow handles to choose a range, saved as a copy</translation>
     </message>
     <message>
-        <source>修改于 </source>
-        <translation>Modified </translation>
+        <source>修改于 %@</source>
+        <translation>Modified %@</translation>
     </message>
     <message>
         <source>修改日期</source>
@@ -594,11 +629,11 @@
     </message>
     <message>
         <source>全选</source>
-        <translation>Select all</translation>
+        <translation>Select All</translation>
     </message>
     <message>
         <source>全部恢复默认</source>
-        <translation>Reset all</translation>
+        <translation>Reset All</translation>
     </message>
     <message>
         <source>共 %@</source>
@@ -668,13 +703,16 @@
     <message numerus="yes">
         <source>其中 %lld 张的两个版本都在废纸篓中，原位置现在没有文件，请在废纸篓里手动放回一份；其余文件保持不动。</source>
         <translation>
-            <numerusform>For %lld of them both versions are in the Trash and the original place is empty; please put one back from the Trash by hand. The other files were left as they are.</numerusform>
-            <numerusform>For %lld of them both versions are in the Trash and the original place is empty; please put one back from the Trash by hand. The other files were left as they are.</numerusform>
+            <numerusform>For %lld of them both versions are in the Trash and the original place is empty; please restore one from the Trash by hand. The other files were left as they are.</numerusform>
+            <numerusform>For %lld of them both versions are in the Trash and the original place is empty; please restore one from the Trash by hand. The other files were left as they are.</numerusform>
         </translation>
     </message>
-    <message>
-        <source>其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：</source>
-        <translation>%lld of them are in a format that can't be re-encoded, so they were saved unchanged, without resizing:</translation>
+    <message numerus="yes">
+        <source>其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：%@</source>
+        <translation>
+            <numerusform>%lld of them is in a format that can't be re-encoded, so it was saved unchanged, without resizing: %@</numerusform>
+            <numerusform>%lld of them are in a format that can't be re-encoded, so they were saved unchanged, without resizing: %@</numerusform>
+        </translation>
     </message>
     <message>
         <source>其余项目不受影响。Lumvex 不会覆盖或永久删除已有文件。</source>
@@ -730,7 +768,7 @@
     </message>
     <message>
         <source>删除图层</source>
-        <translation>Delete layer</translation>
+        <translation>Delete Layer</translation>
     </message>
     <message>
         <source>删除相册</source>
@@ -738,15 +776,15 @@
     </message>
     <message>
         <source>删除相册…</source>
-        <translation>Delete album…</translation>
+        <translation>Delete Album…</translation>
     </message>
     <message>
-        <source>删除相册失败：</source>
-        <translation>Couldn't delete the album: </translation>
+        <source>删除相册失败：%@</source>
+        <translation>Couldn't delete the album: %@</translation>
     </message>
     <message>
         <source>刷新文件夹</source>
-        <translation>Reload folder</translation>
+        <translation>Reload Folder</translation>
     </message>
     <message>
         <source>刷新（Ctrl+R）</source>
@@ -775,8 +813,8 @@
     <message numerus="yes">
         <source>剪切（%lld 项）</source>
         <translation>
-            <numerusform>Cut %lld item</numerusform>
-            <numerusform>Cut %lld items</numerusform>
+            <numerusform>Cut %lld Item</numerusform>
+            <numerusform>Cut %lld Items</numerusform>
         </translation>
     </message>
     <message>
@@ -788,12 +826,8 @@
         <translation>There are no files on the clipboard</translation>
     </message>
     <message>
-        <source>剪辑</source>
-        <translation>Trim</translation>
-    </message>
-    <message>
-        <source>加回相册失败：</source>
-        <translation>Couldn't add back to the album: </translation>
+        <source>加回相册失败：%@</source>
+        <translation>Couldn't add back to the album: %@</translation>
     </message>
     <message>
         <source>包括 Lumvex 版本、系统版本、机型、最近的运行日志和崩溃记录，不包括你的图片。只保存到你选的位置，不会自动上传。</source>
@@ -809,7 +843,7 @@
     </message>
     <message>
         <source>压缩视频…</source>
-        <translation>Compress video…</translation>
+        <translation>Compress Video…</translation>
     </message>
     <message>
         <source>压缩进度</source>
@@ -821,15 +855,11 @@
     </message>
     <message>
         <source>原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。</source>
-        <translation>The original wasn't put back; please keep this copy. Lumvex never overwrites files already in the original place.</translation>
+        <translation>The original wasn't restored; please keep this copy. Lumvex never overwrites files already in the original place.</translation>
     </message>
     <message>
         <source>原件没能放回原处，无法完全撤销，副本已保留在目标位置。</source>
-        <translation>The original couldn't be put back, so this can't be fully undone; the copy stays at the destination.</translation>
-    </message>
-    <message>
-        <source>原因：</source>
-        <translation>Reason: </translation>
+        <translation>The original couldn't be restored, so this can't be fully undone; the copy stays at the destination.</translation>
     </message>
     <message>
         <source>原因：%@</source>
@@ -837,7 +867,7 @@
     </message>
     <message>
         <source>原图会先移到废纸篓（可放回），再写入处理结果。</source>
-        <translation>Each original goes to the Trash first (you can put it back), then the result is written.</translation>
+        <translation>Each original goes to the Trash first (you can restore it), then the result is written.</translation>
     </message>
     <message>
         <source>原图处理</source>
@@ -865,7 +895,7 @@
     </message>
     <message>
         <source>反馈问题…</source>
-        <translation>Report a problem…</translation>
+        <translation>Report a Problem…</translation>
     </message>
     <message>
         <source>发生了意外的错误</source>
@@ -890,30 +920,30 @@
     <message>
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入标注结果。</source>
-        <translation>Save a copy: a new file is made next to the original.
-Replace the original: the original goes to the Trash first (you can put it back), then the marked-up image is written.</translation>
+        <translation>Save a Copy: a new file is made next to the original.
+Replace Original: the original goes to the Trash first (you can restore it), then the marked-up image is written.</translation>
     </message>
     <message>
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入裁剪结果。</source>
-        <translation>Save a copy: a new file is made next to the original.
-Replace the original: the original goes to the Trash first (you can put it back), then the cropped image is written.</translation>
+        <translation>Save a Copy: a new file is made next to the original.
+Replace Original: the original goes to the Trash first (you can restore it), then the cropped image is written.</translation>
     </message>
     <message>
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入调整结果。</source>
-        <translation>Save a copy: a new file is made next to the original.
-Replace the original: the original goes to the Trash first (you can put it back), then the adjusted image is written.</translation>
+        <translation>Save a Copy: a new file is made next to the original.
+Replace Original: the original goes to the Trash first (you can restore it), then the adjusted image is written.</translation>
     </message>
     <message>
         <source>另存旋转后的视频</source>
-        <translation>Save rotated video</translation>
+        <translation>Save Rotated Video</translation>
     </message>
     <message numerus="yes">
         <source>另有 %lld 项原件没能放回：%@</source>
         <translation>
-            <numerusform>%lld more original couldn't be put back: %@</numerusform>
-            <numerusform>%lld more originals couldn't be put back: %@</numerusform>
+            <numerusform>%lld more original couldn't be restored: %@</numerusform>
+            <numerusform>%lld more originals couldn't be restored: %@</numerusform>
         </translation>
     </message>
     <message>
@@ -998,7 +1028,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>固定到快速访问</source>
-        <translation>Pin to Quick Access</translation>
+        <translation>Pin to Sidebar</translation>
     </message>
     <message>
         <source>图标大小</source>
@@ -1006,15 +1036,19 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>图标放大</source>
-        <translation>Larger icons</translation>
+        <translation>Larger Icons</translation>
     </message>
     <message>
         <source>图标缩小</source>
-        <translation>Smaller icons</translation>
+        <translation>Smaller Icons</translation>
     </message>
     <message>
         <source>图片</source>
         <translation>Image</translation>
+    </message>
+    <message>
+        <source>图片 (%@)</source>
+        <translation>Images (%@)</translation>
     </message>
     <message>
         <source>图片图层：%@</source>
@@ -1022,7 +1056,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>图片对比</source>
-        <translation>Compare images</translation>
+        <translation>Compare Images</translation>
     </message>
     <message>
         <source>图片尺寸超出处理上限</source>
@@ -1042,7 +1076,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>在文件夹里右键照片，选“添加到相册”，或者把照片拖到侧栏的相册上。照片不会被移动或复制。</source>
-        <translation>Right-click photos in a folder and choose &quot;Add to album&quot;, or drag them onto an album in the sidebar. Photos are never moved or copied.</translation>
+        <translation>Right-click photos in a folder and choose &quot;Add to Album&quot;, or drag them onto an album in the sidebar. Photos are never moved or copied.</translation>
     </message>
     <message>
         <source>在文件管理器中显示</source>
@@ -1051,13 +1085,13 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>在文件管理器中显示（%lld 项）</source>
         <translation>
-            <numerusform>Show %lld item in File Manager</numerusform>
-            <numerusform>Show %lld items in File Manager</numerusform>
+            <numerusform>Show %lld Item in File Manager</numerusform>
+            <numerusform>Show %lld Items in File Manager</numerusform>
         </translation>
     </message>
     <message>
         <source>垂直翻转</source>
-        <translation>Flip vertical</translation>
+        <translation>Flip Vertical</translation>
     </message>
     <message>
         <source>垂直翻转（上下镜像）</source>
@@ -1084,8 +1118,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Copy</translation>
     </message>
     <message>
-        <source>复制、移动（含粘贴和拖放）的项目数超过这个数量时，开始前先弹窗确认。默认 </source>
-        <translation>When copying or moving (including paste and drag and drop) more items than this, ask before starting. Default: </translation>
+        <source>复制、移动（含粘贴和拖放）的项目数超过这个数量时，开始前先弹窗确认。默认 %@。</source>
+        <translation>When copying or moving (including paste and drag and drop) more items than this, ask before starting. Default: %@.</translation>
     </message>
     <message>
         <source>复制出的“%@”和原件核对不一致（大小不同或缺少项目）</source>
@@ -1093,7 +1127,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>复制图层</source>
-        <translation>Duplicate layer</translation>
+        <translation>Duplicate Layer</translation>
     </message>
     <message>
         <source>复制失败</source>
@@ -1167,7 +1201,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>如果方便，请用“帮助 › 导出诊断信息…”导出 zip 文件，作为附件一起发送。</source>
-        <translation>If you can, export a zip file with Help › Export diagnostics… and attach it.</translation>
+        <translation>If you can, export a zip file with Help › Export Diagnostics… and attach it.</translation>
     </message>
     <message>
         <source>如：商品图-</source>
@@ -1191,7 +1225,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>对比所选两张图片</source>
-        <translation>Compare the two selected images</translation>
+        <translation>Compare the Two Selected Images</translation>
     </message>
     <message>
         <source>导出失败。</source>
@@ -1203,11 +1237,11 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>导出诊断信息…</source>
-        <translation>Export diagnostics…</translation>
+        <translation>Export Diagnostics…</translation>
     </message>
     <message>
         <source>将当前文件夹固定到快速访问</source>
-        <translation>Pin this folder to Quick Access</translation>
+        <translation>Pin this folder to the sidebar</translation>
     </message>
     <message>
         <source>尚未选择输出文件夹</source>
@@ -1337,14 +1371,14 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Saved: %@. Ctrl+Z to undo</translation>
     </message>
     <message>
-        <source>已固定到快速访问：</source>
-        <translation>Pinned to Quick Access: </translation>
+        <source>已固定到快速访问：%@</source>
+        <translation>Pinned &quot;%@&quot;</translation>
     </message>
     <message numerus="yes">
         <source>已复制 %lld 项，%lld 项失败，Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Copied %lld item, %lld failed. Ctrl+Z to undo</numerusform>
-            <numerusform>Copied %lld items, %lld failed. Ctrl+Z to undo</numerusform>
+            <numerusform>Copied %1$lld item, %2$lld failed. Ctrl+Z to undo</numerusform>
+            <numerusform>Copied %1$lld items, %2$lld failed. Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1356,7 +1390,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样</source>
-        <translation>Copied to the destination, but the original &quot;%@&quot; wasn't deleted from its disk: %@. The original was left as it is</translation>
+        <translation>Copied to the destination, but the original &quot;%1$@&quot; wasn't deleted from its disk: %2$@. The original was left as it is</translation>
     </message>
     <message>
         <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
@@ -1432,15 +1466,15 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>已放回原处 %lld 项</source>
         <translation>
-            <numerusform>Put back %lld item</numerusform>
-            <numerusform>Put back %lld items</numerusform>
+            <numerusform>Restored %lld item</numerusform>
+            <numerusform>Restored %lld items</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>已放回原处 %lld 项（位于“%@”）</source>
         <translation>
-            <numerusform>Put back %lld item (in &quot;%@&quot;)</numerusform>
-            <numerusform>Put back %lld items (in &quot;%@&quot;)</numerusform>
+            <numerusform>Restored %lld item (in &quot;%@&quot;)</numerusform>
+            <numerusform>Restored %lld items (in &quot;%@&quot;)</numerusform>
         </translation>
     </message>
     <message>
@@ -1470,8 +1504,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Added %lld item to &quot;%@&quot; (%lld already there). Ctrl+Z to undo</numerusform>
-            <numerusform>Added %lld items to &quot;%@&quot; (%lld already there). Ctrl+Z to undo</numerusform>
+            <numerusform>Added %1$lld item to &quot;%@&quot; (%2$lld already there). Ctrl+Z to undo</numerusform>
+            <numerusform>Added %1$lld items to &quot;%@&quot; (%2$lld already there). Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1491,15 +1525,15 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>已移到废纸篓 %lld 项，%lld 项失败</source>
         <translation>
-            <numerusform>Moved %lld item to the Trash, %lld failed</numerusform>
-            <numerusform>Moved %lld items to the Trash, %lld failed</numerusform>
+            <numerusform>Moved %1$lld item to the Trash, %2$lld failed</numerusform>
+            <numerusform>Moved %1$lld items to the Trash, %2$lld failed</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>已移到废纸篓 %lld 项，%lld 项失败，Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Moved %lld item to the Trash, %lld failed. Ctrl+Z to undo</numerusform>
-            <numerusform>Moved %lld items to the Trash, %lld failed. Ctrl+Z to undo</numerusform>
+            <numerusform>Moved %1$lld item to the Trash, %2$lld failed. Ctrl+Z to undo</numerusform>
+            <numerusform>Moved %1$lld items to the Trash, %2$lld failed. Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1512,22 +1546,22 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>已移动 %lld 项（%lld 项已从原磁盘删除原件），%lld 项失败，Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Moved %lld item (%lld deleted from the source disk), %lld failed. Ctrl+Z to undo</numerusform>
-            <numerusform>Moved %lld items (%lld deleted from the source disk), %lld failed. Ctrl+Z to undo</numerusform>
+            <numerusform>Moved %1$lld item (%2$lld deleted from the source disk), %3$lld failed. Ctrl+Z to undo</numerusform>
+            <numerusform>Moved %1$lld items (%2$lld deleted from the source disk), %3$lld failed. Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>已移动 %lld 项（%lld 项已从原磁盘删除原件），Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Moved %lld item (%lld deleted from the source disk). Ctrl+Z to undo</numerusform>
-            <numerusform>Moved %lld items (%lld deleted from the source disk). Ctrl+Z to undo</numerusform>
+            <numerusform>Moved %1$lld item (%2$lld deleted from the source disk). Ctrl+Z to undo</numerusform>
+            <numerusform>Moved %1$lld items (%2$lld deleted from the source disk). Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>已移动 %lld 项，%lld 项失败，Ctrl+Z 撤销</source>
         <translation>
-            <numerusform>Moved %lld item, %lld failed. Ctrl+Z to undo</numerusform>
-            <numerusform>Moved %lld items, %lld failed. Ctrl+Z to undo</numerusform>
+            <numerusform>Moved %1$lld item, %2$lld failed. Ctrl+Z to undo</numerusform>
+            <numerusform>Moved %1$lld items, %2$lld failed. Ctrl+Z to undo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1539,11 +1573,11 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>已覆盖原图（原图在废纸篓中可放回）</source>
-        <translation>Replaced the original (it's in the Trash and can be put back)</translation>
+        <translation>Replaced the original (it's in the Trash and can be restored)</translation>
     </message>
     <message>
         <source>已覆盖原图（原图在废纸篓中可放回），Ctrl+Z 撤销</source>
-        <translation>Replaced the original (it's in the Trash and can be put back). Ctrl+Z to undo</translation>
+        <translation>Replaced the original (it's in the Trash and can be restored). Ctrl+Z to undo</translation>
     </message>
     <message>
         <source>已设为桌面壁纸：%@（之后移走或删除这张图，壁纸会恢复默认）</source>
@@ -1616,8 +1650,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Start</translation>
     </message>
     <message>
-        <source>当前版本 </source>
-        <translation>Current version </translation>
+        <source>当前版本 %@</source>
+        <translation>Current version %@</translation>
     </message>
     <message>
         <source>当前系统不支持输出此格式</source>
@@ -1667,7 +1701,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>截帧</source>
-        <translation>Capture frame</translation>
+        <translation>Capture Frame</translation>
     </message>
     <message>
         <source>截帧失败</source>
@@ -1678,8 +1712,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Its disk has no usable Trash (%@)</translation>
     </message>
     <message>
-        <source>所有文件</source>
-        <translation>All files</translation>
+        <source>所有文件 (%@)</source>
+        <translation>All files (%@)</translation>
     </message>
     <message>
         <source>打印…</source>
@@ -1711,17 +1745,17 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>批量压缩视频</source>
-        <translation>Compress videos</translation>
+        <translation>Compress Videos</translation>
     </message>
     <message>
         <source>批量压缩视频…</source>
-        <translation>Compress videos…</translation>
+        <translation>Compress Videos…</translation>
     </message>
     <message numerus="yes">
         <source>批量压缩视频（%lld）…</source>
         <translation>
-            <numerusform>Compress %lld video…</numerusform>
-            <numerusform>Compress %lld videos…</numerusform>
+            <numerusform>Compress %lld Video…</numerusform>
+            <numerusform>Compress %lld Videos…</numerusform>
         </translation>
     </message>
     <message>
@@ -1730,7 +1764,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>批量处理</source>
-        <translation>Batch processing</translation>
+        <translation>Batch Processing</translation>
     </message>
     <message>
         <source>批量处理当前文件夹的全部图片</source>
@@ -1747,8 +1781,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>批量处理（%lld 张）…</source>
         <translation>
-            <numerusform>Batch process %lld image…</numerusform>
-            <numerusform>Batch process %lld images…</numerusform>
+            <numerusform>Batch Process %lld Image…</numerusform>
+            <numerusform>Batch Process %lld Images…</numerusform>
         </translation>
     </message>
     <message>
@@ -1757,13 +1791,13 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>批量添加水印…</source>
-        <translation>Batch watermark…</translation>
+        <translation>Batch Watermark…</translation>
     </message>
     <message numerus="yes">
         <source>批量添加水印（%lld 张）…</source>
         <translation>
-            <numerusform>Watermark %lld image…</numerusform>
-            <numerusform>Watermark %lld images…</numerusform>
+            <numerusform>Watermark %lld Image…</numerusform>
+            <numerusform>Watermark %lld Images…</numerusform>
         </translation>
     </message>
     <message>
@@ -1779,20 +1813,23 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>&quot;%@&quot; can't be found, so it can't be set as the wallpaper.</translation>
     </message>
     <message>
-        <source>找不到文件夹：</source>
-        <translation>Folder not found: </translation>
+        <source>找不到文件夹：%@（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）</source>
+        <translation>Folder not found: %@ (it may have been deleted, moved to the Trash, or be on a disconnected disk; right-click to unpin it)</translation>
     </message>
     <message>
         <source>找不到要复制的项目，可能已被移动或删除</source>
         <translation>The item to copy can't be found; it may have been moved or deleted</translation>
     </message>
     <message>
-        <source>找不到路径：</source>
-        <translation>Path not found: </translation>
+        <source>找不到路径：%@</source>
+        <translation>Path not found: %@</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>找到 %lld 项（共 %lld 项）</source>
-        <translation>Found %lld of %lld items</translation>
+        <translation>
+            <numerusform>Found %1$lld item of %2$lld</numerusform>
+            <numerusform>Found %1$lld items of %2$lld</numerusform>
+        </translation>
     </message>
     <message>
         <source>把 JPEG、PNG、HEIC、WebP、GIF、TIFF、BMP 等常见图片的默认打开程序设为 Lumvex，之后在文件管理器里双击图片就用 Lumvex 打开。RAW 和视频不改。想换回来：在文件管理器里右键一张图片，在“打开方式”或“属性”里选别的程序并设为默认。</source>
@@ -1828,13 +1865,13 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>拷贝路径</source>
-        <translation>Copy path</translation>
+        <translation>Copy Path</translation>
     </message>
     <message numerus="yes">
         <source>拷贝（%lld 项）</source>
         <translation>
-            <numerusform>Copy %lld item</numerusform>
-            <numerusform>Copy %lld items</numerusform>
+            <numerusform>Copy %lld Item</numerusform>
+            <numerusform>Copy %lld Items</numerusform>
         </translation>
     </message>
     <message>
@@ -1875,7 +1912,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>排序顺序</source>
-        <translation>Sort order</translation>
+        <translation>Sort Order</translation>
     </message>
     <message>
         <source>搜索文件名</source>
@@ -1884,6 +1921,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>撤销</source>
         <translation>Undo</translation>
+    </message>
+    <message>
+        <source>撤销%@</source>
+        <translation>Undo %@</translation>
     </message>
     <message numerus="yes">
         <source>撤销批量处理时有 %lld 张没有处理</source>
@@ -1996,8 +2037,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>A folder name can't contain / or :</translation>
     </message>
     <message>
-        <source>文件夹已不存在：</source>
-        <translation>The folder no longer exists: </translation>
+        <source>文件夹已不存在：%@</source>
+        <translation>The folder no longer exists: %@</translation>
     </message>
     <message>
         <source>文件夹颜色</source>
@@ -2057,27 +2098,27 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>新建文件夹</source>
-        <translation>New folder</translation>
+        <translation>New Folder</translation>
     </message>
     <message>
         <source>新建文件夹…</source>
         <translation>New Folder…</translation>
     </message>
     <message>
-        <source>新建文件夹失败：</source>
-        <translation>Couldn't create the folder: </translation>
+        <source>新建文件夹失败：%@</source>
+        <translation>Couldn't create the folder: %@</translation>
     </message>
     <message>
         <source>新建相册</source>
-        <translation>New album</translation>
+        <translation>New Album</translation>
     </message>
     <message>
         <source>新建相册…</source>
-        <translation>New album…</translation>
+        <translation>New Album…</translation>
     </message>
     <message>
-        <source>新建相册失败：</source>
-        <translation>Couldn't create the album: </translation>
+        <source>新建相册失败：%@</source>
+        <translation>Couldn't create the album: %@</translation>
     </message>
     <message>
         <source>新的相册名称：</source>
@@ -2105,7 +2146,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>旋转视频</source>
-        <translation>Rotate video</translation>
+        <translation>Rotate Video</translation>
     </message>
     <message>
         <source>旋转角度</source>
@@ -2124,8 +2165,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Invalid display size</translation>
     </message>
     <message>
-        <source>无法保存设置：</source>
-        <translation>Couldn't save the settings: </translation>
+        <source>无法保存设置：%@</source>
+        <translation>Couldn't save the settings: %@</translation>
     </message>
     <message>
         <source>无法写入照片信息</source>
@@ -2165,19 +2206,19 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>无法打开这个文件夹：%@（%@）</source>
-        <translation>Couldn't open this folder: %@ (%@)</translation>
+        <translation>Couldn't open this folder: %1$@ (%2$@)</translation>
     </message>
     <message>
         <source>无法打开邮件程序</source>
         <translation>Couldn't open the mail program</translation>
     </message>
     <message>
-        <source>无法打开：</source>
-        <translation>Couldn't open: </translation>
+        <source>无法打开：%@</source>
+        <translation>Couldn't open: %@</translation>
     </message>
     <message>
         <source>无法生成压缩文件（错误 %lld）</source>
-        <translation>Could not create the zip archive (error %lld)</translation>
+        <translation>Couldn't create the zip archive (error %lld)</translation>
     </message>
     <message>
         <source>无法移动原图到废纸篓：%@</source>
@@ -2217,7 +2258,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>无记录</source>
-        <translation>No recent folders</translation>
+        <translation>No Recent Folders</translation>
     </message>
     <message>
         <source>显示</source>
@@ -2225,11 +2266,11 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>显示侧栏</source>
-        <translation>Show sidebar</translation>
+        <translation>Show Sidebar</translation>
     </message>
     <message>
         <source>显示信息面板</source>
-        <translation>Show info panel</translation>
+        <translation>Show Info Panel</translation>
     </message>
     <message>
         <source>显示设置</source>
@@ -2264,7 +2305,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>替换时原图会先移到废纸篓（可放回），再写入处理结果。</source>
-        <translation>When replacing, each original goes to the Trash first (you can put it back), then the result is written.</translation>
+        <translation>When replacing, each original goes to the Trash first (you can restore it), then the result is written.</translation>
     </message>
     <message>
         <source>替换，以后不再提醒</source>
@@ -2280,7 +2321,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>最近打开的文件夹</source>
-        <translation>Recent folders</translation>
+        <translation>Recent Folders</translation>
     </message>
     <message numerus="yes">
         <source>有 %lld 个项目因名称无法识别而未显示</source>
@@ -2299,8 +2340,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message numerus="yes">
         <source>有 %lld 个项目没有放回原处</source>
         <translation>
-            <numerusform>%lld item wasn't put back</numerusform>
-            <numerusform>%lld items weren't put back</numerusform>
+            <numerusform>%lld item wasn't restored</numerusform>
+            <numerusform>%lld items weren't restored</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -2354,7 +2395,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>标注…</source>
-        <translation>Mark up…</translation>
+        <translation>Mark Up…</translation>
     </message>
     <message>
         <source>标注保存失败</source>
@@ -2390,7 +2431,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>检查更新…</source>
-        <translation>Check for updates…</translation>
+        <translation>Check for Updates…</translation>
     </message>
     <message>
         <source>椭圆</source>
@@ -2466,11 +2507,11 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>正在撤销批处理… %@ / %@</source>
-        <translation>Undoing the batch… %@ / %@</translation>
+        <translation>Undoing the batch… %1$@ / %2$@</translation>
     </message>
     <message>
         <source>正在放回原处… %@ / %@</source>
-        <translation>Putting back… %@ / %@</translation>
+        <translation>Restoring… %1$@ / %2$@</translation>
     </message>
     <message numerus="yes">
         <source>正在查看拖入的 %lld 项…</source>
@@ -2492,7 +2533,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>正在移到废纸篓… %@ / %@</source>
-        <translation>Moving to Trash… %@ / %@</translation>
+        <translation>Moving to Trash… %1$@ / %2$@</translation>
     </message>
     <message numerus="yes">
         <source>正在移动 %lld 项…</source>
@@ -2523,7 +2564,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>正在重做批处理… %@ / %@</source>
-        <translation>Redoing the batch… %@ / %@</translation>
+        <translation>Redoing the batch… %1$@ / %2$@</translation>
     </message>
     <message>
         <source>正角度顺时针，范围 −180° 至 +180°，可输入小数。回车仅确认角度。</source>
@@ -2550,7 +2591,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>每张原图会先移到废纸篓（可放回），再写入处理结果。可在“设置”中重新开启此提醒。</source>
-        <translation>Each original goes to the Trash first (you can put it back), then the result is written. You can turn this reminder back on in Preferences.</translation>
+        <translation>Each original goes to the Trash first (you can restore it), then the result is written. You can turn this reminder back on in Preferences.</translation>
     </message>
     <message>
         <source>每次询问</source>
@@ -2586,11 +2627,11 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>水印编辑</source>
-        <translation>Watermark editor</translation>
+        <translation>Watermark Editor</translation>
     </message>
     <message>
         <source>水平翻转</source>
-        <translation>Flip horizontal</translation>
+        <translation>Flip Horizontal</translation>
     </message>
     <message>
         <source>水平翻转（左右镜像）</source>
@@ -2645,8 +2686,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>No permission</translation>
     </message>
     <message>
-        <source>没有权限打开这个文件夹：</source>
-        <translation>No permission to open this folder: </translation>
+        <source>没有权限打开这个文件夹：%@</source>
+        <translation>No permission to open this folder: %@</translation>
     </message>
     <message>
         <source>没有标注内容</source>
@@ -2669,8 +2710,8 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Nothing to copy</translation>
     </message>
     <message>
-        <source>没能保存界面语言设置：</source>
-        <translation>Couldn't save the language setting: </translation>
+        <source>没能保存界面语言设置：%@</source>
+        <translation>Couldn't save the language setting: %@</translation>
     </message>
     <message>
         <source>没能导出诊断信息</source>
@@ -2698,31 +2739,31 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>添加 Logo…</source>
-        <translation>Add logo…</translation>
+        <translation>Add Logo…</translation>
     </message>
     <message>
         <source>添加到相册</source>
-        <translation>Add to album</translation>
+        <translation>Add to Album</translation>
     </message>
     <message>
-        <source>添加到相册失败：</source>
-        <translation>Couldn't add to the album: </translation>
+        <source>添加到相册失败：%@</source>
+        <translation>Couldn't add to the album: %@</translation>
     </message>
     <message>
         <source>添加图片…</source>
-        <translation>Add image…</translation>
+        <translation>Add Image…</translation>
     </message>
     <message>
         <source>添加文字…</source>
-        <translation>Add text…</translation>
+        <translation>Add Text…</translation>
     </message>
     <message>
         <source>添加水印</source>
-        <translation>Add watermark</translation>
+        <translation>Add Watermark</translation>
     </message>
     <message>
         <source>添加水印…</source>
-        <translation>Add watermark…</translation>
+        <translation>Add Watermark…</translation>
     </message>
     <message>
         <source>清理找不到的照片</source>
@@ -2741,7 +2782,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>清除记录</source>
-        <translation>Clear recent</translation>
+        <translation>Clear Recent</translation>
     </message>
     <message>
         <source>渲染失败</source>
@@ -2781,7 +2822,7 @@ Replace the original: the original goes to the Trash first (you can put it back)
     </message>
     <message>
         <source>目标位置留下了不完整的“%@”（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：%@</source>
-        <translation>An incomplete &quot;%@&quot; was left at the destination (maybe an empty 0-byte file). Lumvex never deletes files permanently; please delete it in the file manager: %@</translation>
+        <translation>An incomplete &quot;%1$@&quot; was left at the destination (maybe an empty 0-byte file). Lumvex never deletes files permanently; please delete it in the file manager: %2$@</translation>
     </message>
     <message>
         <source>目标位置的“%@”没能移到废纸篓，所以没有替换（不会覆盖已有文件）</source>
@@ -2797,9 +2838,9 @@ Replace the original: the original goes to the Trash first (you can put it back)
 备份到本机废纸篓：先把原件复制一份到这台电脑的废纸篓，再从%@删除。多一份可找回的备份，但大文件要多传一遍、占用本机空间。
 
 两种方式都可以按 Ctrl+Z 撤销。这个选择会记住，可以在“设置 › 文件操作”里修改。</source>
-        <translation>Delete: once copied and checked for size, the originals are deleted from %@ (as the file manager moves).
+        <translation>Delete: once copied and checked for size, the originals are deleted from %1$@ (as the file manager moves).
 
-Back up to the local Trash: the originals are first copied to this computer's Trash, then deleted from %@. You get a backup you can restore, but large files travel twice and take local space.
+Back up to the local Trash: the originals are first copied to this computer's Trash, then deleted from %2$@. You get a backup you can restore, but large files travel twice and take local space.
 
 Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Preferences › File operations.</translation>
     </message>
@@ -2843,8 +2884,8 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <translation>Not enough disk space</translation>
     </message>
     <message>
-        <source>示例：</source>
-        <translation>Example: </translation>
+        <source>示例：%@</source>
+        <translation>Example: %@</translation>
     </message>
     <message>
         <source>移到废纸篓</source>
@@ -2852,7 +2893,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>移到废纸篓后，可以按 Ctrl+Z 撤销，或在废纸篓里用“放回原处”恢复。</source>
-        <translation>After moving to the Trash, press Ctrl+Z to undo, or use Put Back in the Trash.</translation>
+        <translation>After moving to the Trash, press Ctrl+Z to undo, or use Restore in the Trash.</translation>
     </message>
     <message>
         <source>移到废纸篓（%@）</source>
@@ -2987,7 +3028,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
-        <translation>Always writes mp4, saved next to the original (name-压缩.mp4); the original isn't changed. Resolution counts the short edge and only shrinks; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
+        <translation>Always writes mp4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution counts the short edge and only shrinks; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
     </message>
     <message>
         <source>继续播放</source>
@@ -3099,11 +3140,14 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>要从相册“%@”移除“%@”，还是把文件移到废纸篓？</source>
-        <translation>Remove &quot;%@&quot; from the album &quot;%@&quot;, or move the file to the Trash?</translation>
+        <translation>Remove &quot;%2$@&quot; from the album &quot;%1$@&quot;, or move the file to the Trash?</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>要从相册“%@”移除这 %lld 项，还是把文件移到废纸篓？</source>
-        <translation>Remove these %lld items from the album &quot;%@&quot;, or move the files to the Trash?</translation>
+        <translation>
+            <numerusform>Remove %lld item from the album &quot;%@&quot;, or move the file to the Trash?</numerusform>
+            <numerusform>Remove these %lld items from the album &quot;%@&quot;, or move the files to the Trash?</numerusform>
+        </translation>
     </message>
     <message>
         <source>要删除相册“%@”吗？</source>
@@ -3113,17 +3157,26 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <source>要将“%@”移到废纸篓吗？</source>
         <translation>Move &quot;%@&quot; to the Trash?</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>要将这 %lld 个项目移到废纸篓吗？</source>
-        <translation>Move these %lld items to the Trash?</translation>
+        <translation>
+            <numerusform>Move %lld item to the Trash?</numerusform>
+            <numerusform>Move these %lld items to the Trash?</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>要把这 %lld 个项目复制到“%@”吗？</source>
-        <translation>Copy these %lld items to &quot;%@&quot;?</translation>
+        <translation>
+            <numerusform>Copy %lld item to &quot;%@&quot;?</numerusform>
+            <numerusform>Copy these %lld items to &quot;%@&quot;?</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>要把这 %lld 个项目移动到“%@”吗？</source>
-        <translation>Move these %lld items to &quot;%@&quot;?</translation>
+        <translation>
+            <numerusform>Move %lld item to &quot;%@&quot;?</numerusform>
+            <numerusform>Move these %lld items to &quot;%@&quot;?</numerusform>
+        </translation>
     </message>
     <message>
         <source>要放入的：%@
@@ -3132,8 +3185,8 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
 替换：已有的项目移到废纸篓（可 Ctrl+Z 撤销）。
 跳过：这一项不处理。
 保留两者：要放入的项目自动改名为“名称 (2)”。</source>
-        <translation>Incoming: %@
-Existing: %@
+        <translation>Incoming: %1$@
+Existing: %2$@
 
 Replace: the existing item goes to the Trash (Ctrl+Z undoes it).
 Skip: this item is left out.
@@ -3145,7 +3198,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>覆盖时原图会先移到废纸篓（可放回），再写入编辑结果。</source>
-        <translation>When replacing, the original goes to the Trash first (you can put it back), then the edit is written.</translation>
+        <translation>When replacing, the original goes to the Trash first (you can restore it), then the edit is written.</translation>
     </message>
     <message>
         <source>视频另存失败</source>
@@ -3173,7 +3226,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>设为桌面壁纸</source>
-        <translation>Set as wallpaper</translation>
+        <translation>Set as Wallpaper</translation>
     </message>
     <message>
         <source>设为默认看图软件</source>
@@ -3213,7 +3266,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>请到 %@ 报告问题，可以附上用“帮助 › 导出诊断信息…”导出的 zip 文件。</source>
-        <translation>Please report the problem at %@. You can attach a zip file made with Help › Export diagnostics….</translation>
+        <translation>Please report the problem at %@. You can attach a zip file made with Help › Export Diagnostics….</translation>
     </message>
     <message>
         <source>请把问题描述和诊断 zip 发送到 %@。</source>
@@ -3288,7 +3341,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>转换 / 调整大小…</source>
-        <translation>Convert and resize…</translation>
+        <translation>Convert and Resize…</translation>
     </message>
     <message>
         <source>软件更新</source>
@@ -3364,13 +3417,19 @@ Lumvex stores a report at the next start after a crash.</translation>
         <source>这个视频的编码无法在应用内播放</source>
         <translation>This video's codec can't be played here</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>这些文件保持不动。</source>
-        <translation>These files were left as they are.</translation>
+        <translation>
+            <numerusform>The file was left as it is.</numerusform>
+            <numerusform>These files were left as they are.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。</source>
-        <translation>These files were left as they are, not deleted. Their disk may have no Trash (some USB sticks and network disks); Lumvex never deletes files permanently. To delete them anyway, use the file manager.</translation>
+        <translation>
+            <numerusform>The file was left as it is, not deleted. Its disk may have no Trash (some USB sticks and network disks); Lumvex never deletes files permanently. To delete it anyway, use the file manager.</numerusform>
+            <numerusform>These files were left as they are, not deleted. Their disk may have no Trash (some USB sticks and network disks); Lumvex never deletes files permanently. To delete them anyway, use the file manager.</numerusform>
+        </translation>
     </message>
     <message>
         <source>这些项目已经在“%@”里了</source>
@@ -3418,7 +3477,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回</source>
-        <translation>When you chose Replace, the existing item went to the Trash and couldn't be put back automatically; you can restore it from the Trash</translation>
+        <translation>When you chose Replace, the existing item went to the Trash and couldn't be restored automatically; you can restore it from the Trash</translation>
     </message>
     <message>
         <source>选择…</source>
@@ -3446,7 +3505,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>部分格式已用 Lumvex 打开（%lld / %lld）</source>
-        <translation>Lumvex opens some formats (%lld / %lld)</translation>
+        <translation>Lumvex opens some formats (%1$lld / %2$lld)</translation>
     </message>
     <message>
         <source>部分项目在网络盘上，网络盘通常没有废纸篓，这些项目可能无法删除。Lumvex 不会永久删除文件。</source>
@@ -3455,6 +3514,10 @@ Lumvex stores a report at the next start after a crash.</translation>
     <message>
         <source>重做</source>
         <translation>Redo</translation>
+    </message>
+    <message>
+        <source>重做%@</source>
+        <translation>Redo %@</translation>
     </message>
     <message numerus="yes">
         <source>重做批量处理时有 %lld 张没有处理</source>
@@ -3472,20 +3535,20 @@ Lumvex stores a report at the next start after a crash.</translation>
         <translation>Rename…</translation>
     </message>
     <message>
-        <source>重命名失败：</source>
-        <translation>Couldn't rename: </translation>
+        <source>重命名失败：%@</source>
+        <translation>Couldn't rename: %@</translation>
     </message>
     <message>
         <source>重命名相册</source>
-        <translation>Rename album</translation>
+        <translation>Rename Album</translation>
     </message>
     <message>
         <source>重命名相册…</source>
-        <translation>Rename album…</translation>
+        <translation>Rename Album…</translation>
     </message>
     <message>
-        <source>重命名相册失败：</source>
-        <translation>Couldn't rename the album: </translation>
+        <source>重命名相册失败：%@</source>
+        <translation>Couldn't rename the album: %@</translation>
     </message>
     <message>
         <source>重新压缩（仅对 JPG/HEIC/WebP 等可压缩原图生效）</source>
@@ -3517,11 +3580,11 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>隐藏侧栏</source>
-        <translation>Hide sidebar</translation>
+        <translation>Hide Sidebar</translation>
     </message>
     <message>
         <source>隐藏信息面板</source>
-        <translation>Hide info panel</translation>
+        <translation>Hide Info Panel</translation>
     </message>
     <message>
         <source>静音</source>
@@ -3576,14 +3639,6 @@ Lumvex stores a report at the next start after a crash.</translation>
         <translation>Default image viewer</translation>
     </message>
     <message>
-        <source>（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）</source>
-        <translation> (it may have been deleted, moved to the Trash, or be on a disconnected disk; right-click to unpin it)</translation>
-    </message>
-    <message>
-        <source>（文件夹不能加进相册，已跳过 %lld 项）</source>
-        <translation> (folders can't go into albums; skipped %lld)</translation>
-    </message>
-    <message>
         <source>，</source>
         <translation>, </translation>
     </message>
@@ -3593,10 +3648,6 @@ Lumvex stores a report at the next start after a crash.</translation>
             <numerusform>, dropped %lld audio track it couldn't handle</numerusform>
             <numerusform>, dropped %lld audio tracks it couldn't handle</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>；“%@”也没能放回原处（%@），仍在废纸篓中</source>
-        <translation>; &quot;%@&quot; couldn't be put back either (%@) and is still in the Trash</translation>
     </message>
 </context>
 </TS>

@@ -4,28 +4,40 @@
 <context>
     <name>Lumvex</name>
     <message>
+        <source> - 副本</source>
+        <translation> - 複製</translation>
+    </message>
+    <message>
+        <source> - 副本 (%lld)</source>
+        <translation> - 複製 (%lld)</translation>
+    </message>
+    <message>
         <source> 截帧 %@</source>
         <translation> 擷取影格 %@</translation>
     </message>
     <message>
-        <source> 等 %lld 项。</source>
-        <translation> 等 %lld 項。</translation>
-    </message>
-    <message>
-        <source> 等。</source>
-        <translation> 等。</translation>
-    </message>
-    <message>
         <source>%@ → %@</source>
-        <translation>%@ → %@</translation>
+        <translation>%1$@ → %2$@</translation>
     </message>
     <message>
         <source>%@ 文件</source>
         <translation>%@ 檔案</translation>
     </message>
     <message>
+        <source>%@ 等 %lld 项。</source>
+        <translation>%@ 等 %lld 項。</translation>
+    </message>
+    <message>
+        <source>%@ 等。</source>
+        <translation>%@ 等。</translation>
+    </message>
+    <message>
+        <source>%@。</source>
+        <translation>%@。</translation>
+    </message>
+    <message>
         <source>%@。原件“%@”保持原样，没有被移动或删除</source>
-        <translation>%@。原件「%@」保持原樣，沒有被移動或刪除</translation>
+        <translation>%1$@。原件「%2$@」保持原樣，沒有被移動或刪除</translation>
     </message>
     <message>
         <source>%@是网络磁盘，没有废纸篓。移动后，那里的原件怎么处理？</source>
@@ -33,19 +45,27 @@
     </message>
     <message>
         <source>%@（%@）</source>
-        <translation>%@（%@）</translation>
+        <translation>%1$@（%2$@）</translation>
+    </message>
+    <message>
+        <source>%@（文件夹不能加进相册，已跳过 %lld 项）</source>
+        <translation>%@（資料夾不能加進相簿，已跳過 %lld 項）</translation>
     </message>
     <message>
         <source>%@，%@</source>
-        <translation>%@，%@</translation>
+        <translation>%1$@，%2$@</translation>
     </message>
     <message>
         <source>%@：%@</source>
-        <translation>%@：%@</translation>
+        <translation>%1$@：%2$@</translation>
+    </message>
+    <message>
+        <source>%@；“%@”也没能放回原处（%@），仍在废纸篓中</source>
+        <translation>%1$@；「%2$@」也沒能放回原處（%3$@），仍在垃圾桶中</translation>
     </message>
     <message>
         <source>%lld / %lld</source>
-        <translation>%lld / %lld</translation>
+        <translation>%1$lld / %2$lld</translation>
     </message>
     <message>
         <source>%lld 个其他文件</source>
@@ -64,8 +84,8 @@
         <translation>%lld 個影片</translation>
     </message>
     <message>
-        <source>%lld 张失败：</source>
-        <translation>%lld 張失敗：</translation>
+        <source>%lld 张失败：%@</source>
+        <translation>%lld 張失敗：%@</translation>
     </message>
     <message>
         <source>%lld 张照片</source>
@@ -88,6 +108,18 @@
         <translation>%lld%%</translation>
     </message>
     <message>
+        <source>-剪辑</source>
+        <translation>-修剪</translation>
+    </message>
+    <message>
+        <source>-压缩</source>
+        <translation>-壓縮</translation>
+    </message>
+    <message>
+        <source>-旋转</source>
+        <translation>-旋轉</translation>
+    </message>
+    <message>
         <source>-标注</source>
         <translation>-標註</translation>
     </message>
@@ -97,7 +129,7 @@
     </message>
     <message>
         <source>-裁剪</source>
-        <translation>-裁剪</translation>
+        <translation>-裁切</translation>
     </message>
     <message>
         <source>-调整</source>
@@ -165,7 +197,7 @@
     </message>
     <message>
         <source>RAW、GIF 不支持裁剪</source>
-        <translation>RAW、GIF 不支援裁剪</translation>
+        <translation>RAW、GIF 不支援裁切</translation>
     </message>
     <message>
         <source>RAW、GIF 不支持调整</source>
@@ -214,7 +246,7 @@
     </message>
     <message>
         <source>“%@”已改名或移动到 %@，快速访问已更新</source>
-        <translation>「%@」已改名或移動到 %@，快速存取已更新</translation>
+        <translation>「%1$@」已改名或移動到 %2$@，已更新固定的資料夾</translation>
     </message>
     <message>
         <source>“%@”已移到废纸篓，但拿不到它在废纸篓里的位置，另一份没有放回。请在废纸篓中手动处理。</source>
@@ -222,7 +254,7 @@
     </message>
     <message>
         <source>“%@”放不回原处（%@）</source>
-        <translation>「%@」放不回原處（%@）</translation>
+        <translation>「%1$@」放不回原處（%2$@）</translation>
     </message>
     <message>
         <source>“%@”无法移到废纸篓</source>
@@ -230,15 +262,15 @@
     </message>
     <message>
         <source>“%@”无法移到废纸篓（%@）</source>
-        <translation>「%@」無法移到垃圾桶（%@）</translation>
+        <translation>「%1$@」無法移到垃圾桶（%2$@）</translation>
     </message>
     <message>
         <source>“%@”无法读取，已改用默认设置；原文件已改名保留为“%@”。</source>
-        <translation>「%@」無法讀取，已改用預設設定；原檔案已改名保留為「%@」。</translation>
+        <translation>「%1$@」無法讀取，已改用預設設定；原檔案已改名保留為「%2$@」。</translation>
     </message>
     <message>
         <source>“%@”无法读取，已改用默认设置；原文件没能移开（%@）。</source>
-        <translation>「%@」無法讀取，已改用預設設定；原檔案沒能移開（%@）。</translation>
+        <translation>「%1$@」無法讀取，已改用預設設定；原檔案沒能移開（%2$@）。</translation>
     </message>
     <message>
         <source>“%@”没有复制成功</source>
@@ -258,7 +290,7 @@
     </message>
     <message>
         <source>“%@”里已经有名为“%@”的项目</source>
-        <translation>「%@」裡已經有名為「%@」的項目</translation>
+        <translation>「%1$@」裡已經有名為「%2$@」的項目</translation>
     </message>
     <message>
         <source>“%@”：废纸篓里找不到原图，可能已被清空或手动移走</source>
@@ -270,7 +302,7 @@
     </message>
     <message>
         <source>“图片 › 幻灯片放映”（Ctrl+Shift+F）：空格暂停 / 继续，← / → 切换，Esc 或点击退出。</source>
-        <translation>「圖片 › 投影片放映」（Ctrl+Shift+F）：空格暫停 / 繼續，← / → 切換，Esc 或點選結束。</translation>
+        <translation>「圖片 › 投影片放映」（Ctrl+Shift+F）：空白鍵暫停 / 繼續，← / → 切換，Esc 或點選結束。</translation>
     </message>
     <message>
         <source>……等 %lld 张</source>
@@ -279,10 +311,6 @@
     <message>
         <source>、</source>
         <translation>、</translation>
-    </message>
-    <message>
-        <source>。</source>
-        <translation>。</translation>
     </message>
     <message>
         <source>一次处理的项目较多。完成后可以按 Ctrl+Z 撤销。</source>
@@ -294,7 +322,7 @@
     </message>
     <message>
         <source>一键增强</source>
-        <translation>一鍵增強</translation>
+        <translation>自動增強</translation>
     </message>
     <message>
         <source>上一个（←）</source>
@@ -310,11 +338,11 @@
     </message>
     <message>
         <source>上一级文件夹</source>
-        <translation>上一級資料夾</translation>
+        <translation>上一層資料夾</translation>
     </message>
     <message>
         <source>上一级文件夹（Ctrl+↑）</source>
-        <translation>上一級資料夾（Ctrl+↑）</translation>
+        <translation>上一層資料夾（Ctrl+↑）</translation>
     </message>
     <message>
         <source>上下翻转</source>
@@ -334,7 +362,7 @@
     </message>
     <message>
         <source>下一张（→ 或 空格）</source>
-        <translation>下一張（→ 或 空格）</translation>
+        <translation>下一張（→ 或 空白鍵）</translation>
     </message>
     <message>
         <source>下中</source>
@@ -418,19 +446,19 @@
     </message>
     <message>
         <source>从快速访问取消固定</source>
-        <translation>從快速存取取消固定</translation>
+        <translation>從側邊欄取消固定</translation>
     </message>
     <message>
         <source>从快速访问取消固定当前文件夹</source>
-        <translation>從快速存取取消固定目前資料夾</translation>
+        <translation>從側邊欄取消固定目前資料夾</translation>
     </message>
     <message>
         <source>从相册移除</source>
         <translation>從相簿移除</translation>
     </message>
     <message>
-        <source>从相册移除失败：</source>
-        <translation>從相簿移除失敗：</translation>
+        <source>从相册移除失败：%@</source>
+        <translation>從相簿移除失敗：%@</translation>
     </message>
     <message>
         <source>从相册移除（%lld 项）</source>
@@ -454,7 +482,7 @@
     </message>
     <message>
         <source>位置 %lld%, %lld%，大小 %lld%</source>
-        <translation>位置 %lld%, %lld%，大小 %lld%</translation>
+        <translation>位置 %1$lld%, %2$lld%，大小 %3$lld%</translation>
     </message>
     <message>
         <source>位置：%@</source>
@@ -510,7 +538,7 @@
     </message>
     <message>
         <source>保留完整画面会扩大画布，PNG / TIFF 的空白角落透明，其他格式使用白底。自动裁掉空白会居中裁剪边缘，保留尽可能大的画面。</source>
-        <translation>保留完整畫面會擴大畫布，PNG / TIFF 的空白角落透明，其他格式使用白底。自動裁掉空白會居中裁剪邊緣，保留儘可能大的畫面。</translation>
+        <translation>保留完整畫面會擴大畫布，PNG / TIFF 的空白角落透明，其他格式使用白底。自動裁掉空白會居中裁切邊緣，保留儘可能大的畫面。</translation>
     </message>
     <message>
         <source>保留的副本：%@</source>
@@ -519,6 +547,10 @@
     <message>
         <source>保留的副本：%@ 等 %lld 项</source>
         <translation>保留的副本：%@ 等 %lld 項</translation>
+    </message>
+    <message>
+        <source>信息</source>
+        <translation>資訊</translation>
     </message>
     <message>
         <source>修剪</source>
@@ -530,11 +562,11 @@
     </message>
     <message>
         <source>修剪：拖动黄色手柄选范围，另存为副本</source>
-        <translation>修剪：拖曳黃色手柄選範圍，另存為副本</translation>
+        <translation>修剪：拖曳黃色控點選範圍，另存為副本</translation>
     </message>
     <message>
-        <source>修改于 </source>
-        <translation>修改於 </translation>
+        <source>修改于 %@</source>
+        <translation>修改於 %@</translation>
     </message>
     <message>
         <source>修改日期</source>
@@ -613,8 +645,8 @@
         <translation>其中 %lld 張的兩個版本都在垃圾桶中，原位置現在沒有檔案，請在垃圾桶裡手動放回一份；其餘檔案保持不動。</translation>
     </message>
     <message>
-        <source>其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：</source>
-        <translation>其中 %lld 張的格式無法重新編碼，未調整尺寸，已按原樣儲存：</translation>
+        <source>其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：%@</source>
+        <translation>其中 %lld 張的格式無法重新編碼，未調整尺寸，已按原樣儲存：%@</translation>
     </message>
     <message>
         <source>其余项目不受影响。Lumvex 不会覆盖或永久删除已有文件。</source>
@@ -681,8 +713,8 @@
         <translation>刪除相簿…</translation>
     </message>
     <message>
-        <source>删除相册失败：</source>
-        <translation>刪除相簿失敗：</translation>
+        <source>删除相册失败：%@</source>
+        <translation>刪除相簿失敗：%@</translation>
     </message>
     <message>
         <source>刷新文件夹</source>
@@ -725,12 +757,8 @@
         <translation>剪貼簿裡沒有檔案</translation>
     </message>
     <message>
-        <source>剪辑</source>
-        <translation>剪輯</translation>
-    </message>
-    <message>
-        <source>加回相册失败：</source>
-        <translation>加回相簿失敗：</translation>
+        <source>加回相册失败：%@</source>
+        <translation>加回相簿失敗：%@</translation>
     </message>
     <message>
         <source>包括 Lumvex 版本、系统版本、机型、最近的运行日志和崩溃记录，不包括你的图片。只保存到你选的位置，不会自动上传。</source>
@@ -738,7 +766,7 @@
     </message>
     <message>
         <source>升序</source>
-        <translation>升序</translation>
+        <translation>遞增</translation>
     </message>
     <message>
         <source>压缩后比原文件大 %@（原视频码率已经很低）。</source>
@@ -763,10 +791,6 @@
     <message>
         <source>原件没能放回原处，无法完全撤销，副本已保留在目标位置。</source>
         <translation>原件沒能放回原處，無法完全復原，副本已保留在目標位置。</translation>
-    </message>
-    <message>
-        <source>原因：</source>
-        <translation>原因：</translation>
     </message>
     <message>
         <source>原因：%@</source>
@@ -827,19 +851,19 @@
     <message>
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入标注结果。</source>
-        <translation>另存副本：在原圖旁邊生成新檔案。
+        <translation>另存副本：在原圖旁邊產生新檔案。
 覆蓋原圖：原圖先移到垃圾桶（可放回），再寫入標註結果。</translation>
     </message>
     <message>
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入裁剪结果。</source>
-        <translation>另存副本：在原圖旁邊生成新檔案。
-覆蓋原圖：原圖先移到垃圾桶（可放回），再寫入裁剪結果。</translation>
+        <translation>另存副本：在原圖旁邊產生新檔案。
+覆蓋原圖：原圖先移到垃圾桶（可放回），再寫入裁切結果。</translation>
     </message>
     <message>
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入调整结果。</source>
-        <translation>另存副本：在原圖旁邊生成新檔案。
+        <translation>另存副本：在原圖旁邊產生新檔案。
 覆蓋原圖：原圖先移到垃圾桶（可放回），再寫入調整結果。</translation>
     </message>
     <message>
@@ -888,11 +912,11 @@
     </message>
     <message>
         <source>后退</source>
-        <translation>後退</translation>
+        <translation>上一頁</translation>
     </message>
     <message>
         <source>后退（Ctrl+[）</source>
-        <translation>後退（Ctrl+[）</translation>
+        <translation>上一頁（Ctrl+[）</translation>
     </message>
     <message>
         <source>向右 90°</source>
@@ -924,7 +948,7 @@
     </message>
     <message>
         <source>回车应用裁剪，ESC 取消</source>
-        <translation>Enter 套用裁剪，ESC 取消</translation>
+        <translation>Enter 套用裁切，ESC 取消</translation>
     </message>
     <message>
         <source>固定</source>
@@ -932,7 +956,7 @@
     </message>
     <message>
         <source>固定到快速访问</source>
-        <translation>固定到快速存取</translation>
+        <translation>固定到側邊欄</translation>
     </message>
     <message>
         <source>图标大小</source>
@@ -951,12 +975,16 @@
         <translation>圖片</translation>
     </message>
     <message>
+        <source>图片 (%@)</source>
+        <translation>圖片 (%@)</translation>
+    </message>
+    <message>
         <source>图片图层：%@</source>
         <translation>圖片圖層：%@</translation>
     </message>
     <message>
         <source>图片对比</source>
-        <translation>圖片對比</translation>
+        <translation>圖片比較</translation>
     </message>
     <message>
         <source>图片尺寸超出处理上限</source>
@@ -1015,8 +1043,8 @@
         <translation>複製</translation>
     </message>
     <message>
-        <source>复制、移动（含粘贴和拖放）的项目数超过这个数量时，开始前先弹窗确认。默认 </source>
-        <translation>複製、移動（含貼上和拖放）的項目數超過這個數量時，開始前先跳出視窗確認。預設 </translation>
+        <source>复制、移动（含粘贴和拖放）的项目数超过这个数量时，开始前先弹窗确认。默认 %@。</source>
+        <translation>複製、移動（含貼上和拖放）的項目數超過這個數量時，開始前先跳出視窗確認。預設 %@。</translation>
     </message>
     <message>
         <source>复制出的“%@”和原件核对不一致（大小不同或缺少项目）</source>
@@ -1076,7 +1104,7 @@
     </message>
     <message>
         <source>好</source>
-        <translation>好</translation>
+        <translation>確定</translation>
     </message>
     <message>
         <source>如何保存标注结果？</source>
@@ -1084,7 +1112,7 @@
     </message>
     <message>
         <source>如何保存裁剪结果？</source>
-        <translation>如何儲存裁剪結果？</translation>
+        <translation>如何儲存裁切結果？</translation>
     </message>
     <message>
         <source>如何保存调整结果？</source>
@@ -1104,7 +1132,7 @@
     </message>
     <message>
         <source>字号</source>
-        <translation>字體大小</translation>
+        <translation>字型大小</translation>
     </message>
     <message>
         <source>完成</source>
@@ -1116,7 +1144,7 @@
     </message>
     <message>
         <source>对比所选两张图片</source>
-        <translation>對比所選兩張圖片</translation>
+        <translation>比較所選兩張圖片</translation>
     </message>
     <message>
         <source>导出失败。</source>
@@ -1132,7 +1160,7 @@
     </message>
     <message>
         <source>将当前文件夹固定到快速访问</source>
-        <translation>將目前資料夾固定到快速存取</translation>
+        <translation>將目前資料夾固定到側邊欄</translation>
     </message>
     <message>
         <source>尚未选择输出文件夹</source>
@@ -1224,7 +1252,7 @@
     </message>
     <message>
         <source>已取消设置桌面图片。</source>
-        <translation>已取消設定桌面圖片。</translation>
+        <translation>已取消設定桌布。</translation>
     </message>
     <message>
         <source>已取消，剩余未处理</source>
@@ -1247,12 +1275,12 @@
         <translation>已另存：%@，Ctrl+Z 復原</translation>
     </message>
     <message>
-        <source>已固定到快速访问：</source>
-        <translation>已固定到快速存取：</translation>
+        <source>已固定到快速访问：%@</source>
+        <translation>已固定到側邊欄：%@</translation>
     </message>
     <message>
         <source>已复制 %lld 项，%lld 项失败，Ctrl+Z 撤销</source>
-        <translation>已複製 %lld 項，%lld 項失敗，Ctrl+Z 復原</translation>
+        <translation>已複製 %1$lld 項，%2$lld 項失敗，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已复制 %lld 项，Ctrl+Z 撤销</source>
@@ -1260,7 +1288,7 @@
     </message>
     <message>
         <source>已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样</source>
-        <translation>已複製到目標位置，但原件「%@」沒有從原來的磁碟刪除：%@。原件保持原樣</translation>
+        <translation>已複製到目標位置，但原件「%1$@」沒有從原來的磁碟刪除：%2$@。原件保持原樣</translation>
     </message>
     <message>
         <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
@@ -1340,7 +1368,7 @@
     </message>
     <message>
         <source>已暂停　空格继续　Esc 退出</source>
-        <translation>已暫停　空格繼續　Esc 結束</translation>
+        <translation>已暫停　空白鍵繼續　Esc 結束</translation>
     </message>
     <message>
         <source>已替换的原图在废纸篓中；关闭面板后在主窗口按 Ctrl+Z 可撤销这次替换（原图放回原处）。</source>
@@ -1352,7 +1380,7 @@
     </message>
     <message>
         <source>已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销</source>
-        <translation>已新增 %lld 項到「%@」（%lld 項本來就在），Ctrl+Z 復原</translation>
+        <translation>已新增 %1$lld 項到「%@」（%2$lld 項本來就在），Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已添加 %lld 项到“%@”，Ctrl+Z 撤销</source>
@@ -1364,11 +1392,11 @@
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，%lld 项失败</source>
-        <translation>已移到垃圾桶 %lld 項，%lld 項失敗</translation>
+        <translation>已移到垃圾桶 %1$lld 項，%2$lld 項失敗</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，%lld 项失败，Ctrl+Z 撤销</source>
-        <translation>已移到垃圾桶 %lld 項，%lld 項失敗，Ctrl+Z 復原</translation>
+        <translation>已移到垃圾桶 %1$lld 項，%2$lld 項失敗，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，Ctrl+Z 撤销</source>
@@ -1376,15 +1404,15 @@
     </message>
     <message>
         <source>已移动 %lld 项（%lld 项已从原磁盘删除原件），%lld 项失败，Ctrl+Z 撤销</source>
-        <translation>已移動 %lld 項（%lld 項已從原磁碟刪除原件），%lld 項失敗，Ctrl+Z 復原</translation>
+        <translation>已移動 %1$lld 項（%2$lld 項已從原磁碟刪除原件），%3$lld 項失敗，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移动 %lld 项（%lld 项已从原磁盘删除原件），Ctrl+Z 撤销</source>
-        <translation>已移動 %lld 項（%lld 項已從原磁碟刪除原件），Ctrl+Z 復原</translation>
+        <translation>已移動 %1$lld 項（%2$lld 項已從原磁碟刪除原件），Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移动 %lld 项，%lld 项失败，Ctrl+Z 撤销</source>
-        <translation>已移動 %lld 項，%lld 項失敗，Ctrl+Z 復原</translation>
+        <translation>已移動 %1$lld 項，%2$lld 項失敗，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移动 %lld 项，Ctrl+Z 撤销</source>
@@ -1440,7 +1468,7 @@
     </message>
     <message>
         <source>应用裁剪</source>
-        <translation>套用裁剪</translation>
+        <translation>套用裁切</translation>
     </message>
     <message>
         <source>废纸篓里找不到“%@”的原图，可能已被清空或手动移走。当前文件保持不动。</source>
@@ -1463,8 +1491,8 @@
         <translation>開始處理</translation>
     </message>
     <message>
-        <source>当前版本 </source>
-        <translation>目前版本 </translation>
+        <source>当前版本 %@</source>
+        <translation>目前版本 %@</translation>
     </message>
     <message>
         <source>当前系统不支持输出此格式</source>
@@ -1519,8 +1547,8 @@
         <translation>所在磁碟沒有可用的垃圾桶（%@）</translation>
     </message>
     <message>
-        <source>所有文件</source>
-        <translation>所有檔案</translation>
+        <source>所有文件 (%@)</source>
+        <translation>所有檔案 (%@)</translation>
     </message>
     <message>
         <source>打印…</source>
@@ -1564,7 +1592,7 @@
     </message>
     <message>
         <source>批量压缩选中的视频</source>
-        <translation>批次壓縮選中的影片</translation>
+        <translation>批次壓縮選取的影片</translation>
     </message>
     <message>
         <source>批量处理</source>
@@ -1580,7 +1608,7 @@
     </message>
     <message>
         <source>批量处理选中的图片</source>
-        <translation>批次處理選中的圖片</translation>
+        <translation>批次處理選取的圖片</translation>
     </message>
     <message>
         <source>批量处理（%lld 张）…</source>
@@ -1608,23 +1636,23 @@
     </message>
     <message>
         <source>找不到“%@”，无法设为桌面图片。</source>
-        <translation>找不到「%@」，無法設為桌面圖片。</translation>
+        <translation>找不到「%@」，無法設為桌布。</translation>
     </message>
     <message>
-        <source>找不到文件夹：</source>
-        <translation>找不到資料夾：</translation>
+        <source>找不到文件夹：%@（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）</source>
+        <translation>找不到資料夾：%@（可能已被刪除、移到垃圾桶，或所在磁碟未連線；可右鍵取消固定）</translation>
     </message>
     <message>
         <source>找不到要复制的项目，可能已被移动或删除</source>
         <translation>找不到要複製的項目，可能已被移動或刪除</translation>
     </message>
     <message>
-        <source>找不到路径：</source>
-        <translation>找不到路徑：</translation>
+        <source>找不到路径：%@</source>
+        <translation>找不到路徑：%@</translation>
     </message>
     <message>
         <source>找到 %lld 项（共 %lld 项）</source>
-        <translation>找到 %lld 項（共 %lld 項）</translation>
+        <translation>找到 %1$lld 項（共 %2$lld 項）</translation>
     </message>
     <message>
         <source>把 JPEG、PNG、HEIC、WebP、GIF、TIFF、BMP 等常见图片的默认打开程序设为 Lumvex，之后在文件管理器里双击图片就用 Lumvex 打开。RAW 和视频不改。想换回来：在文件管理器里右键一张图片，在“打开方式”或“属性”里选别的程序并设为默认。</source>
@@ -1636,7 +1664,7 @@
     </message>
     <message>
         <source>拖动框选裁剪范围</source>
-        <translation>拖曳框選裁剪範圍</translation>
+        <translation>拖曳框選裁切範圍</translation>
     </message>
     <message>
         <source>拖动移动位置；拖右下角圆点缩放，拖顶部圆点旋转。</source>
@@ -1644,11 +1672,11 @@
     </message>
     <message>
         <source>拖动绘制；点击已有标注可选中/拖动，Delete 删除选中</source>
-        <translation>拖曳繪製；點選已有標註可選中/拖曳，Delete 刪除選中</translation>
+        <translation>拖曳繪製；點選已有標註可選取/拖曳，Delete 刪除選取</translation>
     </message>
     <message>
         <source>拖动进度条两端的黄色手柄选择范围，点“修剪”另存为副本，点“取消”放弃</source>
-        <translation>拖曳進度條兩端的黃色手柄選擇範圍，點「修剪」另存為副本，點「取消」放棄</translation>
+        <translation>拖曳進度條兩端的黃色控點選擇範圍，點「修剪」另存為副本，點「取消」放棄</translation>
     </message>
     <message>
         <source>拷贝</source>
@@ -1708,11 +1736,15 @@
     </message>
     <message>
         <source>搜索文件名</source>
-        <translation>搜尋檔名</translation>
+        <translation>搜尋名稱</translation>
     </message>
     <message>
         <source>撤销</source>
         <translation>復原</translation>
+    </message>
+    <message>
+        <source>撤销%@</source>
+        <translation>復原%@</translation>
     </message>
     <message>
         <source>撤销批量处理时有 %lld 张没有处理</source>
@@ -1724,7 +1756,7 @@
     </message>
     <message>
         <source>播放 / 暂停（空格）</source>
-        <translation>播放 / 暫停（空格）</translation>
+        <translation>播放 / 暫停（空白鍵）</translation>
     </message>
     <message>
         <source>播放进度</source>
@@ -1788,11 +1820,11 @@
     </message>
     <message>
         <source>文件名</source>
-        <translation>檔名</translation>
+        <translation>名稱</translation>
     </message>
     <message>
         <source>文件名不能包含 / 或 :</source>
-        <translation>檔名不能包含 / 或 :</translation>
+        <translation>名稱不能包含 / 或 :</translation>
     </message>
     <message>
         <source>文件大小</source>
@@ -1819,8 +1851,8 @@
         <translation>資料夾名稱不能包含 / 或 :</translation>
     </message>
     <message>
-        <source>文件夹已不存在：</source>
-        <translation>資料夾已不存在：</translation>
+        <source>文件夹已不存在：%@</source>
+        <translation>資料夾已不存在：%@</translation>
     </message>
     <message>
         <source>文件夹颜色</source>
@@ -1887,8 +1919,8 @@
         <translation>新增資料夾…</translation>
     </message>
     <message>
-        <source>新建文件夹失败：</source>
-        <translation>新增資料夾失敗：</translation>
+        <source>新建文件夹失败：%@</source>
+        <translation>新增資料夾失敗：%@</translation>
     </message>
     <message>
         <source>新建相册</source>
@@ -1899,8 +1931,8 @@
         <translation>新增相簿…</translation>
     </message>
     <message>
-        <source>新建相册失败：</source>
-        <translation>新增相簿失敗：</translation>
+        <source>新建相册失败：%@</source>
+        <translation>新增相簿失敗：%@</translation>
     </message>
     <message>
         <source>新的相册名称：</source>
@@ -1947,8 +1979,8 @@
         <translation>無效的顯示尺寸</translation>
     </message>
     <message>
-        <source>无法保存设置：</source>
-        <translation>無法儲存設定：</translation>
+        <source>无法保存设置：%@</source>
+        <translation>無法儲存設定：%@</translation>
     </message>
     <message>
         <source>无法写入照片信息</source>
@@ -1988,15 +2020,15 @@
     </message>
     <message>
         <source>无法打开这个文件夹：%@（%@）</source>
-        <translation>無法開啟這個資料夾：%@（%@）</translation>
+        <translation>無法開啟這個資料夾：%1$@（%2$@）</translation>
     </message>
     <message>
         <source>无法打开邮件程序</source>
         <translation>無法開啟郵件程式</translation>
     </message>
     <message>
-        <source>无法打开：</source>
-        <translation>無法開啟：</translation>
+        <source>无法打开：%@</source>
+        <translation>無法開啟：%@</translation>
     </message>
     <message>
         <source>无法生成压缩文件（错误 %lld）</source>
@@ -2044,7 +2076,7 @@
     </message>
     <message>
         <source>显示</source>
-        <translation>顯示</translation>
+        <translation>檢視</translation>
     </message>
     <message>
         <source>显示侧栏</source>
@@ -2180,7 +2212,7 @@
     </message>
     <message>
         <source>桌面拒绝了设置桌面图片的请求。</source>
-        <translation>桌面拒絕了設定桌面圖片的請求。</translation>
+        <translation>桌面拒絕了設定桌布的請求。</translation>
     </message>
     <message>
         <source>桌面没有保存这项设置。</source>
@@ -2188,7 +2220,7 @@
     </message>
     <message>
         <source>桌面没有回应设置桌面图片的请求。</source>
-        <translation>桌面沒有回應設定桌面圖片的請求。</translation>
+        <translation>桌面沒有回應設定桌布的請求。</translation>
     </message>
     <message>
         <source>检查更新…</source>
@@ -2256,11 +2288,11 @@
     </message>
     <message>
         <source>正在撤销批处理… %@ / %@</source>
-        <translation>正在復原批次處理… %@ / %@</translation>
+        <translation>正在復原批次處理… %1$@ / %2$@</translation>
     </message>
     <message>
         <source>正在放回原处… %@ / %@</source>
-        <translation>正在放回原處… %@ / %@</translation>
+        <translation>正在放回原處… %1$@ / %2$@</translation>
     </message>
     <message>
         <source>正在查看拖入的 %lld 项…</source>
@@ -2276,7 +2308,7 @@
     </message>
     <message>
         <source>正在移到废纸篓… %@ / %@</source>
-        <translation>正在移到垃圾桶… %@ / %@</translation>
+        <translation>正在移到垃圾桶… %1$@ / %2$@</translation>
     </message>
     <message>
         <source>正在移动 %lld 项…</source>
@@ -2288,7 +2320,7 @@
     </message>
     <message>
         <source>正在编辑图片（标注、裁剪或调整），完成或取消后才能切换主题。</source>
-        <translation>正在編輯圖片（標註、裁剪或調整），完成或取消後才能切換主題。</translation>
+        <translation>正在編輯圖片（標註、裁切或調整），完成或取消後才能切換主題。</translation>
     </message>
     <message>
         <source>正在被使用</source>
@@ -2304,7 +2336,7 @@
     </message>
     <message>
         <source>正在重做批处理… %@ / %@</source>
-        <translation>正在重做批次處理… %@ / %@</translation>
+        <translation>正在重做批次處理… %1$@ / %2$@</translation>
     </message>
     <message>
         <source>正角度顺时针，范围 −180° 至 +180°，可输入小数。回车仅确认角度。</source>
@@ -2316,7 +2348,7 @@
     </message>
     <message>
         <source>此电脑</source>
-        <translation>此電腦</translation>
+        <translation>本機</translation>
     </message>
     <message>
         <source>每张停留 %lld 秒</source>
@@ -2416,15 +2448,15 @@
     </message>
     <message>
         <source>没有有效的裁剪选区</source>
-        <translation>沒有有效的裁剪選區</translation>
+        <translation>沒有有效的裁切選區</translation>
     </message>
     <message>
         <source>没有权限</source>
         <translation>沒有權限</translation>
     </message>
     <message>
-        <source>没有权限打开这个文件夹：</source>
-        <translation>沒有權限開啟這個資料夾：</translation>
+        <source>没有权限打开这个文件夹：%@</source>
+        <translation>沒有權限開啟這個資料夾：%@</translation>
     </message>
     <message>
         <source>没有标注内容</source>
@@ -2447,8 +2479,8 @@
         <translation>沒有需要複製的項目</translation>
     </message>
     <message>
-        <source>没能保存界面语言设置：</source>
-        <translation>沒能儲存介面語言設定：</translation>
+        <source>没能保存界面语言设置：%@</source>
+        <translation>沒能儲存介面語言設定：%@</translation>
     </message>
     <message>
         <source>没能导出诊断信息</source>
@@ -2483,8 +2515,8 @@
         <translation>新增到相簿</translation>
     </message>
     <message>
-        <source>添加到相册失败：</source>
-        <translation>新增到相簿失敗：</translation>
+        <source>添加到相册失败：%@</source>
+        <translation>新增到相簿失敗：%@</translation>
     </message>
     <message>
         <source>添加图片…</source>
@@ -2556,7 +2588,7 @@
     </message>
     <message>
         <source>目标位置留下了不完整的“%@”（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：%@</source>
-        <translation>目標位置留下了不完整的「%@」（可能是 0 位元組的空檔案），Lumvex 不會永久刪除檔案，請在檔案管理員裡手動刪除：%@</translation>
+        <translation>目標位置留下了不完整的「%1$@」（可能是 0 位元組的空檔案），Lumvex 不會永久刪除檔案，請在檔案管理員裡手動刪除：%2$@</translation>
     </message>
     <message>
         <source>目标位置的“%@”没能移到废纸篓，所以没有替换（不会覆盖已有文件）</source>
@@ -2572,9 +2604,9 @@
 备份到本机废纸篓：先把原件复制一份到这台电脑的废纸篓，再从%@删除。多一份可找回的备份，但大文件要多传一遍、占用本机空间。
 
 两种方式都可以按 Ctrl+Z 撤销。这个选择会记住，可以在“设置 › 文件操作”里修改。</source>
-        <translation>直接刪除：檔案複製到目標位置、核對大小一致後，從%@刪除原件（和檔案管理員的移動一致）。
+        <translation>直接刪除：檔案複製到目標位置、核對大小一致後，從%1$@刪除原件（和檔案管理員的移動一致）。
 
-備份到本機垃圾桶：先把原件複製一份到這台電腦的垃圾桶，再從%@刪除。多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。
+備份到本機垃圾桶：先把原件複製一份到這台電腦的垃圾桶，再從%2$@刪除。多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。
 
 兩種方式都可以按 Ctrl+Z 復原。這個選擇會記住，可以在「設定 › 檔案操作」裡修改。</translation>
     </message>
@@ -2615,8 +2647,8 @@
         <translation>磁碟空間不足</translation>
     </message>
     <message>
-        <source>示例：</source>
-        <translation>範例：</translation>
+        <source>示例：%@</source>
+        <translation>範例：%@</translation>
     </message>
     <message>
         <source>移到废纸篓</source>
@@ -2652,7 +2684,7 @@
     </message>
     <message>
         <source>空格暂停　← / → 切换　Esc 退出</source>
-        <translation>空格暫停　← / → 切換　Esc 結束</translation>
+        <translation>空白鍵暫停　← / → 切換　Esc 結束</translation>
     </message>
     <message>
         <source>立体黏土</source>
@@ -2748,11 +2780,11 @@
     </message>
     <message>
         <source>结果与原图放在同一文件夹；重名时自动加序号，不覆盖任何文件。</source>
-        <translation>結果與原圖放在同一資料夾；重名時自動加序號，不覆蓋任何檔案。</translation>
+        <translation>結果與原圖放在同一資料夾；同名時自動加序號，不覆蓋任何檔案。</translation>
     </message>
     <message>
         <source>结果保存为新文件，原图不会被修改；重名时自动加序号，不覆盖任何文件。</source>
-        <translation>結果儲存為新檔案，原圖不會被修改；重名時自動加序號，不覆蓋任何檔案。</translation>
+        <translation>結果儲存為新檔案，原圖不會被修改；同名時自動加序號，不覆蓋任何檔案。</translation>
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
@@ -2792,7 +2824,7 @@
     </message>
     <message>
         <source>编辑（裁剪等）</source>
-        <translation>編輯（裁剪等）</translation>
+        <translation>編輯（裁切等）</translation>
     </message>
     <message>
         <source>缩小（−）</source>
@@ -2852,23 +2884,23 @@
     </message>
     <message>
         <source>裁剪</source>
-        <translation>裁剪</translation>
+        <translation>裁切</translation>
     </message>
     <message>
         <source>裁剪…</source>
-        <translation>裁剪…</translation>
+        <translation>裁切…</translation>
     </message>
     <message>
         <source>裁剪保存失败</source>
-        <translation>裁剪儲存失敗</translation>
+        <translation>裁切儲存失敗</translation>
     </message>
     <message>
         <source>裁剪范围太小</source>
-        <translation>裁剪範圍太小</translation>
+        <translation>裁切範圍太小</translation>
     </message>
     <message>
         <source>要从相册“%@”移除“%@”，还是把文件移到废纸篓？</source>
-        <translation>要從相簿「%@」移除「%@」，還是把檔案移到垃圾桶？</translation>
+        <translation>要從相簿「%1$@」移除「%2$@」，還是把檔案移到垃圾桶？</translation>
     </message>
     <message>
         <source>要从相册“%@”移除这 %lld 项，还是把文件移到废纸篓？</source>
@@ -2901,8 +2933,8 @@
 替换：已有的项目移到废纸篓（可 Ctrl+Z 撤销）。
 跳过：这一项不处理。
 保留两者：要放入的项目自动改名为“名称 (2)”。</source>
-        <translation>要放入的：%@
-已有的：%@
+        <translation>要放入的：%1$@
+已有的：%2$@
 
 替換：已有的項目移到垃圾桶（可 Ctrl+Z 復原）。
 跳過：這一項不處理。
@@ -3022,7 +3054,7 @@
     </message>
     <message>
         <source>资源库</source>
-        <translation>資源庫</translation>
+        <translation>位置</translation>
     </message>
     <message>
         <source>起始序号</source>
@@ -3034,7 +3066,7 @@
     </message>
     <message>
         <source>跟随系统</source>
-        <translation>跟隨系統</translation>
+        <translation>依照系統</translation>
     </message>
     <message>
         <source>路径</source>
@@ -3062,7 +3094,7 @@
     </message>
     <message>
         <source>输入新的文件名（含扩展名）：</source>
-        <translation>輸入新的檔名（含副檔名）：</translation>
+        <translation>輸入新的名稱（含副檔名）：</translation>
     </message>
     <message>
         <source>输入路径后按回车</source>
@@ -3112,7 +3144,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>这个桌面环境不支持设置桌面图片。</source>
-        <translation>這個桌面環境不支援設定桌面圖片。</translation>
+        <translation>這個桌面環境不支援設定桌布。</translation>
     </message>
     <message>
         <source>这个相册里还没有照片</source>
@@ -3164,7 +3196,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>退出对比（ESC）</source>
-        <translation>結束對比（ESC）</translation>
+        <translation>結束比較（ESC）</translation>
     </message>
     <message>
         <source>适应窗口</source>
@@ -3212,7 +3244,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>部分格式已用 Lumvex 打开（%lld / %lld）</source>
-        <translation>部分格式已用 Lumvex 開啟（%lld / %lld）</translation>
+        <translation>部分格式已用 Lumvex 開啟（%1$lld / %2$lld）</translation>
     </message>
     <message>
         <source>部分项目在网络盘上，网络盘通常没有废纸篓，这些项目可能无法删除。Lumvex 不会永久删除文件。</source>
@@ -3221,6 +3253,10 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>重做</source>
         <translation>重做</translation>
+    </message>
+    <message>
+        <source>重做%@</source>
+        <translation>重做%@</translation>
     </message>
     <message>
         <source>重做批量处理时有 %lld 张没有处理</source>
@@ -3235,8 +3271,8 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>重新命名…</translation>
     </message>
     <message>
-        <source>重命名失败：</source>
-        <translation>重新命名失敗：</translation>
+        <source>重命名失败：%@</source>
+        <translation>重新命名失敗：%@</translation>
     </message>
     <message>
         <source>重命名相册</source>
@@ -3247,8 +3283,8 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>重新命名相簿…</translation>
     </message>
     <message>
-        <source>重命名相册失败：</source>
-        <translation>重新命名相簿失敗：</translation>
+        <source>重命名相册失败：%@</source>
+        <translation>重新命名相簿失敗：%@</translation>
     </message>
     <message>
         <source>重新压缩（仅对 JPG/HEIC/WebP 等可压缩原图生效）</source>
@@ -3276,7 +3312,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>降序</source>
-        <translation>降序</translation>
+        <translation>遞減</translation>
     </message>
     <message>
         <source>隐藏侧栏</source>
@@ -3339,24 +3375,12 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>預設看圖軟體</translation>
     </message>
     <message>
-        <source>（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）</source>
-        <translation>（可能已被刪除、移到垃圾桶，或所在磁碟未連線；可右鍵取消固定）</translation>
-    </message>
-    <message>
-        <source>（文件夹不能加进相册，已跳过 %lld 项）</source>
-        <translation>（資料夾不能加進相簿，已跳過 %lld 項）</translation>
-    </message>
-    <message>
         <source>，</source>
         <translation>，</translation>
     </message>
     <message>
         <source>，去掉了 %lld 条无法处理的音轨</source>
         <translation>，去掉了 %lld 條無法處理的音軌</translation>
-    </message>
-    <message>
-        <source>；“%@”也没能放回原处（%@），仍在废纸篓中</source>
-        <translation>；「%@」也沒能放回原處（%@），仍在垃圾桶中</translation>
     </message>
 </context>
 </TS>

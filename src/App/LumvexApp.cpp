@@ -61,6 +61,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QSettings>
 #include <QThread>
@@ -518,7 +519,7 @@ void LumvexApp::relaunch()
             m_ownPrompts = std::make_unique<AlertPresenter>();
             prompts = m_ownPrompts.get();
         }
-        prompts->showWarning(Localization::text("没能保存界面语言设置：") + reason, {});
+        prompts->showWarning(Localization::format("没能保存界面语言设置：%@", reason), {});
         return;
     }
     s_relaunchRequested = true;
@@ -527,8 +528,22 @@ void LumvexApp::relaunch()
 
 void LumvexApp::showAbout()
 {
-    QMessageBox::about(mainWindow(), Localization::text("关于 Lumvex"),
-                       QStringLiteral("Lumvex %1").arg(BuildInfo::appVersion()));
+    const QString title = Localization::text("关于 Lumvex");
+    QMessageBox box(mainWindow());
+    box.setWindowTitle(title);
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        box.setIconPixmap(icon.pixmap(64, 64));
+    box.setText(QStringLiteral("Lumvex %1").arg(BuildInfo::appVersion()));
+    box.setInformativeText(Localization::text("浏览、查看和简单编辑图片与视频"));
+    box.setStandardButtons(QMessageBox::Ok);
+    // The window manager draws the title across the window's width, beside
+    // its buttons: the box is made wide enough for the whole title.
+    const int titleWidth = box.fontMetrics().horizontalAdvance(title) * 3 / 2 + 160;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    box.exec();
 }
 
 void LumvexApp::stopPaneWork()

@@ -179,7 +179,8 @@ QLocale SettingsManager::interfaceLocale(AppLanguage language, const QLocale& sy
             || parts.contains(QLatin1String("hk")) || parts.contains(QLatin1String("mo"));
         return traditionalScript ? traditional : simplified;
     }
-    return simplified;
+    // Someone whose languages we do not offer reads English sooner than Chinese.
+    return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
 QLocale SettingsManager::formatLocale(const QLocale& interface, const QLocale& system)

@@ -64,7 +64,7 @@ public:
     // The locale the interface speaks for `language`; for `system`, the first
     // of the system's preferred languages that we have (Traditional for
     // zh-Hant, zh-TW, zh-HK and zh-MO, Simplified for other Chinese, English
-    // for any English), else Simplified Chinese, the built-in texts.
+    // for any English), else English.
     static QLocale interfaceLocale(AppLanguage language, const QLocale& system);
     // The locale Qt's dialogs, file types and the panels' dates speak: the
     // system's when it is in the interface's language (its own formats),

@@ -5,6 +5,7 @@
 #include "Editing/FullSizeDecoder.h"
 #include "Utilities/Localization.h"
 #include "Utilities/VipsDecoder.h"
+#include "Utilities/DerivedName.h"
 
 #include <QFileInfo>
 
@@ -22,7 +23,7 @@ EditSaveResult exportImage(const QString& source, const ImageAdjustments& adjust
     const QString ext = QFileInfo(source).suffix().toLower();
     const bool opaque = ext != QLatin1String("png") && ext != QLatin1String("tif") && ext != QLatin1String("tiff");
     return EditExport::run(
-        source, mode, Localization::text("-调整"), QStringLiteral("adjust"),
+        source, mode, DerivedName::suffix(DerivedName::Made::adjustment), QStringLiteral("adjust"),
         [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
             try {
                 const vips::VImage rgb = FullSizeDecoder::toRgb(picture.image);

@@ -2,6 +2,7 @@
 
 #include "Editing/EditExport.h"
 #include "Utilities/Localization.h"
+#include "Utilities/DerivedName.h"
 
 #include <cmath>
 
@@ -47,7 +48,7 @@ EditSaveResult exportImage(const QString& source, const QRectF& cropRectInDispla
         return rect;
     };
     return EditExport::run(
-        source, mode, Localization::text("-裁剪"), QStringLiteral("crop"),
+        source, mode, DerivedName::suffix(DerivedName::Made::crop), QStringLiteral("crop"),
         [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
             return EditExport::Rendered{picture.image, ExportLog::cropParameters(rect)};
         },

@@ -83,6 +83,21 @@ QString standIn(const QString& postScriptName)
 
 } // namespace
 
+QString defaultTextFace(const QString& interfaceLanguage)
+{
+    if (interfaceLanguage == QLatin1String("zh-Hant"))
+        return QStringLiteral("NotoSansCJKtc-Bold");
+    if (interfaceLanguage == QLatin1String("en")) {
+        std::lock_guard guard(fontconfigLock());
+        for (const char* face : {"NotoSans-Bold", "DejaVuSans-Bold", "NimbusSans-Bold"}) {
+            if (lookUp(QString::fromLatin1(face)))
+                return QString::fromLatin1(face);
+        }
+    }
+    // The name stored since the first version: Noto Sans CJK SC stands in.
+    return QStringLiteral("PingFangSC-Semibold");
+}
+
 QFont resolve(const QString& postScriptName)
 {
     if (postScriptName.isEmpty())

@@ -17,4 +17,9 @@ QFont resolve(const QString& postScriptName);
 // other name is given back as it is.
 QString installedName(const QString& postScriptName);
 
+// The face a new text layer starts with for the interface language
+// ("zh-Hans", "zh-Hant", "en"): the Chinese face of that script, or for
+// English a Latin face (Qt falls back to a CJK face for Chinese glyphs).
+QString defaultTextFace(const QString& interfaceLanguage);
+
 } // namespace FontResolver

@@ -5,6 +5,7 @@
 #include "Editing/MarkupAnnotation.h"
 #include "Editing/TextGlyphs.h"
 #include "Utilities/Localization.h"
+#include "Utilities/DerivedName.h"
 
 #include <QPainter>
 
@@ -143,7 +144,7 @@ EditSaveResult exportImage(const QString& source, const QList<PixelAnnotation>& 
         return EditSaveResult::failure(Localization::text("没有标注内容"));
 
     return EditExport::run(
-        source, mode, Localization::text("-标注"), QStringLiteral("markup"),
+        source, mode, DerivedName::suffix(DerivedName::Made::markup), QStringLiteral("markup"),
         [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
             auto painted = EditExport::paintOver(picture.image, [&](QImage& surface) { render(surface, annotations); });
             if (const auto* error = std::get_if<QString>(&painted))

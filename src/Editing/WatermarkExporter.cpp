@@ -3,6 +3,7 @@
 #include "Editing/EditExport.h"
 #include "Editing/WatermarkRenderer.h"
 #include "Utilities/Localization.h"
+#include "Utilities/DerivedName.h"
 
 namespace WatermarkExporter {
 
@@ -14,8 +15,7 @@ EditSaveResult exportImage(const QString& source, const QList<WatermarkLayer>& l
 
     return EditExport::run(
         source, mode,
-        // Added after the file name; it shows in names on disk.
-        Localization::text("-水印"), QStringLiteral("watermark"),
+        DerivedName::suffix(DerivedName::Made::watermark), QStringLiteral("watermark"),
         [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
             auto painted = EditExport::paintOver(
                 picture.image, [&](QImage& surface) { WatermarkRenderer::apply(surface, layers); });

@@ -22,9 +22,11 @@ QString body(const QString& version, const QString& os, const QString& model)
         if (!line.trimmed().isEmpty() && line != QLatin1String("-"))
             info << line;
     }
-    return Localization::text("请描述遇到的问题，以及出现问题前做了哪些操作：") + QStringLiteral("\n\n\n\n—\n")
-           + Localization::text("如果方便，请用“帮助 › 导出诊断信息…”导出 zip 文件，作为附件一起发送。")
-           + QStringLiteral("\n\n") + info.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    // The space to write in, a rule, the request for diagnostics, the facts.
+    const QStringList parts{Localization::text("请描述遇到的问题，以及出现问题前做了哪些操作："), QStringLiteral("\n\n\n—"),
+                            Localization::text("如果方便，请用“帮助 › 导出诊断信息…”导出 zip 文件，作为附件一起发送。"),
+                            QStringLiteral("\n") + info.join(QLatin1Char('\n')), QString()};
+    return parts.join(QLatin1Char('\n'));
 }
 
 QString encode(const QString& text)

@@ -114,7 +114,10 @@ QString OperationError::errorDescription() const
                                  PosixFile::nameOf(*m_leftover), PosixFile::parentOf(*m_leftover));
         if (m_replacedInTrash)
             paragraphs << Localization::text("选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回");
-        return paragraphs.join(Localization::text("。") + QStringLiteral("\n\n"));
+        // Every paragraph but the last ends its sentence.
+        for (qsizetype i = 0; i + 1 < paragraphs.size(); ++i)
+            paragraphs[i] = Localization::format("%@。", paragraphs[i]);
+        return paragraphs.join(QStringLiteral("\n\n"));
     }
     case Kind::VerifyFailed:
         return Localization::format("复制出的“%@”和原件核对不一致（大小不同或缺少项目）", m_name);
@@ -252,13 +255,13 @@ QString uniqueURL(const QString& folder, const QString& name, bool copySuffix, c
     };
     auto isFree = [&](const QString& path) { return !PosixFile::exists(path) && !reserved.contains(path); };
 
-    const QString first = candidate(copySuffix ? QStringLiteral(" - 副本") : QString());
+    // A copy's word follows the interface language (" - 副本", " copy").
+    const QString first = candidate(copySuffix ? DerivedName::suffix(DerivedName::Made::copy) : QString());
     if (isFree(first))
         return first;
     for (qint64 n = 2;; ++n) {
-        const QString number = QString::number(n);
-        const QString path = candidate(copySuffix ? QStringLiteral(" - 副本 (") + number + QLatin1Char(')')
-                                                  : QStringLiteral(" (") + number + QLatin1Char(')'));
+        const QString path = candidate(copySuffix ? DerivedName::numberedCopySuffix(n)
+                                                  : QStringLiteral(" (%1)").arg(n));
         if (isFree(path))
             return path;
     }

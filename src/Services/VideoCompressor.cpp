@@ -118,7 +118,7 @@ std::int64_t bitrate(const Settings& settings, Size output, std::int64_t sourceB
 QString outputName(const QString& source, int n)
 {
     // completeBaseName drops only the last extension: "a.b.mov" → "a.b".
-    return DerivedName::candidate(QFileInfo(source).completeBaseName(), QStringLiteral("-压缩"),
+    return DerivedName::candidate(QFileInfo(source).completeBaseName(), DerivedName::suffix(DerivedName::Made::compressed),
                                   n == 0 ? 0 : n + 1, QStringLiteral("mp4"));
 }
 

@@ -36,7 +36,7 @@ QString captureName(const QString& source, double seconds, int n)
 {
     // The disk name of a captured frame: the video's name, the word and the
     // frame's minutes, seconds and milliseconds.
-    const QString tail = Localization::format(" 截帧 %@", frameStamp(seconds));
+    const QString tail = DerivedName::frameSuffix(frameStamp(seconds));
     return DerivedName::candidate(QFileInfo(source).completeBaseName(), tail, n == 0 ? 0 : n + 1,
                                   QStringLiteral("jpg"));
 }

@@ -195,7 +195,7 @@ QString exportName(const QString& source, const QString& suffix, int n)
 {
     const QFileInfo info(source);
     // Free names count from " (2)": the first copy is the name itself.
-    return DerivedName::candidate(info.completeBaseName(), QLatin1Char('-') + suffix, n == 0 ? 0 : n + 1,
+    return DerivedName::candidate(info.completeBaseName(), suffix, n == 0 ? 0 : n + 1,
                                   outputType(source).extension);
 }
 

@@ -31,8 +31,8 @@ struct OutputType {
 };
 OutputType outputType(const QString& source);
 
-// "name-<suffix>.<ext>" beside the source, then "name-<suffix> (2).<ext>"…
-// for n = 0, 1, 2…; the stem shortened to fit 255 bytes.
+// "name<suffix>.<ext>" beside the source ("a-剪辑.mp4", "a-trimmed.mp4"), then
+// "name<suffix> (2).<ext>"… for n = 0, 1, 2…; the stem fitted to 255 bytes.
 QString exportName(const QString& source, const QString& suffix, int n);
 
 // Writes the range (whole video when absent) of the first video stream and

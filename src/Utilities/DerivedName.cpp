@@ -1,8 +1,35 @@
 #include "Utilities/DerivedName.h"
 
+#include "Utilities/Localization.h"
+
 #include <QTextBoundaryFinder>
 
 namespace DerivedName {
+
+QString suffix(Made made)
+{
+    switch (made) {
+    case Made::copy: return Localization::text(" - 副本");
+    case Made::crop: return Localization::text("-裁剪");
+    case Made::adjustment: return Localization::text("-调整");
+    case Made::markup: return Localization::text("-标注");
+    case Made::watermark: return Localization::text("-水印");
+    case Made::compressed: return Localization::text("-压缩");
+    case Made::trimmed: return Localization::text("-剪辑");
+    case Made::rotated: return Localization::text("-旋转");
+    }
+    return {};
+}
+
+QString numberedCopySuffix(qint64 n)
+{
+    return Localization::format(" - 副本 (%lld)", n);
+}
+
+QString frameSuffix(const QString& stamp)
+{
+    return Localization::format(" 截帧 %@", stamp);
+}
 
 QString fitStem(const QString& stem, const QString& tail)
 {

@@ -14,12 +14,46 @@ namespace {
 
 constexpr char kContext[] = "Lumvex";
 
+// "%2$@": the key's second "%@"; "%1$lld": its first "%lld".
+const QRegularExpression& positional()
+{
+    static const QRegularExpression pattern(QStringLiteral("%(?:(\\d{1,2})\\$)?(lld|@)"));
+    return pattern;
+}
+
+// Each numbered placeholder names one of the key's values of its kind, each
+// at most once, and a kind is numbered throughout or not at all.
+bool positionsFit(const QString& found)
+{
+    QList<int> seen[2];
+    int plain[2] = {0, 0};
+    for (auto it = positional().globalMatch(found); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int kind = m.captured(2) == QLatin1String("@") ? 1 : 0;
+        if (m.captured(1).isEmpty())
+            ++plain[kind];
+        else
+            seen[kind] << m.captured(1).toInt();
+    }
+    for (int kind = 0; kind < 2; ++kind) {
+        if (seen[kind].isEmpty())
+            continue;
+        if (plain[kind] > 0)
+            return false;
+        std::sort(seen[kind].begin(), seen[kind].end());
+        for (qsizetype i = 0; i < seen[kind].size(); ++i)
+            if (seen[kind][i] != i + 1)
+                return false;
+    }
+    return true;
+}
+
 // A catalog's sentence reaches the screen only when it fills what its key
 // fills; anything else shows the built-in text.
 QString checked(const char* key, const QString& found)
 {
     const QString builtIn = QString::fromUtf8(key);
-    if (found.isEmpty() || found == builtIn || placeholders(found) != placeholders(builtIn))
+    if (found.isEmpty() || found == builtIn || placeholders(found) != placeholders(builtIn) || !positionsFit(found))
         return builtIn;
     return found;
 }
@@ -70,10 +104,13 @@ QString text(const char* key, qlonglong count)
 
 QStringList placeholders(const QString& sentence)
 {
-    static const QRegularExpression pattern(QStringLiteral("%(?:lld|@|n|\\d{1,2})"));
+    static const QRegularExpression pattern(QStringLiteral("%(?:(?:\\d{1,2}\\$)?(lld|@)|n|\\d{1,2})"));
     QStringList out;
-    for (auto it = pattern.globalMatch(sentence); it.hasNext();)
-        out << it.next().captured();
+    for (auto it = pattern.globalMatch(sentence); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // A numbered value is still a value of its kind.
+        out << (m.captured(1).isEmpty() ? m.captured() : QLatin1Char('%') + m.captured(1));
+    }
     out.sort();
     return out;
 }
@@ -160,6 +197,24 @@ QString fill(const QString& pattern, const QList<qlonglong>& integers, const QSt
     qsizetype nextInt = 0;
     qsizetype nextText = 0;
     for (qsizetype i = 0; i < pattern.size();) {
+        const QRegularExpressionMatch numbered = pattern[i] == QLatin1Char('%') && i + 1 < pattern.size()
+                && pattern[i + 1].isDigit()
+            ? positional().match(pattern, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption)
+            : QRegularExpressionMatch();
+        if (numbered.hasMatch() && !numbered.captured(1).isEmpty()) {
+            const qsizetype at = numbered.captured(1).toInt() - 1;
+            const bool text = numbered.captured(2) == QLatin1String("@");
+            if (text && at >= 0 && at < texts.size()) {
+                out += texts[at];
+                i += numbered.capturedLength();
+                continue;
+            }
+            if (!text && at >= 0 && at < integers.size()) {
+                out += QString::number(integers[at]);
+                i += numbered.capturedLength();
+                continue;
+            }
+        }
         if (pattern.mid(i, 4) == QLatin1String("%lld") && nextInt < integers.size()) {
             out += QString::number(integers[nextInt++]);
             i += 4;

@@ -27,8 +27,8 @@ QString text(const char* key, qlonglong count);
 // entries apart.
 QString text(const char* key, const char* disambiguation);
 
-// The placeholders of a sentence ("%lld", "%@", "%1" … "%99", "%n"), sorted,
-// so two sentences that fill the same values compare equal.
+// The placeholders of a sentence ("%lld", "%@", "%1" … "%99", "%n"; "%2$@"
+// counts as "%@"), sorted, so sentences filling the same values compare equal.
 QStringList placeholders(const QString& sentence);
 
 // The catalog built into the program for an interface locale: "en",
@@ -51,13 +51,13 @@ bool installQtTranslations(const QLocale& locale);
 // A count with the locale's group separators ("12,345"), for progress lines.
 QString grouped(qint64 n);
 
-// Replaces the placeholders of `pattern` in one pass, so that a value that
-// itself holds "%@" is never filled again.
+// Replaces the placeholders of `pattern` in one pass ("%2$lld": integers[1]),
+// so that a value that itself holds "%@" is never filled again.
 QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts);
 
-// The localized sentence of `key` with integers filling "%lld" and texts
-// filling "%@", each kind from the left in argument order. The first integer
-// picks the plural form.
+// The localized sentence of `key` with integers filling "%lld" and texts "%@",
+// each kind from the left in argument order, or "%2$@" the second text. The
+// first integer picks the plural form.
 template <typename... Args>
 QString format(const char* key, const Args&... args)
 {

@@ -214,8 +214,7 @@ TEST_F(SettingsStore, LaunchLanguageKeepsTheLanguageOfTheStart)
 }
 
 // The interface speaks the chosen language, the system's Chinese or English,
-// or, for any other system language, the Simplified Chinese of our own texts;
-// Qt's texts follow it.
+// or, for any other system language, English; Qt's texts follow it.
 TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
 {
     using L = SettingsManager::AppLanguage;
@@ -226,7 +225,8 @@ TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
     } cases[] = {
         {L::zhHans, "zh_TW", "zh_CN"}, {L::zhHant, "en_US", "zh_TW"}, {L::en, "zh_CN", "en_US"},
         {L::system, "zh_CN", "zh_CN"}, {L::system, "zh_HK", "zh_HK"}, {L::system, "zh_TW", "zh_TW"},
-        {L::system, "C", "zh_CN"},     {L::system, "de_DE", "zh_CN"}, {L::system, "en_GB", "en_US"},
+        {L::system, "C", "en_US"},     {L::system, "de_DE", "en_US"}, {L::system, "en_GB", "en_US"},
+        {L::system, "fr_FR", "en_US"}, {L::system, "zh_SG", "zh_CN"},
     };
     for (const auto& c : cases) {
         const QLocale locale = SettingsManager::interfaceLocale(c.language, QLocale(QLatin1String(c.system)));
@@ -242,7 +242,7 @@ TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
 
     // Formats follow the system while it speaks the interface's language,
     // else the interface: no English month in a Chinese window on a C system.
-    const QLocale chinese = SettingsManager::interfaceLocale(L::system, QLocale::c());
+    const QLocale chinese = SettingsManager::interfaceLocale(L::zhHans, QLocale::c());
     EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale::c()), chinese);
     EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale(QStringLiteral("en_US"))), chinese);
     EXPECT_EQ(SettingsManager::formatLocale(chinese, QLocale(QStringLiteral("zh_SG"))), QLocale(QStringLiteral("zh_SG")));

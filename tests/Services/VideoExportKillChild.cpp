@@ -52,7 +52,7 @@ int main(int argc, char** argv)
                 fflush(stdout);
                 _exit(3);
             }
-            result = VideoExporter::exportVideo(source, std::nullopt, 1, QStringLiteral("旋转"), progress,
+            result = VideoExporter::exportVideo(source, std::nullopt, 1, QStringLiteral("-旋转"), progress,
                                                 CancellationToken::never());
         }
         finished.store(true);

@@ -31,7 +31,7 @@ QStringList othersIn(const QString& folder, const QStringList& known)
 }
 
 EditSaveResult exportOf(const QString& source, std::optional<VideoExporter::TimeRange> range, int turns = 0,
-                        const QString& suffix = QStringLiteral("剪辑"))
+                        const QString& suffix = QStringLiteral("-剪辑"))
 {
     std::atomic<double> progress{0};
     return VideoExporter::exportVideo(source, range, turns, suffix, progress, CancellationToken::never());
@@ -59,12 +59,12 @@ TEST(VideoExporterNamesTest, NamesAndContainers)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
         const QString source = QString::fromUtf8(c.source);
-        EXPECT_EQ(VideoExporter::exportName(source, QStringLiteral("剪辑"), c.n), QString::fromUtf8(c.name));
+        EXPECT_EQ(VideoExporter::exportName(source, QStringLiteral("-剪辑"), c.n), QString::fromUtf8(c.name));
         EXPECT_EQ(VideoExporter::outputType(source).muxer, QLatin1String(c.muxer));
     }
     // A long name keeps within 255 bytes, the tail whole.
     const QString longName = QStringLiteral("/v/") + QString(120, QChar(0x89c6)) + QStringLiteral(".mp4");
-    const QString fitted = VideoExporter::exportName(longName, QStringLiteral("旋转"), 1);
+    const QString fitted = VideoExporter::exportName(longName, QStringLiteral("-旋转"), 1);
     EXPECT_LE(fitted.toUtf8().size(), 255);
     EXPECT_TRUE(fitted.endsWith(QStringLiteral("-旋转 (2).mp4")));
     EXPECT_TRUE(VideoExporter::captureName(longName, 75.25, 0).toUtf8().size() <= 255);
@@ -126,7 +126,7 @@ TEST_F(VideoFixture, TurnedCopyCarriesTheMatrixAndEveryFrame)
 {
     const QString source = lumaClip();
     std::atomic<double> progress{0};
-    const EditSaveResult result = VideoExporter::exportVideo(source, std::nullopt, -1, QStringLiteral("旋转"),
+    const EditSaveResult result = VideoExporter::exportVideo(source, std::nullopt, -1, QStringLiteral("-旋转"),
                                                              progress, CancellationToken::never());
     ASSERT_TRUE(result.succeeded()) << result.errorMessage->toStdString();
     EXPECT_EQ(*result.outputPath, file(QStringLiteral("luma-旋转.mp4")));
@@ -140,10 +140,10 @@ TEST_F(VideoFixture, TurnedCopyCarriesTheMatrixAndEveryFrame)
 
     // Turned again from the turned copy: the turns add up, and the name
     // after a taken one is " (2)".
-    const EditSaveResult again = exportOf(*result.outputPath, std::nullopt, 2, QStringLiteral("旋转"));
+    const EditSaveResult again = exportOf(*result.outputPath, std::nullopt, 2, QStringLiteral("-旋转"));
     ASSERT_TRUE(again.succeeded());
     EXPECT_EQ(VideoOrientation::from(VideoProbe::of(*again.outputPath, false).matrix).quarterTurns, 1);
-    const EditSaveResult second = exportOf(source, std::nullopt, 1, QStringLiteral("旋转"));
+    const EditSaveResult second = exportOf(source, std::nullopt, 1, QStringLiteral("-旋转"));
     ASSERT_TRUE(second.succeeded());
     EXPECT_EQ(*second.outputPath, file(QStringLiteral("luma-旋转 (2).mp4")));
 }
@@ -170,7 +170,7 @@ TEST_F(VideoFixture, HevcStaysHvc1)
                                        QStringLiteral("libx265"), QStringLiteral("-x265-params"),
                                        QStringLiteral("log-level=none"), QStringLiteral("-tag:v"),
                                        QStringLiteral("hev1"), QStringLiteral("-f"), QStringLiteral("mov")});
-    const EditSaveResult result = exportOf(source, std::nullopt, 1, QStringLiteral("旋转"));
+    const EditSaveResult result = exportOf(source, std::nullopt, 1, QStringLiteral("-旋转"));
     ASSERT_TRUE(result.succeeded()) << result.errorMessage->toStdString();
     EXPECT_EQ(*result.outputPath, file(QStringLiteral("hevc-旋转.mov")));
     const VideoProbe probe = VideoProbe::of(*result.outputPath);
@@ -326,7 +326,7 @@ TEST_F(VideoFixture, CancelRemovesTheTemporary)
     });
     ASSERT_TRUE(alarm.armed());
     const EditSaveResult result =
-        VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("旋转"), progress, token);
+        VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("-旋转"), progress, token);
     EXPECT_TRUE(token.isCancelled());
     EXPECT_EQ(result.errorMessage.value_or(QString()), QStringLiteral("已取消导出。"));
     EXPECT_EQ(othersIn(dir.path(), before), QStringList());
@@ -430,7 +430,7 @@ TEST_F(VideoFixture, TurnedCopyPlaysTurnedElsewhere)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString source = squareClip(QStringLiteral("square.mp4"), c.matrix);
-        const EditSaveResult result = exportOf(source, std::nullopt, c.turns, QStringLiteral("旋转"));
+        const EditSaveResult result = exportOf(source, std::nullopt, c.turns, QStringLiteral("-旋转"));
         ASSERT_TRUE(result.succeeded()) << result.errorMessage->toStdString();
         const QString png = file(QStringLiteral("shown.png"));
         run({QStringLiteral("-i"), *result.outputPath, QStringLiteral("-frames:v"), QStringLiteral("1"), png});

@@ -22,6 +22,7 @@ void f(bool flag, int n)
     qCWarning(lc).noquote()
         << QStringLiteral("日志里的话");
     folder(Localization::text("图片", "folder"));
+    ask(Localization::format("要从相册“%@”移除“%@”吗？", album, photo));
     // 注释里的话
     note->setText(QStringLiteral("漏掉的话"));
 }
@@ -32,9 +33,10 @@ DESKTOP = "[Desktop Entry]\nName=Lumvex\nGenericName=Image Viewer\nGenericName[z
 GOOD = {
     "en": {"好": ["OK"], "已选 %lld 项": ["%lld item selected", "%lld items selected"], "显示侧栏": ["Show sidebar"],
            "隐藏侧栏": ["Hide sidebar"], "桌面": ["Desktop"], "下载": ["Downloads"], "folder\x04图片": ["Pictures"],
-           "看图软件": ["Image Viewer"]},
+           "看图软件": ["Image Viewer"], "要从相册“%@”移除“%@”吗？": ['Remove "%2$@" from the album "%1$@"?']},
     "zh_Hant": {"好": ["好"], "已选 %lld 项": ["已選 %lld 項"], "显示侧栏": ["顯示側邊欄"], "隐藏侧栏": ["隱藏側邊欄"],
-                "桌面": ["桌面"], "下载": ["下載"], "folder\x04图片": ["圖片"], "看图软件": ["看圖軟體"]},
+                "桌面": ["桌面"], "下载": ["下載"], "folder\x04图片": ["圖片"], "看图软件": ["看圖軟體"],
+                "要从相册“%@”移除“%@”吗？": ["要從相簿「%1$@」移除「%2$@」嗎？"]},
 }
 
 
@@ -47,6 +49,7 @@ class CatalogCheck(unittest.TestCase):
         self.write("src/a.cpp", SOURCE)
         self.write("translations/not-texts.txt", "# none\n")
         self.write("translations/zh_Hant-overrides.tsv", "废纸篓\t垃圾桶\n廢紙簍\t垃圾桶\n")
+        self.write("translations/simplified-only.txt", "# test\n压选项\n")
         sys.path.insert(0, SCRIPT)
         import translations
         self.t = translations
@@ -78,7 +81,8 @@ class CatalogCheck(unittest.TestCase):
 
     def test_keys_come_from_lookups_ternaries_markers_and_the_desktop_entry(self):
         keys, unrouted = self.t.gather()
-        self.assertEqual(set(keys), {"好", "已选 %lld 项", "显示侧栏", "隐藏侧栏", "桌面", "下载", "folder\x04图片", "看图软件"})
+        self.assertEqual(set(keys), {"好", "已选 %lld 项", "显示侧栏", "隐藏侧栏", "桌面", "下载", "folder\x04图片", "看图软件",
+                                     "要从相册“%@”移除“%@”吗？"})
         self.assertEqual([lit.text for lit in unrouted], ["漏掉的话"])
 
     def test_a_text_shown_without_lookup_fails_until_listed(self):
@@ -96,6 +100,17 @@ class CatalogCheck(unittest.TestCase):
             ("placeholders", "en", "已选 %lld 项", ["%lld item selected", "Selected items"]),
             ("placeholders", "zh_Hant", "已选 %lld 项", ["已選 %@ 項"]),
             ("placeholders", "en", "好", ["OK %1"]),
+            # Two texts swapped, or kept in order, without saying which is which.
+            ("positions", "en", "要从相册“%@”移除“%@”吗？", ['Remove "%@" from the album "%@"?']),
+            ("positions", "zh_Hant", "要从相册“%@”移除“%@”吗？", ["要從相簿「%@」移除「%@」嗎？"]),
+            ("positions", "en", "要从相册“%@”移除“%@”吗？", ['Remove "%2$@" from "%2$@"?']),
+            ("positions", "en", "要从相册“%@”移除“%@”吗？", ['Remove "%2$@" from "%@"?']),
+            # A count in English needs its singular and plural.
+            ("plural", "en", "已选 %lld 项", ["%lld items selected"]),
+            ("plural", "en", "已选 %lld 项", ["%lld item(s) selected"]),
+            ("plural", "en", "已选 %lld 项", ["%lld item selected", "%lld items selected", "%lld more"]),
+            # A Simplified character in the Traditional catalog.
+            ("Simplified", "zh_Hant", "桌面", ["桌面选项"]),
         ]
         for word, lang, key, forms in cases:
             with self.subTest(word=word, lang=lang, key=key):
@@ -113,6 +128,25 @@ class CatalogCheck(unittest.TestCase):
                 self.save()
         self.assertEqual(self.problems(), [])
 
+    def test_a_looked_up_text_joined_to_another_piece_fails(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        joined = [
+            'void g(QString reason) { status(Localization::text("好") + reason); }\n',
+            'void g(QString name) { status(name + Localization::text("好")); }\n',
+            'void g(QString t) { t += Localization::format("已选 %lld 项", 2); }\n',
+            'void g(QString a) { status(Localization::text(a.isEmpty() ? "显示侧栏" : "隐藏侧栏") + a); }\n',
+        ]
+        for source in joined:
+            with self.subTest(source=source):
+                self.write("src/b.cpp", source)
+                problems = self.problems()
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn("src/b.cpp:1: a looked-up text joined", problems[0])
+        # One sentence with a placeholder, and pieces kept apart in a list, pass.
+        self.write("src/b.cpp", 'void g(QString r) { status(Localization::format("已选 %lld 项", 2)); '
+                                'lines << Localization::text("好") << r; x = 1 + 2; }\n')
+        self.assertEqual(self.problems(), [])
+
     def test_a_desktop_entry_out_of_step_fails(self):
         self.write("translations/not-texts.txt", "漏掉的话\n")
         self.write("data/lumvex.desktop.in", DESKTOP)
@@ -121,7 +155,7 @@ class CatalogCheck(unittest.TestCase):
         self.assertIn("desktop", problems[0])
 
     def test_update_keeps_translations_drafts_new_keys_and_lists_what_is_missing(self):
-        self.write("src/b.cpp", 'void g() { Localization::text("移到废纸篓"); }\n')
+        self.write("src/b.cpp", 'void g() { Localization::text("移到废纸篓"); Localization::format("%@ → %@", a, b); }\n')
         del self.catalogs["en"]["桌面"]
         self.save()
         out = io.StringIO()
@@ -132,6 +166,8 @@ class CatalogCheck(unittest.TestCase):
         self.assertEqual(en["已选 %lld 项"].forms, ["%lld item selected", "%lld items selected"])
         self.assertEqual(hant["好"].forms, ["好"])
         self.assertEqual(hant["移到废纸篓"].forms, ["移到垃圾桶"])
+        # A draft keeping the key's order of two texts says so.
+        self.assertEqual(hant["%@ → %@"].forms, ["%1$@ → %2$@"])
         self.assertTrue(en["移到废纸篓"].empty())
         self.assertIn("en untranslated: 移到废纸篓", out.getvalue())
         self.assertIn("en untranslated: 桌面", out.getvalue())

@@ -94,11 +94,44 @@ TEST(Localization, CountsPickPluralFormsAndEntriesWithoutThemStillAnswer)
     EXPECT_EQ(Localization::text("图片"), QStringLiteral("Image"));
 }
 
-TEST(Localization, PlaceholdersCompareAsSets)
+// A sentence fills the same values as its key in any order; a numbered
+// placeholder ("%2$@") still counts as its kind.
+TEST(Localization, PlaceholdersCompareAsKindsWhateverTheirPositions)
 {
     using Localization::placeholders;
     EXPECT_EQ(placeholders(QStringLiteral("%@ 中有 %lld 个")), placeholders(QStringLiteral("%lld in %@")));
+    EXPECT_EQ(placeholders(QStringLiteral("从“%@”移除“%@”")), placeholders(QStringLiteral("Remove %2$@ from %1$@")));
+    EXPECT_EQ(placeholders(QStringLiteral("%lld / %lld")), placeholders(QStringLiteral("%2$lld of %1$lld")));
     EXPECT_NE(placeholders(QStringLiteral("%lld / %lld")), placeholders(QStringLiteral("%lld")));
     EXPECT_NE(placeholders(QStringLiteral("%@")), placeholders(QStringLiteral("%1")));
+    EXPECT_NE(placeholders(QStringLiteral("%@")), placeholders(QStringLiteral("%1$lld")));
     EXPECT_EQ(placeholders(QStringLiteral("100%，50%")), QStringList());
+}
+
+// "%2$@" is the key's second text, "%1$lld" its first integer: a catalog
+// may put the values of one kind in another order. Numbers that do not name
+// each value once show the built-in sentence.
+TEST(Localization, NumberedPlaceholdersPutEachValueInItsPlace)
+{
+    FakeCatalog catalog;
+    catalog.entries = {
+        {QStringLiteral("要从相册“%@”移除“%@”，还是把文件移到废纸篓？"),
+         {QStringLiteral("Remove \"%2$@\" from the album \"%1$@\", or move the file to the Trash?")}},
+        {QStringLiteral("第 %lld 页，共 %lld 页：%@"), {QStringLiteral("%1$@ (%2$lld pages; this is %1$lld)")}},
+        {QStringLiteral("%@ → %@"), {QStringLiteral("%1$@ → %1$@")}},
+        {QStringLiteral("%@，%@"), {QStringLiteral("%2$@ and %@")}},
+        {QStringLiteral("%@（%@）"), {QStringLiteral("%3$@ (%1$@)")}},
+    };
+    Installed installed(catalog);
+    EXPECT_EQ(Localization::format("要从相册“%@”移除“%@”，还是把文件移到废纸篓？", QStringLiteral("Taipei Trip"),
+                                   QStringLiteral("photo2.jpg")),
+              QStringLiteral("Remove \"photo2.jpg\" from the album \"Taipei Trip\", or move the file to the Trash?"));
+    // Mixed kinds number each kind on its own; the first integer still picks the form.
+    EXPECT_EQ(Localization::format("第 %lld 页，共 %lld 页：%@", 2, 9, QStringLiteral("a.pdf")),
+              QStringLiteral("a.pdf (9 pages; this is 2)"));
+    // A value that itself holds a placeholder is never filled again.
+    EXPECT_EQ(Localization::fill(QStringLiteral("%2$@ / %1$@"), {}, {QStringLiteral("%2$@"), QStringLiteral("b")}),
+              QStringLiteral("b / %2$@"));
+    for (const char* key : {"%@ → %@", "%@，%@", "%@（%@）"})
+        EXPECT_EQ(Localization::text(key), QString::fromUtf8(key)) << key;
 }

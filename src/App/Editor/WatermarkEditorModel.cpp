@@ -3,6 +3,7 @@
 #include "App/State/AppState.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "Editing/EditSaveRunner.h"
+#include "Editing/FontResolver.h"
 #include "Editing/WatermarkExporter.h"
 #include "Utilities/Localization.h"
 
@@ -22,7 +23,7 @@ WatermarkLayer newLayer(WatermarkLayerKind kind)
     WatermarkLayer layer;
     layer.id = QUuid::createUuid();
     layer.kind = kind;
-    layer.fontName = QStringLiteral("PingFangSC-Semibold");
+    layer.fontName = FontResolver::defaultTextFace(Localization::interfaceLanguage());
     layer.colorHex = QStringLiteral("#FFFFFF");
     layer.anchor = WatermarkAnchor::topLeft;
     layer.offsetXPercent = kNewLayerOffset;

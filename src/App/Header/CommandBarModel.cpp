@@ -94,7 +94,7 @@ QList<CommandBarItem> CommandBarModel::items() const
     out << b("newFolder", Localization::text("新建文件夹"), "plus.rectangle.on.folder",
              Localization::text("在当前文件夹里新建文件夹（Ctrl+Shift+N）"));
     out << b("rename", Localization::text("重命名"), "character.cursor.ibeam");
-    out << b("trash", Localization::text("删除"), "trash", trashToolTip());
+    out << b("trash", Localization::text("移到废纸篓"), "trash", trashToolTip());
     out << separator();
     // The tooltips ask only whether something is selected; the enabling asks
     // whether there are targets, found without copying the shown list.
@@ -130,7 +130,8 @@ QList<CommandBarItem> CommandBarModel::items() const
     CommandBarItem space;
     space.kind = CommandBarItem::Kind::FlexibleSpace;
     out << space;
-    out << b("info", Localization::text("详细信息"), "sidebar.trailing", ShellCommands::infoPanelToggleTitle(s));
+    // "详细信息" is a view; this button shows and hides the info panel.
+    out << b("info", Localization::text("信息"), "sidebar.trailing", ShellCommands::infoPanelToggleTitle(s));
     out << b("displaySettings", QString(), "gearshape", Localization::text("显示设置"));
     return out;
 }

@@ -81,7 +81,7 @@ double sliderValue(double storedWidth)
 
 QString versionText(const QString& version)
 {
-    return Localization::text("当前版本 ") + version;
+    return Localization::format("当前版本 %@", version);
 }
 
 QString updateNote()

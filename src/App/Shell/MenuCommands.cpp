@@ -192,12 +192,12 @@ MenuEntry MenuCommands::editMenu() const
     const QString redoName = undo && undo->canRedo() ? undo->redoActionName() : QString();
 
     QList<MenuEntry> c;
-    c << item(QStringLiteral("edit.undo"), Localization::text("撤销") + DisplayName::forMenu(undoName),
+    c << item(QStringLiteral("edit.undo"), undoName.isEmpty() ? Localization::text("撤销") : Localization::format("撤销%@", DisplayName::forMenu(undoName)),
               {QKeySequence(QKeySequence::Undo)}, undo && undo->canUndo(), [this] {
                   if (UndoManager* u = m_state.undoManager())
                       u->undo();
               });
-    c << item(QStringLiteral("edit.redo"), Localization::text("重做") + DisplayName::forMenu(redoName),
+    c << item(QStringLiteral("edit.redo"), redoName.isEmpty() ? Localization::text("重做") : Localization::format("重做%@", DisplayName::forMenu(redoName)),
               {keys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), keys(Qt::CTRL | Qt::Key_Y)}, undo && undo->canRedo(), [this] {
                   if (UndoManager* u = m_state.undoManager())
                       u->redo();

@@ -214,7 +214,7 @@ void AppState::promptNewAlbum(const QStringList& adding)
         return change;
     }, [this, name = *name, adding](const AlbumChange& change) {
         if (change.error) {
-            showStatus(Localization::text("新建相册失败：") + *change.error);
+            showStatus(Localization::format("新建相册失败：%@", *change.error));
             return;
         }
         if (change.albums)
@@ -240,7 +240,7 @@ void AppState::promptRenameAlbum(const Album& album)
         return AlbumChange();
     }, [this, name = *name](const AlbumChange& change) {
         if (change.error) {
-            showStatus(Localization::text("重命名相册失败：") + *change.error);
+            showStatus(Localization::format("重命名相册失败：%@", *change.error));
             return;
         }
         if (change.albums)
@@ -274,7 +274,7 @@ void AppState::deleteAlbumAfterConfirming(const Album& album, qsizetype count)
         return AlbumChange();
     }, [this, albumID, name = album.name](const AlbumChange& change) {
         if (change.error) {
-            showStatus(Localization::text("删除相册失败：") + *change.error);
+            showStatus(Localization::format("删除相册失败：%@", *change.error));
             return;
         }
         const bool wasShown = isShownAlbum(albumID);
@@ -360,7 +360,7 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
             return;
         if (added.error) {
             // Nothing was added: say so, and leave nothing to undo.
-            showStatus(Localization::text("添加到相册失败：") + *added.error);
+            showStatus(Localization::format("添加到相册失败：%@", *added.error));
             return;
         }
         const QList<AlbumItem>& inserted = added.inserted;
@@ -386,7 +386,7 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
             text = Localization::text("没有可以加进相册的文件");
         }
         if (added.skipped > 0)
-            text += Localization::format("（文件夹不能加进相册，已跳过 %lld 项）", added.skipped);
+            text = Localization::format("%@（文件夹不能加进相册，已跳过 %lld 项）", text, added.skipped);
         showStatus(text);
 
         if (!inserted.isEmpty() && isShownAlbum(albumID))
@@ -424,7 +424,7 @@ void AppState::removeFromCurrentAlbum(const QSet<QString>& ids)
         return change;
     }, [this, album, actionName, stack](const AlbumChange& change) {
         if (change.error) {
-            showStatus(Localization::text("从相册移除失败：") + *change.error);
+            showStatus(Localization::format("从相册移除失败：%@", *change.error));
             return;
         }
         if (change.rows.isEmpty())
@@ -470,7 +470,7 @@ void AppState::removeAlbumRows(const QList<AlbumItem>& rows, const QString& acti
     }, [this, rows, actionName, stack, removed = std::move(removed)](const AlbumChange& change) {
         if (change.error) {
             // The rows are still there: keep the list and offer no undo.
-            showStatus(Localization::text("从相册移除失败：") + *change.error);
+            showStatus(Localization::format("从相册移除失败：%@", *change.error));
             return;
         }
         finishAlbumRowRemoval(rows, actionName, stack);
@@ -513,7 +513,7 @@ void AppState::restoreAlbumRows(const QList<AlbumItem>& rows, const QString& act
         return change;
     }, [this, actionName, stack](const AlbumChange& change) {
         if (change.error) {
-            showStatus(Localization::text("加回相册失败：") + *change.error);
+            showStatus(Localization::format("加回相册失败：%@", *change.error));
             return;
         }
         const QList<AlbumItem> inserted = change.rows;

@@ -308,7 +308,7 @@ void AppState::openRecentFolder(const QString& folder)
         m_recentFolders.removeAll(folder);
         Q_EMIT recentFoldersChanged();
         JsonSettingsFormat::setValue(*m_deps.settings, QStringLiteral("recentFolders"), m_recentFolders);
-        showStatus(Localization::text("文件夹已不存在：") + PosixFile::nameOf(folder));
+        showStatus(Localization::format("文件夹已不存在：%@", PosixFile::nameOf(folder)));
     });
     showStatusAfterDelay(waiting, Localization::format("正在打开“%@”…", PosixFile::nameOf(folder)));
 }

@@ -246,8 +246,8 @@ AppState::BatchSwapOutcome AppState::swapBatch(const QList<FileSwap>& swaps, boo
             const auto rollback = attempt([&] { FileOperations::restoreFromTrash(moved, swap.remove); });
             QString line = Localization::format("“%@”放不回原处（%@）", name, FileOperations::errorDescription(*error));
             if (rollback) {
-                line += Localization::format("；“%@”也没能放回原处（%@），仍在废纸篓中", removedName,
-                                             FileOperations::errorDescription(*rollback));
+                line = Localization::format("%@；“%@”也没能放回原处（%@），仍在废纸篓中", line, removedName,
+                                            FileOperations::errorDescription(*rollback));
                 ++out.stranded;
             }
             out.failures << line;

@@ -56,7 +56,7 @@ AppState::TypedPathResult AppState::navigateToTypedPath(const QString& text)
         return TypedPathResult{false, message};
     };
     auto notFound = [&] {
-        return fail(Localization::text("找不到路径：") + DisplayName::oneLine(trimmed, kQuotedChars));
+        return fail(Localization::format("找不到路径：%@", DisplayName::oneLine(trimmed, kQuotedChars)));
     };
     // A control character (a NUL above all) would cut the path short at the
     // system call and open some other folder.
@@ -87,7 +87,7 @@ AppState::TypedPathResult AppState::navigateToTypedPath(const QString& text)
     if (!info.exists() && !info.isSymLink())
         return notFound();
     auto noPermission = [&](const QString& folder) {
-        return fail(Localization::text("没有权限打开这个文件夹：") + DisplayName::oneLine(folder, kQuotedChars));
+        return fail(Localization::format("没有权限打开这个文件夹：%@", DisplayName::oneLine(folder, kQuotedChars)));
     };
     if (info.isDir()) {
         // An unreadable folder would look empty.

@@ -60,7 +60,7 @@ void AppState::pinFolder(const QString& folder)
     Q_EMIT pinnedFoldersChanged();
     m_pinnedBookmarks.remove(key);
     savePinnedFolders();
-    showStatus(Localization::text("已固定到快速访问：") + QFileInfo(key).fileName());
+    showStatus(Localization::format("已固定到快速访问：%@", QFileInfo(key).fileName()));
     // The bookmark reads the folder, which may lie on a mount that does not
     // answer: it is made on the probe worker and kept if the pin still is.
     // Dropped with the probes, it is made when the folder is next opened.
@@ -170,8 +170,7 @@ void AppState::applyPinnedProbe(const QString& folder, const QString& key, bool 
 
     const qsizetype index = indexOfPinned(m_pinnedFolders, key);
     if (!resolved || index < 0 || !m_pinnedBookmarks.contains(key)) {
-        showStatus(Localization::text("找不到文件夹：") + folder
-                   + Localization::text("（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）"));
+        showStatus(Localization::format("找不到文件夹：%@（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）", folder));
         return;
     }
 

@@ -75,7 +75,7 @@ void AppState::performRename(const QString& path, const QString& name)
     try {
         newPath = FileOperations::rename(path, name);
     } catch (const FileOperations::FileError& error) {
-        showStatus(Localization::text("重命名失败：") + error.errorDescription());
+        showStatus(Localization::format("重命名失败：%@", error.errorDescription()));
         return;
     }
     if (m_undoManager) {
@@ -145,7 +145,7 @@ void AppState::performCreateFolder(const QString& folder, const QString& name)
     try {
         created = FileOperations::createFolder(folder, name);
     } catch (const FileOperations::FileError& error) {
-        showStatus(Localization::text("新建文件夹失败：") + error.errorDescription());
+        showStatus(Localization::format("新建文件夹失败：%@", error.errorDescription()));
         return;
     }
     if (m_undoManager) {

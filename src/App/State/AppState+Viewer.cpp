@@ -26,7 +26,7 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
     focus(record.path);
     if (!isViewerItem(record)) {
         if (!m_deps.desktop->openInDefaultApplication(record.path))
-            showStatus(Localization::text("无法打开：") + record.filename);
+            showStatus(Localization::format("无法打开：%@", record.filename));
         return;
     }
     // The viewer reads the action as it opens on the record. It hears of it
@@ -40,7 +40,7 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
 void AppState::openWithDefaultApplication(const ImageRecord& record)
 {
     if (!m_deps.desktop->openInDefaultApplication(record.path))
-        showStatus(Localization::text("无法打开：") + record.filename);
+        showStatus(Localization::format("无法打开：%@", record.filename));
 }
 
 void AppState::openMarkup(const ImageRecord& record)

@@ -45,10 +45,10 @@ Alert failureReport(const QList<FileOperations::Failure>& failures, const QStrin
     QStringList paragraphs;
     if (failures.size() > 1) {
         const QStringList paths = failurePaths(failures);
-        paragraphs << nameList(paths) + (paths.size() < 6 ? Localization::text("。") : Localization::text(" 等。"));
+        paragraphs << (paths.size() < 6 ? Localization::format("%@。", nameList(paths)) : Localization::format("%@ 等。", nameList(paths)));
     }
     if (!failures.isEmpty())
-        paragraphs << Localization::text("原因：") + failures.first().description();
+        paragraphs << Localization::format("原因：%@", failures.first().description());
     paragraphs << closing;
     alert.informative = paragraphs.join(QStringLiteral("\n\n"));
     alert.buttons = {Localization::text("好")};
@@ -65,8 +65,8 @@ Alert confirmTrash(const QStringList& paths)
                              : Localization::format("要将这 %lld 个项目移到废纸篓吗？", count);
     QStringList paragraphs;
     if (count > 1) {
-        paragraphs << nameList(paths)
-                + (count < 6 ? Localization::text("。") : Localization::format(" 等 %lld 项。", count));
+        paragraphs << (count < 6 ? Localization::format("%@。", nameList(paths))
+                                 : Localization::format("%@ 等 %lld 项。", nameList(paths), count));
     }
     if (anyOnNetworkVolume(paths))
         paragraphs << networkParagraph();
@@ -102,7 +102,8 @@ Alert reportTrashFailures(const QList<FileOperations::Failure>& failures)
     return failureReport(failures, Localization::format("“%@”没有移到废纸篓", name),
                          Localization::format("有 %lld 个项目没有移到废纸篓", failures.size()),
                          Localization::text("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），"
-                                            "Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。"));
+                                            "Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。",
+                                            qlonglong(failures.size())));
 }
 
 Alert reportPutBackFailures(const QList<FileOperations::Failure>& failures)
@@ -189,14 +190,15 @@ Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded, in
     Alert alert;
     alert.title = undoing ? Localization::format("撤销批量处理时有 %lld 张没有处理", count)
                           : Localization::format("重做批量处理时有 %lld 张没有处理", count);
-    QString text = lines.mid(0, 10).join(QLatin1Char('\n'));
+    QStringList shown = lines.mid(0, 10);
     if (count > 10)
-        text += QLatin1Char('\n') + Localization::format("……等 %lld 张", count);
+        shown << Localization::format("……等 %lld 张", count);
+    const QString text = shown.join(QLatin1Char('\n'));
     // Only files that are really back where they were may be called unchanged.
     const QString closing = stranded > 0
         ? Localization::format("其中 %lld 张的两个版本都在废纸篓中，原位置现在没有文件，请在废纸篓里手动放回一份；其余文件保持不动。",
                                stranded)
-        : Localization::text("这些文件保持不动。");
+        : Localization::text("这些文件保持不动。", qlonglong(count));
     alert.informative = text + QStringLiteral("\n\n") + closing;
     if (untouched > 0)
         alert.informative += QStringLiteral("\n\n")
@@ -212,10 +214,10 @@ QString folderNotListed(const QString& folder, int error)
     switch (error) {
     case EACCES:
     case EPERM:
-        return Localization::text("没有权限打开这个文件夹：") + name;
+        return Localization::format("没有权限打开这个文件夹：%@", name);
     case ENOENT:
     case ENOTDIR:
-        return Localization::text("文件夹已不存在：") + name;
+        return Localization::format("文件夹已不存在：%@", name);
     default:
         return Localization::format("无法打开这个文件夹：%@（%@）", name, SystemErrorText::of(error));
     }

@@ -26,8 +26,8 @@ QString describe(const QString& path)
     QStringList parts;
     const QDateTime modified = info.lastModified();
     if (modified.isValid()) {
-        parts << Localization::text("修改于 ") + locale.toString(modified.date(), QLocale::ShortFormat)
-                + QLatin1Char(' ') + locale.toString(modified.time(), QLocale::ShortFormat);
+        parts << Localization::format("修改于 %@", locale.toString(modified.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                                                        + locale.toString(modified.time(), QLocale::ShortFormat));
     }
     if (!info.isDir())
         parts << locale.formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
@@ -102,7 +102,7 @@ Alert reportTransferFailures(const QList<FileOperations::Failure>& failures, boo
     QStringList paragraphs;
     if (count >= 2) {
         const QString list = nameList(pathsOf(failures));
-        paragraphs << (count <= 5 ? list + Localization::text("。") : list + Localization::text(" 等。"));
+        paragraphs << (count <= 5 ? Localization::format("%@。", list) : Localization::format("%@ 等。", list));
     }
     if (count >= 1)
         paragraphs << Localization::format("原因：%@", failures.first().description());
@@ -121,23 +121,21 @@ Alert reportKeptCopies(const QStringList& conflicts, const QList<FileOperations:
         : Localization::text("由于原位置存在同名文件，无法完全撤销，副本已保留在目标位置。");
 
     const QString list = nameList(items);
-    QString text = items.size() <= 5 ? Localization::format("保留的副本：%@", list)
-                                     : Localization::format("保留的副本：%@ 等 %lld 项", list, items.size());
+    QStringList lines{items.size() <= 5 ? Localization::format("保留的副本：%@", list)
+                                        : Localization::format("保留的副本：%@ 等 %lld 项", list, items.size())};
     if (!items.isEmpty())
-        text += QLatin1Char('\n') + Localization::format("位置：%@", parentFolder(items.first()));
-    text += QStringLiteral("\n\n");
+        lines << Localization::format("位置：%@", parentFolder(items.first()));
+    QStringList paragraphs{lines.join(QLatin1Char('\n'))};
     if (!conflicts.isEmpty()) {
-        if (!others.isEmpty()) {
-            text += Localization::format("另有 %lld 项原件没能放回：%@", others.size(), others.first().description())
-                + QStringLiteral("\n\n");
-        }
-        text += Localization::text("原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。");
+        if (!others.isEmpty())
+            paragraphs << Localization::format("另有 %lld 项原件没能放回：%@", others.size(), others.first().description());
+        paragraphs << Localization::text("原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。");
     } else {
         if (!others.isEmpty())
-            text += Localization::format("原因：%@", others.first().description()) + QStringLiteral("\n\n");
-        text += Localization::text("Lumvex 不会删除这些副本。");
+            paragraphs << Localization::format("原因：%@", others.first().description());
+        paragraphs << Localization::text("Lumvex 不会删除这些副本。");
     }
-    alert.informative = text;
+    alert.informative = paragraphs.join(QStringLiteral("\n\n"));
     alert.buttons = {Localization::text("好")};
     return alert;
 }

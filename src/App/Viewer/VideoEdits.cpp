@@ -10,6 +10,7 @@
 #include "Utilities/Async.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Utilities/DerivedName.h"
 
 #include <QFileInfo>
 #include <QTimer>
@@ -55,7 +56,7 @@ void VideoEdits::saveRotatedVideo()
 {
     if (!canEditVideo() || m_video.quarterTurns() == 0)
         return;
-    exportVideo(std::nullopt, Localization::text("旋转"), Localization::text("旋转视频"));
+    exportVideo(std::nullopt, DerivedName::suffix(DerivedName::Made::rotated), Localization::text("旋转视频"));
 }
 
 void VideoEdits::trimVideo()
@@ -66,7 +67,7 @@ void VideoEdits::trimVideo()
     m_video.beginTrimming([self](std::optional<VideoPlaybackState::TimeRange> range) {
         if (!self || !range)
             return;
-        self->exportVideo(range, Localization::text("剪辑"), Localization::text("修剪视频"));
+        self->exportVideo(range, DerivedName::suffix(DerivedName::Made::trimmed), Localization::text("修剪视频"));
     });
 }
 

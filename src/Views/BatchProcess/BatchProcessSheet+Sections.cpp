@@ -462,7 +462,7 @@ void BatchProcessSheet::refresh()
         m_prefix->setText(s.renamePrefix);
     setText(m_startNumber, QLocale().toString(s.renameStartNumber));
     setValue(m_digits, std::clamp(s.renameDigits, 1, 6));
-    m_example->setText(Localization::text("示例：") + m_model->renamePreview());
+    m_example->setText(Localization::format("示例：%@", m_model->renamePreview()));
 
     // Adjust
     setChecked(m_adjust, s.adjustmentsEnabled);

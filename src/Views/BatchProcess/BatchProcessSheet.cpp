@@ -139,8 +139,7 @@ QStringList logoNameFilters()
             patterns << QStringLiteral("*.") + e << QStringLiteral("*.") + e.toUpper();
     }
     patterns.sort();
-    return {Localization::text("图片") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'),
-            Localization::text("所有文件") + QStringLiteral(" (*)")};
+    return {Localization::format("图片 (%@)", patterns.join(QLatin1Char(' '))), Localization::format("所有文件 (%@)", QStringLiteral("*"))};
 }
 
 // One line of text that may be longer than the sheet: scrolls sideways,
@@ -562,8 +561,8 @@ void BatchProcessSheet::showOutcome()
         QStringList names;
         for (const BatchItemResult& r : kept)
             names << r.filename;
-        QLineEdit* line = reasonLine(Localization::format("其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：", kept.size())
-                                         + names.join(Localization::text("、")),
+        QLineEdit* line = reasonLine(Localization::format("其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：%@", kept.size(),
+                                                         names.join(Localization::text("、"))),
                                      m_outcomeBlock, Token::systemOrange);
         line->setObjectName(QStringLiteral("resizeSkippedLine"));
         line->setFont(TextStyle::font(TextStyle::Style::caption, font()));
@@ -592,7 +591,7 @@ void BatchProcessSheet::showOutcome()
     }
     const QList<BatchItemResult> failures = summary->failures();
     if (const auto reason = BatchPlanner::sharedFailureReason(failures)) {
-        QLineEdit* line = reasonLine(Localization::format("%lld 张失败：", failures.size()) + *reason, m_outcomeBlock,
+        QLineEdit* line = reasonLine(Localization::format("%lld 张失败：%@", failures.size(), *reason), m_outcomeBlock,
                                      Token::systemRed);
         line->setObjectName(QStringLiteral("sharedReasonLine"));
         block->addWidget(line);

@@ -152,8 +152,8 @@ std::optional<QString> chooseLogoFile(QWidget* parent)
     // Qt's own dialog: a desktop portal's would not take the "添加" label.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setLabelText(QFileDialog::Accept, Localization::text("添加"));
-    dialog.setNameFilter(Localization::text("图片") + QStringLiteral(
-                             " (*.png *.jpg *.jpeg *.webp *.heic *.heif *.tif *.tiff *.gif *.bmp *.avif)"));
+    dialog.setNameFilter(Localization::format("图片 (%@)", QStringLiteral(
+                             "*.png *.jpg *.jpeg *.webp *.heic *.heif *.tif *.tiff *.gif *.bmp *.avif")));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first();

@@ -248,8 +248,9 @@ WatermarkSidePanel::WatermarkSidePanel(WatermarkEditorModel& model, QWidget* par
     connect(m_delete, &QPushButton::clicked, this, [this] { m_model.deleteSelection(); });
 
     column->addStretch(1);
-    m_usage = new QLabel(Localization::text("拖动移动位置；拖右下角圆点缩放，拖顶部圆点旋转。") + QLatin1Char('\n')
-                             + Localization::text("可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。"),
+    m_usage = new QLabel(QStringList{Localization::text("拖动移动位置；拖右下角圆点缩放，拖顶部圆点旋转。"),
+                                     Localization::text("可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。")}
+                             .join(QLatin1Char('\n')),
                          self);
     m_usage->setWordWrap(true);
     m_usage->setFont(TextStyle::font(TextStyle::Style::caption, font()));

@@ -369,8 +369,8 @@ void SettingsWindow::buildFileOperations()
         if (value != m_env.settings.bulkConfirmThreshold())
             m_env.settings.setBulkConfirmThreshold(value);
     });
-    section->addWidget(note(Localization::text("复制、移动（含粘贴和拖放）的项目数超过这个数量时，开始前先弹窗确认。默认 ")
-                                + QLocale().toString(SettingsRules::kThresholdDefault) + Localization::text("。"),
+    section->addWidget(note(Localization::format("复制、移动（含粘贴和拖放）的项目数超过这个数量时，开始前先弹窗确认。默认 %@。",
+                                                     QLocale().toString(SettingsRules::kThresholdDefault)),
                             section->parentWidget()));
 
     QWidget* noTrash = rowWidget(section);
@@ -515,7 +515,7 @@ void SettingsWindow::buildUpdates()
             [this](bool on) { m_env.updater.setAutomaticallyDownloadsUpdates(on); });
     QWidget* row = rowWidget(section);
     QHBoxLayout* line = hbox(row);
-    m_version = new QLabel(Localization::text("当前版本 ") + SettingsRules::appVersion(), row);
+    m_version = new QLabel(Localization::format("当前版本 %@", SettingsRules::appVersion()), row);
     m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line->addWidget(m_version);
     line->addStretch();

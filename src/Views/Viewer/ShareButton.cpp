@@ -51,7 +51,7 @@ QMenu* ShareButton::makeMenu()
         menu->addAction(Localization::text("用其他应用打开…"), this, [this, state, path, parent, name] {
             m_services.openWith(path, parent, [state, name](bool ok) {
                 if (!ok)
-                    state->showStatus(Localization::text("无法打开：") + name);
+                    state->showStatus(Localization::format("无法打开：%@", name));
             });
         });
     }

@@ -105,7 +105,7 @@ TEST_F(LaunchProbe, ReportsWhatItShows)
 }
 
 // The stored choice wins; "follow the system" takes the first of the
-// system's preferred languages that we have, else the built-in Simplified.
+// system's preferred languages that we have, else English.
 TEST_F(LaunchLanguage, MenusAlertsAndStatusLinesSpeakTheLaunchLanguage)
 {
     const QString english = expected(Language::en);
@@ -129,8 +129,12 @@ TEST_F(LaunchLanguage, MenusAlertsAndStatusLinesSpeakTheLaunchLanguage)
         {"Simplified chosen", Language::zhHans, Env{{"LANGUAGE", "en"}, {"LANG", "en_US.UTF-8"}}, simplified},
         {"system zh_TW", Language::system, Env{{"LANGUAGE", "zh_TW"}, {"LANG", "C.UTF-8"}}, traditional},
         {"system zh_HK", Language::system, Env{{"LANG", "zh_HK.UTF-8"}}, traditional},
-        {"system German", Language::system, Env{{"LANG", "de_DE.UTF-8"}}, simplified},
+        {"system German", Language::system, Env{{"LANG", "de_DE.UTF-8"}}, english},
         {"system German then English", Language::system, Env{{"LANGUAGE", "de:en"}, {"LANG", "de_DE.UTF-8"}}, english},
+        {"system French", Language::system, Env{{"LANG", "fr_FR.UTF-8"}}, english},
+        {"system Taiwan", Language::system, Env{{"LANG", "zh_TW.UTF-8"}}, traditional},
+        {"system mainland China", Language::system, Env{{"LANG", "zh_CN.UTF-8"}}, simplified},
+        {"system C", Language::system, Env{{"LANG", "C.UTF-8"}}, english},
         {"system French then Chinese", Language::system, Env{{"LANGUAGE", "fr:zh_CN:en"}, {"LANG", "fr_FR.UTF-8"}}, simplified},
     };
     for (const auto& c : cases) {
@@ -153,5 +157,5 @@ TEST_F(LaunchLanguage, FormatsFollowTheInterfaceLanguage)
     EXPECT_EQ(QLocale().name(), QStringLiteral("zh_TW"));
     EXPECT_EQ(Localization::interfaceLanguage(), QStringLiteral("zh-Hant"));
     InterfaceLanguage::apply(Language::system, QLocale(QStringLiteral("de_DE")));
-    EXPECT_EQ(Localization::interfaceLanguage(), QStringLiteral("zh-Hans"));
+    EXPECT_EQ(Localization::interfaceLanguage(), QStringLiteral("en"));
 }

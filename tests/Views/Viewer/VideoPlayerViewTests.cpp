@@ -354,7 +354,7 @@ TEST_F(PlayerFixture, QuittingDuringAnExportLeavesNoTemporary)
     auto runner = std::make_unique<EditSaveRunner>();
     runner->run(
         [clip, progress](const CancellationToken& token) {
-            return VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("旋转"), *progress, token);
+            return VideoExporter::exportVideo(clip, std::nullopt, 1, QStringLiteral("-旋转"), *progress, token);
         },
         {});
     while (progress->load() < 0.2)

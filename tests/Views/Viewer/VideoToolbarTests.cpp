@@ -243,7 +243,7 @@ TEST_F(VideoBarFixture, ATurnedCopyIsSavedWithUndoAndTheBannerNamesIt)
     EXPECT_EQ(calls[0].source, clip);
     EXPECT_FALSE(calls[0].range);
     EXPECT_EQ(calls[0].turns, 1);
-    EXPECT_EQ(calls[0].suffix, QStringLiteral("旋转"));
+    EXPECT_EQ(calls[0].suffix, QStringLiteral("-旋转"));
     const QString output = folder + QStringLiteral("/clip-旋转.mp4");
     EXPECT_EQ(state->statusMessage(), QStringLiteral("已另存：clip-旋转.mp4，Ctrl+Z 撤销"));
     EXPECT_EQ(video->lastOutput(), output);
@@ -281,7 +281,7 @@ TEST_F(VideoBarFixture, ATrimmedCopyTakesTheConfirmedRangeAndTheTurns)
     EXPECT_DOUBLE_EQ(calls[0].range->start, 2);
     EXPECT_DOUBLE_EQ(calls[0].range->end, 6);
     EXPECT_EQ(calls[0].turns, 3);
-    EXPECT_EQ(calls[0].suffix, QStringLiteral("剪辑"));
+    EXPECT_EQ(calls[0].suffix, QStringLiteral("-剪辑"));
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("修剪视频"));
 }
 

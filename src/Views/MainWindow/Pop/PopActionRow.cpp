@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -79,8 +81,10 @@ PopActionRow::PopActionRow(AppState& state, CommandBarModel commands, QWidget* p
         update(m_statusRect);
     });
     connect(m_fade, &QVariantAnimation::finished, this, [this] {
-        if (m_statusOpacity <= 0 && !m_state.statusMessage())
+        if (m_statusOpacity <= 0 && !m_state.statusMessage() && !m_statusText.isEmpty()) {
             m_statusText.clear();
+            relayout();
+        }
         update();
     });
 
@@ -219,20 +223,49 @@ int PopActionRow::titledWidth() const
 
 QSize PopActionRow::sizeHint() const
 {
-    return {titledWidth(), rowHeight};
+    return {titledWidth(), statusHeadroom + rowHeight};
 }
 
 QSize PopActionRow::minimumSizeHint() const
 {
-    return {0, rowHeight};
+    return {0, statusHeadroom + rowHeight};
 }
+
+namespace {
+
+// `text` broken into at most two lines of `room` pixels; the second is
+// elided in the middle when the text needs more.
+QStringList statusLinesFor(const QString& text, const QFont& font, int room)
+{
+    const QFontMetrics metrics(font);
+    if (room <= 0)
+        return {};
+    if (metrics.horizontalAdvance(text) <= room)
+        return {text};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(room);
+    layout.endLayout();
+    const qsizetype cut = std::max<qsizetype>(1, first.textLength());
+    const QString rest = text.mid(cut).trimmed();
+    return {text.left(cut).trimmed(), metrics.elidedText(rest, Qt::ElideMiddle, room)};
+}
+
+} // namespace
 
 QString PopActionRow::shownStatus() const
 {
     if (m_statusRect.isEmpty())
         return QString();
     const int room = m_statusRect.width() - 2 * kStatusPadding;
-    return QFontMetrics(actionStatusFont(font())).elidedText(m_statusText, Qt::ElideMiddle, std::max(0, room));
+    const QFontMetrics metrics(actionStatusFont(font()));
+    if (m_statusLines == 1)
+        return metrics.elidedText(m_statusText, Qt::ElideMiddle, std::max(0, room));
+    return statusLinesFor(m_statusText, actionStatusFont(font()), room).join(QLatin1Char('\n'));
 }
 
 void PopActionRow::resizeEvent(QResizeEvent* event)
@@ -251,10 +284,12 @@ void PopActionRow::relayout()
             pill->setShowsTitle(titles);
     }
     int x = 0;
-    const int pillTop = (height() - (PopPillButton::pillHeight + int(PopStyle::shadowOffset))) / 2;
+    // The pills sit in the bottom rowHeight; the headroom above is the message's.
+    const int rowTop = std::max(0, height() - rowHeight);
+    const int pillTop = rowTop + (rowHeight - (PopPillButton::pillHeight + int(PopStyle::shadowOffset))) / 2;
     if (m_count->isVisibleTo(this)) {
         const QSize s = m_count->sizeHint();
-        m_count->setGeometry(x, (height() - s.height()) / 2 - 1, s.width(), s.height());
+        m_count->setGeometry(x, rowTop + (rowHeight - s.height()) / 2 - 1, s.width(), s.height());
         x += s.width() + kCountGap + spacing;
     }
     for (PopPillButton* pill : m_order) {
@@ -265,15 +300,29 @@ void PopActionRow::relayout()
     m_more->setGeometry(x, pillTop, moreDiameter, moreDiameter);
     x += moreDiameter + spacing;
 
-    // The status capsule takes what is left, at most its own width, at the end.
+    // The status capsule takes what is left, at most its own width, at the
+    // end: one line where the message fits, else two as wide as they need.
+    m_statusLines = 1;
     if (m_statusText.isEmpty()) {
         m_statusRect = QRect();
     } else {
         const QFontMetrics metrics(actionStatusFont(font()));
         const int ideal = metrics.horizontalAdvance(m_statusText) + 2 * kStatusPadding;
-        const int h = metrics.height() + 2 * kStatusVertical;
-        const int w = std::min(ideal, std::max(0, width() - x));
-        m_statusRect = w > 2 * kStatusPadding ? QRect(width() - w, (height() - h) / 2, w, h) : QRect();
+        const int room = std::max(0, width() - x);
+        int w = std::min(ideal, room);
+        int h = metrics.height() + 2 * kStatusVertical;
+        int top = rowTop + (rowHeight - h) / 2;
+        if (ideal > room && room > 2 * kStatusPadding) {
+            const QStringList lines = statusLinesFor(m_statusText, actionStatusFont(font()), room - 2 * kStatusPadding);
+            int widest = 0;
+            for (const QString& line : lines)
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            m_statusLines = int(lines.size());
+            w = std::min(room, widest + 2 * kStatusPadding);
+            h = int(lines.size()) * metrics.lineSpacing() + 2 * kStatusVertical;
+            top = std::max(0, rowTop + rowHeight - h - (rowHeight - metrics.height() - 2 * kStatusVertical) / 2);
+        }
+        m_statusRect = w > 2 * kStatusPadding ? QRect(width() - w, top, w, h) : QRect();
     }
     update();
 }
@@ -285,9 +334,17 @@ void PopActionRow::paintEvent(QPaintEvent*)
     if (m_statusRect.isEmpty() || m_statusOpacity <= 0)
         return;
     painter.setOpacity(m_statusOpacity);
-    painter.fillPath(PopStyle::capsule(QRectF(m_statusRect)), ThemeColor::color(Token::accent, this));
+    if (m_statusLines == 1) {
+        painter.fillPath(PopStyle::capsule(QRectF(m_statusRect)), ThemeColor::color(Token::accent, this));
+    } else {
+        // Two lines: a capsule's ends would crowd them; the one-line radius serves.
+        const qreal radius = (QFontMetrics(actionStatusFont(font())).height() + 2 * kStatusVertical) / 2.0;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(m_statusRect), radius, radius);
+        painter.fillPath(path, ThemeColor::color(Token::accent, this));
+    }
     painter.setFont(actionStatusFont(font()));
     painter.setPen(ThemeColor::color(Token::onAccent, this));
-    painter.drawText(m_statusRect.adjusted(kStatusPadding, 0, -kStatusPadding, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                     shownStatus());
+    painter.drawText(m_statusRect.adjusted(kStatusPadding, kStatusVertical, -kStatusPadding, -kStatusVertical),
+                     Qt::AlignCenter, shownStatus());
 }

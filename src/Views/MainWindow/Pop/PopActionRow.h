@@ -16,10 +16,11 @@ class QVariantAnimation;
 
 // The Pop header's bottom row: the selection's count, six pills (open,
 // copy, cut, rename, trash, batch) and the "更多" menu, then, at the
-// trailing end, the status message in an accent capsule elided in the
-// middle. The pills show their titles while the titled group fits the
-// row's width, else their symbols alone; the choice depends only on that
-// width, and a long message is elided before the pills lose room.
+// trailing end, the status message in an accent capsule: on one line where
+// it fits, else on two (reaching up into the headroom above the pills),
+// elided in the middle only past that. The pills show their titles while
+// the titled group fits the row's width, else their symbols alone; the
+// choice depends only on that width.
 //
 // The commands are CommandBarModel's: the same enabling, tooltips and
 // actions as every theme's (renaming the one selected file, never the
@@ -30,6 +31,8 @@ public:
     static constexpr int spacing = 6;
     static constexpr int moreDiameter = 26;
     static constexpr int rowHeight = 28;
+    // Above the pills, empty but for a two-line message.
+    static constexpr int statusHeadroom = 12;
     static constexpr int fadeMs = 150;
 
     PopActionRow(AppState& state, CommandBarModel commands, QWidget* parent = nullptr);
@@ -50,6 +53,7 @@ public:
     QString statusText() const { return m_statusText; }
     QString shownStatus() const;
     QRect statusRect() const { return m_statusRect; }
+    int statusLines() const { return m_statusLines; }
     qreal statusOpacity() const { return m_statusOpacity; }
 
     // The titled group's width; the row shows titles when it has this much.
@@ -79,6 +83,7 @@ private:
     bool m_showsTitles = true;
     QString m_statusText;
     QRect m_statusRect;
+    int m_statusLines = 1;
     qreal m_statusOpacity = 0;
     QVariantAnimation* m_fade = nullptr;
     CoalescedCall m_refresh{this, [this] { refreshNow(); }};

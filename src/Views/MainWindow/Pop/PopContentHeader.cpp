@@ -139,7 +139,8 @@ void PopContentHeader::fillSortMenu()
     m_sortMenu->addSection(Localization::text("排序方式"));
     if (keys)
         EntryMenus::addChoices(m_sortMenu, keys->children);
-    m_sortMenu->addSection(Localization::text("排序"));
+    // The same heading as the order's submenu in the other themes.
+    m_sortMenu->addSection(Localization::text("顺序"));
     if (order)
         EntryMenus::addChoices(m_sortMenu, order->children);
 }
@@ -246,8 +247,10 @@ void PopContentHeader::relayout()
     m_star->raise();
 
     // Row 3: the action row.
-    const int actionsTop = rowTop + rowHeight + actionRowGap;
-    m_actions->setGeometry(sidePadding, actionsTop, std::max(0, right - sidePadding), PopActionRow::rowHeight);
+    // The row's headroom for a two-line message lies in the gap above it.
+    const int actionsTop = rowTop + rowHeight + actionRowGap - PopActionRow::statusHeadroom;
+    m_actions->setGeometry(sidePadding, actionsTop, std::max(0, right - sidePadding),
+                           PopActionRow::statusHeadroom + PopActionRow::rowHeight);
     update();
 }
 

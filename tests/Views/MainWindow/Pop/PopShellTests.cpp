@@ -271,7 +271,7 @@ TEST_F(PopFixture, SortAndViewMenusHoldExclusiveChoices)
         checked += a->isChecked();
         EXPECT_TRUE(a->actionGroup() && a->actionGroup()->isExclusive());
     }
-    EXPECT_EQ(sections, (QStringList{QStringLiteral("排序方式"), QStringLiteral("排序")}));
+    EXPECT_EQ(sections, (QStringList{QStringLiteral("排序方式"), QStringLiteral("顺序")}));
     EXPECT_EQ(checked, 2);
     // Descending.
     choices.last()->trigger();

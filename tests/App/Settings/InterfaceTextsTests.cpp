@@ -1,0 +1,140 @@
+#include "App/Settings/InterfaceLanguage.h"
+
+#include "App/Shell/MainWindowLayout.h"
+#include "App/Shell/MenuCommands.h"
+#include "App/State/AppStateTestSupport.h"
+#include "App/Texts/AlertTexts.h"
+#include "App/UndoManager.h"
+#include "Platform/PosixFile.h"
+#include "Services/FileOperations.h"
+#include "Services/VideoCompressor.h"
+#include "Services/VideoExporter.h"
+#include "TestSupport.h"
+#include "Utilities/DerivedName.h"
+#include "Utilities/Localization.h"
+
+#include <gtest/gtest.h>
+
+using Language = SettingsManager::AppLanguage;
+
+namespace {
+
+// The real catalogs, installed as a launch installs them.
+class InterfaceTexts : public AppStateFixture {
+protected:
+    void TearDown() override
+    {
+        InterfaceLanguage::apply(Language::zhHans, QLocale::c());
+        QLocale::setDefault(QLocale::c());
+        AppStateFixture::TearDown();
+    }
+};
+
+} // namespace
+
+// Each name lands in its own place, whichever order the language puts them in.
+TEST_F(InterfaceTexts, TheAlbumAlertNamesThePhotoAndTheAlbumInTheirPlaces)
+{
+    const QStringList photo{path(QStringLiteral("photo2.jpg"))};
+    const struct {
+        Language language;
+        const char* title;
+    } cases[] = {
+        {Language::en, "Remove \"photo2.jpg\" from the album \"Taipei Trip\", or move the file to the Trash?"},
+        {Language::zhHant, "要從相簿「Taipei Trip」移除「photo2.jpg」，還是把檔案移到垃圾桶？"},
+        {Language::zhHans, "要从相册“Taipei Trip”移除“photo2.jpg”，还是把文件移到废纸篓？"},
+    };
+    for (const auto& c : cases) {
+        InterfaceLanguage::apply(c.language, QLocale::c());
+        EXPECT_EQ(AlertTexts::askAlbumDelete(photo, QStringLiteral("Taipei Trip")).title, QString::fromUtf8(c.title))
+            << int(c.language);
+    }
+}
+
+// The Edit menu names the step in one sentence: "Undo Add to Album", never
+// "UndoAdd to album".
+TEST_F(InterfaceTexts, TheUndoItemIsOneSentenceAfterAnAlbumChange)
+{
+    const QString folder = makeFolder(QStringLiteral("Photos"), {QStringLiteral("a.jpg")});
+    const Album album = database->createAlbum(QStringLiteral("Taipei Trip"));
+    UndoManager undo;
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    MainWindowLayout layout(settings.get());
+    const struct {
+        Language language;
+        const char* undoTitle;
+        const char* redoTitle;
+    } cases[] = {
+        {Language::en, "Undo Add to Album", "Redo Add to Album"},
+        {Language::zhHant, "復原新增到相簿", "重做新增到相簿"},
+        {Language::zhHans, "撤销添加到相册", "重做添加到相册"},
+    };
+    for (const auto& c : cases) {
+        InterfaceLanguage::apply(c.language, QLocale::c());
+        undo.removeAllActions();
+        state.addToAlbum(album, QStringList{folder + QStringLiteral("/a.jpg")});
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return undo.canUndo(); }));
+        MenuCommands commands(state, layout, MenuCommands::Features::all(), {});
+        EXPECT_EQ(commands.entry(QStringLiteral("edit.undo"))->title, QString::fromUtf8(c.undoTitle));
+        undo.undo();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return undo.canRedo(); }));
+        EXPECT_EQ(commands.entry(QStringLiteral("edit.redo"))->title, QString::fromUtf8(c.redoTitle));
+        // Nothing to name: the word alone.
+        undo.removeAllActions();
+        EXPECT_EQ(commands.entry(QStringLiteral("edit.undo"))->title, Localization::text("撤销"));
+    }
+}
+
+// The names of files the app makes follow the interface language; the
+// Simplified names are the ones the first versions wrote.
+TEST_F(InterfaceTexts, CreatedNamesFollowTheInterfaceLanguage)
+{
+    const QString folder = makeFolder(QStringLiteral("Copies"), {QStringLiteral("photo1.jpg")});
+    const QString video = QStringLiteral("/videos/clip.mp4");
+    using Made = DerivedName::Made;
+    auto made = [](Made kind) { return DerivedName::candidate(QStringLiteral("photo1"), DerivedName::suffix(kind), 0,
+                                                              QStringLiteral("jpg")); };
+    auto copy = [&] { return PosixFile::nameOf(FileOperations::uniqueURL(folder, QStringLiteral("photo1.jpg"), true)); };
+    const std::function<QString()> actions[] = {
+        copy,
+        [&] {
+            // The first copy is there: the next free name is numbered.
+            TestSupport::writeFile(folder + QLatin1Char('/') + copy());
+            return copy();
+        },
+        [&] { return made(Made::crop); },
+        [&] { return made(Made::adjustment); },
+        [&] { return made(Made::markup); },
+        [&] { return made(Made::watermark); },
+        [&] { return PosixFile::nameOf(VideoCompressor::outputName(video, 0)); },
+        [&] { return PosixFile::nameOf(VideoExporter::exportName(video, DerivedName::suffix(Made::trimmed), 0)); },
+        [&] { return PosixFile::nameOf(VideoExporter::exportName(video, DerivedName::suffix(Made::rotated), 0)); },
+        [&] { return PosixFile::nameOf(VideoExporter::captureName(video, 75.25, 0)); },
+    };
+    const struct {
+        Language language;
+        const char* names[10];
+    } cases[] = {
+        {Language::en,
+         {"photo1 copy.jpg", "photo1 copy 2.jpg", "photo1-cropped.jpg", "photo1-adjusted.jpg", "photo1-annotated.jpg",
+          "photo1-watermarked.jpg", "clip-compressed.mp4", "clip-trimmed.mp4", "clip-rotated.mp4",
+          "clip frame 01-15-250.jpg"}},
+        {Language::zhHant,
+         {"photo1 - 複製.jpg", "photo1 - 複製 (2).jpg", "photo1-裁切.jpg", "photo1-調整.jpg", "photo1-標註.jpg",
+          "photo1-浮水印.jpg", "clip-壓縮.mp4", "clip-修剪.mp4", "clip-旋轉.mp4", "clip 擷取影格 01-15-250.jpg"}},
+        {Language::zhHans,
+         {"photo1 - 副本.jpg", "photo1 - 副本 (2).jpg", "photo1-裁剪.jpg", "photo1-调整.jpg", "photo1-标注.jpg",
+          "photo1-水印.jpg", "clip-压缩.mp4", "clip-剪辑.mp4", "clip-旋转.mp4", "clip 截帧 01-15-250.jpg"}},
+    };
+    for (const auto& c : cases) {
+        InterfaceLanguage::apply(c.language, QLocale::c());
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(actions[i](), QString::fromUtf8(c.names[i])) << int(c.language) << " action " << i;
+        }
+        // The next language starts from the one original.
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            if (name != QLatin1String("photo1.jpg"))
+                QFile::remove(folder + QLatin1Char('/') + name);
+    }
+}
