@@ -152,6 +152,9 @@ private:
     void focusModeHome();
     void restoreFocusAfterEdit();
     void reloadShown();
+    // An in-place save ended: `standIn` (what the edit made, when there is
+    // one) shows until the saved file is decoded.
+    void showSavedInPlace(std::shared_ptr<const ViewerImage> standIn);
     void updateAdjustmentPreview();
     void tryConsumePendingViewerAction();
     EditCanvasMapping canvasMapping() const;
