@@ -132,6 +132,8 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
         if (desktop)
             desktop->revealInFileManager({path});
     };
+    diagnostics.feedbackAddress = m_options.feedbackAddress;
+    diagnostics.homePage = m_options.homePage;
     m_diagnostics = std::make_unique<DiagnosticsCommands>(diagnostics);
 }
 
