@@ -43,13 +43,13 @@ TEST(FileWork, AnAbandonedStuckJobNeitherReportsNorHoldsUpTheQueueNorQuitting)
 {
     QObject context;
     auto release = std::make_shared<std::atomic_bool>(false);
+    auto stuckStarted = std::make_shared<std::atomic_bool>(false);
     auto stuckEnded = std::make_shared<std::atomic_bool>(false);
     QStringList reported;
-    QElapsedTimer clock;
-    clock.start();
     {
         FileWork work;
-        const FileWork::Job stuck = work.run(&context, [release, stuckEnded] {
+        const FileWork::Job stuck = work.run(&context, [release, stuckStarted, stuckEnded] {
+            stuckStarted->store(true);
             while (!release->load())
                 std::this_thread::sleep_for(1ms); // a stat on a dead mount
             stuckEnded->store(true);
@@ -58,13 +58,12 @@ TEST(FileWork, AnAbandonedStuckJobNeitherReportsNorHoldsUpTheQueueNorQuitting)
         const FileWork::Job never = work.run(&context, [] { return QStringLiteral("dropped before it ran"); },
                                              [&](const QString& v) { reported << v; });
         work.run(&context, [] { return QStringLiteral("next"); }, [&](const QString& v) { reported << v; });
-        std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return stuckStarted->load(); }));
         work.abandon(never);
         work.abandon(stuck);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return reported.size() == 1; }, 2s));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return reported.size() == 1; }));
         EXPECT_EQ(reported, QStringList{QStringLiteral("next")});
-    } // the stuck job is still running: quitting does not wait for it
-    EXPECT_LT(clock.elapsed(), 1000);
+    } // the stuck job is still running: quitting does not wait for it (it would forever)
     EXPECT_FALSE(stuckEnded->load());
     release->store(true);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return stuckEnded->load(); }));
