@@ -6,5 +6,5 @@ here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/build.sh"
 cd "$here/${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
-# A test that fails once on a loaded machine runs once more; a real fault fails both times.
-ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)" "$@"
+# One run, one verdict: a test waits for its event, not for a time.
+ctest --output-on-failure -j "$(nproc)" "$@"

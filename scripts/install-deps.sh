@@ -11,6 +11,8 @@ PACKAGES=(
   libqt6opengl6-dev
   libgl-dev libicu-dev
   libvips-dev libvips-tools libheif-dev libheif1 libde265-dev
+  # Writing HEIF and AVIF: Debian 12's libheif1 encodes through these two.
+  libx265-199 libaom3
   libexiv2-dev libraw-dev libsqlite3-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   shared-mime-info fonts-noto-cjk fonts-noto-cjk-extra xdg-utils
@@ -20,6 +22,11 @@ PACKAGES=(
   libgdk-pixbuf2.0-bin
   libmpv-dev libjack-jackd2-dev
 )
+
+# Later libheif releases load their encoders as plugins.
+for p in libheif-plugin-x265 libheif-plugin-aomenc; do
+  if apt-cache show "$p" >/dev/null 2>&1; then PACKAGES+=("$p"); fi
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

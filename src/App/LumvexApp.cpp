@@ -140,6 +140,8 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
                 RevealNotice::of(window)->showFor({path});
         });
     };
+    diagnostics.feedbackAddress = m_options.feedbackAddress;
+    diagnostics.homePage = m_options.homePage;
     m_diagnostics = std::make_unique<DiagnosticsCommands>(diagnostics);
 }
 

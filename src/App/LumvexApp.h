@@ -70,6 +70,9 @@ public:
         // The executable a relaunch starts again (the start-time
         // /proc/self/exe); empty: no relaunch is offered.
         QString executable;
+        // Where problems are reported; unset: the build's own (either may be empty).
+        std::optional<QString> feedbackAddress;
+        std::optional<QString> homePage;
     };
 
     explicit LumvexApp(Options options, QObject* parent = nullptr);

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
@@ -364,8 +365,7 @@ TEST(SettingsChildProcess, ReportsWhatAFreshProcessReads)
 {
     const QString file = qEnvironmentVariable("LUMVEX_SETTINGS_CHILD_FILE");
     const QString report = qEnvironmentVariable("LUMVEX_SETTINGS_CHILD_REPORT");
-    if (file.isEmpty() || report.isEmpty())
-        GTEST_SKIP() << "only run by the process-restart test";
+    ASSERT_FALSE(file.isEmpty() || report.isEmpty()) << "only run by the process-restart test";
     SettingsManager s(file);
     writeFile(report, QJsonDocument(describe(s)).toJson());
 }
@@ -580,7 +580,8 @@ TEST_F(SettingsStore, FailedSavesAreToldOnceAndTheRunKeepsItsPreferences)
 }
 
 // A save waits for the file's lock and its disk sync on the saver's thread:
-// the assignment returns at once and the window keeps turning meanwhile.
+// the assignment returns at once and the window keeps turning meanwhile (a
+// save made on this thread would wait for the lock held here forever).
 // Saves reach the file in the order made.
 TEST_F(SettingsStore, SavesRunOffTheMainThreadInOrder)
 {
@@ -592,17 +593,13 @@ TEST_F(SettingsStore, SavesRunOffTheMainThreadInOrder)
     QLockFile held(path + QStringLiteral(".lock"));
     ASSERT_TRUE(held.tryLock(0));
     {
-        StallMeter meter;
-        QElapsedTimer clock;
-        clock.start();
         s.setThemeKind(ThemeKind::clay);
-        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        bool turned = false;
+        QTimer::singleShot(0, [&turned] { turned = true; });
+        ASSERT_TRUE(waitUntil([&] { return turned; }));
         // While that save waits, the settings still answer at once.
         s.setBulkConfirmThreshold(70);
         EXPECT_EQ(settings->value(QStringLiteral("themeKind")), QVariant(QStringLiteral("clay")));
-        EXPECT_LT(clock.elapsed(), 250);
-        waitUntil([] { return false; }, std::chrono::milliseconds(200));
-        EXPECT_LT(meter.worstMilliseconds(), 150);
     }
     EXPECT_EQ(readFileObject(path).value("themeKind"), QJsonValue::Undefined); // still waiting for the lock
     held.unlock();

@@ -103,8 +103,7 @@ bool writeHeicWithYellowThumbnail(const QString& path)
 
 TEST_F(BoundedDecodeTest, HeifGivesItsPictureNeverItsThumbnail)
 {
-    if (!writeHeicWithYellowThumbnail(path("phone.heic")))
-        GTEST_SKIP() << "no HEVC encoder";
+    ASSERT_TRUE(writeHeicWithYellowThumbnail(path("phone.heic"))) << "no HEVC encoder";
     // The thumbnail (320) would be large enough for 300.
     auto result = FullSizeDecoder::decodeBounded(path("phone.heic"), 300);
     ASSERT_TRUE(std::holds_alternative<DecodedPicture>(result));

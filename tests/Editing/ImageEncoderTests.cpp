@@ -142,8 +142,9 @@ TEST_F(ImageEncoderTest, EveryTypeReportsAWriteThatFails)
     picture.image = noise(1).bandjoin(noise(2)).bandjoin(noise(3)).copy(
         vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     for (const T type : {T::jpeg, T::png, T::webp, T::tiff, T::bmp, T::gif, T::heic, T::avif}) {
-        if (!ImageEncoder::canWrite(type))
-            continue;
+        // Every type the app offers is written (scripts/install-deps.sh
+        // installs the HEVC and AV1 encoders).
+        ASSERT_TRUE(ImageEncoder::canWrite(type)) << int(type);
         // Every write to /dev/full fails with "no space left".
         const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);

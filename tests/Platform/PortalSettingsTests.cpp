@@ -4,6 +4,7 @@
 #include "Platform/WallpaperAnswer.h"
 #include "Services/ImageSystemActions.h"
 #include "Platform/PrivateBus.h"
+#include "Gate.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@
 #include <QTimer>
 
 #include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 using namespace TestSupport;
 
@@ -37,13 +41,13 @@ class FakeSettingsPortal : public QObject {
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
     uint scheme = 1;
-    // How long the portal takes to answer a read.
-    std::atomic_int delayMs = 0;
+    // The portal answers a read once this opens.
+    Gate answers;
 
 public Q_SLOTS:
     QDBusVariant Read(const QString& nameSpace, const QString& key)
     {
-        QThread::msleep(delayMs.load());
+        answers.pass();
         if (nameSpace == QLatin1String("org.freedesktop.appearance") && key == QLatin1String("color-scheme"))
             return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
         if (nameSpace == QLatin1String("org.gnome.desktop.wm.preferences")
@@ -68,8 +72,8 @@ public Q_SLOTS:
 class FakeWallpaperPortal : public QDBusVirtualObject {
 public:
     std::atomic<uint> answer = 0;
-    // The user takes this long to answer the portal's question.
-    std::atomic_int answerAfterMs = 0;
+    // The user answers the portal's question only when told (release()).
+    std::atomic_bool waitForUser = false;
     std::atomic_int requests = 0;
     QString uri;
     QVariantMap options;
@@ -90,11 +94,31 @@ public:
         QDBusMessage response = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
             QStringLiteral("Response"));
         response << answer.load() << QVariantMap();
-        QTimer::singleShot(answerAfterMs.load(), [connection, response] { QDBusConnection(connection).send(response); });
+        if (waitForUser) {
+            const std::lock_guard lock(m_heldMutex);
+            m_held.emplace_back(connection, response);
+        } else {
+            QDBusConnection(connection).send(response);
+        }
         return true;
     }
 
+    // The user's answers to the questions held so far.
+    int release()
+    {
+        const std::lock_guard lock(m_heldMutex);
+        for (auto& [connection, response] : m_held)
+            connection.send(response);
+        const int count = int(m_held.size());
+        m_held.clear();
+        return count;
+    }
+
     QString introspect(const QString&) const override { return {}; }
+
+private:
+    std::mutex m_heldMutex;
+    std::vector<std::pair<QDBusConnection, QDBusMessage>> m_held;
 };
 
 } // namespace
@@ -113,7 +137,6 @@ TEST(PortalSettings, SettingsAreReadWithoutWaitingAndFollowed)
     // (Registered first: registering creates helpers that must move along.)
     QThread portalThread;
     auto* portal = new FakeSettingsPortal;
-    portal->delayMs = 700;
     QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-portal"));
     ASSERT_TRUE(service.isConnected());
     ASSERT_TRUE(service.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), portal,
@@ -125,21 +148,24 @@ TEST(PortalSettings, SettingsAreReadWithoutWaitingAndFollowed)
 
     {
         QDBusConnection client = QDBusConnection::connectToBus(bus.address, QStringLiteral("client"));
-        StallMeter meter;
-        QElapsedTimer clock;
-        clock.start();
+        // The portal holds its answers until this thread opens the gate: a
+        // client that waited for them here would wait for the gate's ceiling.
         ColorSchemePreference preference(client);
         const QString titlebar = QStringLiteral("org.gnome.desktop.wm.preferences");
         const QString key = QStringLiteral("action-double-click-titlebar");
         DesktopSetting doubleClick(client, { titlebar, key, titlebar, key });
-        EXPECT_LT(clock.elapsed(), 300);
         EXPECT_FALSE(doubleClick.isAnswered());
         EXPECT_FALSE(preference.prefersDark());
+        bool turned = false;
+        QTimer::singleShot(0, [&turned] { turned = true; });
+        ASSERT_TRUE(waitUntil([&] { return turned; }));
+        EXPECT_FALSE(doubleClick.isAnswered());
+        portal->answers.open();
         EXPECT_TRUE(waitUntil([&] { return doubleClick.isAnswered() && preference.prefersDark(); }));
+        EXPECT_FALSE(portal->answers.gaveWay()) << "the main thread waited for the portal";
         ASSERT_TRUE(doubleClick.value());
         EXPECT_EQ(DesktopPreferences::titlebarDoubleClickAction(nullptr, doubleClick.value()->toString()),
                   DesktopPreferences::TitlebarDoubleClick::minimize);
-        EXPECT_LT(meter.worstMilliseconds(), 300);
 
         std::vector<bool> changes;
         QObject::connect(&preference, &ColorSchemePreference::prefersDarkChanged, [&](bool dark) { changes.push_back(dark); });
@@ -188,15 +214,25 @@ TEST(PortalSettings, WallpaperGoesThroughThePortalAndItsAnswerIsReported)
     // The portal asks the user: the request returns at once (the answer
     // never comes within it), and the answer comes when the user gives it.
     portal->answer = 0;
-    portal->answerAfterMs = 700;
+    portal->waitForUser = true;
     {
-        StallMeter meter;
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_EQ(wallpaperAnswer(image), std::nullopt);
-        EXPECT_GE(clock.elapsed(), 600);
-        EXPECT_LT(meter.worstMilliseconds(), 150);
+        const int before = portal->requests;
+        QObject context;
+        std::optional<std::optional<QString>> answer;
+        ImageSystemActions::setDesktopWallpaper(image, &context, [&](const std::optional<QString>& failure) {
+            answer = failure;
+        });
+        ASSERT_TRUE(waitUntil([&] { return portal->requests == before + 1; }));
+        // The question is out and the window turns: still no answer.
+        bool turned = false;
+        QTimer::singleShot(0, [&turned] { turned = true; });
+        ASSERT_TRUE(waitUntil([&] { return turned; }));
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_EQ(portal->release(), 1);
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(*answer, std::nullopt);
     }
+    portal->waitForUser = false;
 
     // The window that asked is gone before the answer: nothing is told.
     {

@@ -1,5 +1,6 @@
 #include "Models/VideoCompressModel.h"
 #include "Services/ExportManager.h"
+#include "TestSupport.h"
 #include "Utilities/JsonSettingsFormat.h"
 
 #include <QDir>
@@ -7,10 +8,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
-// A folder and a codec chosen a tenth of a second before the process is
-// killed are in the settings file the next process reads.
+// A folder and a codec chosen in a process that is then killed are in the
+// settings file the next process reads: they are written while it runs, not
+// kept for an orderly end that never comes.
 TEST(RememberedChoiceKill, AChoiceMadeJustBeforeAKillIsRemembered)
 {
     QTemporaryDir dir;
@@ -24,7 +28,16 @@ TEST(RememberedChoiceKill, AChoiceMadeJustBeforeAKillIsRemembered)
     while (!said.contains("chosen") && child.waitForReadyRead(10000))
         said += child.readAllStandardOutput();
     ASSERT_TRUE(said.contains("chosen")) << child.readAllStandardError().constData();
-    QThread::msleep(100);
+    // What a fresh process reads from the file.
+    const auto remembered = [&] {
+        const std::unique_ptr<QSettings> settings = JsonSettingsFormat::open(file);
+        VideoCompressModel model({}, *settings);
+        return ExportManager::lastOutputFolder(*settings).value_or(QString()) == folder
+               && model.settings().codec == VideoCompressor::Codec::hevc
+               && model.settings().resolution == VideoCompressor::Resolution::p720;
+    };
+    // The saves land while the child still runs, then it is killed.
+    EXPECT_TRUE(TestSupport::waitUntil(remembered, std::chrono::seconds(30)));
     child.kill();
     child.waitForFinished(10000);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -57,13 +58,12 @@ TEST(FileWork, AnAbandonedStuckJobNeitherReportsNorHoldsUpTheQueueNorQuitting)
         const FileWork::Job never = work.run(&context, [] { return QStringLiteral("dropped before it ran"); },
                                              [&](const QString& v) { reported << v; });
         work.run(&context, [] { return QStringLiteral("next"); }, [&](const QString& v) { reported << v; });
-        // Abandoned while it runs, not before: a job that never started is simply dropped.
         ASSERT_TRUE(TestSupport::waitUntil([&] { return stuckStarted->load(); }));
         work.abandon(never);
         work.abandon(stuck);
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return reported.size() == 1; }, 2s));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return reported.size() == 1; }));
         EXPECT_EQ(reported, QStringList{QStringLiteral("next")});
-    } // the stuck job is still running: quitting does not wait for it (or this would hang)
+    } // the stuck job is still running: quitting does not wait for it (it would forever)
     EXPECT_FALSE(stuckEnded->load());
     release->store(true);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return stuckEnded->load(); }));

@@ -165,8 +165,7 @@ TEST(DecoderChildProcess, RunsEveryPathOnOneFile)
 {
     const QString path = qEnvironmentVariable("LUMVEX_DECODER_CHILD_FILE");
     const QString report = qEnvironmentVariable("LUMVEX_DECODER_CHILD_REPORT");
-    if (path.isEmpty() || report.isEmpty())
-        GTEST_SKIP() << "only run by the hostile-header test";
+    ASSERT_FALSE(path.isEmpty() || report.isEmpty()) << "only run by the hostile-header test";
     ThumbnailCache cache(QFileInfo(report).dir().filePath(QStringLiteral("cache")));
     const qint64 baseline = rssKiB("VmHWM:");
     rlimit limit{};
@@ -364,8 +363,7 @@ TEST(Decoders, HeifThumbnailStandsInWhenLargeEnough)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("phone.heic"));
     const QColor picture(30, 60, 200), thumbnail(220, 200, 40);
-    if (!writeHeicWithThumbnail(path, QSize(640, 480), picture, 320, thumbnail))
-        GTEST_SKIP() << "no HEVC encoder";
+    ASSERT_TRUE(writeHeicWithThumbnail(path, QSize(640, 480), picture, 320, thumbnail)) << "no HEVC encoder";
     const auto input = ImageInput::open(path);
     ASSERT_TRUE(input);
     EXPECT_EQ(VipsDecoder::readHeader(*input, true)->size, QSize(640, 480));

@@ -16,6 +16,7 @@
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/ShareButton.h"
+#include "Views/Viewer/ToolbarDivider.h"
 #include "Views/Viewer/ViewerCapsule.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 
@@ -41,19 +42,7 @@ constexpr int kBarSpacing = 16;
 constexpr int kStatusSpacing = 10;
 constexpr int kProgressWidth = 160;
 constexpr int kBannerMaxWidth = 560;
-constexpr int kDividerHeight = 16;
 const char* const kSymbolProperty = "lumvexSymbol";
-
-class VideoDivider : public QWidget {
-public:
-    explicit VideoDivider(QWidget* parent) : QWidget(parent) { setFixedSize(1, kDividerHeight); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), ThemeColor::color(LumvexTheme::Token::line, this));
-    }
-};
 
 // A thin linear bar of the export's progress, or a sweep while the work
 // cannot say how far it is.
@@ -332,17 +321,17 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
 
     row->addWidget(previous);
     row->addWidget(next);
-    row->addWidget(new VideoDivider(m_bar));
+    row->addWidget(new ToolbarDivider(m_bar));
     row->addWidget(m_playPause);
     row->addWidget(m_rate);
-    row->addWidget(new VideoDivider(m_bar));
+    row->addWidget(new ToolbarDivider(m_bar));
     row->addWidget(m_rotate);
     row->addWidget(m_saveTurned);
     row->addWidget(m_trim);
     row->addWidget(m_capture);
     if (m_compress)
         row->addWidget(m_compress);
-    row->addWidget(new VideoDivider(m_bar));
+    row->addWidget(new ToolbarDivider(m_bar));
     row->addWidget(m_share);
 
     column->addWidget(m_progress, 0, Qt::AlignHCenter);

@@ -5,6 +5,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/SendButton.h"
 #include "Views/Viewer/ShareButton.h"
+#include "Views/Viewer/ToolbarDivider.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -20,19 +21,7 @@ constexpr int kTightSpacing = 6;
 constexpr int kHorizontalPadding = 16;
 constexpr int kTightPadding = 10;
 constexpr int kVerticalPadding = 8;
-constexpr int kToolbarDividerHeight = 16;
 const char* const kToolbarSymbolProperty = "lumvexSymbol";
-
-class ToolbarDivider : public QWidget {
-public:
-    explicit ToolbarDivider(QWidget* parent) : QWidget(parent) { setFixedSize(1, kToolbarDividerHeight); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), ThemeColor::color(LumvexTheme::Token::line, this));
-    }
-};
 
 } // namespace
 

@@ -71,7 +71,7 @@ protected:
         QProcess child;
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=LaunchProbe.ReportsWhatItShows")});
+                    {QStringLiteral("--gtest_filter=LaunchChildProcess.ReportsWhatItShows")});
         if (!child.waitForFinished(60000))
             return QStringLiteral("no answer");
         for (const QString& line : QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n')))
@@ -88,16 +88,16 @@ protected:
     }
 };
 
-class LaunchProbe : public LaunchTexts {};
+// Not a test of its own: CTest leaves out the *ChildProcess suites.
+class LaunchChildProcess : public LaunchTexts {};
 
 } // namespace
 
 // Runs only inside the processes LaunchLanguage starts.
-TEST_F(LaunchProbe, ReportsWhatItShows)
+TEST_F(LaunchChildProcess, ReportsWhatItShows)
 {
     const QString file = qEnvironmentVariable(kProbe);
-    if (file.isEmpty())
-        GTEST_SKIP() << "started by LaunchLanguage only";
+    ASSERT_FALSE(file.isEmpty()) << "started by LaunchLanguage only";
     const Language launch = SettingsManager(file).launchLanguage();
     InterfaceLanguage::apply(launch);
     std::printf("TEXTS\t%s\n", texts().toUtf8().constData());

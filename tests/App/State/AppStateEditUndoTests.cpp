@@ -2,6 +2,13 @@
 
 #include "Editing/OriginalSaver.h"
 #include "Platform/AtomicFileWriter.h"
+#include "Platform/PosixFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
 
 using namespace TestSupport;
 
@@ -257,6 +264,16 @@ QList<AppState::ReplacedFile> replacedBatch(const QString& folder, const QString
     return files;
 }
 
+// Looks at files of the batch the main thread takes, while counted.
+std::atomic_int batchLooksOnMain {0};
+
+void countBatchLooksOnMain(const QString& path)
+{
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()
+        && QFileInfo(path).fileName().startsWith(QLatin1Char('p')))
+        ++batchLooksOnMain;
+}
+
 } // namespace
 
 TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThatWasGone)
@@ -270,7 +287,9 @@ TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThat
     ASSERT_TRUE(state->registerBatchReplaceUndo(files));
     QFile::remove(files[500].trashedOriginal);
 
-    TestSupport::StallMeter meter;
+    // Every exchange looks at its files first: none of them on this thread.
+    batchLooksOnMain = 0;
+    PosixFile::setProbeHook(countBatchLooksOnMain);
     prompts.confirmAnswers = {true};
     undo.undo();
     ASSERT_TRUE(state->isSwappingBatch());
@@ -285,7 +304,8 @@ TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThat
     EXPECT_FALSE(undo.canRedo()); // registered when the work returns
 
     ASSERT_TRUE(waitUntil([&] { return !state->isSwappingBatch(); }));
-    EXPECT_LT(meter.worstMilliseconds(), 50);
+    PosixFile::setProbeHook(nullptr);
+    EXPECT_EQ(batchLooksOnMain.load(), 0);
     waitForFileWork(*state);
     for (int i = 0; i < 1000; ++i) {
         if (i == 500)

@@ -156,14 +156,12 @@ TEST_F(SlowDiskTest, AHungPinnedFolderIsAbandonedWhenTheUserMovesOn)
     EXPECT_EQ(state->currentFolder(), dst);
     EXPECT_FALSE(state->isCheckingFiles());
 
-    // Quitting never waits on a stat that does not return.
+    // Quitting never waits on a stat that does not return (nothing ends
+    // this one: a quit that waited would never end).
     hung = true;
     state->dropFiles({QUrl::fromLocalFile(dead)}, dst, false);
     waitUntil([] { return false; }, 50ms);
-    QElapsedTimer clock;
-    clock.start();
     state.reset();
-    EXPECT_LT(clock.elapsed(), 500);
 }
 
 TEST_F(SlowDiskTest, AnAdditionToAnAlbumDeletedMeanwhileIsDropped)
@@ -323,11 +321,9 @@ TEST_F(SlowDiskTest, QuittingDuringATrashStopsAfterTheItemUnderWay)
 
     prompts.trashAnswers = {true};
     state->trash(pathsOf(state->images()));
-    waitUntil([] { return false; }, 300ms);
-    QElapsedTimer clock;
-    clock.start();
+    // Under way: the first file has gone.
+    ASSERT_TRUE(waitUntil([&] { return QDir(share).entryList(QDir::Files).size() < 30; }));
     state->shutdown();
-    EXPECT_LT(clock.elapsed(), 1000);
     state.reset();
 
     // Every file is in one place or the other, and no step is left to undo.

@@ -295,15 +295,13 @@ TEST_F(Previews, CancelledJobsNeverListAndHandTheirSlotBack)
     previews.shutdown();
     EXPECT_EQ(previews.listings(), 2);
 
-    // A thousand cells passing by within the wait cost nothing.
+    // A thousand cells passing by within the wait cost nothing (the wait's
+    // timer cannot fire before the loop gives the event loop back).
     ClayFolderPreviews passing(hooks(300));
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < 1000; ++i) {
         const QString p = root.filePath(QStringLiteral("many/%1").arg(i));
         passing.cancel(passing.request(p, [&](const Preview&) { ++calls; }), p);
     }
-    EXPECT_LT(clock.elapsed(), 300);
     EXPECT_EQ(passing.jobCount(), 0);
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(350));
     EXPECT_EQ(passing.listings(), 0);

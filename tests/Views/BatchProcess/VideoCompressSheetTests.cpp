@@ -207,11 +207,14 @@ TEST_F(VideoCompressSheetTest, StatesAndFailuresReadWholeAndARevealNeverVanishes
     // Wrapped in full, not cut off: the row is as tall as its lines need.
     EXPECT_GT(failures->visualRect(failures->model()->index(0, 0)).height(), 4 * failures->fontMetrics().height());
 
+    QList<QLabel*> failedCount;
     for (QLabel* label : sheet->findChildren<QLabel*>()) {
         if (label->text() == QStringLiteral("失败 1 个"))
-            EXPECT_EQ(label->palette().color(QPalette::WindowText),
-                      ThemeColor::color(LumvexTheme::Token::systemRed, sheet.get()));
+            failedCount << label;
     }
+    ASSERT_EQ(failedCount.size(), 1);
+    EXPECT_EQ(failedCount[0]->palette().color(QPalette::WindowText),
+              ThemeColor::color(LumvexTheme::Token::systemRed, sheet.get()));
 
     button(sheet.get(), "revealButton")->click();
     QApplication::processEvents();

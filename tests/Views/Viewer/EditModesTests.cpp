@@ -780,8 +780,13 @@ TEST_F(EditModesTest, AFileRewrittenOutsideIsShownAnewWithoutABlankFrame)
         canvas->horizontalScrollBar()->setValue(canvas->horizontalScrollBar()->maximum() / 3);
         settle();
         const double magnification = canvas->zoom().magnification();
-        const QPointF offset = canvas->zoom().offset();
-        const QSize viewport = canvas->viewport()->size();
+        // The picture's point at the middle of the view: the panel beside may
+        // take another width with the new details, and a resize keeps it there.
+        const auto centre = [canvas] {
+            const QSizeF view = canvas->zoom().viewportSize();
+            return canvas->zoom().toDocument(QPointF(view.width() / 2, view.height() / 2));
+        };
+        const QPointF middle = centre();
         ASSERT_FALSE(canvas->zoom().isFitMode());
 
         QList<ImageCanvasView::Phase> frames;
@@ -797,9 +802,8 @@ TEST_F(EditModesTest, AFileRewrittenOutsideIsShownAnewWithoutABlankFrame)
         if (c.keepsView) {
             EXPECT_DOUBLE_EQ(canvas->zoom().magnification(), magnification) << c.what;
             EXPECT_FALSE(canvas->zoom().isFitMode()) << c.what;
-            // The panel beside may take another width with the new details.
-            if (canvas->viewport()->size() == viewport)
-                EXPECT_EQ(canvas->zoom().offset(), offset) << c.what;
+            EXPECT_NEAR(centre().x(), middle.x(), 0.5) << c.what;
+            EXPECT_NEAR(centre().y(), middle.y(), 0.5) << c.what;
         } else {
             EXPECT_TRUE(canvas->zoom().isFitMode()) << c.what;
         }

@@ -221,17 +221,17 @@ TEST_F(ViewerFixture, QuickStepsSkipTheFullDecodesOfWhatTheyPass)
     ASSERT_TRUE(canvas->picture());
     ASSERT_TRUE(canvas->picture()->isReduced()) << "the canvas is smaller than the photo";
 
-    // Four steps 100 ms apart; how long each photo was on screen.
-    QMap<QString, qint64> onScreen;
-    QElapsedTimer clock;
+    // Four steps, each taken as soon as the photo's fitted picture is drawn:
+    // the three passed ones never stay.
+    const auto showsFitted = [&](const QString& name) {
+        return canvas->phase() == ImageCanvasView::Phase::picture && canvas->picture()
+               && canvas->picture()->key().path == file(name);
+    };
     for (int i = 1; i < names.size(); ++i) {
-        clock.start();
         press(Qt::Key_Right);
         EXPECT_NE(canvas->phase(), ImageCanvasView::Phase::empty) << "never nothing between steps";
-        if (i < names.size() - 1) {
-            QTest::qWait(100);
-            onScreen[names[i]] = clock.elapsed();
-        }
+        if (i < names.size() - 1)
+            ASSERT_TRUE(waitUntil([&] { return showsFitted(names[i]); })) << names[i].toStdString();
     }
     ASSERT_EQ(state->viewerImage()->filename, QStringLiteral("e.jpg"));
     ASSERT_TRUE(waitUntil([&] { return canvas->picture() && !canvas->picture()->isReduced(); }));
@@ -241,11 +241,8 @@ TEST_F(ViewerFixture, QuickStepsSkipTheFullDecodesOfWhatTheyPass)
     {
         const std::lock_guard lock(mutex);
         EXPECT_TRUE(fullDecodes.contains(QStringLiteral("e.jpg")));
-        for (auto it = onScreen.cbegin(); it != onScreen.cend(); ++it) {
-            // A loaded machine may hold a step back past the wait.
-            if (it.value() < 250)
-                EXPECT_FALSE(fullDecodes.contains(it.key())) << it.key().toStdString() << " passed, yet decoded in full";
-        }
+        for (int i = 1; i < names.size() - 1; ++i)
+            EXPECT_FALSE(fullDecodes.contains(names[i])) << names[i].toStdString() << " passed, yet decoded in full";
     }
 
     // Back to a passed one and straight to 100 %: its fitted picture,

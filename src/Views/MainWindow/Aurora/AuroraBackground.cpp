@@ -7,6 +7,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -26,7 +27,23 @@ constexpr qreal kPanelShadowBlur = 15;
 constexpr qreal kPanelShadowDy = 10;
 const QColor kPanelShadow(0, 0, 0, 36);
 
+std::function<qint64()> g_backdropClock;
+
+qint64 backdropNow()
+{
+    if (g_backdropClock)
+        return g_backdropClock();
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
 } // namespace
+
+void AuroraBackground::setClock(std::function<qint64()> clock)
+{
+    g_backdropClock = std::move(clock);
+}
 
 AuroraBackground::AuroraBackground(QWidget* parent)
     : WindowDragArea(parent)
@@ -37,6 +54,12 @@ AuroraBackground::AuroraBackground(QWidget* parent)
     m_settle->setSingleShot(true);
     m_settle->setInterval(settleMs);
     connect(m_settle, &QTimer::timeout, this, [this] {
+        // The size must have held for the whole while on the clock.
+        const qint64 held = backdropNow() - m_lastResize;
+        if (held < settleMs) {
+            m_settle->start(int(settleMs - held));
+            return;
+        }
         m_resizing = false;
         m_panelTint = {};
         m_glassTint = {};
@@ -47,10 +70,11 @@ AuroraBackground::AuroraBackground(QWidget* parent)
 void AuroraBackground::resizeEvent(QResizeEvent* event)
 {
     // A size following the last one closely is part of a drag.
-    m_resizing = m_lastResize.isValid() && m_lastResize.elapsed() < settleMs;
-    m_lastResize.start();
+    const qint64 now = backdropNow();
+    m_resizing = m_lastResize >= 0 && now - m_lastResize < settleMs;
+    m_lastResize = now;
     if (m_resizing)
-        m_settle->start();
+        m_settle->start(settleMs);
     WindowDragArea::resizeEvent(event);
 }
 

@@ -2,12 +2,12 @@
 
 #include "Views/Common/WindowChrome.h"
 
-#include <QElapsedTimer>
 #include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
 
+#include <functional>
 #include <vector>
 
 class QTimer;
@@ -61,6 +61,10 @@ public:
     static constexpr int settleMs = 200;
     // Whether the size is changing that way now.
     bool isResizing() const { return m_resizing; }
+    // Tests: the clock resizes are timed by, in milliseconds of the steady
+    // clock (QElapsedTimer::msecsSinceReference(); empty: that clock), so a
+    // drag's pace is the test's, not the machine's.
+    static void setClock(std::function<qint64()> clock);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -92,7 +96,7 @@ private:
     mutable QImage m_composite;
     mutable Surfaces m_composedSurfaces;
     mutable QSize m_composedSize;
-    QElapsedTimer m_lastResize;
+    qint64 m_lastResize = -1; // on the clock above
     bool m_resizing = false;
     QTimer* m_settle = nullptr;
     mutable qint64 m_composedFrom = 0;

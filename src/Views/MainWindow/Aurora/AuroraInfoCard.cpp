@@ -2,6 +2,7 @@
 
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
+#include "Views/Common/PaintShapes.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
@@ -29,13 +30,6 @@ constexpr int kThumbHeight = 130;
 constexpr qreal kInnerRadius = 11;
 constexpr int kTagGap = 4;
 
-QPainterPath rounded(const QRectF& rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
 // The thumbnail on the chip fill, clipped to rounded corners; the chip fill
 // shows around a picture of another shape, while it loads and when it fails.
 class ThumbFrame : public InfoThumbnailFrame {
@@ -47,7 +41,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = rounded(QRectF(rect()), kInnerRadius);
+        const QPainterPath shape = PaintShapes::roundedRect(QRectF(rect()), kInnerRadius);
         painter.fillPath(shape, ThemeColor::color(Token::chipFill, this));
         const QImage& image = this->image();
         if (image.isNull())
@@ -112,7 +106,7 @@ protected:
         int y = 0;
         for (const QString& tag : m_tags) {
             const QRectF r(x, y, tagWidth(tag), tagHeight());
-            painter.fillPath(rounded(r, r.height() / 2), fill);
+            painter.fillPath(PaintShapes::roundedRect(r, r.height() / 2), fill);
             painter.drawText(r, Qt::AlignCenter, tag);
             if (m_stacked)
                 y += tagHeight() + kTagGap;
@@ -151,7 +145,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(rounded(QRectF(rect()), kInnerRadius), ThemeColor::color(Token::chipFill, this));
+        painter.fillPath(PaintShapes::roundedRect(QRectF(rect()), kInnerRadius), ThemeColor::color(Token::chipFill, this));
     }
 };
 

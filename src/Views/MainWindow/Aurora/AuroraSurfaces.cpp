@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/PaintShapes.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -20,13 +21,6 @@ namespace {
 // Device rows a band of an antialiased shape takes: an outline puts several
 // spans on a row, and Qt hands more than 96 spans of a fill to its threads.
 constexpr int kShapeRows = 16;
-
-QPainterPath roundedSurface(const QRectF& rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexTheme::Token fill,
                   const QWidget* widget, const QRectF& within = {})
@@ -85,7 +79,7 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
             if (!reaches(QRectF(corner.clip, QSizeF(reach, reach))))
                 continue;
             const QRectF square(corner.clip, QSizeF(reach, reach));
-            const QPainterPath outline = roundedSurface(QRectF(corner.piece, piece), innerRadius);
+            const QPainterPath outline = PaintShapes::roundedRect(QRectF(corner.piece, piece), innerRadius);
             painter.save();
             painter.setClipRect(square, Qt::IntersectClip);
             BandedPainting::paintInBands(painter, square.toAlignedRect(), dpr, [&] { painter.drawPath(outline); },
@@ -95,7 +89,7 @@ void paintSurface(QPainter& painter, const QRectF& rect, qreal radius, LumvexThe
     } else {
         painter.setPen(QPen(stroke, 1));
         painter.setBrush(Qt::NoBrush);
-        const QPainterPath outline = roundedSurface(inner, std::max<qreal>(0, r - 0.5));
+        const QPainterPath outline = PaintShapes::roundedRect(inner, std::max<qreal>(0, r - 0.5));
         const qreal dpr = widget ? widget->devicePixelRatioF() : 1;
         BandedPainting::paintInBands(painter, rect.toAlignedRect().adjusted(-1, -1, 1, 1), dpr,
                                      [&] { painter.drawPath(outline); }, kShapeRows);
@@ -115,7 +109,7 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
     const QRect middle = QRectF(rect.left(), rect.top() + r, rect.width(), rect.height() - 2 * r).toRect();
     if (middle.height() < BandedPainting::bandRows) {
         // Short bands: a whole antialiased outline goes to the fill threads.
-        const QPainterPath shape = roundedSurface(rect, radius);
+        const QPainterPath shape = PaintShapes::roundedRect(rect, radius);
         const QRect area = within.isNull() ? rect.toAlignedRect() : (rect & within).toAlignedRect();
         if (!area.isEmpty())
             BandedPainting::paintInBands(painter, area, dpr, [&] { painter.fillPath(shape, color); }, kShapeRows);
@@ -131,9 +125,9 @@ void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QCol
         QPainterPath shape;
     } ends[] = {
         {QRectF(rect.left(), rect.top(), rect.width(), middle.top() - rect.top()),
-         roundedSurface(QRectF(rect.left(), rect.top(), rect.width(), endHeight), radius)},
+         PaintShapes::roundedRect(QRectF(rect.left(), rect.top(), rect.width(), endHeight), radius)},
         {QRectF(rect.left(), middle.bottom() + 1, rect.width(), rect.bottom() - middle.bottom()),
-         roundedSurface(QRectF(rect.left(), rect.bottom() - endHeight, rect.width(), endHeight), radius)},
+         PaintShapes::roundedRect(QRectF(rect.left(), rect.bottom() - endHeight, rect.width(), endHeight), radius)},
     };
     for (const auto& end : ends) {
         const QRectF area = within.isNull() ? end.area : end.area.intersected(within);

@@ -3,6 +3,7 @@
 #include "App/Theme/ClayFolderTileGeometry.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/PaintShapes.h"
 #include "Views/Common/ShadowCache.h"
 
 #include <QApplication>
@@ -17,13 +18,6 @@
 namespace Tile = ClayFolderTileGeometry;
 
 namespace {
-
-QPainterPath roundedTile(const QRectF& rect, qreal radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
 
 struct LayerKey {
     int u10; // u in tenths
@@ -80,13 +74,13 @@ QPixmap layer(double u, int index, bool dark, bool front, qreal dpr)
             p.drawEllipse(QPointF(0, 0), g.ground.width() / 2, g.ground.width() / 2);
             p.restore();
             const QColor shade = Tile::shade(colors.base);
-            p.fillPath(roundedTile(g.tab, g.tabRadius), shade);
-            p.fillPath(roundedTile(g.back, g.backRadius), shade);
+            p.fillPath(PaintShapes::roundedRect(g.tab, g.tabRadius), shade);
+            p.fillPath(PaintShapes::roundedRect(g.back, g.backRadius), shade);
         } else {
             QColor shadow(0, 0, 0);
             shadow.setAlphaF(float(Tile::frontShadowAlpha(dark)));
             ShadowCache::paint(p, g.front, g.frontRadius, g.frontShadowBlur, shadow, QPointF(0, g.frontShadowOffset));
-            const QPainterPath face = roundedTile(g.front, g.frontRadius);
+            const QPainterPath face = PaintShapes::roundedRect(g.front, g.frontRadius);
             QLinearGradient gradient(g.front.topLeft(), g.front.bottomLeft());
             gradient.setColorAt(0, colors.top);
             gradient.setColorAt(1, colors.base);
@@ -235,10 +229,10 @@ void ClayFolderTile::paintTile(QPainter& painter, const QRectF& square, bool isD
         QColor shadow(0, 0, 0);
         shadow.setAlphaF(0.2f);
         ShadowCache::paint(painter, g.card, g.cardRadius, g.printShadowBlur, shadow, QPointF(0, g.printShadowOffset));
-        painter.fillPath(roundedTile(g.card, g.cardRadius), Qt::white);
+        painter.fillPath(PaintShapes::roundedRect(g.card, g.cardRadius), Qt::white);
         const QImage& image = preview->images[i];
         if (const std::optional<QRectF> target = Tile::fillRect(g.photo, QSizeF(image.size()))) {
-            painter.setClipPath(roundedTile(g.photo, g.photoRadius), Qt::IntersectClip);
+            painter.setClipPath(PaintShapes::roundedRect(g.photo, g.photoRadius), Qt::IntersectClip);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(*target, image);
         }

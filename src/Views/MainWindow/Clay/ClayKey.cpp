@@ -1,7 +1,8 @@
 #include "Views/MainWindow/Clay/ClayKey.h"
 
-#include "Views/Common/FocusRing.h"
 #include "App/Theme/ClayPalette.h"
+#include "Views/Common/FocusRing.h"
+#include "Views/Common/PaintShapes.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
@@ -16,17 +17,9 @@ namespace {
 constexpr int kKeySymbol = 12;
 constexpr int kSymbolGap = 4;
 
-QPainterPath roundedKey(const QRectF& rect, qreal radius)
-{
-    const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
-    QPainterPath path;
-    path.addRoundedRect(rect, r, r);
-    return path;
-}
-
 bool insideRounded(const QWidget* w, qreal radius, const QPoint& pos)
 {
-    return roundedKey(QRectF(w->rect()), radius).contains(QPointF(pos) + QPointF(0.5, 0.5));
+    return PaintShapes::roundedRect(QRectF(w->rect()), radius).contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 // Symbol, then the title, centred in `box`.
@@ -212,7 +205,7 @@ void ClayPrimaryKey::paintEvent(QPaintEvent*)
     paintKept(painter, rect(), pressed ? QStringLiteral("primary/pressed") : QStringLiteral("primary"),
               [pressed](QPainter& p, const QRectF& box) {
                   p.setRenderHint(QPainter::Antialiasing);
-                  const QPainterPath shape = roundedKey(box, 10);
+                  const QPainterPath shape = PaintShapes::roundedRect(box, 10);
                   QLinearGradient gradient(box.topLeft(), box.bottomLeft());
                   gradient.setColorAt(0, ClayPalette::accentFillTop());
                   gradient.setColorAt(1, ClayPalette::accentFill());

@@ -3,6 +3,7 @@
 #include "App/Theme/ClayPalette.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/PaintShapes.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -17,14 +18,6 @@
 #include <cmath>
 
 namespace {
-
-QPainterPath roundedClaySurface(const QRectF& rect, qreal radius)
-{
-    const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
-    QPainterPath path;
-    path.addRoundedRect(rect, r, r);
-    return path;
-}
 
 qreal effectiveRadius(const QRectF& rect, qreal radius)
 {
@@ -52,7 +45,7 @@ const QPainterPath& rim(const QSizeF& size, qreal radius, qreal dy)
     if (it == cache.end()) {
         if (cache.size() > 256)
             cache.clear();
-        const QPainterPath shape = roundedClaySurface(QRectF(QPointF(), size), radius);
+        const QPainterPath shape = PaintShapes::roundedRect(QRectF(QPointF(), size), radius);
         it = cache.insert(key, shape.subtracted(shape.translated(0, dy)));
     }
     return *it;
@@ -141,7 +134,7 @@ void paintSurfaceDirectly(QPainter& painter, const QRectF& rect, qreal radius, c
     painter.setRenderHint(QPainter::Antialiasing);
     if (shadow)
         paintClayDrop(painter, rect, radius, lifted, isDark);
-    painter.fillPath(roundedClaySurface(rect, radius), fill);
+    painter.fillPath(PaintShapes::roundedRect(rect, radius), fill);
     painter.translate(rect.topLeft());
     painter.fillPath(rim(rect.size(), radius, 1.5), ClayPalette::highlight(isDark));
     painter.fillPath(rim(rect.size(), radius, -2.5), ClayPalette::lowEdge(isDark));
@@ -246,7 +239,7 @@ void paintClayWell(QPainter& painter, const QRectF& rect, qreal radius, bool isD
             // own blurred shadow moved down, clipped to the shape.
             QPainter p(&layer);
             p.setRenderHint(QPainter::Antialiasing);
-            const QPainterPath shape = roundedClaySurface(local, radius);
+            const QPainterPath shape = PaintShapes::roundedRect(local, radius);
             p.fillPath(shape, ClayPalette::well(isDark));
             QImage rim(layer.size(), QImage::Format_ARGB32_Premultiplied);
             rim.setDevicePixelRatio(dpr);

@@ -1,16 +1,17 @@
 #include "Views/MainWindow/Header/AddressBarView.h"
 
-#include "App/State/AppState.h"
 #include "App/SettingsManager.h"
+#include "App/State/AppState.h"
 #include "Platform/VolumeInfo.h"
 #include "Utilities/Async.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/PaintCache.h"
+#include "Views/Common/PaintShapes.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Header/AddressBarAccessible.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
-#include "Views/Common/ThemeColor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,12 +43,6 @@ constexpr int kTextPixels = 12;
 const QString kMarker = QStringLiteral("\u2026");
 
 std::optional<QString> g_rootLabel; // set once, on the main thread
-
-QColor withOpacity(QColor c, double opacity)
-{
-    c.setAlphaF(float(c.alphaF() * opacity));
-    return c;
-}
 
 } // namespace
 
@@ -212,7 +207,7 @@ protected:
             if (shade > 0) {
                 QPainterPath path;
                 path.addRoundedRect(r, 4, 4);
-                p.fillPath(path, withOpacity(primary, shade));
+                p.fillPath(path, PaintShapes::withOpacity(primary, shade));
             }
             p.setPen(primary);
             p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_crumbs[i].name);

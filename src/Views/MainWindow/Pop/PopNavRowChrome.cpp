@@ -1,17 +1,12 @@
 #include "Views/MainWindow/Pop/PopNavRowChrome.h"
 
 #include "App/Theme/PopPalette.h"
+#include "Views/Common/PaintShapes.h"
 #include "Views/MainWindow/Pop/PopBitePill.h"
 
 #include <QPainter>
 
 namespace {
-
-QColor chromeWithOpacity(QColor c, qreal opacity)
-{
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
-}
 
 QPainterPath chromeCapsule(const QRectF& rect)
 {
@@ -54,7 +49,7 @@ void PopNavRowChrome::paintBackground(QPainter& painter, const QRectF& rect, boo
         painter.fillPath(shape, PopPalette::cream(isDark));
         break;
     case NavRowLook::Fill::popYellow: {
-        painter.fillPath(shape, chromeWithOpacity(PopPalette::yellow(), m_look.fillOpacity));
+        painter.fillPath(shape, PaintShapes::withOpacity(PopPalette::yellow(), m_look.fillOpacity));
         // Inside the border: the stroke's centre line is half its width in.
         const qreal inset = dropStrokeWidth / 2;
         painter.strokePath(chromeCapsule(rect.adjusted(inset, inset, -inset, -inset)),
@@ -62,7 +57,7 @@ void PopNavRowChrome::paintBackground(QPainter& painter, const QRectF& rect, boo
         break;
     }
     case NavRowLook::Fill::white:
-        painter.fillPath(shape, chromeWithOpacity(QColor(Qt::white), m_look.fillOpacity));
+        painter.fillPath(shape, PaintShapes::withOpacity(QColor(Qt::white), m_look.fillOpacity));
         break;
     default:
         break;

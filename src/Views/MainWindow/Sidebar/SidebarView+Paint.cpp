@@ -5,6 +5,7 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/PaintShapes.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Pop/PopNavRowChrome.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr qreal kRowIconSide = 16;
 constexpr qreal kTrailing = 6;
-
-QColor rowWithOpacity(QColor c, qreal opacity)
-{
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
-}
 
 } // namespace
 
@@ -175,7 +170,7 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
         if (look.shadow)
             p.fillPath(shape.translated(0, 2), QColor(0, 0, 0, 20));
         if (look.fill == NavRowLook::Fill::token)
-            p.fillPath(shape, rowWithOpacity(ThemeColor::color(*look.fillToken, this), look.fillOpacity));
+            p.fillPath(shape, PaintShapes::withOpacity(ThemeColor::color(*look.fillToken, this), look.fillOpacity));
         if (look.outline) {
             QPainterPath inner;
             const QRectF in = rect.adjusted(0.75, 0.75, -0.75, -0.75);

@@ -15,6 +15,18 @@
 
 using namespace TestSupport;
 
+namespace {
+
+// Now on the clock the backdrop times its resizes by.
+qint64 steadyNow()
+{
+    QElapsedTimer clock;
+    clock.start();
+    return clock.msecsSinceReference();
+}
+
+} // namespace
+
 // A fresh profile opens in Aurora; the regions sit 6 from the window's
 // edges, the card keeps 170 and the panel takes the rest; with the sidebar
 // hidden the panel starts at 6 and the bars' controls move 62 right.
@@ -340,22 +352,24 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     // A drag of the window's edge: sizes in quick succession stretch the
     // last glows, rendered at most at its start and once where it stops, and
     // then the backdrop is the one of that size.
+    // The drag's pace is this clock's: a step every 16 ms, however long the
+    // machine takes over each.
     const int beforeDrag = background->renderCount();
-    QElapsedTimer step;
-    qint64 longest = 0;
+    qint64 now = steadyNow();
+    AuroraBackground::setClock([&now] { return now; });
+    struct RestoreClock {
+        ~RestoreClock() { AuroraBackground::setClock({}); }
+    } restoreClock;
     // (In height: the test screen is as wide as the window's least width.)
     for (int h = 640; h <= 760; h += 8) {
-        if (step.isValid())
-            longest = std::max(longest, step.elapsed());
-        step.start();
+        now += 16;
         window->resize(800, h);
         QCoreApplication::processEvents();
         window->render(&frame);
     }
-    // (Unless a busy machine spaced the steps out.)
-    if (longest < AuroraBackground::settleMs / 2) {
-        EXPECT_LE(background->renderCount(), beforeDrag + 1);
-    }
+    EXPECT_LE(background->renderCount(), beforeDrag + 1);
+    // The size holds.
+    now += AuroraBackground::settleMs;
     // What a backdrop made at that size shows.
     const auto exact = [&] {
         AuroraBackground fresh;
@@ -371,6 +385,7 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     const int afterDrag = background->renderCount();
     window->render(&frame);
     EXPECT_EQ(background->renderCount(), afterDrag);
+    AuroraBackground::setClock({});
     const int renders2 = afterDrag - 1;
     Appearance::install(*settings);
     settings->setAppearanceMode(AppearanceMode::dark);
@@ -428,23 +443,27 @@ TEST_F(AuroraFixture, BackdropMidDragDiffersOnlyByTheGlows)
         exact.setSurfaces(surfaces);
         const QImage expected = exact.grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-        QImage quick;
-        // Two sizes in quick succession (a busy machine may space them out).
-        for (int attempt = 0; attempt < 5 && quick.isNull(); ++attempt) {
-            AuroraBackground dragged;
-            dragged.setSurfaces(surfaces);
-            dragged.show();
-            dragged.resize(size - QSize(12, 0));
-            QCoreApplication::processEvents();
-            dragged.grab();
-            // Two sizes a moment apart, however long the grab above took.
-            dragged.resize(size - QSize(6, 0));
-            dragged.resize(size);
-            QCoreApplication::processEvents();
-            if (dragged.size() == size && dragged.isResizing())
-                quick = dragged.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        }
-        ASSERT_FALSE(quick.isNull());
+        // Three sizes 16 ms apart on the backdrop's clock, however long the
+        // machine takes over them.
+        qint64 now = steadyNow();
+        AuroraBackground::setClock([&now] { return now; });
+        struct RestoreClock {
+            ~RestoreClock() { AuroraBackground::setClock({}); }
+        } restoreClock;
+        AuroraBackground dragged;
+        dragged.setSurfaces(surfaces);
+        dragged.show();
+        dragged.resize(size - QSize(12, 0));
+        QCoreApplication::processEvents();
+        dragged.grab();
+        now += 16;
+        dragged.resize(size - QSize(6, 0));
+        now += 16;
+        dragged.resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dragged.size(), size);
+        ASSERT_TRUE(dragged.isResizing());
+        const QImage quick = dragged.grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(quick.size(), expected.size());
         int worst = 0;
         QPoint where;

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Browser/ListTestSupport.h"
 
 #include "App/Browser/DetailsColumnWidths.h"
+#include "Gate.h"
 #include "App/Browser/SelectionRules.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/InfoFormatters.h"
@@ -723,13 +724,13 @@ TEST_F(ListFixture, DropsOnFolderRowsMoveAndCopyFiles)
 
 namespace {
 
-// Reads of anything under a "stalled" folder wait while this is set.
-std::atomic_bool stalled {false};
+// Reads of anything under a "stalled" folder wait for this gate.
+TestSupport::Gate* stalledMount = nullptr;
 
 void stallingMount(const QString& path)
 {
-    while (stalled.load() && path.contains(QLatin1String("/stalled")))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (stalledMount && path.contains(QLatin1String("/stalled")))
+        stalledMount->pass();
 }
 
 } // namespace
@@ -742,26 +743,22 @@ TEST_F(ListFixture, ADropFromAStalledMountReturnsAtOnce)
     const QString sub = makeFolder(QStringLiteral("f/sub"));
     const QString mount = makeFolder(QStringLiteral("stalled"), {QStringLiteral("m.jpg")});
     open(folder, AppState::ViewMode::List);
+    // The mount answers when this thread opens the gate: a drop that waited
+    // for it would wait for the gate's ceiling.
+    TestSupport::Gate gate;
+    stalledMount = &gate;
     PosixFile::setProbeHook(stallingMount);
-    stalled = true;
-    // The mount answers after a second: a drop that waited would take that long.
-    std::thread answer([] {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        stalled = false;
-    });
 
-    QElapsedTimer clock;
-    clock.start();
     const bool accepted = dropOn(table(), {mount + QStringLiteral("/m.jpg")}, rowCenter(0), {});
-    const qint64 dropMs = clock.elapsed();
-    answer.join();
+    gate.open();
     EXPECT_TRUE(accepted);
-    EXPECT_LT(dropMs, 250);
+    EXPECT_FALSE(gate.gaveWay()) << "the drop waited for the mount";
 
     // Same volume: moved once the mount answers.
     ASSERT_TRUE(waitUntil([&] { return exists(sub + QStringLiteral("/m.jpg")) && !state->isTransferring(); }));
     EXPECT_FALSE(exists(mount + QStringLiteral("/m.jpg")));
     PosixFile::setProbeHook(nullptr);
+    stalledMount = nullptr;
 }
 
 // A drag starts after 4 px on a plain press and carries the pressed row

@@ -1,4 +1,3 @@
-#include "App/Settings/BuildInfo.h"
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include "Views/Common/ThemeColor.h"
@@ -102,13 +101,34 @@ TEST_F(ShellFixture, MenuBarAndUnbuiltFeaturesGreyed)
         EXPECT_FALSE(window->action(QString::fromLatin1(id))->isEnabled()) << id;
     // The diagnostics need no pane: always there.
     EXPECT_TRUE(window->action(QStringLiteral("help.exportDiagnostics"))->isEnabled());
-    // Feedback needs somewhere to go: an address or a home page from the build.
-    EXPECT_EQ(window->action(QStringLiteral("help.feedback"))->isEnabled(),
-              !BuildInfo::feedbackAddress().isEmpty() || !BuildInfo::homePage().isEmpty());
     EXPECT_TRUE(window->action(QStringLiteral("file.openFolder"))->isEnabled());
     EXPECT_TRUE(window->action(QStringLiteral("file.quit"))->isEnabled());
     EXPECT_FALSE(window->action(QStringLiteral("file.trash"))->autoRepeat());
     EXPECT_EQ(window->action(QStringLiteral("go.up"))->shortcutContext(), Qt::ApplicationShortcut);
+}
+
+// Feedback needs somewhere to go: an address or a home page.
+TEST_F(ShellFixture, FeedbackIsOfferedOnlyWithSomewhereToGo)
+{
+    const struct {
+        const char* address;
+        const char* homePage;
+        bool enabled;
+    } cases[] = {
+        {"", "", false},
+        {"bugs@example.org", "", true},
+        {"", "https://example.org/lumvex", true},
+        {"bugs@example.org", "https://example.org/lumvex", true},
+    };
+    for (const auto& c : cases) {
+        LumvexApp::Options o = options();
+        o.feedbackAddress = QString::fromLatin1(c.address);
+        o.homePage = QString::fromLatin1(c.homePage);
+        MainWindow* window = start(std::move(o));
+        EXPECT_EQ(window->action(QStringLiteral("help.feedback"))->isEnabled(), c.enabled)
+            << c.address << " " << c.homePage;
+        app.reset();
+    }
 }
 
 TEST_F(ShellFixture, MinimumSizeFitsSmallScreens)
