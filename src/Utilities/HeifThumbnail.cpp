@@ -161,7 +161,8 @@ std::optional<Opened> open(const ImageInput& input, int maxPixelSize)
     }
     // Shrinking the planes by whole factors of at least two keeps the chroma
     // planes' samples whole.
-    if (std::max(width, height) >= 2 * maxPixelSize && !heif_image_handle_has_alpha_channel(primary)
+    if (std::max(width, height) >= 2 * maxPixelSize && std::min(width, height) >= 2
+        && !heif_image_handle_has_alpha_channel(primary)
         && heif_image_handle_get_luma_bits_per_pixel(primary) == 8
         && heif_image_handle_get_chroma_bits_per_pixel(primary) == 8)
         out.way = Way::planes;
@@ -268,8 +269,10 @@ std::optional<vips::VImage> fromPlanes(const Opened& file, int maxPixelSize)
         // Box averages at a whole fraction of the chroma planes, at least as
         // large as asked for; colours are linear in the planes, so averaging
         // first and converting after gives the same picture.
+        // No larger than the shorter side allows: a plane shrunk to nothing
+        // is no picture.
         const int decoded = std::max(y.width(), y.height());
-        const int factor = std::max(1, decoded / (2 * maxPixelSize));
+        const int factor = std::max(1, std::min(decoded / (2 * maxPixelSize), std::min(y.width(), y.height()) / 2));
         VImage ys = y.shrink(2.0 * factor, 2.0 * factor);
         VImage cbs = factor > 1 ? cb.shrink(factor, factor) : cb;
         VImage crs = factor > 1 ? cr.shrink(factor, factor) : cr;

@@ -114,14 +114,17 @@ vips::VOption* boundedOptions(int maxPixelSize, bool applyOrientation)
 }
 
 // The JPEG shrink-on-load factor for a decode bounded by `maxPixelSize`
-// when it is larger than the one libvips picks itself, else 1.
+// when it is larger than the one libvips picks itself, else 1. Never more
+// than the shorter side: libvips sizes the shrunk image by whole blocks, and
+// one with no column or row left aborts the process.
 int jpegShrinkFor(QSize size, int maxPixelSize)
 {
     const qint64 longest = std::max(size.width(), size.height());
-    if (maxPixelSize < 1 || longest <= maxPixelSize)
+    const qint64 shortest = std::min(size.width(), size.height());
+    if (maxPixelSize < 1 || longest <= maxPixelSize || shortest < 1)
         return 1;
     int shrink = 1;
-    while (shrink < 8 && (longest + shrink * 2 - 1) / (shrink * 2) >= maxPixelSize)
+    while (shrink < 8 && shrink * 2 <= shortest && (longest + shrink * 2 - 1) / (shrink * 2) >= maxPixelSize)
         shrink *= 2;
     // libvips's own choice: a factor of two left for the final resize.
     const double factor = double(longest) / maxPixelSize;
