@@ -195,6 +195,42 @@ QSize ImageCanvasView::fittedPictureSize() const
     return {int(std::lround(r.width() * dpr)), int(std::lround(r.height() * dpr))};
 }
 
+QImage ImageCanvasView::adjustedPicture() const
+{
+    if (m_phase != Phase::picture || !m_preview || !m_picture)
+        return {};
+    const QSizeF document = m_zoom.documentSize();
+    ZoomModel fitted = m_zoom;
+    fitted.fit();
+    const QRectF drawn = drawnImageRect(fitted);
+    const double dpr = fitted.devicePixelRatio();
+    const QSize size(int(std::lround(drawn.width() * dpr)), int(std::lround(drawn.height() * dpr)));
+    if (size.isEmpty() || document.isEmpty())
+        return {};
+    const ImageAdjustments& g = m_preview->geometry;
+    const QImage& colour = m_preview->colour;
+    QImage out(size, m_preview->opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+    out.fill(m_preview->opaque ? Qt::white : Qt::transparent);
+    QPainter painter(&out);
+    if (colour.size() == size && std::fmod(g.totalRotation(), 360.0) == 0 && !g.flipHorizontal && !g.flipVertical) {
+        painter.drawImage(0, 0, colour);
+        return out;
+    }
+    const QSizeF decoded = m_picture->documentSize();
+    const double scale = size.width() / document.width();
+    const QImage* image = &colour;
+    if (image->isNull())
+        image = &m_picture->levels()[m_picture->levelFor(m_picture->imageScale(scale))];
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(QRectF(QPointF(0, 0), QSizeF(size)).center());
+    painter.scale(scale, scale);
+    // As paintPreview: turned first, then flipped.
+    painter.scale(g.flipHorizontal ? -1 : 1, g.flipVertical ? -1 : 1);
+    painter.rotate(g.totalRotation());
+    painter.drawImage(QRectF(QPointF(-decoded.width() / 2, -decoded.height() / 2), decoded), *image);
+    return out;
+}
+
 bool ImageCanvasView::needsFullPicture() const
 {
     if (m_phase != Phase::picture || !m_picture->isReduced())

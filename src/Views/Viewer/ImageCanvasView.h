@@ -78,6 +78,10 @@ public:
     // shows it: an upright preview of this size is painted pixel for pixel.
     QSize fittedPictureSize() const;
     const std::optional<AdjustmentPreview>& adjustmentPreview() const { return m_preview; }
+    // The adjusted picture as adjust mode shows it fitted, upright, in device
+    // pixels (null without a preview): what stands in once it is saved in
+    // place, until the file's new picture is decoded.
+    QImage adjustedPicture() const;
 
     const ZoomModel& zoom() const { return m_zoom; }
     void applyZoom(ZoomAction action);

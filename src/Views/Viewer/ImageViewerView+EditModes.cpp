@@ -54,6 +54,47 @@
 // The viewer's edit modes: crop, adjust and markup wired to the canvas,
 // their overlays and bars, and the adjustment preview.
 
+namespace {
+
+// The part of `picture` a crop of `rect` (in `displaySize` coordinates)
+// keeps, from the smallest level that still covers `box`: it stands in for
+// the cropped file until the file is decoded again.
+std::shared_ptr<const ViewerImage> croppedStandIn(const std::shared_ptr<const ViewerImage>& picture,
+                                                  const QRectF& rect, QSizeF displaySize, QSize box)
+{
+    if (!picture || displaySize.isEmpty() || rect.isEmpty())
+        return nullptr;
+    // Whole pixels, as the saved file has them.
+    const QSizeF document(std::max(1.0, std::round(rect.width() * picture->documentSize().width() / displaySize.width())),
+                          std::max(1.0, std::round(rect.height() * picture->documentSize().height() / displaySize.height())));
+    const QSizeF shown = box.isEmpty() ? document : document.scaled(QSizeF(box), Qt::KeepAspectRatio);
+    const QList<QImage>& levels = picture->levels();
+    for (qsizetype i = levels.size() - 1; i >= 0; --i) {
+        const QImage& level = levels[i];
+        const double sx = level.width() / displaySize.width(), sy = level.height() / displaySize.height();
+        const QRect pixels
+            = QRectF(rect.x() * sx, rect.y() * sy, rect.width() * sx, rect.height() * sy).toAlignedRect() & level.rect();
+        if (pixels.isEmpty())
+            return nullptr;
+        if (i == 0 || (pixels.width() + 1 >= std::min(shown.width(), document.width())
+                       && pixels.height() + 1 >= std::min(shown.height(), document.height())))
+            return ViewerImage::make(picture->key(), level.copy(pixels), std::nullopt, ViewerImageLoader::kSmallestLevel,
+                                     {}, document);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ImageViewerView::showSavedInPlace(std::shared_ptr<const ViewerImage> standIn)
+{
+    // What the edit made stays on screen until the file's new picture is
+    // decoded: the original never shows again in between.
+    if (standIn && m_canvas->phase() == ImageCanvasView::Phase::picture)
+        m_canvas->replacePicture(std::move(standIn));
+    reloadShown();
+}
+
 void ImageViewerView::buildEditModes()
 {
     if (!m_services.editPrompts) {
@@ -148,8 +189,16 @@ void ImageViewerView::buildEditModes()
             },
             [viewer, source, mode, done](const EditSaveResult& result) {
                 if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
-                    && viewer->m_record->path == source)
-                    viewer->reloadShown();
+                    && viewer->m_record->path == source) {
+                    // The adjusted picture as shown, fitted and upright.
+                    const QImage adjusted = viewer->m_canvas->adjustedPicture();
+                    viewer->showSavedInPlace(
+                        adjusted.isNull() || !viewer->m_canvas->picture()
+                            ? nullptr
+                            : ViewerImage::make(viewer->m_canvas->picture()->key(), adjusted, std::nullopt,
+                                                ViewerImageLoader::kSmallestLevel, {},
+                                                viewer->m_canvas->pictureSize()));
+                }
                 done(result);
             });
     };
@@ -170,11 +219,12 @@ void ImageViewerView::buildEditModes()
             [source, rect = *rect, displaySize, mode, log](const CancellationToken& token) {
                 return CropExporter::exportImage(source, rect, displaySize, mode, token, *log);
             },
-            [viewer, source, mode, done](const EditSaveResult& result) {
+            [viewer, source, mode, done, rect = *rect, displaySize](const EditSaveResult& result) {
                 // The file under the shown path was replaced: show what was written.
                 if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
                     && viewer->m_record->path == source)
-                    viewer->reloadShown();
+                    viewer->showSavedInPlace(
+                        croppedStandIn(viewer->m_canvas->picture(), rect, displaySize, viewer->fitBox()));
                 done(result);
             });
     };

@@ -147,6 +147,9 @@ private:
     void buildEditModes();
     void syncEditing();
     void reloadShown();
+    // An in-place save ended: `standIn` (what the edit made, when there is
+    // one) shows until the saved file is decoded.
+    void showSavedInPlace(std::shared_ptr<const ViewerImage> standIn);
     void updateAdjustmentPreview();
     void tryConsumePendingViewerAction();
     EditCanvasMapping canvasMapping() const;

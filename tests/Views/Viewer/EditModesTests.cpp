@@ -840,6 +840,84 @@ TEST_F(EditModesTest, AnInPlaceSaveAndItsUndoKeepTheOldPictureUntilTheNewOneIsDr
     EXPECT_EQ(frames.count(ImageCanvasView::Phase::picture), frames.size());
 }
 
+// From the moment an in-place save ends its mode, the canvas shows what the
+// edit made (the crop's part, the flipped picture) and then the saved file,
+// never the original in between.
+TEST_F(EditModesTest, AnInPlaceSaveGoesFromTheEditStraightToTheSavedPicture)
+{
+    open({QStringLiteral("cropped.jpg"), QStringLiteral("flipped.jpg")});
+    settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::overwrite);
+    const struct {
+        const char* name;
+        bool crop;
+    } cases[] = {{"cropped.jpg", true}, {"flipped.jpg", false}};
+    auto leftIsBlue = [](const ViewerImage& picture) {
+        const QColor left = picture.image().pixelColor(picture.image().width() / 20, picture.image().height() / 2);
+        return left.blue() > left.red();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(QString::fromLatin1(c.name));
+        ImageCanvasView* canvas = viewer->canvas();
+        // What each paint showed once the mode had ended: the picture's
+        // size, and whether its left side is blue (red on the original).
+        struct Frame {
+            QSizeF size;
+            bool leftBlue = false;
+        };
+        QList<Frame> frames;
+        bool recording = false;
+        canvas->onPainted = [&](ImageCanvasView::Phase) {
+            const ImageCanvasState& edit = viewer->canvasState();
+            if (!recording || edit.isCropping() || edit.isAdjusting())
+                return;
+            const std::shared_ptr<const ViewerImage>& picture = canvas->picture();
+            if (!picture) {
+                frames << Frame{};
+                return;
+            }
+            frames << Frame{canvas->pictureSize(), leftIsBlue(*picture)};
+        };
+        if (c.crop) {
+            startCrop();
+            recording = true;
+            apply();
+        } else {
+            QToolButton* adjust = viewer->toolbar()->button(Localization::text("旋转 / 亮度 / 对比度 / 饱和度（A）"));
+            ASSERT_TRUE(adjust);
+            adjust->click();
+            ASSERT_TRUE(viewer->canvasState().isAdjusting());
+            QToolButton* flip = nullptr;
+            for (QToolButton* button : viewer->adjustPanel()->findChildren<QToolButton*>())
+                if (button->accessibleName() == QStringLiteral("水平翻转（左右镜像）"))
+                    flip = button;
+            ASSERT_TRUE(flip);
+            flip->click();
+            ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->adjustmentPreview().has_value(); }));
+            recording = true;
+            viewer->adjustPanel()->applyButton()->click();
+        }
+        waitForSave();
+        // Until the saved file's own picture is on the canvas (a decode,
+        // which knows the file's pixel size).
+        ASSERT_TRUE(waitUntil([&] {
+            const std::shared_ptr<const ViewerImage>& picture = canvas->picture();
+            if (!picture || !picture->originalPixelSize())
+                return false;
+            return c.crop ? *picture->originalPixelSize() == QSizeF(600, 400) : leftIsBlue(*picture);
+        }));
+        settle();
+        canvas->onPainted = nullptr;
+        ASSERT_FALSE(frames.isEmpty());
+        for (const Frame& frame : frames) {
+            if (c.crop)
+                EXPECT_EQ(frame.size, QSizeF(600, 400));
+            else
+                EXPECT_TRUE(frame.leftBlue);
+        }
+    }
+}
+
 TEST_F(EditModesTest, TheCaptureBannersMarkupOpensTheCapturedPictureInMarkupMode)
 {
     open({QStringLiteral("clip 截帧 00-01-000.jpg")});
