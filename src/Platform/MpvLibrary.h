@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <mpv/client.h>
 #include <mpv/render.h>
 
@@ -18,8 +20,13 @@ public:
     // The library of that name, opened once per process and kept until exit
     // (libmpv's threads make unloading unsafe). Null when it cannot be
     // opened, is of another major API version or lacks a function; `error`
-    // then tells which. Main thread or any thread.
+    // then tells which. A failure is remembered with its reason and not tried
+    // again. Opening takes a second or more (some eighty libraries): call it
+    // on a worker, never on the interface thread.
     static const MpvLibrary* load(const QByteArray& name = defaultName, QString* error = nullptr);
+
+    // Tests: called on the loading thread before a name is first opened.
+    static void setBeforeOpenHook(std::function<void(const QByteArray& name)> hook);
 
     decltype(&::mpv_client_api_version) client_api_version = nullptr;
     decltype(&::mpv_create) create = nullptr;

@@ -76,56 +76,118 @@ struct MpvPlayer::Opened {
     std::optional<DisplayMatrix> matrix;
 };
 
+// What the starting thread made: the library and a started handle, or why
+// not. The handle is taken on the main thread, or freed by the destructor
+// when the player went before its start arrived.
+struct MpvPlayer::Start {
+    const MpvLibrary* lib = nullptr;
+    mpv_handle* mpv = nullptr;
+    QString libraryError;
+    bool libraryFailed = false;
+    std::atomic_bool taken{false};
+};
+
+namespace {
+
+// One thread that opens libmpv and starts players, in order.
+QThreadPool& startPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+// Off the main thread: opening libmpv resolves some eighty libraries, and
+// mpv_initialize starts its threads.
+void startOn(MpvPlayer::Start& start, const QByteArray& library, bool silent)
+{
+    start.lib = MpvLibrary::load(library, &start.libraryError);
+    if (!start.lib) {
+        start.libraryFailed = true;
+        return;
+    }
+    const MpvLibrary& lib = *start.lib;
+    mpv_handle* mpv = lib.create();
+    if (!mpv)
+        return;
+    setOption(lib, mpv, "config", "no");
+    setOption(lib, mpv, "load-scripts", "no");
+    setOption(lib, mpv, "ytdl", "no");
+    setOption(lib, mpv, "terminal", "no");
+    setOption(lib, mpv, "input-default-bindings", "no");
+    setOption(lib, mpv, "input-vo-keyboard", "no");
+    setOption(lib, mpv, "osc", "no");
+    setOption(lib, mpv, "idle", "yes");
+    setOption(lib, mpv, "vo", "libmpv");
+    setOption(lib, mpv, "hwdec", "no");
+    setOption(lib, mpv, "video-rotate", "no");
+    setOption(lib, mpv, "audio-display", "no");
+    setOption(lib, mpv, "keep-open", "yes");
+    setOption(lib, mpv, "hr-seek", "yes");
+    setOption(lib, mpv, "demuxer", "lavf");
+    setOption(lib, mpv, "access-references", "no");
+    setOption(lib, mpv, "sub-auto", "no");
+    setOption(lib, mpv, "audio-file-auto", "no");
+    setOption(lib, mpv, "cover-art-auto", "no");
+    setOption(lib, mpv, "load-unsafe-playlists", "no");
+    setOption(lib, mpv, "pause", "yes");
+    if (silent)
+        setOption(lib, mpv, "ao", "null");
+    setDemuxerOptions(lib, mpv);
+    if (lib.initialize(mpv) < 0) {
+        lib.terminate_destroy(mpv);
+        return;
+    }
+    start.mpv = mpv;
+}
+
+} // namespace
+
 MpvPlayer::MpvPlayer(Options options, QObject* parent)
     : MediaPlayer(parent)
     , m_options(options)
+    , m_start(std::make_shared<Start>())
 {
     // mpv refuses to start under a locale with a decimal comma.
     std::setlocale(LC_NUMERIC, "C");
-    QString error;
-    m_lib = MpvLibrary::load(m_options.library, &error);
-    if (!m_lib) {
-        qWarning("Lumvex: video playback library not loaded: %s", qUtf8Printable(error));
+    m_starting = true;
+    Async::run(
+        this, &startPool(),
+        [start = m_start, library = m_options.library, silent = m_options.silent] {
+            startOn(*start, library, silent);
+        },
+        [this] { started(); });
+}
+
+void MpvPlayer::started()
+{
+    m_starting = false;
+    m_start->taken = true;
+    m_lib = m_start->lib;
+    m_mpv = m_start->mpv;
+    if (m_start->libraryFailed) {
+        qWarning("Lumvex: video playback library not loaded: %s", qUtf8Printable(m_start->libraryError));
         m_unavailableReason = Localization::format("无法载入视频播放组件 %@，应用内不能播放视频",
                                                    QString::fromLocal8Bit(m_options.library));
+    } else if (!m_mpv) {
+        m_unavailableReason = Localization::text("视频播放组件无法启动，应用内不能播放视频");
+    }
+    if (!m_mpv) {
+        // The file waiting for the player cannot play.
+        if (m_reading || m_file) {
+            ++m_generation;
+            m_readToken.cancel();
+            m_reading = false;
+            m_file.reset();
+            Q_EMIT unplayable();
+        }
         return;
     }
     const MpvLibrary& lib = *m_lib;
-    m_mpv = lib.create();
-    if (!m_mpv) {
-        m_unavailableReason = Localization::text("视频播放组件无法启动，应用内不能播放视频");
-        return;
-    }
-    setOption(lib, m_mpv, "config", "no");
-    setOption(lib, m_mpv, "load-scripts", "no");
-    setOption(lib, m_mpv, "ytdl", "no");
-    setOption(lib, m_mpv, "terminal", "no");
-    setOption(lib, m_mpv, "input-default-bindings", "no");
-    setOption(lib, m_mpv, "input-vo-keyboard", "no");
-    setOption(lib, m_mpv, "osc", "no");
-    setOption(lib, m_mpv, "idle", "yes");
-    setOption(lib, m_mpv, "vo", "libmpv");
-    setOption(lib, m_mpv, "hwdec", "no");
-    setOption(lib, m_mpv, "video-rotate", "no");
-    setOption(lib, m_mpv, "audio-display", "no");
-    setOption(lib, m_mpv, "keep-open", "yes");
-    setOption(lib, m_mpv, "hr-seek", "yes");
-    setOption(lib, m_mpv, "demuxer", "lavf");
-    setOption(lib, m_mpv, "access-references", "no");
-    setOption(lib, m_mpv, "sub-auto", "no");
-    setOption(lib, m_mpv, "audio-file-auto", "no");
-    setOption(lib, m_mpv, "cover-art-auto", "no");
-    setOption(lib, m_mpv, "load-unsafe-playlists", "no");
-    setOption(lib, m_mpv, "pause", "yes");
-    if (m_options.silent)
-        setOption(lib, m_mpv, "ao", "null");
-    setDemuxerOptions(lib, m_mpv);
-    if (lib.initialize(m_mpv) < 0) {
-        lib.terminate_destroy(m_mpv);
-        m_mpv = nullptr;
-        m_unavailableReason = Localization::text("视频播放组件无法启动，应用内不能播放视频");
-        return;
-    }
     lib.observe_property(m_mpv, pauseId, "pause", MPV_FORMAT_FLAG);
     lib.observe_property(m_mpv, timePosId, "time-pos", MPV_FORMAT_DOUBLE);
     lib.observe_property(m_mpv, durationId, "duration", MPV_FORMAT_DOUBLE);
@@ -144,6 +206,14 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
                 QMetaObject::invokeMethod(self, [self] { self->drain(); }, Qt::QueuedConnection);
         },
         this);
+    // What was asked for while starting.
+    lib.set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &m_speed);
+    lib.set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &m_volume);
+    int mute = m_muted ? 1 : 0;
+    lib.set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &mute);
+    Q_EMIT startedPlayer();
+    if (m_file && !m_reading)
+        proceedWithFile();
 }
 
 MpvPlayer::~MpvPlayer()
@@ -153,6 +223,13 @@ MpvPlayer::~MpvPlayer()
     // joined so no FFmpeg read outlives the viewer at quit.
     m_readToken.cancel();
     readerPool().waitForDone();
+    if (m_starting) {
+        // Gone before its start arrived: the handle made meanwhile goes too.
+        startPool().waitForDone();
+        if (!m_start->taken && m_start->mpv)
+            m_start->lib->terminate_destroy(m_start->mpv);
+        return;
+    }
     if (!m_mpv)
         return;
     Q_EMIT aboutToShutDown();
@@ -175,14 +252,17 @@ void MpvPlayer::load(const QString& path)
     m_duration = 0;
     m_atEnd = false;
     m_fps = 0;
-    if (!m_mpv) {
+    if (!m_mpv && !m_starting) {
         QMetaObject::invokeMethod(
             this, [this, generation] { if (generation == m_generation) Q_EMIT unplayable(); }, Qt::QueuedConnection);
         return;
     }
     // Nothing of the previous file stays on screen while this one is read.
-    const char* stop[] = {"stop", nullptr};
-    m_lib->command(m_mpv, stop);
+    if (m_mpv) {
+        const char* stop[] = {"stop", nullptr};
+        m_lib->command(m_mpv, stop);
+    }
+    m_file.reset();
     m_currentEntry.reset();
     // A read of the file before is not waited for.
     m_readToken.cancel();
@@ -222,6 +302,13 @@ void MpvPlayer::opened(quint64 generation, const std::shared_ptr<Opened>& result
     }
     m_file = std::make_unique<ReadOnlyFile>(std::move(result->file));
     m_matrix = result->matrix;
+    // Still starting: the player goes on with the file once it has started.
+    if (m_mpv)
+        proceedWithFile();
+}
+
+void MpvPlayer::proceedWithFile()
+{
     // The turns asked for while reading show from the first frame; refused,
     // the file shows upright.
     if (!applyChain(m_turns)) {
@@ -316,9 +403,9 @@ bool MpvPlayer::applyChain(int turns)
 bool MpvPlayer::setTurns(int turns)
 {
     turns = ((turns % 4) + 4) % 4;
-    if (!m_mpv)
+    if (!m_mpv && !m_starting)
         return false;
-    if (m_reading || !m_file) {
+    if (m_reading || !m_file || !m_mpv) {
         // Applied once the file is read.
         m_turns = turns;
         return true;
@@ -365,27 +452,27 @@ void MpvPlayer::seek(double seconds)
 
 void MpvPlayer::setSpeed(double speed)
 {
-    if (!m_mpv || !(speed > 0))
+    if (!(speed > 0))
         return;
-    m_lib->set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed);
+    // While starting, kept and handed over once started.
+    if (m_mpv)
+        m_lib->set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed);
     m_speed = speed;
 }
 
 void MpvPlayer::setVolume(double volume)
 {
-    if (!m_mpv)
-        return;
     volume = std::clamp(volume, 0.0, 100.0);
-    m_lib->set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
+    if (m_mpv)
+        m_lib->set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
     m_volume = volume;
 }
 
 void MpvPlayer::setMuted(bool muted)
 {
-    if (!m_mpv)
-        return;
     int flag = muted ? 1 : 0;
-    m_lib->set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &flag);
+    if (m_mpv)
+        m_lib->set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &flag);
     m_muted = muted;
 }
 

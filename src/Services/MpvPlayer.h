@@ -22,6 +22,12 @@ class ReadOnlyFile;
 // Pictures come out of a render context that a view makes on handle() and
 // frees on aboutToShutDown() before the player goes. Video starts only
 // while one is attached: mpv cannot show a picture without it.
+//
+// libmpv is opened and the handle started on a thread of its own (a second
+// or more the first time); the main thread never waits for it. What is
+// asked for meanwhile (a file, speed, volume, turns) goes on once it has
+// started: startedPlayer() then, or unplayable() for the file waiting when
+// it cannot start.
 class MpvPlayer : public MediaPlayer {
     Q_OBJECT
 public:
@@ -36,9 +42,10 @@ public:
     explicit MpvPlayer(QObject* parent = nullptr) : MpvPlayer(Options{}, parent) {}
     ~MpvPlayer() override;
 
-    // Made and started; false when libmpv could not be loaded or could not
-    // start (nothing plays, unavailableReason() says why).
+    // Made and started; false while starting, and when libmpv could not be
+    // loaded or could not start (nothing plays, unavailableReason() says why).
     bool isValid() const { return m_mpv != nullptr; }
+    bool isStarting() const { return m_starting; }
     mpv_handle* handle() const { return m_mpv; }
     // The library behind handle(); null when it could not be loaded.
     const MpvLibrary* library() const { return m_lib; }
@@ -70,7 +77,11 @@ public:
     int turns() const override { return m_turns; }
     void setLoopRange(std::optional<std::pair<double, double>> range) override;
 
+    struct Start;
+
 Q_SIGNALS:
+    // The handle is ready (isValid()): views make their render context now.
+    void startedPlayer();
     // The handle is about to be destroyed: free render contexts now.
     void aboutToShutDown();
     // The shown picture's size changed.
@@ -78,7 +89,9 @@ Q_SIGNALS:
 
 private:
     struct Opened;
+    void started();
     void opened(quint64 generation, const std::shared_ptr<Opened>& result);
+    void proceedWithFile();
     void startFile();
     bool applyChain(int turns);
     void drain();
@@ -90,6 +103,8 @@ private:
     const MpvLibrary* m_lib = nullptr;
     mpv_handle* m_mpv = nullptr;
     QString m_unavailableReason;
+    std::shared_ptr<Start> m_start;
+    bool m_starting = false;
     std::atomic_bool m_drainQueued{false};
     bool m_renderAttached = false;
     bool m_renderWasLost = false;

@@ -3,34 +3,31 @@
 #include "App/Viewer/VideoPlaybackState.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "Services/MpvPlayer.h"
+#include "Services/VideoFrameGrabber.h"
+#include "Utilities/Async.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/MpvRenderWindow.h"
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Viewer/VideoSeekBar.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/ViewerCapsule.h"
-#ifdef LUMVEX_OPENGL_VIDEO
-#include "Views/Viewer/MpvRenderWidget.h"
-#endif
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
 
 #include <algorithm>
-
-#ifdef LUMVEX_OPENGL_VIDEO
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#endif
 
 namespace {
 
@@ -42,26 +39,6 @@ constexpr int kHideAfterMilliseconds = 2500;
 // Set once mpv's OpenGL renderer failed here: later players go straight to
 // the software renderer.
 bool openGLFailed = false;
-
-bool canMakeOpenGLContext()
-{
-    // Some X servers (Xvfb, remote sessions) offer no GLX. Asked before any
-    // OpenGL widget is made: one shown where no context can be had leaves
-    // its whole window unable to draw. Asked once.
-    static const bool works = [] {
-        QOpenGLContext context;
-        if (!context.create())
-            return false;
-        QOffscreenSurface surface;
-        surface.setFormat(context.format());
-        surface.create();
-        if (!surface.isValid() || !context.makeCurrent(&surface))
-            return false;
-        context.doneCurrent();
-        return true;
-    }();
-    return works;
-}
 #endif
 
 QToolButton* controlButton(QWidget* parent, const QString& symbol, const QString& toolTip)
@@ -219,8 +196,7 @@ private:
 VideoPlayerView::~VideoPlayerView()
 {
     // The render context goes while the player is still there.
-    delete m_surface;
-    m_surface = nullptr;
+    dropSurface();
     if (m_fullScreenWindow) {
         // Gone while full screen: the window goes back as it was.
         if (QWidget* window = m_fullScreenWindow->parentWidget())
@@ -234,13 +210,18 @@ bool VideoPlayerView::usesOpenGL()
 #ifdef LUMVEX_OPENGL_VIDEO
     if (openGLFailed)
         return false;
+    // Whether a GL context can be had is found out on the render thread
+    // (MpvRenderWindow): a failure there falls back to the software renderer.
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return false;
-    return canMakeOpenGLContext();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 #else
     return false;
 #endif
+}
+
+MpvRenderWindow* VideoPlayerView::renderWindow() const
+{
+    return m_renderWindow.data();
 }
 
 MpvSoftwareView* VideoPlayerView::softwareView() const
@@ -253,6 +234,12 @@ void VideoPlayerView::ensureSurface()
     auto* player = qobject_cast<MpvPlayer*>(m_state.mediaPlayer());
     if (!player || player == m_surfacePlayer)
         return;
+    if (!player->isValid()) {
+        // A render context needs the started handle.
+        if (player->isStarting())
+            connect(player, &MpvPlayer::startedPlayer, this, &VideoPlayerView::ensureSurface, Qt::UniqueConnection);
+        return;
+    }
     m_surfacePlayer = player;
     connect(player, &MpvPlayer::videoSizeChanged, this, &VideoPlayerView::layoutChildren);
     createSurface(usesOpenGL());
@@ -262,6 +249,7 @@ void VideoPlayerView::dropSurface()
 {
     delete m_surface;
     m_surface = nullptr;
+    m_renderWindow = nullptr;
 }
 
 void VideoPlayerView::createSurface(bool openGL)
@@ -272,14 +260,29 @@ void VideoPlayerView::createSurface(bool openGL)
     MpvPlayer& player = *m_surfacePlayer;
 #ifdef LUMVEX_OPENGL_VIDEO
     if (openGL) {
-        auto* widget = new MpvRenderWidget(player, this);
-        m_surface = widget;
-        // Queued: the widget is inside its own initializeGL when it tells.
-        connect(widget, &MpvRenderWidget::renderingFailed, this, [this, widget] {
+        // A native window of its own inside a container: the main window's
+        // surface stays as it is (see MpvRenderWindow).
+        auto* window = new MpvRenderWindow(player);
+        QWidget* container = QWidget::createWindowContainer(window, this);
+        m_surface = container;
+        m_renderWindow = window;
+        // Queued: a surface is not deleted inside its own signal.
+        connect(window, &MpvRenderWindow::renderingFailed, this, [this, container] {
             openGLFailed = true;
-            if (m_surface == widget)
+            if (m_surface == container)
                 createSurface(false);
         }, Qt::QueuedConnection);
+        // The controls lie over the picture: a native window of their own,
+        // above the picture's.
+        m_controls->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        m_controls->setAttribute(Qt::WA_NativeWindow);
+        container->setAttribute(Qt::WA_TransparentForMouseEvents);
+        container->setGeometry(QRect());
+        container->hide();
+        window->attach();
+        m_controls->raise();
+        layoutChildren();
+        return;
     }
 #else
     Q_UNUSED(openGL);
@@ -298,6 +301,7 @@ void VideoPlayerView::refresh()
     if (isFullScreenShown() && !m_state.currentPath())
         setFullScreenShown(false);
     ensureSurface();
+    followPoster();
     const bool trimming = m_state.isTrimming();
     m_trim->setVisible(trimming);
     m_cancelTrim->setVisible(trimming);
@@ -313,6 +317,46 @@ void VideoPlayerView::refresh()
     m_controls->setEnabled(m_state.hasPlayer());
     refreshPlayback();
     layoutChildren();
+}
+
+void VideoPlayerView::followPoster()
+{
+    const std::optional<QString>& path = m_state.currentPath();
+    if (path == m_posterPath)
+        return;
+    m_posterPath = path;
+    m_poster = QImage();
+    update();
+    if (!path)
+        return;
+    // The file's first frame, the one playback starts with, stands in while
+    // the player starts and reads the file.
+    const QScreen* shownOn = screen();
+    const QSize pixels = shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(1920, 1080);
+    const int side = std::max(pixels.width(), pixels.height());
+    Async::run(
+        this, [file = *path, side] { return VideoFrameGrabber::frameAt(file, 0, side).value_or(QImage()); },
+        [this, file = *path](const QImage& poster) {
+            if (m_posterPath != file)
+                return;
+            m_poster = poster;
+            update();
+        });
+}
+
+void VideoPlayerView::paintEvent(QPaintEvent*)
+{
+    // Only until the player's picture covers it.
+    if (m_poster.isNull() || (m_surface && m_surface->isVisible()))
+        return;
+    const QRect area = rect();
+    const QSize fitted = m_poster.size().scaled(area.size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint(area.x() + (area.width() - fitted.width()) / 2,
+                              area.y() + (area.height() - fitted.height()) / 2),
+                       fitted);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, m_poster);
 }
 
 void VideoPlayerView::refreshPlayback()
@@ -370,19 +414,14 @@ void VideoPlayerView::layoutChildren()
                                   area.y() + (area.height() - video.height()) / 2),
                            video);
         }
-        bool visible = !target.isEmpty();
-#ifdef LUMVEX_OPENGL_VIDEO
-        if (!visible && !softwareView()) {
-            // The player starts a file only once its renderer is there, and
-            // the OpenGL one comes in initializeGL, which runs only for a
-            // shown widget of some size: a pixel just outside stands in until
-            // the picture's size is known.
-            target = QRect(-1, -1, 1, 1);
-            visible = true;
-        }
-#endif
+        const bool visible = !target.isEmpty();
+        const bool showing = visible && !m_surface->isVisible();
         m_surface->setGeometry(target);
         m_surface->setVisible(visible);
+        // The picture's native window is made when it first shows, above
+        // the controls' own: they go back on top.
+        if (showing && m_renderWindow)
+            m_controls->raise();
     }
     const int width = std::min(kControlsMaxWidth, std::max(0, area.width() - 2 * kControlsMargin));
     const int height = m_controls->sizeHint().height();

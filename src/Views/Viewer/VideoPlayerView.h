@@ -3,6 +3,7 @@
 #include "App/Viewer/WheelStepper.h"
 #include "Views/Common/CoalescedCall.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <optional>
 
 class MpvPlayer;
+class MpvRenderWindow;
 class MpvSoftwareView;
 class QLabel;
 class QPushButton;
@@ -39,6 +41,8 @@ public:
 
     QWidget* surface() const { return m_surface; }
     MpvSoftwareView* softwareView() const;
+    // The OpenGL picture's window, when pictures go through OpenGL.
+    MpvRenderWindow* renderWindow() const;
     VideoSeekBar* seekBar() const { return m_seekBar; }
     QWidget* controls() const { return m_controls; }
     QToolButton* playButton() const { return m_play; }
@@ -61,9 +65,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ensureSurface();
+    void followPoster();
     void createSurface(bool openGL);
     void dropSurface();
     void refresh();
@@ -77,6 +83,7 @@ private:
     VideoPlaybackState& m_state;
     QPointer<MpvPlayer> m_surfacePlayer;
     QWidget* m_surface = nullptr;
+    QPointer<MpvRenderWindow> m_renderWindow;
     QWidget* m_controls = nullptr;
     QToolButton* m_play = nullptr;
     QLabel* m_time = nullptr;
@@ -97,6 +104,9 @@ private:
     WheelStepper m_stepper;
     QTimer m_hideControls;
     bool m_wasTrimming = false;
+    // The first frame of the file on screen, shown until the player's own.
+    std::optional<QString> m_posterPath;
+    QImage m_poster;
     std::optional<bool> m_shownPaused;
     std::optional<bool> m_shownMuted;
     CoalescedCall m_refresh{this, [this] { refresh(); }};

@@ -4,12 +4,14 @@
 #include "Services/VideoExporter.h"
 #include "Services/VideoFixture.h"
 #include "Services/VideoTransform.h"
+#include "Platform/MpvLibrary.h"
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoSeekBar.h"
 
 #include <QApplication>
+#include <QSemaphore>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -23,6 +25,8 @@
 #include <thread>
 
 #include <sys/stat.h>
+
+#include <dlfcn.h>
 
 using namespace TestSupport;
 
@@ -414,5 +418,104 @@ TEST_F(PlayerFixture, FullScreenKeepsTheSurfaceAndItsPicture)
     EXPECT_EQ(view->window(), &host);
     EXPECT_EQ(view->softwareView(), surface);
     EXPECT_TRUE(player().isRenderAttached());
+    view->setParent(nullptr);
+}
+
+// The player's library opens on a thread of its own: while it loads, the
+// interface thread goes on turning and the viewer shows the file's first
+// frame; a library that fails is tried once and its reason kept.
+TEST_F(PlayerFixture, ThePlayersLibraryLoadsOffTheInterfaceThreadAndAFailureIsKept)
+{
+    // The installed library under its full path: a name of its own, so
+    // this process opens it afresh.
+    const MpvLibrary* installed = MpvLibrary::load();
+    ASSERT_TRUE(installed);
+    Dl_info where{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(installed->create), &where), 0);
+    const QByteArray fullPath(where.dli_fname);
+    ASSERT_TRUE(fullPath.startsWith('/')) << fullPath.toStdString();
+
+    QSemaphore release;
+    std::atomic<QThread*> openedOn{nullptr};
+    std::atomic_int absentOpens{0};
+    MpvLibrary::setBeforeOpenHook([&](const QByteArray& name) {
+        if (name == "libmpv-absent.so.2") {
+            ++absentOpens;
+            return;
+        }
+        if (name != fullPath)
+            return;
+        openedOn = QThread::currentThread();
+        // Held until the test has looked at the viewer meanwhile.
+        release.tryAcquire(1, 30000);
+    });
+
+    const QString clip = squareClip(QStringLiteral("upright.mp4"), VideoTransform::compose(std::nullopt, 320, 180, 0));
+    VideoPlaybackState held([fullPath] {
+        MpvPlayer::Options options;
+        options.silent = true;
+        options.library = fullPath;
+        return std::make_unique<MpvPlayer>(options);
+    });
+    VideoPlayerView shown(held);
+    shown.resize(400, 400);
+    shown.show();
+    held.load(clip);
+    ASSERT_TRUE(waitUntil([&] { return openedOn.load() != nullptr; }));
+    EXPECT_NE(openedOn.load(), QThread::currentThread());
+    auto* player = qobject_cast<MpvPlayer*>(held.mediaPlayer());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->isStarting());
+    EXPECT_FALSE(held.isReady());
+    // The first frame stands in: blue in the middle, not an empty view.
+    EXPECT_TRUE(waitUntil([&] {
+        const QImage grabbed = shown.grab().toImage();
+        const QColor middle = grabbed.pixelColor(grabbed.rect().center());
+        return middle.blue() > 150 && middle.red() < 90;
+    })) << "no first frame while the player starts";
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return held.isReady() || held.loadFailed(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(held.isReady());
+    EXPECT_TRUE(player->isValid());
+
+    // Two players without their library: one attempt, the same reason twice.
+    QStringList reasons;
+    for (int i = 0; i < 2; ++i) {
+        VideoPlaybackState missing([] {
+            MpvPlayer::Options options;
+            options.silent = true;
+            options.library = "libmpv-absent.so.2";
+            return std::make_unique<MpvPlayer>(options);
+        });
+        missing.load(clip);
+        ASSERT_TRUE(waitUntil([&] { return missing.loadFailed(); }, std::chrono::seconds(10)));
+        reasons << missing.unavailableReason();
+    }
+    MpvLibrary::setBeforeOpenHook({});
+    EXPECT_LE(absentOpens.load(), 1);
+    ASSERT_EQ(reasons.size(), 2);
+    EXPECT_EQ(reasons[0], reasons[1]);
+    EXPECT_TRUE(reasons[0].contains(QStringLiteral("libmpv-absent.so.2"))) << reasons[0].toStdString();
+    QString error;
+    EXPECT_EQ(MpvLibrary::load("libmpv-absent.so.2", &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("libmpv-absent.so.2"))) << error.toStdString();
+}
+
+// Showing a video keeps the window's own native window: it is never
+// destroyed and made again around the player's surface.
+TEST_F(PlayerFixture, TheFirstVideoKeepsTheWindowsNativeWindow)
+{
+    QWidget host;
+    host.resize(500, 400);
+    view->setParent(&host);
+    view->setGeometry(0, 0, 400, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const WId before = host.winId();
+    QWindow* handle = host.windowHandle();
+    ASSERT_TRUE(loadAndWait(lumaClip()));
+    ASSERT_TRUE(waitUntil([&] { return view->surface() && view->surface()->isVisible(); }));
+    EXPECT_EQ(host.windowHandle(), handle);
+    EXPECT_EQ(host.winId(), before);
     view->setParent(nullptr);
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QThread>
+#include <QWindow>
+
+#include <memory>
+
+class MpvPlayer;
+class QOffscreenSurface;
+
+// The player's picture drawn by mpv's OpenGL renderer into a native window
+// of its own, shown inside the viewer through a window container. The main
+// window keeps its own surface as it is: an OpenGL widget would make Qt
+// destroy and recreate the whole top-level window (the screen flashes black
+// and the window is replaced) the first time a video shows.
+//
+// mpv draws on a thread of its own with a GL context of this window's: the
+// interface thread never waits for a frame, nor for the GL driver to start
+// or mpv's shaders to compile. The context stays with this window wherever
+// its container goes, so mpv keeps its video output. The render context is
+// made and freed on that thread with the GL context current; release()
+// (and the destructor) wait for it, before the player goes.
+class MpvRenderWindow : public QWindow {
+    Q_OBJECT
+public:
+    explicit MpvRenderWindow(MpvPlayer& player);
+    ~MpvRenderWindow() override;
+
+    // Starts making the GL context and mpv's render context; the player is
+    // told once they are there, renderingFailed() when they cannot be had.
+    void attach();
+    bool hasRenderContext() const { return m_attached; }
+    // Frames that reached the window since attach().
+    int framesShown() const { return m_framesShown; }
+
+Q_SIGNALS:
+    // mpv's OpenGL renderer could not start here; the picture has to come
+    // another way.
+    void renderingFailed();
+    // A frame reached the window.
+    void frameShown();
+
+protected:
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    class Renderer;
+    void contextMade(bool made);
+    void attached(bool made);
+    void tellRenderer();
+    void release();
+
+    QPointer<MpvPlayer> m_player;
+    std::unique_ptr<QOffscreenSurface> m_spare;
+    QThread m_thread;
+    Renderer* m_renderer = nullptr; // lives on m_thread
+    bool m_attached = false;
+    int m_framesShown = 0;
+};
