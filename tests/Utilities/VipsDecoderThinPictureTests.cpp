@@ -167,8 +167,9 @@ TEST(ThinPictures, DecodeOnEveryPathWithoutStoppingTheProgram)
             const int longest = std::max(c.size.width(), c.size.height());
             EXPECT_GE(std::min(got.width(), got.height()), 1);
             EXPECT_EQ(std::max(got.width(), got.height()), std::min(bound, longest));
-            if (got.width() != got.height())
+            if (got.width() != got.height()) {
                 EXPECT_EQ(got.width() > got.height(), c.size.width() > c.size.height());
+            }
         }
     }
     if (heicWritten == 0)
