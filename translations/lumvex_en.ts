@@ -637,6 +637,10 @@
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>关闭水印编辑后，这些水印不会保存到图片。</source>
+        <translation>If you close the watermark editor, these watermarks will not be saved to the image.</translation>
+    </message>
     <message numerus="yes">
         <source>其中 %lld 张因格式不支持重新编码（RAW/GIF 等），已跳过水印。</source>
         <translation>
@@ -1925,6 +1929,14 @@ Replace the original: the original goes to the Trash first (you can put it back)
         <translation>Zoom in (+)</translation>
     </message>
     <message>
+        <source>放弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>放弃添加的水印？</source>
+        <translation>Discard the added watermarks?</translation>
+    </message>
+    <message>
         <source>数值</source>
         <translation>Value</translation>
     </message>
@@ -2215,6 +2227,10 @@ Replace the original: the original goes to the Trash first (you can put it back)
     <message>
         <source>显示信息面板</source>
         <translation>Show info panel</translation>
+    </message>
+    <message>
+        <source>显示模式</source>
+        <translation>View Mode</translation>
     </message>
     <message>
         <source>显示设置</source>
