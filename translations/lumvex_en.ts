@@ -672,6 +672,10 @@
         <source>关闭</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>关闭水印编辑后，这些水印不会保存到图片。</source>
+        <translation>If you close the watermark editor, these watermarks will not be saved to the image.</translation>
+    </message>
     <message numerus="yes">
         <source>其中 %lld 张因格式不支持重新编码（RAW/GIF 等），已跳过水印。</source>
         <translation>
@@ -1973,6 +1977,14 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Zoom in (+)</translation>
     </message>
     <message>
+        <source>放弃</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>放弃添加的水印？</source>
+        <translation>Discard the added watermarks?</translation>
+    </message>
+    <message>
         <source>数值</source>
         <translation>Value</translation>
     </message>
@@ -2271,6 +2283,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>显示信息面板</source>
         <translation>Show Info Panel</translation>
+    </message>
+    <message>
+        <source>显示模式</source>
+        <translation>View Mode</translation>
     </message>
     <message>
         <source>显示设置</source>

@@ -625,6 +625,10 @@
         <translation>關閉</translation>
     </message>
     <message>
+        <source>关闭水印编辑后，这些水印不会保存到图片。</source>
+        <translation>關閉浮水印編輯後，這些浮水印不會儲存到圖片。</translation>
+    </message>
+    <message>
         <source>其中 %lld 张因格式不支持重新编码（RAW/GIF 等），已跳过水印。</source>
         <translation>其中 %lld 張因格式不支援重新編碼（RAW/GIF 等），已跳過浮水印。</translation>
     </message>
@@ -1787,6 +1791,14 @@
         <translation>放大（+）</translation>
     </message>
     <message>
+        <source>放弃</source>
+        <translation>放棄</translation>
+    </message>
+    <message>
+        <source>放弃添加的水印？</source>
+        <translation>放棄新增的浮水印？</translation>
+    </message>
+    <message>
         <source>数值</source>
         <translation>數值</translation>
     </message>
@@ -2085,6 +2097,10 @@
     <message>
         <source>显示信息面板</source>
         <translation>顯示資訊面板</translation>
+    </message>
+    <message>
+        <source>显示模式</source>
+        <translation>顯示模式</translation>
     </message>
     <message>
         <source>显示设置</source>

@@ -40,6 +40,7 @@
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 #include "Views/MainWindow/Info/StatusBarView.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
+#include "Views/Common/FocusKeys.h"
 #include "Views/Common/FormWheelGuard.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/BatchProcess/BatchProcessSheet.h"
@@ -129,6 +130,7 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     qApp->installEventFilter(m_keyGuard);
     m_wheelGuard = new FormWheelGuard(this);
     qApp->installEventFilter(m_wheelGuard);
+    qApp->installEventFilter(new FocusKeys(this));
     DiagnosticsCommands::Environment diagnostics;
     diagnostics.reveal = [this](const QString& path) {
         DesktopServices* desktop = m_options.desktop ? m_options.desktop : m_ownDesktop.get();

@@ -1,11 +1,15 @@
 #include "App/Shell/MenuCommands.h"
 
+#include "App/Header/CommandBarModel.h"
+#include "App/Header/DisplaySettingsModel.h"
 #include "App/State/AppState.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/UndoManager.h"
 #include "Services/FolderScanner.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -298,6 +302,43 @@ MenuEntry MenuCommands::viewMenu() const
     c << menuSeparator();
     c << item(QStringLiteral("view.refresh"), Localization::text("刷新文件夹"), {keys(Qt::CTRL | Qt::Key_R)}, true,
               [&s] { s.reload(); });
+
+    c << menuSeparator();
+    // The window greys the modes its browser pane does not draw.
+    struct Mode {
+        AppState::ViewMode mode;
+        const char* id;
+        const char* title;
+    };
+    const Mode modes[] = {
+        {AppState::ViewMode::Grid, "view.mode.grid", TEXT_NOOP("大图标")},
+        {AppState::ViewMode::List, "view.mode.list", TEXT_NOOP("列表")},
+        {AppState::ViewMode::Details, "view.mode.details", TEXT_NOOP("详细信息")},
+    };
+    QList<MenuEntry> modeEntries;
+    for (const Mode& m : modes) {
+        const AppState::ViewMode mode = m.mode;
+        MenuEntry e = item(QString::fromLatin1(m.id), Localization::text(m.title), {}, true,
+                           [&s, mode] { s.setViewMode(mode); });
+        e.checked = s.viewMode() == mode;
+        modeEntries << e;
+    }
+    c << submenu(QStringLiteral("view.mode"), Localization::text("显示模式"), modeEntries);
+    c.last().exclusive = true;
+    // From the width the grid really shows, so a stored width outside the
+    // range comes back into it.
+    const bool grid = s.viewMode() == AppState::ViewMode::Grid;
+    auto resize = [&s](double step) {
+        return [&s, step] {
+            const double shown = DisplaySettingsModel::sliderValue(s.thumbnailItemWidth());
+            s.setThumbnailItemWidth(std::clamp(shown + step, DisplaySettingsModel::minimumIconSize,
+                                               DisplaySettingsModel::maximumIconSize));
+        };
+    };
+    c << item(QStringLiteral("view.iconLarger"), Localization::text("图标放大"), {}, grid,
+              resize(CommandBarModel::iconSizeStep));
+    c << item(QStringLiteral("view.iconSmaller"), Localization::text("图标缩小"), {}, grid,
+              resize(-CommandBarModel::iconSizeStep));
     return submenu(QStringLiteral("view"), Localization::text("显示"), c);
 }
 

@@ -312,6 +312,9 @@ QWidget* BatchProcessSheet::buildConfigure()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* scroll = new QScrollArea(page);
+    // No Tab stop of its own, where nothing would show it: Tab goes to the
+    // controls inside, which the area scrolls into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFixedHeight(kFormHeight);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,5 @@
 #include "Views/Common/WindowChrome.h"
 
-#include "Views/Common/FocusRing.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/Symbols.h"
@@ -94,7 +93,17 @@ protected:
             }
             q.drawPixmap(box, mark);
         });
-        FocusRing::paint(p, this, QRectF(rect()), width() / 2.0);
+        if (hasFocus()) {
+            // The accent ring alone hardly shows on a red, orange or green
+            // circle: an ink band outside a ground band, one of which stands
+            // out from every fill, light or dark.
+            const QRectF outer = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(ThemeColor::color(LumvexTheme::Token::textPrimary, this), 1.5));
+            p.drawEllipse(outer);
+            p.setPen(QPen(palette().color(QPalette::Window), 1.5));
+            p.drawEllipse(outer.adjusted(1.5, 1.5, -1.5, -1.5));
+        }
     }
 
 private:

@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -265,7 +266,10 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
         alerts.setParentWindow(this);
         alerts.showWarning(title, message);
     });
-    connect(m_model, &WatermarkEditorModel::saveFinished, this, &QWidget::close);
+    connect(m_model, &WatermarkEditorModel::saveFinished, this, [this] {
+        m_saved = true;
+        close();
+    });
 
     // Built once per process on a worker; the picker fills when it is ready.
     Async::whenReady(this, FontCatalog::shared(), [this](const QList<FontCatalog::Font>& fonts) {
@@ -376,6 +380,15 @@ bool WatermarkEditorWindow::eventFilter(QObject* watched, QEvent* event)
         || QApplication::activePopupWidget())
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    // Escape (not one a text field is handling) and Ctrl+W close the window.
+    if (!TextFieldKeyGuard::isFieldKey(event) && closesWindow(*key)
+        && (key->key() != Qt::Key_Escape || !TextFieldKeyGuard::isTextField(QApplication::focusWidget()))) {
+        event->accept();
+        // A held key closes nothing; the question runs after the key.
+        if (type == QEvent::KeyPress && !key->isAutoRepeat())
+            QTimer::singleShot(0, this, &QWidget::close);
+        return true;
+    }
     const WatermarkEditorModel::KeyInput input{key->key(), key->modifiers(), key->isAutoRepeat()};
     QWidget* focus = QApplication::focusWidget();
     // A text field keeps its editing keys (the key guard claims them).
@@ -395,6 +408,36 @@ bool WatermarkEditorWindow::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     readLogos(m_model->perform(command));
     return true;
+}
+
+bool WatermarkEditorWindow::closesWindow(const QKeyEvent& key) const
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    return (key.key() == Qt::Key_Escape && mods == Qt::NoModifier)
+           || (key.key() == Qt::Key_W && mods == Qt::ControlModifier);
+}
+
+void WatermarkEditorWindow::closeEvent(QCloseEvent* event)
+{
+    // A save in flight keeps the layers; an unsaved set is asked about.
+    if (!m_saved && !m_model->isSaving() && !m_model->layers().isEmpty()) {
+        const QString title = Localization::text("放弃添加的水印？");
+        const QString message = Localization::text("关闭水印编辑后，这些水印不会保存到图片。");
+        const QString confirmTitle = Localization::text("放弃");
+        bool discard = false;
+        if (m_services.confirmDiscard) {
+            discard = m_services.confirmDiscard(title, message, confirmTitle);
+        } else {
+            AlertPresenter alerts(this);
+            alerts.setParentWindow(this);
+            discard = alerts.confirmIrreversible(title, message, confirmTitle);
+        }
+        if (!discard) {
+            event->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(event);
 }
 
 void WatermarkEditorWindow::restyle()

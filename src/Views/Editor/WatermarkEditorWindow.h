@@ -11,6 +11,7 @@
 class AppState;
 class EditSaveRunner;
 class ExportLog;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -25,7 +26,8 @@ class WatermarkSidePanel;
 // the window is active and no text field or combo box has the focus it takes
 // Ctrl+C, Ctrl+V (Meta too), Backspace and Delete before any menu shortcut.
 // A save runs on the application's edit-save runner; its undo step, status
-// line and reload happen even when the window has closed meanwhile.
+// line and reload happen even when the window has closed meanwhile. Escape
+// and Ctrl+W close it, as "取消" does, asking first while layers would be lost.
 class WatermarkEditorWindow : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +39,9 @@ public:
         std::function<std::optional<QString>(QWidget* parent)> chooseLogo;
         // A failed save's alert; absent: a warning box over the window.
         std::function<void(const QString& title, const QString& message)> alert;
+        // Whether to close and lose the layers added; absent: a question
+        // over the window.
+        std::function<bool(const QString& title, const QString& message, const QString& confirmTitle)> confirmDiscard;
     };
 
     // The window is never smaller.
@@ -68,6 +73,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void load();
@@ -75,6 +81,7 @@ private:
     void syncLoading();
     void syncFooter();
     void restyle();
+    bool closesWindow(const QKeyEvent& key) const;
 
     AppState& m_state;
     QString m_imagePath;
@@ -91,4 +98,5 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_saveCopy = nullptr;
     QPushButton* m_overwrite = nullptr;
+    bool m_saved = false; // the layers went into a file: closing loses nothing
 };

@@ -13,6 +13,7 @@
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/SegmentButton.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Settings/Stepper.h"
 
 #include <QApplication>
@@ -131,6 +132,9 @@ SettingsWindow::SettingsWindow(Environment environment, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea(this);
+    // No Tab stop of its own, where nothing would show it: Tab goes to the
+    // controls inside, which the area scrolls into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -361,6 +365,7 @@ void SettingsWindow::buildFileOperations()
     line->addWidget(new QLabel(Localization::text("项时先确认"), threshold));
     line->addStretch();
     connect(m_threshold, &QLineEdit::editingFinished, this, &SettingsWindow::commitThreshold);
+    TextFieldKeyGuard::setAppliesOnCommit(m_threshold);
     connect(m_thresholdStepper, &Stepper::stepped, this, [this](int direction) {
         // A typed value not yet committed counts first.
         commitThreshold();

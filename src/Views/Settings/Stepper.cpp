@@ -1,11 +1,16 @@
 #include "Views/Settings/Stepper.h"
 
 #include "Utilities/Localization.h"
+#include "Views/Common/FocusRing.h"
 
+#include <QKeyEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kRing = 3;
 
 QToolButton* arrow(Qt::ArrowType type, const QString& name, QWidget* parent)
 {
@@ -27,8 +32,10 @@ Stepper::Stepper(const QString& accessibleName, QWidget* parent)
     : QWidget(parent)
 {
     setAccessibleName(accessibleName);
+    setFocusPolicy(Qt::TabFocus);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus ring around the buttons.
+    column->setContentsMargins(kRing, kRing, kRing, kRing);
     column->setSpacing(0);
     m_up = arrow(Qt::UpArrow, Localization::text("增加"), this);
     m_down = arrow(Qt::DownArrow, Localization::text("减少"), this);
@@ -44,4 +51,36 @@ void Stepper::setLimits(bool atMinimum, bool atMaximum)
         m_down->setEnabled(!atMinimum);
     if (m_up->isEnabled() == atMaximum)
         m_up->setEnabled(!atMaximum);
+}
+
+void Stepper::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+        QToolButton* button = key == Qt::Key_Up ? m_up : m_down;
+        if (button->isEnabled())
+            Q_EMIT stepped(key == Qt::Key_Up ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Stepper::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    FocusRing::paint(p, this, QRectF(rect()), 4);
+}
+
+void Stepper::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void Stepper::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }

@@ -5,7 +5,8 @@
 class QToolButton;
 
 // Two small arrow buttons, up over down, that repeat while held. Each press
-// asks for one step; the owner applies it to its value and its limits.
+// asks for one step; the owner applies it to its value and its limits. Tab
+// stops on the pair as one control, whose Up and Down keys step.
 class Stepper : public QWidget {
     Q_OBJECT
 public:
@@ -14,6 +15,12 @@ public:
     QToolButton* upButton() const { return m_up; }
     QToolButton* downButton() const { return m_down; }
     void setLimits(bool atMinimum, bool atMaximum);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 Q_SIGNALS:
     // +1 for up, -1 for down.

@@ -24,6 +24,8 @@
 #include <QSlider>
 #include <QTest>
 
+#include <deque>
+
 #include <sys/stat.h>
 
 using namespace TestSupport;
@@ -55,6 +57,8 @@ protected:
     QString folder;
     std::optional<QString> nextLogo;
     QStringList alerts;
+    QStringList questions;       // the discard questions asked
+    std::deque<bool> discardAnswers;
     int editorsMade = 0;
 
     void open(const QStringList& photos, const QStringList& broken = {})
@@ -75,6 +79,14 @@ protected:
             services.chooseLogo = [this](QWidget*) { return nextLogo; };
             services.alert = [this](const QString& title, const QString& message) {
                 alerts << title + QLatin1Char('|') + message;
+            };
+            services.confirmDiscard = [this](const QString& title, const QString& message, const QString& confirm) {
+                questions << title + QLatin1Char('|') + message + QLatin1Char('|') + confirm;
+                if (discardAnswers.empty())
+                    return false;
+                const bool answer = discardAnswers.front();
+                discardAnswers.pop_front();
+                return answer;
             };
             return new WatermarkEditorWindow(c.state, path, services);
         };
@@ -633,4 +645,68 @@ TEST_F(WatermarkEditorTest, ClosingMidSaveStillRegistersTheUndo)
     EXPECT_EQ(home->trashedNames().size(), 1);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")});
     EXPECT_TRUE(alerts.isEmpty());
+}
+
+// Escape and Ctrl+W close the editor as "取消" does; with layers added it asks
+// first, and keeps the window and its layers unless the user discards them.
+// Escape in a text field only leaves the field.
+TEST_F(WatermarkEditorTest, EscapeCtrlWAndCancelAskBeforeDiscardingLayers)
+{
+    open({QStringLiteral("photo.jpg")});
+    struct Way {
+        const char* name;
+        std::function<void(WatermarkEditorWindow*)> close;
+    };
+    const Way ways[] = {
+        {"Escape", [](WatermarkEditorWindow* e) { QTest::keyClick(e->canvas(), Qt::Key_Escape); }},
+        {"Ctrl+W", [](WatermarkEditorWindow* e) { QTest::keyClick(e->canvas(), Qt::Key_W, Qt::ControlModifier); }},
+        {"取消", [](WatermarkEditorWindow* e) { e->cancelButton()->click(); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        WatermarkEditorWindow* editor = editorFor(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(editor);
+        QPointer<WatermarkEditorWindow> watched(editor);
+        // Nothing added: it closes without a question.
+        editor->canvas()->setFocus();
+        way.close(editor);
+        settle();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return watched.isNull();
+        }));
+        EXPECT_TRUE(questions.isEmpty());
+
+        editor = editorFor(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(editor);
+        watched = editor;
+        editor->addTextButton()->click();
+        settle();
+        // A text field has the keys: its Escape leaves it for the canvas.
+        if (auto* field = editor->sidePanel()->findChild<QLineEdit*>(); field && field->isVisible()) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Escape);
+            settle();
+            EXPECT_TRUE(watched && watched->isVisible());
+            EXPECT_TRUE(questions.isEmpty());
+        }
+        editor->canvas()->setFocus();
+        discardAnswers = {false};
+        way.close(editor);
+        ASSERT_TRUE(waitUntil([&] { return questions.size() == 1; }));
+        settle();
+        ASSERT_TRUE(watched && watched->isVisible()) << "kept when the user says no";
+        EXPECT_EQ(watched->model().layers().size(), 1);
+        EXPECT_EQ(questions.first().toStdString(),
+                  "放弃添加的水印？|关闭水印编辑后，这些水印不会保存到图片。|放弃");
+        discardAnswers = {true};
+        way.close(editor);
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return watched.isNull();
+        }));
+        EXPECT_EQ(questions.size(), 2);
+        questions.clear();
+        settle();
+    }
 }

@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 using namespace TestSupport;
@@ -341,6 +342,60 @@ TEST_F(SettingsWindowFixture, EscapeAndCtrlWCloseTheWindow)
             alive->close();
         settle();
     }
+}
+
+// Escape in the count field puts back the stored count and leaves the field,
+// so nothing typed is saved on the way out and the next Escape closes the
+// window; Tab reaches both steppers, whose arrow keys step.
+TEST_F(SettingsWindowFixture, EscapeLeavesTheCountFieldAndTabReachesTheSteppers)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    QPointer<SettingsWindow> alive = w;
+    QApplication::setActiveWindow(w);
+    QLineEdit* field = w->thresholdField();
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(field->hasFocus());
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("777"));
+    EXPECT_EQ(field->text(), QStringLiteral("777"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(field->text(), QStringLiteral("50"));
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(alive && alive->isVisible()) << "the first Escape leaves the field only";
+    EXPECT_EQ(settings->bulkConfirmThreshold(), 50);
+    // Tab from the field goes on to its stepper, whose Up steps by ten.
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Tab);
+    EXPECT_TRUE(w->thresholdStepper()->hasFocus());
+    EXPECT_EQ(settings->bulkConfirmThreshold(), 50) << "leaving by Tab saved nothing new";
+    QTest::keyClick(w->thresholdStepper(), Qt::Key_Up);
+    settle();
+    EXPECT_EQ(settings->bulkConfirmThreshold(), 60);
+    // The slideshow's stepper is a Tab stop too.
+    QWidget* start = w->intervalStepper()->previousInFocusChain();
+    bool reached = false;
+    for (QWidget* next = start->nextInFocusChain(); next && next != start; next = next->nextInFocusChain()) {
+        if (next == w->intervalStepper()) {
+            reached = next->focusPolicy() & Qt::TabFocus;
+            break;
+        }
+    }
+    EXPECT_TRUE(reached);
+    const int interval = settings->slideshowInterval();
+    w->intervalStepper()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->intervalStepper(), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(settings->slideshowInterval(), interval - 1);
+    // Escape from the field, then Escape again: the window closes.
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(alive && alive->isVisible());
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(!alive || !alive->isVisible());
 }
 
 // The colour mode reads as one choice of three: radio buttons named by their

@@ -6,6 +6,7 @@
 #include "Utilities/BackgroundRelease.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
 
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -156,6 +157,10 @@ QModelIndex BrowserTableView::moveCursor(CursorAction action, Qt::KeyboardModifi
     if (!currentIndex().isValid() && m_rows->rowCount() > 0
         && (action == MoveEnd || action == MovePageDown))
         return m_rows->index(m_rows->rowCount() - 1, 0);
+    // Rows are the items: Home and End go to the first and last row, with
+    // or without Ctrl, never to a column.
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
     return QTableView::moveCursor(action, modifiers);
 }
 
@@ -164,6 +169,15 @@ QItemSelectionModel::SelectionFlags BrowserTableView::selectionCommand(const QMo
 {
     if (m_movingCurrent)
         return QItemSelectionModel::NoUpdate;
+    // Ctrl+Home and Ctrl+End select the row they reach, as Home and End do
+    // (Qt would move only the focus frame); Shift still extends.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End) && (key->modifiers() & Qt::ControlModifier)) {
+            const QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ControlModifier);
+            return QTableView::selectionCommand(index, &plain);
+        }
+    }
     return QTableView::selectionCommand(index, event);
 }
 

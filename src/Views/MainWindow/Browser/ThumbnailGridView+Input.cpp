@@ -190,6 +190,9 @@ void ThumbnailGridView::setHovered(std::optional<int> index)
 
 bool ThumbnailGridView::event(QEvent* event)
 {
+    // The keyboard's item shows its ring only while the grid has the focus.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        viewport()->update();
     // A reader hears the keyboard's item when the grid gains the focus.
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && Accessibility::isActive()) {
         const bool handled = QAbstractScrollArea::event(event);

@@ -7,6 +7,7 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/FocusRing.h"
 #include "Views/Common/ShadowCache.h"
 #include "Views/Common/Symbols.h"
 #include "Views/MainWindow/Browser/ThumbnailGridPainting.h"
@@ -211,6 +212,13 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
             paintFolder(painter, index, frame, cell);
         else
             paintFile(painter, index, frame, cell);
+    }
+    // The item the keys act on while they are the grid's; the first one
+    // before any, where the first arrow starts.
+    if (hasFocus() && m_rules.count() > 0) {
+        const int cursor = m_rules.keyboardCursor(bindings()).value_or(0);
+        if (cursor >= range.first && cursor < range.end)
+            FocusRing::paint(painter, this, grid.frame(cursor), 8);
     }
     if (m_bandOrigin && !m_band.isEmpty()) {
         QColor fill = palette().color(QPalette::Highlight);

@@ -64,6 +64,9 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
     m_scroll = new QScrollArea(this);
+    // No Tab stop of its own, where nothing would show it: Tab goes to the
+    // controls inside, which the area scrolls into view.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Header/HeaderButtons.h"
 
+#include "Views/Common/FocusRing.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -96,6 +97,11 @@ void StyledHeaderButton::changeEvent(QEvent* event)
     QAbstractButton::changeEvent(event);
 }
 
+void StyledHeaderButton::paintFocus(QPainter& painter)
+{
+    FocusRing::paint(painter, this, QRectF(rect()), CommandButtonStyle::cornerRadius + 1);
+}
+
 void StyledHeaderButton::paintBackground(QPainter& painter, bool borderless)
 {
     if (borderless)
@@ -112,7 +118,7 @@ CommandButton::CommandButton(const QString& title, const QString& symbol, const 
     , m_symbolName(symbol)
 {
     setText(title);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setHelp(help);
 }
@@ -188,6 +194,7 @@ void CommandButton::paintEvent(QPaintEvent*)
         x += labelSpacing;
         paintSymbol(p, QStringLiteral("chevron.down"), QRect(x, mid - kIndicator / 2, kIndicator, kIndicator), enabled);
     }
+    paintFocus(p);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,7 +206,7 @@ HeaderIconButton::HeaderIconButton(const QString& symbol, const QString& help, Q
     setToolTip(help);
     // It shows only a symbol: the tooltip is its name for a screen reader.
     setAccessibleName(help);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
 }
 
@@ -215,6 +222,7 @@ void HeaderIconButton::paintEvent(QPaintEvent*)
     paintBackground(p);
     const QRect symbol((width() - kIconSymbol) / 2, (height() - kIconSymbol) / 2, kIconSymbol, kIconSymbol);
     CommandButtonStyle::paintSymbol(p, m_symbolName, symbol, isEnabled());
+    paintFocus(p);
 }
 
 // ---------------------------------------------------------------------------

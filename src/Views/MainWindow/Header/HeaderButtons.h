@@ -10,7 +10,7 @@
 // buttons with a symbol and an optional title, icon-only navigation buttons
 // and the short dividers between groups. They all share one look: no bezel,
 // a soft shade under the pointer, a stronger one while pressed, dimmed
-// content when disabled.
+// content when disabled, a ring while Tab has put the keys on them.
 
 namespace CommandButtonStyle {
 
@@ -49,6 +49,8 @@ protected:
     void changeEvent(QEvent* event) override;
     // The shade for the current press and hover; none when `borderless`.
     void paintBackground(QPainter& painter, bool borderless = false);
+    // The keyboard focus ring, over the content.
+    void paintFocus(QPainter& painter);
 
 private:
     bool m_hovered = false;

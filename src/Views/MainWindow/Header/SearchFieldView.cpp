@@ -4,6 +4,7 @@
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/Common/FocusRing.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QAbstractButton>
@@ -75,8 +76,8 @@ SearchFieldView::SearchFieldView(AppState& state, bool capsule, QWidget* parent)
 
     m_field = new QLineEdit(this);
     m_field->setFrame(false);
-    // Not the window's first focus: keys typed before a click belong to the browser.
-    m_field->setFocusPolicy(Qt::ClickFocus);
+    // In the Tab order; the window still gives the browser the keys at launch.
+    m_field->setFocusPolicy(Qt::StrongFocus);
     QFont font = m_field->font();
     font.setPixelSize(12);
     m_field->setFont(font);
@@ -130,6 +131,8 @@ bool SearchFieldView::event(QEvent* event)
 // browser, so the next letters select files instead of filtering.
 bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update(); // the ring around the box
     if (watched == m_field && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
@@ -171,4 +174,6 @@ void SearchFieldView::paintEvent(QPaintEvent*)
                    q.setPen(QPen(line, 1));
                    q.drawPath(path);
                });
+    const QRectF box(rect());
+    FocusRing::paint(p, m_field, box, m_capsule ? box.height() / 2 : 5);
 }

@@ -1,6 +1,9 @@
 #include "Views/MainWindow/Info/InfoValueField.h"
 
+#include "Views/Common/FocusRing.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -37,4 +40,23 @@ void InfoValueField::setColor(QWidget* widget, QPalette::ColorRole role, const Q
         return;
     p.setColor(role, color);
     widget->setPalette(p);
+}
+
+void InfoValueField::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    QPainter p(viewport());
+    FocusRing::paint(p, this, QRectF(viewport()->rect()), 4);
+}
+
+void InfoValueField::focusInEvent(QFocusEvent* event)
+{
+    QTextEdit::focusInEvent(event);
+    viewport()->update();
+}
+
+void InfoValueField::focusOutEvent(QFocusEvent* event)
+{
+    QTextEdit::focusOutEvent(event);
+    viewport()->update();
 }

@@ -43,7 +43,11 @@ void PopMenuButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(0.4);
     PopRoundButton::paintRoundSymbol(painter, circle, m_symbol, false, this);
-    FocusRing::paint(painter, this, circle, m_diameter / 2);
+    painter.setOpacity(1);
+    // Inside the ink outline, as on the round buttons.
+    const qreal outline = PopRoundButton::outlineWidth;
+    const QRectF face = circle.adjusted(outline, outline, -outline, -outline);
+    FocusRing::paint(painter, this, face, face.width() / 2);
 }
 
 bool PopMenuButton::hitButton(const QPoint& pos) const

@@ -88,7 +88,11 @@ void PopRoundButton::paintEvent(QPaintEvent*)
     if (!isEnabled())
         painter.setOpacity(0.4);
     paintRoundSymbol(painter, circle, m_symbol, m_onDark, this);
-    FocusRing::paint(painter, this, circle, m_diameter / 2);
+    painter.setOpacity(1);
+    // Inside the ink outline, on the face: on the outline the ring hardly
+    // differs from it.
+    const QRectF face = circle.adjusted(outlineWidth, outlineWidth, -outlineWidth, -outlineWidth);
+    FocusRing::paint(painter, this, face, face.width() / 2);
 }
 
 bool PopRoundButton::hitButton(const QPoint& pos) const

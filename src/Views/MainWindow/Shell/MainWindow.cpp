@@ -6,6 +6,7 @@
 #include "App/UndoManager.h"
 #include "Platform/ProcessMemory.h"
 #include "Views/Common/ApplicationAccessible.h"
+#include "Views/MainWindow/Header/SearchFieldView.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -56,6 +57,35 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     setCentralWidget(m_content);
     buildMenus();
     fitToScreen();
+
+    // Ctrl+F puts the keys in the search field of whichever header shows.
+    auto* find = new QAction(this);
+    find->setObjectName(QStringLiteral("focusSearch"));
+    find->setShortcut(QKeySequence::Find);
+    find->setShortcutContext(Qt::WindowShortcut);
+    find->setAutoRepeat(false);
+    connect(find, &QAction::triggered, this, [this] {
+        for (SearchFieldView* search : findChildren<SearchFieldView*>()) {
+            if (search->window() == this && search->isVisible() && search->field()->isEnabled()) {
+                search->field()->setFocus(Qt::ShortcutFocusReason);
+                search->field()->selectAll();
+                return;
+            }
+        }
+    });
+    addAction(find);
+    // F10 opens the first menu of a shown menu bar (a hidden one shows
+    // itself on F10 through the window chrome).
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("openMenuBar"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    menuKey->setAutoRepeat(false);
+    connect(menuKey, &QAction::triggered, this, [this] {
+        if (menuBar()->isVisible() && !menuBar()->actions().isEmpty())
+            menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
+    addAction(menuKey);
 
     // Every published change of the state, the layout or the undo manager
     // may change a title, tick or enabling: one refresh per turn.
@@ -168,6 +198,15 @@ void MainWindow::refreshMenus()
     const QList<MenuEntry> menus = m_commands->menus();
     for (int i = 0; i < menus.size() && i < m_topMenus.size(); ++i)
         syncMenu(m_topMenus[i], menus[i].children);
+    // A view mode the browser pane does not draw is offered greyed.
+    const ShellPanes::ViewModes& built = m_env.content.panes.viewModes;
+    const std::pair<const char*, bool> modes[] = {
+        {"view.mode.grid", built.grid}, {"view.mode.list", built.list}, {"view.mode.details", built.details},
+        {"view.iconLarger", built.grid}, {"view.iconSmaller", built.grid}};
+    for (const auto& [id, drawn] : modes) {
+        if (QAction* action = m_actions.value(QLatin1String(id)); action && !drawn)
+            action->setEnabled(false);
+    }
 }
 
 void MainWindow::syncMenu(QMenu* menu, const QList<MenuEntry>& entries)

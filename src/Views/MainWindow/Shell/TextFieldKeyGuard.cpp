@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 
 #include "App/Shell/KeyRouting.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -17,11 +18,15 @@
 namespace {
 
 constexpr char kKeyHome[] = "lumvexKeyHome";
+constexpr char kAppliesOnCommit[] = "lumvexAppliesOnCommit";
+constexpr char kTextAtFocus[] = "lumvexTextAtFocus";
 
 // The key a text field is handling now, while it goes through its delivery,
 // and that field.
 const QEvent* g_fieldKey = nullptr;
 const QWidget* g_field = nullptr;
+// Whether the field let that key go on to its parents (it has no use for it).
+bool g_fieldLetGo = false;
 
 bool isCommitKey(int key)
 {
@@ -110,6 +115,11 @@ bool TextFieldKeyGuard::isFieldKey(const QEvent* event)
     return event && event == g_fieldKey;
 }
 
+void TextFieldKeyGuard::setAppliesOnCommit(QWidget* field)
+{
+    field->setProperty(kAppliesOnCommit, true);
+}
+
 bool TextFieldKeyGuard::deliverToField(QWidget* field, QKeyEvent* key)
 {
     // A copy goes to the field and, when the field lets it go on, up to its
@@ -120,25 +130,42 @@ bool TextFieldKeyGuard::deliverToField(QWidget* field, QKeyEvent* key)
     QPointer<QWidget> guarded(field);
     const QEvent* outerKey = g_fieldKey;
     const QWidget* outerField = g_field;
+    const bool outerLetGo = g_fieldLetGo;
     g_fieldKey = copy.get();
     g_field = field;
+    g_fieldLetGo = false;
     QCoreApplication::sendEvent(field, copy.get());
+    const bool letGo = g_fieldLetGo;
     g_fieldKey = outerKey;
     g_field = outerField;
+    g_fieldLetGo = outerLetGo;
     key->accept();
     // Return in a multi-line field is a line break, not a commit.
     const bool commits = key->key() == Qt::Key_Escape || !isMultiline(guarded);
     // The window's focus, not the application's: a question the field asked
     // may have left the window inactive, and it gives the focus back on return.
     if (guarded && focused && commits && guarded->window()->focusWidget() == guarded) {
-        if (QWidget* home = keyHome(guarded))
+        if (QWidget* home = keyHome(guarded)) {
             home->setFocus(Qt::OtherFocusReason);
+        } else if (key->key() == Qt::Key_Escape && letGo) {
+            // Nowhere to go back to: the field gives up its edit and the
+            // keys, so a second Escape reaches the window.
+            auto* line = qobject_cast<QLineEdit*>(guarded.data());
+            if (line && line->property(kAppliesOnCommit).toBool())
+                line->setText(line->property(kTextAtFocus).toString());
+            if (!ContentView::focusBrowser(guarded))
+                guarded->window()->setFocus(Qt::OtherFocusReason);
+        }
     }
     return true;
 }
 
 bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn && watched->property(kAppliesOnCommit).toBool()) {
+        if (auto* line = qobject_cast<QLineEdit*>(watched))
+            line->setProperty(kTextAtFocus, line->text());
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()
         && isCommitKey(static_cast<QKeyEvent*>(event)->key())) {
         auto* widget = static_cast<QWidget*>(watched);
@@ -146,6 +173,7 @@ bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
             if (widget == g_field)
                 return false;
             // The field let it go on to its parents: it ends here.
+            g_fieldLetGo = true;
             event->accept();
             return true;
         }

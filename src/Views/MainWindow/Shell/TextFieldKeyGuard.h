@@ -41,6 +41,12 @@ public:
     // Whether `event` is a Return, Enter or Escape that a text field is
     // handling now: a key filter leaves it alone wherever it arrives.
     static bool isFieldKey(const QEvent* event);
+    // Marks a field whose value applies only when it is committed (Return,
+    // leaving it): Escape puts back the text it had when it took the focus.
+    // In a window without a key home, an Escape the field does not use
+    // leaves it (to the browser in the main window, else to the window), so
+    // the next Escape is the window's.
+    static void setAppliesOnCommit(QWidget* field);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -245,6 +245,10 @@ std::optional<QString> SidebarAccessible::focusedKey() const
 {
     if (!view()->hasFocus())
         return std::nullopt;
+    // The row the keys are on: the open place until the user moves.
+    const QString key = view()->keyboardKey();
+    if (!key.isEmpty() && nodeOf(key))
+        return key;
     const Structure& s = structure();
     return s.firstSelected ? std::optional<QString>(s.nodes[*s.firstSelected].key) : std::nullopt;
 }

@@ -1,18 +1,26 @@
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 
+#include "App/Shell/KeyRouting.h"
 #include "App/Sidebar/SidebarMenus.h"
 #include "App/State/AppState.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/MainWindow/Sidebar/SidebarAccessible.h"
 #include "Views/MainWindow/Sidebar/SidebarRowMetrics.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QToolTip>
 
-// Input: clicks that unfold and open rows, the rows' menus and tooltips.
+#include <cmath>
+
+// Input: clicks and keys that unfold and open rows, the rows' menus and
+// tooltips.
 
 using namespace SidebarRowMetrics;
 
@@ -35,6 +43,7 @@ void SidebarView::toggle(int line)
 void SidebarView::activate(int line)
 {
     const SidebarLine& l = m_lines.lines()[line];
+    m_keyboardKey = keyOf(line);
     switch (l.kind) {
     case SidebarLine::Kind::folder: {
         const SidebarRow row = m_rows[l.index];
@@ -125,7 +134,18 @@ void SidebarView::leaveEvent(QEvent* event)
 
 void SidebarView::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int line = lineAtViewport(event->pos()); // viewport coordinates, as forwarded
+    // The Menu key opens the menu of the row the keys are on, at that row.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        const int line = keyboardLine();
+        if (line >= 0)
+            showMenu(line, viewport()->mapToGlobal(lineRect(line).center()));
+        return;
+    }
+    showMenu(lineAtViewport(event->pos()), event->globalPos()); // viewport coordinates, as forwarded
+}
+
+void SidebarView::showMenu(int line, const QPoint& globalPos)
+{
     QList<MenuEntry> entries;
     if (const SidebarRow* row = folderRow(line))
         entries = SidebarMenus::folderMenu(m_state, row->path, row->isPinnedRoot());
@@ -134,6 +154,7 @@ void SidebarView::contextMenuEvent(QContextMenuEvent* event)
     if (entries.isEmpty())
         return;
     QMenu menu(this);
+    menu.setObjectName(QStringLiteral("sidebarMenu"));
     for (const MenuEntry& e : std::as_const(entries)) {
         if (e.isSeparator()) {
             menu.addSeparator();
@@ -147,7 +168,168 @@ void SidebarView::contextMenuEvent(QContextMenuEvent* event)
                 action();
         });
     }
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
+}
+
+// ---- keys ----
+
+QString SidebarView::keyboardKey() const
+{
+    return keyOf(keyboardLine());
+}
+
+int SidebarView::keyboardLine() const
+{
+    if (const int line = m_keyboardKey.isEmpty() ? -1 : lineOf(m_keyboardKey); line >= 0)
+        return line;
+    const int count = int(m_lines.lines().size());
+    int first = -1;
+    for (int i = 0; i < count; ++i) {
+        if (keyOf(i).isEmpty())
+            continue;
+        if (isSelectedLine(i))
+            return i;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+void SidebarView::moveKeyboardTo(int line)
+{
+    if (line < 0 || keyOf(line).isEmpty())
+        return;
+    m_keyboardKey = keyOf(line);
+    const SidebarLine& l = m_lines.lines()[line];
+    QScrollBar* bar = verticalScrollBar();
+    if (l.top < bar->value())
+        bar->setValue(int(l.top - SidebarLines::padding));
+    else if (l.top + l.height > bar->value() + viewport()->height())
+        bar->setValue(int(std::ceil(l.top + l.height + SidebarLines::padding)) - viewport()->height());
+    viewport()->update();
+    if (Accessibility::isActive())
+        SidebarAccessible::focusMoved(this);
+}
+
+namespace {
+
+bool isSidebarKey(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+    case Qt::Key_Menu:
+        return mods == Qt::NoModifier;
+    case Qt::Key_F10:
+        return mods == Qt::ShiftModifier;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool SidebarView::event(QEvent* event)
+{
+    // The tree's own keys come before any shortcut of the window.
+    if (event->type() == QEvent::ShortcutOverride && isSidebarKey(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QAbstractScrollArea::event(event);
+}
+
+void SidebarView::keyPressEvent(QKeyEvent* event)
+{
+    if (!isSidebarKey(event))
+        return QAbstractScrollArea::keyPressEvent(event);
+    event->accept();
+    if (event->isAutoRepeat() && KeyRouting::ignoresAutoRepeat(event->key()))
+        return;
+    const int count = int(m_lines.lines().size());
+    const int line = keyboardLine();
+    if (line < 0)
+        return;
+    // The rows the keys stop on, from `from` in steps of `step`.
+    auto next = [&](int from, int step) {
+        for (int i = from + step; i >= 0 && i < count; i += step) {
+            if (!keyOf(i).isEmpty())
+                return i;
+        }
+        return -1;
+    };
+    const SidebarLine& l = m_lines.lines()[line];
+    const SidebarRow* row = folderRow(line);
+    switch (event->key()) {
+    case Qt::Key_Up:
+        moveKeyboardTo(next(line, -1));
+        break;
+    case Qt::Key_Down:
+        moveKeyboardTo(next(line, 1));
+        break;
+    case Qt::Key_Home:
+        moveKeyboardTo(next(-1, 1));
+        break;
+    case Qt::Key_End:
+        moveKeyboardTo(next(count, -1));
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int step = event->key() == Qt::Key_PageUp ? -1 : 1;
+        const qreal target = l.top + step * std::max(1, viewport()->height() - int(l.height));
+        int to = line;
+        for (int i = next(line, step); i >= 0; i = next(i, step)) {
+            to = i;
+            if (step < 0 ? m_lines.lines()[i].top <= target : m_lines.lines()[i].top >= target)
+                break;
+        }
+        moveKeyboardTo(to);
+        break;
+    }
+    case Qt::Key_Right:
+        if (hasDisclosure(line) && !isExpandedLine(line))
+            toggle(line);
+        else if (hasDisclosure(line))
+            moveKeyboardTo(next(line, 1));
+        break;
+    case Qt::Key_Left:
+        if (hasDisclosure(line) && isExpandedLine(line)) {
+            toggle(line);
+        } else if (row && row->depth > 0) {
+            // Up to the folder it lies in.
+            for (int i = line - 1; i >= 0; --i) {
+                const SidebarRow* above = folderRow(i);
+                if (above && above->depth < row->depth) {
+                    moveKeyboardTo(i);
+                    break;
+                }
+            }
+        } else if (l.kind == SidebarLine::Kind::folder && l.index >= m_placeRows + m_pinnedRows + m_cloudRows) {
+            moveKeyboardTo(lineOf(QStringLiteral("this-pc"))); // a volume lies under "此电脑"
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        activate(line);
+        break;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        showMenu(line, viewport()->mapToGlobal(lineRect(line).center()));
+        break;
+    default:
+        break;
+    }
 }
 
 bool SidebarView::viewportEvent(QEvent* event)

@@ -5,6 +5,7 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FocusRing.h"
 #include "Views/Common/PaintShapes.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
@@ -112,6 +113,7 @@ void SidebarView::paintEvent(QPaintEvent* event)
     const qreal top = verticalScrollBar()->value() + event->rect().top();
     const qreal bottom = verticalScrollBar()->value() + event->rect().bottom() + 1;
     const QList<SidebarLine>& lines = m_lines.lines();
+    m_paintKeyboardLine = hasFocus() ? keyboardLine() : -1;
     for (int i = m_lines.firstFrom(top); i < lines.size() && lines[i].top < bottom; ++i)
         paintLine(p, lines[i], i);
 }
@@ -257,4 +259,6 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
     const QString shown = elidedTitle(name, f, semibold, width);
     p.drawText(QRectF(x, rect.top(), width, rect.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                shown);
+    if (index == m_paintKeyboardLine)
+        FocusRing::paint(p, this, rect, m_style == SidebarStyle::classic ? 5 : rect.height() / 2);
 }

@@ -413,6 +413,7 @@ void SidebarView::showEvent(QShowEvent* event)
 void SidebarView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
     if (Accessibility::isActive())
         SidebarAccessible::focusMoved(this);
 }
@@ -420,6 +421,7 @@ void SidebarView::focusInEvent(QFocusEvent* event)
 void SidebarView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
     if (Accessibility::isActive())
         SidebarAccessible::focusMoved(this);
 }

@@ -68,6 +68,9 @@ public:
     // Whether nothing is being loaded (sources or listings).
     bool isSettled() const;
     QString hoveredKey() const { return m_hoverKey; }
+    // The row the keys act on while the sidebar has the focus: the one the
+    // user moved to, else the open folder or album, else the first row.
+    QString keyboardKey() const;
     QString dropTargetKey() const { return m_dropKey; }
     void setHoveredKeyForPicture(const QString& key);
     void setDropTargetKeyForPicture(const QString& key);
@@ -93,6 +96,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -133,6 +138,9 @@ private:
     qreal disclosureX(int depth) const;
     void activate(int line);
     void toggle(int line);
+    int keyboardLine() const;
+    void moveKeyboardTo(int line);
+    void showMenu(int line, const QPoint& globalPos);
     void startPinnedDrag(int line);
     DropRules::SidebarDrop dropFor(int line, const DragInfo& drag) const;
     void setDropKey(const QString& key);
@@ -171,6 +179,8 @@ private:
 
     QString m_hoverKey;
     QString m_dropKey;
+    QString m_keyboardKey;
+    int m_paintKeyboardLine = -1; // while painting: the focused row, -1 unfocused
     std::unique_ptr<DragInfo> m_drag;
     QPoint m_pressPos;
     int m_pressLine = -1;

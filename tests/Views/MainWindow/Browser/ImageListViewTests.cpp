@@ -1078,3 +1078,46 @@ TEST_F(ListFixture, DetailsCellsPaintAsTheStyleDoes)
     settle();
     compare("inactive");
 }
+
+// Home and End, with or without Ctrl, move the focus frame and the selection
+// together, so Return opens the row the frame is on; Shift extends.
+TEST_F(ListFixture, HomeAndEndSelectTheRowTheyReachAndReturnOpensIt)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"),
+                                                             QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+    const auto at = [&](const QString& name) { return folder + QLatin1Char('/') + name; };
+    for (AppState::ViewMode mode : {AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        open(folder, mode);
+        table()->setFocus();
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            QSet<QString> selected;
+        } cases[] = {
+            {Qt::Key_End, Qt::ControlModifier, {at(QStringLiteral("d.jpg"))}},
+            {Qt::Key_Home, Qt::ControlModifier, {at(QStringLiteral("a.jpg"))}},
+            {Qt::Key_End, Qt::NoModifier, {at(QStringLiteral("d.jpg"))}},
+            {Qt::Key_Home, Qt::NoModifier, {at(QStringLiteral("a.jpg"))}},
+            {Qt::Key_End, Qt::ShiftModifier,
+             {at(QStringLiteral("a.jpg")), at(QStringLiteral("b.jpg")), at(QStringLiteral("c.jpg")),
+              at(QStringLiteral("d.jpg"))}},
+            {Qt::Key_Home, Qt::NoModifier, {at(QStringLiteral("a.jpg"))}},
+        };
+        state->setSelection({at(QStringLiteral("b.jpg"))});
+        settle();
+        for (const auto& c : cases) {
+            QTest::keyClick(table(), c.key, c.mods);
+            settle();
+            EXPECT_EQ(state->selection(), c.selected) << int(mode) << " key " << c.key << " mods " << int(c.mods);
+        }
+        QTest::keyClick(table(), Qt::Key_End, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(table()->currentIndex().row(), rows()->rowOf(at(QStringLiteral("d.jpg"))));
+        QTest::keyClick(table(), Qt::Key_Return);
+        ASSERT_TRUE(state->viewerImage()) << int(mode);
+        EXPECT_EQ(state->viewerImage()->path, at(QStringLiteral("d.jpg"))) << int(mode);
+        view.reset();
+        state->shutdown();
+        state.reset();
+    }
+}

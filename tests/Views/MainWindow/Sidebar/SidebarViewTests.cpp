@@ -1,15 +1,21 @@
 #include "App/Sidebar/PinnedFolderDrag.h"
+#include "App/Sidebar/SidebarMenus.h"
+#include "Views/Common/FocusKeys.h"
 #include "Views/MainWindow/Sidebar/SidebarTestSupport.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
+#include <optional>
 
 using namespace TestSupport;
 
@@ -293,6 +299,145 @@ TEST_F(SidebarViewTest, KeptTitlesFollowTheWidthAndTheFont)
         fresh.show();
         ASSERT_TRUE(waitUntil([&] { return fresh.isSettled(); }));
         QApplication::processEvents();
+        // Titles only: neither shows the focus ring.
+        v.clearFocus();
+        fresh.clearFocus();
         EXPECT_TRUE(picture(v) == picture(fresh));
     }
+}
+
+namespace {
+
+// The menu a key opened: its entries and where it stood, closed at once.
+struct SidebarOpenedMenu {
+    QStringList ids;
+    QPoint at;
+};
+
+// Runs `press` and reads the context menu it opens (a nested loop), if any.
+std::optional<SidebarOpenedMenu> sidebarMenuOpenedBy(const std::function<void()>& press)
+{
+    std::optional<SidebarOpenedMenu> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        SidebarOpenedMenu m;
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator())
+                m.ids << a->objectName();
+        }
+        m.at = menu->pos();
+        seen = m;
+        menu->close();
+    });
+    poll.start();
+    press();
+    QApplication::processEvents();
+    return seen;
+}
+
+} // namespace
+
+// The keys walk the rows, fold and unfold folders, open places and albums
+// and open a row's menu at the row, with a ring on the row they are on.
+TEST_F(SidebarViewTest, KeysWalkFoldOpenAndShowTheMenuOfTheRowTheyAreOn)
+{
+    const QString p = makeFolder(QStringLiteral("home/P"));
+    makeFolder(QStringLiteral("home/P/a"));
+    makeFolder(QStringLiteral("home/P/b"));
+    state->pinFolder(p);
+    const Album album = database->createAlbum(QStringLiteral("旅行"));
+    state->shutdown();
+    state = std::make_unique<AppState>(dependencies());
+    show();
+    ASSERT_TRUE(waitUntil([&] { return view->lineOf(QStringLiteral("album:%1").arg(*album.id)) >= 0; }));
+    FocusKeys focusKeys;
+    qApp->installEventFilter(&focusKeys);
+    QApplication::setActiveWindow(view.get());
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view->hasFocus());
+
+    const QString pinned = QStringLiteral("pinned|") + p;
+    const QString albumKey = QStringLiteral("album:%1").arg(*album.id);
+    auto press = [&](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(view.get(), Qt::Key(key), mods);
+        settle();
+    };
+
+    // Nothing open yet: the keys start on the first row.
+    const QString first = view->keyboardKey();
+    EXPECT_EQ(first, view->rows().first().id());
+    press(Qt::Key_Up); // the first row stays
+    EXPECT_EQ(view->keyboardKey(), first);
+    press(Qt::Key_Down);
+    EXPECT_NE(view->keyboardKey(), first);
+    press(Qt::Key_Home);
+    EXPECT_EQ(view->keyboardKey(), first);
+
+    // Down to the pinned folder, unfold it, step in, back out, fold it.
+    for (int i = 0; i < 50 && view->keyboardKey() != pinned; ++i)
+        press(Qt::Key_Down);
+    ASSERT_EQ(view->keyboardKey(), pinned);
+    EXPECT_FALSE(view->tree().isExpanded(pinned));
+    press(Qt::Key_Right);
+    EXPECT_TRUE(view->tree().isExpanded(pinned));
+    EXPECT_EQ(view->keyboardKey(), pinned) << "the first Right only unfolds";
+    press(Qt::Key_Right);
+    EXPECT_EQ(view->keyboardKey(), pinned + QStringLiteral("/a"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(view->keyboardKey(), pinned + QStringLiteral("/b"));
+    press(Qt::Key_Left);
+    EXPECT_EQ(view->keyboardKey(), pinned) << "Left on a child goes up to its folder";
+    press(Qt::Key_Left);
+    EXPECT_FALSE(view->tree().isExpanded(pinned));
+
+    // Return opens the folder, Space the album.
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return state->currentFolder() == p; }));
+    for (int i = 0; i < 50 && view->keyboardKey() != albumKey; ++i)
+        press(Qt::Key_Down);
+    ASSERT_EQ(view->keyboardKey(), albumKey);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(state->currentAlbum().has_value());
+    EXPECT_EQ(state->currentAlbum()->id, album.id);
+    // "新建相册…" right under the albums asks for a name.
+    prompts.nameAnswers.push_back(std::nullopt);
+    view->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(view->keyboardKey(), QStringLiteral("new-album"));
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return prompts.count(QStringLiteral("promptAlbumName")) == 1; }));
+
+    // The menu of the row the keys are on, at that row: the Menu key and
+    // Shift+F10 alike; the row under the pointer does not matter.
+    press(Qt::Key_Up);
+    ASSERT_EQ(view->keyboardKey(), albumKey);
+    const QPoint rowCentre = view->viewport()->mapToGlobal(view->lineRect(view->lineOf(albumKey)).center());
+    for (const auto& [key, mods] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, std::pair{Qt::Key_F10, Qt::ShiftModifier}}) {
+        SCOPED_TRACE(key);
+        view->setFocus(Qt::TabFocusReason);
+        const std::optional<SidebarOpenedMenu> menu
+            = sidebarMenuOpenedBy([&] { QTest::keyClick(view.get(), key, Qt::KeyboardModifiers(mods)); });
+        ASSERT_TRUE(menu.has_value());
+        QStringList expected;
+        for (const MenuEntry& e : SidebarMenus::albumMenu(*state, album)) {
+            if (!e.isSeparator())
+                expected << e.id;
+        }
+        EXPECT_EQ(menu->ids, expected);
+        EXPECT_EQ(menu->at, rowCentre);
+    }
+
+    QApplication::setActiveWindow(view.get());
+    view->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_TRUE(view->hasFocus());
+    const QImage focused = view->grab().toImage();
+    view->clearFocus();
+    settle();
+    EXPECT_NE(view->grab().toImage(), focused) << "the focused row shows a ring";
+    qApp->removeEventFilter(&focusKeys);
 }
