@@ -127,10 +127,12 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     m_wheelGuard = new FormWheelGuard(this);
     qApp->installEventFilter(m_wheelGuard);
     DiagnosticsCommands::Environment diagnostics;
-    diagnostics.reveal = [this](const QString& path) {
+    diagnostics.reveal = [this](const QString& path, const std::function<void()>& whenNothingOpened) {
         DesktopServices* desktop = m_options.desktop ? m_options.desktop : m_ownDesktop.get();
         if (desktop)
-            desktop->revealInFileManager({path});
+            desktop->revealInFileManager({path}, whenNothingOpened);
+        else
+            whenNothingOpened();
     };
     m_diagnostics = std::make_unique<DiagnosticsCommands>(diagnostics);
 }
@@ -200,14 +202,14 @@ std::map<ThemeKind, ContentView::ShellMaker> LumvexApp::themeShells()
             {ThemeKind::pop, PopShell::maker()}};
 }
 
-int LumvexApp::run(const QStringList& arguments)
+int LumvexApp::run(const QStringList& files)
 {
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
     QApplication::setOrganizationName(QStringLiteral("Lumvex"));
 
     Options options;
     // Files and folders given on the command line (a desktop entry's %F).
-    options.paths = ExternalOpenRouter::pathsFromArguments(arguments.mid(1), QDir::currentPath());
+    options.paths = ExternalOpenRouter::pathsFromArguments(files, QDir::currentPath());
     options.handleSignals = true;
     options.instanceName = SingleInstance::defaultServerName();
     options.panes = classicPanes();
