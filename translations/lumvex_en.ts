@@ -248,6 +248,14 @@
         <translation>Pictures</translation>
     </message>
     <message>
+        <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
+        <translation>lumvex: cannot find a display (DISPLAY or WAYLAND_DISPLAY); Lumvex runs on a graphical desktop.</translation>
+    </message>
+    <message>
+        <source>lumvex：无法识别的选项“%@”</source>
+        <translation>lumvex: unrecognized option '%@'</translation>
+    </message>
+    <message>
         <source>mimeapps.list 无法读取，未改动</source>
         <translation>mimeapps.list can't be read; nothing was changed</translation>
     </message>
@@ -1809,6 +1817,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Batch adjust (rotate, flip, color, sharpen / blur)</translation>
     </message>
     <message>
+        <source>找不到 %@。</source>
+        <translation>Cannot find %@.</translation>
+    </message>
+    <message>
         <source>找不到 lumvex.desktop</source>
         <translation>lumvex.desktop not found</translation>
     </message>
@@ -2013,6 +2025,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>the file is incomplete or damaged</translation>
     </message>
     <message>
+        <source>文件保存在 %@。</source>
+        <translation>The file is saved at %@.</translation>
+    </message>
+    <message>
         <source>文件信息</source>
         <translation>File info</translation>
     </message>
@@ -2201,6 +2217,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Couldn't print &quot;%@&quot;</translation>
     </message>
     <message>
+        <source>无法打开</source>
+        <translation>Could not open</translation>
+    </message>
+    <message>
         <source>无法打开地图</source>
         <translation>Couldn't open the map</translation>
     </message>
@@ -2287,6 +2307,14 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>显示模式</source>
         <translation>View Mode</translation>
+    </message>
+    <message>
+        <source>显示的仍是原来的相册。</source>
+        <translation>The album shown before is still shown.</translation>
+    </message>
+    <message>
+        <source>显示的是文件夹 %@。</source>
+        <translation>Showing the folder %@.</translation>
     </message>
     <message>
         <source>显示设置</source>
@@ -2706,12 +2734,20 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>No permission to open this folder: %@</translation>
     </message>
     <message>
+        <source>没有权限读取该文件</source>
+        <translation>No permission to read this file</translation>
+    </message>
+    <message>
         <source>没有标注内容</source>
         <translation>Nothing is marked up</translation>
     </message>
     <message>
         <source>没有水印图层</source>
         <translation>No watermark layers</translation>
+    </message>
+    <message>
+        <source>没有读取 %@ 的权限。</source>
+        <translation>No permission to read %@.</translation>
     </message>
     <message>
         <source>没有重做%@</source>
@@ -2807,6 +2843,24 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>用其他应用打开…</source>
         <translation>Open with Other App…</translation>
+    </message>
+    <message>
+        <source>用法：lumvex [选项] [--] [文件或文件夹…]
+打开文件所在的文件夹并选中这些文件；Lumvex 已在运行时，交给正在运行的窗口。
+
+选项：
+  -h, --help     显示本帮助并退出
+  -v, --version  显示版本并退出
+  --             之后的参数都是文件名，即使以“-”开头
+</source>
+        <translation>Usage: lumvex [options] [--] [file or folder…]
+Opens the files' folder and selects them; when Lumvex is running already, hands them to its window.
+
+Options:
+  -h, --help     Show this help and exit
+  -v, --version  Show the version and exit
+  --             Take every later argument as a file name, even one starting with &quot;-&quot;
+</translation>
     </message>
     <message>
         <source>用默认应用打开</source>
@@ -3271,6 +3325,10 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     <message>
         <source>设置文件里还是原来的语言</source>
         <translation>The settings file still holds the previous language</translation>
+    </message>
+    <message>
+        <source>诊断信息已导出</source>
+        <translation>Diagnostics Exported</translation>
     </message>
     <message>
         <source>详细信息</source>

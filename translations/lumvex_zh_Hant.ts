@@ -221,6 +221,14 @@
         <translation>圖片</translation>
     </message>
     <message>
+        <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
+        <translation>lumvex：找不到可用的顯示器（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。</translation>
+    </message>
+    <message>
+        <source>lumvex：无法识别的选项“%@”</source>
+        <translation>lumvex：無法辨識的選項「%@」</translation>
+    </message>
+    <message>
         <source>mimeapps.list 无法读取，未改动</source>
         <translation>mimeapps.list 無法讀取，未改動</translation>
     </message>
@@ -1635,6 +1643,10 @@
         <translation>批次調整（旋轉、翻轉、色彩、銳化 / 模糊）</translation>
     </message>
     <message>
+        <source>找不到 %@。</source>
+        <translation>找不到 %@。</translation>
+    </message>
+    <message>
         <source>找不到 lumvex.desktop</source>
         <translation>找不到 lumvex.desktop</translation>
     </message>
@@ -1827,6 +1839,10 @@
         <translation>檔案不完整或已損壞</translation>
     </message>
     <message>
+        <source>文件保存在 %@。</source>
+        <translation>檔案儲存在 %@。</translation>
+    </message>
+    <message>
         <source>文件信息</source>
         <translation>檔案資訊</translation>
     </message>
@@ -2015,6 +2031,10 @@
         <translation>無法列印「%@」</translation>
     </message>
     <message>
+        <source>无法打开</source>
+        <translation>無法開啟</translation>
+    </message>
+    <message>
         <source>无法打开地图</source>
         <translation>無法開啟地圖</translation>
     </message>
@@ -2101,6 +2121,14 @@
     <message>
         <source>显示模式</source>
         <translation>顯示模式</translation>
+    </message>
+    <message>
+        <source>显示的仍是原来的相册。</source>
+        <translation>顯示的仍是原來的相簿。</translation>
+    </message>
+    <message>
+        <source>显示的是文件夹 %@。</source>
+        <translation>顯示的是資料夾 %@。</translation>
     </message>
     <message>
         <source>显示设置</source>
@@ -2475,12 +2503,20 @@
         <translation>沒有權限開啟這個資料夾：%@</translation>
     </message>
     <message>
+        <source>没有权限读取该文件</source>
+        <translation>沒有權限讀取此檔案</translation>
+    </message>
+    <message>
         <source>没有标注内容</source>
         <translation>沒有標註內容</translation>
     </message>
     <message>
         <source>没有水印图层</source>
         <translation>沒有浮水印圖層</translation>
+    </message>
+    <message>
+        <source>没有读取 %@ 的权限。</source>
+        <translation>沒有讀取 %@ 的權限。</translation>
     </message>
     <message>
         <source>没有重做%@</source>
@@ -2573,6 +2609,24 @@
     <message>
         <source>用其他应用打开…</source>
         <translation>用其他應用程式開啟…</translation>
+    </message>
+    <message>
+        <source>用法：lumvex [选项] [--] [文件或文件夹…]
+打开文件所在的文件夹并选中这些文件；Lumvex 已在运行时，交给正在运行的窗口。
+
+选项：
+  -h, --help     显示本帮助并退出
+  -v, --version  显示版本并退出
+  --             之后的参数都是文件名，即使以“-”开头
+</source>
+        <translation>用法：lumvex [選項] [--] [檔案或資料夾…]
+開啟檔案所在的資料夾並選取這些檔案；Lumvex 已在執行時，交給正在執行的視窗。
+
+選項：
+  -h, --help     顯示本說明並結束
+  -v, --version  顯示版本並結束
+  --             之後的參數都視為檔名，即使以「-」開頭
+</translation>
     </message>
     <message>
         <source>用默认应用打开</source>
@@ -3019,6 +3073,10 @@
     <message>
         <source>设置文件里还是原来的语言</source>
         <translation>設定檔案裡還是原來的語言</translation>
+    </message>
+    <message>
+        <source>诊断信息已导出</source>
+        <translation>診斷資訊已匯出</translation>
     </message>
     <message>
         <source>详细信息</source>

@@ -53,10 +53,8 @@
 #include "Views/Editor/WatermarkEditorWindow.h"
 #include "Views/Slideshow/SlideshowController.h"
 #include "Views/Common/SystemPasteboard.h"
-#include "Views/Common/RevealNotice.h"
 #include "Views/Common/WidgetDesktopServices.h"
 
-#include <QPointer>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -132,15 +130,12 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     qApp->installEventFilter(m_wheelGuard);
     qApp->installEventFilter(new FocusKeys(this));
     DiagnosticsCommands::Environment diagnostics;
-    diagnostics.reveal = [this](const QString& path) {
+    diagnostics.reveal = [this](const QString& path, const std::function<void()>& whenNothingOpened) {
         DesktopServices* desktop = m_options.desktop ? m_options.desktop : m_ownDesktop.get();
-        if (!desktop)
-            return;
-        QPointer<LumvexApp> self(this);
-        desktop->revealInFileManager({path}, [self, path] {
-            if (MainWindow* window = self ? self->mainWindow() : nullptr)
-                RevealNotice::of(window)->showFor({path});
-        });
+        if (desktop)
+            desktop->revealInFileManager({path}, whenNothingOpened);
+        else
+            whenNothingOpened();
     };
     diagnostics.feedbackAddress = m_options.feedbackAddress;
     diagnostics.homePage = m_options.homePage;
@@ -212,14 +207,14 @@ std::map<ThemeKind, ContentView::ShellMaker> LumvexApp::themeShells()
             {ThemeKind::pop, PopShell::maker()}};
 }
 
-int LumvexApp::run(const QStringList& arguments)
+int LumvexApp::run(const QStringList& files)
 {
     QApplication::setApplicationName(QStringLiteral("Lumvex"));
     QApplication::setOrganizationName(QStringLiteral("Lumvex"));
 
     Options options;
     // Files and folders given on the command line (a desktop entry's %F).
-    options.paths = ExternalOpenRouter::pathsFromArguments(arguments.mid(1), QDir::currentPath());
+    options.paths = ExternalOpenRouter::pathsFromArguments(files, QDir::currentPath());
     options.handleSignals = true;
     options.instanceName = SingleInstance::defaultServerName();
     options.panes = classicPanes();

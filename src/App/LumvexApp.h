@@ -80,8 +80,9 @@ public:
 
     // The running process: single instance, libraries, settings, appearance
     // and font, then the main window; runs the event loop and returns the
-    // exit status after the orderly quit.
-    static int run(const QStringList& arguments);
+    // exit status after the orderly quit. `files` are the command line's
+    // files and folders, its options already taken out.
+    static int run(const QStringList& files);
     // The panes of the Classic window: header, sidebar, browser, information
     // panel, status bar and viewer.
     static ShellPanes classicPanes();

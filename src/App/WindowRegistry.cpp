@@ -18,14 +18,17 @@ void centreOn(QWidget* made, const QWidget* opener)
     const QSize size = made->testAttribute(Qt::WA_Resized)
         ? made->size()
         : made->sizeHint().expandedTo(made->minimumSize()).boundedTo(made->maximumSize());
-    QRect frame(QPoint(), size);
-    frame.moveCenter(opener->frameGeometry().center());
-    if (const QScreen* screen = opener->screen()) {
-        const QRect room = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
-        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
-    }
-    made->move(frame.topLeft());
+    // The new window's decoration is unknown until it is shown: the
+    // opener's stands for it.
+    const QRect inner = opener->geometry(), outer = opener->frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QScreen* screen = opener->screen();
+    const WindowRegistry::Placement placed = WindowRegistry::placement(
+        size, made->minimumSize(), outer.center(), frame, screen ? screen->availableGeometry() : QRect());
+    if (placed.size != made->size())
+        made->resize(placed.size);
+    made->move(placed.frameTopLeft);
 }
 
 } // namespace
@@ -50,7 +53,29 @@ QWidget* WindowRegistry::open(const QString& key, const std::function<QWidget*()
     QWidget* opener = QApplication::activeWindow();
     centreOn(made, opener ? opener : window(QStringLiteral("main")));
     made->show();
+    // In front of the window it was asked from, also when that one came up
+    // last (the main window after a relaunch).
+    made->raise();
+    made->activateWindow();
     return made;
+}
+
+WindowRegistry::Placement WindowRegistry::placement(const QSize& wanted, const QSize& minimum,
+                                                    const QPoint& openerCentre, const QMargins& frame,
+                                                    const QRect& room)
+{
+    QSize size = wanted;
+    if (room.isValid()) {
+        const QSize most = room.size().shrunkBy(frame);
+        size = size.boundedTo(most).expandedTo(minimum);
+    }
+    QRect outer(QPoint(), size.grownBy(frame));
+    outer.moveCenter(openerCentre);
+    if (room.isValid()) {
+        outer.moveLeft(std::clamp(outer.left(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+        outer.moveTop(std::clamp(outer.top(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+    }
+    return {outer.topLeft(), size};
 }
 
 QWidget* WindowRegistry::window(const QString& key) const

@@ -23,13 +23,24 @@ public:
     ~WindowRegistry() override;
 
     // The open window of `key`, raised and activated; else a new one from
-    // `factory`, shown. Null when the factory gives none.
+    // `factory`, shown, raised and activated. Null when the factory gives none.
     QWidget* open(const QString& key, const std::function<QWidget*()>& factory);
     QWidget* window(const QString& key) const;
     QStringList keys() const;
 
     // Closes and deletes every window; `main` last.
     void closeAll();
+
+    // Where a new window goes: centred on `openerCentre`, as large as it
+    // `wanted` but, with its decoration (`frame`) added, no larger than
+    // `room`, never under its `minimum`; its frame inside `room`. An invalid
+    // `room` leaves the size alone.
+    struct Placement {
+        QPoint frameTopLeft;
+        QSize size;
+    };
+    static Placement placement(const QSize& wanted, const QSize& minimum, const QPoint& openerCentre,
+                               const QMargins& frame, const QRect& room);
 
 private:
     QHash<QString, QPointer<QWidget>> m_windows;

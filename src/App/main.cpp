@@ -1,36 +1,92 @@
+#include "App/CommandLine.h"
 #include "App/Settings/BuildInfo.h"
 #include "App/LumvexApp.h"
 #include "App/Settings/RelaunchArguments.h"
 #include "Platform/CrashHandler.h"
 #include "Services/DiagnosticsCollector.h"
 #include "Services/LogStore.h"
+#include "Utilities/Localization.h"
 
 #include <QApplication>
+#include <QLocale>
 
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
+namespace {
+
+QtMessageHandler g_chained = nullptr;
+
+// While the toolkit looks for a display: its fatal message (no display, or
+// one that does not answer) ends the start with a sentence and status 1
+// instead of an abort, so no crash report is filed for it.
+void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        if (g_chained)
+            g_chained(type, context, message);
+        return;
+    }
+    // The application object exists by now: the terminal's language answers.
+    Localization::installCatalog(QLocale::system());
+    const QByteArray text = CommandLine::noDisplayText().toLocal8Bit() + '\n';
+    (void)::write(STDERR_FILENO, text.constData(), size_t(text.size()));
+    ::_exit(1);
+}
+
+// Answers --help, --version and usage errors in the terminal's language,
+// without a display.
+int answerInTerminal(const CommandLine::Parsed& parsed, int argc, char** argv)
+{
+    QCoreApplication core(argc, argv);
+    Localization::installCatalog(QLocale::system());
+    switch (parsed.action) {
+    case CommandLine::Action::version:
+        std::fprintf(stdout, "Lumvex %s\n", BuildInfo::appVersion().toLocal8Bit().constData());
+        return 0;
+    case CommandLine::Action::help:
+        std::fputs(CommandLine::usage().toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::usageError:
+    case CommandLine::Action::run:
+        break;
+    }
+    std::fprintf(stderr, "%s\n\n%s", CommandLine::unknownOptionText(parsed.unknown).toLocal8Bit().constData(),
+                 CommandLine::usage().toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    QStringList original;
+    for (int i = 0; i < argc; ++i)
+        original << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Parsed parsed = CommandLine::parse(original);
+    if (parsed.action != CommandLine::Action::run)
+        return answerInTerminal(parsed, argc, argv);
+
     // Before anything can crash.
     CrashHandler::install(CrashHandler::defaultDirectory(), BuildInfo::appVersion().toStdString());
     LogStore::install();
     // A relaunch starts the executable this process started from, with the
     // toolkit options it was given.
     const std::string executable = RelaunchArguments::executablePath();
-    QStringList original;
-    for (int i = 0; i < argc; ++i)
-        original << QString::fromLocal8Bit(argv[i]);
 
     int status = 0;
     QStringList relaunchArguments;
     {
+        g_chained = qInstallMessageHandler(startupHandler);
         QApplication app(argc, argv);
+        qInstallMessageHandler(g_chained);
         QApplication::setApplicationVersion(BuildInfo::version());
         // The installed desktop entry: the launcher's name and icon.
         QApplication::setDesktopFileName(QStringLiteral("lumvex"));
         // The collector starts after the window's first paint (LumvexApp::run).
-        status = LumvexApp::run(QApplication::arguments());
+        status = LumvexApp::run(parsed.files);
         DiagnosticsCollector::shared().waitForDone();
         if (LumvexApp::relaunchRequested())
             relaunchArguments = RelaunchArguments::forRelaunch(original, QApplication::arguments());

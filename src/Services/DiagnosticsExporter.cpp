@@ -226,8 +226,14 @@ QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
     bool ok = true;
     for (const auto& [name, data] : entries) {
         const QByteArray path = name.toUtf8();
+        // Unpacked, the files read as 0644 and the folders as 0755 whatever
+        // the unpacking user's umask.
         if (name.endsWith(QLatin1Char('/'))) {
-            ok = zip_dir_add(archive, path.constData(), ZIP_FL_ENC_UTF_8) >= 0;
+            const zip_int64_t index = zip_dir_add(archive, path.constData(), ZIP_FL_ENC_UTF_8);
+            ok = index >= 0;
+            if (ok)
+                zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                 zip_uint32_t(040755) << 16);
         } else {
             // The archive copies nothing until it is closed; `entries` lives
             // until then.
@@ -239,7 +245,7 @@ QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
             ok = index >= 0;
             if (ok)
                 zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                                 zip_uint32_t(0100600) << 16);
+                                                 zip_uint32_t(0100644) << 16);
         }
         if (!ok)
             break;

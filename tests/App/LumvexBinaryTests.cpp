@@ -189,3 +189,79 @@ TEST_F(LumvexBinary, StartingAndQuittingNeverLoadsThePlayersLibrary)
     ASSERT_TRUE(opened.contains("libQt6Widgets")) << "the loader wrote no trace";
     EXPECT_FALSE(opened.contains("libmpv"));
 }
+
+// The command line: help and version answer on stdout without a display, an
+// unknown option is a usage error on stderr, and without a display the
+// program says so and files no crash report. Each row runs the program once.
+TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
+{
+    struct Row {
+        const char* name;
+        QStringList arguments;
+        const char* language;
+        int exitCode;
+        QByteArray out; // in stdout; empty: stdout stays empty
+        QByteArray err; // in stderr; empty: stderr stays empty
+    } rows[] = {
+        {"--help", {QStringLiteral("--help")}, "zh_CN.UTF-8", 0, "用法：lumvex [选项]", {}},
+        {"-h in English", {QStringLiteral("-h")}, "en_US.UTF-8", 0, "Usage: lumvex [options]", {}},
+        {"--version", {QStringLiteral("--version")}, "zh_CN.UTF-8", 0, "Lumvex ", {}},
+        {"-v after a file", {QStringLiteral("a.jpg"), QStringLiteral("-v")}, "zh_CN.UTF-8", 0, "Lumvex ", {}},
+        {"an unknown option", {QStringLiteral("--bogus")}, "zh_CN.UTF-8", 2, {}, "无法识别的选项“--bogus”"},
+        {"standard input", {QStringLiteral("-")}, "zh_CN.UTF-8", 2, {}, "用法：lumvex"},
+        {"no display", {}, "zh_CN.UTF-8", 1, {}, "找不到可用的显示"},
+        {"no display, in English", {QStringLiteral("x.jpg")}, "en_US.UTF-8", 1, {}, "cannot find a display"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir state;
+        QProcessEnvironment env = environment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE", "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(row.language));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(LUMVEX_BINARY), row.arguments);
+        ASSERT_TRUE(app.waitForFinished(20000));
+        const QByteArray out = app.readAllStandardOutput(), err = app.readAllStandardError();
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), row.exitCode) << err.constData();
+        if (row.out.isEmpty())
+            EXPECT_TRUE(out.isEmpty()) << out.constData();
+        else
+            EXPECT_TRUE(out.contains(row.out)) << out.constData();
+        if (row.err.isEmpty())
+            EXPECT_TRUE(err.isEmpty()) << err.constData();
+        else
+            EXPECT_TRUE(err.contains(row.err)) << err.constData();
+        // Nothing crashed: no report waits for the next start.
+        QStringList reports;
+        QDirIterator it(state.path(), {QStringLiteral("crash-*")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            reports << it.next();
+        EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// After "--" a name that starts with "-" is a file: it opens in its folder.
+TEST_F(LumvexBinary, AFileNamedLikeAnOptionOpensAfterTheDoubleDash)
+{
+    const QString folder = home.filePath(QStringLiteral("dashes"));
+    QDir().mkpath(folder);
+    writeFile(folder + QStringLiteral("/-a.jpg"));
+    QProcess app;
+    app.setProcessEnvironment(environment());
+    app.setWorkingDirectory(folder);
+    app.start(QStringLiteral(LUMVEX_BINARY), {QStringLiteral("--"), QStringLiteral("-a.jpg")});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    QByteArray errors;
+    ASSERT_TRUE(waitUntil([&] {
+        errors += app.readAllStandardError();
+        return errors.contains("待选中") || app.state() == QProcess::NotRunning;
+    }));
+    ::kill(pid_t(app.processId()), SIGTERM);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_TRUE(errors.contains(QStringLiteral("进入文件夹 %1，待选中 1 项").arg(folder).toUtf8())) << errors.constData();
+    EXPECT_EQ(app.exitCode(), 0);
+}

@@ -47,6 +47,25 @@ QMap<QString, QByteArray> unzip(const QString& path)
     return out;
 }
 
+// Every entry's name → its Unix mode, as unzip would set it.
+QMap<QString, quint32> unixModes(const QString& path)
+{
+    QMap<QString, quint32> out;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes);
+        out.insert(QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0)),
+                   system == ZIP_OPSYS_UNIX ? attributes >> 16 : 0);
+    }
+    zip_close(archive);
+    return out;
+}
+
 LogStore::Entry entry(int n, const QString& message = QStringLiteral("m"))
 {
     return {QDateTime::fromMSecsSinceEpoch(1700000000000 + n), QStringLiteral("info"), 7, QStringLiteral("Test"),
@@ -135,6 +154,15 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
     EXPECT_FALSE(files.contains(top + QStringLiteral("/CrashReports/README.txt")));
     EXPECT_TRUE(files.value(top + QStringLiteral("/log.txt")).contains("[error] pid 3 X: stored"));
     EXPECT_TRUE(result.source.startsWith(QStringLiteral("Lumvex log files, since ")));
+
+    // Unpacked, files are 0644 and folders 0755, not open to everyone.
+    const QMap<QString, quint32> modes = unixModes(target);
+    EXPECT_TRUE(modes.contains(top + QLatin1Char('/')));
+    EXPECT_TRUE(modes.contains(top + QStringLiteral("/CrashReports/")));
+    for (auto it = modes.cbegin(); it != modes.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(it.value(), it.key().endsWith(QLatin1Char('/')) ? 040755u : 0100644u);
+    }
 }
 
 TEST(DiagnosticsExporter, AnUnwritableFolderFailsWithItsReasonAndLeavesNothing)

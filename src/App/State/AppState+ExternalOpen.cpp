@@ -1,12 +1,18 @@
 #include "App/State/AppState.h"
 
+#include "App/State/UnopenedItems.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QtDebug>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +37,8 @@ namespace {
 // What opening items from outside needs from the disk.
 struct ExternalProbe {
     QStringList kept;   // the items that exist
+    QStringList missing;    // the items that do not
+    QStringList unreadable; // kept items this user may not read
     QString target;     // the folder to show
     std::optional<QStringList> pending; // the items to select there
     QHash<QString, QString> spellings;  // how each appears in the target's listing → resolved
@@ -42,8 +50,18 @@ ExternalProbe probeExternalOpen(const QStringList& paths, const std::optional<QS
     ExternalProbe probe;
     for (const QString& p : paths) {
         struct stat st;
-        if (!p.isEmpty() && QDir::isAbsolutePath(p) && PosixFile::statPath(p, &st) == 0)
-            probe.kept.append(p);
+        if (p.isEmpty() || !QDir::isAbsolutePath(p))
+            continue;
+        if (PosixFile::statPath(p, &st) != 0) {
+            probe.missing.append(p);
+            continue;
+        }
+        probe.kept.append(p);
+        // A folder must be listable too; a file that cannot be read still
+        // opens its folder, where it shows why it cannot be seen.
+        const int mode = S_ISDIR(st.st_mode) ? R_OK | X_OK : R_OK;
+        if (::access(QFile::encodeName(p).constData(), mode) != 0 && errno == EACCES)
+            probe.unreadable.append(p);
     }
     if (probe.kept.isEmpty())
         return probe;
@@ -82,6 +100,7 @@ void AppState::openExternally(const QStringList& paths)
                   [this, waiting, shown](const ExternalProbe& probe) {
                       *waiting = false;
                       m_pendingExternalSpellings = probe.spellings;
+                      UnopenedItems::remember(*this, probe.missing, probe.unreadable);
                       applyExternalOpen(probe.kept.isEmpty() ? std::nullopt : std::optional<QString>(probe.target),
                                         probe.pending, probe.targetShown && m_currentFolder == shown);
                   });
@@ -93,12 +112,16 @@ void AppState::applyExternalOpen(const std::optional<QString>& target, const std
                                  bool targetShown)
 {
     if (!target) {
-        // Nothing to open: the start-up folder comes back if it waited for this.
+        // Nothing to open: the start-up folder comes back if it waited for
+        // this, and is named when it does; a folder shown already stays.
+        if (m_currentFolder || m_currentAlbum)
+            UnopenedItems::announce(*this, m_currentFolder);
         if (std::exchange(m_reopenAfterExternalOpen, false))
             reopenLastFolder();
         return;
     }
     m_reopenAfterExternalOpen = false;
+    UnopenedItems::announce(*this, target);
     setCompareImages(std::nullopt);
     m_pendingExternalOpen = pending;
     qInfo().noquote() << QStringLiteral("Lumvex 外部打开：进入文件夹 %1，待选中 %2 项")

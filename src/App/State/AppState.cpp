@@ -1,4 +1,5 @@
 #include "App/State/AppState.h"
+#include "App/State/UnopenedItems.h"
 
 #include "App/DesktopServices.h"
 #include "Database/DatabaseManager.h"
@@ -236,6 +237,9 @@ void AppState::restoreLastFolder()
             return;
         if (!folder && homeFallback)
             folder = QDir::homePath();
+        // What was opened from outside and could not be is named with the
+        // folder shown instead.
+        UnopenedItems::announce(*this, folder);
         if (!folder)
             return;
         m_currentFolder = *folder;

@@ -477,7 +477,7 @@ void BatchProcessSheet::refresh()
         setValue(a.slider, int(std::lround(t * kAdjustSteps)));
         const auto text = BatchPlanner::adjustmentValueText(v, a.defaultValue, a.unit);
         a.value->setText(text.text);
-        tint(a.value, text.atDefault ? Token::tertiaryText : Token::textPrimary);
+        tint(a.value, text.atDefault ? Token::textSecondary : Token::textPrimary);
     }
     m_resetAdjustments->setEnabled(!s.adjustments.isIdentity());
 

@@ -22,9 +22,10 @@ void CompareCanvasView::mirrorFrom(const CompareCanvasView& source)
     changeZoomWith([&](ZoomModel& zoom) { CompareZoomSync::mirror(source.zoom(), zoom); });
 }
 
-void CompareCanvasView::showFailure()
+void CompareCanvasView::showFailure(const QString& path)
 {
     clear();
+    m_failure->setPath(path);
     placeFailure();
     m_failure->show();
 }

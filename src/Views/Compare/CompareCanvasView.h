@@ -17,7 +17,7 @@ public:
     void mirrorFrom(const CompareCanvasView& source);
 
     // The picture could not be decoded: "无法预览该文件" instead of a blank.
-    void showFailure();
+    void showFailure(const QString& path = {});
     bool isShowingFailure() const;
 
 Q_SIGNALS:

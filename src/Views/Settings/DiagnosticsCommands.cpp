@@ -9,14 +9,17 @@
 #include "Services/LogStore.h"
 #include "Utilities/Localization.h"
 
+#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -116,7 +119,9 @@ void DiagnosticsCommands::startExport(const QString& destination)
             } else {
                 qCInfo(lcDiagnostics).noquote() << "导出诊断信息完成，日志来源：" + result.source;
                 if (m_env.reveal)
-                    m_env.reveal(result.path);
+                    m_env.reveal(result.path, [this, path = result.path] { offerPath(path); });
+                else
+                    offerPath(result.path);
             }
             Q_EMIT exportFinished(result.path, result.error);
         }, Qt::QueuedConnection);
@@ -168,6 +173,28 @@ void DiagnosticsCommands::shutdown()
     QCoreApplication::removePostedEvents(this);
     m_running = 0;
     m_cancel = CancellationToken();
+}
+
+void DiagnosticsCommands::offerPath(const QString& path)
+{
+    if (m_env.offerPath) {
+        m_env.offerPath(path);
+        return;
+    }
+    QMessageBox box(QMessageBox::Information, Localization::text("诊断信息已导出"),
+                    Localization::text("诊断信息已导出"), QMessageBox::NoButton, m_parent);
+    box.setInformativeText(Localization::format("文件保存在 %@。", path));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* copy = box.addButton(Localization::text("拷贝路径"), QMessageBox::ActionRole);
+    box.addButton(QMessageBox::Ok);
+    // The copy keeps the box open: the path is seen and taken.
+    copy->disconnect();
+    connect(copy, &QPushButton::clicked, &box, [copy, path] {
+        QGuiApplication::clipboard()->setText(path);
+        copy->setText(Localization::text("已拷贝路径"));
+    });
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
 }
 
 void DiagnosticsCommands::showAlert(const QString& title, const QString& text)

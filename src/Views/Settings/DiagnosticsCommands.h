@@ -21,8 +21,12 @@ class DiagnosticsCommands : public QObject {
     Q_OBJECT
 public:
     struct Environment {
-        // Shows the archive in the file manager.
-        std::function<void(const QString& path)> reveal;
+        // Shows the archive in the file manager; calls `whenNothingOpened`
+        // when no file manager or folder handler answered.
+        std::function<void(const QString& path, const std::function<void()>& whenNothingOpened)> reveal;
+        // Names the archive with a button that copies its path, where nothing
+        // showed it; empty: a message box over `parent`.
+        std::function<void(const QString& path)> offerPath;
         // A mail program is set for mailto links; empty: ask GIO.
         std::function<bool()> hasMailHandler;
         // Where xdg-email is looked for; empty: PATH.
@@ -60,6 +64,7 @@ Q_SIGNALS:
 private:
     void startExport(const QString& destination);
     void showAlert(const QString& title, const QString& text);
+    void offerPath(const QString& path);
 
     Environment m_env;
     QThreadPool m_pool;

@@ -127,7 +127,7 @@ SettingsWindow::SettingsWindow(Environment environment, QWidget* parent)
 {
     setWindowTitle(Localization::text("设置"));
     setAccessibleName(Localization::text("设置"));
-    setFixedSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -163,7 +163,8 @@ SettingsWindow::SettingsWindow(Environment environment, QWidget* parent)
     // As wide as the widest row needs, which English makes wider than
     // Chinese: a row never runs under the window's edge.
     const int needed = m_content->minimumSizeHint().width() + m_scroll->verticalScrollBar()->sizeHint().width();
-    setFixedSize(std::max(kWidth, needed), kHeight);
+    setMinimumSize(std::max(kWidth, needed), kMinimumHeight);
+    resize(std::max(kWidth, needed), kHeight);
 
     AppState& state = m_env.state;
     SettingsManager& settings = m_env.settings;

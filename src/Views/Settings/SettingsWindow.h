@@ -46,6 +46,8 @@ public:
 
     static constexpr int kWidth = 420;
     static constexpr int kHeight = 600;
+    // Resizable down to this on a low screen; the content scrolls.
+    static constexpr int kMinimumHeight = 240;
 
     explicit SettingsWindow(Environment environment, QWidget* parent = nullptr);
 

@@ -355,6 +355,8 @@ void ImageViewerView::refreshLoadingChrome()
     m_markupBar->setVisible(!video && m_record.has_value() && !m_canvasState.isCropping()
                             && !m_canvasState.isAdjusting() && m_canvasState.isMarkingUp());
     m_nameCapsule->setVisible(m_record.has_value() && !editing);
+    if (m_record && !video && failed)
+        m_failure->setPath(m_record->path);
     m_failure->setVisible(m_record && !video && failed);
     if (!loading || video) {
         m_spinner->hide();

@@ -60,7 +60,7 @@ TEST(ThumbnailCellLook, AuroraBadgeBorderAndNameFollowTheSelection)
     EXPECT_EQ(off.thumbnailBackground, rgba(0x1B1B22, 0.05));
     EXPECT_EQ(off.thumbnailBorderWidth, 0);
     EXPECT_FALSE(off.showsBadge);
-    EXPECT_EQ(off.nameColor, rgba(0x000000, 0.5)); // back to the secondary label colour
+    EXPECT_EQ(off.nameColor, rgba(0x000000, 0.62)); // back to the secondary label colour
     EXPECT_EQ(off.nameWeight, QFont::Normal);
 
     // Dark: the aurora accent of the dark look.

@@ -2,11 +2,16 @@
 
 #include "TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +27,8 @@ protected:
     QTemporaryDir dir;
     QList<Alert> alerts;
     QStringList revealed;
+    QStringList offered;
+    bool fileManagerAnswers = true;
 
     void SetUp() override
     {
@@ -34,7 +41,12 @@ protected:
     {
         DiagnosticsCommands::Environment env;
         env.alert = [this](const QString& title, const QString& text) { alerts.append({title, text}); };
-        env.reveal = [this](const QString& path) { revealed << path; };
+        env.reveal = [this](const QString& path, const std::function<void()>& whenNothingOpened) {
+            revealed << path;
+            if (!fileManagerAnswers)
+                whenNothingOpened();
+        };
+        env.offerPath = [this](const QString& path) { offered << path; };
         env.feedbackAddress = QStringLiteral("help@example.org");
         env.homePage = QString();
         return env;
@@ -167,6 +179,7 @@ TEST_F(DiagnosticsCommandsTest, ExportRevealsTheArchiveOrTellsWhy)
         ASSERT_TRUE(finished.wait(20000));
         if (destination == good) {
             EXPECT_EQ(revealed, QStringList{good});
+            EXPECT_TRUE(offered.isEmpty());
             EXPECT_GT(QFileInfo(good).size(), 0);
             EXPECT_TRUE(alerts.isEmpty());
         } else {
@@ -177,6 +190,51 @@ TEST_F(DiagnosticsCommandsTest, ExportRevealsTheArchiveOrTellsWhy)
             EXPECT_FALSE(QFileInfo::exists(bad));
         }
     }
+}
+
+// No file manager answers: the finished export names its file and offers
+// its path to copy, in the box over the window by default.
+TEST_F(DiagnosticsCommandsTest, ExportNamesTheFileWhereNoFileManagerAnswers)
+{
+    fileManagerAnswers = false;
+    const QString target = dir.filePath(QStringLiteral("诊断.zip"));
+    DiagnosticsCommands::Environment env = environment();
+    env.chooseDestination = [target](QWidget*) { return target; };
+    {
+        DiagnosticsCommands commands(env);
+        QSignalSpy finished(&commands, &DiagnosticsCommands::exportFinished);
+        commands.exportInteractively(nullptr);
+        ASSERT_TRUE(finished.wait(20000));
+        EXPECT_EQ(offered, QStringList{target});
+    }
+
+    env.offerPath = nullptr;
+    DiagnosticsCommands commands(env);
+    QSignalSpy finished(&commands, &DiagnosticsCommands::exportFinished);
+    QString shownText;
+    QString copyLabel;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        shownText = box->informativeText();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == QStringLiteral("拷贝路径")) {
+                button->click();
+                copyLabel = button->text();
+            }
+        }
+        box->accept();
+    });
+    poll.start(20);
+    QGuiApplication::clipboard()->clear();
+    commands.exportInteractively(nullptr);
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(shownText.contains(target)) << shownText.toStdString();
+    EXPECT_EQ(copyLabel, QStringLiteral("已拷贝路径"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), target);
 }
 
 // Quitting cancels an export still running and waits for it: nothing is

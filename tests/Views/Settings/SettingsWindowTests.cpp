@@ -140,14 +140,13 @@ TEST_F(SettingsWindowFixture, NoRowRunsUnderTheWindowsEdgeInEnglish)
     Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
 }
 
-// The menu opens one fixed-size window with the store and the built themes;
+// The menu opens one window with the store and the built themes;
 // a second request raises the same window.
 TEST_F(SettingsWindowFixture, OpensFromTheMenuWithTheStoreAndTheBuiltThemes)
 {
     SettingsWindow* w = openSettings();
     ASSERT_TRUE(w);
     EXPECT_EQ(w->size(), QSize(420, 600));
-    EXPECT_EQ(w->minimumSize(), w->maximumSize());
     QStringList themes;
     for (int i = 0; i < w->themePicker()->count(); ++i)
         themes << w->themePicker()->itemText(i);
@@ -531,4 +530,45 @@ TEST_F(SettingsWindowFixture, TheWheelScrollsPastEveryControlWithoutChangingASet
     EXPECT_FALSE(settings->noTrashMoveMode().has_value());
 
     expectTheWheelChangesFocusedControls(w);
+}
+
+// On a 1024 × 600 screen, in every theme, light and dark, and in English:
+// the window with its frame fits the screen's free area, it can be made
+// smaller still, and its last row scrolls into view.
+TEST_F(SettingsWindowFixture, FitsALowScreenAndScrolls)
+{
+    const QRect room(0, 0, 1024, 600);
+    const QMargins frame(1, 30, 1, 1); // a window manager's title bar and border
+    for (const QLocale& language : {QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::English)}) {
+        Localization::installCatalog(language);
+        for (ThemeKind theme : EnumCases<ThemeKind>::all) {
+            for (AppearanceMode look : {AppearanceMode::light, AppearanceMode::dark}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(language.name(), rawValue(theme)).arg(int(look)).toStdString());
+                settings->setThemeKind(theme);
+                settings->setAppearanceMode(look);
+                SettingsWindow* w = openSettings();
+                ASSERT_TRUE(w);
+                EXPECT_LT(w->minimumHeight(), 600 - frame.top() - frame.bottom());
+                EXPECT_GT(w->maximumHeight(), 600);
+                const WindowRegistry::Placement placed =
+                    WindowRegistry::placement(w->size(), w->minimumSize(), room.center(), frame, room);
+                const QRect outer(placed.frameTopLeft, placed.size.grownBy(frame));
+                EXPECT_TRUE(room.contains(outer)) << outer.top() << " " << outer.height();
+                EXPECT_GE(placed.size.width(), w->minimumWidth());
+                w->resize(placed.size);
+                settle();
+                QScrollArea* scroll = w->scrollArea();
+                EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+                scroll->ensureWidgetVisible(w->versionLabel());
+                settle();
+                const QRect label(w->versionLabel()->mapTo(scroll->viewport(), QPoint()), w->versionLabel()->size());
+                EXPECT_TRUE(scroll->viewport()->rect().contains(label));
+                w->close();
+                window->close();
+                settle();
+                app.reset();
+            }
+        }
+    }
+    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
 }

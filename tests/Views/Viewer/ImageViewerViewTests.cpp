@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+
+#include <cstdio>
+#include <unistd.h>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -323,6 +326,46 @@ TEST_F(ViewerFixture, ABrokenFileClearsThePictureAndStillSteps)
     ASSERT_TRUE(waitUntil([&] { return canvas->phase() == ImageCanvasView::Phase::picture; }));
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("c.jpg"));
     EXPECT_FALSE(viewer->showsFailure());
+}
+
+// A damaged picture says it cannot be shown; one this user may not read says
+// that instead (root reads everything: that row is skipped there).
+TEST_F(ViewerFixture, AnUnreadablePictureSaysItLacksPermission)
+{
+    open({QStringLiteral("a.jpg"), QStringLiteral("locked.jpg")}, {QStringLiteral("b.jpg")});
+    const QString locked = folder + QStringLiteral("/locked.jpg");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    const bool root = ::geteuid() == 0;
+    auto said = [&]() -> QString {
+        for (QWidget* child : viewer->findChildren<QWidget*>()) {
+            const QString name = child->accessibleName();
+            if (child->isVisible() && (name == QStringLiteral("无法预览该文件") || name == QStringLiteral("没有权限读取该文件")))
+                return name;
+        }
+        return {};
+    };
+    struct Row {
+        const char* name;
+        QString file;
+        QString text;
+    } rows[] = {
+        {"damaged", QStringLiteral("b.jpg"), QStringLiteral("无法预览该文件")},
+        {"unreadable", QStringLiteral("locked.jpg"), QStringLiteral("没有权限读取该文件")},
+    };
+    show(QStringLiteral("a.jpg"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (root && row.file == QStringLiteral("locked.jpg")) {
+            std::printf("skipped \"%s\": root reads any file\n", row.name);
+            continue;
+        }
+        show(row.file);
+        ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().loadFailed(); }));
+        settle();
+        EXPECT_TRUE(viewer->showsFailure());
+        EXPECT_EQ(said(), row.text);
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(ViewerFixture, DeleteTrashesTheShownFileOnceWithUndo)

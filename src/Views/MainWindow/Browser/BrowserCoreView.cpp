@@ -148,10 +148,10 @@ void BrowserCoreView::styleMessages()
             const int size = label->property("symbolSize").toInt();
             const QIcon icon = Symbols::icon(label->property("symbolName").toString(), LumvexTheme::Token::textSecondary);
             label->setPixmap(icon.pixmap(QSize(size, size), devicePixelRatioF()));
-        } else if (label->objectName() == QLatin1String("secondary")) {
+        } else if (label->objectName() == QLatin1String("secondary")
+                   || label->objectName() == QLatin1String("tertiary")) {
+            // The tertiary grey is too faint for text: both read at 4.5:1.
             tint(label, LumvexTheme::Token::textSecondary);
-        } else if (label->objectName() == QLatin1String("tertiary")) {
-            tint(label, LumvexTheme::Token::tertiaryText);
         }
     }
 }

@@ -332,3 +332,40 @@ TEST_F(PopoverFixture, IndicatorsStandOutFromTheGroundInEveryTheme)
     LumvexTheme::setActiveKind(ThemeKind::classic);
     QApplication::setPalette(before);
 }
+
+// On a 1024 × 600 screen, in every theme, light and dark, with every row
+// shown: the panel stays inside the screen under a header of any height and
+// its last rows ("检查更新…", its note, "设置…") scroll into view inside it.
+TEST_F(PopoverFixture, FitsALowScreenInEveryTheme)
+{
+    startWithHeader();
+    const QRect room(0, 0, 1024, 600);
+    for (ThemeKind theme : EnumCases<ThemeKind>::all) {
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(rawValue(theme), dark ? "dark" : "light").toStdString());
+            LumvexTheme::setActiveKind(theme);
+            Appearance::apply(dark ? AppearanceMode::dark : AppearanceMode::light);
+            DisplaySettingsPopover* popover = openPopover();
+            ASSERT_TRUE(popover);
+            choose(popover->languagePicker(), int(SettingsManager::AppLanguage::en));
+            settle();
+            for (int headerBottom : {48, 96, 140}) {
+                popover->fitInto(room, QPoint(1014, headerBottom));
+                settle();
+                EXPECT_TRUE(room.contains(popover->geometry())) << headerBottom;
+                for (QWidget* last : {static_cast<QWidget*>(popover->checkForUpdatesButton()),
+                                      static_cast<QWidget*>(popover->settingsButton())}) {
+                    popover->scrollArea()->ensureWidgetVisible(last);
+                    settle();
+                    const QRect shown(last->mapTo(popover, QPoint()), last->size());
+                    EXPECT_TRUE(popover->rect().contains(shown)) << headerBottom;
+                }
+            }
+            choose(popover->languagePicker(), int(SettingsManager::AppLanguage::system));
+            header->commandBar()->toggleDisplaySettings();
+            settle();
+        }
+    }
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    Appearance::apply(AppearanceMode::light);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class AppState;
+
+// Items opened from outside (the command line, a second launch) that could
+// not be: gone, or not readable. They are kept on the state object until a
+// folder is shown, then named in one warning together with that folder.
+namespace UnopenedItems {
+
+// Replaces what waits to be said.
+void remember(AppState& state, const QStringList& missing, const QStringList& unreadable);
+// Says what waits, with the folder shown instead (none: the album stays).
+void announce(AppState& state, const std::optional<QString>& shownFolder);
+
+} // namespace UnopenedItems
