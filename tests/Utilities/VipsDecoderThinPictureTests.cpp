@@ -79,8 +79,8 @@ QByteArray decodeEveryWay(const QString& path)
 
 } // namespace
 
-// Runs only as the child of ThinPictures.DecodeOnEveryPathWithoutStoppingTheProgram.
-TEST(ThinPictureChild, DecodesEveryWay)
+// Runs only as the child of the ThinPictures tests.
+TEST(ThinPictureChildProcess, DecodesEveryWay)
 {
     const QString path = qEnvironmentVariable("LUMVEX_THIN_CHILD_FILE");
     const QString report = qEnvironmentVariable("LUMVEX_THIN_CHILD_REPORT");
@@ -89,11 +89,14 @@ TEST(ThinPictureChild, DecodesEveryWay)
     writeFile(report, decodeEveryWay(path));
 }
 
+namespace {
+
 // Pictures one or a few pixels across, in every format that shrinks while
 // it loads, decoded with every bound through every entry point. A shrink
 // larger than the short side made libvips abort the whole program, so each
 // file is decoded in a child process: an abort fails the case, not the run.
-TEST(ThinPictures, DecodeOnEveryPathWithoutStoppingTheProgram)
+// One test a format, so the formats run side by side.
+void decodeThinPictures(const char* format, const QList<QSize>& sizes)
 {
     QTemporaryDir dir;
     struct Case {
@@ -101,16 +104,8 @@ TEST(ThinPictures, DecodeOnEveryPathWithoutStoppingTheProgram)
         QSize size;
     };
     QList<Case> cases;
-    for (const QSize size : {QSize(1, 20000), QSize(20000, 1), QSize(3, 20000), QSize(20000, 3), QSize(1, 32767),
-                             QSize(1, 1)})
-        cases.append({"jpg", size});
-    // One that never shrinks while it loads, through the same paths.
-    cases.append({"png", QSize(3, 20000)});
-    // WebP stops at 16383 pixels a side; the HEVC encoder at a few thousand.
-    for (const QSize size : {QSize(1, 16383), QSize(16383, 1), QSize(3, 16383), QSize(16383, 3), QSize(1, 1)})
-        cases.append({"webp", size});
-    for (const QSize size : {QSize(1, 2000), QSize(2000, 1), QSize(3, 4000), QSize(4000, 3), QSize(1, 1)})
-        cases.append({"heic", size});
+    for (const QSize size : sizes)
+        cases.append({format, size});
 
     int heicWritten = 0;
     for (const Case& c : cases) {
@@ -142,7 +137,7 @@ TEST(ThinPictures, DecodeOnEveryPathWithoutStoppingTheProgram)
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ThinPictureChild.DecodesEveryWay")});
+                    {QStringLiteral("--gtest_filter=ThinPictureChildProcess.DecodesEveryWay")});
         if (!child.waitForFinished(60000)) {
             child.kill();
             child.waitForFinished();
@@ -172,6 +167,33 @@ TEST(ThinPictures, DecodeOnEveryPathWithoutStoppingTheProgram)
             }
         }
     }
-    if (heicWritten == 0)
-        GTEST_LOG_(INFO) << "no HEVC encoder: HEIF cases not run";
+    if (QByteArray(format) == "heic") {
+        EXPECT_GT(heicWritten, 0) << "no HEVC encoder: HEIF cases not run";
+    }
+}
+
+} // namespace
+
+TEST(ThinPictures, JpegDecodesOnEveryPathWithoutStoppingTheProgram)
+{
+    decodeThinPictures("jpg", {QSize(1, 20000), QSize(20000, 1), QSize(3, 20000), QSize(20000, 3), QSize(1, 32767),
+                               QSize(1, 1)});
+}
+
+// One that never shrinks while it loads, through the same paths.
+TEST(ThinPictures, PngDecodesOnEveryPathWithoutStoppingTheProgram)
+{
+    decodeThinPictures("png", {QSize(3, 20000)});
+}
+
+// WebP stops at 16383 pixels a side.
+TEST(ThinPictures, WebpDecodesOnEveryPathWithoutStoppingTheProgram)
+{
+    decodeThinPictures("webp", {QSize(1, 16383), QSize(16383, 1), QSize(3, 16383), QSize(16383, 3), QSize(1, 1)});
+}
+
+// The HEVC encoder stops at a few thousand pixels a side.
+TEST(ThinPictures, HeifDecodesOnEveryPathWithoutStoppingTheProgram)
+{
+    decodeThinPictures("heic", {QSize(1, 2000), QSize(2000, 1), QSize(3, 4000), QSize(4000, 3), QSize(1, 1)});
 }

@@ -74,18 +74,8 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
         }
     });
     addAction(find);
-    // F10 opens the first menu of a shown menu bar (a hidden one shows
-    // itself on F10 through the window chrome).
-    auto* menuKey = new QAction(this);
-    menuKey->setObjectName(QStringLiteral("openMenuBar"));
-    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
-    menuKey->setShortcutContext(Qt::WindowShortcut);
-    menuKey->setAutoRepeat(false);
-    connect(menuKey, &QAction::triggered, this, [this] {
-        if (menuBar()->isVisible() && !menuBar()->actions().isEmpty())
-            menuBar()->setActiveAction(menuBar()->actions().constFirst());
-    });
-    addAction(menuKey);
+    // F10 (shown bar or hidden) is the window chrome's: a shortcut here would
+    // take the key before the chrome could reveal a hidden bar.
 
     // Every published change of the state, the layout or the undo manager
     // may change a title, tick or enabling: one refresh per turn.
