@@ -14,9 +14,9 @@ constexpr int kNoticeMargin = 16;
 
 } // namespace
 
-std::function<void(const QStringList& paths)> RevealNotice::forWindowOf(QWidget* anchor)
+std::function<void(const QStringList& paths)> RevealNotice::forWindowOf(const QWidget* anchor)
 {
-    return [anchor = QPointer<QWidget>(anchor)](const QStringList& paths) {
+    return [anchor = QPointer<const QWidget>(anchor)](const QStringList& paths) {
         if (anchor)
             of(anchor->window())->showFor(paths);
     };

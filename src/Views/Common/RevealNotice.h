@@ -17,7 +17,7 @@ class RevealNotice : public QFrame {
 public:
     // What a reveal runs when nothing showed the files: the notice of the
     // window holding `anchor` (nothing once `anchor` is gone).
-    static std::function<void(const QStringList& paths)> forWindowOf(QWidget* anchor);
+    static std::function<void(const QStringList& paths)> forWindowOf(const QWidget* anchor);
     // The notice of `window`, made on first use.
     static RevealNotice* of(QWidget* window);
 
