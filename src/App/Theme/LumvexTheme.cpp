@@ -63,7 +63,7 @@ const std::array<Row, allTokens.size()>& rows()
         {T::accent, C::accent, {{0xD0461C}, {0xFF8A5C}}, Pair{{0x3B47E0}, {0x8D96FF}}, Pair{{0x5B3FD9}, {0xB4A6FF}}},
         {T::onAccent, C::onAccent, {{0xFFFFFF}, {0x1A0E08}}, Pair{{0xFFFFFF}, {0x14152A}}, Pair{{0xFFFFFF}, {0x16141D}}},
         {T::textPrimary, C::label, {{0x1B1B22}, {0xF3F1F8}}, Pair{{0x1A1A2E}, {0xF5F3FF}}, Pair{{0x1F1D2B}, {0xECEAF5}}},
-        {T::textSecondary, C::secondary, {{0x60606E}, {0xA9A5B8}}, Pair{{0x5E5A70}, {0xA7A6C2}}, Pair{{0x66637A}, {0xA19DB5}}},
+        {T::textSecondary, C::secondary, {{0x60606E}, {0xA9A5B8}}, Pair{{0x5E5A70}, {0xA7A6C2}}, Pair{{0x615E75}, {0xA6A2BA}}},
         {T::cellFill, C::labelAt4, same(clear), Pair{{0xFFFFFF}, {0x1F2238}}, std::nullopt},
         {T::folderCellFill, C::labelAt6, {{0x1B1B22, 0.05}, {0xFFFFFF, 0.07}}, Pair{{0xFFFFFF}, {0x1F2238}}, std::nullopt},
         {T::viewerBackground, C::window, same(clear), Pair{{0x12131F}, {0x0C0D17}}, Pair{{0xEEEDF3}, {0x121118}}},

@@ -74,7 +74,7 @@ TEST(ClayPalette, TokenColumnHasEightPairsAndTheRestIsClassic)
         {Token::accent, rgba(0x5B3FD9), rgba(0xB4A6FF)},
         {Token::onAccent, rgba(0xFFFFFF), rgba(0x16141D)},
         {Token::textPrimary, rgba(0x1F1D2B), rgba(0xECEAF5)},
-        {Token::textSecondary, rgba(0x6F6C80), rgba(0xA19DB5)},
+        {Token::textSecondary, rgba(0x615E75), rgba(0xA6A2BA)},
         {Token::viewerBackground, rgba(0xEEEDF3), rgba(0x121118)},
         {Token::chipFill, rgba(0x1F1D2B, 0.05), rgba(0xFFFFFF, 0.06)},
         {Token::pill, rgba(0xFFFFFF), rgba(0x2C2938)},

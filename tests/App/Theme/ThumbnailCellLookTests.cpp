@@ -42,7 +42,7 @@ TEST(ThumbnailCellLook, ClassicMarksTheSelectionWithTheAccent)
     for (const Look& l : {off, on}) {
         EXPECT_EQ(l.cornerRadius, 8);
         EXPECT_EQ(l.thumbnailRadius, 6);
-        EXPECT_EQ(l.nameColor, rgba(0x000000, 0.5));
+        EXPECT_EQ(l.nameColor, rgba(0x000000, 0.62));
         EXPECT_EQ(l.nameSize, 11);
         EXPECT_EQ(l.nameWeight, QFont::Normal);
         EXPECT_FALSE(l.showsBadge || l.shadow || l.plate || l.card || l.tag);

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSlider>
 #include <QTableView>
@@ -281,6 +282,7 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
         std::mutex mutex;
         std::condition_variable changed;
         bool encoding = false;
+        QString encoded; // whichever of the three reached the encoder first
         bool release = false;
         int queued = 0;
         QStringList startedAfterStop;
@@ -303,6 +305,7 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
                 gate->startedAfterStop << QFileInfo(source).fileName() + QStringLiteral(" (encode)");
             if (stage == BatchProcessor::Stage::encoding && !gate->encoding) {
                 gate->encoding = true;
+                gate->encoded = QFileInfo(source).fileName();
                 gate->changed.notify_all();
                 gate->changed.wait(lock, [&] { return gate->release; });
             }
@@ -313,11 +316,18 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
     sheet.model().updateSettings([format](BatchSettings& s) { s.format = format; });
     sheet.show();
     sheet.model().start();
-    // Three at work: one in the encoder, two waiting for it.
-    ASSERT_TRUE(TestSupport::waitUntil([&] {
+    // Three at work: one in the encoder, two waiting for it (every one
+    // passes the encoder's queue, the first on its way in).
+    const bool inHand = TestSupport::waitUntil([&] {
         std::lock_guard lock(gate->mutex);
-        return gate->encoding && gate->queued == 2 && sheet.model().inFlightCount() == 3;
-    }));
+        return gate->encoding && gate->queued == 3 && sheet.model().inFlightCount() == 3;
+    });
+    const auto releaseGate = qScopeGuard([gate] {
+        std::lock_guard lock(gate->mutex);
+        gate->release = true;
+        gate->changed.notify_all();
+    });
+    ASSERT_TRUE(inHand);
     auto* stop = sheet.findChild<QPushButton*>(QStringLiteral("stopButton"));
     auto* stopping = sheet.findChild<QLabel*>(QStringLiteral("stoppingNote"));
     ASSERT_TRUE(stop && stopping);
@@ -340,18 +350,23 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
     EXPECT_TRUE(gate->startedAfterStop.isEmpty()) << gate->startedAfterStop.join(QLatin1Char(' ')).toStdString();
     const BatchSummary& summary = *sheet.model().summary();
     EXPECT_TRUE(summary.cancelled);
+    const QString encoded = gate->encoded;
+    const QString stem = QFileInfo(encoded).completeBaseName();
+    QStringList rest {"a.png", "b.png", "c.png", "d.png", "e.png"};
+    ASSERT_TRUE(rest.removeOne(encoded)) << encoded.toStdString();
     ASSERT_EQ(summary.results.size(), 1);
-    EXPECT_EQ(summary.results.front().filename, QStringLiteral("a.png"));
+    EXPECT_EQ(summary.results.front().filename, encoded);
     ASSERT_TRUE(summary.results.front().outputPath);
-    EXPECT_EQ(summary.notStarted, (QStringList{"b.png", "c.png", "d.png", "e.png"}));
+    EXPECT_EQ(summary.notStarted, rest);
     const QString extension = format == BatchSettings::OutputFormat::heic ? QStringLiteral("heic") : QStringLiteral("avif");
-    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{QStringLiteral("a.") + extension, "a.png", "b.png", "c.png", "d.png", "e.png"}));
+    QStringList files {"a.png", "b.png", "c.png", "d.png", "e.png", stem + QLatin1Char('.') + extension};
+    files.sort();
+    EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
     auto* done = sheet.findChild<QLineEdit*>(QStringLiteral("finishedNamesLine"));
     auto* left = sheet.findChild<QLineEdit*>(QStringLiteral("notStartedNamesLine"));
     ASSERT_TRUE(done && left);
-    EXPECT_EQ(done->text(), QStringLiteral("已完成 1 张：a.png"));
-    EXPECT_EQ(left->text(), QStringLiteral("未处理 4 张：b.png、c.png、d.png、e.png"));
+    EXPECT_EQ(done->text(), QStringLiteral("已完成 1 张：") + encoded);
+    EXPECT_EQ(left->text(), QStringLiteral("未处理 4 张：") + rest.join(QStringLiteral("、")));
     EXPECT_TRUE(find<QLabel>(sheet, "已取消，剩余未处理"));
 }
 

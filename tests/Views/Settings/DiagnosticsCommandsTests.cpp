@@ -214,7 +214,7 @@ TEST_F(DiagnosticsCommandsTest, ExportNamesTheFileWhereNoFileManagerAnswers)
     QString shownText;
     QString copyLabel;
     QTimer poll;
-    connect(&poll, &QTimer::timeout, [&] {
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;

@@ -425,8 +425,13 @@ TEST_F(ViewerFixture, TextFieldsAndDialogsKeepTheirKeys)
 
     field->setFocus();
     field->setCursorPosition(1);
-    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Right, Qt::Key_Return, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Home,
-                        Qt::Key_End, Qt::Key_0})
+    for (Qt::Key key : {Qt::Key_Delete, Qt::Key_Right, Qt::Key_Return, Qt::Key_Escape})
+        QTest::keyClick(field, key);
+    // Escape ended there: the viewer stays; the field gave up the keys, so take them back.
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("b.jpg"));
+    field->setFocus();
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Home, Qt::Key_End, Qt::Key_0})
         QTest::keyClick(field, key);
     QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
     settle();

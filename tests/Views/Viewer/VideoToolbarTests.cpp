@@ -81,7 +81,7 @@ protected:
             progress = reportedProgress;
             std::this_thread::sleep_for(std::chrono::milliseconds(exportMilliseconds));
             return answer(ExportCall{source, range, turns, suffix, 0},
-                          QFileInfo(source).completeBaseName() + QLatin1Char('-') + suffix + QStringLiteral(".mp4"));
+                          QFileInfo(source).completeBaseName() + suffix + QStringLiteral(".mp4"));
         };
         exporter.captureFrame = [this](const QString& source, double seconds, int turns, const CancellationToken&) {
             std::this_thread::sleep_for(std::chrono::milliseconds(exportMilliseconds));
