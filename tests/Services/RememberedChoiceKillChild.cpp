@@ -1,6 +1,6 @@
 // Test helper: makes the choices the sheets remember (a batch output folder,
 // a compression codec and size) in the application's settings file, prints
-// "chosen" and waits to be killed.
+// "chosen" once they are saved and waits to be killed.
 //   lumvex_choice_kill_child SETTINGS_FILE FOLDER
 #include "Models/VideoCompressModel.h"
 #include "Services/ExportManager.h"
@@ -29,6 +29,9 @@ int main(int argc, char** argv)
     chosen.codec = VideoCompressor::Codec::hevc;
     chosen.resolution = VideoCompressor::Resolution::p720;
     model.setSettings(chosen);
+    // The saves go out on their own, without an orderly end; "chosen" once
+    // they are in the file, so the parent never reads the file meanwhile.
+    JsonSettingsFormat::waitForSaves();
     std::printf("chosen\n");
     std::fflush(stdout);
     return QCoreApplication::exec();

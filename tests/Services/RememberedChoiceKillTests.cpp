@@ -6,9 +6,6 @@
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -25,19 +22,11 @@ TEST(RememberedChoiceKill, AChoiceMadeJustBeforeAKillIsRemembered)
     child.start(QStringLiteral(CHOICE_KILL_CHILD), {file, folder});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray said;
-    while (!said.contains("chosen") && child.waitForReadyRead(10000))
+    while (!said.contains("chosen") && child.waitForReadyRead(60000))
         said += child.readAllStandardOutput();
     ASSERT_TRUE(said.contains("chosen")) << child.readAllStandardError().constData();
-    // What a fresh process reads from the file.
-    const auto remembered = [&] {
-        const std::unique_ptr<QSettings> settings = JsonSettingsFormat::open(file);
-        VideoCompressModel model({}, *settings);
-        return ExportManager::lastOutputFolder(*settings).value_or(QString()) == folder
-               && model.settings().codec == VideoCompressor::Codec::hevc
-               && model.settings().resolution == VideoCompressor::Resolution::p720;
-    };
-    // The saves land while the child still runs, then it is killed.
-    EXPECT_TRUE(TestSupport::waitUntil(remembered, std::chrono::seconds(30)));
+    // Read only once the child is gone: a settings object made here while
+    // the child saves could write its own view of the file over the child's.
     child.kill();
     child.waitForFinished(10000);
 
