@@ -92,6 +92,24 @@ def changed_since(commit, files):
     return changed
 
 
+
+def includer_flags(header, sources):
+    """The flags of a source beside `header` that includes it: a folder's
+    targets may differ in their include paths (the tools that reach into
+    bench/, the icon renderer that does not)."""
+    name = os.path.basename(header)
+    folder = os.path.dirname(header)
+    for source, value in sorted(sources.items()):
+        if os.path.dirname(source) != folder:
+            continue
+        try:
+            with open(source, encoding="utf-8", errors="replace") as f:
+                if f'#include "{name}"' in f.read():
+                    return value
+        except OSError:
+            continue
+    return None
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, os.environ.get("BUILD_DIR", "build")))
@@ -123,7 +141,7 @@ def main():
         base = os.path.splitext(header)[0]
         # The flags of the header's own source, else of one beside it, else
         # of any file in its top folder.
-        found = sources.get(base + ".cpp") or by_folder.get(os.path.dirname(header))
+        found = sources.get(base + ".cpp") or includer_flags(header, sources) or by_folder.get(os.path.dirname(header))
         if not found:
             top = os.path.relpath(header, ROOT).split(os.sep)[0]
             found = next((v for k, v in sorted(by_folder.items())
