@@ -1,4 +1,4 @@
-#include "App/CommandLine.h"
+#include "App/Settings/CommandLine.h"
 #include "App/Settings/BuildInfo.h"
 #include "App/LumvexApp.h"
 #include "App/Settings/RelaunchArguments.h"

@@ -262,12 +262,9 @@ TEST_F(BatchProcessSheetTest, EscapeStopsTheRunCloseIsRefusedAndQuitEndsIt)
 // nothing after the click; the outcome names what was done and what was not.
 TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMoreAndNamesBoth)
 {
-    BatchSettings::OutputFormat format = BatchSettings::OutputFormat::heic;
-    if (!ImageEncoder::canWrite(ImageEncoder::Type::heic)) {
-        if (!ImageEncoder::canWrite(ImageEncoder::Type::avif))
-            GTEST_SKIP() << "neither HEIC nor AVIF can be written here";
-        format = BatchSettings::OutputFormat::avif;
-    }
+    // install-deps.sh installs the HEVC encoder: the one-at-a-time encoder is HEIC's.
+    ASSERT_TRUE(ImageEncoder::canWrite(ImageEncoder::Type::heic));
+    const BatchSettings::OutputFormat format = BatchSettings::OutputFormat::heic;
     const QString photos = dir.filePath(QStringLiteral("photos"));
     QDir().mkpath(photos);
     QList<ImageRecord> images;

@@ -1,4 +1,4 @@
-#include "App/CommandLine.h"
+#include "App/Settings/CommandLine.h"
 
 #include "Utilities/Localization.h"
 
