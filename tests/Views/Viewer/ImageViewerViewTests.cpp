@@ -6,6 +6,8 @@
 
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "App/Browser/GridLayout.h"
+#include "Services/ThumbnailCache.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Services/ViewerImageLoader.h"
 #include "Views/Viewer/ImageViewerView.h"
@@ -137,6 +139,21 @@ protected:
     }
     ThumbnailGridView* grid() const { return window->findChild<BrowserCoreView*>()->gridView(); }
 
+    // The grid's thumbnails in memory: what the viewer shows at once for a
+    // photo it has not decoded yet.
+    [[nodiscard]] bool waitForGridThumbnails(const QStringList& names) const
+    {
+        const int side = GridLayout(state->thumbnailItemWidth(), 0).maxPixelSize();
+        return waitUntil([&] {
+            for (const QString& name : names) {
+                const ImageRecord r = record(name);
+                if (!ThumbnailCache::shared().memoryOnly(r.path, r.modifiedAt, side))
+                    return false;
+            }
+            return true;
+        });
+    }
+
     void show(const QString& name)
     {
         state->openViewer(record(name));
@@ -219,6 +236,9 @@ TEST_F(ViewerFixture, QuickStepsSkipTheFullDecodesOfWhatTheyPass)
     const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
                             QStringLiteral("d.jpg"), QStringLiteral("e.jpg")};
     open(names, {}, allPanes(), QSize(2400, 1600));
+    // A step to a photo not decoded ahead shows its thumbnail; under load the
+    // grid may not have made them all yet.
+    ASSERT_TRUE(waitForGridThumbnails(names));
     show(QStringLiteral("a.jpg"));
     ImageCanvasView* canvas = viewer->canvas();
     ASSERT_TRUE(canvas->picture());
