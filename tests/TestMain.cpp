@@ -2,10 +2,12 @@
 
 #include <QGuiApplication>
 
+#include "TestSupport.h"
 #include "Utilities/VipsRuntime.h"
 
 int main(int argc, char** argv)
 {
+    TestSupport::bindPermissionsForTheWholeProcess();
     // Tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

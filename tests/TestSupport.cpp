@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,13 +53,15 @@ TreeRemover::~TreeRemover()
 
 namespace {
 
+constexpr int kOverrideCapabilities[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
+
 bool setOverrideCapabilities(bool effective)
 {
     __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct data[2] {};
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
-    for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    for (const int cap : kOverrideCapabilities) {
         const quint32 bit = 1u << (cap % 32);
         if (effective)
             data[cap / 32].effective |= data[cap / 32].permitted & bit;
@@ -69,6 +72,43 @@ bool setOverrideCapabilities(bool effective)
 }
 
 } // namespace
+
+void bindPermissionsForTheWholeProcess()
+{
+    if (::geteuid() != 0)
+        return;
+    // Only reading and writing: a test may still set the times of a file
+    // it gave to another user. Out of the bounding set too: a root child
+    // would get them back at exec.
+    constexpr int kAccessOverrides[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+    for (const int cap : kAccessOverrides)
+        ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    for (const int cap : kAccessOverrides) {
+        const quint32 bit = 1u << (cap % 32);
+        data[cap / 32].effective &= ~bit;
+        data[cap / 32].permitted &= ~bit;
+        data[cap / 32].inheritable &= ~bit;
+    }
+    ::syscall(SYS_capset, &header, data);
+}
+
+bool permissionsBind()
+{
+    QTemporaryDir dir;
+    const QByteArray locked = QFile::encodeName(dir.filePath(QStringLiteral("locked")));
+    if (::mkdir(locked.constData(), 0) != 0)
+        return true;
+    const int fd = ::open(locked.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    const bool readable = fd >= 0;
+    ::rmdir(locked.constData());
+    return !readable;
+}
 
 PermissionsEnforced::PermissionsEnforced()
 {

@@ -47,6 +47,15 @@ struct TreeRemover {
     ~TreeRemover();
 };
 
+// Makes permission bits bind this process and what it starts, root
+// included, as they bind the people who run the app: called first in main,
+// before any thread exists, since capabilities are held per thread.
+void bindPermissionsForTheWholeProcess();
+
+// Whether permission bits bind this process: false for root when the
+// capabilities that override them could not be dropped.
+bool permissionsBind();
+
 // While it lives, permission bits bind the calling thread even when it runs
 // as root: the capabilities that override them are dropped from its
 // effective set, and raised again at the end.

@@ -383,7 +383,7 @@ TEST_F(BatchProcessorTest, FailuresSayWhy)
                                    .cast(VIPS_FORMAT_UCHAR);
     save(noise, path("whole.png"));
     const QByteArray png = TestSupport::readFile(path("whole.png"));
-    const bool root = ::geteuid() == 0;
+    const bool root = !TestSupport::permissionsBind();
     const bool jxlReadable = vips_type_find("VipsOperation", "jxlload_source") != 0;
     struct Row {
         const char* name;
@@ -467,8 +467,8 @@ TEST_F(BatchProcessorTest, UnusableOutputFolders)
     }
 
     // A folder that cannot be written: the reason, and nothing left there.
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
+    if (!TestSupport::permissionsBind())
+        GTEST_SKIP() << "this process writes anywhere";
     const QString locked = dir.filePath("locked");
     QDir().mkpath(locked);
     ::chmod(locked.toUtf8().constData(), 0555);

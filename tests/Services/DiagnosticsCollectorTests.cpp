@@ -1,5 +1,6 @@
 #include "Services/DiagnosticsCollector.h"
 #include "Utilities/SystemErrorText.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(DiagnosticsCollector, SaveNamesByStampAndHashAndNeverStoresTheSameReportTwi
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.reason == EACCES && ::geteuid() == 0)
+        if (row.reason == EACCES && !TestSupport::permissionsBind())
             continue; // root writes anywhere
         error.clear();
         EXPECT_FALSE(DiagnosticsCollector::save("{}", when, row.folder, &error));

@@ -3,6 +3,7 @@
 #include "Services/FeedbackMail.h"
 
 #include "TempHome.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -167,8 +168,8 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
 
 TEST(DiagnosticsExporter, AnUnwritableFolderFailsWithItsReasonAndLeavesNothing)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
+    if (!TestSupport::permissionsBind())
+        GTEST_SKIP() << "this process writes anywhere";
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("locked"));
     QDir().mkpath(folder);

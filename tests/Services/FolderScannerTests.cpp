@@ -66,7 +66,7 @@ TEST(FolderScanner, UnreadableOrMissingFolderGivesEmptyLists)
     writeFile(dir.path() + QStringLiteral("/file.jpg"));
     EXPECT_TRUE(FolderScanner::scanFiles(dir.path() + QStringLiteral("/file.jpg")).empty());
 
-    if (geteuid() != 0) { // root reads everything
+    if (TestSupport::permissionsBind()) { // else this process reads everything
         const QString locked = dir.path() + QStringLiteral("/locked");
         writeFile(locked + QStringLiteral("/a.jpg"));
         chmod(QFile::encodeName(locked).constData(), 0);

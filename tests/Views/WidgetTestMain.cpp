@@ -2,12 +2,14 @@
 
 #include <QApplication>
 
+#include "TestSupport.h"
 #include "Utilities/VipsRuntime.h"
 
 // Widget tests need a QApplication rather than the QGuiApplication of the
 // other test programs.
 int main(int argc, char** argv)
 {
+    TestSupport::bindPermissionsForTheWholeProcess();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);

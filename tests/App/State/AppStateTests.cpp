@@ -715,7 +715,7 @@ TEST_F(AppStateFixture, AFolderThatCannotBeListedIsNotShownAsEmpty)
         {file, ENOTDIR, QStringLiteral("文件夹已不存在：plain.jpg")},
     };
     const QString locked = makeFolder(QStringLiteral("Locked"), {QStringLiteral("a.jpg")});
-    if (::geteuid() != 0) {
+    if (TestSupport::permissionsBind()) {
         ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
         cases.append({locked, EACCES, QStringLiteral("没有权限打开这个文件夹：Locked")});
     }

@@ -146,8 +146,8 @@ TEST_F(TypedPathFixture, AFileOpensItsFolderWithTheFileSelected)
 
 TEST_F(TypedPathFixture, AnUnreadableFolderIsRefusedWithItsOwnMessage)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every folder";
+    if (!TestSupport::permissionsBind())
+        GTEST_SKIP() << "this process reads every folder";
     const QString locked = makeFolder(QStringLiteral("home/Locked"), {QStringLiteral("a.jpg")});
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
     AppState state(dependencies());

@@ -355,7 +355,7 @@ TEST_F(ViewerFixture, AnUnreadablePictureSaysItLacksPermission)
     open({QStringLiteral("a.jpg"), QStringLiteral("locked.jpg")}, {QStringLiteral("b.jpg")});
     const QString locked = folder + QStringLiteral("/locked.jpg");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    const bool root = ::geteuid() == 0;
+    const bool root = !TestSupport::permissionsBind();
     auto said = [&]() -> QString {
         for (QWidget* child : viewer->findChildren<QWidget*>()) {
             const QString name = child->accessibleName();
