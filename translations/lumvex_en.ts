@@ -617,7 +617,7 @@
     </message>
     <message>
         <source>修改日期</source>
-        <translation>Date modified</translation>
+        <translation>Date Modified</translation>
     </message>
     <message>
         <source>修改时间</source>
@@ -768,7 +768,7 @@
     </message>
     <message>
         <source>创建日期</source>
-        <translation>Date created</translation>
+        <translation>Date Created</translation>
     </message>
     <message>
         <source>创建时间</source>
@@ -1877,7 +1877,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>拷贝文件</source>
-        <translation>Copy file</translation>
+        <translation>Copy File</translation>
     </message>
     <message>
         <source>拷贝路径</source>
@@ -1924,7 +1924,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>排序方式</source>
-        <translation>Sort by</translation>
+        <translation>Sort By</translation>
     </message>
     <message>
         <source>排序顺序</source>
@@ -2819,7 +2819,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>清理找不到的照片</source>
-        <translation>Remove missing photos</translation>
+        <translation>Remove Missing Photos</translation>
     </message>
     <message numerus="yes">
         <source>清理找不到的照片（%lld 项）</source>
@@ -2972,8 +2972,8 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     <message numerus="yes">
         <source>移到废纸篓（%lld 项）</source>
         <translation>
-            <numerusform>Move %lld item to Trash</numerusform>
-            <numerusform>Move %lld items to Trash</numerusform>
+            <numerusform>Move %lld Item to Trash</numerusform>
+            <numerusform>Move %lld Items to Trash</numerusform>
         </translation>
     </message>
     <message>
@@ -3461,7 +3461,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
-        <translation>Nothing here yet; click &quot;Add image…&quot; or &quot;Add text…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
+        <translation>Nothing here yet; click &quot;Add Image…&quot; or &quot;Add Text…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
     </message>
     <message>
         <source>这不是图片文件，或扩展名和实际格式不符</source>

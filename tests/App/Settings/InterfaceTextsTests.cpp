@@ -67,7 +67,7 @@ TEST_F(InterfaceTexts, TheUndoItemIsOneSentenceAfterAnAlbumChange)
         const char* redoTitle;
     } cases[] = {
         {Language::en, "Undo Add to Album", "Redo Add to Album"},
-        {Language::zhHant, "復原新增到相簿", "重做新增到相簿"},
+        {Language::zhHant, "復原加入相簿", "重做加入相簿"},
         {Language::zhHans, "撤销添加到相册", "重做添加到相册"},
     };
     for (const auto& c : cases) {
