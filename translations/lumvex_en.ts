@@ -491,7 +491,7 @@
     </message>
     <message>
         <source>从快速访问取消固定当前文件夹</source>
-        <translation>Unpin this folder from the sidebar</translation>
+        <translation>Unpin This Folder from Sidebar</translation>
     </message>
     <message>
         <source>从相册移除</source>
@@ -664,8 +664,8 @@
     <message numerus="yes">
         <source>共 %lld 项</source>
         <translation>
-            <numerusform>%lld item</numerusform>
-            <numerusform>%lld items</numerusform>
+            <numerusform>%lld file</numerusform>
+            <numerusform>%lld files</numerusform>
         </translation>
     </message>
     <message>
@@ -1253,7 +1253,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>将当前文件夹固定到快速访问</source>
-        <translation>Pin this folder to the sidebar</translation>
+        <translation>Pin This Folder to Sidebar</translation>
     </message>
     <message>
         <source>尚未选择输出文件夹</source>
@@ -1843,8 +1843,8 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message numerus="yes">
         <source>找到 %lld 项（共 %lld 项）</source>
         <translation>
-            <numerusform>Found %1$lld item of %2$lld</numerusform>
-            <numerusform>Found %1$lld items of %2$lld</numerusform>
+            <numerusform>Found %1$lld file of %2$lld</numerusform>
+            <numerusform>Found %1$lld files of %2$lld</numerusform>
         </translation>
     </message>
     <message>
@@ -2082,7 +2082,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>文件操作</source>
-        <translation>File operations</translation>
+        <translation>File Operations</translation>
     </message>
     <message>
         <source>文件是空的</source>
@@ -2912,7 +2912,7 @@ Options:
 
 Back up to the local Trash: the originals are first copied to this computer's Trash, then deleted from %2$@. You get a backup you can restore, but large files travel twice and take local space.
 
-Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Preferences › File operations.</translation>
+Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Preferences › File Operations.</translation>
     </message>
     <message>
         <source>相册</source>
@@ -3134,7 +3134,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>编辑（裁剪等）</source>
-        <translation>Editing (crop and more)</translation>
+        <translation>Editing (Crop and More)</translation>
     </message>
     <message>
         <source>缩小（−）</source>
@@ -3419,7 +3419,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>软件更新</source>
-        <translation>Software updates</translation>
+        <translation>Software Updates</translation>
     </message>
     <message>
         <source>输入新的文件名（含扩展名）：</source>
@@ -3710,7 +3710,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>默认看图软件</source>
-        <translation>Default image viewer</translation>
+        <translation>Default Image Viewer</translation>
     </message>
     <message>
         <source>，</source>
