@@ -243,6 +243,11 @@
         <translation>Zip archives (*.zip)</translation>
     </message>
     <message>
+        <source>新建相册</source>
+        <comment>album name</comment>
+        <translation>New Album</translation>
+    </message>
+    <message>
         <source>图片</source>
         <comment>folder</comment>
         <translation>Pictures</translation>
@@ -2318,7 +2323,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>显示设置</source>
-        <translation>View options</translation>
+        <translation>View Options</translation>
     </message>
     <message>
         <source>暂时无法完成，请稍后再试</source>

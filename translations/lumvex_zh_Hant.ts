@@ -216,6 +216,11 @@
         <translation>Zip 壓縮檔案 (*.zip)</translation>
     </message>
     <message>
+        <source>新建相册</source>
+        <comment>album name</comment>
+        <translation>新相簿</translation>
+    </message>
+    <message>
         <source>图片</source>
         <comment>folder</comment>
         <translation>圖片</translation>

@@ -51,6 +51,31 @@ TEST_F(InterfaceTexts, TheAlbumAlertNamesThePhotoAndTheAlbumInTheirPlaces)
     }
 }
 
+// A new album is offered a name, not the command's title: Traditional
+// Chinese names it 新相簿 under the title 新增相簿.
+TEST_F(InterfaceTexts, ANewAlbumIsOfferedANameNotTheCommand)
+{
+    AppState state(dependencies());
+    const struct {
+        Language language;
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {Language::en, "New Album", "New Album"},
+        {Language::zhHant, "新增相簿", "新相簿"},
+        {Language::zhHans, "新建相册", "新建相册"},
+    };
+    for (const auto& c : cases) {
+        InterfaceLanguage::apply(c.language, QLocale::c());
+        prompts.nameAnswers.push_back(std::nullopt);
+        state.promptNewAlbum({});
+        ASSERT_EQ(prompts.calls.last().kind, QStringLiteral("promptAlbumName"));
+        const QStringList asked = prompts.calls.last().paths;
+        EXPECT_EQ(asked.value(0), QString::fromUtf8(c.title)) << int(c.language);
+        EXPECT_EQ(asked.value(2), QString::fromUtf8(c.name)) << int(c.language);
+    }
+}
+
 // The Edit menu names the step in one sentence: "Undo Add to Album", never
 // "UndoAdd to album".
 TEST_F(InterfaceTexts, TheUndoItemIsOneSentenceAfterAnAlbumChange)
