@@ -169,7 +169,7 @@
     </message>
     <message>
         <source>Lumvex 不自己联网检查更新：软件包安装的随系统更新升级，源码构建的拉取新代码后重新构建。</source>
-        <translation>Lumvex 不自己連網檢查更新：套件安裝的隨系統更新升級，原始碼建置的拉取新程式碼後重新建置。</translation>
+        <translation>Lumvex 不會自行連網檢查更新：以套件安裝的版本隨系統更新；從原始碼建置的版本，請取得新程式碼後重新建置。</translation>
     </message>
     <message>
         <source>Lumvex 启动时发现问题</source>
@@ -1229,7 +1229,7 @@
     </message>
     <message>
         <source>已加回相册 %lld 项</source>
-        <translation>已加回相簿 %lld 項</translation>
+        <translation>已將 %lld 項加回相簿</translation>
     </message>
     <message>
         <source>已取消</source>
@@ -1365,11 +1365,11 @@
     </message>
     <message>
         <source>已放回原处 %lld 项</source>
-        <translation>已放回原處 %lld 項</translation>
+        <translation>已將 %lld 項放回原處</translation>
     </message>
     <message>
         <source>已放回原处 %lld 项（位于“%@”）</source>
-        <translation>已放回原處 %lld 項（位於「%@」）</translation>
+        <translation>已將 %lld 項放回原處（位於「%@」）</translation>
     </message>
     <message>
         <source>已新建文件夹“%@”，Ctrl+Z 撤销</source>
@@ -1405,19 +1405,19 @@
     </message>
     <message>
         <source>已移到废纸篓 %lld 项</source>
-        <translation>已移到垃圾桶 %lld 項</translation>
+        <translation>已將 %lld 項移到垃圾桶</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，%lld 项失败</source>
-        <translation>已移到垃圾桶 %1$lld 項，%2$lld 項失敗</translation>
+        <translation>已將 %1$lld 項移到垃圾桶，%2$lld 項失敗</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，%lld 项失败，Ctrl+Z 撤销</source>
-        <translation>已移到垃圾桶 %1$lld 項，%2$lld 項失敗，Ctrl+Z 復原</translation>
+        <translation>已將 %1$lld 項移到垃圾桶，%2$lld 項失敗，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，Ctrl+Z 撤销</source>
-        <translation>已移到垃圾桶 %lld 項，Ctrl+Z 復原</translation>
+        <translation>已將 %lld 項移到垃圾桶，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移动 %lld 项（%lld 项已从原磁盘删除原件），%lld 项失败，Ctrl+Z 撤销</source>
@@ -2907,7 +2907,7 @@
     </message>
     <message>
         <source>网盘（NAS 等）没有废纸篓，移动后原件进不了废纸篓。直接删除：和文件管理器、资源管理器一致，复制完成并核对大小一致后才删。备份到本机废纸篓：多一份可找回的备份，但大文件要多传一遍、占本机空间。两种方式都可以 Ctrl+Z 撤销。</source>
-        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原件進不了垃圾桶。直接刪除：和檔案管理員、檔案總管一致，複製完成並核對大小一致後才刪。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔本機空間。兩種方式都可以 Ctrl+Z 復原。</translation>
+        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原件進不了垃圾桶。直接刪除：和檔案管理員的做法相同，複製完成並核對大小一致後才刪除。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。兩種方式都可以 Ctrl+Z 復原。</translation>
     </message>
     <message>
         <source>网络盘上显示文件夹预览</source>
