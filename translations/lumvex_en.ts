@@ -1823,7 +1823,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>找不到 %@。</source>
-        <translation>Cannot find %@.</translation>
+        <translation>Can't find %@.</translation>
     </message>
     <message>
         <source>找不到 lumvex.desktop</source>
@@ -2035,7 +2035,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>文件信息</source>
-        <translation>File info</translation>
+        <translation>File Info</translation>
     </message>
     <message>
         <source>文件名</source>
@@ -2223,7 +2223,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>无法打开</source>
-        <translation>Could not open</translation>
+        <translation>Couldn't open</translation>
     </message>
     <message>
         <source>无法打开地图</source>
@@ -2648,7 +2648,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>水印 / Logo</source>
-        <translation>Watermark / logo</translation>
+        <translation>Watermark / Logo</translation>
     </message>
     <message>
         <source>水印保存失败</source>
@@ -3436,11 +3436,11 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>输出位置</source>
-        <translation>Output location</translation>
+        <translation>Output Location</translation>
     </message>
     <message>
         <source>输出格式</source>
-        <translation>Output format</translation>
+        <translation>Output Format</translation>
     </message>
     <message>
         <source>返回</source>
