@@ -908,7 +908,7 @@
     </message>
     <message>
         <source>反馈问题</source>
-        <translation>Report a problem</translation>
+        <translation>Report a Problem</translation>
     </message>
     <message>
         <source>反馈问题…</source>
@@ -1250,7 +1250,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>导出诊断信息</source>
-        <translation>Export diagnostics</translation>
+        <translation>Export Diagnostics</translation>
     </message>
     <message>
         <source>导出诊断信息…</source>
@@ -2656,7 +2656,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>水印图层</source>
-        <translation>Watermark layers</translation>
+        <translation>Watermark Layers</translation>
     </message>
     <message>
         <source>水印文字</source>

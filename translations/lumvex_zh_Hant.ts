@@ -1861,7 +1861,7 @@
     </message>
     <message>
         <source>文件大小</source>
-        <translation>檔案大小</translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>文件太大</source>
