@@ -261,6 +261,26 @@
         <translation>lumvex: unrecognized option '%@'</translation>
     </message>
     <message>
+        <source>批量压缩当前文件夹的全部视频</source>
+        <comment>menu item</comment>
+        <translation>Compress All Videos in This Folder</translation>
+    </message>
+    <message>
+        <source>批量压缩选中的视频</source>
+        <comment>menu item</comment>
+        <translation>Compress Selected Videos</translation>
+    </message>
+    <message>
+        <source>批量处理当前文件夹的全部图片</source>
+        <comment>menu item</comment>
+        <translation>Batch Process All Images in This Folder</translation>
+    </message>
+    <message>
+        <source>批量处理选中的图片</source>
+        <comment>menu item</comment>
+        <translation>Batch Process Selected Images</translation>
+    </message>
+    <message>
         <source>mimeapps.list 无法读取，未改动</source>
         <translation>mimeapps.list can't be read; nothing was changed</translation>
     </message>

@@ -234,6 +234,26 @@
         <translation>lumvex：無法辨識的選項「%@」</translation>
     </message>
     <message>
+        <source>批量压缩当前文件夹的全部视频</source>
+        <comment>menu item</comment>
+        <translation>批次壓縮目前資料夾的全部影片</translation>
+    </message>
+    <message>
+        <source>批量压缩选中的视频</source>
+        <comment>menu item</comment>
+        <translation>批次壓縮選取的影片</translation>
+    </message>
+    <message>
+        <source>批量处理当前文件夹的全部图片</source>
+        <comment>menu item</comment>
+        <translation>批次處理目前資料夾的全部圖片</translation>
+    </message>
+    <message>
+        <source>批量处理选中的图片</source>
+        <comment>menu item</comment>
+        <translation>批次處理選取的圖片</translation>
+    </message>
+    <message>
         <source>mimeapps.list 无法读取，未改动</source>
         <translation>mimeapps.list 無法讀取，未改動</translation>
     </message>

@@ -1,5 +1,6 @@
 #include "App/Settings/InterfaceLanguage.h"
 
+#include "App/Header/CommandBarModel.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/MenuCommands.h"
 #include "App/State/AppStateTestSupport.h"
@@ -74,6 +75,27 @@ TEST_F(InterfaceTexts, ANewAlbumIsOfferedANameNotTheCommand)
         EXPECT_EQ(asked.value(0), QString::fromUtf8(c.title)) << int(c.language);
         EXPECT_EQ(asked.value(2), QString::fromUtf8(c.name)) << int(c.language);
     }
+}
+
+// A command offered both as a button's tooltip and as a menu item speaks
+// each place's English: a sentence in the tooltip, header capitals in the
+// menu.
+TEST_F(InterfaceTexts, TheMoreMenuTitlesItsCommandsLikeAMenu)
+{
+    AppState state(dependencies());
+    MainWindowLayout layout(settings.get());
+    MenuCommands commands(state, layout, MenuCommands::Features::all(), {});
+    InterfaceLanguage::apply(Language::en, QLocale::c());
+    const CommandBarModel bar(state, commands, {});
+    auto title = [&](const QString& id) {
+        for (const MenuEntry& e : bar.moreMenu())
+            if (e.id == id)
+                return e.title;
+        return QString();
+    };
+    EXPECT_EQ(title(QStringLiteral("batch")), QStringLiteral("Batch Process All Images in This Folder"));
+    EXPECT_EQ(title(QStringLiteral("videoCompress")), QStringLiteral("Compress All Videos in This Folder"));
+    EXPECT_EQ(bar.item(QStringLiteral("batch"))->toolTip, QStringLiteral("Batch process every image in this folder"));
 }
 
 // The Edit menu names the step in one sentence: "Undo Add to Album", never
