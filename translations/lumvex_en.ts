@@ -87,8 +87,8 @@
     <message numerus="yes">
         <source>%lld 个格式不支持（如 mkv、avi），会跳过</source>
         <translation>
-            <numerusform>%lld has an unsupported format (like mkv or avi) and will be skipped</numerusform>
-            <numerusform>%lld have an unsupported format (like mkv or avi) and will be skipped</numerusform>
+            <numerusform>%lld has an unsupported format (like MKV or AVI) and will be skipped</numerusform>
+            <numerusform>%lld have an unsupported format (like MKV or AVI) and will be skipped</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -3123,7 +3123,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
-        <translation>Always writes mp4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution counts the short edge and only shrinks; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
+        <translation>Always writes MP4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution counts the short edge and only shrinks; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
     </message>
     <message>
         <source>继续播放</source>

@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>%lld 个格式不支持（如 mkv、avi），会跳过</source>
-        <translation>%lld 個格式不支援（如 mkv、avi），會跳過</translation>
+        <translation>%lld 個格式不支援（如 MKV、AVI），會跳過</translation>
     </message>
     <message>
         <source>%lld 个视频</source>
@@ -2883,7 +2883,7 @@
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
-        <translation>統一輸出 mp4，另存在原影片旁邊（名稱-壓縮.mp4），不改動原檔案。解析度依短邊計算，只縮小不放大；位元速率不會超過原影片。音訊轉為 AAC 128 kbps。</translation>
+        <translation>統一輸出 MP4，另存在原影片旁邊（名稱-壓縮.mp4），不改動原檔案。解析度依短邊計算，只縮小不放大；位元速率不會超過原影片。音訊轉為 AAC 128 kbps。</translation>
     </message>
     <message>
         <source>继续播放</source>
