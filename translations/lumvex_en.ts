@@ -2585,8 +2585,8 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message numerus="yes">
         <source>正在查看拖入的 %lld 项…</source>
         <translation>
-            <numerusform>Looking at %lld dropped item…</numerusform>
-            <numerusform>Looking at %lld dropped items…</numerusform>
+            <numerusform>Checking %lld dropped item…</numerusform>
+            <numerusform>Checking %lld dropped items…</numerusform>
         </translation>
     </message>
     <message>

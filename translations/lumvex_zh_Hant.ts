@@ -2365,7 +2365,7 @@
     </message>
     <message>
         <source>正在查看拖入的 %lld 项…</source>
-        <translation>正在檢視拖入的 %lld 項…</translation>
+        <translation>正在檢查拖入的 %lld 項…</translation>
     </message>
     <message>
         <source>正在检查…</source>
