@@ -87,8 +87,8 @@
     <message numerus="yes">
         <source>%lld 个格式不支持（如 mkv、avi），会跳过</source>
         <translation>
-            <numerusform>%lld has an unsupported format (like mkv or avi) and will be skipped</numerusform>
-            <numerusform>%lld have an unsupported format (like mkv or avi) and will be skipped</numerusform>
+            <numerusform>%lld has an unsupported format (like MKV or AVI) and will be skipped</numerusform>
+            <numerusform>%lld have an unsupported format (like MKV or AVI) and will be skipped</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -243,6 +243,11 @@
         <translation>Zip archives (*.zip)</translation>
     </message>
     <message>
+        <source>新建相册</source>
+        <comment>album name</comment>
+        <translation>New Album</translation>
+    </message>
+    <message>
         <source>图片</source>
         <comment>folder</comment>
         <translation>Pictures</translation>
@@ -254,6 +259,26 @@
     <message>
         <source>lumvex：无法识别的选项“%@”</source>
         <translation>lumvex: unrecognized option '%@'</translation>
+    </message>
+    <message>
+        <source>批量压缩当前文件夹的全部视频</source>
+        <comment>menu item</comment>
+        <translation>Compress All Videos in This Folder</translation>
+    </message>
+    <message>
+        <source>批量压缩选中的视频</source>
+        <comment>menu item</comment>
+        <translation>Compress Selected Videos</translation>
+    </message>
+    <message>
+        <source>批量处理当前文件夹的全部图片</source>
+        <comment>menu item</comment>
+        <translation>Batch Process All Images in This Folder</translation>
+    </message>
+    <message>
+        <source>批量处理选中的图片</source>
+        <comment>menu item</comment>
+        <translation>Batch Process Selected Images</translation>
     </message>
     <message>
         <source>mimeapps.list 无法读取，未改动</source>
@@ -491,7 +516,7 @@
     </message>
     <message>
         <source>从快速访问取消固定当前文件夹</source>
-        <translation>Unpin this folder from the sidebar</translation>
+        <translation>Unpin This Folder from Sidebar</translation>
     </message>
     <message>
         <source>从相册移除</source>
@@ -617,7 +642,7 @@
     </message>
     <message>
         <source>修改日期</source>
-        <translation>Date modified</translation>
+        <translation>Date Modified</translation>
     </message>
     <message>
         <source>修改时间</source>
@@ -664,8 +689,8 @@
     <message numerus="yes">
         <source>共 %lld 项</source>
         <translation>
-            <numerusform>%lld item</numerusform>
-            <numerusform>%lld items</numerusform>
+            <numerusform>%lld file</numerusform>
+            <numerusform>%lld files</numerusform>
         </translation>
     </message>
     <message>
@@ -768,7 +793,7 @@
     </message>
     <message>
         <source>创建日期</source>
-        <translation>Date created</translation>
+        <translation>Date Created</translation>
     </message>
     <message>
         <source>创建时间</source>
@@ -903,7 +928,7 @@
     </message>
     <message>
         <source>反馈问题</source>
-        <translation>Report a problem</translation>
+        <translation>Report a Problem</translation>
     </message>
     <message>
         <source>反馈问题…</source>
@@ -1245,7 +1270,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>导出诊断信息</source>
-        <translation>Export diagnostics</translation>
+        <translation>Export Diagnostics</translation>
     </message>
     <message>
         <source>导出诊断信息…</source>
@@ -1253,7 +1278,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>将当前文件夹固定到快速访问</source>
-        <translation>Pin this folder to the sidebar</translation>
+        <translation>Pin This Folder to Sidebar</translation>
     </message>
     <message>
         <source>尚未选择输出文件夹</source>
@@ -1818,7 +1843,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>找不到 %@。</source>
-        <translation>Cannot find %@.</translation>
+        <translation>Can't find %@.</translation>
     </message>
     <message>
         <source>找不到 lumvex.desktop</source>
@@ -1843,8 +1868,8 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message numerus="yes">
         <source>找到 %lld 项（共 %lld 项）</source>
         <translation>
-            <numerusform>Found %1$lld item of %2$lld</numerusform>
-            <numerusform>Found %1$lld items of %2$lld</numerusform>
+            <numerusform>Found %1$lld file of %2$lld</numerusform>
+            <numerusform>Found %1$lld files of %2$lld</numerusform>
         </translation>
     </message>
     <message>
@@ -1877,7 +1902,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>拷贝文件</source>
-        <translation>Copy file</translation>
+        <translation>Copy File</translation>
     </message>
     <message>
         <source>拷贝路径</source>
@@ -1924,7 +1949,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>排序方式</source>
-        <translation>Sort by</translation>
+        <translation>Sort By</translation>
     </message>
     <message>
         <source>排序顺序</source>
@@ -2030,7 +2055,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>文件信息</source>
-        <translation>File info</translation>
+        <translation>File Info</translation>
     </message>
     <message>
         <source>文件名</source>
@@ -2082,7 +2107,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>文件操作</source>
-        <translation>File operations</translation>
+        <translation>File Operations</translation>
     </message>
     <message>
         <source>文件是空的</source>
@@ -2218,7 +2243,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>无法打开</source>
-        <translation>Could not open</translation>
+        <translation>Couldn't open</translation>
     </message>
     <message>
         <source>无法打开地图</source>
@@ -2318,7 +2343,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>显示设置</source>
-        <translation>View options</translation>
+        <translation>View Options</translation>
     </message>
     <message>
         <source>暂时无法完成，请稍后再试</source>
@@ -2560,8 +2585,8 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message numerus="yes">
         <source>正在查看拖入的 %lld 项…</source>
         <translation>
-            <numerusform>Looking at %lld dropped item…</numerusform>
-            <numerusform>Looking at %lld dropped items…</numerusform>
+            <numerusform>Checking %lld dropped item…</numerusform>
+            <numerusform>Checking %lld dropped items…</numerusform>
         </translation>
     </message>
     <message>
@@ -2643,7 +2668,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>水印 / Logo</source>
-        <translation>Watermark / logo</translation>
+        <translation>Watermark / Logo</translation>
     </message>
     <message>
         <source>水印保存失败</source>
@@ -2651,7 +2676,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>水印图层</source>
-        <translation>Watermark layers</translation>
+        <translation>Watermark Layers</translation>
     </message>
     <message>
         <source>水印文字</source>
@@ -2819,7 +2844,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>清理找不到的照片</source>
-        <translation>Remove missing photos</translation>
+        <translation>Remove Missing Photos</translation>
     </message>
     <message numerus="yes">
         <source>清理找不到的照片（%lld 项）</source>
@@ -2912,7 +2937,7 @@ Options:
 
 Back up to the local Trash: the originals are first copied to this computer's Trash, then deleted from %2$@. You get a backup you can restore, but large files travel twice and take local space.
 
-Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Preferences › File operations.</translation>
+Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Preferences › File Operations.</translation>
     </message>
     <message>
         <source>相册</source>
@@ -2972,8 +2997,8 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     <message numerus="yes">
         <source>移到废纸篓（%lld 项）</source>
         <translation>
-            <numerusform>Move %lld item to Trash</numerusform>
-            <numerusform>Move %lld items to Trash</numerusform>
+            <numerusform>Move %lld Item to Trash</numerusform>
+            <numerusform>Move %lld Items to Trash</numerusform>
         </translation>
     </message>
     <message>
@@ -3098,7 +3123,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
-        <translation>Always writes mp4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution counts the short edge and only shrinks; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
+        <translation>Always writes MP4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution counts the short edge and only shrinks; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
     </message>
     <message>
         <source>继续播放</source>
@@ -3134,7 +3159,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>编辑（裁剪等）</source>
-        <translation>Editing (crop and more)</translation>
+        <translation>Editing (Crop and More)</translation>
     </message>
     <message>
         <source>缩小（−）</source>
@@ -3419,7 +3444,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>软件更新</source>
-        <translation>Software updates</translation>
+        <translation>Software Updates</translation>
     </message>
     <message>
         <source>输入新的文件名（含扩展名）：</source>
@@ -3431,11 +3456,11 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>输出位置</source>
-        <translation>Output location</translation>
+        <translation>Output Location</translation>
     </message>
     <message>
         <source>输出格式</source>
-        <translation>Output format</translation>
+        <translation>Output Format</translation>
     </message>
     <message>
         <source>返回</source>
@@ -3461,7 +3486,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
-        <translation>Nothing here yet; click &quot;Add image…&quot; or &quot;Add text…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
+        <translation>Nothing here yet; click &quot;Add Image…&quot; or &quot;Add Text…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
     </message>
     <message>
         <source>这不是图片文件，或扩展名和实际格式不符</source>
@@ -3710,7 +3735,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>默认看图软件</source>
-        <translation>Default image viewer</translation>
+        <translation>Default Image Viewer</translation>
     </message>
     <message>
         <source>，</source>

@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>%@；“%@”也没能放回原处（%@），仍在废纸篓中</source>
-        <translation>%1$@；「%2$@」也沒能放回原處（%3$@），仍在垃圾桶中</translation>
+        <translation>%1$@；「%2$@」也未能放回原處（%3$@），仍在垃圾桶中</translation>
     </message>
     <message>
         <source>%lld / %lld</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>%lld 个格式不支持（如 mkv、avi），会跳过</source>
-        <translation>%lld 個格式不支援（如 mkv、avi），會跳過</translation>
+        <translation>%lld 個格式不支援（如 MKV、AVI），會跳過</translation>
     </message>
     <message>
         <source>%lld 个视频</source>
@@ -169,7 +169,7 @@
     </message>
     <message>
         <source>Lumvex 不自己联网检查更新：软件包安装的随系统更新升级，源码构建的拉取新代码后重新构建。</source>
-        <translation>Lumvex 不自己連網檢查更新：套件安裝的隨系統更新升級，原始碼建置的拉取新程式碼後重新建置。</translation>
+        <translation>Lumvex 不會自行連網檢查更新：以套件安裝的版本隨系統更新；從原始碼建置的版本，請取得新程式碼後重新建置。</translation>
     </message>
     <message>
         <source>Lumvex 启动时发现问题</source>
@@ -181,7 +181,7 @@
     </message>
     <message>
         <source>Lumvex 问题反馈（%@）</source>
-        <translation>Lumvex 問題回饋（%@）</translation>
+        <translation>Lumvex 問題回報（%@）</translation>
     </message>
     <message>
         <source>Meta 组合键等同 Ctrl</source>
@@ -216,6 +216,11 @@
         <translation>Zip 壓縮檔案 (*.zip)</translation>
     </message>
     <message>
+        <source>新建相册</source>
+        <comment>album name</comment>
+        <translation>新相簿</translation>
+    </message>
+    <message>
         <source>图片</source>
         <comment>folder</comment>
         <translation>圖片</translation>
@@ -227,6 +232,26 @@
     <message>
         <source>lumvex：无法识别的选项“%@”</source>
         <translation>lumvex：無法辨識的選項「%@」</translation>
+    </message>
+    <message>
+        <source>批量压缩当前文件夹的全部视频</source>
+        <comment>menu item</comment>
+        <translation>批次壓縮目前資料夾的全部影片</translation>
+    </message>
+    <message>
+        <source>批量压缩选中的视频</source>
+        <comment>menu item</comment>
+        <translation>批次壓縮選取的影片</translation>
+    </message>
+    <message>
+        <source>批量处理当前文件夹的全部图片</source>
+        <comment>menu item</comment>
+        <translation>批次處理目前資料夾的全部圖片</translation>
+    </message>
+    <message>
+        <source>批量处理选中的图片</source>
+        <comment>menu item</comment>
+        <translation>批次處理選取的圖片</translation>
     </message>
     <message>
         <source>mimeapps.list 无法读取，未改动</source>
@@ -278,7 +303,7 @@
     </message>
     <message>
         <source>“%@”无法读取，已改用默认设置；原文件没能移开（%@）。</source>
-        <translation>「%1$@」無法讀取，已改用預設設定；原檔案沒能移開（%2$@）。</translation>
+        <translation>「%1$@」無法讀取，已改用預設設定；原檔案未能移開（%2$@）。</translation>
     </message>
     <message>
         <source>“%@”没有复制成功</source>
@@ -546,7 +571,7 @@
     </message>
     <message>
         <source>保留完整画面会扩大画布，PNG / TIFF 的空白角落透明，其他格式使用白底。自动裁掉空白会居中裁剪边缘，保留尽可能大的画面。</source>
-        <translation>保留完整畫面會擴大畫布，PNG / TIFF 的空白角落透明，其他格式使用白底。自動裁掉空白會居中裁切邊緣，保留儘可能大的畫面。</translation>
+        <translation>「保留完整畫面」會擴大畫布，PNG、TIFF 的空白角落為透明，其他格式為白色。「自動裁掉空白」會從中央裁掉邊緣，盡可能保留最大的畫面。</translation>
     </message>
     <message>
         <source>保留的副本：%@</source>
@@ -618,7 +643,7 @@
     </message>
     <message>
         <source>共 %lld 项</source>
-        <translation>共 %lld 項</translation>
+        <translation>共 %lld 個檔案</translation>
     </message>
     <message>
         <source>共节省 %@。</source>
@@ -774,7 +799,7 @@
     </message>
     <message>
         <source>包括 Lumvex 版本、系统版本、机型、最近的运行日志和崩溃记录，不包括你的图片。只保存到你选的位置，不会自动上传。</source>
-        <translation>包括 Lumvex 版本、系統版本、機型、最近的執行日誌和當機記錄，不包括你的圖片。只儲存到你選的位置，不會自動上傳。</translation>
+        <translation>包含 Lumvex 版本、系統版本、電腦型號、最近的記錄檔和當機報告，不包含你的圖片。只會儲存到你選擇的位置，不會上傳。</translation>
     </message>
     <message>
         <source>升序</source>
@@ -802,7 +827,7 @@
     </message>
     <message>
         <source>原件没能放回原处，无法完全撤销，副本已保留在目标位置。</source>
-        <translation>原件沒能放回原處，無法完全復原，副本已保留在目標位置。</translation>
+        <translation>原件未能放回原處，無法完全復原，副本已保留在目標位置。</translation>
     </message>
     <message>
         <source>原因：%@</source>
@@ -830,7 +855,7 @@
     </message>
     <message>
         <source>双击恢复默认值</source>
-        <translation>雙擊恢復預設值</translation>
+        <translation>按兩下恢復預設值</translation>
     </message>
     <message>
         <source>反馈问题</source>
@@ -838,7 +863,7 @@
     </message>
     <message>
         <source>反馈问题…</source>
-        <translation>回饋問題…</translation>
+        <translation>回報問題…</translation>
     </message>
     <message>
         <source>发生了意外的错误</source>
@@ -884,11 +909,11 @@
     </message>
     <message>
         <source>另有 %lld 项原件没能放回：%@</source>
-        <translation>另有 %lld 項原件沒能放回：%@</translation>
+        <translation>另有 %lld 項原件未能放回：%@</translation>
     </message>
     <message>
         <source>只在缩略图网格或列表有焦点时生效：Meta+A 全选，Meta+C / X / V 拷贝 / 剪切 / 粘贴，Meta+Z 撤销，Meta+Y 或 Meta+Shift+Z 重做。搜索框、地址栏里的 Meta 键保持系统原样。</source>
-        <translation>只在縮圖網格或清單有焦點時生效：Meta+A 全選，Meta+C / X / V 複製 / 剪下 / 貼上，Meta+Z 復原，Meta+Y 或 Meta+Shift+Z 重做。搜尋框、位址列裡的 Meta 鍵保持系統原樣。</translation>
+        <translation>只在縮圖網格或清單有焦點時生效：Meta+A 全選，Meta+C / X / V 複製 / 剪下 / 貼上，Meta+Z 復原，Meta+Y 或 Meta+Shift+Z 重做。搜尋欄、位址列裡的 Meta 鍵保持系統原樣。</translation>
     </message>
     <message>
         <source>可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。</source>
@@ -940,11 +965,11 @@
     </message>
     <message>
         <source>向右旋转 90°（回车保存，ESC 取消）</source>
-        <translation>向右旋轉 90°（Enter 儲存，ESC 取消）</translation>
+        <translation>向右旋轉 90°（Enter 儲存，Esc 取消）</translation>
     </message>
     <message>
         <source>向右旋转 90°（回车另存副本，ESC 放弃）</source>
-        <translation>向右旋轉 90°（Enter 另存副本，ESC 放棄）</translation>
+        <translation>向右旋轉 90°（Enter 另存副本，Esc 放棄）</translation>
     </message>
     <message>
         <source>向左 90°</source>
@@ -956,15 +981,15 @@
     </message>
     <message>
         <source>和查看器“调整”的效果一致。双击数值恢复这一项；RAW、GIF 动图保持原格式时会跳过调整。</source>
-        <translation>和檢視器「調整」的效果一致。雙擊數值恢復這一項；RAW、GIF 動圖保持原格式時會跳過調整。</translation>
+        <translation>和檢視器「調整」的效果一致。按兩下數值可恢復這一項；RAW、GIF 動圖保持原格式時會跳過調整。</translation>
     </message>
     <message>
         <source>回车应用裁剪，ESC 取消</source>
-        <translation>Enter 套用裁切，ESC 取消</translation>
+        <translation>Enter 套用裁切，Esc 取消</translation>
     </message>
     <message>
         <source>固定</source>
-        <translation>固定</translation>
+        <translation>已固定</translation>
     </message>
     <message>
         <source>固定到快速访问</source>
@@ -1016,7 +1041,7 @@
     </message>
     <message>
         <source>在文件夹里右键照片，选“添加到相册”，或者把照片拖到侧栏的相册上。照片不会被移动或复制。</source>
-        <translation>在資料夾裡右鍵照片，選「新增到相簿」，或者把照片拖到側邊欄的相簿上。照片不會被移動或複製。</translation>
+        <translation>在資料夾中的照片上按右鍵，選擇「加入相簿」，或把照片拖曳到側邊欄的相簿上。照片不會被移動或複製。</translation>
     </message>
     <message>
         <source>在文件管理器中显示</source>
@@ -1136,7 +1161,7 @@
     </message>
     <message>
         <source>如：商品图-</source>
-        <translation>如：商品圖-</translation>
+        <translation>例如：商品圖-</translation>
     </message>
     <message>
         <source>字体</source>
@@ -1184,7 +1209,7 @@
     </message>
     <message>
         <source>居中</source>
-        <translation>居中</translation>
+        <translation>置中</translation>
     </message>
     <message>
         <source>左上</source>
@@ -1204,7 +1229,7 @@
     </message>
     <message>
         <source>已从“%@”去掉 %lld 项找不到的照片，Ctrl+Z 撤销</source>
-        <translation>已從「%@」去掉 %lld 項找不到的照片，Ctrl+Z 復原</translation>
+        <translation>已從「%@」移除 %lld 張找不到的照片，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已从“%@”移除 %lld 项，文件没有删除，Ctrl+Z 撤销</source>
@@ -1224,7 +1249,7 @@
     </message>
     <message>
         <source>已加回相册 %lld 项</source>
-        <translation>已加回相簿 %lld 項</translation>
+        <translation>已將 %lld 項加回相簿</translation>
     </message>
     <message>
         <source>已取消</source>
@@ -1304,7 +1329,7 @@
     </message>
     <message>
         <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
-        <translation>已複製到目標位置，但原件「%@」沒能移到垃圾桶（所在磁碟可能沒有垃圾桶），原件保持原樣</translation>
+        <translation>已複製到目標位置，但原件「%@」未能移到垃圾桶（所在磁碟可能沒有垃圾桶），原件保持原樣</translation>
     </message>
     <message>
         <source>已复制图片，到聊天窗口按 Ctrl+V 粘贴</source>
@@ -1352,7 +1377,7 @@
     </message>
     <message>
         <source>已撤销添加到相册“%@”</source>
-        <translation>已復原新增到相簿「%@」</translation>
+        <translation>已復原加入相簿「%@」</translation>
     </message>
     <message>
         <source>已撤销移动 %lld 项</source>
@@ -1360,11 +1385,11 @@
     </message>
     <message>
         <source>已放回原处 %lld 项</source>
-        <translation>已放回原處 %lld 項</translation>
+        <translation>已將 %lld 項放回原處</translation>
     </message>
     <message>
         <source>已放回原处 %lld 项（位于“%@”）</source>
-        <translation>已放回原處 %lld 項（位於「%@」）</translation>
+        <translation>已將 %lld 項放回原處（位於「%@」）</translation>
     </message>
     <message>
         <source>已新建文件夹“%@”，Ctrl+Z 撤销</source>
@@ -1392,27 +1417,27 @@
     </message>
     <message>
         <source>已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销</source>
-        <translation>已新增 %1$lld 項到「%@」（%2$lld 項本來就在），Ctrl+Z 復原</translation>
+        <translation>已將 %1$lld 項加入「%@」（%2$lld 項原本就在），Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已添加 %lld 项到“%@”，Ctrl+Z 撤销</source>
-        <translation>已新增 %lld 項到「%@」，Ctrl+Z 復原</translation>
+        <translation>已將 %lld 項加入「%@」，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项</source>
-        <translation>已移到垃圾桶 %lld 項</translation>
+        <translation>已將 %lld 項移到垃圾桶</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，%lld 项失败</source>
-        <translation>已移到垃圾桶 %1$lld 項，%2$lld 項失敗</translation>
+        <translation>已將 %1$lld 項移到垃圾桶，%2$lld 項失敗</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，%lld 项失败，Ctrl+Z 撤销</source>
-        <translation>已移到垃圾桶 %1$lld 項，%2$lld 項失敗，Ctrl+Z 復原</translation>
+        <translation>已將 %1$lld 項移到垃圾桶，%2$lld 項失敗，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移到废纸篓 %lld 项，Ctrl+Z 撤销</source>
-        <translation>已移到垃圾桶 %lld 項，Ctrl+Z 復原</translation>
+        <translation>已將 %lld 項移到垃圾桶，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已移动 %lld 项（%lld 项已从原磁盘删除原件），%lld 项失败，Ctrl+Z 撤销</source>
@@ -1600,7 +1625,7 @@
     </message>
     <message>
         <source>批量压缩视频（%lld）…</source>
-        <translation>批次壓縮影片（%lld）…</translation>
+        <translation>批次壓縮影片（%lld 個）…</translation>
     </message>
     <message>
         <source>批量压缩选中的视频</source>
@@ -1656,7 +1681,7 @@
     </message>
     <message>
         <source>找不到文件夹：%@（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）</source>
-        <translation>找不到資料夾：%@（可能已被刪除、移到垃圾桶，或所在磁碟未連線；可右鍵取消固定）</translation>
+        <translation>找不到資料夾：%@（可能已被刪除、移到垃圾桶，或所在磁碟未連線；可按右鍵取消固定）</translation>
     </message>
     <message>
         <source>找不到要复制的项目，可能已被移动或删除</source>
@@ -1668,11 +1693,11 @@
     </message>
     <message>
         <source>找到 %lld 项（共 %lld 项）</source>
-        <translation>找到 %1$lld 項（共 %2$lld 項）</translation>
+        <translation>找到 %1$lld 個檔案（共 %2$lld 個）</translation>
     </message>
     <message>
         <source>把 JPEG、PNG、HEIC、WebP、GIF、TIFF、BMP 等常见图片的默认打开程序设为 Lumvex，之后在文件管理器里双击图片就用 Lumvex 打开。RAW 和视频不改。想换回来：在文件管理器里右键一张图片，在“打开方式”或“属性”里选别的程序并设为默认。</source>
-        <translation>把 JPEG、PNG、HEIC、WebP、GIF、TIFF、BMP 等常見圖片的預設開啟程式設為 Lumvex，之後在檔案管理員裡雙擊圖片就用 Lumvex 開啟。RAW 和影片不改。想換回來：在檔案管理員裡右鍵一張圖片，在「開啟方式」或「內容」裡選別的程式並設為預設。</translation>
+        <translation>把 JPEG、PNG、HEIC、WebP、GIF、TIFF、BMP 等常見圖片的預設開啟程式設為 Lumvex，之後在檔案管理員裡按兩下圖片就會用 Lumvex 開啟。RAW 和影片不受影響。若要改回：在檔案管理員中對圖片按右鍵，在「開啟方式」或「內容」裡選擇其他程式並設為預設。</translation>
     </message>
     <message>
         <source>拍摄位置</source>
@@ -1720,23 +1745,23 @@
     </message>
     <message>
         <source>按宽度（像素）</source>
-        <translation>按寬度（像素）</translation>
+        <translation>依寬度（像素）</translation>
     </message>
     <message>
         <source>按百分比（%）</source>
-        <translation>按百分比（%）</translation>
+        <translation>依百分比（%）</translation>
     </message>
     <message>
         <source>按规则重命名（前缀 + 序号）</source>
-        <translation>按規則重新命名（字首 + 序號）</translation>
+        <translation>依規則重新命名（字首 + 序號）</translation>
     </message>
     <message>
         <source>按长边（像素）</source>
-        <translation>按長邊（像素）</translation>
+        <translation>依長邊（像素）</translation>
     </message>
     <message>
         <source>按高度（像素）</source>
-        <translation>按高度（像素）</translation>
+        <translation>依高度（像素）</translation>
     </message>
     <message>
         <source>排序</source>
@@ -1856,7 +1881,7 @@
     </message>
     <message>
         <source>文件大小</source>
-        <translation>檔案大小</translation>
+        <translation>大小</translation>
     </message>
     <message>
         <source>文件太大</source>
@@ -1928,7 +1953,7 @@
     </message>
     <message>
         <source>文稿</source>
-        <translation>檔案</translation>
+        <translation>文件</translation>
     </message>
     <message>
         <source>新主题在重新打开窗口后生效。</source>
@@ -1968,7 +1993,7 @@
     </message>
     <message>
         <source>方案名称</source>
-        <translation>方案名稱</translation>
+        <translation>預設集名稱</translation>
     </message>
     <message>
         <source>旋转</source>
@@ -2100,11 +2125,11 @@
     </message>
     <message>
         <source>无法预览该文件</source>
-        <translation>無法預覽該檔案</translation>
+        <translation>無法預覽這個檔案</translation>
     </message>
     <message>
         <source>无记录</source>
-        <translation>無記錄</translation>
+        <translation>沒有紀錄</translation>
     </message>
     <message>
         <source>显示</source>
@@ -2120,7 +2145,7 @@
     </message>
     <message>
         <source>显示模式</source>
-        <translation>顯示模式</translation>
+        <translation>檢視模式</translation>
     </message>
     <message>
         <source>显示的仍是原来的相册。</source>
@@ -2200,7 +2225,7 @@
     </message>
     <message>
         <source>未命名方案</source>
-        <translation>未命名方案</translation>
+        <translation>未命名預設集</translation>
     </message>
     <message>
         <source>未处理 %lld 张：%@</source>
@@ -2280,7 +2305,7 @@
     </message>
     <message>
         <source>橙色</source>
-        <translation>橙色</translation>
+        <translation>橘色</translation>
     </message>
     <message>
         <source>正在保存…</source>
@@ -2316,7 +2341,7 @@
     </message>
     <message>
         <source>正在截帧…</source>
-        <translation>正在擷取畫面…</translation>
+        <translation>正在擷取影格…</translation>
     </message>
     <message>
         <source>正在打开“%@”…</source>
@@ -2340,7 +2365,7 @@
     </message>
     <message>
         <source>正在查看拖入的 %lld 项…</source>
-        <translation>正在檢視拖入的 %lld 項…</translation>
+        <translation>正在檢查拖入的 %lld 項…</translation>
     </message>
     <message>
         <source>正在检查…</source>
@@ -2348,7 +2373,7 @@
     </message>
     <message>
         <source>正在添加 %lld 项到“%@”…</source>
-        <translation>正在新增 %lld 項到「%@」…</translation>
+        <translation>正在將 %lld 項加入「%@」…</translation>
     </message>
     <message>
         <source>正在移到废纸篓… %@ / %@</source>
@@ -2428,11 +2453,11 @@
     </message>
     <message>
         <source>水印方案无法读取，原内容已另存为“%@”。</source>
-        <translation>浮水印方案無法讀取，原內容已另存為「%@」。</translation>
+        <translation>浮水印預設集無法讀取，原內容已另存為「%@」。</translation>
     </message>
     <message>
         <source>水印方案无法读取，原内容没能另存（%@）。</source>
-        <translation>浮水印方案無法讀取，原內容沒能另存（%@）。</translation>
+        <translation>浮水印預設集無法讀取，原內容未能另存（%@）。</translation>
     </message>
     <message>
         <source>水印画布</source>
@@ -2440,7 +2465,7 @@
     </message>
     <message>
         <source>水印编辑</source>
-        <translation>浮水印編輯</translation>
+        <translation>浮水印編輯器</translation>
     </message>
     <message>
         <source>水平翻转</source>
@@ -2476,7 +2501,7 @@
     </message>
     <message>
         <source>没有撤销%@</source>
-        <translation>沒有復原%@</translation>
+        <translation>無法復原%@</translation>
     </message>
     <message>
         <source>没有撤销复制</source>
@@ -2520,7 +2545,7 @@
     </message>
     <message>
         <source>没有重做%@</source>
-        <translation>沒有重做%@</translation>
+        <translation>無法重做%@</translation>
     </message>
     <message>
         <source>没有需要保存的调整</source>
@@ -2532,15 +2557,15 @@
     </message>
     <message>
         <source>没能保存界面语言设置：%@</source>
-        <translation>沒能儲存介面語言設定：%@</translation>
+        <translation>未能儲存介面語言設定：%@</translation>
     </message>
     <message>
         <source>没能导出诊断信息</source>
-        <translation>沒能匯出診斷資訊</translation>
+        <translation>無法匯出診斷資訊</translation>
     </message>
     <message>
         <source>没能打开邮件程序</source>
-        <translation>沒能開啟郵件程式</translation>
+        <translation>無法開啟郵件程式</translation>
     </message>
     <message>
         <source>浅色</source>
@@ -2564,11 +2589,11 @@
     </message>
     <message>
         <source>添加到相册</source>
-        <translation>新增到相簿</translation>
+        <translation>加入相簿</translation>
     </message>
     <message>
         <source>添加到相册失败：%@</source>
-        <translation>新增到相簿失敗：%@</translation>
+        <translation>加入相簿失敗：%@</translation>
     </message>
     <message>
         <source>添加图片…</source>
@@ -2600,7 +2625,7 @@
     </message>
     <message>
         <source>清除记录</source>
-        <translation>清除記錄</translation>
+        <translation>清除紀錄</translation>
     </message>
     <message>
         <source>渲染失败</source>
@@ -2662,7 +2687,7 @@
     </message>
     <message>
         <source>目标位置的“%@”没能移到废纸篓，所以没有替换（不会覆盖已有文件）</source>
-        <translation>目標位置的「%@」沒能移到垃圾桶，所以沒有替換（不會覆蓋已有檔案）</translation>
+        <translation>目標位置的「%@」未能移到垃圾桶，所以沒有替換（不會覆蓋已有檔案）</translation>
     </message>
     <message>
         <source>目标磁盘空间不足</source>
@@ -2858,7 +2883,7 @@
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
-        <translation>統一輸出 mp4，另存在原影片旁邊（名稱-壓縮.mp4），不改動原檔案。解析度按短邊算，只縮小不放大；位元速率不會超過原影片。音訊轉為 AAC 128 kbps。</translation>
+        <translation>統一輸出 MP4，另存在原影片旁邊（名稱-壓縮.mp4），不改動原檔案。解析度依短邊計算，只縮小不放大；位元速率不會超過原影片。音訊轉為 AAC 128 kbps。</translation>
     </message>
     <message>
         <source>继续播放</source>
@@ -2890,7 +2915,7 @@
     </message>
     <message>
         <source>编辑时信息面板自动收起</source>
-        <translation>編輯時資訊面板自動收起</translation>
+        <translation>編輯時自動隱藏資訊面板</translation>
     </message>
     <message>
         <source>编辑（裁剪等）</source>
@@ -2902,7 +2927,7 @@
     </message>
     <message>
         <source>网盘（NAS 等）没有废纸篓，移动后原件进不了废纸篓。直接删除：和文件管理器、资源管理器一致，复制完成并核对大小一致后才删。备份到本机废纸篓：多一份可找回的备份，但大文件要多传一遍、占本机空间。两种方式都可以 Ctrl+Z 撤销。</source>
-        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原件進不了垃圾桶。直接刪除：和檔案管理員、檔案總管一致，複製完成並核對大小一致後才刪。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔本機空間。兩種方式都可以 Ctrl+Z 復原。</translation>
+        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原件進不了垃圾桶。直接刪除：和檔案管理員的做法相同，複製完成並核對大小一致後才刪除。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。兩種方式都可以 Ctrl+Z 復原。</translation>
     </message>
     <message>
         <source>网络盘上显示文件夹预览</source>
@@ -2934,7 +2959,7 @@
     </message>
     <message>
         <source>自动（按分辨率推荐）</source>
-        <translation>自動（按解析度推薦）</translation>
+        <translation>自動（依解析度）</translation>
     </message>
     <message>
         <source>色相</source>
@@ -3270,7 +3295,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>退出对比（ESC）</source>
-        <translation>結束比較（ESC）</translation>
+        <translation>結束比較（Esc）</translation>
     </message>
     <message>
         <source>适应窗口</source>
@@ -3290,7 +3315,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回</source>
-        <translation>選擇「替換」時原來的同名項目已移到垃圾桶，沒能自動放回，可以在垃圾桶裡找回</translation>
+        <translation>選擇「替換」時原來的同名項目已移到垃圾桶，未能自動放回，可以在垃圾桶裡找回</translation>
     </message>
     <message>
         <source>选择…</source>

@@ -202,7 +202,9 @@ QString AppState::uniqueAlbumName(const QString& base) const
 
 void AppState::promptNewAlbum(const QStringList& adding)
 {
-    const QString defaultName = uniqueAlbumName(Localization::text("新建相册"));
+    // The name offered is a noun; the title is a command, and Traditional
+    // Chinese says them differently (新相簿, 新增相簿).
+    const QString defaultName = uniqueAlbumName(Localization::text("新建相册", "album name"));
     const std::optional<QString> name = m_deps.prompts->promptAlbumName(
         Localization::text("新建相册"), Localization::text("相册只记录照片在哪里，不会移动或复制文件。名称："),
         defaultName, Localization::text("新建"));

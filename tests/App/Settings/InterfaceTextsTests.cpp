@@ -1,5 +1,6 @@
 #include "App/Settings/InterfaceLanguage.h"
 
+#include "App/Header/CommandBarModel.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/MenuCommands.h"
 #include "App/State/AppStateTestSupport.h"
@@ -51,6 +52,52 @@ TEST_F(InterfaceTexts, TheAlbumAlertNamesThePhotoAndTheAlbumInTheirPlaces)
     }
 }
 
+// A new album is offered a name, not the command's title: Traditional
+// Chinese names it 新相簿 under the title 新增相簿.
+TEST_F(InterfaceTexts, ANewAlbumIsOfferedANameNotTheCommand)
+{
+    AppState state(dependencies());
+    const struct {
+        Language language;
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {Language::en, "New Album", "New Album"},
+        {Language::zhHant, "新增相簿", "新相簿"},
+        {Language::zhHans, "新建相册", "新建相册"},
+    };
+    for (const auto& c : cases) {
+        InterfaceLanguage::apply(c.language, QLocale::c());
+        prompts.nameAnswers.push_back(std::nullopt);
+        state.promptNewAlbum({});
+        ASSERT_EQ(prompts.calls.last().kind, QStringLiteral("promptAlbumName"));
+        const QStringList asked = prompts.calls.last().paths;
+        EXPECT_EQ(asked.value(0), QString::fromUtf8(c.title)) << int(c.language);
+        EXPECT_EQ(asked.value(2), QString::fromUtf8(c.name)) << int(c.language);
+    }
+}
+
+// A command offered both as a button's tooltip and as a menu item speaks
+// each place's English: a sentence in the tooltip, header capitals in the
+// menu.
+TEST_F(InterfaceTexts, TheMoreMenuTitlesItsCommandsLikeAMenu)
+{
+    AppState state(dependencies());
+    MainWindowLayout layout(settings.get());
+    MenuCommands commands(state, layout, MenuCommands::Features::all(), {});
+    InterfaceLanguage::apply(Language::en, QLocale::c());
+    const CommandBarModel bar(state, commands, {});
+    auto title = [&](const QString& id) {
+        for (const MenuEntry& e : bar.moreMenu())
+            if (e.id == id)
+                return e.title;
+        return QString();
+    };
+    EXPECT_EQ(title(QStringLiteral("batch")), QStringLiteral("Batch Process All Images in This Folder"));
+    EXPECT_EQ(title(QStringLiteral("videoCompress")), QStringLiteral("Compress All Videos in This Folder"));
+    EXPECT_EQ(bar.item(QStringLiteral("batch"))->toolTip, QStringLiteral("Batch process every image in this folder"));
+}
+
 // The Edit menu names the step in one sentence: "Undo Add to Album", never
 // "UndoAdd to album".
 TEST_F(InterfaceTexts, TheUndoItemIsOneSentenceAfterAnAlbumChange)
@@ -67,7 +114,7 @@ TEST_F(InterfaceTexts, TheUndoItemIsOneSentenceAfterAnAlbumChange)
         const char* redoTitle;
     } cases[] = {
         {Language::en, "Undo Add to Album", "Redo Add to Album"},
-        {Language::zhHant, "復原新增到相簿", "重做新增到相簿"},
+        {Language::zhHant, "復原加入相簿", "重做加入相簿"},
         {Language::zhHans, "撤销添加到相册", "重做添加到相册"},
     };
     for (const auto& c : cases) {
