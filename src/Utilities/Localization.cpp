@@ -190,8 +190,11 @@ QString grouped(qint64 n)
     return locale.toString(n);
 }
 
-QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts)
+QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts, quint32 bare)
 {
+    auto number = [&](qsizetype at) {
+        return (bare >> (at % 32)) & 1u ? QString::number(integers[at]) : grouped(integers[at]);
+    };
     QString out;
     out.reserve(pattern.size() + 32);
     qsizetype nextInt = 0;
@@ -210,13 +213,13 @@ QString fill(const QString& pattern, const QList<qlonglong>& integers, const QSt
                 continue;
             }
             if (!text && at >= 0 && at < integers.size()) {
-                out += QString::number(integers[at]);
+                out += number(at);
                 i += numbered.capturedLength();
                 continue;
             }
         }
         if (pattern.mid(i, 4) == QLatin1String("%lld") && nextInt < integers.size()) {
-            out += QString::number(integers[nextInt++]);
+            out += number(nextInt++);
             i += 4;
         } else if (pattern.mid(i, 2) == QLatin1String("%@") && nextText < texts.size()) {
             out += texts[nextText++];
