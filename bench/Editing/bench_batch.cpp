@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stop_token>
 #include <thread>
 
 namespace {
@@ -64,7 +65,7 @@ double runOurs(const QList<ImageRecord>& images, const QString& out)
     s.outputFolder = out;
     QElapsedTimer t;
     t.start();
-    const BatchSummary summary = BatchProcessor::run(images, s, {}, CancellationToken());
+    const BatchSummary summary = BatchProcessor::run(images, s, {}, std::stop_token());
     const double seconds = t.nsecsElapsed() / 1e9;
     if (summary.succeededCount() != images.size())
         std::fprintf(stderr, "ours: %lld of %lld failed\n", qlonglong(images.size() - summary.succeededCount()),
@@ -104,7 +105,7 @@ void cancelJpeg(const QList<ImageRecord>& images, const QString& out)
     s.resizeValue = 1920;
     s.destination = BatchSettings::Destination::customFolder;
     s.outputFolder = out;
-    CancellationToken token;
+    std::stop_source stop;
     QElapsedTimer t;
     qint64 cancelledAt = -1;
     t.start();
@@ -113,10 +114,10 @@ void cancelJpeg(const QList<ImageRecord>& images, const QString& out)
         [&](qsizetype completed, const QString&) {
             if (completed == 10 && cancelledAt < 0) {
                 cancelledAt = t.elapsed();
-                token.cancel();
+                stop.request_stop();
             }
         },
-        token);
+        stop.get_token());
     const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
     qsizetype hidden = 0;
     for (const QString& name : left)
@@ -150,12 +151,12 @@ void heic(const QString& work, const QString& source)
             longest = std::max(longest, now - last);
             last = now;
         },
-        CancellationToken());
+        std::stop_token());
     std::printf("heic: 12 x 12 MP in %.1f s, longest gap between progress reports %lld ms\n", t.elapsed() / 1e3,
                 qlonglong(longest));
 
     s.outputFolder = work + QStringLiteral("/heic-out2");
-    CancellationToken token;
+    std::stop_source stop;
     qint64 cancelledAt = -1;
     t.restart();
     BatchProcessor::run(
@@ -163,10 +164,10 @@ void heic(const QString& work, const QString& source)
         [&](qsizetype completed, const QString&) {
             if (completed == 1 && cancelledAt < 0) {
                 cancelledAt = t.elapsed();
-                token.cancel();
+                stop.request_stop();
             }
         },
-        token);
+        stop.get_token());
     std::printf("heic: cancel to end %lld ms (one encode about %lld ms)\n", qlonglong(t.elapsed() - cancelledAt),
                 qlonglong(longest));
 }

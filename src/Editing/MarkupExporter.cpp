@@ -23,7 +23,8 @@ bool finite(QPointF p)
 
 bool drawable(const PixelAnnotation& a)
 {
-    if (!finite(a.startPoint) || !finite(a.endPoint) || !std::isfinite(a.lineWidth) || !std::isfinite(a.fontSize))
+    if (!finite(a.startPoint) || !finite(a.endPoint) || !std::isfinite(a.lineWidth) || !std::isfinite(a.fontSize)
+        || !std::isfinite(a.pixelsPerPoint))
         return false;
     for (const QPointF& p : a.points)
         if (!finite(p))
@@ -39,13 +40,13 @@ QPen strokePen(const QColor& colour, double width, Qt::PenCapStyle cap, Qt::PenJ
     return pen;
 }
 
-void drawArrow(QPainter& p, const PixelAnnotation& a, const QColor& colour, double width)
+void drawArrow(QPainter& p, const PixelAnnotation& a, const QColor& colour, double width, double perPoint)
 {
     const QPointF d = a.endPoint - a.startPoint;
     if (std::hypot(d.x(), d.y()) <= 1)
         return;
     const double angle = std::atan2(d.y(), d.x());
-    const double head = std::max(width * 3.5, 14.0);
+    const double head = std::max(width * 3.5, 14.0 * perPoint);
     p.save();
     p.setPen(strokePen(colour, width, Qt::RoundCap, Qt::RoundJoin));
     // The shaft stops inside the head, so its round cap never shows past the tip.
@@ -60,23 +61,24 @@ void drawArrow(QPainter& p, const PixelAnnotation& a, const QColor& colour, doub
     p.restore();
 }
 
-void drawText(QPainter& p, const PixelAnnotation& a, const QColor& colour, double fontSize)
+void drawText(QPainter& p, const PixelAnnotation& a, const QColor& colour, double fontSize, double perPoint)
 {
     if (a.text.isEmpty())
         return;
     const QFont font = markupFont(fontSize);
     const QRectF bounds = TextGlyphs::glyphBounds(font, a.text);
     // The label grows right and up from its start point.
-    const QSizeF size(bounds.width() + 16, bounds.height() + 10);
+    const QSizeF size(bounds.width() + 16 * perPoint, bounds.height() + 10 * perPoint);
     const QRectF box(QPointF(a.startPoint.x(), a.startPoint.y() - size.height()), size);
     QPainterPath glyphs;
     glyphs.addText(0, 0, font, a.text);
     p.save();
     QPainterPath backing;
-    backing.addRoundedRect(box, 4, 4);
+    backing.addRoundedRect(box, 4 * perPoint, 4 * perPoint);
     p.fillPath(backing, QColor::fromRgbF(1, 1, 1, 0.85f));
-    // Glyphs 8 pixels from the left and 5 from the bottom of the box.
-    p.fillPath(glyphs.translated(box.left() + 8 - bounds.left(), box.bottom() - 5 - bounds.bottom()), colour);
+    // Glyphs 8 points from the left and 5 from the bottom of the box.
+    p.fillPath(glyphs.translated(box.left() + 8 * perPoint - bounds.left(), box.bottom() - 5 * perPoint - bounds.bottom()),
+               colour);
     p.restore();
 }
 
@@ -103,8 +105,9 @@ void draw(QPainter& p, const PixelAnnotation& a, double cap)
         return;
     const QColor colour = markupColor(a.colorHex);
     const double width = std::clamp(a.lineWidth, 0.0, cap);
+    const double perPoint = a.pixelsPerPoint > 0 ? std::min(a.pixelsPerPoint, cap) : 1;
     switch (a.kind) {
-    case MarkupTool::arrow: drawArrow(p, a, colour, width); break;
+    case MarkupTool::arrow: drawArrow(p, a, colour, width, perPoint); break;
     case MarkupTool::rectangle:
     case MarkupTool::ellipse: {
         const QRectF box = QRectF(a.startPoint, a.endPoint).normalized();
@@ -133,7 +136,7 @@ void draw(QPainter& p, const PixelAnnotation& a, double cap)
             p.drawPath(smoothedFreehandPath(a.points));
         p.restore();
         break;
-    case MarkupTool::text: drawText(p, a, colour, std::clamp(a.fontSize, 0.0, cap)); break;
+    case MarkupTool::text: drawText(p, a, colour, std::clamp(a.fontSize, 0.0, cap), perPoint); break;
     }
 }
 

@@ -29,6 +29,10 @@ struct PixelAnnotation {
     QString text;
     double fontSize = 0;
     QList<QPointF> points;
+    // Pixels per point of the screen it was drawn on: a label's padding and
+    // an arrow head's least length grow with it, so the file keeps the look
+    // drawn, however large the picture.
+    double pixelsPerPoint = 1;
 };
 
 // Draws the annotations in order onto `image`, antialiased. Parts off the

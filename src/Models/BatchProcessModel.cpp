@@ -45,12 +45,11 @@ BatchProcessModel::BatchProcessModel(const QList<ImageRecord>& images, ReplacedO
     Q_ASSERT(m_deps.defaults && m_deps.settingsManager && m_deps.exportLog);
     if (!m_deps.runner) {
         m_deps.runner = [](const QList<ImageRecord>& i, const BatchSettings& s, const BatchProcessor::Progress& p,
-                           const CancellationToken& stop, const CancellationToken& abort,
-                           const BatchProcessor::Activity& activity) {
+                           std::stop_token stop, std::stop_token abort, const BatchProcessor::Activity& activity) {
             BatchProcessor::Options options;
-            options.abort = abort;
+            options.abort = std::move(abort);
             options.activity = activity;
-            return BatchProcessor::run(i, s, p, stop, options);
+            return BatchProcessor::run(i, s, p, std::move(stop), options);
         };
     }
     m_settings.outputFolder = ExportManager::lastOutputFolder(*m_deps.defaults);
@@ -64,8 +63,8 @@ BatchProcessModel::~BatchProcessModel()
 {
     // Nothing may outlive the libraries it uses at quit.
     if (m_runThread) {
-        m_runToken.cancel();
-        m_abortToken.cancel();
+        m_runStop.request_stop();
+        m_abortStop.request_stop();
         m_runThread->wait();
     }
     if (m_previewPool)
@@ -116,8 +115,8 @@ void BatchProcessModel::start()
 
     const QList<ImageRecord> images = m_images;
     const BatchSettings settings = m_settings;
-    const CancellationToken token = m_runToken;
-    const CancellationToken abort = m_abortToken;
+    const std::stop_token token = m_runStop.get_token();
+    const std::stop_token abort = m_abortStop.get_token();
     const Runner runner = m_deps.runner;
     QPointer<BatchProcessModel> self(this);
     m_runThread.reset(QThread::create([self, images, settings, token, abort, runner] {
@@ -162,7 +161,7 @@ void BatchProcessModel::cancel()
 {
     if (m_phase != Phase::running || m_stopping)
         return;
-    m_runToken.cancel();
+    m_runStop.request_stop();
     m_stopping = true;
     Q_EMIT progressChanged();
 }
@@ -170,8 +169,8 @@ void BatchProcessModel::cancel()
 void BatchProcessModel::abort()
 {
     if (m_phase == Phase::running) {
-        m_runToken.cancel();
-        m_abortToken.cancel();
+        m_runStop.request_stop();
+        m_abortStop.request_stop();
     }
 }
 

@@ -3,7 +3,6 @@
 #include "Models/BatchSettings.h"
 #include "Models/ImageRecord.h"
 #include "Services/BatchProcessor.h"
-#include "Utilities/Cancellation.h"
 
 #include <QImage>
 #include <QList>
@@ -14,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class DesktopServices;
 class ExportLog;
@@ -45,7 +45,7 @@ public:
     // `activity` is told how many images are being worked on.
     using Runner = std::function<BatchSummary(const QList<ImageRecord>& images, const BatchSettings& settings,
                                               const BatchProcessor::Progress& progress,
-                                              const CancellationToken& stop, const CancellationToken& abort,
+                                              std::stop_token stop, std::stop_token abort,
                                               const BatchProcessor::Activity& activity)>;
 
     struct Dependencies {
@@ -123,8 +123,8 @@ private:
     ReplacedOriginals m_onReplacedOriginals;
     Dependencies m_deps;
 
-    CancellationToken m_runToken;
-    CancellationToken m_abortToken;
+    std::stop_source m_runStop;
+    std::stop_source m_abortStop;
     std::unique_ptr<QThread> m_runThread;
 
     struct PreviewSource;

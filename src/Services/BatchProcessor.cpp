@@ -10,7 +10,9 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Platform/ThreadPriority.h"
+#include "Services/BatchFailureReason.h"
 #include "Services/DecodeMemoryBudget.h"
+#include "Utilities/Cancellation.h"
 #include "Utilities/DerivedName.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/ImageMetadata.h"
@@ -28,7 +30,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -37,12 +38,17 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
 using Stage = BatchProcessor::Stage;
+using BatchFailureReason::cannotRead;
+using BatchFailureReason::cannotWrite;
+using BatchFailureReason::readFailure;
+using BatchFailureReason::saysOnlyThatReadingFailed;
+using BatchFailureReason::tooLarge;
+using BatchFailureReason::writeFailure;
 
 // Output names this run holds, per resolved folder, lower-cased: the planned
 // names and every name an output took instead.
@@ -68,19 +74,15 @@ private:
 };
 
 // The one HEIC/AVIF encoder of a run, taken in the order asked. A waiter
-// gives up once `giveUp` says so (a stop): it is looked at whenever the
-// encoder changes hands and at least every 50 ms.
+// gives up the moment `giveUp` asks it to stop (a stop or a quit).
 class EncoderGate {
 public:
-    bool enter(const std::function<bool()>& giveUp)
+    bool enter(std::stop_token giveUp)
     {
         std::unique_lock lock(m_mutex);
         const quint64 ticket = m_issued++;
-        while (m_busy || ticket != m_serving) {
-            if (giveUp())
-                return false;
-            m_turn.wait_for(lock, std::chrono::milliseconds(50));
-        }
+        if (!m_turn.wait(lock, giveUp, [&] { return !m_busy && ticket == m_serving; }))
+            return false;
         m_busy = true;
         ++m_serving;
         return true;
@@ -97,34 +99,36 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_turn;
+    std::condition_variable_any m_turn;
     quint64 m_issued = 0;
     quint64 m_serving = 0;
     bool m_busy = false;
 };
 
 struct RunContext {
-    RunContext(const BatchSettings& s, const CancellationToken& stop, const CancellationToken& a, qint64 memory,
-               QHash<QString, BatchPlanner::UsedNames> planned, QHash<QString, QString> folders,
-               BatchProcessor::StageHook h)
-        : settings(s), stopToken(stop), token(a), budget(memory), reservations(std::move(planned)), resolvedFolders(std::move(folders)),
+    RunContext(const BatchSettings& s, qint64 memory, QHash<QString, BatchPlanner::UsedNames> planned,
+               QHash<QString, QString> folders, BatchProcessor::StageHook h)
+        : settings(s), budget(memory), reservations(std::move(planned)), resolvedFolders(std::move(folders)),
           hook(std::move(h))
     {
     }
 
     const BatchSettings& settings;
-    // Asked before an image starts; no image starts after it.
-    const CancellationToken& stopToken;
+    // Requested by the sheet's stop or by a quit, whichever comes first: no
+    // image starts after it and no picture waits for the encoder any longer.
+    std::stop_source halt;
     // Quit: stops the work of images in flight as well.
-    const CancellationToken& token;
-    // Cancelled by the run once it sees a stop or a quit: the decodes of
-    // pictures bound for the HEIC/AVIF encoder, which a stop drops.
+    CancellationToken token;
+    // Cancelled with `halt`: the decodes of pictures bound for the HEIC/AVIF
+    // encoder, which a stop drops.
     CancellationToken dropWaiting;
     DecodeMemoryBudget budget;
     EncoderGate heifEncoder;
     Reservations reservations;
     QHash<QString, QString> resolvedFolders; // read-only during processing
     BatchProcessor::StageHook hook;
+
+    bool halted() const { return halt.stop_requested(); }
 
     void at(Stage stage, const QString& path) const
     {
@@ -216,93 +220,6 @@ BatchPlanner::SourceSizes sourceSizes(const ImageRecord& record, const BatchSett
     if (!sizes.oriented && !(sizes.recorded && sizes.recorded->width() >= 1 && sizes.recorded->height() >= 1))
         sizes.stored = ImageMetadata::pixelSizeOf(record.path);
     return sizes;
-}
-
-QString tooLarge()
-{
-    return Localization::text("图片尺寸超出处理上限");
-}
-
-QString cannotRead(const QString& why)
-{
-    return Localization::format("无法读取：%@", why);
-}
-
-QString cannotWrite(int error)
-{
-    return Localization::format("写入失败：%@", SystemErrorText::of(error));
-}
-
-// Whether this system has a reader for a format the content names.
-bool canReadFormat(ImageFormat format)
-{
-    const char* loader = nullptr;
-    switch (format) {
-    case ImageFormat::Jpeg: loader = "jpegload_source"; break;
-    case ImageFormat::Png: loader = "pngload_source"; break;
-    case ImageFormat::Gif: loader = "gifload_source"; break;
-    case ImageFormat::WebP: loader = "webpload_source"; break;
-    case ImageFormat::Tiff: loader = "tiffload_source"; break;
-    case ImageFormat::Heif: loader = "heifload_source"; break;
-    case ImageFormat::Svg: loader = "svgload_source"; break;
-    case ImageFormat::Jxl: loader = "jxlload_source"; break;
-    case ImageFormat::Bmp:
-    case ImageFormat::Raw: return true; // Qt's reader and LibRaw are linked in
-    case ImageFormat::Unknown: return false;
-    }
-    return vips_type_find("VipsOperation", loader) != 0;
-}
-
-// Why the decoder could not read `path`, told by looking at the file: no
-// permission, empty, not a picture, a format without a reader here, too
-// large, or cut short or damaged.
-QString readFailure(const QString& path)
-{
-    const int fd = ::open(PosixFile::encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return cannotRead(SystemErrorText::of(errno));
-    struct stat st {};
-    const int statError = ::fstat(fd, &st) == 0 ? 0 : errno;
-    ::close(fd);
-    if (statError)
-        return cannotRead(SystemErrorText::of(statError));
-    if (!S_ISREG(st.st_mode))
-        return cannotRead(Localization::text("这不是图片文件，或扩展名和实际格式不符"));
-    if (st.st_size == 0)
-        return cannotRead(Localization::text("文件是空的"));
-    const std::optional<ImageInput> input = ImageInput::open(path);
-    if (!input)
-        return cannotRead(Localization::text("这不是图片文件，或扩展名和实际格式不符"));
-    if (!canReadFormat(input->format()))
-        return cannotRead(Localization::format("系统不支持读取这种格式（%@）",
-                                               QString::fromLatin1(ImageSniffer::nameOf(input->format())).toUpper()));
-    if (const auto header = VipsDecoder::readHeader(*input, false)) {
-        if (!ImageSniffer::withinCeiling(header->size, input->format(), true))
-            return tooLarge();
-    }
-    return cannotRead(Localization::text("文件不完整或已损坏"));
-}
-
-// The decoder's own texts say only that it failed; everything else (sizes,
-// adjustments) already names its reason.
-bool saysOnlyThatReadingFailed(const QString& error)
-{
-    return error == Localization::text("无法读取图片") || error == Localization::text("解码失败");
-}
-
-// Why nothing could be written into `folder` when the folder tells: no
-// permission, a read-only disk, no room left. Nothing when it looks fine.
-std::optional<QString> writeFailure(const QString& folder)
-{
-    const QByteArray name = PosixFile::encoded(folder);
-    if (::access(name.constData(), W_OK | X_OK) != 0)
-        return cannotWrite(errno);
-    struct statvfs fs {};
-    if (::statvfs(name.constData(), &fs) == 0 && (fs.f_flag & ST_RDONLY))
-        return cannotWrite(EROFS);
-    if (::statvfs(name.constData(), &fs) == 0 && qint64(fs.f_bavail) * qint64(fs.f_frsize) < (qint64(1) << 20))
-        return cannotWrite(ENOSPC);
-    return std::nullopt;
 }
 
 // The source's bytes into the open temporary.
@@ -545,7 +462,7 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
 {
     const CancellationToken& token = run.token;
     // The one check for the sheet's stop: an image that has started runs to its end.
-    if (run.stopToken.isCancelled() || token.isCancelled())
+    if (run.halted())
         return std::nullopt;
     const BatchSettings& settings = run.settings;
     BatchItemResult result;
@@ -584,11 +501,10 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
             // stopped: one at a time, and one that started is finished. One
             // that has not started yet is dropped by a stop.
             run.at(Stage::queued, plan.record.path);
-            const auto stopped = [&run] { return run.stopToken.isCancelled() || run.token.isCancelled(); };
-            if (!run.heifEncoder.enter(stopped))
+            if (!run.heifEncoder.enter(run.halt.get_token()))
                 return std::nullopt;
             gate.reset(&run.heifEncoder);
-            if (stopped())
+            if (run.halted())
                 return std::nullopt;
         }
         run.at(Stage::encoding, plan.record.path);
@@ -669,7 +585,7 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
     // A picture bound for the HEIC/AVIF encoder would wait there: a stop ends its decode.
     const bool dropOnStop = isHeif(type);
     auto prepared = prepare(plan, run, target, type, dropOnStop ? run.dropWaiting : token);
-    if (token.isCancelled() || (dropOnStop && (run.dropWaiting.isCancelled() || run.stopToken.isCancelled())))
+    if (token.isCancelled() || (dropOnStop && run.halted()))
         return std::nullopt;
     if (const auto* error = std::get_if<QString>(&prepared))
         return finish(EditSaveResult::failure(saysOnlyThatReadingFailed(*error) ? readFailure(plan.record.path) : *error));
@@ -692,13 +608,13 @@ private:
 } // namespace
 
 BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSettings& settings,
-                                 const Progress& progress, const CancellationToken& token)
+                                 const Progress& progress, std::stop_token stop)
 {
-    return run(images, settings, progress, token, Options{});
+    return run(images, settings, progress, std::move(stop), Options{});
 }
 
 BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSettings& settings,
-                                 const Progress& progress, const CancellationToken& token, const Options& options)
+                                 const Progress& progress, std::stop_token stop, const Options& options)
 {
     BatchSummary summary;
     if (images.isEmpty())
@@ -720,7 +636,7 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
     plans.reserve(size_t(images.size()));
     QHash<QString, QString> resolved;
     for (qsizetype i = 0; i < images.size(); ++i) {
-        if (token.isCancelled() || options.abort.isCancelled()) {
+        if (stop.stop_requested() || options.abort.stop_requested()) {
             summary.cancelled = true;
             for (const ImageRecord& r : images)
                 summary.notStarted << r.filename;
@@ -733,8 +649,18 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
             resolved.insert(plans.back().folder, planner.resolved(plans.back().folder));
     }
 
-    RunContext context(settings, token, options.abort, options.memoryBudget, planner.usedNames(), resolved,
-                       options.hook);
+    RunContext context(settings, options.memoryBudget, planner.usedNames(), resolved, options.hook);
+    // Heard on the thread that asks, at once: a quit cancels the work in
+    // flight, and either lets go of the pictures waiting for the encoder.
+    const std::stop_callback onQuit(options.abort, [&context] {
+        context.token.cancel();
+        context.dropWaiting.cancel();
+        context.halt.request_stop();
+    });
+    const std::stop_callback onStop(stop, [&context] {
+        context.dropWaiting.cancel();
+        context.halt.request_stop();
+    });
     const int workers = options.workers > 0 ? options.workers : BatchPlanner::workerCount(QThread::idealThreadCount());
     QThreadPool pool;
     pool.setMaxThreadCount(workers);
@@ -774,18 +700,13 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
     while (next < plans.size() && inFlight < workers)
         startNext();
     tell();
-    const auto stopped = [&] { return token.isCancelled() || options.abort.isCancelled(); };
     while (inFlight > 0) {
         std::pair<size_t, std::optional<BatchItemResult>> item;
         {
+            // Only a finished image moves the run on: a stop wakes the
+            // images waiting for the encoder, which then finish here.
             std::unique_lock lock(mutex);
-            // A stop is a flag: looked at while waiting, so the pictures
-            // waiting for the HEIC/AVIF encoder are let go at once.
-            while (done.empty()) {
-                if (stopped())
-                    context.dropWaiting.cancel();
-                finished.wait_for(lock, std::chrono::milliseconds(50));
-            }
+            finished.wait(lock, [&] { return !done.empty(); });
             item = std::move(done.front());
             done.pop_front();
         }
@@ -796,12 +717,10 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
             if (progress)
                 progress(summary.results.size(), summary.results.back().filename);
         }
-        if (stopped()) {
+        if (context.halted())
             summary.cancelled = true;
-            context.dropWaiting.cancel();
-        } else if (next < plans.size()) {
+        else if (next < plans.size())
             startNext();
-        }
         tell();
     }
     pool.waitForDone();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Services/BatchPlanner.h"
-#include "Utilities/Cancellation.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 // A batch run: plans every output name first, then processes the images a
 // few at a time on a pool of its own (decode at the size needed, resize,
@@ -42,18 +42,18 @@ public:
         // Quitting: also stops the images in flight, which leave nothing and
         // get no result (one inside a HEIC or AVIF encoder, which cannot be
         // interrupted, is still written and reported).
-        CancellationToken abort;
+        std::stop_token abort;
     };
 
-    // Cancelling `token` starts no further image; an image that has started
-    // runs to its end and is reported, so a stop keeps what was nearly done.
-    // HEIC and AVIF pictures are encoded one at a time and each takes long:
-    // under a stop, one whose encode has not begun is dropped (its decode
-    // stops too). The summary names the images left untouched.
+    // A stop requested on `stop` starts no further image; an image that has
+    // started runs to its end and is reported, so a stop keeps what was
+    // nearly done. HEIC and AVIF pictures are encoded one at a time and each
+    // takes long: under a stop, one whose encode has not begun is dropped at
+    // once (its decode stops too). The summary names the images left untouched.
     static Summary run(const QList<ImageRecord>& images, const BatchSettings& settings, const Progress& progress,
-                       const CancellationToken& token, const Options& options);
+                       std::stop_token stop, const Options& options);
     static Summary run(const QList<ImageRecord>& images, const BatchSettings& settings, const Progress& progress,
-                       const CancellationToken& token);
+                       std::stop_token stop);
 
     // Whether WebP and AVIF can be written here (once per process).
     static bool supportsWebPEncoding();

@@ -39,13 +39,18 @@ bool inked(const QImage& image, int x, int y)
 
 TEST(MarkupRenderTest, ArrowHeadsHaveTheirMinimumAndScaledLength)
 {
+    // The least length is in points: drawn on a screen of 2 pixels per
+    // point of the file, twice as many pixels.
     struct Case {
         double width;
+        double perPoint;
         double head;
     };
-    for (const Case& c : {Case{2, 14}, Case{10, 35}}) {
+    for (const Case& c : {Case{2, 1, 14}, Case{10, 1, 35}, Case{2, 2, 28}}) {
         QImage image = white(200, 100);
-        MarkupExporter::render(image, {shape(MarkupTool::arrow, {20, 50}, {180, 50}, c.width)});
+        PixelAnnotation arrow = shape(MarkupTool::arrow, {20, 50}, {180, 50}, c.width);
+        arrow.pixelsPerPoint = c.perPoint;
+        MarkupExporter::render(image, {arrow});
         const double spread = std::tan(M_PI / 7);
         const double inside = c.head * std::cos(M_PI / 7) - 2; // still within the head
         const double beyond = c.head * std::cos(M_PI / 7) + 2; // shaft only
@@ -84,34 +89,41 @@ TEST(MarkupRenderTest, ShapesLaterOnesOnTopAndDegenerateOnesSkipped)
     EXPECT_FALSE(inked(dot, 14, 10));
 }
 
+// The label's padding is in points: a label saved into a picture shown at
+// 2.5 file pixels per point keeps the padding it had on screen, not a
+// sliver of it.
 TEST(MarkupRenderTest, LabelBoxIsGlyphBoundsPlusMarginsAboveTheStartPoint)
 {
-    QImage image(300, 200, QImage::Format_RGB888);
-    image.fill(Qt::black);
-    PixelAnnotation label = shape(MarkupTool::text, {20, 150}, {20, 150}, 0, "#FF0000");
-    label.text = QStringLiteral("标注 Ag");
-    label.fontSize = 40;
-    MarkupExporter::render(image, {label});
-    const QRectF glyphs = TextGlyphs::glyphBounds(markupFont(40), label.text);
-    int left = 300, right = -1, top = 200, bottom = -1;
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            if (image.pixelColor(x, y) != Qt::black) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    EXPECT_EQ(left, 20);
-    EXPECT_NEAR(bottom, 149, 1);
-    EXPECT_NEAR(right - left + 1, glyphs.width() + 16, 1.5);
-    EXPECT_NEAR(bottom - top + 1, glyphs.height() + 10, 1.5);
-    // White at 0.85 over black in the margin.
-    EXPECT_NEAR(image.pixelColor(23, bottom - 2).red(), 217, 2);
+    for (const double perPoint : {1.0, 2.5}) {
+        SCOPED_TRACE(perPoint);
+        QImage image(300, 200, QImage::Format_RGB888);
+        image.fill(Qt::black);
+        PixelAnnotation label = shape(MarkupTool::text, {20, 150}, {20, 150}, 0, "#FF0000");
+        label.text = QStringLiteral("标注 Ag");
+        label.fontSize = 40;
+        label.pixelsPerPoint = perPoint;
+        MarkupExporter::render(image, {label});
+        const QRectF glyphs = TextGlyphs::glyphBounds(markupFont(40), label.text);
+        int left = 300, right = -1, top = 200, bottom = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (image.pixelColor(x, y) != Qt::black) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(left, 20);
+        EXPECT_NEAR(bottom, 149, 1);
+        EXPECT_NEAR(right - left + 1, glyphs.width() + 16 * perPoint, 1.5);
+        EXPECT_NEAR(bottom - top + 1, glyphs.height() + 10 * perPoint, 1.5);
+        // White at 0.85 over black in the margin.
+        EXPECT_NEAR(image.pixelColor(20 + int(3 * perPoint), bottom - int(2 * perPoint)).red(), 217, 2);
+    }
 
     QImage untouched = white(50, 50);
-    PixelAnnotation empty = label;
-    empty.text.clear();
+    PixelAnnotation empty = shape(MarkupTool::text, {20, 40}, {20, 40}, 0, "#FF0000");
+    empty.fontSize = 40;
     MarkupExporter::render(untouched, {empty});
     EXPECT_EQ(untouched, white(50, 50));
 }

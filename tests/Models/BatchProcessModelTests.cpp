@@ -13,9 +13,21 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 
 namespace {
+
+// Returns once `stop` is asked to stop: a stand-in run's wait for its stop.
+void untilModelStopped(std::stop_token stop)
+{
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait(lock, stop, [] { return false; });
+}
+
 
 using DatabaseTestSupport::TempDatabase;
 using Phase = BatchProcessModel::Phase;
@@ -202,10 +214,9 @@ TEST_F(BatchProcessModelTest, CancelledRunFinishesAndIsLogged)
     const ImageRecord a = photo("a.jpg", true);
     // Stands in for a run that finished one image before the cancel came.
     auto runner = [&](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress& progress,
-                      const CancellationToken& token, const CancellationToken&, const BatchProcessor::Activity&) {
+                      std::stop_token stop, std::stop_token, const BatchProcessor::Activity&) {
         progress(1, images.front().filename);
-        while (!token.isCancelled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        untilModelStopped(stop);
         BatchSummary summary;
         summary.results.append(BatchItemResult{images.front().path, images.front().filename, images.front().path});
         summary.cancelled = true;
@@ -224,7 +235,7 @@ TEST_F(BatchProcessModelTest, CancelledRunFinishesAndIsLogged)
 TEST_F(BatchProcessModelTest, RevealSelectsTheFolderOrTheFirstFiftyOutputs)
 {
     auto runner = [](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                     const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
         BatchSummary summary;
         for (int i = 0; i < 120; ++i)
             summary.results.append(BatchItemResult{QString(), QString(), QStringLiteral("/out/%1.jpg").arg(i)});

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
         settings.originalMode = BatchSettings::OriginalMode::replace;
     BatchProcessor::Options options;
     options.hook = [](BatchProcessor::Stage, const QString&) { QThread::msleep(15); };
-    const BatchSummary summary = BatchProcessor::run(images, settings, {}, CancellationToken(), options);
+    const BatchSummary summary = BatchProcessor::run(images, settings, {}, {}, options);
     printf("done %d\n", int(summary.succeededCount()));
     fflush(stdout);
     return summary.succeededCount() == images.size() ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "Services/BatchProcessor.h"
 
 #include "Editing/EditFixtures.h"
+#include "Editing/ImageEncoder.h"
 #include "TempHome.h"
 #include "TestSupport.h"
 
@@ -12,8 +13,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 
 namespace {
 
@@ -48,7 +53,7 @@ protected:
     }
 
     BatchSummary run(const QList<ImageRecord>& images, const BatchSettings& settings,
-                     const CancellationToken& token = CancellationToken(), BatchProcessor::StageHook hook = {},
+                     std::stop_token stop = {}, BatchProcessor::StageHook hook = {},
                      QStringList* progress = nullptr)
     {
         BatchProcessor::Options options;
@@ -59,7 +64,7 @@ protected:
                 if (progress)
                     *progress << QString::number(completed) + QLatin1Char(' ') + name;
             },
-            token, options);
+            std::move(stop), options);
     }
 
     // Every entry of the folder, hidden ones too.
@@ -239,7 +244,7 @@ TEST_F(BatchProcessorTest, NameTakenDuringTheRunIsLeftAlone)
             TestSupport::writeFile(path("a (1).jpg"), "theirs too");
         }
     };
-    const BatchSummary summary = run(records({"a.png", "b.png"}), s, CancellationToken(), hook);
+    const BatchSummary summary = run(records({"a.png", "b.png"}), s, {}, hook);
     ASSERT_EQ(summary.succeededCount(), 2);
     EXPECT_EQ(TestSupport::readFile(path("a.jpg")), QByteArray("theirs"));
     EXPECT_EQ(TestSupport::readFile(path("a (1).jpg")), QByteArray("theirs too"));
@@ -264,7 +269,7 @@ TEST_F(BatchProcessorTest, ATakenNameSkipsNamesOtherImagesWereGiven)
             if (stage == BatchProcessor::Stage::placing && source.endsWith(QStringLiteral("/x.png")))
                 TestSupport::writeFile(path("x.jpg"), "theirs");
         };
-        const BatchSummary summary = run(records({"x.png", "x.gif"}), s, CancellationToken(), hook);
+        const BatchSummary summary = run(records({"x.png", "x.gif"}), s, {}, hook);
         ASSERT_EQ(summary.succeededCount(), 2) << replace;
         EXPECT_EQ(*resultFor(summary, "x.gif")->outputPath, path("x (1).jpg")) << replace;
         EXPECT_EQ(*resultFor(summary, "x.png")->outputPath, path("x (2).jpg")) << replace;
@@ -305,9 +310,11 @@ TEST_F(BatchProcessorTest, StopKeepsImagesInFlightAndQuitDropsThem)
         s.destination = BatchSettings::Destination::customFolder;
         const QString out = dir.filePath(quitting ? QStringLiteral("quit") : QStringLiteral("stop"));
         s.outputFolder = out;
-        CancellationToken stop;
+        std::stop_source stop;
+        std::stop_source quit;
         BatchProcessor::Options options;
         options.workers = 3;
+        options.abort = quit.get_token();
         std::mutex mutex;
         QStringList started;
         // Stopped while the third image decodes: three are in flight.
@@ -317,12 +324,12 @@ TEST_F(BatchProcessorTest, StopKeepsImagesInFlightAndQuitDropsThem)
             std::lock_guard lock(mutex);
             started << QFileInfo(source).fileName();
             if (started.size() == 3) {
-                stop.cancel();
+                stop.request_stop();
                 if (quitting)
-                    options.abort.cancel();
+                    quit.request_stop();
             }
         };
-        const BatchSummary summary = BatchProcessor::run(records(names), s, {}, stop, options);
+        const BatchSummary summary = BatchProcessor::run(records(names), s, {}, stop.get_token(), options);
         EXPECT_TRUE(summary.cancelled) << quitting;
         QStringList listed;
         QStringList expected;
@@ -348,6 +355,86 @@ TEST_F(BatchProcessorTest, StopKeepsImagesInFlightAndQuitDropsThem)
     }
 }
 
+// The pictures waiting for the one HEIC encoder are let go by a stop or by a
+// quit alone while the encoder is still held, and nothing starts after:
+// neither is looked at on a clock, so the run must be woken by the request.
+TEST_F(BatchProcessorTest, AStopOrAQuitAloneLetsTheEncodersWaitersGoWhileItIsHeld)
+{
+    ASSERT_TRUE(ImageEncoder::canWrite(ImageEncoder::Type::heic));
+    const QStringList names{"h0.png", "h1.png", "h2.png", "h3.png", "h4.png"};
+    for (const QString& name : names)
+        writeGrey(name, 96, 64);
+    for (const bool quitting : {false, true}) {
+        SCOPED_TRACE(quitting ? "quit" : "stop");
+        BatchSettings s;
+        s.format = F::heic;
+        s.destination = BatchSettings::Destination::customFolder;
+        s.outputFolder = dir.filePath(quitting ? QStringLiteral("heic-quit") : QStringLiteral("heic-stop"));
+        std::stop_source stop;
+        std::stop_source quit;
+        struct Shared {
+            std::mutex mutex;
+            std::condition_variable changed;
+            int queued = 0;
+            int inFlight = 0;
+            bool encoding = false;
+            bool release = false;
+            QStringList startedAfter;
+        } shared;
+        BatchProcessor::Options options;
+        options.workers = 3;
+        options.abort = quit.get_token();
+        options.activity = [&](int inFlight) {
+            std::lock_guard lock(shared.mutex);
+            shared.inFlight = inFlight;
+            shared.changed.notify_all();
+        };
+        options.hook = [&](BatchProcessor::Stage stage, const QString& source) {
+            std::unique_lock lock(shared.mutex);
+            const bool asked = stop.stop_requested() || quit.stop_requested();
+            if (asked && (stage == BatchProcessor::Stage::decoding || stage == BatchProcessor::Stage::encoding))
+                shared.startedAfter << QFileInfo(source).fileName();
+            if (stage == BatchProcessor::Stage::queued)
+                ++shared.queued;
+            if (stage == BatchProcessor::Stage::encoding && !shared.encoding) {
+                shared.encoding = true;
+                shared.changed.notify_all();
+                shared.changed.wait(lock, [&] { return shared.release; });
+            }
+            shared.changed.notify_all();
+        };
+        BatchSummary summary;
+        std::thread runner([&] { summary = BatchProcessor::run(records(names), s, {}, stop.get_token(), options); });
+        auto waitFor = [&](auto condition) {
+            std::unique_lock lock(shared.mutex);
+            return shared.changed.wait_for(lock, std::chrono::seconds(60), condition);
+        };
+        const bool held = waitFor([&] { return shared.encoding && shared.queued == 3; });
+        if (held) {
+            if (quitting)
+                quit.request_stop();
+            else
+                stop.request_stop();
+        }
+        // The two waiting behind the held encode finish while it is held.
+        const bool letGo = held && waitFor([&] { return shared.inFlight == 1; });
+        {
+            std::lock_guard lock(shared.mutex);
+            shared.release = true;
+        }
+        shared.changed.notify_all();
+        runner.join();
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(letGo);
+        EXPECT_TRUE(shared.startedAfter.isEmpty()) << shared.startedAfter.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(summary.cancelled);
+        // The one inside the encoder cannot be interrupted: written and listed.
+        ASSERT_EQ(summary.results.size(), 1);
+        EXPECT_TRUE(summary.results.front().outputPath);
+        EXPECT_EQ(summary.notStarted.size(), 4);
+    }
+}
+
 TEST_F(BatchProcessorTest, BadInputFailsAloneAndOddNamesWork)
 {
     const vips::VImage noise = vips::VImage::gaussnoise(200, 150, vips::VImage::option()->set("sigma", 60.0))
@@ -363,7 +450,7 @@ TEST_F(BatchProcessorTest, BadInputFailsAloneAndOddNamesWork)
     s.format = F::png;
     QStringList progress;
     const BatchSummary summary = run(records({"cut.jpg", "text.jpg", "empty.png", "-lead.jpg", "x[0].jpg", "100%.jpg"}),
-                                     s, CancellationToken(), {}, &progress);
+                                     s, {}, {}, &progress);
     EXPECT_EQ(progress.size(), 6);
     EXPECT_EQ(resultFor(summary, "cut.jpg")->errorMessage, QStringLiteral("无法读取：文件不完整或已损坏"));
     EXPECT_EQ(resultFor(summary, "text.jpg")->errorMessage, QStringLiteral("无法读取：这不是图片文件，或扩展名和实际格式不符"));
@@ -458,7 +545,7 @@ TEST_F(BatchProcessorTest, UnusableOutputFolders)
     s.destination = BatchSettings::Destination::customFolder;
     s.outputFolder = dir.filePath("plain/out");
     QStringList progress;
-    const BatchSummary summary = run(records({"a.png", "b.png"}), s, CancellationToken(), {}, &progress);
+    const BatchSummary summary = run(records({"a.png", "b.png"}), s, {}, {}, &progress);
     ASSERT_EQ(summary.results.size(), 2);
     EXPECT_TRUE(progress.isEmpty());
     for (const auto& r : summary.results) {

@@ -324,6 +324,7 @@ QList<MarkupExporter::PixelAnnotation> MarkupEditing::pixelAnnotations(const QLi
         p.lineWidth = a.lineWidth * perPoint;
         p.text = a.text;
         p.fontSize = a.fontSize * perPoint;
+        p.pixelsPerPoint = perPoint;
         for (const QPointF& q : a.points)
             p.points << scaled(q);
         out << p;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class BatchOutcomeView;
 class CoalescedCall;
 class ElidedLabel;
 class RevealFallback;
@@ -183,5 +184,5 @@ private:
     QLabel* m_stopping = nullptr;
     RevealFallback* m_revealFallback = nullptr;
     QVBoxLayout* m_outcome = nullptr;
-    QWidget* m_outcomeBlock = nullptr;
+    BatchOutcomeView* m_outcomeView = nullptr;
 };

@@ -84,6 +84,47 @@ std::shared_ptr<const ViewerImage> croppedStandIn(const std::shared_ptr<const Vi
     return nullptr;
 }
 
+// `picture` with `annotations` (in the file's upright pixels, `file` its
+// size) drawn on the smallest level that still covers `box`, as the exporter
+// draws them on the file: it stands in for the annotated file until that is
+// decoded again.
+std::shared_ptr<const ViewerImage> annotatedStandIn(const std::shared_ptr<const ViewerImage>& picture,
+                                                    const QList<MarkupExporter::PixelAnnotation>& annotations,
+                                                    QSizeF file, QSize box)
+{
+    if (!picture || file.isEmpty() || picture->levels().isEmpty())
+        return nullptr;
+    const QSizeF document = picture->documentSize();
+    const QSizeF shown = box.isEmpty() ? document : document.scaled(QSizeF(box), Qt::KeepAspectRatio);
+    const QList<QImage>& levels = picture->levels();
+    qsizetype chosen = 0;
+    for (qsizetype i = levels.size() - 1; i > 0; --i) {
+        if (levels[i].width() + 1 >= std::min(shown.width(), file.width())
+            && levels[i].height() + 1 >= std::min(shown.height(), file.height())) {
+            chosen = i;
+            break;
+        }
+    }
+    const QImage& level = levels[chosen];
+    if (level.isNull())
+        return nullptr;
+    QImage drawn = level.convertToFormat(level.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                  : QImage::Format_RGB32);
+    // Pixel sizes, as the exporter's 96-dpi surface has them.
+    drawn.setDotsPerMeterX(3780);
+    drawn.setDotsPerMeterY(3780);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(drawn.width() / file.width(), drawn.height() / file.height());
+        const double cap = 4.0 * std::max(file.width(), file.height());
+        for (const MarkupExporter::PixelAnnotation& annotation : annotations)
+            MarkupExporter::draw(painter, annotation, cap);
+    }
+    return ViewerImage::make(picture->key(), drawn, std::nullopt, ViewerImageLoader::kSmallestLevel, {}, document);
+}
+
 } // namespace
 
 void ImageViewerView::showSavedInPlace(std::shared_ptr<const ViewerImage> standIn)
@@ -147,16 +188,18 @@ void ImageViewerView::buildEditModes()
         const QList<MarkupExporter::PixelAnnotation> annotations
             = MarkupEditing::pixelAnnotations(m_canvasState.markupAnnotations(), mapping);
         const QString source = m_record->path;
+        const QSizeF file = *mapping.originalPixelSize;
         ExportLog* log = m_services.exportLog ? m_services.exportLog : &ExportLog::shared();
         QPointer<ImageViewerView> viewer(this);
         m_services.editSaves->run(
             [source, annotations, mode, log](const CancellationToken& token) {
                 return MarkupExporter::exportImage(source, annotations, mode, token, *log);
             },
-            [viewer, source, mode, done](const EditSaveResult& result) {
+            [viewer, source, mode, done, annotations, file](const EditSaveResult& result) {
                 if (viewer && mode == EditSaveMode::overwrite && result.outputPath && viewer->m_record
                     && viewer->m_record->path == source)
-                    viewer->reloadShown();
+                    viewer->showSavedInPlace(
+                        annotatedStandIn(viewer->m_canvas->picture(), annotations, file, viewer->fitBox()));
                 done(result);
             });
     };

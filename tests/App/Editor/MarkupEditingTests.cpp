@@ -146,6 +146,8 @@ TEST(MarkupEditing, StoredOnThePictureAndExportedByFilePixelsPerPoint)
     ASSERT_EQ(pixels.size(), 1);
     EXPECT_EQ(pixels[0].startPoint, QPointF(400, 400));
     EXPECT_EQ(pixels[0].endPoint, QPointF(1200, 800));
-    // 4 points at magnification 0.5 over a file twice the decoded size: 16 px.
+    // 4 points at magnification 0.5 over a file twice the decoded size: 16 px;
+    // the padding and least sizes drawn with it, 4 px a point.
     EXPECT_DOUBLE_EQ(pixels[0].lineWidth, 16);
+    EXPECT_DOUBLE_EQ(pixels[0].pixelsPerPoint, 4);
 }

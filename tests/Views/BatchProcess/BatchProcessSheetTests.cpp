@@ -45,9 +45,18 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <stop_token>
 
 namespace {
+
+// Returns once `stop` is asked to stop: a stand-in run's wait for its stop.
+void untilSheetStopped(std::stop_token stop)
+{
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait(lock, stop, [] { return false; });
+}
 
 using Phase = BatchProcessModel::Phase;
 
@@ -135,11 +144,10 @@ protected:
     static BatchProcessModel::Runner waitingRunner(int done = 0)
     {
         return [done](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress& progress,
-                      const CancellationToken& token, const CancellationToken&, const BatchProcessor::Activity&) {
+                      std::stop_token stop, std::stop_token, const BatchProcessor::Activity&) {
             for (int i = 0; i < done; ++i)
                 progress(i + 1, images[i].filename);
-            while (!token.isCancelled())
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            untilSheetStopped(stop);
             BatchSummary summary;
             summary.cancelled = true;
             for (int i = 0; i < done; ++i)
@@ -203,7 +211,7 @@ TEST_F(BatchProcessSheetTest, ReplaceConfirmationCanTurnItselfOff)
 {
     int runs = 0;
     auto runner = [&](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                      const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
+                      std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
         ++runs;
         return BatchSummary{};
     };
@@ -227,10 +235,9 @@ TEST_F(BatchProcessSheetTest, EscapeStopsTheRunCloseIsRefusedAndQuitEndsIt)
 {
     // Finishes its image in flight only once quitting asks.
     auto runner = [](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                     const CancellationToken&, const CancellationToken& abort, const BatchProcessor::Activity& activity) {
+                     std::stop_token, std::stop_token abort, const BatchProcessor::Activity& activity) {
         activity(1);
-        while (!abort.isCancelled())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        untilSheetStopped(abort);
         BatchSummary summary;
         summary.cancelled = true;
         return summary;
@@ -286,19 +293,19 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
     };
     const auto gate = std::make_shared<Gate>();
     auto runner = [gate](const QList<ImageRecord>& list, const BatchSettings& settings,
-                         const BatchProcessor::Progress& progress, const CancellationToken& stop,
-                         const CancellationToken& abort, const BatchProcessor::Activity& activity) {
+                         const BatchProcessor::Progress& progress, std::stop_token stop,
+                         std::stop_token abort, const BatchProcessor::Activity& activity) {
         BatchProcessor::Options options;
         options.workers = 3;
         options.abort = abort;
         options.activity = activity;
         options.hook = [gate, stop](BatchProcessor::Stage stage, const QString& source) {
             std::unique_lock lock(gate->mutex);
-            if (stage == BatchProcessor::Stage::decoding && stop.isCancelled())
+            if (stage == BatchProcessor::Stage::decoding && stop.stop_requested())
                 gate->startedAfterStop << QFileInfo(source).fileName();
             if (stage == BatchProcessor::Stage::queued)
                 ++gate->queued;
-            if (stage == BatchProcessor::Stage::encoding && stop.isCancelled())
+            if (stage == BatchProcessor::Stage::encoding && stop.stop_requested())
                 gate->startedAfterStop << QFileInfo(source).fileName() + QStringLiteral(" (encode)");
             if (stage == BatchProcessor::Stage::encoding && !gate->encoding) {
                 gate->encoding = true;
@@ -441,7 +448,7 @@ TEST_F(BatchProcessSheetTest, TheWheelChangesOnlyAFocusedControlAndOtherwiseScro
 TEST_F(BatchProcessSheetTest, OutcomeShowsTheSharedReasonAndTheClampAlertOnce)
 {
     auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                     const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
         BatchSummary summary;
         BatchItemResult ok{images[0].path, images[0].filename, images[0].path};
         ok.resizeClamped = true;
@@ -476,7 +483,7 @@ TEST_F(BatchProcessSheetTest, FailuresAndKeptSizesReadWhole)
 {
     const QString longReason = QStringLiteral("写入文件失败：") + QString(120, QChar(0x957f)) + QStringLiteral("（末尾）");
     auto runner = [&](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                      const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
+                      std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
         BatchSummary summary;
         BatchItemResult kept{images[0].path, images[0].filename, images[0].path};
         kept.resizeSkipped = true;
@@ -543,7 +550,7 @@ TEST_F(BatchProcessSheetTest, RunningIsACompactStackThatMovesFromTheStart)
 TEST_F(BatchProcessSheetTest, RevealWithNothingToShowSaysSoAndCopiesThePaths)
 {
     auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                     const CancellationToken&, const CancellationToken&, const BatchProcessor::Activity&) {
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
         BatchSummary summary;
         summary.results << BatchItemResult{images[0].path, images[0].filename, QStringLiteral("/p/a (1).jpg")};
         return summary;

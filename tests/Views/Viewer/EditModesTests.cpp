@@ -38,6 +38,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace TestSupport;
 
 namespace {
@@ -845,48 +847,60 @@ TEST_F(EditModesTest, AnInPlaceSaveAndItsUndoKeepTheOldPictureUntilTheNewOneIsDr
 }
 
 // From the moment an in-place save ends its mode, the canvas shows what the
-// edit made (the crop's part, the flipped picture) and then the saved file,
-// never the original in between.
+// edit made (the crop's part, the flipped picture, the drawn rectangle) and
+// then the saved file, never the original in between.
 TEST_F(EditModesTest, AnInPlaceSaveGoesFromTheEditStraightToTheSavedPicture)
 {
-    open({QStringLiteral("cropped.jpg"), QStringLiteral("flipped.jpg")});
+    open({QStringLiteral("cropped.jpg"), QStringLiteral("flipped.jpg"), QStringLiteral("marked.jpg")});
     settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::overwrite);
+    enum class Edit { crop, flip, markup };
     const struct {
         const char* name;
-        bool crop;
-    } cases[] = {{"cropped.jpg", true}, {"flipped.jpg", false}};
-    auto leftIsBlue = [](const ViewerImage& picture) {
-        const QColor left = picture.image().pixelColor(picture.image().width() / 20, picture.image().height() / 2);
-        return left.blue() > left.red();
+        Edit edit;
+    } cases[] = {{"cropped.jpg", Edit::crop}, {"flipped.jpg", Edit::flip}, {"marked.jpg", Edit::markup}};
+    auto colourAt = [](const ViewerImage& picture, double x, double y) {
+        const QImage& image = picture.image();
+        return image.pixelColor(std::clamp(int(image.width() * x), 0, image.width() - 1),
+                                std::clamp(int(image.height() * y), 0, image.height() - 1));
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         show(QString::fromLatin1(c.name));
         ImageCanvasView* canvas = viewer->canvas();
-        // What each paint showed once the mode had ended: the picture's
-        // size, and whether its left side is blue (red on the original).
-        struct Frame {
-            QSizeF size;
-            bool leftBlue = false;
+        // Whether a picture shows the edit: the crop's size, a blue left
+        // side (red on the original), the green rectangle's left edge on
+        // the red half.
+        auto edited = [&](const ViewerImage& picture) {
+            switch (c.edit) {
+            case Edit::crop: return canvas->pictureSize() == QSizeF(600, 400);
+            case Edit::flip: {
+                const QColor left = colourAt(picture, 0.05, 0.5);
+                return left.blue() > left.red();
+            }
+            case Edit::markup: {
+                const QColor edge = colourAt(picture, 0.25, 0.5);
+                return edge.green() > 150 && edge.red() < 120;
+            }
+            }
+            return false;
         };
-        QList<Frame> frames;
+        // What each paint showed once the mode had ended.
+        QList<bool> frames;
         bool recording = false;
         canvas->onPainted = [&](ImageCanvasView::Phase) {
             const ImageCanvasState& edit = viewer->canvasState();
-            if (!recording || edit.isCropping() || edit.isAdjusting())
+            if (!recording || edit.isCropping() || edit.isAdjusting() || edit.isMarkingUp())
                 return;
             const std::shared_ptr<const ViewerImage>& picture = canvas->picture();
-            if (!picture) {
-                frames << Frame{};
-                return;
-            }
-            frames << Frame{canvas->pictureSize(), leftIsBlue(*picture)};
+            frames << (picture && edited(*picture));
         };
-        if (c.crop) {
+        switch (c.edit) {
+        case Edit::crop:
             startCrop();
             recording = true;
             apply();
-        } else {
+            break;
+        case Edit::flip: {
             QToolButton* adjust = viewer->toolbar()->button(Localization::text("旋转 / 亮度 / 对比度 / 饱和度（A）"));
             ASSERT_TRUE(adjust);
             adjust->click();
@@ -900,25 +914,38 @@ TEST_F(EditModesTest, AnInPlaceSaveGoesFromTheEditStraightToTheSavedPicture)
             ASSERT_TRUE(waitUntil([&] { return viewer->canvas()->adjustmentPreview().has_value(); }));
             recording = true;
             viewer->adjustPanel()->applyButton()->click();
+            break;
+        }
+        case Edit::markup: {
+            viewer->edits().enterMarkupMode();
+            ASSERT_TRUE(viewer->canvasState().isMarkingUp());
+            viewer->canvasState().setMarkupTool(MarkupTool::rectangle);
+            viewer->canvasState().setMarkupColorHex(QStringLiteral("#34C759"));
+            viewer->canvasState().setMarkupLineWidth(12);
+            const QRectF image = canvas->zoom().imageRect();
+            MarkupOverlayView* overlay = viewer->markupOverlay();
+            const QPointF from = image.topLeft() + QPointF(image.width() * 0.25, image.height() * 0.25);
+            const QPointF to = image.topLeft() + QPointF(image.width() * 0.75, image.height() * 0.75);
+            mouse(overlay, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            mouse(overlay, QEvent::MouseMove, to, Qt::LeftButton);
+            mouse(overlay, QEvent::MouseButtonRelease, to, Qt::NoButton);
+            ASSERT_EQ(viewer->canvasState().markupAnnotations().size(), 1);
+            recording = true;
+            viewer->edits().applyMarkup();
+            break;
+        }
         }
         waitForSave();
         // Until the saved file's own picture is on the canvas (a decode,
         // which knows the file's pixel size).
         ASSERT_TRUE(waitUntil([&] {
             const std::shared_ptr<const ViewerImage>& picture = canvas->picture();
-            if (!picture || !picture->originalPixelSize())
-                return false;
-            return c.crop ? *picture->originalPixelSize() == QSizeF(600, 400) : leftIsBlue(*picture);
+            return picture && picture->originalPixelSize() && edited(*picture);
         }));
         settle();
         canvas->onPainted = nullptr;
         ASSERT_FALSE(frames.isEmpty());
-        for (const Frame& frame : frames) {
-            if (c.crop)
-                EXPECT_EQ(frame.size, QSizeF(600, 400));
-            else
-                EXPECT_TRUE(frame.leftBlue);
-        }
+        EXPECT_EQ(frames.count(true), frames.size());
     }
 }
 
