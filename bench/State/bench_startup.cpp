@@ -144,8 +144,16 @@ int main(int argc, char** argv)
         std::vector<double> paintReference, paintEmpty, paintFull, quitEmpty, quitFull;
         for (int i = 0; i < runs; ++i) {
             const Run r = reference.isEmpty() ? Run{} : runOnce(reference, empty.env);
-            const Run e = runOnce(binary, empty.env);
-            const Run f = runOnce(binary, full.env);
+            // Either home goes first in turn: neither always starts on the
+            // heels of the reference or of the other.
+            Run e, f;
+            if (i % 2 == 0) {
+                e = runOnce(binary, empty.env);
+                f = runOnce(binary, full.env);
+            } else {
+                f = runOnce(binary, full.env);
+                e = runOnce(binary, empty.env);
+            }
             if (e.firstPaintMs < 0 || f.firstPaintMs < 0)
                 break;
             if (r.firstPaintMs >= 0)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -26,6 +27,27 @@ void centreOn(QWidget* made, const QWidget* opener)
     const QScreen* screen = opener->screen();
     const WindowRegistry::Placement placed = WindowRegistry::placement(
         size, made->minimumSize(), outer.center(), frame, screen ? screen->availableGeometry() : QRect());
+    if (placed.size != made->size())
+        made->resize(placed.size);
+    made->move(placed.frameTopLeft);
+}
+
+// The window manager frames a window a moment after it is shown, perhaps
+// with a decoration its opener did not have (a frameless main window opening
+// a framed one): a frame that reaches past the screen's room is brought back
+// inside, shrunk to fit if it must.
+void keepInside(QWidget* made)
+{
+    const QScreen* screen = made->screen();
+    if (!screen || made->isMaximized() || made->isFullScreen())
+        return;
+    const QRect room = screen->availableGeometry(), outer = made->frameGeometry(), inner = made->geometry();
+    if (room.contains(outer))
+        return;
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const WindowRegistry::Placement placed =
+        WindowRegistry::placement(made->size(), made->minimumSize(), outer.center(), frame, room);
     if (placed.size != made->size())
         made->resize(placed.size);
     made->move(placed.frameTopLeft);
@@ -57,6 +79,12 @@ QWidget* WindowRegistry::open(const QString& key, const std::function<QWidget*()
     // last (the main window after a relaunch).
     made->raise();
     made->activateWindow();
+    // The main window fits itself to the screen once framed.
+    if (key != QLatin1String("main")) {
+        for (int ms : {0, 300, 1000}) {
+            QTimer::singleShot(ms, made, [made] { keepInside(made); });
+        }
+    }
     return made;
 }
 

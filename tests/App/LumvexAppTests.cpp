@@ -85,6 +85,38 @@ TEST(WindowRegistry, NewWindowsOpenCentredOnTheirOpener)
     registry.closeAll();
 }
 
+// The window manager frames a new window after it is shown, perhaps with a
+// title bar its frameless opener did not have, and may leave it reaching
+// past the screen's bottom: it comes back inside, shrunk when it must be.
+TEST(WindowRegistry, NewWindowsComeBackOnScreenOnceFramed)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QSize size;
+        QPoint framedAt; // where the window manager put its frame
+    } cases[] = {
+        {"below the bottom", QSize(300, 200), QPoint(room.left() + 20, room.bottom() - 100)},
+        {"past the right edge", QSize(300, 200), QPoint(room.right() - 50, room.top() + 10)},
+        {"taller than the room", QSize(300, room.height() + 40), QPoint(room.left(), room.top() + 30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowRegistry registry;
+        QWidget* settings = registry.open(QStringLiteral("settings"), [&] {
+            auto* w = new QWidget;
+            w->setMinimumSize(100, 100);
+            w->resize(c.size);
+            return w;
+        });
+        settings->move(c.framedAt);
+        EXPECT_TRUE(waitUntil([&] { return room.contains(settings->frameGeometry()); }))
+            << settings->frameGeometry().y() << "+" << settings->frameGeometry().height();
+        EXPECT_GE(settings->height(), settings->minimumHeight());
+        registry.closeAll();
+    }
+}
+
 TEST_F(ShellFixture, ClosingTheMainWindowQuits)
 {
     const QString folder = makeFolder(QStringLiteral("Pics"), {QStringLiteral("a.jpg")});

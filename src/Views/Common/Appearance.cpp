@@ -2,6 +2,7 @@
 
 #include "App/SettingsManager.h"
 #include "App/Theme/LumvexTheme.h"
+#include "App/Theme/TextContrast.h"
 #include "Views/Common/AppStyle.h"
 #include "Platform/ColorSchemePreference.h"
 
@@ -66,23 +67,35 @@ bool systemIsDark(std::optional<bool> desktopStated, const QPalette& platform)
     return desktopStated ? *desktopStated : LumvexTheme::isDark(platform);
 }
 
+QPalette withReadableSelection(QPalette palette)
+{
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        const QColor readable = TextContrast::groundFor(palette.color(group, QPalette::HighlightedText), highlight);
+        if (readable != highlight)
+            palette.setColor(group, QPalette::Highlight, readable);
+    }
+    return palette;
+}
+
 QPalette paletteFor(bool dark, const QPalette& platform)
 {
     if (LumvexTheme::isDark(platform) == dark)
-        return platform;
+        return withReadableSelection(platform);
     QPalette p = dark ? darkPalette() : lightPalette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Highlight, platform.color(group, QPalette::Highlight));
         p.setColor(group, QPalette::HighlightedText, platform.color(group, QPalette::HighlightedText));
     }
-    return p;
+    return withReadableSelection(p);
 }
 
 QPalette lightPalette()
 {
-    // Fusion's own light palette.
+    // Fusion's own light palette, its selection deep enough for small white
+    // text.
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    return fusion ? fusion->standardPalette() : QPalette();
+    return withReadableSelection(fusion ? fusion->standardPalette() : QPalette());
 }
 
 QPalette darkPalette()
@@ -113,7 +126,7 @@ QPalette darkPalette()
     for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, disabledText);
     p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x50, 0x50, 0x50));
-    return p;
+    return withReadableSelection(p);
 }
 
 void apply(AppearanceMode mode)

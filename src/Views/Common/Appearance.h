@@ -24,6 +24,11 @@ inline bool isDark(AppearanceMode mode, bool desktopPrefersDark)
 // look, else how dark the platform's own palette is.
 bool systemIsDark(std::optional<bool> desktopStated, const QPalette& platformPalette);
 
+// `palette` with its selection (Highlight, active and inactive) deep enough
+// for its HighlightedText to read at 4.5:1, hue kept: rows and items show
+// small text on it.
+QPalette withReadableSelection(QPalette palette);
+
 // The palette to show: the platform's when it is as dark as wanted (it
 // carries the desktop's colours), else ours with the platform's accent.
 QPalette paletteFor(bool dark, const QPalette& platformPalette);

@@ -8,6 +8,7 @@
 #include "App/Shell/MainWindowLayout.h"
 #include "App/State/AppState.h"
 #include "App/Theme/LumvexTheme.h"
+#include "App/Theme/TextContrast.h"
 #include "Editing/ImageAdjustments.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/TextStyle.h"
@@ -32,6 +33,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -657,6 +659,37 @@ void SettingsWindow::restyle()
     styleSegments();
 }
 
+namespace {
+
+// The style lightens and greys a button's colour before it paints a pressed
+// one (Fusion does): the chosen segment is given a colour deep enough that
+// what is painted under its small text still reads at 4.5:1.
+QColor readablySegmentFill(const QAbstractButton* button, QColor fill, const QColor& text)
+{
+    for (int step = 0; step < 50; ++step) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.state &= ~(QStyle::State_MouseOver | QStyle::State_HasFocus);
+        option.state |= QStyle::State_Sunken | QStyle::State_On | QStyle::State_Enabled;
+        option.rect = QRect(0, 0, 32, 24);
+        option.palette.setColor(QPalette::Button, fill);
+        option.palette.setColor(QPalette::ButtonText, text);
+        QImage probe(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        probe.fill(button->palette().color(QPalette::Window));
+        {
+            QPainter painter(&probe);
+            button->style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter, button);
+        }
+        if (TextContrast::ratio(text, probe.pixelColor(16, 12)) >= TextContrast::kSmallText)
+            return fill;
+        const QColor hsl = fill.toHsl();
+        fill = QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), std::max(0.0f, hsl.lightnessF() - 0.02f));
+    }
+    return fill;
+}
+
+} // namespace
+
 void SettingsWindow::styleSegments()
 {
     // The chosen segment in the highlight colour: a pressed button alone
@@ -667,8 +700,9 @@ void SettingsWindow::styleSegments()
     for (QAbstractButton* button : m_appearance->buttons()) {
         QPalette p;
         if (button->isChecked()) {
-            p.setColor(QPalette::Button, base.color(QPalette::Highlight));
-            p.setColor(QPalette::ButtonText, base.color(QPalette::HighlightedText));
+            const QColor text = base.color(QPalette::HighlightedText);
+            p.setColor(QPalette::Button, readablySegmentFill(button, base.color(QPalette::Highlight), text));
+            p.setColor(QPalette::ButtonText, text);
         }
         button->setPalette(p);
     }

@@ -86,11 +86,20 @@ std::vector<ContrastGround> groundsOf(ThemeKind kind, bool dark, const QPalette&
 } // namespace
 
 // Text of 13 px or less (notes, captions, thumbnail names, the settings'
-// notes) reads at 4.5:1 or more in every theme, light and dark: the primary
-// and secondary text colours on every ground, the texts on accent fills, and
-// the accent where it names the selected thumbnail.
+// notes, the names and details of selected rows) reads at 4.5:1 or more in
+// every theme, light and dark: the primary and secondary text colours on
+// every ground, the texts on accent fills, the accent where it names the
+// selected thumbnail, and the selection's text on the selection, in the
+// palettes made from our own and from the desktop's stock colours.
 TEST(ThemeContrast, SmallTextReadsAtFourAndAHalfToOne)
 {
+    // What a desktop without a colour scheme of its own hands over: Fusion's
+    // stock palette, its selection too light for small white text.
+    QPalette stock = Appearance::lightPalette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        stock.setColor(group, QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+        stock.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
     for (ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
         for (bool dark : {false, true}) {
             const QPalette palette = dark ? Appearance::darkPalette() : Appearance::lightPalette();
@@ -114,16 +123,47 @@ TEST(ThemeContrast, SmallTextReadsAtFourAndAHalfToOne)
                              paintedOver(token(Token::chipOn), panel)});
             if (kind == ThemeKind::aurora)
                 pairs.push_back({QStringLiteral("accent name on panel"), paintedOver(token(Token::accent), panel), panel});
-            // Text on the palette's Highlight (Classic's accent, and the chips that
-            // take it) is the desktop's pairing; it keeps the 3:1 of a control.
-            const QColor highlight = palette.color(QPalette::Active, QPalette::Highlight);
+            // Selected rows, list items and menu entries: the selection's text
+            // on the selection, in the focused window and the others.
+            const std::pair<const char*, QPalette> shown[] = {
+                {"our palette", palette},
+                {"the stock palette", Appearance::paletteFor(dark, stock)},
+            };
+            for (const auto& [source, shownPalette] : shown) {
+                for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                    const QColor selection = shownPalette.color(group, QPalette::Highlight);
+                    pairs.push_back({QStringLiteral("HighlightedText on Highlight (%1, %2)")
+                                         .arg(QLatin1String(source), group == QPalette::Active ? "active" : "inactive"),
+                                     paintedOver(shownPalette.color(group, QPalette::HighlightedText), selection),
+                                     selection});
+                }
+            }
             for (const Pair& pair : pairs) {
                 const double ratio = contrastRatio(pair.text, pair.ground);
-                const bool onHighlight = pair.ground.rgb() == highlight.rgb();
-                EXPECT_GE(ratio, onHighlight ? 3.0 : 4.5) << pair.what.toStdString() << ": " << ratio << " ("
+                EXPECT_GE(ratio, 4.5) << pair.what.toStdString() << ": " << ratio << " ("
                                       << pair.text.name().toStdString() << " on " << pair.ground.name().toStdString()
                                       << ")";
             }
         }
     }
+}
+
+// The selection deepens only as far as its text needs: the desktop's blue
+// stays a blue of the same hue, and a selection that already reads is kept.
+TEST(ThemeContrast, SelectionKeepsItsHue)
+{
+    for (const QColor given : {QColor(0x30, 0x8C, 0xC6), QColor(0x2F, 0x7C, 0xD6)}) {
+        QPalette p;
+        p.setColor(QPalette::Highlight, given);
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        const QColor shown = Appearance::withReadableSelection(p).color(QPalette::Active, QPalette::Highlight);
+        SCOPED_TRACE(given.name().toStdString() + " shown as " + shown.name().toStdString());
+        EXPECT_LE(std::abs(shown.hslHue() - given.hslHue()), 2);
+        EXPECT_LT(shown.lightness(), given.lightness());
+        EXPECT_LT(contrastRatio(Qt::white, shown), 4.7);
+    }
+    QPalette deep;
+    deep.setColor(QPalette::Highlight, QColor(0x1F, 0x4E, 0x8C));
+    deep.setColor(QPalette::HighlightedText, Qt::white);
+    EXPECT_EQ(Appearance::withReadableSelection(deep).color(QPalette::Highlight), QColor(0x1F, 0x4E, 0x8C));
 }

@@ -4,6 +4,7 @@
 #include "App/AppNotifications.h"
 #include "App/Settings/SettingsRules.h"
 #include "App/Theme/LumvexTheme.h"
+#include "App/Theme/TextContrast.h"
 #include "App/Shell/MenuCommands.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/IndicatorTestSupport.h"
@@ -423,6 +424,35 @@ TEST_F(SettingsWindowFixture, ColourModeReadsAsOneChoice)
     light->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(TestSupport::waitUntil([&] { return settings->appearanceMode() == AppearanceMode::light; }));
     EXPECT_FALSE(w->versionLabel()->text().contains(QStringLiteral("（）")));
+}
+
+// The chosen colour mode's segment is painted in the selection's colour, and
+// its small text reads on what is painted at 4.5:1, light and dark (the
+// style lightens a button's colour before it paints it).
+TEST_F(SettingsWindowFixture, ChosenColourModeReadsOnItsSegment)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    const QPalette before = QApplication::palette();
+    for (bool dark : {false, true}) {
+        for (AppearanceMode mode : EnumCases<AppearanceMode>::all) {
+            SCOPED_TRACE(testing::Message() << (dark ? "dark " : "light ") << int(mode));
+            QAbstractButton* button = w->appearanceGroup()->button(int(mode));
+            button->click();
+            // Whatever the mode chosen would show, the look under test.
+            QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
+            settle();
+            const QImage shot = button->grab().toImage();
+            // Beside the text, inside the segment's edge.
+            const QColor ground = shot.pixelColor(QPoint(5, shot.height() / 2) * shot.devicePixelRatio());
+            const QColor text = button->palette().color(QPalette::ButtonText);
+            const QColor selection = QApplication::palette().color(QPalette::Highlight);
+            EXPECT_LT(std::abs(ground.hslHue() - selection.hslHue()), 8) << ground.name().toStdString();
+            EXPECT_GE(TextContrast::ratio(text, ground), TextContrast::kSmallText)
+                << text.name().toStdString() << " on " << ground.name().toStdString();
+        }
+    }
+    QApplication::setPalette(before);
 }
 
 // The relaunch row follows the chosen language; while work would be cut off

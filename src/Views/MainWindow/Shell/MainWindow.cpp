@@ -122,6 +122,9 @@ QRect MainWindow::initialGeometry(const QRect& available, const QMargins& frame)
 
 QMargins MainWindow::frame() const
 {
+    // A theme that draws its own title bar has no frame around the window.
+    if (windowFlags().testFlag(Qt::FramelessWindowHint))
+        return {};
     if (const QWindow* handle = windowHandle(); handle && !handle->frameMargins().isNull())
         return handle->frameMargins();
     // Until an X11 window manager has framed the window its title bar is
@@ -152,11 +155,14 @@ void MainWindow::fitToScreen()
 void MainWindow::keepOnScreen()
 {
     // Once framed, a first window whose frame reaches past the screen's
-    // available area (under a panel or off its edge) is fitted again.
-    // A window resized since (by the person or by the program) is left as it is.
+    // available area (under a panel or off its edge), or that was fitted for
+    // another frame than it got (a title bar kept for a window drawn without
+    // one), is fitted again. A window resized since (by the person or by the
+    // program) is left as it is.
     const QScreen* s = screen();
     if (!s || isMaximized() || isFullScreen() || size() != m_fittedSize
-        || s->availableGeometry().contains(frameGeometry()))
+        || (s->availableGeometry().contains(frameGeometry())
+            && geometry() == initialGeometry(s->availableGeometry(), frame())))
         return;
     fitToScreen();
 }

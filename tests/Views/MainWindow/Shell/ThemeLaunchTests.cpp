@@ -47,6 +47,31 @@ TEST_F(ThemeShellFixture, StartsInTheLastFolderOrPicturesInEveryTheme)
     }
 }
 
+// In every theme the window draws its first frame before the last folder is
+// looked at: a folder of any size cannot hold that frame back.
+TEST_F(ThemeShellFixture, FirstFrameComesBeforeTheLastFolderIsListed)
+{
+    const QString trips = makeFolder(QStringLiteral("Trips"), {QStringLiteral("c.jpg")});
+    defaults->setValue(QStringLiteral("lastFolderPath"), trips);
+    for (ThemeKind kind : EnumCases<ThemeKind>::all) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        settings->setThemeKind(kind);
+        LumvexApp::Options o = themeOptions();
+        o.restoreLastFolder = true;
+        app = std::make_unique<LumvexApp>(std::move(o));
+        MainWindow* window = app->showMainWindow();
+        AppState& state = *app->state();
+        std::optional<bool> listedAtFirstFrame;
+        QObject::connect(window, &MainWindow::firstPainted, window, [&] {
+            listedAtFirstFrame = state.currentFolder().has_value() || state.isScanning();
+        });
+        EXPECT_TRUE(waitUntil([&] { return state.currentFolder() == trips && !state.isScanning(); }));
+        ASSERT_TRUE(listedAtFirstFrame.has_value());
+        EXPECT_FALSE(*listedAtFirstFrame);
+        app.reset();
+    }
+}
+
 namespace {
 
 // What a reader calls the focused control: its accessible name, else its tooltip.
