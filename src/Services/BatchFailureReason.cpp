@@ -14,9 +14,8 @@
 #include <unistd.h>
 #include <vips/vips.h>
 
-namespace {
+namespace BatchFailureReason {
 
-// Whether this system has a reader for a format the content names.
 bool canReadFormat(ImageFormat format)
 {
     const char* loader = nullptr;
@@ -36,10 +35,6 @@ bool canReadFormat(ImageFormat format)
     return vips_type_find("VipsOperation", loader) != 0;
 }
 
-} // namespace
-
-namespace BatchFailureReason {
-
 QString tooLarge()
 {
     return Localization::text("图片尺寸超出处理上限");
@@ -57,6 +52,11 @@ QString cannotWrite(int error)
 
 QString readFailure(const QString& path)
 {
+    return readFailure(path, canReadFormat);
+}
+
+QString readFailure(const QString& path, const std::function<bool(ImageFormat)>& canRead)
+{
     const int fd = ::open(PosixFile::encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return cannotRead(SystemErrorText::of(errno));
@@ -72,7 +72,7 @@ QString readFailure(const QString& path)
     const std::optional<ImageInput> input = ImageInput::open(path);
     if (!input)
         return cannotRead(Localization::text("这不是图片文件，或扩展名和实际格式不符"));
-    if (!canReadFormat(input->format()))
+    if (!canRead(input->format()))
         return cannotRead(Localization::format("系统不支持读取这种格式（%@）",
                                                QString::fromLatin1(ImageSniffer::nameOf(input->format())).toUpper()));
     if (const auto header = VipsDecoder::readHeader(*input, false)) {

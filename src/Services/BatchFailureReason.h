@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Utilities/ImageSniffer.h"
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // What a batch image's failure says, in the words the other sheets use:
@@ -19,6 +22,11 @@ QString cannotWrite(int error);
 // permission, empty, not a picture, a format without a reader here, too
 // large, or cut short or damaged.
 QString readFailure(const QString& path);
+// The same, with `canRead` saying which formats have a reader here.
+QString readFailure(const QString& path, const std::function<bool(ImageFormat)>& canRead);
+
+// Whether this system's decoders read `format`.
+bool canReadFormat(ImageFormat format);
 
 // The decoder's own texts say only that it failed; everything else (sizes,
 // adjustments) already names its reason.

@@ -3,6 +3,7 @@
 #include "Editing/EditFixtures.h"
 #include "Editing/ImageEncoder.h"
 #include "TempHome.h"
+#include "Services/BatchFailureReason.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -494,10 +495,6 @@ TEST_F(BatchProcessorTest, FailuresSayWhy)
             std::cout << "[  SKIPPED ] " << row.name << ": root reads and writes whatever the permissions say\n";
             continue;
         }
-        if (jxlReadable && name.endsWith(QStringLiteral(".jxl"))) {
-            std::cout << "[  SKIPPED ] " << row.name << ": this system reads JPEG XL\n";
-            continue;
-        }
         TestSupport::writeFile(path(name), row.content);
         const QString out = dir.filePath(QStringLiteral("out-") + name);
         QDir().mkpath(out);
@@ -514,11 +511,27 @@ TEST_F(BatchProcessorTest, FailuresSayWhy)
         ::chmod(out.toUtf8().constData(), 0755);
         ASSERT_EQ(summary.results.size(), 1) << row.name;
         EXPECT_FALSE(summary.results.front().outputPath) << row.name;
-        EXPECT_EQ(summary.results.front().errorMessage.value_or(QString()), QString::fromUtf8(row.reason))
-            << row.name;
+        // Where JPEG XL has a reader, a cut one is damaged like any other;
+        // the reason for a format without one is checked on its own below.
+        const QString reason = jxlReadable && name.endsWith(QStringLiteral(".jxl"))
+            ? QStringLiteral("无法读取：文件不完整或已损坏")
+            : QString::fromUtf8(row.reason);
+        EXPECT_EQ(summary.results.front().errorMessage.value_or(QString()), reason) << row.name;
         EXPECT_TRUE(entries(out).isEmpty()) << row.name;
         QFile::remove(path(name));
     }
+}
+
+// A format this system has no reader for is named, whatever the machine
+// the test runs on has installed.
+TEST_F(BatchProcessorTest, AFormatWithoutAReaderIsNamed)
+{
+    TestSupport::writeFile(path("photo.jxl"), QByteArray("\xff\x0a", 2) + QByteArray(64, '\x11'));
+    const auto withoutJxl = [](ImageFormat format) { return format != ImageFormat::Jxl; };
+    EXPECT_EQ(BatchFailureReason::readFailure(path("photo.jxl"), withoutJxl),
+              QStringLiteral("无法读取：系统不支持读取这种格式（JXL）"));
+    EXPECT_EQ(BatchFailureReason::readFailure(path("photo.jxl"), [](ImageFormat) { return true; }),
+              QStringLiteral("无法读取：文件不完整或已损坏"));
 }
 
 TEST_F(BatchProcessorTest, OutputsOverTheCeilingFail)
