@@ -549,7 +549,8 @@ void ImageCanvasView::setFocusRing(bool shown)
 QRegion ImageCanvasView::focusRingBand() const
 {
     const QRect all = viewport()->rect();
-    return QRegion(all).subtracted(all.adjusted(focusRingWidth, focusRingWidth, -focusRingWidth, -focusRingWidth));
+    const int band = focusRingWidth + focusRingInnerWidth;
+    return QRegion(all).subtracted(all.adjusted(band, band, -band, -band));
 }
 
 void ImageCanvasView::paintFocusRing(QPainter& painter)
@@ -557,8 +558,14 @@ void ImageCanvasView::paintFocusRing(QPainter& painter)
     if (!m_focusRing || !hasFocus())
         return;
     // Inside the viewport's edge, so a parent's clip never cuts it.
+    const QRect all = viewport()->rect();
+    const QRegion outer =
+        QRegion(all).subtracted(all.adjusted(focusRingWidth, focusRingWidth, -focusRingWidth, -focusRingWidth));
     const QColor accent = ThemeColor::color(LumvexTheme::Token::accent, this);
-    for (const QRect& r : focusRingBand())
+    const QColor light = ThemeColor::color(LumvexTheme::Token::onAccent, this);
+    for (const QRect& r : focusRingBand().subtracted(outer))
+        painter.fillRect(r, light);
+    for (const QRect& r : outer)
         painter.fillRect(r, accent);
 }
 

@@ -89,10 +89,12 @@ public:
     void setInteractionLocked(bool locked);
     bool isInteractionLocked() const { return m_zoom.isInteractionLocked(); }
 
-    // Keyboard focus shows as a ring inside the edge, in the accent colour,
-    // only when it came by a key (Tab, Shift+Tab, a shortcut): a click on
-    // the picture marks nothing.
+    // Keyboard focus shows as a ring inside the edge, in the accent colour
+    // with a light line inside it (the accent alone can match the stage or
+    // a band beside it), only when it came by a key (Tab, Shift+Tab, a
+    // shortcut): a click on the picture marks nothing.
     static constexpr int focusRingWidth = 2;
+    static constexpr int focusRingInnerWidth = 1;
     bool showsFocusRing() const { return m_focusRing; }
 
     // Called with +1 or −1 when the wheel asks for the next or previous file.

@@ -356,6 +356,7 @@ struct FocusHost {
     struct Edges {
         int ring = 0;   // of the band's pixels on the four sides' midpoints
         int inside = 0; // of the pixels just inside it
+        int light = 0;  // of those, the light line's colour
     };
     Edges edges(const QImage& shot) const
     {
@@ -366,8 +367,11 @@ struct FocusHost {
             for (QPoint p : {QPoint(i, h / 2), QPoint(w - 1 - i, h / 2), QPoint(w / 2, i), QPoint(w / 2, h - 1 - i)})
                 out.ring += near(shot.pixelColor(p), accent, 2);
         }
-        for (QPoint p : {QPoint(ring, h / 2), QPoint(w - 1 - ring, h / 2), QPoint(w / 2, ring), QPoint(w / 2, h - 1 - ring)})
+        const QColor light = ThemeColor::color(LumvexTheme::Token::onAccent, view);
+        for (QPoint p : {QPoint(ring, h / 2), QPoint(w - 1 - ring, h / 2), QPoint(w / 2, ring), QPoint(w / 2, h - 1 - ring)}) {
             out.inside += near(shot.pixelColor(p), accent, 2);
+            out.light += near(shot.pixelColor(p), light, 2);
+        }
         return out;
     }
     Edges edges() const { return edges(view->viewport()->grab().toImage()); }
@@ -400,6 +404,7 @@ TEST(ImageCanvasView, FocusRingShowsOnlyForKeyboardFocus)
         const FocusHost::Edges e = host.edges();
         EXPECT_EQ(e.ring, c.ring ? 4 * ImageCanvasView::focusRingWidth : 0);
         EXPECT_EQ(e.inside, 0);
+        EXPECT_EQ(e.light, c.ring ? 4 : 0);
         EXPECT_EQ(host.view->showsFocusRing(), c.ring);
     }
 
