@@ -1,8 +1,10 @@
 #include "Views/Viewer/ImageCanvasView.h"
 
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/ThemeColor.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QGestureEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -279,6 +281,12 @@ void ImageCanvasView::changeZoom(Change change)
                 viewport()->scroll(dx, dy, area);
                 viewport()->update(QRegion(viewport()->rect()).subtracted(area));
             }
+            // The ring stays at the edge: where it was moved to and where it
+            // belongs are drawn again.
+            if (m_focusRing) {
+                const QRegion band = focusRingBand();
+                viewport()->update(band.united(band.translated(dx, dy)) & viewport()->rect());
+            }
         } else {
             viewport()->update();
         }
@@ -361,6 +369,7 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
                 BandedPainting::fillInBands(painter, r, palette().window(), dpr);
         }
         paintPreview(painter, imageRect);
+        paintFocusRing(painter);
         if (onPainted)
             onPainted(m_phase);
         return;
@@ -377,6 +386,7 @@ void ImageCanvasView::paintEvent(QPaintEvent* event)
         for (const QRect& r : event->region())
             paintPicture(painter, r, imageRect);
     }
+    paintFocusRing(painter);
     if (onPainted)
         onPainted(m_phase);
 }
@@ -498,6 +508,67 @@ bool ImageCanvasView::viewportEvent(QEvent* event)
     }
 }
 
+void ImageCanvasView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        setFocusRing(true);
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // Back from another window or a menu: as it was.
+        break;
+    default:
+        setFocusRing(false);
+        break;
+    }
+}
+
+void ImageCanvasView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    // A menu or another window takes the keys for a while; the ring is
+    // hidden meanwhile and comes back with the focus.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        viewport()->update(focusRingBand());
+    else
+        setFocusRing(false);
+}
+
+void ImageCanvasView::setFocusRing(bool shown)
+{
+    if (m_focusRing == shown)
+        return;
+    m_focusRing = shown;
+    viewport()->update(focusRingBand());
+}
+
+QRegion ImageCanvasView::focusRingBand() const
+{
+    const QRect all = viewport()->rect();
+    const int band = focusRingWidth + focusRingInnerWidth;
+    return QRegion(all).subtracted(all.adjusted(band, band, -band, -band));
+}
+
+void ImageCanvasView::paintFocusRing(QPainter& painter)
+{
+    if (!m_focusRing || !hasFocus())
+        return;
+    // Inside the viewport's edge, so a parent's clip never cuts it.
+    const QRect all = viewport()->rect();
+    const QRegion outer =
+        QRegion(all).subtracted(all.adjusted(focusRingWidth, focusRingWidth, -focusRingWidth, -focusRingWidth));
+    const QColor accent = ThemeColor::color(LumvexTheme::Token::accent, this);
+    const QColor light = ThemeColor::color(LumvexTheme::Token::onAccent, this);
+    for (const QRect& r : focusRingBand().subtracted(outer))
+        painter.fillRect(r, light);
+    for (const QRect& r : outer)
+        painter.fillRect(r, accent);
+}
+
 void ImageCanvasView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
@@ -517,6 +588,8 @@ void ImageCanvasView::scrollContentsBy(int, int)
 void ImageCanvasView::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
+    // The pointer at work: the keyboard's mark goes until a key brings it back.
+    setFocusRing(false);
     if (isInteractionLocked() || event->button() != Qt::LeftButton)
         return;
     m_dragFrom = event->position();

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QRegion>
 
 #include <functional>
 #include <memory>
@@ -88,6 +89,14 @@ public:
     void setInteractionLocked(bool locked);
     bool isInteractionLocked() const { return m_zoom.isInteractionLocked(); }
 
+    // Keyboard focus shows as a ring inside the edge, in the accent colour
+    // with a light line inside it (the accent alone can match the stage or
+    // a band beside it), only when it came by a key (Tab, Shift+Tab, a
+    // shortcut): a click on the picture marks nothing.
+    static constexpr int focusRingWidth = 2;
+    static constexpr int focusRingInnerWidth = 1;
+    bool showsFocusRing() const { return m_focusRing; }
+
     // Called with +1 or −1 when the wheel asks for the next or previous file.
     std::function<void(int step)> onStepImage;
     // A context menu at a global position (the owner builds it).
@@ -127,6 +136,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     // Runs `change` on the model, then scrolls or repaints what it moved.
@@ -136,6 +147,10 @@ private:
     void syncScrollBars();
     void paintPicture(QPainter& painter, const QRect& exposed, const QRectF& imageRect);
     void paintPreview(QPainter& painter, const QRectF& imageRect);
+    void paintFocusRing(QPainter& painter);
+    // The viewport's band the ring covers.
+    QRegion focusRingBand() const;
+    void setFocusRing(bool shown);
     // Where an upright preview of the shown size lies, in device pixels.
     std::optional<QRect> previewPixels(const QRectF& imageRect) const;
     QRectF drawnImageRect() const;
@@ -154,4 +169,5 @@ private:
     bool m_syncingBars = false;
     std::optional<PaintInfo> m_lastPaint;
     std::optional<AdjustmentPreview> m_preview;
+    bool m_focusRing = false;
 };

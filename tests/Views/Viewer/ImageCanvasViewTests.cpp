@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/ImageCanvasView.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -326,4 +329,128 @@ TEST(ImageCanvasView, AnUprightPreviewOfTheFittedSizeIsPaintedPixelForPixel)
     shot = canvas.shot().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shot.pixelColor(5, 150), backdrop);
     EXPECT_NE(shot.pixelColor(200, 150), backdrop);
+}
+
+namespace {
+
+// A button to come from and the canvas after it, in one active window.
+struct FocusHost {
+    QWidget window;
+    QPushButton* button = new QPushButton(QStringLiteral("before"), &window);
+    ImageCanvasView* view = new ImageCanvasView(&window);
+
+    FocusHost()
+    {
+        view->setBackground([](QPainter& p, const QRect& r) { p.fillRect(r, backdrop); }, true);
+        button->setGeometry(0, 0, 80, 30);
+        view->setGeometry(0, 40, 400, 300);
+        window.resize(400, 340);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        button->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+    }
+
+    // The viewport's pixels along its edges and just inside the ring that
+    // are the accent colour.
+    struct Edges {
+        int ring = 0;   // of the band's pixels on the four sides' midpoints
+        int inside = 0; // of the pixels just inside it
+        int light = 0;  // of those, the light line's colour
+    };
+    Edges edges(const QImage& shot) const
+    {
+        const QColor accent = ThemeColor::color(LumvexTheme::Token::accent, view);
+        const int w = shot.width(), h = shot.height(), ring = ImageCanvasView::focusRingWidth;
+        Edges out;
+        for (int i = 0; i < ring; ++i) {
+            for (QPoint p : {QPoint(i, h / 2), QPoint(w - 1 - i, h / 2), QPoint(w / 2, i), QPoint(w / 2, h - 1 - i)})
+                out.ring += near(shot.pixelColor(p), accent, 2);
+        }
+        const QColor light = ThemeColor::color(LumvexTheme::Token::onAccent, view);
+        for (QPoint p : {QPoint(ring, h / 2), QPoint(w - 1 - ring, h / 2), QPoint(w / 2, ring), QPoint(w / 2, h - 1 - ring)}) {
+            out.inside += near(shot.pixelColor(p), accent, 2);
+            out.light += near(shot.pixelColor(p), light, 2);
+        }
+        return out;
+    }
+    Edges edges() const { return edges(view->viewport()->grab().toImage()); }
+};
+
+} // namespace
+
+// Focus that came by a key draws a ring in the accent colour inside the
+// viewport's edge; focus by a click or by the program draws none.
+TEST(ImageCanvasView, FocusRingShowsOnlyForKeyboardFocus)
+{
+    struct Case {
+        Qt::FocusReason reason;
+        bool ring;
+    };
+    const Case cases[] = {
+        {Qt::TabFocusReason, true},     {Qt::BacktabFocusReason, true}, {Qt::ShortcutFocusReason, true},
+        {Qt::MouseFocusReason, false},  {Qt::OtherFocusReason, false},
+    };
+    FocusHost host;
+    host.view->showPicture(picture());
+    ASSERT_EQ(host.edges().ring, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        host.button->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        host.view->setFocus(c.reason);
+        QApplication::processEvents();
+        ASSERT_TRUE(host.view->hasFocus());
+        const FocusHost::Edges e = host.edges();
+        EXPECT_EQ(e.ring, c.ring ? 4 * ImageCanvasView::focusRingWidth : 0);
+        EXPECT_EQ(e.inside, 0);
+        EXPECT_EQ(e.light, c.ring ? 4 : 0);
+        EXPECT_EQ(host.view->showsFocusRing(), c.ring);
+    }
+
+    // The real keys and the real pointer: Tab from the button rings it, a
+    // click on the picture takes the ring away, the focus leaving too.
+    host.button->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(host.button, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_TRUE(host.view->hasFocus());
+    EXPECT_EQ(host.edges().ring, 4 * ImageCanvasView::focusRingWidth);
+    QTest::mouseClick(host.view->viewport(), Qt::LeftButton, {}, QPoint(200, 150));
+    QApplication::processEvents();
+    EXPECT_TRUE(host.view->hasFocus());
+    EXPECT_EQ(host.edges().ring, 0);
+    QTest::keyClick(host.view, Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(host.button, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(host.edges().ring, 4 * ImageCanvasView::focusRingWidth);
+    host.button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(host.edges().ring, 0);
+}
+
+// While the ring shows, a pan moves the picture's pixels but not the ring:
+// what the screen shows is what a full paint draws, ring at the edge.
+TEST(ImageCanvasView, FocusRingStaysAtTheEdgeWhileThePicturePans)
+{
+    FocusHost host;
+    host.view->showPicture(picture());
+    host.view->applyZoom(ZoomAction::actualSize);
+    host.view->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    host.view->horizontalScrollBar()->setValue(host.view->horizontalScrollBar()->value() + 37);
+    host.view->verticalScrollBar()->setValue(host.view->verticalScrollBar()->value() - 23);
+    QApplication::processEvents();
+
+    QWidget* viewport = host.view->viewport();
+    const QPoint at = viewport->mapTo(&host.window, QPoint());
+    const QImage screen = host.window.screen()
+                              ->grabWindow(host.window.winId(), at.x(), at.y(), viewport->width(), viewport->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage full = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(screen.size(), full.size());
+    EXPECT_EQ(screen, full);
+    const FocusHost::Edges e = host.edges(screen);
+    EXPECT_EQ(e.ring, 4 * ImageCanvasView::focusRingWidth);
+    EXPECT_EQ(e.inside, 0);
 }

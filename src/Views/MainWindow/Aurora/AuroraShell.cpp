@@ -179,6 +179,14 @@ void AuroraShell::refreshNow()
     relayout();
 }
 
+QList<QWidget*> AuroraShell::tabRegions() const
+{
+    // The window buttons at the top left, the bar across the panel's top,
+    // the sidebar, the panes, the dock at the panel's foot, the card.
+    return {m_buttons,      m_header, m_viewerBar, m_sidebarPanel, m_panes.browser,
+            m_panes.viewer, m_panes.compare, m_dock, m_card};
+}
+
 void AuroraShell::relayout()
 {
     const QRect area = rect();

@@ -60,6 +60,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    QList<QWidget*> tabRegions() const override;
 
 private:
     AuroraShell(const PaneContext& context, QWidget* parent);

@@ -152,6 +152,14 @@ void ClayShell::refreshNow()
     relayout();
 }
 
+QList<QWidget*> ClayShell::tabRegions() const
+{
+    // The window buttons and the top bar across the window, the sidebar,
+    // the column's header over the panes and its status pill, the panel.
+    return {m_buttons,     m_topBar,       m_panes.sidebar, m_header, m_panes.browser,
+            m_panes.viewer, m_panes.compare, m_pill,         m_info};
+}
+
 void ClayShell::relayout()
 {
     const QRect area = rect();

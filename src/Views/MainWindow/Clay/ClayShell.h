@@ -56,6 +56,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    QList<QWidget*> tabRegions() const override;
 
 private:
     ClayShell(const PaneContext& context, QWidget* parent);

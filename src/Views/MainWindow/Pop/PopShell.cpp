@@ -164,6 +164,14 @@ void PopShell::refreshNow()
     relayout();
 }
 
+QList<QWidget*> PopShell::tabRegions() const
+{
+    // The window buttons at the top left, the bar across the column's top,
+    // the sidebar band, the panes, the information panel.
+    return {m_buttons,      m_header,        m_viewerBar, m_band, m_panes.browser,
+            m_panes.viewer, m_panes.compare, m_panel};
+}
+
 void PopShell::resizeEvent(QResizeEvent* event)
 {
     ThemeShell::resizeEvent(event);

@@ -235,3 +235,10 @@ void ClassicShell::refresh()
     showContentPanes(m_panes, comparing, viewing);
     setShown(m_infoSlot, m_state.isInfoPanelVisible() && !editing && m_panes.infoPanel);
 }
+
+QList<QWidget*> ClassicShell::tabRegions() const
+{
+    // The bars across the top, the sidebar, the content, the information
+    // panel beside it, the status bar across the foot.
+    return {m_toolBar, m_headerSlot, m_sidebarSlot, m_contentArea, m_infoSlot, m_statusSlot};
+}

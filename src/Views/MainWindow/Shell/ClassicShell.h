@@ -39,6 +39,7 @@ public:
     QAction* infoPanelAction() const { return m_infoAction; }
 
 protected:
+    QList<QWidget*> tabRegions() const override;
     bool event(QEvent* event) override;
 
 private:

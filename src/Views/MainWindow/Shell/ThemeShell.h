@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <QList>
+
 #include <functional>
 
 class AppState;
@@ -33,4 +35,16 @@ protected:
     // viewer, the comparison, the information panel, editing, and the
     // sidebar's visibility and width.
     void scheduleOnLayoutChanges(AppState& state, MainWindowLayout& layout, const std::function<void()>& schedule);
+
+    // The shell's regions in reading order: the bars across the top, the
+    // sidebar, the content column from its top down, the information panel,
+    // a bottom row. Tab walks region after region, each one's controls in
+    // the order of the window's focus chain, and wraps; Shift+Tab walks
+    // back. Controls of the shell in no region come last (no regions: the
+    // chain's order).
+    virtual QList<QWidget*> tabRegions() const { return {}; }
+    // Walks the regions. The window's chain alone cannot be put in this
+    // order: setTabOrder moves neither a scroll area's viewport nor a pane
+    // that hands its focus to a proxy, and either is a stop where it lies.
+    bool focusNextPrevChild(bool next) override;
 };

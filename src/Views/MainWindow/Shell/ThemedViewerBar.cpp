@@ -22,6 +22,8 @@ void ThemedViewerBar::takeKeys(QAbstractButton* back, QAbstractButton* toggle)
 {
     m_back = back;
     m_toggle = toggle;
+    // Tab reads the bar as it is laid out, whichever button was made first.
+    QWidget::setTabOrder(m_back, m_toggle);
     m_back->setToolTip(Localization::text("返回"));
     m_back->setAccessibleName(Localization::text("返回"));
     connect(m_back, &QAbstractButton::clicked, this, [this] { ShellCommands::goBack(m_state); });

@@ -1,6 +1,23 @@
 #include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
 #include "Views/Common/Appearance.h"
+#include "Views/Common/WindowChrome.h"
+#include "Views/MainWindow/Aurora/ActionDock.h"
+#include "Views/MainWindow/Aurora/AuroraContentHeader.h"
+#include "Views/MainWindow/Aurora/AuroraInfoCard.h"
+#include "Views/MainWindow/Aurora/AuroraShell.h"
+#include "Views/MainWindow/Aurora/AuroraSidebarPanel.h"
+#include "Views/MainWindow/Aurora/AuroraViewerBar.h"
+#include "Views/MainWindow/Clay/ClayContentHeader.h"
+#include "Views/MainWindow/Clay/ClayInfoPanel.h"
+#include "Views/MainWindow/Clay/ClayShell.h"
+#include "Views/MainWindow/Clay/ClayStatusPill.h"
+#include "Views/MainWindow/Clay/ClayTopBar.h"
+#include "Views/MainWindow/Pop/PopContentHeader.h"
+#include "Views/MainWindow/Pop/PopInfoPanel.h"
+#include "Views/MainWindow/Pop/PopShell.h"
+#include "Views/MainWindow/Pop/PopSidebarBand.h"
+#include "Views/MainWindow/Pop/PopViewerBar.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/MainWindow/Shell/ThemeShell.h"
@@ -84,6 +101,64 @@ int reachRingPixels(const QImage& focused, const QImage& unfocused)
         }
     }
     return count;
+}
+
+// One Tab step after another from `start` until the focus is back there
+// (or 200 steps): the stops in order, `start` last when it came back.
+QList<QWidget*> tabCycle(QWidget* start, bool backwards)
+{
+    start->setFocus(backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    QList<QWidget*> seen;
+    for (int step = 0; step < 200; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        QWidget* now = QApplication::focusWidget();
+        seen << now;
+        if (!now || now == start || seen.count(now) > 1)
+            break;
+    }
+    return seen;
+}
+
+// A named region of the window, as a reader finds it on the screen.
+struct ReadingRegion {
+    const char* name;
+    QWidget* widget;
+};
+
+// The regions of each shell, in the order a reader meets them: top left to
+// bottom right, the bars across the top first.
+QList<ReadingRegion> readingRegions(MainWindow* window)
+{
+    const BuiltPanes& panes = window->content()->panes();
+    ThemeShell* shell = window->content()->shell();
+    if (auto* aurora = qobject_cast<AuroraShell*>(shell))
+        return {{"window buttons", aurora->windowButtons()}, {"header", aurora->header()},
+                {"viewer bar", aurora->viewerBar()},         {"sidebar", aurora->sidebarPanel()},
+                {"browser", panes.browser},                  {"viewer", panes.viewer},
+                {"dock", aurora->dock()},                    {"info", aurora->infoCard()}};
+    if (auto* clay = qobject_cast<ClayShell*>(shell))
+        return {{"window buttons", clay->windowButtons()}, {"top bar", clay->topBar()},
+                {"sidebar", panes.sidebar},                {"header", clay->header()},
+                {"browser", panes.browser},                {"viewer", panes.viewer},
+                {"status", clay->statusPill()},            {"info", clay->infoPanel()}};
+    if (auto* pop = qobject_cast<PopShell*>(shell))
+        return {{"window buttons", pop->windowButtons()}, {"header", pop->header()},
+                {"viewer bar", pop->viewerBar()},         {"sidebar", pop->band()},
+                {"browser", panes.browser},               {"viewer", panes.viewer},
+                {"info", pop->infoPanel()}};
+    return {{"header", panes.header},   {"sidebar", panes.sidebar},     {"browser", panes.browser},
+            {"viewer", panes.viewer},   {"info", panes.infoPanel},      {"status", panes.statusBar}};
+}
+
+// The region each stop lies in, by index into `regions` (−1: none).
+int regionOf(const QList<ReadingRegion>& regions, const QWidget* w)
+{
+    for (int i = 0; i < regions.size(); ++i) {
+        if (regions[i].widget && (regions[i].widget == w || regions[i].widget->isAncestorOf(w)))
+            return i;
+    }
+    return -1;
 }
 
 SearchFieldView* reachSearch(MainWindow* window)
@@ -288,4 +363,146 @@ TEST_F(KeyboardReachTest, FocusShowsWithContrastInEveryThemeLightAndDark)
         }
     }
     QApplication::setPalette(before);
+}
+
+// Tab goes through the window in reading order in every theme: from the
+// window's first control, region after region (the bars across the top,
+// the sidebar, the content and what sits at its foot, the information
+// panel), each control once, and back to the first; Shift+Tab the same
+// stops backwards. Opening a photo keeps the order, with the viewer's bar
+// at the top.
+TEST_F(KeyboardReachTest, TabWalksEveryThemeInReadingOrder)
+{
+    struct Case {
+        ThemeKind kind;
+        bool viewing;
+        QStringList regions;
+    };
+    const Case cases[] = {
+        {ThemeKind::classic, false, {"header", "sidebar", "browser", "info"}},
+        {ThemeKind::aurora, false, {"window buttons", "header", "sidebar", "browser", "dock", "info"}},
+        {ThemeKind::clay, false, {"window buttons", "top bar", "sidebar", "header", "browser", "info"}},
+        {ThemeKind::pop, false, {"window buttons", "header", "sidebar", "browser", "info"}},
+        {ThemeKind::classic, true, {"sidebar", "viewer", "info"}},
+        {ThemeKind::aurora, true, {"window buttons", "viewer bar", "sidebar", "viewer", "info"}},
+        {ThemeKind::clay, true, {"window buttons", "top bar", "sidebar", "viewer", "info"}},
+        {ThemeKind::pop, true, {"window buttons", "viewer bar", "sidebar", "viewer", "info"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.kind).toStdString() + (c.viewing ? " viewing" : " browsing"));
+        MainWindow* window = startWith(c.kind);
+        // A photo selected, so the information panel has its fields.
+        const std::optional<ImageRecord> photo = recordNamed(*app->state(), QStringLiteral("apple.jpg"));
+        ASSERT_TRUE(photo);
+        app->state()->setSelection(QSet<QString>{photo->id()});
+        app->state()->setFocusedID(photo->id());
+        app->state()->setInfoPanelVisible(true);
+        if (c.viewing)
+            app->state()->setViewerImage(*photo);
+        settle();
+        const QList<ReadingRegion> regions = readingRegions(window);
+        // Every region the case names shows a control (the dock and the
+        // panel fill in after the selection).
+        for (const ReadingRegion& r : regions) {
+            if (!c.regions.contains(QLatin1String(r.name)))
+                continue;
+            ASSERT_TRUE(r.widget) << r.name;
+            ASSERT_TRUE(waitUntil([&] {
+                const QList<QWidget*> inside = r.widget->findChildren<QWidget*>() << r.widget;
+                return std::any_of(inside.cbegin(), inside.cend(), [](QWidget* w) {
+                    return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
+                });
+            })) << r.name << " shows no control";
+        }
+
+        // Once round from wherever the focus is, then from the first stop.
+        QList<QWidget*> round = tabCycle(QApplication::focusWidget(), false);
+        QWidget* first = nullptr;
+        for (QWidget* w : round) {
+            if (w && (!first || regionOf(regions, w) < regionOf(regions, first)))
+                first = w;
+        }
+        ASSERT_TRUE(first);
+        const QList<QWidget*> forward = tabCycle(first, false);
+        ASSERT_FALSE(forward.isEmpty());
+        EXPECT_EQ(forward.last(), first) << "Tab does not come back to the first control";
+        QStringList visited;
+        QStringList names;
+        int previous = regionOf(regions, first);
+        for (QWidget* w : QList<QWidget*>{first} + forward.first(forward.size() - 1)) {
+            const int region = regionOf(regions, w);
+            names << reachName(w) + QStringLiteral(" @") + (region >= 0 ? QString::fromLatin1(regions[region].name) : QStringLiteral("?"));
+            EXPECT_GE(region, previous) << "out of order: " << names.join(QStringLiteral(" | ")).toStdString();
+            if (region >= 0 && (visited.isEmpty() || visited.last() != QLatin1String(regions[region].name)))
+                visited << QString::fromLatin1(regions[region].name);
+            previous = region;
+        }
+        EXPECT_EQ(visited.join(QStringLiteral(", ")).toStdString(), c.regions.join(QStringLiteral(", ")).toStdString())
+            << names.join(QStringLiteral(" | ")).toStdString();
+        // Within a region, stops on one row go left to right.
+        for (qsizetype i = 0; i + 1 < forward.size(); ++i) {
+            QWidget* a = i == 0 ? first : forward[i - 1];
+            QWidget* b = forward[i];
+            if (regionOf(regions, a) != regionOf(regions, b))
+                continue;
+            const QRect ra(a->mapToGlobal(QPoint()), a->size()), rb(b->mapToGlobal(QPoint()), b->size());
+            if (ra.top() < rb.bottom() && rb.top() < ra.bottom() && !ra.contains(rb))
+                EXPECT_GT(rb.left(), ra.left()) << reachName(a).toStdString() << " before " << reachName(b).toStdString();
+        }
+
+        // Shift+Tab: the same stops, backwards.
+        QList<QWidget*> backward = tabCycle(first, true);
+        ASSERT_FALSE(backward.isEmpty());
+        EXPECT_EQ(backward.last(), first);
+        std::reverse(backward.begin(), backward.end());
+        EXPECT_EQ(backward.mid(1), forward.first(forward.size() - 1));
+        app.reset();
+    }
+}
+
+// Pop's 查看 button opens its menu with Space or Return, where the arrows and
+// Return pick a view mode; the keys come back to the button.
+TEST_F(KeyboardReachTest, PopChangesTheViewModeFromTheKeyboard)
+{
+    struct Case {
+        Qt::Key open;
+        const char* title;
+        AppState::ViewMode mode;
+    };
+    const Case cases[] = {
+        {Qt::Key_Space, "列表", AppState::ViewMode::List},
+        {Qt::Key_Return, "详细信息", AppState::ViewMode::Details},
+        {Qt::Key_Space, "大图标", AppState::ViewMode::Grid},
+    };
+    MainWindow* window = startWith(ThemeKind::pop);
+    QAbstractButton* view = nullptr;
+    for (QWidget* w : reachWalk()) {
+        if (reachName(w) == QStringLiteral("查看"))
+            view = qobject_cast<QAbstractButton*>(w);
+    }
+    ASSERT_TRUE(view);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        // With no window manager the window is not made active again after a menu.
+        QApplication::setActiveWindow(window);
+        view->setFocus(Qt::TabFocusReason);
+        bool picked = false;
+        // The menu runs its own loop: the arrows go in from there.
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            const QString title = QString::fromUtf8(c.title);
+            for (int i = 0; i < 8 && !(menu->activeAction() && menu->activeAction()->text() == title); ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            picked = menu->activeAction() && menu->activeAction()->text() == title;
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(view, c.open);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+        settle();
+        EXPECT_TRUE(picked);
+        EXPECT_EQ(app->state()->viewMode(), c.mode);
+        EXPECT_EQ(window->focusWidget(), view) << reachName(window->focusWidget()).toStdString();
+    }
 }
