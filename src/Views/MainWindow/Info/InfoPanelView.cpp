@@ -8,6 +8,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Utilities/Localization.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -119,6 +120,9 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // A Tab stop, so the keyboard can scroll the details: a screen reader
+    // names it as the panel.
+    m_scroll->setAccessibleName(Localization::text("信息"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -70,6 +70,9 @@ QScrollArea* ThemeInfoPanel::makeScrollArea(QWidget* parent)
 {
     auto* scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
+    // A Tab stop, so the keyboard can scroll the details: a screen reader
+    // names it as the panel.
+    scroll->setAccessibleName(Localization::text("信息"));
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);

@@ -108,6 +108,8 @@ TEST_F(InfoPanelViewTest, FocusAndSelectionChooseWhatIsShown)
         }
         ASSERT_NE(details(panel), nullptr);
         EXPECT_TRUE(qobject_cast<QScrollArea*>(currentPage(panel)));
+        // A Tab stop: a screen reader names it as the panel, not "QScrollArea".
+        EXPECT_EQ(currentPage(panel)->accessibleName(), QStringLiteral("信息"));
         EXPECT_EQ(panel.titleLines().join(QString()), QString::fromUtf8(c.title));
         const QStringList shown = values(panel);
         EXPECT_EQ(shown.first(), QString::fromUtf8(c.format));
