@@ -17,6 +17,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -186,6 +187,7 @@ def main():
             if code != 0:
                 failures += 1
                 print(f"--- {os.path.relpath(path, ROOT)} does not compile on its own:\n{errors}", file=sys.stderr)
+    shutil.rmtree(scratch, ignore_errors=True)
     print(f"{len(jobs) - failures} of {len(jobs)} files compile on their own "
           f"({time.monotonic() - started:.0f} s, {options.j} jobs)")
     return 1 if failures else 0
