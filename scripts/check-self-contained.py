@@ -17,6 +17,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -72,14 +73,34 @@ def syntax_only(args, source, precompiled):
     return out + ["-fsyntax-only", source]
 
 
+INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^>"]+)[>"]', re.M)
+
+
+def includes_dropped(commit, path):
+    """Whether the header at `path` includes less than it did at `commit`."""
+    old = subprocess.run(["git", "-C", ROOT, "show", f"{commit}:{os.path.relpath(path, ROOT)}"],
+                         capture_output=True, text=True, errors="replace")
+    if old.returncode != 0:
+        return False  # new since then: nothing relied on it
+    try:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            now = set(INCLUDE.findall(f.read()))
+    except OSError:
+        return True
+    return bool(set(INCLUDE.findall(old.stdout)) - now)
+
+
 def changed_since(commit, files):
-    """The files changed since `commit`, and those that include a changed
-    header directly (an include taken out of a header can break them)."""
+    """The files changed since `commit`, and those that include directly a
+    changed header that dropped an include: they may have relied on it, and
+    a batch-mate can hide that. A header's other changes need no includer
+    checked again: the batched build compiles every includer anyway."""
     listing = subprocess.run(["git", "-C", ROOT, "diff", "--name-only", "--diff-filter=AMR", commit, "--"],
                              check=True, capture_output=True, text=True).stdout
     changed = {os.path.join(ROOT, line) for line in listing.split()}
-    headers = {os.path.relpath(f, os.path.join(ROOT, "src")) for f in changed if f.endswith(".h")}
-    headers |= {os.path.relpath(f, os.path.join(ROOT, "tests")) for f in changed if f.endswith(".h")}
+    dropping = [f for f in changed if f.endswith(".h") and includes_dropped(commit, f)]
+    headers = {os.path.relpath(f, os.path.join(ROOT, "src")) for f in dropping}
+    headers |= {os.path.relpath(f, os.path.join(ROOT, "tests")) for f in dropping}
     if headers:
         pattern = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
         for f in files:
@@ -90,7 +111,6 @@ def changed_since(commit, files):
             except OSError:
                 pass
     return changed
-
 
 
 def includer_flags(header, sources):
@@ -167,6 +187,7 @@ def main():
             if code != 0:
                 failures += 1
                 print(f"--- {os.path.relpath(path, ROOT)} does not compile on its own:\n{errors}", file=sys.stderr)
+    shutil.rmtree(scratch, ignore_errors=True)
     print(f"{len(jobs) - failures} of {len(jobs)} files compile on their own "
           f"({time.monotonic() - started:.0f} s, {options.j} jobs)")
     return 1 if failures else 0

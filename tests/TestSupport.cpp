@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include <fcntl.h>
 #include <linux/capability.h>
@@ -148,6 +150,34 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         QThread::msleep(1);
     }
     return true;
+}
+
+bool returnsWhileHeld(const std::function<void()>& call, const std::function<void()>& release,
+                      std::chrono::milliseconds ceiling)
+{
+    std::atomic_bool returned {false};
+    std::thread thread([&] {
+        call();
+        returned = true;
+    });
+    const bool byItself = waitUntil([&] { return returned.load(); }, ceiling);
+    if (!byItself) {
+        // Again at each turn: a call may open the held thing more than once.
+        waitUntil([&] {
+            if (!returned)
+                release();
+            return returned.load();
+        }, std::chrono::hours(1));
+    }
+    thread.join();
+    return byItself;
+}
+
+void releaseFifo(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
 }
 
 ImageRecord recordAt(const QString& path)

@@ -73,6 +73,17 @@ private:
 // Runs the Qt event loop until `done()` is true or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// Runs `call` on a thread of its own while the test holds what it could wait
+// on (a FIFO no writer opens, a server that never answers). True when it
+// returned by itself; false when it was still waiting after `ceiling`, which
+// only a call that waits on the held thing reaches: `release` then lets it go.
+bool returnsWhileHeld(const std::function<void()>& call, const std::function<void()>& release,
+                      std::chrono::milliseconds ceiling = std::chrono::seconds(30));
+
+// Lets a reader blocked on the FIFO at `path` go: a writer opens it and
+// closes it at once, so the reader sees its end.
+void releaseFifo(const QString& path);
+
 // How long the event loop is kept from turning: the worst lateness of a
 // 1 ms timer, from construction on, while the test lets the loop run.
 // Lateness spent waiting for a processor, runnable, is left out: that is the

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,10 +16,35 @@
 #include <string>
 #include <thread>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace TestSupport;
 using namespace std::chrono_literals;
+
+namespace {
+
+// Bytes the kernel has queued on an inotify descriptor and nobody has read.
+int queuedBytes(int fd)
+{
+    int bytes = 0;
+    return ::ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+}
+
+// Lets the watcher take in what the kernel queued on `fd` and run the
+// handlers that scheduled. inotify queues an event before the call that
+// causes it returns, so afterwards nothing done before can still arrive.
+void deliverQueued(int fd)
+{
+    ASSERT_TRUE(waitUntil([&] {
+        QCoreApplication::processEvents();
+        return queuedBytes(fd) == 0;
+    }));
+    QCoreApplication::sendPostedEvents(); // the handler runs in a later turn
+    QCoreApplication::processEvents();
+}
+
+} // namespace
 
 TEST(FolderWatcher, ReportsEntriesComingAndGoingInTheAdoptedFolderOnly)
 {
@@ -32,7 +58,9 @@ TEST(FolderWatcher, ReportsEntriesComingAndGoingInTheAdoptedFolderOnly)
 
     FolderWatcher watcher;
     int changes = 0;
-    watcher.adopt(FolderWatcher::open(watched), [&] { ++changes; });
+    const std::shared_ptr<FolderWatcher::Handle> first = FolderWatcher::open(watched);
+    ASSERT_TRUE(first);
+    watcher.adopt(first, [&] { ++changes; });
     ASSERT_TRUE(watcher.isWatching());
 
     const struct {
@@ -59,22 +87,30 @@ TEST(FolderWatcher, ReportsEntriesComingAndGoingInTheAdoptedFolderOnly)
     for (const auto& c : cases) {
         changes = 0;
         c.act();
-        waitUntil([&] { return changes > 0; }, c.reported ? 2000ms : 150ms);
+        deliverQueued(first->fd);
         EXPECT_EQ(changes > 0, c.reported) << c.what;
     }
 
     // Another handle replaces the first; a folder that cannot be watched
-    // leaves nothing watched.
-    watcher.adopt(FolderWatcher::open(other), [&] { ++changes; });
+    // leaves nothing watched. The test still holds each handle let go, so
+    // what happens in its folder stays queued there, unread.
+    const std::shared_ptr<FolderWatcher::Handle> second = FolderWatcher::open(other);
+    ASSERT_TRUE(second);
+    watcher.adopt(second, [&] { ++changes; });
     changes = 0;
     writeFile(watched + QStringLiteral("/late.jpg"));
-    waitUntil([&] { return changes > 0; }, 150ms);
+    ASSERT_GT(queuedBytes(first->fd), 0);
+    deliverQueued(second->fd);
+    EXPECT_GT(queuedBytes(first->fd), 0) << "the first handle is no longer read";
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(FolderWatcher::open(root.filePath(QStringLiteral("missing"))));
     watcher.adopt(nullptr, [&] { ++changes; });
     EXPECT_FALSE(watcher.isWatching());
     writeFile(other + QStringLiteral("/late.jpg"));
-    waitUntil([&] { return changes > 0; }, 150ms);
+    ASSERT_GT(queuedBytes(second->fd), 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(queuedBytes(second->fd), 0) << "nothing reads the second handle";
     EXPECT_EQ(changes, 0);
 }
 

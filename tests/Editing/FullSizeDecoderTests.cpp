@@ -4,11 +4,11 @@
 #include "TestSupport.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -82,12 +82,15 @@ TEST_F(FullSizeDecoderTest, BadInputFailsAtOnceWithTheRightText)
                           Case{"pipe.jpg", "无法读取图片"}, Case{"text.jpg", "无法读取图片"},
                           Case{"empty.png", "无法读取图片"}, Case{"vector.jpg", "无法读取图片"},
                           Case{"truncated.jpg", "解码失败"}, Case{"huge.png", "解码失败"}}) {
-        QElapsedTimer timer;
-        timer.start();
-        auto result = FullSizeDecoder::decode(path(c.name));
-        ASSERT_TRUE(std::holds_alternative<QString>(result)) << c.name;
-        EXPECT_EQ(std::get<QString>(result), QString::fromUtf8(c.message)) << c.name;
-        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        // No writer ever opens the pipe: a decode that waited for one would
+        // still be waiting.
+        std::optional<std::variant<DecodedPicture, QString>> result;
+        EXPECT_TRUE(TestSupport::returnsWhileHeld([&] { result = FullSizeDecoder::decode(path(c.name)); },
+                                                  [&] { TestSupport::releaseFifo(path("pipe.jpg")); }))
+            << c.name;
+        ASSERT_TRUE(result) << c.name;
+        ASSERT_TRUE(std::holds_alternative<QString>(*result)) << c.name;
+        EXPECT_EQ(std::get<QString>(*result), QString::fromUtf8(c.message)) << c.name;
     }
 }
 

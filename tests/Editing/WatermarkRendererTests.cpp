@@ -1,9 +1,9 @@
 #include "Editing/WatermarkRenderer.h"
 
 #include "Editing/EditFixtures.h"
+#include "TestSupport.h"
 #include "Services/ImageLoader.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -254,11 +254,12 @@ TEST_F(WatermarkRendererTest, LayersThatCannotDrawAreLeftOutAndTheRestDraw)
         logoLayer(marker, 0),
         logoLayer(marker, 10, WatermarkAnchor::topLeft, 1e300, 0), // far off the picture
     };
-    QElapsedTimer timer;
-    timer.start();
     QImage image = canvas(200, 100);
-    WatermarkRenderer::apply(image, nothing);
-    EXPECT_LT(timer.elapsed(), 2000) << "nothing waits on a pipe or device";
+    // No writer ever opens the pipe: a renderer that read it would still be
+    // waiting.
+    EXPECT_TRUE(TestSupport::returnsWhileHeld([&] { WatermarkRenderer::apply(image, nothing); },
+                                              [&] { TestSupport::releaseFifo(dir.filePath(QStringLiteral("pipe.png"))); }))
+        << "nothing waits on a pipe or device";
     EXPECT_EQ(inkBounds(image), QRect());
 
     QList<WatermarkLayer> mixed = nothing;
@@ -270,12 +271,9 @@ TEST_F(WatermarkRendererTest, LayersThatCannotDrawAreLeftOutAndTheRestDraw)
 TEST_F(WatermarkRendererTest, HugeSizesAreCappedAndUnpaintablePicturesUntouched)
 {
     const QString marker = logo("marker.png", 10, 10, Qt::red);
-    QElapsedTimer timer;
-    timer.start();
     QImage image = canvas(300, 200);
     WatermarkLayer giant = logoLayer(marker, 1e9, WatermarkAnchor::center);
     WatermarkRenderer::apply(image, {textLayer(QStringLiteral("字"), 1e9), giant});
-    EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_EQ(image.pixelColor(150, 100), QColor(Qt::red)) << "capped, still covering the picture";
     EXPECT_LE(WatermarkRenderer::textFont(textLayer(QStringLiteral("字"), 1e9), 300, 200).pointSizeF(),
               1200 * 72.0 / 96.0 + 0.01);

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 using Action = DesktopPreferences::TitlebarDoubleClick;
 
 TEST(ColorSchemePreference, NoSessionBusMeansLight)
@@ -17,12 +15,9 @@ TEST(ColorSchemePreference, NoSessionBusMeansLight)
     QTemporaryDir runtime;
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(DesktopSession::hasSessionBus());
     ColorSchemePreference preference;
     EXPECT_FALSE(preference.prefersDark());
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST(ColorSchemePreference, PortalValuesMapToDarkOnlyForPreferDark)

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLocale>
 #include <QUrlQuery>
@@ -95,10 +94,9 @@ TEST_F(Wallpaper, WithoutAPortalTheDesktopSettingIsWrittenAndItsOptionsKept)
     ASSERT_TRUE(addBackgroundSchema(gnome));
     ASSERT_TRUE(FakeGnomeSettings::set(schema, QStringLiteral("picture-options"), QStringLiteral("'centered'")));
 
-    QElapsedTimer timer;
-    timer.start();
+    // No bus, so no portal: the desktop setting answers (wallpaperAnswer
+    // fails when no answer comes).
     EXPECT_EQ(wallpaperAnswer(image), std::nullopt);
-    EXPECT_LT(timer.elapsed(), 10000); // no waiting for a bus that is not there
 
     // The tool prints a text holding an apostrophe between double quotes.
     const QString uri = QStringLiteral("\"%1\"").arg(QUrl::fromLocalFile(image).toString());

@@ -2,8 +2,6 @@
 #include "Services/VideoFixture.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
-
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -44,16 +42,15 @@ TEST_F(VideoFixture, ContainersOnTheAllowList)
 TEST_F(VideoFixture, InputsThatAreNotFilesOrAreCancelled)
 {
     const QString clip = lumaClip();
-    QElapsedTimer timer;
-    timer.start();
-    // A FIFO named like a video must not wait for a writer.
+    // A FIFO named like a video must not wait for a writer; none ever
+    // opens it, so an open that waited would still be waiting.
     const QString fifo = file(QStringLiteral("pipe.mp4"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
-    MediaInput fromFifo = MediaInput::open(fifo);
-    EXPECT_FALSE(fromFifo.isOpen());
+    bool fifoOpened = true;
+    EXPECT_TRUE(returnsWhileHeld([&] { fifoOpened = MediaInput::open(fifo).isOpen(); }, [&] { releaseFifo(fifo); }));
+    EXPECT_FALSE(fifoOpened);
     EXPECT_FALSE(MediaInput::open(file(QStringLiteral("missing.mp4"))).isOpen());
     EXPECT_EQ(MediaInput::open(file(QStringLiteral("missing.mp4"))).error(), AVERROR(ENOENT));
-    EXPECT_LT(timer.elapsed(), 2000);
 
     CancellationToken token;
     token.cancel();

@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -111,6 +112,13 @@ TEST_F(VideoFixture, InputsThatPointElsewhereAreNotFollowed)
 {
     const QString plain = makeVideo(QStringLiteral("plain.mp4"), 1, {});
     ASSERT_TRUE(VideoFrameGrabber::posterFrame(plain, 240));
+    // A server that takes connections and never answers: a decoder that
+    // followed the address would wait on it.
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] { ++connections; });
+    const QByteArray address = "http://127.0.0.1:" + QByteArray::number(server.serverPort()) + "/x.ts";
     const struct {
         const char* name;
         QByteArray text;
@@ -120,18 +128,22 @@ TEST_F(VideoFixture, InputsThatPointElsewhereAreNotFollowed)
         {"relative-playlist.mov", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nplain.mp4\n#EXT-X-ENDLIST\n"},
         {"concat.mp4", "ffconcat version 1.0\nfile '" + QFile::encodeName(plain) + "'\n"},
         {"relative-concat.mp4", "ffconcat version 1.0\nfile 'plain.mp4'\n"},
-        {"network.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n"},
+        {"network.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" + address + "\n#EXT-X-ENDLIST\n"},
         {"image-sequence.mp4", "plain.mp4"},
     };
-    QElapsedTimer timer;
-    timer.start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = file(QString::fromLatin1(c.name));
         writeFile(path, c.text);
-        EXPECT_FALSE(VideoFrameGrabber::posterFrame(path, 240));
+        bool poster = true;
+        EXPECT_TRUE(returnsWhileHeld([&] { poster = bool(VideoFrameGrabber::posterFrame(path, 240)); }, [&] {
+            while (server.hasPendingConnections())
+                delete server.nextPendingConnection(); // lets the decoder go
+        }));
+        EXPECT_FALSE(poster);
     }
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_FALSE(server.waitForNewConnection(0)); // none waiting to be taken either
+    EXPECT_EQ(connections, 0);
 }
 
 TEST_F(VideoFixture, EveryNameOpensItsOwnBytes)

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -135,14 +134,20 @@ TEST(ImageInput, RefusesWhatIsNoRegularFileWithoutWaiting)
     const QString folder = dir.filePath(QStringLiteral("folder.png"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ThumbnailCache cache(dir.filePath(QStringLiteral("cache")));
-    QElapsedTimer timer;
-    timer.start();
     for (const QString& path : {fifo, folder, dir.filePath(QStringLiteral("missing.png"))}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_FALSE(ImageInput::open(path));
-        EXPECT_FALSE(ImageMetadata::pixelSizeOf(path));
-        EXPECT_FALSE(ImageLoader::loadFullImage(path, 240));
-        EXPECT_FALSE(cache.thumbnailFor(path, 1.0, 240));
+        // No writer ever opens the FIFO: a reader that waited for one would
+        // still be waiting.
+        bool opened = true, sized = true, loaded = true, thumbnailed = true;
+        EXPECT_TRUE(returnsWhileHeld([&] {
+            opened = bool(ImageInput::open(path));
+            sized = bool(ImageMetadata::pixelSizeOf(path));
+            loaded = bool(ImageLoader::loadFullImage(path, 240));
+            thumbnailed = bool(cache.thumbnailFor(path, 1.0, 240));
+        }, [&] { releaseFifo(fifo); }));
+        EXPECT_FALSE(opened);
+        EXPECT_FALSE(sized);
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(thumbnailed);
     }
-    EXPECT_LT(timer.elapsed(), 2000);
 }

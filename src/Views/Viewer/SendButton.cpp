@@ -33,12 +33,16 @@ void SendButton::press()
             return;
         self->m_done = true;
         self->refreshIcon();
-        QTimer::singleShot(checkmarkMilliseconds, self, [self] {
+        auto reset = [self] {
             if (!self)
                 return;
             self->m_done = false;
             self->refreshIcon();
-        });
+        };
+        if (self->m_delay)
+            self->m_delay(checkmarkMilliseconds, reset);
+        else
+            QTimer::singleShot(checkmarkMilliseconds, self, reset);
     });
     if (!started)
         m_sending = false;

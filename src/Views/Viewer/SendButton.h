@@ -20,6 +20,12 @@ public:
     explicit SendButton(QWidget* parent = nullptr);
 
     void setAction(Action action) { m_action = std::move(action); }
+
+    // Runs `then` after `milliseconds`; a QTimer unless a test sets its own
+    // clock.
+    using Delay = std::function<void(int milliseconds, std::function<void()> then)>;
+    void setDelay(Delay delay) { m_delay = std::move(delay); }
+
     bool isSending() const { return m_sending; }
     bool showsCheckmark() const { return m_done; }
 
@@ -31,6 +37,7 @@ private:
     void refreshIcon();
 
     Action m_action;
+    Delay m_delay;
     bool m_sending = false;
     bool m_done = false;
     quint64 m_serial = 0;

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <memory>
 #include <chrono>
 #include <thread>
 
@@ -21,17 +22,30 @@ std::atomic_int slowMilliseconds {0};
 std::atomic_bool hung {false};
 std::atomic_int onMainThread {0};
 
-// A stall of the event loop: the worst lateness of its 1 ms timer. A stat of
-// the share on the main thread stalls it for the whole sleep; the margin
-// below that is for a machine busy with other work.
-constexpr qint64 kStallLimitMs = 250;
+// While `watchMainThread`, a stat off the main thread answers only once the
+// main thread's event loop has turned after it began: a main thread that
+// waits for the stat cannot turn, and after a generous ceiling the stat
+// counts in `mainThreadWaited` and answers anyway.
+std::atomic_bool watchMainThread {false};
+std::atomic_int mainThreadWaited {0};
 
 void slowShare(const QString& path)
 {
     if (!path.contains(QLatin1String("/slow-share")))
         return;
-    if (QThread::currentThread() == QCoreApplication::instance()->thread())
+    if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
         ++onMainThread;
+        return;
+    }
+    if (watchMainThread) {
+        auto turned = std::make_shared<std::atomic_bool>(false);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [turned] { *turned = true; }, Qt::QueuedConnection);
+        const auto ceiling = std::chrono::steady_clock::now() + 30s;
+        while (!*turned && std::chrono::steady_clock::now() < ceiling)
+            std::this_thread::sleep_for(1ms);
+        if (!*turned)
+            ++mainThreadWaited;
+    }
     while (hung.load())
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(slowMilliseconds.load()));
@@ -48,11 +62,13 @@ protected:
         TrashHomeFixture::SetUp();
         slowMilliseconds = 300;
         onMainThread = 0;
+        mainThreadWaited = 0;
         PosixFile::setProbeHook(slowShare);
     }
     void TearDown() override
     {
         hung = false;
+        watchMainThread = false;
         PosixFile::setProbeHook(nullptr);
         TrashHomeFixture::TearDown();
     }
@@ -100,7 +116,7 @@ TEST_F(SlowDiskTest, TheWindowKeepsTurningWhileAShareAnswersSlowly)
     };
     for (const auto& c : cases) {
         statuses.clear();
-        StallMeter meter;
+        watchMainThread = true;
         // The share holds its answer until the waiting status shows, so a
         // late turn of the loop cannot take both at once.
         hung = true;
@@ -109,8 +125,9 @@ TEST_F(SlowDiskTest, TheWindowKeepsTurningWhileAShareAnswersSlowly)
             << c.action << ": " << statuses.join(QLatin1Char('|')).toStdString();
         hung = false;
         ASSERT_TRUE(waitUntil(c.done)) << c.action;
+        watchMainThread = false;
         EXPECT_EQ(onMainThread.load(), 0) << c.action;
-        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs) << c.action;
+        EXPECT_EQ(mainThreadWaited.load(), 0) << c.action;
         ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && !state.isScanning(); }));
     }
 
@@ -132,13 +149,9 @@ TEST_F(SlowDiskTest, AHungPinnedFolderIsAbandonedWhenTheUserMovesOn)
     state->pinFolder(local);
     recordStatuses(*state);
 
+    // Back here while the share hangs: nothing waited for it.
     hung = true;
-    {
-        StallMeter meter;
-        state->openPinnedFolder(dead);
-        waitUntil([] { return false; }, 300ms);
-        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
-    }
+    state->openPinnedFolder(dead);
     EXPECT_TRUE(state->isCheckingFiles());
     // Shown while the share hangs, however late the loop turns.
     EXPECT_TRUE(waitUntil([&] { return !statuses.isEmpty(); }));
@@ -197,13 +210,9 @@ TEST_F(SlowDiskTest, APasteFromAHungShareIsAbandonedWhenTheUserMovesOn)
     recordStatuses(state);
     pasteboard.writeFiles({dead + QStringLiteral("/a.jpg")}, false);
 
+    // Back here while the share hangs: nothing waited for it.
     hung = true;
-    {
-        StallMeter meter;
-        state.pasteIntoCurrentFolder();
-        waitUntil([] { return false; }, 300ms);
-        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
-    }
+    state.pasteIntoCurrentFolder();
     EXPECT_TRUE(state.isCheckingFiles());
     // Shown while the share hangs, however late the loop turns.
     EXPECT_TRUE(waitUntil([&] { return !statuses.isEmpty(); }));
@@ -277,16 +286,15 @@ TEST_F(SlowDiskTest, ATrashOfManyFilesReturnsAtOnceCountsUpAndEndsWithItsUndo)
     onMainThread = 0;
 
     prompts.trashAnswers = {true};
-    {
-        StallMeter meter;
-        state.trash(all);
-        EXPECT_TRUE(state.isTrashing());
-        EXPECT_EQ(state.images().size(), 30); // nothing has gone yet
-        state.trash(all); // Delete again meanwhile: nothing asked, nothing queued twice
-        EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 1);
-        ASSERT_TRUE(waitUntil([&] { return !state.isTrashing(); }, 20s));
-        EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
-    }
+    watchMainThread = true;
+    state.trash(all);
+    EXPECT_TRUE(state.isTrashing());
+    EXPECT_EQ(state.images().size(), 30); // nothing has gone yet
+    state.trash(all); // Delete again meanwhile: nothing asked, nothing queued twice
+    EXPECT_EQ(prompts.count(QStringLiteral("confirmTrash")), 1);
+    ASSERT_TRUE(waitUntil([&] { return !state.isTrashing(); }, 20s));
+    watchMainThread = false;
+    EXPECT_EQ(mainThreadWaited.load(), 0);
     auto counted = [&](const QString& prefix) {
         return std::any_of(statuses.cbegin(), statuses.cend(), [&](const QString& s) {
             return s.startsWith(prefix) && s.endsWith(QStringLiteral(" / 30"));
@@ -343,7 +351,7 @@ TEST_F(SlowDiskTest, StartFolderPinAndTransferUndoLookAtTheShareOffTheMainThread
     slowMilliseconds = 100;
     AppState state(dependencies());
     state.setUndoManager(&undo);
-    StallMeter meter;
+    watchMainThread = true;
 
     state.reopenLastFolder();
     EXPECT_FALSE(state.currentFolder()); // not before the share answered
@@ -365,7 +373,8 @@ TEST_F(SlowDiskTest, StartFolderPinAndTransferUndoLookAtTheShareOffTheMainThread
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(share + QStringLiteral("/b.jpg")) && !state.isTransferring(); },
                           10s));
     EXPECT_EQ(state.statusMessage(), QStringLiteral("已撤销复制 1 项"));
+    watchMainThread = false;
     EXPECT_EQ(onMainThread.load(), 0);
-    EXPECT_LT(meter.worstMilliseconds(), kStallLimitMs);
+    EXPECT_EQ(mainThreadWaited.load(), 0);
     ASSERT_TRUE(waitUntil([&] { return !state.isScanning(); }, 10s));
 }

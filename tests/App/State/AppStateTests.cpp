@@ -1,6 +1,5 @@
 #include "App/State/AppStateTestSupport.h"
 
-#include <QElapsedTimer>
 #include <QMetaProperty>
 #include <QMutex>
 #include <QSignalSpy>
@@ -334,20 +333,16 @@ TEST_F(AppStateFixture, BurstOfChangesGivesOneDebouncedRescan)
     AppState state(dependencies());
     navigateAndWait(state, a);
     QSignalSpy scans(&state, &AppState::scanApplied);
+    QList<qsizetype> found; // what each rescan found
+    QObject::connect(&state, &AppState::scanApplied, &state, [&] { found << state.images().size(); });
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 lastWrite = 0;
     for (int i = 0; i < 10; ++i) {
         writeFile(a + QStringLiteral("/f%1.jpg").arg(i));
-        // Taken at the write itself, not after the pause that follows it
-        // (a loaded machine stretches that pause).
-        lastWrite = clock.elapsed();
         waitUntil([] { return false; }, std::chrono::milliseconds(100));
     }
     ASSERT_TRUE(waitUntil([&] { return scans.count() >= 1; }));
-    const qint64 rescanAt = clock.elapsed();
-    EXPECT_GE(rescanAt - lastWrite, 500);
+    // The rescan waited for the burst to end: it found every file.
+    EXPECT_EQ(found.value(0), 10);
     waitUntil([] { return false; }, std::chrono::milliseconds(900));
     EXPECT_EQ(scans.count(), 1);
     EXPECT_EQ(state.images().size(), 10);

@@ -1,7 +1,5 @@
 #include "App/State/AppStateFilesSupport.h"
 
-#include <QElapsedTimer>
-
 using namespace TestSupport;
 
 namespace {
@@ -161,10 +159,9 @@ TEST_F(ViewerStepTest, SteppingAndEndAfterSortFilterRemovalAndRename)
     }
 }
 
-// A held arrow in a large folder: each step is a look-up, never a copy of the
-// list (which took several milliseconds per step at this size, seconds for
-// the whole walk).
-TEST_F(ViewerStepTest, AHeldArrowInALargeFolderNeverCopiesTheList)
+// A held arrow in a large folder walks to the right photos; what each step
+// costs against a copy of the list is bench_viewer_steps's.
+TEST_F(ViewerStepTest, AHeldArrowInALargeFolderWalksToTheRightPhotos)
 {
     constexpr int kFiles = 5000;
     const QString large = makeFolder(QStringLiteral("Large"));
@@ -177,14 +174,12 @@ TEST_F(ViewerStepTest, AHeldArrowInALargeFolderNeverCopiesTheList)
     ASSERT_EQ(big.viewerPosition().total, kFiles);
     big.openViewer(*big.viewerItemAt(0));
 
-    QElapsedTimer timer;
-    timer.start();
     for (int i = 0; i < 1000; ++i)
         big.showNextImage();
+    EXPECT_EQ(big.viewerImage()->filename, QStringLiteral("img01000.jpg"));
     big.jumpTo(kFiles - 1);
     for (int i = 0; i < 1000; ++i)
         big.showPreviousImage();
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(big.viewerImage()->filename, QStringLiteral("img03999.jpg"));
     EXPECT_EQ(big.viewerPosition().index, kFiles - 1001);
 }

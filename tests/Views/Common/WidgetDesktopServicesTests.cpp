@@ -6,7 +6,6 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusServer>
-#include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
 #include <QTemporaryDir>
@@ -133,12 +132,10 @@ TEST(WidgetDesktopServices, ASlowFileManagerNeverBlocksAndItsAnswerDecidesTheFal
             manager.refuse = refuse;
             manager.shown.clear();
         }
-        QElapsedTimer clock;
-        clock.start();
+        // The manager answers only when the test tells it, after this call:
+        // a call that waited for the answer could only time out, and a
+        // timed-out call opens the folder, which the checks below refuse.
         desktop.revealInFileManager({QStringLiteral("/photos/a.jpg")});
-        // A blocking call would wait for an answer that comes only below:
-        // D-Bus's 25 s timeout. The margin is for a busy machine.
-        EXPECT_LT(clock.elapsed(), 1000);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return manager.waitingCount() > 0; }));
         EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///photos/a.jpg")});
         EXPECT_TRUE(opened.folders().isEmpty()); // still waiting for the answer

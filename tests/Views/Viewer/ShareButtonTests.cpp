@@ -15,6 +15,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -57,6 +61,30 @@ public Q_SLOTS:
 
 private:
     uint m_version;
+};
+
+// A clock the test moves: what the button asks to run later runs when the
+// test has moved the clock past it, in the order it fell due.
+struct SteppedClock {
+    qint64 now = 0;
+    std::vector<std::pair<qint64, std::function<void()>>> due;
+
+    SendButton::Delay delay()
+    {
+        return [this](int milliseconds, std::function<void()> then) {
+            due.emplace_back(now + milliseconds, std::move(then));
+        };
+    }
+    void advance(qint64 milliseconds)
+    {
+        now += milliseconds;
+        std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        while (!due.empty() && due.front().first <= now) {
+            const auto then = std::move(due.front().second);
+            due.erase(due.begin());
+            then();
+        }
+    }
 };
 
 // Share services with every entry, or none, for the button alone.
@@ -270,6 +298,8 @@ TEST_F(ShareButtonTest, PressingShowsTheMenuAboveTheButton)
 TEST(SendButton, ChecksOnSuccessAndIgnoresPressesWhileSending)
 {
     SendButton button;
+    SteppedClock clock;
+    button.setDelay(clock.delay());
     std::vector<std::function<void(bool)>> pending;
     int sends = 0;
     button.setAction([&](std::function<void(bool)> done) {
@@ -291,12 +321,16 @@ TEST(SendButton, ChecksOnSuccessAndIgnoresPressesWhileSending)
     ASSERT_EQ(sends, 2);
     pending.back()(true);
     EXPECT_TRUE(button.showsCheckmark());
-    // A second success a moment later does not postpone the first reset
-    // (due 0.8 s after it; postponed it would come 1.5 s after).
-    QTest::qWait(700);
+    // A second success a moment later does not postpone the first reset:
+    // the checkmark goes 1.5 s after the first, not after the second.
+    clock.advance(700);
+    EXPECT_TRUE(button.showsCheckmark());
     button.click();
     pending.back()(true);
-    EXPECT_TRUE(waitUntil([&] { return !button.showsCheckmark(); }, std::chrono::milliseconds(1150)));
+    clock.advance(SendButton::checkmarkMilliseconds - 700 - 1);
+    EXPECT_TRUE(button.showsCheckmark());
+    clock.advance(1);
+    EXPECT_FALSE(button.showsCheckmark());
 
     // An action that cannot start leaves the button free.
     button.setAction([](std::function<void(bool)>) { return false; });

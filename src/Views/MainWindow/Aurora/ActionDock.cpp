@@ -271,12 +271,15 @@ void ActionDock::refreshNow()
 void ActionDock::animate(QVariantAnimation* animation, qreal& progress, qreal target)
 {
     // From wherever the last transition got to, for the share of the way left.
+    // Taken first: setting the values of a stopped animation reports its
+    // value at the old time, which lands in `progress`.
+    const qreal from = progress;
     animation->stop();
-    if (progress == target)
+    if (from == target)
         return;
-    animation->setStartValue(progress);
+    animation->setStartValue(from);
     animation->setEndValue(target);
-    animation->setDuration(std::max(1, int(std::lround(g_transitionMs * std::abs(target - progress)))));
+    animation->setDuration(std::max(1, int(std::lround(g_transitionMs * std::abs(target - from)))));
     animation->start();
 }
 

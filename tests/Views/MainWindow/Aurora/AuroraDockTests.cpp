@@ -1,6 +1,11 @@
 #include "Views/MainWindow/Aurora/AuroraTestSupport.h"
 
+#include <QAnimationDriver>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
 #include <QTest>
 
 using namespace TestSupport;
@@ -13,6 +18,50 @@ void click(QAbstractButton* button)
     ASSERT_TRUE(button->isEnabled()) << button->toolTip().toStdString();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
+
+// While it lives, Qt's animations in this thread go by a clock the test
+// moves, not by the wall's. An endless animation keeps the clock running
+// throughout: stopped and started again, Qt would add the wall's time
+// between.
+class SteppedAnimationClock : public QAnimationDriver {
+public:
+    SteppedAnimationClock()
+    {
+        install();
+        m_keepRunning.setDuration(1000);
+        m_keepRunning.setLoopCount(-1);
+        m_keepRunning.setStartValue(0.0);
+        m_keepRunning.setEndValue(1.0);
+        m_keepRunning.start();
+    }
+    ~SteppedAnimationClock() override
+    {
+        m_keepRunning.stop();
+        uninstall();
+    }
+    // Counted from the start: Qt adds it to where its own clock stood then.
+    qint64 elapsed() const override { return m_now - m_startedAt; }
+    void advanceBy(qint64 milliseconds)
+    {
+        // Animations just started join the clock through a few queued calls.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        m_now += milliseconds;
+        advance();
+    }
+
+protected:
+    void start() override
+    {
+        m_startedAt = m_now;
+        QAnimationDriver::start();
+    }
+
+private:
+    qint64 m_now = 0;
+    qint64 m_startedAt = 0;
+    QVariantAnimation m_keepRunning;
+};
 
 } // namespace
 
@@ -146,36 +195,42 @@ TEST_F(AuroraFixture, DockTransitionsTurnBackFromWhereTheyAre)
     AppState& state = *app->state();
     const QString a = folder + QStringLiteral("/a.jpg");
 
-    // Stretched, so a busy machine still finds it midway.
-    ActionDock::setTransitionDuration(3000);
-    struct Restore {
-        ~Restore() { ActionDock::setTransitionDuration(ActionDock::durationMs); }
-    } restore;
+    const int full = ActionDock::transitionDuration();
+    SteppedAnimationClock clock;
     state.setSelection({a});
-    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() > 0.2; }, std::chrono::milliseconds(5000)));
+    clock.advanceBy(full / 3);
     const qreal midway = dock->dockProgress();
+    ASSERT_GT(midway, 0);
     ASSERT_LT(midway, 1);
     state.setSelection({});
-    settle();
-    // From where it was, down again; never a jump to either end.
+    clock.advanceBy(0);
+    // From where it was, down again in the share of the transition's time
+    // the way back needs; never a jump to either end.
+    EXPECT_DOUBLE_EQ(dock->dockProgress(), midway);
+    const int back = int(std::lround(full * midway));
+    clock.advanceBy(back / 3);
     EXPECT_GT(dock->dockProgress(), 0);
-    EXPECT_LE(dock->dockProgress(), midway + 0.15);
-    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() < midway; }, std::chrono::milliseconds(5000)));
-    EXPECT_GT(dock->dockProgress(), 0);
+    EXPECT_LT(dock->dockProgress(), midway);
     EXPECT_FALSE(dock->dockWanted());
-    ActionDock::setTransitionDuration(ActionDock::durationMs);
+    clock.advanceBy(back - back / 3 - 1);
+    EXPECT_GT(dock->dockProgress(), 0) << "down before its time";
+    clock.advanceBy(1);
+    EXPECT_EQ(dock->dockProgress(), 0);
     state.setSelection({a});
-    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }, std::chrono::milliseconds(5000)));
+    clock.advanceBy(full);
+    EXPECT_EQ(dock->dockProgress(), 1);
     EXPECT_TRUE(dock->isVisible());
     EXPECT_FALSE(dock->graphicsEffect()->isEnabled());
     EXPECT_EQ(dock->geometry().bottom(), aurora(window)->contentPanel()->height() - 1 - 12);
 
     // Status: shown alone 12 above the bottom, then faded out fully.
     state.setSelection({});
-    ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 0; }, std::chrono::milliseconds(5000)));
+    clock.advanceBy(full);
+    EXPECT_EQ(dock->dockProgress(), 0);
     EXPECT_FALSE(dock->isVisible());
     state.showStatus(QStringLiteral("完成"));
-    ASSERT_TRUE(waitUntil([&] { return dock->statusProgress() == 1; }, std::chrono::milliseconds(5000)));
+    clock.advanceBy(full);
+    EXPECT_EQ(dock->statusProgress(), 1);
     EXPECT_EQ(dock->statusRect().bottom(), aurora(window)->contentPanel()->height() - 1 - 12);
 }
 
