@@ -38,7 +38,7 @@ QString DatabaseError::userDescription() const
     case SQLITE_NOMEM: return Localization::text("内存不足");
     case SQLITE_PERM:
     case SQLITE_AUTH: return Localization::text("没有权限");
-    default: return Localization::format("数据库出错（错误码 %lld）", Localization::Digits{m_code});
+    default: return Localization::format("数据库出错（错误码 %lld）", m_code);
     }
 }
 

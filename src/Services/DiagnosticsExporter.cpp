@@ -200,7 +200,7 @@ QString zipReason(const zip_error_t* failure)
         return SystemErrorText::of(ECANCELED);
     default:
         // No system reason behind it: the archive library's own failure.
-        return Localization::format("无法生成压缩文件（错误 %lld）", Localization::Digits{code});
+        return Localization::format("无法生成压缩文件（错误 %lld）", qint64(code));
     }
 }
 

@@ -23,7 +23,7 @@ QString suffix(Made made)
 
 QString numberedCopySuffix(qint64 n)
 {
-    return Localization::format(" - 副本 (%lld)", Localization::Digits{n});
+    return Localization::format(" - 副本 (%lld)", n);
 }
 
 QString frameSuffix(const QString& stamp)

@@ -190,11 +190,8 @@ QString grouped(qint64 n)
     return locale.toString(n);
 }
 
-QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts, quint32 bare)
+QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts)
 {
-    auto number = [&](qsizetype at) {
-        return (bare >> (at % 32)) & 1u ? QString::number(integers[at]) : grouped(integers[at]);
-    };
     QString out;
     out.reserve(pattern.size() + 32);
     qsizetype nextInt = 0;
@@ -213,13 +210,13 @@ QString fill(const QString& pattern, const QList<qlonglong>& integers, const QSt
                 continue;
             }
             if (!text && at >= 0 && at < integers.size()) {
-                out += number(at);
+                out += QString::number(integers[at]);
                 i += numbered.capturedLength();
                 continue;
             }
         }
         if (pattern.mid(i, 4) == QLatin1String("%lld") && nextInt < integers.size()) {
-            out += number(nextInt++);
+            out += QString::number(integers[nextInt++]);
             i += 4;
         } else if (pattern.mid(i, 2) == QLatin1String("%@") && nextText < texts.size()) {
             out += texts[nextText++];

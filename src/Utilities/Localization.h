@@ -51,21 +51,11 @@ bool installQtTranslations(const QLocale& locale);
 // A count with the locale's group separators ("12,345"), for progress lines.
 QString grouped(qint64 n);
 
-// A number written as bare digits where counts are grouped ("12,345
-// photos"): an error code, a number inside a file name.
-struct Digits {
-    qlonglong value;
-};
-
 // Replaces the placeholders of `pattern` in one pass ("%2$lld": integers[1]),
-// so that a value that itself holds "%@" is never filled again. Integers are
-// written with the locale's group separators, except those whose bit is set
-// in `bare`.
-QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts,
-             quint32 bare = 0);
+// so that a value that itself holds "%@" is never filled again.
+QString fill(const QString& pattern, const QList<qlonglong>& integers, const QStringList& texts);
 
-// The localized sentence of `key` with integers filling "%lld" (grouped
-// unless given as Digits) and texts "%@",
+// The localized sentence of `key` with integers filling "%lld" and texts "%@",
 // each kind from the left in argument order, or "%2$@" the second text. The
 // first integer picks the plural form.
 template <typename... Args>
@@ -73,19 +63,15 @@ QString format(const char* key, const Args&... args)
 {
     QList<qlonglong> integers;
     QStringList texts;
-    quint32 bare = 0;
     auto take = [&](const auto& value) {
         using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, Digits>) {
-            bare |= 1u << (integers.size() % 32);
-            integers.append(value.value);
-        } else if constexpr (std::is_integral_v<T>)
+        if constexpr (std::is_integral_v<T>)
             integers.append(qlonglong(value));
         else
             texts.append(QString(value));
     };
     (take(args), ...);
-    return fill(integers.isEmpty() ? text(key) : text(key, integers.first()), integers, texts, bare);
+    return fill(integers.isEmpty() ? text(key) : text(key, integers.first()), integers, texts);
 }
 
 } // namespace Localization

@@ -51,7 +51,7 @@ QString of(int code)
     case EOPNOTSUPP: return Localization::text("这个磁盘不支持此操作");
     case ENOSYS: return Localization::text("系统不支持此操作");
     case EBADF: return Localization::text("无法访问文件");
-    default: return Localization::format("系统错误（错误码 %lld）", Localization::Digits{code});
+    default: return Localization::format("系统错误（错误码 %lld）", code);
     }
 }
 

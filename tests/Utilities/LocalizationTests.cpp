@@ -135,37 +135,3 @@ TEST(Localization, NumberedPlaceholdersPutEachValueInItsPlace)
     for (const char* key : {"%@ → %@", "%@，%@", "%@（%@）"})
         EXPECT_EQ(Localization::text(key), QString::fromUtf8(key)) << key;
 }
-
-// Counts are written with the locale's group separators, in plain and
-// numbered places; codes and numbers inside file names stay bare digits.
-TEST(Localization, CountsAreGroupedAndCodesAreNot)
-{
-    const QLocale before;
-    struct Row {
-        QLocale locale;
-        const char* pattern;
-        QList<qlonglong> integers;
-        quint32 bare;
-        const char* expected;
-    } rows[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), "%lld photos", {100000}, 0, "100,000 photos"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "Found %2$lld of %1$lld", {123456, 1234}, 0,
-         "Found 1,234 of 123,456"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "%lld item", {999}, 0, "999 item"},
-        {QLocale(QLocale::English, QLocale::Germany), "%lld photos", {100000}, 0, "100.000 photos"},
-        {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), "共 %lld 項", {25000}, 0,
-         "共 25,000 項"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "System error (code %lld)", {10060}, 1u, "System error (code 10060)"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "copy %lld of %lld", {1200, 3400}, 1u, "copy 1200 of 3,400"},
-    };
-    for (const Row& row : rows) {
-        QLocale::setDefault(row.locale);
-        EXPECT_EQ(Localization::fill(QString::fromUtf8(row.pattern), row.integers, {}, row.bare),
-                  QString::fromUtf8(row.expected))
-            << row.pattern;
-    }
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    EXPECT_EQ(Localization::format("系统错误（错误码 %lld）", Localization::Digits{10060}), QStringLiteral("系统错误（错误码 10060）"));
-    EXPECT_EQ(Localization::format("共 %lld 项", 12345), QStringLiteral("共 12,345 项"));
-    QLocale::setDefault(before);
-}
