@@ -147,6 +147,11 @@ void startOn(MpvPlayer::Start& start, const QByteArray& library, bool silent)
 
 } // namespace
 
+void MpvPlayer::loadLibraryAhead(const QByteArray& library)
+{
+    startPool().start([library] { MpvLibrary::load(library); });
+}
+
 MpvPlayer::MpvPlayer(Options options, QObject* parent)
     : MediaPlayer(parent)
     , m_options(options)

@@ -38,6 +38,11 @@ public:
         QByteArray library = MpvLibrary::defaultName;
     };
 
+    // Opens the library on the players' start thread now, so the first
+    // video does not wait for it; a player made meanwhile starts once it is
+    // open. Returns at once. A failure is kept as a player's would be.
+    static void loadLibraryAhead(const QByteArray& library = MpvLibrary::defaultName);
+
     explicit MpvPlayer(Options options, QObject* parent = nullptr);
     explicit MpvPlayer(QObject* parent = nullptr) : MpvPlayer(Options{}, parent) {}
     ~MpvPlayer() override;

@@ -15,6 +15,7 @@
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/ViewerCapsule.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -273,7 +274,12 @@ void VideoPlayerView::createSurface(bool openGL)
                 createSurface(false);
         }, Qt::QueuedConnection);
         // The controls lie over the picture: a native window of their own,
-        // above the picture's.
+        // above the picture's. Theirs alone: Qt would otherwise make every
+        // sibling native too, and their ancestors and the ancestors'
+        // siblings, some forty windows made one by one with round trips to
+        // the display server, a second and more on the interface thread. No
+        // other widget of the program asks for a native window.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         m_controls->setAttribute(Qt::WA_DontCreateNativeAncestors);
         m_controls->setAttribute(Qt::WA_NativeWindow);
         container->setAttribute(Qt::WA_TransparentForMouseEvents);
