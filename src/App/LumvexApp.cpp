@@ -22,6 +22,7 @@
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Services/DiagnosticsCollector.h"
 #include "Services/FolderScanner.h"
+#include "Services/MpvPlayer.h"
 #include "Services/PartialOutputs.h"
 #include "Services/ImageSystemActions.h"
 #include "Services/ThumbnailCache.h"
@@ -75,6 +76,8 @@
 namespace {
 
 constexpr int kRetryMilliseconds = 50;
+// After the first paint: the folder's first screen of thumbnails goes first.
+constexpr int kPlayerLibraryDelay = 1500;
 bool s_relaunchRequested = false;
 const QString kMainKey = QStringLiteral("main");
 
@@ -250,6 +253,10 @@ int LumvexApp::run(const QStringList& files)
             QThreadPool::globalInstance()->start(
                 [] { StaleTemporaries::sweep(ownFolders(), FolderScanner::currentTime()); });
             DiagnosticsCollector::shared().start();
+            // The video player's library (some eighty libraries) opens on its
+            // own thread a moment later, when the folder has been listed, so
+            // the first video does not wait for it.
+            QTimer::singleShot(kPlayerLibraryDelay, qApp, [] { MpvPlayer::loadLibraryAhead(); });
         });
         if (qEnvironmentVariableIntValue("LUMVEX_REPORT_FIRST_PAINT") == 1) {
             QObject::connect(window, &MainWindow::firstPainted, &app, [&app] {

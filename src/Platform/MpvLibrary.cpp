@@ -191,8 +191,11 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
     resolve(handle, "mpv_command", l.command, &missing);
     resolve(handle, "mpv_set_property", l.set_property, &missing);
     resolve(handle, "mpv_set_property_string", l.set_property_string, &missing);
+    resolve(handle, "mpv_set_property_async", l.set_property_async, &missing);
     resolve(handle, "mpv_get_property", l.get_property, &missing);
     resolve(handle, "mpv_get_property_string", l.get_property_string, &missing);
+    resolve(handle, "mpv_get_property_async", l.get_property_async, &missing);
+    resolve(handle, "mpv_command_async", l.command_async, &missing);
     resolve(handle, "mpv_observe_property", l.observe_property, &missing);
     resolve(handle, "mpv_wait_event", l.wait_event, &missing);
     resolve(handle, "mpv_set_wakeup_callback", l.set_wakeup_callback, &missing);

@@ -32,6 +32,53 @@ enum Observed : uint64_t {
     videoParamsId,
 };
 
+// Answers to the questions asked when a file first plays: the question in
+// the low byte, the file's serial above it.
+enum Reply : uint64_t {
+    tracksReply = 1,
+    videoReply = 2,
+};
+
+uint64_t replyId(quint64 serial, Reply reply)
+{
+    return (uint64_t(serial) << 8) | reply;
+}
+
+const mpv_node* mapValue(const mpv_node* map, const char* key)
+{
+    if (!map || map->format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map->u.list->num; ++i) {
+        if (qstrcmp(map->u.list->keys[i], key) == 0)
+            return &map->u.list->values[i];
+    }
+    return nullptr;
+}
+
+// The shown picture's size in `video-out-params`; empty without video.
+QSize displaySize(const mpv_node* params)
+{
+    const mpv_node* width = mapValue(params, "dw");
+    const mpv_node* height = mapValue(params, "dh");
+    if (!width || !height || width->format != MPV_FORMAT_INT64 || height->format != MPV_FORMAT_INT64
+        || width->u.int64 <= 0 || height->u.int64 <= 0)
+        return {};
+    return QSize(int(width->u.int64), int(height->u.int64));
+}
+
+// Whether `track-list` holds a video track.
+bool hasVideoTrack(const mpv_node* tracks)
+{
+    if (!tracks || tracks->format != MPV_FORMAT_NODE_ARRAY)
+        return false;
+    for (int i = 0; i < tracks->u.list->num; ++i) {
+        const mpv_node* type = mapValue(&tracks->u.list->values[i], "type");
+        if (type && type->format == MPV_FORMAT_STRING && qstrcmp(type->u.string, "video") == 0)
+            return true;
+    }
+    return false;
+}
+
 QThreadPool& readerPool()
 {
     static QThreadPool* pool = [] {
@@ -147,6 +194,11 @@ void startOn(MpvPlayer::Start& start, const QByteArray& library, bool silent)
 
 } // namespace
 
+void MpvPlayer::loadLibraryAhead(const QByteArray& library)
+{
+    startPool().start([library] { MpvLibrary::load(library); });
+}
+
 MpvPlayer::MpvPlayer(Options options, QObject* parent)
     : MediaPlayer(parent)
     , m_options(options)
@@ -207,10 +259,10 @@ void MpvPlayer::started()
         },
         this);
     // What was asked for while starting.
-    lib.set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &m_speed);
-    lib.set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &m_volume);
+    lib.set_property_async(m_mpv, 0, "speed", MPV_FORMAT_DOUBLE, &m_speed);
+    lib.set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &m_volume);
     int mute = m_muted ? 1 : 0;
-    lib.set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &mute);
+    lib.set_property_async(m_mpv, 0, "mute", MPV_FORMAT_FLAG, &mute);
     Q_EMIT startedPlayer();
     if (m_file && !m_reading)
         proceedWithFile();
@@ -243,6 +295,7 @@ MpvPlayer::~MpvPlayer()
 void MpvPlayer::load(const QString& path)
 {
     const quint64 generation = ++m_generation;
+    ++m_restartSerial;
     m_turns = 0;
     m_matrix.reset();
     m_reading = true;
@@ -327,6 +380,7 @@ void MpvPlayer::startFile()
 {
     m_startPending = false;
     m_awaitingFirstRestart = true;
+    ++m_restartSerial;
     const QByteArray path = m_file->descriptorPath();
     m_lib->set_property_string(m_mpv, "pause", "no");
     const char* command[] = {"loadfile", path.constData(), nullptr};
@@ -349,6 +403,7 @@ void MpvPlayer::failCurrent()
 void MpvPlayer::unload()
 {
     ++m_generation;
+    ++m_restartSerial;
     m_readToken.cancel();
     m_reading = false;
     m_startPending = false;
@@ -422,6 +477,8 @@ bool MpvPlayer::setTurns(int turns)
 
 // The cached values change at once, so a second press right after the
 // first sees what it asked for; mpv's events confirm them later.
+// Waited for: a turn asked right after must find the player paused, and a
+// request waited for would run ahead of one still queued.
 void MpvPlayer::play()
 {
     if (m_mpv && m_lib->set_property_string(m_mpv, "pause", "no") >= 0)
@@ -445,7 +502,7 @@ void MpvPlayer::seek(double seconds)
         return;
     const QByteArray at = QByteArray::number(std::max(0.0, seconds), 'f', 6);
     const char* command[] = {"seek", at.constData(), "absolute+exact", nullptr};
-    m_lib->command(m_mpv, command);
+    m_lib->command_async(m_mpv, 0, command);
     m_position = std::max(0.0, seconds);
     m_atEnd = false;
 }
@@ -456,7 +513,7 @@ void MpvPlayer::setSpeed(double speed)
         return;
     // While starting, kept and handed over once started.
     if (m_mpv)
-        m_lib->set_property(m_mpv, "speed", MPV_FORMAT_DOUBLE, &speed);
+        m_lib->set_property_async(m_mpv, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
     m_speed = speed;
 }
 
@@ -464,7 +521,7 @@ void MpvPlayer::setVolume(double volume)
 {
     volume = std::clamp(volume, 0.0, 100.0);
     if (m_mpv)
-        m_lib->set_property(m_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
+        m_lib->set_property_async(m_mpv, 0, "volume", MPV_FORMAT_DOUBLE, &volume);
     m_volume = volume;
 }
 
@@ -472,7 +529,7 @@ void MpvPlayer::setMuted(bool muted)
 {
     int flag = muted ? 1 : 0;
     if (m_mpv)
-        m_lib->set_property(m_mpv, "mute", MPV_FORMAT_FLAG, &flag);
+        m_lib->set_property_async(m_mpv, 0, "mute", MPV_FORMAT_FLAG, &flag);
     m_muted = muted;
 }
 
@@ -481,14 +538,16 @@ void MpvPlayer::setLoopRange(std::optional<std::pair<double, double>> range)
     if (!m_mpv)
         return;
     if (!range) {
-        m_lib->set_property_string(m_mpv, "ab-loop-a", "no");
-        m_lib->set_property_string(m_mpv, "ab-loop-b", "no");
+        char no[] = "no";
+        char* value = no;
+        m_lib->set_property_async(m_mpv, 0, "ab-loop-a", MPV_FORMAT_STRING, &value);
+        m_lib->set_property_async(m_mpv, 0, "ab-loop-b", MPV_FORMAT_STRING, &value);
         return;
     }
     double a = range->first;
     double b = range->second;
-    m_lib->set_property(m_mpv, "ab-loop-a", MPV_FORMAT_DOUBLE, &a);
-    m_lib->set_property(m_mpv, "ab-loop-b", MPV_FORMAT_DOUBLE, &b);
+    m_lib->set_property_async(m_mpv, 0, "ab-loop-a", MPV_FORMAT_DOUBLE, &a);
+    m_lib->set_property_async(m_mpv, 0, "ab-loop-b", MPV_FORMAT_DOUBLE, &b);
 }
 
 // ---- events ----
@@ -538,18 +597,27 @@ bool MpvPlayer::handleEvent(const mpv_event& event)
             return true;
         m_awaitingFirstRestart = false;
         // A video track whose pictures never reached the output cannot play.
-        bool hasVideo = false;
-        int64_t count = 0;
-        m_lib->get_property(m_mpv, "track-list/count", MPV_FORMAT_INT64, &count);
-        for (int64_t i = 0; i < count && !hasVideo; ++i) {
-            const QByteArray name = "track-list/" + QByteArray::number(i) + "/type";
-            if (char* type = m_lib->get_property_string(m_mpv, name.constData())) {
-                hasVideo = qstrcmp(type, "video") == 0;
-                m_lib->free(type);
-            }
+        // Asked without waiting (mpv may still be opening the sound); the
+        // answers come in the order asked, the picture's size last.
+        m_restartHasVideo = false;
+        m_lib->get_property_async(m_mpv, replyId(m_restartSerial, tracksReply), "track-list", MPV_FORMAT_NODE);
+        m_lib->get_property_async(m_mpv, replyId(m_restartSerial, videoReply), "video-out-params", MPV_FORMAT_NODE);
+        return true;
+    }
+    case MPV_EVENT_GET_PROPERTY_REPLY: {
+        // For a file since replaced: dropped.
+        if ((event.reply_userdata >> 8) != m_restartSerial || !m_currentEntry)
+            return false;
+        const auto* reply = static_cast<const mpv_event_property*>(event.data);
+        const mpv_node* node = event.error >= 0 && reply && reply->format == MPV_FORMAT_NODE
+                                   ? static_cast<const mpv_node*>(reply->data)
+                                   : nullptr;
+        if ((event.reply_userdata & 0xff) == tracksReply) {
+            m_restartHasVideo = hasVideoTrack(node);
+            return false;
         }
-        readVideoSize();
-        if (hasVideo && m_videoSize.isEmpty()) {
+        setVideoSize(displaySize(node));
+        if (m_restartHasVideo && m_videoSize.isEmpty()) {
             failCurrent();
             return true;
         }
@@ -568,7 +636,11 @@ bool MpvPlayer::handleEvent(const mpv_event& event)
         case volumeId: if (has) m_volume = *static_cast<double*>(property->data); break;
         case muteId: if (has) m_muted = *static_cast<int*>(property->data) != 0; break;
         case fpsId: m_fps = has ? *static_cast<double*>(property->data) : 0; break;
-        case videoParamsId: readVideoSize(); break;
+        case videoParamsId:
+            setVideoSize(has && property->format == MPV_FORMAT_NODE
+                             ? displaySize(static_cast<const mpv_node*>(property->data))
+                             : QSize());
+            break;
         default: return false;
         }
         return true;
@@ -578,14 +650,8 @@ bool MpvPlayer::handleEvent(const mpv_event& event)
     }
 }
 
-void MpvPlayer::readVideoSize()
+void MpvPlayer::setVideoSize(QSize size)
 {
-    int64_t width = 0;
-    int64_t height = 0;
-    QSize size;
-    if (m_lib->get_property(m_mpv, "video-out-params/dw", MPV_FORMAT_INT64, &width) >= 0
-        && m_lib->get_property(m_mpv, "video-out-params/dh", MPV_FORMAT_INT64, &height) >= 0 && width > 0 && height > 0)
-        size = QSize(int(width), int(height));
     if (size != m_videoSize) {
         m_videoSize = size;
         Q_EMIT videoSizeChanged();

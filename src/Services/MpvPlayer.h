@@ -17,7 +17,11 @@ class ReadOnlyFile;
 // through their descriptor path and only with the FFmpeg demuxer of the
 // playable containers, never another file or the network. The picture is
 // turned by our own filter chain built from the stream's display matrix and
-// the turns asked for. mpv's events are drained on the main thread.
+// the turns asked for. mpv's events are drained on the main thread, which
+// asks mpv for nothing it has to wait for while mpv is busy (opening the
+// file, the decoder, the sound output): settings go asynchronously, and
+// what it reads comes with the events or as an answer to an asynchronous
+// question.
 //
 // Pictures come out of a render context that a view makes on handle() and
 // frees on aboutToShutDown() before the player goes. Video starts only
@@ -37,6 +41,11 @@ public:
         // The shared library opened at the first player.
         QByteArray library = MpvLibrary::defaultName;
     };
+
+    // Opens the library on the players' start thread now, so the first
+    // video does not wait for it; a player made meanwhile starts once it is
+    // open. Returns at once. A failure is kept as a player's would be.
+    static void loadLibraryAhead(const QByteArray& library = MpvLibrary::defaultName);
 
     explicit MpvPlayer(Options options, QObject* parent = nullptr);
     explicit MpvPlayer(QObject* parent = nullptr) : MpvPlayer(Options{}, parent) {}
@@ -96,7 +105,7 @@ private:
     bool applyChain(int turns);
     void drain();
     bool handleEvent(const mpv_event& event);
-    void readVideoSize();
+    void setVideoSize(QSize size);
     void failCurrent();
 
     Options m_options;
@@ -116,6 +125,10 @@ private:
     bool m_reading = false;       // MediaInput reads the file
     bool m_startPending = false;  // read, waiting for a render context
     bool m_awaitingFirstRestart = false;
+    // The file whose first start is being checked (answers to older
+    // questions are dropped), and whether it has a video track.
+    quint64 m_restartSerial = 0;
+    bool m_restartHasVideo = false;
     int m_loadfiles = 0;
     int m_starts = 0;
     std::optional<qint64> m_currentEntry;

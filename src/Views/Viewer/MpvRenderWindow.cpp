@@ -100,6 +100,12 @@ public:
     {
         if (!m_render)
             return;
+        // Nothing is drawn before mpv has a frame: drawn then, the window
+        // would show black; undrawn, it shows the poster that lay under it.
+        if (m_lib->render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
+            m_hadFrame = true;
+        if (!m_hadFrame)
+            return;
         QSize pixels;
         {
             const QMutexLocker lock(&m_mutex);
@@ -159,6 +165,7 @@ private:
     QMutex m_mutex;
     bool m_drawable = false;
     QSize m_pixels;
+    bool m_hadFrame = false;
 };
 
 MpvRenderWindow::MpvRenderWindow(MpvPlayer& player)

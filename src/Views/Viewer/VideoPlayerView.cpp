@@ -15,6 +15,7 @@
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/ViewerCapsule.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -273,13 +275,21 @@ void VideoPlayerView::createSurface(bool openGL)
                 createSurface(false);
         }, Qt::QueuedConnection);
         // The controls lie over the picture: a native window of their own,
-        // above the picture's.
+        // above the picture's. Theirs alone: Qt would otherwise make every
+        // sibling native too, and their ancestors and the ancestors'
+        // siblings, some forty windows made one by one with round trips to
+        // the display server, a second and more on the interface thread. No
+        // other widget of the program asks for a native window.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         m_controls->setAttribute(Qt::WA_DontCreateNativeAncestors);
         m_controls->setAttribute(Qt::WA_NativeWindow);
         container->setAttribute(Qt::WA_TransparentForMouseEvents);
         container->setGeometry(QRect());
         container->hide();
         window->attach();
+        // First frame drawn: the poster underneath is no longer needed.
+        connect(window, &MpvRenderWindow::frameShown, this, [this] { update(); });
+        followAncestors();
         m_controls->raise();
         layoutChildren();
         return;
@@ -346,8 +356,10 @@ void VideoPlayerView::followPoster()
 
 void VideoPlayerView::paintEvent(QPaintEvent*)
 {
-    // Only until the player's picture covers it.
-    if (m_poster.isNull() || (m_surface && m_surface->isVisible()))
+    // Only until the player's picture covers it: the OpenGL one once it has
+    // drawn a frame (its window shows what lay under it until then).
+    const bool covered = m_surface && m_surface->isVisible() && (!m_renderWindow || m_renderWindow->framesShown() > 0);
+    if (m_poster.isNull() || covered)
         return;
     const QRect area = rect();
     const QSize fitted = m_poster.size().scaled(area.size(), Qt::KeepAspectRatio);
@@ -426,6 +438,42 @@ void VideoPlayerView::layoutChildren()
     const int width = std::min(kControlsMaxWidth, std::max(0, area.width() - 2 * kControlsMargin));
     const int height = m_controls->sizeHint().height();
     m_controls->setGeometry((area.width() - width) / 2, area.height() - kControlsMargin - height, width, height);
+    placeControlsWindow();
+}
+
+// The controls' native window lies in the nearest native ancestor (the
+// top-level window), not in this widget: Qt places it there when it is
+// shown or resized, but not when it became native while shown nor when an
+// ancestor moves. It is placed here then.
+void VideoPlayerView::placeControlsWindow()
+{
+    QWindow* native = m_controls->internalWinId() ? m_controls->windowHandle() : nullptr;
+    QWidget* nativeParent = m_controls->nativeParentWidget();
+    if (!native || !nativeParent)
+        return;
+    const QRect placed(m_controls->mapTo(nativeParent, QPoint()), m_controls->size());
+    if (native->geometry() != placed)
+        native->setGeometry(placed);
+}
+
+// Moves of any ancestor move the controls' native window.
+void VideoPlayerView::followAncestors()
+{
+    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+        ancestor->installEventFilter(this);
+}
+
+bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Move && m_renderWindow)
+        placeControlsWindow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoPlayerView::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    placeControlsWindow();
 }
 
 void VideoPlayerView::changeEvent(QEvent* event)
@@ -577,6 +625,11 @@ bool VideoPlayerView::takesTrimmingKey(int key) const
 
 bool VideoPlayerView::event(QEvent* event)
 {
+    if (event->type() == QEvent::ParentChange && m_renderWindow) {
+        // Full screen and back: the new ancestors' moves count.
+        followAncestors();
+        placeControlsWindow();
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (takesTrimmingKey(key->key())) {

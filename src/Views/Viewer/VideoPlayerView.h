@@ -66,6 +66,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ensureSurface();
@@ -75,6 +77,8 @@ private:
     void refresh();
     void refreshPlayback();
     void layoutChildren();
+    void placeControlsWindow();
+    void followAncestors();
     void showControlsForAWhile();
     void toggleFullScreen();
     void refreshFullScreenButton();

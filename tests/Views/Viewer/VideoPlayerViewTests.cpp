@@ -500,6 +500,73 @@ TEST_F(PlayerFixture, ThePlayersLibraryLoadsOffTheInterfaceThreadAndAFailureIsKe
     EXPECT_TRUE(error.contains(QStringLiteral("libmpv-absent.so.2"))) << error.toStdString();
 }
 
+// Opened ahead (once the window has painted), the library loads on the
+// players' start thread while the interface thread goes on; the first player
+// then starts with it, and a library that cannot be opened ahead is not tried
+// again by the players, which give its reason.
+TEST_F(PlayerFixture, ThePlayersLibraryOpensAheadOffTheInterfaceThread)
+{
+    const MpvLibrary* installed = MpvLibrary::load();
+    ASSERT_TRUE(installed);
+    Dl_info where{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(installed->create), &where), 0);
+    // The installed file under a name of its own (a doubled slash), so this
+    // process opens it afresh.
+    QByteArray ahead(where.dli_fname);
+    ASSERT_TRUE(ahead.startsWith('/')) << ahead.toStdString();
+    ahead.insert(ahead.lastIndexOf('/'), '/');
+    const QByteArray absent = "libmpv-never-there.so.2";
+
+    QSemaphore release;
+    std::atomic<QThread*> openedOn{nullptr};
+    std::atomic_int absentOpens{0};
+    MpvLibrary::setBeforeOpenHook([&](const QByteArray& name) {
+        if (name == absent) {
+            ++absentOpens;
+            return;
+        }
+        if (name != ahead)
+            return;
+        openedOn = QThread::currentThread();
+        release.tryAcquire(1, 30000);
+    });
+    const auto makeState = [](const QByteArray& library) {
+        return std::make_unique<VideoPlaybackState>([library] {
+            MpvPlayer::Options options;
+            options.silent = true;
+            options.library = library;
+            return std::make_unique<MpvPlayer>(options);
+        });
+    };
+
+    // Returns while the library is still held in its opening.
+    MpvPlayer::loadLibraryAhead(ahead);
+    ASSERT_TRUE(waitUntil([&] { return openedOn.load() != nullptr; }));
+    EXPECT_NE(openedOn.load(), QThread::currentThread());
+    const QString clip = squareClip(QStringLiteral("upright.mp4"), VideoTransform::compose(std::nullopt, 320, 180, 0));
+    const auto first = makeState(ahead);
+    VideoPlayerView shown(*first);
+    shown.resize(400, 400);
+    shown.show();
+    first->load(clip);
+    auto* player = qobject_cast<MpvPlayer*>(first->mediaPlayer());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->isStarting());
+    release.release();
+    ASSERT_TRUE(waitUntil([&] { return first->isReady() || first->loadFailed(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(first->isReady());
+    EXPECT_EQ(player->library(), MpvLibrary::load(ahead));
+
+    MpvPlayer::loadLibraryAhead(absent);
+    const auto missing = makeState(absent);
+    missing->load(clip);
+    ASSERT_TRUE(waitUntil([&] { return missing->loadFailed(); }, std::chrono::seconds(10)));
+    MpvLibrary::setBeforeOpenHook({});
+    EXPECT_EQ(absentOpens.load(), 1);
+    EXPECT_TRUE(missing->unavailableReason().contains(QString::fromLatin1(absent)))
+        << missing->unavailableReason().toStdString();
+}
+
 // Showing a video keeps the window's own native window: it is never
 // destroyed and made again around the player's surface.
 TEST_F(PlayerFixture, TheFirstVideoKeepsTheWindowsNativeWindow)
