@@ -19,9 +19,6 @@
 
 namespace {
 
-// How long a reduced picture stays on screen before its full decode starts
-// unasked: quick steps pass it by without one.
-constexpr int kFullDecodeDelayMilliseconds = 300;
 // File times and the wall clock tick apart by up to a scheduler tick.
 constexpr double kClockSlackSeconds = 0.05;
 
@@ -236,7 +233,7 @@ void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const V
         if (picture->isReduced()) {
             if (m_canvas->needsFullPicture())
                 requestFullPicture();
-            QTimer::singleShot(kFullDecodeDelayMilliseconds, this, [this, serial] {
+            QTimer::singleShot(m_services.fullDecodeDelay, this, [this, serial] {
                 if (serial == m_loadSerial)
                     requestFullPicture();
             });

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +68,9 @@ public:
         ExportLog* exportLog = nullptr;         // default: the shared log
         // The video player, made at the first video shown. Default: mpv.
         std::function<std::unique_ptr<MediaPlayer>()> makePlayer;
+        // How long a photo stays shown before it is decoded in full: steps
+        // quicker than this never pay for a full decode.
+        std::chrono::milliseconds fullDecodeDelay{300};
     };
 
     ImageViewerView(AppState& state, Services services, QWidget* parent = nullptr);

@@ -82,6 +82,7 @@ protected:
     QPointer<FakeMediaPlayer> player;
     // The viewer's decoder when a test brings one.
     ViewerImageLoader* images = nullptr;
+    std::chrono::milliseconds fullDecodeDelay{300};
 
     void open(const QStringList& photos, const QStringList& others = {}, ShellPanes panes = allPanes(),
               QSize photoSize = QSize(1200, 800))
@@ -111,6 +112,7 @@ protected:
             services.settings = c.settings;
             services.panes = c.panes;
             services.images = images;
+            services.fullDecodeDelay = fullDecodeDelay;
             services.makePlayer = [this] {
                 auto made = std::make_unique<FakeMediaPlayer>();
                 player = made.get();
@@ -233,6 +235,9 @@ TEST_F(ViewerFixture, QuickStepsSkipTheFullDecodesOfWhatTheyPass)
     };
     ViewerImageLoader loader(options);
     images = &loader;
+    // Long enough that no step here waits that long on a loaded machine;
+    // a photo that stays still gets its full decode within the test's wait.
+    fullDecodeDelay = std::chrono::seconds(4);
     const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg"),
                             QStringLiteral("d.jpg"), QStringLiteral("e.jpg")};
     open(names, {}, allPanes(), QSize(2400, 1600));
