@@ -15,9 +15,32 @@ bool FocusKeys::returnPresses(const QWidget* widget)
            && !qobject_cast<const QCheckBox*>(button) && !qobject_cast<const QRadioButton*>(button);
 }
 
+namespace {
+
+bool& lastInputKey()
+{
+    static bool key = false;
+    return key;
+}
+
+} // namespace
+
+bool FocusKeys::lastInputWasKey()
+{
+    return lastInputKey();
+}
+
 bool FocusKeys::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    switch (type) {
+    case QEvent::KeyPress: lastInputKey() = true; break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin: lastInputKey() = false; break;
+    default: break;
+    }
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);

@@ -18,6 +18,11 @@ public:
     // button, check box or radio button.
     static bool returnPresses(const QWidget* widget);
 
+    // Whether the person's last input was a key rather than the pointer:
+    // focus the program moves after a key (Escape out of a mode, Return on
+    // a photo) is shown as keyboard focus. False until an instance sees input.
+    static bool lastInputWasKey();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };

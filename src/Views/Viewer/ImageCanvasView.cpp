@@ -1,6 +1,7 @@
 #include "Views/Viewer/ImageCanvasView.h"
 
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/FocusKeys.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QContextMenuEvent>
@@ -520,6 +521,11 @@ void ImageCanvasView::focusInEvent(QFocusEvent* event)
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
         // Back from another window or a menu: as it was.
+        break;
+    case Qt::OtherFocusReason:
+        // Moved here by the program: shown when a key led to it (Escape out
+        // of a mode, Return on a photo), not after a click.
+        setFocusRing(FocusKeys::lastInputWasKey());
         break;
     default:
         setFocusRing(false);

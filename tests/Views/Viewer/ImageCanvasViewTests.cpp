@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Common/FocusKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -392,8 +394,13 @@ TEST(ImageCanvasView, FocusRingShowsOnlyForKeyboardFocus)
         {Qt::MouseFocusReason, false},  {Qt::OtherFocusReason, false},
     };
     FocusHost host;
+    FocusKeys keys;
+    qApp->installEventFilter(&keys);
+    const auto removeKeys = qScopeGuard([&] { qApp->removeEventFilter(&keys); });
     host.view->showPicture(picture());
     ASSERT_EQ(host.edges().ring, 0);
+    // The pointer was used last: focus the program moves shows no ring.
+    QTest::mouseClick(host.button, Qt::LeftButton);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.reason));
         host.button->setFocus(Qt::OtherFocusReason);
@@ -424,6 +431,18 @@ TEST(ImageCanvasView, FocusRingShowsOnlyForKeyboardFocus)
     QApplication::processEvents();
     EXPECT_EQ(host.edges().ring, 4 * ImageCanvasView::focusRingWidth);
     host.button->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(host.edges().ring, 0);
+
+    // Focus the program moves (Escape out of a mode) is ringed when a key
+    // led to it, and not when a click did.
+    QTest::keyClick(host.button, Qt::Key_Escape);
+    host.view->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(host.edges().ring, 4 * ImageCanvasView::focusRingWidth);
+    QTest::mouseClick(host.button, Qt::LeftButton);
+    host.button->setFocus(Qt::OtherFocusReason);
+    host.view->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     EXPECT_EQ(host.edges().ring, 0);
 }
