@@ -49,6 +49,10 @@ QString fileSize(qint64 bytes)
 
 QString fileSize(qint64 bytes, const QLocale& locale)
 {
+    // Qt's data leaves the byte in English for Traditional Chinese, where
+    // Taiwan's file managers say 位元組.
+    if (locale.script() == QLocale::TraditionalHanScript && bytes > -1000 && bytes < 1000)
+        return locale.toString(bytes) + QStringLiteral(" 位元組");
     return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 

@@ -80,7 +80,7 @@ QString dateText(double modifiedAt)
 
 QString sizeText(qint64 bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    return InfoFormatters::fileSize(bytes);
 }
 
 QString typeText(const QString& format)

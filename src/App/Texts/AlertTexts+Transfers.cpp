@@ -1,6 +1,7 @@
 #include "App/Texts/AlertTexts.h"
 
 #include "Platform/VolumeInfo.h"
+#include "Utilities/InfoFormatters.h"
 #include "Utilities/Localization.h"
 
 #include <QFileInfo>
@@ -30,7 +31,7 @@ QString describe(const QString& path)
                                                         + locale.toString(modified.time(), QLocale::ShortFormat));
     }
     if (!info.isDir())
-        parts << locale.formattedDataSize(info.size(), 1, QLocale::DataSizeSIFormat);
+        parts << InfoFormatters::fileSize(info.size(), locale);
     return parts.join(Localization::text("，"));
 }
 
