@@ -420,6 +420,36 @@ TEST_F(PlayerFixture, FullScreenKeepsTheSurfaceAndItsPicture)
     view->setParent(nullptr);
 }
 
+namespace {
+
+// Counts the tries to open `absent` and holds the opening of `held`, on
+// whatever thread opens it, until the test releases it (the hook is taken
+// away at the end).
+struct HeldLibraryOpen {
+    QSemaphore release;
+    std::atomic<QThread*> openedOn{nullptr};
+    std::atomic_int absentOpens{0};
+
+    HeldLibraryOpen(const QByteArray& held, const QByteArray& absent)
+    {
+        MpvLibrary::setBeforeOpenHook([this, held, absent](const QByteArray& name) {
+            if (name == absent) {
+                ++absentOpens;
+                return;
+            }
+            if (name != held)
+                return;
+            openedOn = QThread::currentThread();
+            release.tryAcquire(1, 30000);
+        });
+    }
+    ~HeldLibraryOpen() { MpvLibrary::setBeforeOpenHook({}); }
+    HeldLibraryOpen(const HeldLibraryOpen&) = delete;
+    HeldLibraryOpen& operator=(const HeldLibraryOpen&) = delete;
+};
+
+} // namespace
+
 // The player's library opens on a thread of its own: while it loads, the
 // interface thread goes on turning and the viewer shows the file's first
 // frame; a library that fails is tried once and its reason kept.
@@ -434,20 +464,8 @@ TEST_F(PlayerFixture, ThePlayersLibraryLoadsOffTheInterfaceThreadAndAFailureIsKe
     const QByteArray fullPath(where.dli_fname);
     ASSERT_TRUE(fullPath.startsWith('/')) << fullPath.toStdString();
 
-    QSemaphore release;
-    std::atomic<QThread*> openedOn{nullptr};
-    std::atomic_int absentOpens{0};
-    MpvLibrary::setBeforeOpenHook([&](const QByteArray& name) {
-        if (name == "libmpv-absent.so.2") {
-            ++absentOpens;
-            return;
-        }
-        if (name != fullPath)
-            return;
-        openedOn = QThread::currentThread();
-        // Held until the test has looked at the viewer meanwhile.
-        release.tryAcquire(1, 30000);
-    });
+    HeldLibraryOpen opening(fullPath, "libmpv-absent.so.2");
+    auto& [release, openedOn, absentOpens] = opening;
 
     const QString clip = squareClip(QStringLiteral("upright.mp4"), VideoTransform::compose(std::nullopt, 320, 180, 0));
     VideoPlaybackState held([fullPath] {
@@ -517,19 +535,8 @@ TEST_F(PlayerFixture, ThePlayersLibraryOpensAheadOffTheInterfaceThread)
     ahead.insert(ahead.lastIndexOf('/'), '/');
     const QByteArray absent = "libmpv-never-there.so.2";
 
-    QSemaphore release;
-    std::atomic<QThread*> openedOn{nullptr};
-    std::atomic_int absentOpens{0};
-    MpvLibrary::setBeforeOpenHook([&](const QByteArray& name) {
-        if (name == absent) {
-            ++absentOpens;
-            return;
-        }
-        if (name != ahead)
-            return;
-        openedOn = QThread::currentThread();
-        release.tryAcquire(1, 30000);
-    });
+    HeldLibraryOpen opening(ahead, absent);
+    auto& [release, openedOn, absentOpens] = opening;
     const auto makeState = [](const QByteArray& library) {
         return std::make_unique<VideoPlaybackState>([library] {
             MpvPlayer::Options options;
