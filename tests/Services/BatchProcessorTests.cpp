@@ -463,15 +463,14 @@ TEST_F(BatchProcessorTest, BadInputFailsAloneAndOddNamesWork)
 
 // A failure says why, whatever the output format: the source cut short, empty,
 // not a picture, in a format nothing here reads, closed to us, or a
-// destination we may not write into. Permissions mean nothing to root: those
-// rows are skipped there, and said so.
+// destination we may not write into.
 TEST_F(BatchProcessorTest, FailuresSayWhy)
 {
     const vips::VImage noise = vips::VImage::gaussnoise(200, 150, vips::VImage::option()->set("sigma", 60.0))
                                    .cast(VIPS_FORMAT_UCHAR);
     save(noise, path("whole.png"));
     const QByteArray png = TestSupport::readFile(path("whole.png"));
-    const bool root = !TestSupport::permissionsBind();
+    ASSERT_TRUE(TestSupport::permissionsBind()) << "the test program drops the capabilities that override permissions";
     const bool jxlReadable = vips_type_find("VipsOperation", "jxlload_source") != 0;
     struct Row {
         const char* name;
@@ -491,10 +490,6 @@ TEST_F(BatchProcessorTest, FailuresSayWhy)
     // TIFF: every source here is re-encoded, none copied as it is.
     for (const Row& row : rows) {
         const QString name = QString::fromUtf8(row.name);
-        if (root && (row.lockSource || row.lockDestination)) {
-            std::cout << "[  SKIPPED ] " << row.name << ": root reads and writes whatever the permissions say\n";
-            continue;
-        }
         TestSupport::writeFile(path(name), row.content);
         const QString out = dir.filePath(QStringLiteral("out-") + name);
         QDir().mkpath(out);
@@ -567,8 +562,7 @@ TEST_F(BatchProcessorTest, UnusableOutputFolders)
     }
 
     // A folder that cannot be written: the reason, and nothing left there.
-    if (!TestSupport::permissionsBind())
-        GTEST_SKIP() << "this process writes anywhere";
+    ASSERT_TRUE(TestSupport::permissionsBind()) << "the test program drops the capabilities that override permissions";
     const QString locked = dir.filePath("locked");
     QDir().mkpath(locked);
     ::chmod(locked.toUtf8().constData(), 0555);

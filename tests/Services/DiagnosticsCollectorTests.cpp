@@ -73,8 +73,6 @@ TEST(DiagnosticsCollector, SaveNamesByStampAndHashAndNeverStoresTheSameReportTwi
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.reason == EACCES && !TestSupport::permissionsBind())
-            continue; // root writes anywhere
         error.clear();
         EXPECT_FALSE(DiagnosticsCollector::save("{}", when, row.folder, &error));
         EXPECT_EQ(error, SystemErrorText::of(row.reason));

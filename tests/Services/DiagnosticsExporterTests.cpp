@@ -168,8 +168,7 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
 
 TEST(DiagnosticsExporter, AnUnwritableFolderFailsWithItsReasonAndLeavesNothing)
 {
-    if (!TestSupport::permissionsBind())
-        GTEST_SKIP() << "this process writes anywhere";
+    ASSERT_TRUE(TestSupport::permissionsBind()) << "the test program drops the capabilities that override permissions";
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("locked"));
     QDir().mkpath(folder);

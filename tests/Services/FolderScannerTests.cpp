@@ -66,13 +66,12 @@ TEST(FolderScanner, UnreadableOrMissingFolderGivesEmptyLists)
     writeFile(dir.path() + QStringLiteral("/file.jpg"));
     EXPECT_TRUE(FolderScanner::scanFiles(dir.path() + QStringLiteral("/file.jpg")).empty());
 
-    if (TestSupport::permissionsBind()) { // else this process reads everything
-        const QString locked = dir.path() + QStringLiteral("/locked");
-        writeFile(locked + QStringLiteral("/a.jpg"));
-        chmod(QFile::encodeName(locked).constData(), 0);
-        EXPECT_TRUE(FolderScanner::scanFiles(locked).empty());
-        chmod(QFile::encodeName(locked).constData(), 0755);
-    }
+    ASSERT_TRUE(TestSupport::permissionsBind());
+    const QString locked = dir.path() + QStringLiteral("/locked");
+    writeFile(locked + QStringLiteral("/a.jpg"));
+    chmod(QFile::encodeName(locked).constData(), 0);
+    EXPECT_TRUE(FolderScanner::scanFiles(locked).empty());
+    chmod(QFile::encodeName(locked).constData(), 0755);
 }
 
 TEST(FolderScanner, SymbolicLinksAreNotFollowed)

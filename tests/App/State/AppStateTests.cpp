@@ -705,15 +705,14 @@ TEST_F(AppStateFixture, AFolderThatCannotBeListedIsNotShownAsEmpty)
         int error;
         QString status;
     };
-    QList<Case> cases = {
+    const QString locked = makeFolder(QStringLiteral("Locked"), {QStringLiteral("a.jpg")});
+    ASSERT_TRUE(TestSupport::permissionsBind());
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const QList<Case> cases = {
         {path(QStringLiteral("Gone")), ENOENT, QStringLiteral("文件夹已不存在：Gone")},
         {file, ENOTDIR, QStringLiteral("文件夹已不存在：plain.jpg")},
+        {locked, EACCES, QStringLiteral("没有权限打开这个文件夹：Locked")},
     };
-    const QString locked = makeFolder(QStringLiteral("Locked"), {QStringLiteral("a.jpg")});
-    if (TestSupport::permissionsBind()) {
-        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
-        cases.append({locked, EACCES, QStringLiteral("没有权限打开这个文件夹：Locked")});
-    }
     const QString shown = makeFolder(QStringLiteral("Shown"), {QStringLiteral("a.jpg")});
     AppState state(dependencies());
     for (const Case& c : cases) {

@@ -146,8 +146,7 @@ TEST_F(TypedPathFixture, AFileOpensItsFolderWithTheFileSelected)
 
 TEST_F(TypedPathFixture, AnUnreadableFolderIsRefusedWithItsOwnMessage)
 {
-    if (!TestSupport::permissionsBind())
-        GTEST_SKIP() << "this process reads every folder";
+    ASSERT_TRUE(TestSupport::permissionsBind()) << "the test program drops the capabilities that override permissions";
     const QString locked = makeFolder(QStringLiteral("home/Locked"), {QStringLiteral("a.jpg")});
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
     AppState state(dependencies());

@@ -354,13 +354,13 @@ TEST_F(ViewerFixture, ABrokenFileClearsThePictureAndStillSteps)
 }
 
 // A damaged picture says it cannot be shown; one this user may not read says
-// that instead (root reads everything: that row is skipped there).
+// that instead.
 TEST_F(ViewerFixture, AnUnreadablePictureSaysItLacksPermission)
 {
     open({QStringLiteral("a.jpg"), QStringLiteral("locked.jpg")}, {QStringLiteral("b.jpg")});
     const QString locked = folder + QStringLiteral("/locked.jpg");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    const bool root = !TestSupport::permissionsBind();
+    ASSERT_TRUE(TestSupport::permissionsBind()) << "the test program drops the capabilities that override permissions";
     auto said = [&]() -> QString {
         for (QWidget* child : viewer->findChildren<QWidget*>()) {
             const QString name = child->accessibleName();
@@ -380,10 +380,6 @@ TEST_F(ViewerFixture, AnUnreadablePictureSaysItLacksPermission)
     show(QStringLiteral("a.jpg"));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (root && row.file == QStringLiteral("locked.jpg")) {
-            std::printf("skipped \"%s\": root reads any file\n", row.name);
-            continue;
-        }
         show(row.file);
         ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().loadFailed(); }));
         settle();

@@ -429,8 +429,7 @@ TEST_F(ViewerKeyboardTest, AltAndF10GiveClassicsViewerKeysToTheMenus)
     QTest::keyPress(viewer->canvas(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(viewer->canvas(), Qt::Key_Alt, Qt::NoModifier);
     settle();
-    if (!qobject_cast<QMenuBar*>(QApplication::focusWidget()))
-        GTEST_SKIP() << "this style does not navigate the menu bar with Alt";
+    ASSERT_TRUE(qobject_cast<QMenuBar*>(QApplication::focusWidget())) << "Alt did not highlight the menu bar";
     key(Qt::Key_Right);
     key(Qt::Key_Down);
     ASSERT_TRUE(QApplication::activePopupWidget());
