@@ -53,28 +53,6 @@ TreeRemover::~TreeRemover()
     PosixFile::removeTree(path);
 }
 
-namespace {
-
-constexpr int kOverrideCapabilities[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER};
-
-bool setOverrideCapabilities(bool effective)
-{
-    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2] {};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int cap : kOverrideCapabilities) {
-        const quint32 bit = 1u << (cap % 32);
-        if (effective)
-            data[cap / 32].effective |= data[cap / 32].permitted & bit;
-        else
-            data[cap / 32].effective &= ~bit;
-    }
-    return ::syscall(SYS_capset, &header, data) == 0;
-}
-
-} // namespace
-
 void bindPermissionsForTheWholeProcess()
 {
     if (::geteuid() != 0)
@@ -110,17 +88,6 @@ bool permissionsBind()
     const bool readable = fd >= 0;
     ::rmdir(locked.constData());
     return !readable;
-}
-
-PermissionsEnforced::PermissionsEnforced()
-{
-    m_dropped = ::geteuid() == 0 && setOverrideCapabilities(false);
-}
-
-PermissionsEnforced::~PermissionsEnforced()
-{
-    if (m_dropped)
-        setOverrideCapabilities(true);
 }
 
 bool entryExists(const QString& path)

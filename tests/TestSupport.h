@@ -56,20 +56,6 @@ void bindPermissionsForTheWholeProcess();
 // capabilities that override them could not be dropped.
 bool permissionsBind();
 
-// While it lives, permission bits bind the calling thread even when it runs
-// as root: the capabilities that override them are dropped from its
-// effective set, and raised again at the end.
-class PermissionsEnforced {
-public:
-    PermissionsEnforced();
-    ~PermissionsEnforced();
-    PermissionsEnforced(const PermissionsEnforced&) = delete;
-    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
-
-private:
-    bool m_dropped = false;
-};
-
 // Runs the Qt event loop until `done()` is true or `timeout` passes.
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -559,7 +559,7 @@ TEST_F(SettingsStore, FailedSavesAreToldOnceAndTheRunKeepsItsPreferences)
         JsonSettingsFormat::waitForSaves();
         EXPECT_TRUE(StartupNotices::shared().notices().isEmpty());
         {
-            const PermissionsEnforced enforced;
+            ASSERT_TRUE(TestSupport::permissionsBind());
             row.breakFolder();
             s.setThemeKind(ThemeKind::clay);
             s.setSlideshowInterval(9);

@@ -292,7 +292,7 @@ TEST_F(VideoFixture, WriteFailuresLeaveNothing)
     }
     EXPECT_EQ(readFile(clip), bytes);
     {
-        PermissionsEnforced enforced;
+        ASSERT_TRUE(TestSupport::permissionsBind());
         ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
         const EditSaveResult result = exportOf(clip, std::nullopt, 1);
         const EditSaveResult capture = VideoExporter::captureFrame(clip, 0.5, 0, CancellationToken::never());

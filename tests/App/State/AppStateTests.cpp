@@ -879,7 +879,7 @@ TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRu
     const QString folder = path(QStringLiteral("config"));
     const QString expected = QStringLiteral("无法保存设置：没有写入“%1”的权限").arg(folder);
     {
-        const PermissionsEnforced enforced;
+        ASSERT_TRUE(TestSupport::permissionsBind());
         ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         // The state object's own keys are saved off the main thread; that save is checked too.
         state.setSortKey(AppState::SortKey::FileSize);
