@@ -1,6 +1,7 @@
 #include "App/Theme/ClayPalette.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Theme/PopPalette.h"
+#include "App/Theme/TextContrast.h"
 #include "App/Theme/ThemeKind.h"
 #include "Views/Common/Appearance.h"
 
@@ -12,19 +13,6 @@
 namespace {
 
 using LumvexTheme::Token;
-
-// WCAG 2: the relative luminance of an opaque colour.
-double relativeLuminance(const QColor& c)
-{
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrastRatio(const QColor& a, const QColor& b)
-{
-    const double la = relativeLuminance(a), lb = relativeLuminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // `top` painted over the opaque `under`.
 QColor paintedOver(const QColor& top, const QColor& under)
@@ -139,7 +127,7 @@ TEST(ThemeContrast, SmallTextReadsAtFourAndAHalfToOne)
                 }
             }
             for (const Pair& pair : pairs) {
-                const double ratio = contrastRatio(pair.text, pair.ground);
+                const double ratio = TextContrast::ratio(pair.text, pair.ground);
                 EXPECT_GE(ratio, 4.5) << pair.what.toStdString() << ": " << ratio << " ("
                                       << pair.text.name().toStdString() << " on " << pair.ground.name().toStdString()
                                       << ")";
@@ -160,7 +148,7 @@ TEST(ThemeContrast, SelectionKeepsItsHue)
         SCOPED_TRACE(given.name().toStdString() + " shown as " + shown.name().toStdString());
         EXPECT_LE(std::abs(shown.hslHue() - given.hslHue()), 2);
         EXPECT_LT(shown.lightness(), given.lightness());
-        EXPECT_LT(contrastRatio(Qt::white, shown), 4.7);
+        EXPECT_LT(TextContrast::ratio(Qt::white, shown), 4.7);
     }
     QPalette deep;
     deep.setColor(QPalette::Highlight, QColor(0x1F, 0x4E, 0x8C));

@@ -2,6 +2,7 @@
 
 #include "App/Editor/AngleText.h"
 #include "App/Editor/FakeEditPrompts.h"
+#include "App/Theme/TextContrast.h"
 #include "App/Editor/ViewerEditController.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "Utilities/Localization.h"
@@ -61,18 +62,6 @@ QString nameOf(const QWidget* w)
     if (auto* b = qobject_cast<const QAbstractButton*>(w); b && !b->text().isEmpty())
         return b->text();
     return QString::fromLatin1(w->metaObject()->className());
-}
-
-double luminance(QColor c)
-{
-    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-double contrast(QColor a, QColor b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 const ThemeKind kThemes[] = {ThemeKind::classic, ThemeKind::aurora, ThemeKind::clay, ThemeKind::pop};
@@ -590,7 +579,7 @@ TEST_F(ViewerKeyboardTest, AFocusedControlLooksFocusedInEveryThemeLightAndDark)
                 int strong = 0;
                 for (int y = 0; y < plain.height(); ++y) {
                     for (int x = 0; x < plain.width(); ++x) {
-                        if (contrast(plain.pixelColor(x, y), focused.pixelColor(x, y)) >= 3.0)
+                        if (TextContrast::ratio(plain.pixelColor(x, y), focused.pixelColor(x, y)) >= 3.0)
                             ++strong;
                     }
                 }

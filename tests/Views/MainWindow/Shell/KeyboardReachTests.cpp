@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
+#include "App/Theme/TextContrast.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/WindowChrome.h"
 #include "Views/MainWindow/Aurora/ActionDock.h"
@@ -72,20 +73,6 @@ QStringList reachNames(const QList<QWidget*>& widgets)
     return out;
 }
 
-// WCAG contrast of two colours.
-double reachContrast(QRgb a, QRgb b)
-{
-    auto luminance = [](QRgb c) {
-        auto channel = [](int v) {
-            const double s = v / 255.0;
-            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-    };
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // Pixels that the focus changes by 3 : 1 or more against what was there.
 int reachRingPixels(const QImage& focused, const QImage& unfocused)
 {
@@ -96,7 +83,7 @@ int reachRingPixels(const QImage& focused, const QImage& unfocused)
     int count = 0;
     for (int y = 0; y < f.height(); ++y) {
         for (int x = 0; x < f.width(); ++x) {
-            if (reachContrast(f.pixel(x, y), u.pixel(x, y)) >= 3.0)
+            if (TextContrast::ratio(QColor(f.pixel(x, y)), QColor(u.pixel(x, y))) >= 3.0)
                 ++count;
         }
     }
