@@ -1,16 +1,14 @@
 #include "Platform/MpvLibrary.h"
 
-#include <QFile>
+#include "MpvLibraryConfig.h"
+
 #include <QMutex>
-#include <QSet>
 
 #include <dlfcn.h>
-#include <elf.h>
 
-#include <cstring>
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -36,102 +34,23 @@ std::function<void(const QByteArray&)>& beforeOpenHook()
     return hook;
 }
 
-// The libraries `file` names as needed (DT_NEEDED of a 64-bit ELF file);
-// nothing for anything else.
-QList<QByteArray> neededBy(const QString& file)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = f.size();
-    const uchar* data = f.map(0, size);
-    if (!data || size < qint64(sizeof(Elf64_Ehdr)))
-        return {};
-    Elf64_Ehdr header;
-    std::memcpy(&header, data, sizeof header);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
-        || header.e_phentsize != sizeof(Elf64_Phdr)
-        || qint64(header.e_phoff) + qint64(header.e_phnum) * qint64(sizeof(Elf64_Phdr)) > size)
-        return {};
-    QList<Elf64_Phdr> loads;
-    std::optional<Elf64_Phdr> dynamic;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        std::memcpy(&segment, data + header.e_phoff + qint64(i) * qint64(sizeof segment), sizeof segment);
-        if (segment.p_type == PT_LOAD)
-            loads << segment;
-        else if (segment.p_type == PT_DYNAMIC)
-            dynamic = segment;
-    }
-    if (!dynamic || qint64(dynamic->p_offset + dynamic->p_filesz) > size)
-        return {};
-    QList<quint64> needed;
-    std::optional<quint64> strtab;
-    for (quint64 at = 0; at + sizeof(Elf64_Dyn) <= dynamic->p_filesz; at += sizeof(Elf64_Dyn)) {
-        Elf64_Dyn entry;
-        std::memcpy(&entry, data + dynamic->p_offset + at, sizeof entry);
-        if (entry.d_tag == DT_NULL)
-            break;
-        if (entry.d_tag == DT_NEEDED)
-            needed << entry.d_un.d_val;
-        else if (entry.d_tag == DT_STRTAB)
-            strtab = entry.d_un.d_ptr;
-    }
-    if (!strtab)
-        return {};
-    // The string table's address as a place in the file.
-    std::optional<quint64> tableAt;
-    for (const Elf64_Phdr& load : loads) {
-        if (*strtab >= load.p_vaddr && *strtab < load.p_vaddr + load.p_filesz)
-            tableAt = *strtab - load.p_vaddr + load.p_offset;
-    }
-    QList<QByteArray> names;
-    for (const quint64 offset : needed) {
-        if (!tableAt || qint64(*tableAt + offset) >= size)
-            continue;
-        const char* name = reinterpret_cast<const char*>(data + *tableAt + offset);
-        names << QByteArray(name, qsizetype(strnlen(name, size_t(size - qint64(*tableAt + offset)))));
-    }
-    return names;
-}
+// Package tools find a library the program opens itself in this note (the
+// ELF dlopen metadata format, as `readelf -n` shows it): the program runs
+// without libmpv, but plays no video.
+#define LUMVEX_DLOPEN_NOTE_JSON                                                                          \
+    "[{\"feature\":\"video\",\"description\":\"Video playback in the viewer\","                          \
+    "\"priority\":\"recommended\",\"soname\":[\"" LUMVEX_MPV_SONAME "\"]}]"
+struct DlopenNote {
+    uint32_t nameSize;
+    uint32_t descriptionSize;
+    uint32_t type;
+    char name[4];
+    alignas(4) char description[sizeof(LUMVEX_DLOPEN_NOTE_JSON)];
+};
+[[gnu::used, gnu::section(".note.dlopen")]] alignas(4) const DlopenNote s_dlopenNote{
+    4, sizeof(LUMVEX_DLOPEN_NOTE_JSON), 0x407c0c0a, "FDO", LUMVEX_DLOPEN_NOTE_JSON};
 
-// Where the loader would find `name` in the usual places.
-QString pathOf(const QByteArray& name)
-{
-    if (name.contains('/'))
-        return QString::fromLocal8Bit(name);
-    for (const char* folder : {"/lib/x86_64-linux-gnu/", "/usr/lib/x86_64-linux-gnu/", "/lib64/", "/usr/lib64/",
-                               "/lib/", "/usr/lib/"}) {
-        const QString path = QString::fromLocal8Bit(folder + name);
-        if (QFile::exists(path))
-            return path;
-    }
-    return {};
-}
-
-// Opens what `name` needs, deepest first, one library per dlopen. The
-// loader's lock, which every new thread of the process also takes, is so
-// held for one library at a time instead of for the whole tree: the
-// interface thread starting a thread meanwhile waits a moment, not a second.
-// Best effort: what is not found here the last dlopen finds itself.
-void openNeededOneByOne(const QByteArray& name, QSet<QByteArray>& seen)
-{
-    if (seen.contains(name))
-        return;
-    seen.insert(name);
-    // Already in the process (Qt, the C library): nothing to do.
-    if (void* loaded = dlopen(name.constData(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD)) {
-        dlclose(loaded);
-        return;
-    }
-    const QString path = pathOf(name);
-    if (path.isEmpty())
-        return;
-    for (const QByteArray& needed : neededBy(path))
-        openNeededOneByOne(needed, seen);
-    // Kept open for the process, as the library itself will be.
-    dlopen(name.constData(), RTLD_LAZY | RTLD_LOCAL);
-}
+constexpr const char* kDependencies[] = {LUMVEX_MPV_DEPENDENCIES nullptr};
 
 template <typename Function>
 bool resolve(void* handle, const char* symbol, Function& into, QString* missing)
@@ -155,9 +74,6 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
             *error = found->second;
         return nullptr;
     }
-    if (beforeOpenHook())
-        beforeOpenHook()(name);
-
     const auto fail = [&](const QString& reason) -> const MpvLibrary* {
         failed().emplace(name, reason);
         if (error)
@@ -165,15 +81,18 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
         return nullptr;
     };
     // Local: mpv's symbols stay out of the lookups of everything else.
-    // Lazy: the loader's lock, which every new thread of the process takes,
-    // is held for the shortest time (functions bind when first called).
-    QSet<QByteArray> seen;
-    const QString path = pathOf(name);
-    if (!path.isEmpty()) {
-        seen.insert(name);
-        for (const QByteArray& needed : neededBy(path))
-            openNeededOneByOne(needed, seen);
+    // Lazy: the loader's lock is held for the shortest time (functions bind
+    // when first called). The dependencies are kept open for the process, as
+    // the library itself will be.
+    if (name == defaultName) {
+        for (const char* const* needed = kDependencies; *needed; ++needed) {
+            if (beforeOpenHook())
+                beforeOpenHook()(QByteArray(*needed));
+            dlopen(*needed, RTLD_LAZY | RTLD_LOCAL);
+        }
     }
+    if (beforeOpenHook())
+        beforeOpenHook()(name);
     void* handle = dlopen(name.constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
@@ -219,6 +138,16 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
     const MpvLibrary* kept = library.get();
     libraries.emplace(name, std::move(library));
     return kept;
+}
+
+const char* const MpvLibrary::defaultName = LUMVEX_MPV_SONAME;
+
+QList<QByteArray> MpvLibrary::dependencies()
+{
+    QList<QByteArray> names;
+    for (const char* const* needed = kDependencies; *needed; ++needed)
+        names << QByteArray(*needed);
+    return names;
 }
 
 void MpvLibrary::setBeforeOpenHook(std::function<void(const QByteArray& name)> hook)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -9,23 +10,33 @@
 #include <mpv/render.h>
 
 // libmpv, opened when the first player is made instead of at start: it
-// brings some eighty libraries of its own that the dynamic loader would
+// brings some two hundred libraries of its own that the dynamic loader would
 // otherwise resolve before the window shows. Only the functions the player
 // and its views call are looked up. The program links nothing of mpv; its
-// headers give the types.
+// headers give the types, and the build gives the soname of the library
+// pkg-config names (declared in the binary's ELF dlopen note for package
+// tools).
 class MpvLibrary {
 public:
-    static constexpr const char* defaultName = "libmpv.so.2";
+    static const char* const defaultName;
 
     // The library of that name, opened once per process and kept until exit
     // (libmpv's threads make unloading unsafe). Null when it cannot be
     // opened, is of another major API version or lacks a function; `error`
     // then tells which. A failure is remembered with its reason and not tried
-    // again. Opening takes a second or more (some eighty libraries): call it
-    // on a worker, never on the interface thread.
+    // again. Opening takes a second or more: call it on a worker, never on
+    // the interface thread.
     static const MpvLibrary* load(const QByteArray& name = defaultName, QString* error = nullptr);
 
-    // Tests: called on the loading thread before a name is first opened.
+    // What defaultName needs, by soname, each after what it needs in turn:
+    // load() opens them one dlopen at a time before it, so the loader's lock,
+    // which every new thread of the process takes, is held for one library at
+    // a time and not for the whole tree. Read from the build machine's
+    // libraries; a name the loader does not find is passed over.
+    static QList<QByteArray> dependencies();
+
+    // Tests: called on the loading thread before each library load() opens,
+    // the dependencies included.
     static void setBeforeOpenHook(std::function<void(const QByteArray& name)> hook);
 
     decltype(&::mpv_client_api_version) client_api_version = nullptr;
