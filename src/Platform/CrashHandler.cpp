@@ -97,6 +97,21 @@ size_t appendNumber(char* out, size_t size, size_t used, unsigned long long valu
     return append(out, size, used, digits + i);
 }
 
+// mkdir is safe in a signal handler: the folder is made when a report is
+// written, so a start that ends before it can run leaves nothing behind.
+void makeDirectories(const char* directory)
+{
+    char partial[kPathMax];
+    const size_t length = std::strlen(directory);
+    for (size_t i = 1; i <= length; ++i) {
+        if (directory[i] == '/' || directory[i] == '\0') {
+            std::memcpy(partial, directory, i);
+            partial[i] = '\0';
+            ::mkdir(partial, 0700);
+        }
+    }
+}
+
 void handle(int sig, siginfo_t* info, void*)
 {
     const int savedErrno = errno;
@@ -108,6 +123,7 @@ void handle(int sig, siginfo_t* info, void*)
     used = appendNumber(path, sizeof path, used, (unsigned long long)::getpid());
     append(path, sizeof path, used, ".txt");
 
+    makeDirectories(g_directory);
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const Writer w {fd};
@@ -148,19 +164,6 @@ void handle(int sig, siginfo_t* info, void*)
         ::raise(sig);
 }
 
-void makeDirectories(const char* directory)
-{
-    char partial[kPathMax];
-    const size_t length = std::strlen(directory);
-    for (size_t i = 1; i <= length; ++i) {
-        if (directory[i] == '/' || directory[i] == '\0') {
-            std::memcpy(partial, directory, i);
-            partial[i] = '\0';
-            ::mkdir(partial, 0700);
-        }
-    }
-}
-
 } // namespace
 
 namespace CrashHandler {
@@ -178,7 +181,6 @@ void install(const std::string& directory, const std::string& version)
     const size_t v = std::min(version.size(), sizeof g_version - 1);
     std::memcpy(g_version, version.c_str(), v);
     g_version[v] = '\0';
-    makeDirectories(g_directory);
 
     // The first backtrace() loads the unwinder; in the handler it must not.
     void* warm[4];

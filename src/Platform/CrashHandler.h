@@ -10,7 +10,8 @@
 // The handler only opens, writes and closes: no allocation, no locks, no Qt.
 namespace CrashHandler {
 
-// First thing in main. Creates `directory` (and its parents) when missing.
+// First thing in main. `directory` (and its parents) is made when a report
+// is written, so a process that never crashes leaves no folder behind.
 void install(const std::string& directory, const std::string& version);
 
 // The last fatal message, kept for the report (called by the log handler).

@@ -88,7 +88,7 @@ TEST(CrashHandler, DiesOfItsSignalLeavingAReportThatNamesTheFunction)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        const QString folder = dir.path() + QStringLiteral("/state/crashes"); // made by install
+        const QString folder = dir.path() + QStringLiteral("/state/crashes"); // made at the crash
         const Outcome out = runChild(folder, c.crash);
         EXPECT_EQ(out.signal, c.signal);
         ASSERT_FALSE(out.report.isEmpty());
@@ -111,4 +111,15 @@ TEST(CrashHandler, DiesOfItsSignalLeavingAReportThatNamesTheFunction)
         if (c.signal == SIGABRT)
             EXPECT_EQ(report.value(QStringLiteral("fatal")).toString(), QStringLiteral("probe: the end"));
     }
+}
+
+// A start that ends without a crash (no display, --help) leaves nothing in
+// the home folder: the report's folder is made only for a report.
+TEST(CrashHandler, MakesItsFolderOnlyForAReport)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/state/crashes");
+    const Outcome out = runChild(folder, [] {});
+    EXPECT_EQ(out.signal, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/state")));
 }
