@@ -175,6 +175,12 @@ def main():
             f.write(f'#include "{header}"\n')
         jobs.append((header, directory, syntax_only(args, unit, precompiled=False)))
 
+    # Nothing to check proves nothing (a base that is HEAD itself, a build
+    # folder without its compile commands): that is a failure, not a pass.
+    if not jobs:
+        print(f"no files to check (since {options.since or 'the start'}, build {options.build})", file=sys.stderr)
+        return 1
+
     def run(job):
         path, directory, command = job
         done = subprocess.run(command, cwd=directory, capture_output=True, text=True)

@@ -9,10 +9,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
@@ -78,10 +81,17 @@ void bindPermissionsForTheWholeProcess()
 
 bool permissionsBind()
 {
+    // A probe that cannot run proves nothing: it fails the test that asked.
     QTemporaryDir dir;
+    if (!dir.isValid()) {
+        ADD_FAILURE() << "permissions cannot be probed: " << dir.errorString().toStdString();
+        return false;
+    }
     const QByteArray locked = QFile::encodeName(dir.filePath(QStringLiteral("locked")));
-    if (::mkdir(locked.constData(), 0) != 0)
-        return true;
+    if (::mkdir(locked.constData(), 0) != 0) {
+        ADD_FAILURE() << "permissions cannot be probed: mkdir " << locked.constData() << ": " << std::strerror(errno);
+        return false;
+    }
     const int fd = ::open(locked.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
         ::close(fd);

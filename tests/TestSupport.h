@@ -53,7 +53,8 @@ struct TreeRemover {
 void bindPermissionsForTheWholeProcess();
 
 // Whether permission bits bind this process: false for root when the
-// capabilities that override them could not be dropped.
+// capabilities that override them could not be dropped, and a failure of
+// the calling test (with false) when the probe cannot make its folder.
 bool permissionsBind();
 
 // Runs the Qt event loop until `done()` is true or `timeout` passes.

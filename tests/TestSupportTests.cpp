@@ -1,7 +1,10 @@
 #include "TestSupport.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -49,4 +52,31 @@ TEST(StallMeter, CountsWorkAndBlockingOnTheLoopsThread)
         waitUntil([] { return false; }, 20ms);
         EXPECT_GE(meter.worstMilliseconds(), 110) << c.what;
     }
+}
+
+namespace {
+bool s_bound = true;
+}
+
+// Without a temporary folder to probe in, the probe fails the test that asks
+// instead of reporting that permissions bind.
+TEST(PermissionProbe, FailsWhenItCannotProbe)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A file where the temporary folder should be.
+    const QString notAFolder = dir.filePath(QStringLiteral("file"));
+    QFile file(notAFolder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(notAFolder));
+    EXPECT_NONFATAL_FAILURE(s_bound = permissionsBind(), "cannot be probed");
+    if (wasSet)
+        qputenv("TMPDIR", saved);
+    else
+        qunsetenv("TMPDIR");
+    EXPECT_FALSE(s_bound);
+    EXPECT_TRUE(permissionsBind());
 }
