@@ -3,7 +3,12 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install-deps.sh"
-"$here/scripts/build.sh"
+# The tests are built whatever an earlier package build chose.
+if grep -qs '^BUILD_TESTING:BOOL=OFF' "$here/${BUILD_DIR:-build}/CMakeCache.txt"; then
+  "$here/scripts/build.sh" -DBUILD_TESTING=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=OFF
+else
+  "$here/scripts/build.sh"
+fi
 "$here/scripts/check-install.sh"
 cd "$here/${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen

@@ -17,11 +17,25 @@ lumvex_desktop_exec("${_bin}" LUMVEX_EXEC LUMVEX_TRYEXEC)
 configure_file("${LUMVEX_SOURCE_DIR}/data/lumvex.desktop.in" "${LUMVEX_BINARY_DIR}/install/lumvex.desktop" @ONLY)
 file(INSTALL "${LUMVEX_BINARY_DIR}/install/lumvex.desktop" DESTINATION "${_applications}")
 
-# Desktops offer the entry under "Open with" from the folder's MIME cache:
-# refresh it where the tool is on PATH. A staged install (DESTDIR) leaves it
-# to the package's own trigger; no tool, or a tool that fails, never fails
-# the install.
-if("$ENV{DESTDIR}" STREQUAL "")
+# Desktops offer the entry under "Open with" from the folder's MIME cache.
+# The install refreshes it only for the user's own applications folder
+# (~/.local/share, or $XDG_DATA_HOME), where no package trigger runs; a
+# staged (DESTDIR) or system install writes nothing its manifest does not
+# list and leaves the cache to the system's triggers. No tool, or a tool
+# that fails, never fails the install.
+set(_own_applications "$ENV{XDG_DATA_HOME}")
+if(NOT IS_ABSOLUTE "${_own_applications}" AND NOT "$ENV{HOME}" STREQUAL "")
+  set(_own_applications "$ENV{HOME}/.local/share")
+endif()
+set(_refresh FALSE)
+if("$ENV{DESTDIR}" STREQUAL "" AND IS_ABSOLUTE "${_own_applications}")
+  file(REAL_PATH "${_own_applications}/applications" _own_applications)
+  file(REAL_PATH "${_applications}" _installed_applications)
+  if(_own_applications STREQUAL _installed_applications)
+    set(_refresh TRUE)
+  endif()
+endif()
+if(_refresh)
   find_program(_update_desktop_database update-desktop-database NO_CACHE
     NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
   if(_update_desktop_database)

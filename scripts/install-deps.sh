@@ -16,7 +16,7 @@ PACKAGES=(
   libexiv2-dev libraw-dev libsqlite3-dev libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   shared-mime-info fonts-noto-cjk fonts-noto-cjk-extra xdg-utils
-  googletest libgtest-dev libgmock-dev desktop-file-utils
+  googletest libgtest-dev libgmock-dev desktop-file-utils appstream man-db
   libglib2.0-bin libglib2.0-dev dbus-daemon
   libtiff-dev libzip-dev
   libgdk-pixbuf2.0-bin

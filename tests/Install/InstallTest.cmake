@@ -1,17 +1,41 @@
 # Installs the build into a temporary prefix whose path holds a space and
 # checks what lands there: the binary, the icon sizes, a desktop entry that
-# validates and names the installed binary by its absolute path. Nothing may
-# be written outside the prefix.
-# cmake -DBUILD_DIR=… -DWORK_DIR=… [-DVALIDATE=desktop-file-validate] -P InstallTest.cmake
-set(prefix "${WORK_DIR}/install test/pre fix")
-file(REMOVE_RECURSE "${WORK_DIR}/install test")
-file(MAKE_DIRECTORY "${prefix}")
+# validates and names the installed binary by its absolute path, the AppStream
+# metainfo and the manual page. The install writes exactly the files its
+# manifest lists, and nothing outside the prefix.
+# cmake -DBUILD_DIR=… -DWORK_DIR=… [-DVALIDATE=desktop-file-validate] [-DAPPSTREAMCLI=…] [-DMAN=…]
+#       -DSOURCE_DIR=… -P InstallTest.cmake
+cmake_minimum_required(VERSION 3.25)
+set(work "${WORK_DIR}/install test")
+set(home "${work}/home")
+set(prefix "${work}/pre fix")
+file(REMOVE_RECURSE "${work}")
+file(MAKE_DIRECTORY "${prefix}" "${home}")
 
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}"
+# Every file (or link) under `root` against the manifest of the last install,
+# which names the files without the DESTDIR `stage`.
+function(expect_manifest_is_everything root stage what)
+  file(STRINGS "${BUILD_DIR}/install_manifest.txt" listed)
+  list(TRANSFORM listed PREPEND "${stage}")
+  file(GLOB_RECURSE found LIST_DIRECTORIES false "${root}/*")
+  list(SORT listed)
+  list(SORT found)
+  if(NOT listed STREQUAL found)
+    set(extra ${found})
+    list(REMOVE_ITEM extra ${listed})
+    set(missing ${listed})
+    list(REMOVE_ITEM missing ${found})
+    message(FATAL_ERROR "${what}: the install wrote outside its manifest: ${extra}; listed, not there: ${missing}")
+  endif()
+endfunction()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "HOME=${home}" --unset=XDG_DATA_HOME --unset=DESTDIR
+  ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}"
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "install failed: ${output}")
 endif()
+expect_manifest_is_everything("${prefix}" "" "a prefix of its own")
 
 # Every file the install wrote is under the prefix.
 file(STRINGS "${BUILD_DIR}/install_manifest.txt" installed)
@@ -26,7 +50,8 @@ foreach(path IN LISTS installed)
   endif()
 endforeach()
 
-foreach(expected bin/lumvex share/icons/hicolor/scalable/apps/lumvex.svg share/applications/lumvex.desktop)
+foreach(expected bin/lumvex share/icons/hicolor/scalable/apps/lumvex.svg share/applications/lumvex.desktop
+                 share/metainfo/com.corvan.lumvex.metainfo.xml share/man/man1/lumvex.1)
   if(NOT EXISTS "${prefix}/${expected}")
     message(FATAL_ERROR "missing ${expected}")
   endif()
@@ -58,36 +83,52 @@ foreach(line "Icon=lumvex" "Categories=Graphics;Viewer;" "image/jpeg;" "image/he
   endif()
 endforeach()
 
-# The MIME cache of the applications folder offers Lumvex for pictures once
-# installed, where the desktop's tool is on PATH.
+# The MIME cache is refreshed for the user's own applications folder only,
+# where no package trigger does it; where the tool is missing or fails, the
+# install still succeeds. Every install writes only its manifest besides.
 find_program(tool update-desktop-database NO_CACHE NO_CMAKE_PATH NO_CMAKE_ENVIRONMENT_PATH NO_CMAKE_SYSTEM_PATH)
-if(tool)
-  set(cache "${prefix}/share/applications/mimeinfo.cache")
-  if(NOT EXISTS "${cache}")
-    message(FATAL_ERROR "the install did not refresh the MIME cache")
-  endif()
-  file(READ "${cache}" cached)
-  string(REGEX MATCH "\nimage/jpeg=[^\n]*lumvex.desktop" found "${cached}")
-  if(NOT found)
-    message(FATAL_ERROR "the MIME cache does not offer Lumvex for JPEG:\n${cached}")
-  endif()
-endif()
-
-# Without the tool, and with a tool that fails, the install still succeeds.
-set(fake "${WORK_DIR}/install test/failing")
+set(fake "${work}/failing")
 file(WRITE "${fake}/update-desktop-database" "#!/bin/sh\nexit 3\n")
 file(CHMOD "${fake}/update-desktop-database" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-foreach(path "${WORK_DIR}/install test/empty" "${fake}")
-  set(other "${WORK_DIR}/install test/other")
-  file(REMOVE_RECURSE "${other}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${path}" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${other}"
+# name | installed root | DESTDIR | prefix | environment | whether the cache is written
+set(cases
+  "another prefix|${work}/other||${work}/other|HOME=${home}|no"
+  "~/.local|${home}/.local||${home}/.local|HOME=${home}|yes"
+  "XDG_DATA_HOME|${work}/xdg||${work}/xdg|HOME=${home},XDG_DATA_HOME=${work}/xdg/share|yes"
+  "staged ~/.local|${work}/stage${home}/.local|${work}/stage|${home}/.local|HOME=${home},DESTDIR=${work}/stage|no"
+  "~/.local, no tool|${home}/.local||${home}/.local|HOME=${home},PATH=${work}/empty|no"
+  "~/.local, failing tool|${home}/.local||${home}/.local|HOME=${home},PATH=${fake}|no")
+foreach(c IN LISTS cases)
+  string(REPLACE "|" ";" c "${c}")
+  list(GET c 0 name)
+  list(GET c 1 root)
+  list(GET c 2 stage)
+  list(GET c 3 to)
+  list(GET c 4 environment)
+  list(GET c 5 cached)
+  if(cached AND NOT tool)
+    continue()
+  endif()
+  file(REMOVE_RECURSE "${home}/.local" "${work}/other" "${work}/xdg" "${work}/stage")
+  string(REPLACE "," ";" environment "${environment}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_DATA_HOME --unset=DESTDIR ${environment}
+    ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${to}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT result EQUAL 0 OR NOT EXISTS "${other}/share/applications/lumvex.desktop")
-    message(FATAL_ERROR "install with PATH=${path} failed: ${output}")
+  if(NOT result EQUAL 0 OR NOT EXISTS "${root}/share/applications/lumvex.desktop")
+    message(FATAL_ERROR "${name}: the install failed: ${output}")
   endif()
-  if(EXISTS "${other}/share/applications/mimeinfo.cache")
-    message(FATAL_ERROR "a MIME cache without a working tool (PATH=${path})")
+  set(cache "${root}/share/applications/mimeinfo.cache")
+  if(cached)
+    file(READ "${cache}" text)
+    string(REGEX MATCH "\nimage/jpeg=[^\n]*lumvex.desktop" found "${text}")
+    if(NOT found)
+      message(FATAL_ERROR "${name}: the MIME cache does not offer Lumvex for JPEG:\n${text}")
+    endif()
+    file(REMOVE "${cache}")
+  elseif(EXISTS "${cache}")
+    message(FATAL_ERROR "${name}: a MIME cache was written")
   endif()
+  expect_manifest_is_everything("${root}" "${stage}" "${name}")
 endforeach()
 
 if(VALIDATE)
@@ -96,4 +137,49 @@ if(VALIDATE)
     message(FATAL_ERROR "desktop-file-validate: ${output}")
   endif()
 endif()
-file(REMOVE_RECURSE "${WORK_DIR}/install test")
+
+# Software centres' metadata, with the README's screenshots once a home page
+# is given, and the manual page as man shows it.
+if(APPSTREAMCLI)
+  set(metainfo "${prefix}/share/metainfo/com.corvan.lumvex.metainfo.xml")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DOUTPUT=${work}/com.corvan.lumvex.metainfo.xml
+    -DAPP_ID=com.corvan.lumvex -DHOME_PAGE=https://example.org/lumvex/ -P ${SOURCE_DIR}/data/Metainfo.cmake
+    RESULT_VARIABLE result)
+  file(READ "${work}/com.corvan.lumvex.metainfo.xml" text)
+  foreach(shot main-light main-dark viewer-dark markup-light)
+    if(NOT text MATCHES "<image>https://example.org/lumvex/docs/screenshots/${shot}.png</image>")
+      message(FATAL_ERROR "the metainfo lacks the screenshot ${shot}:\n${text}")
+    endif()
+    if(NOT EXISTS "${SOURCE_DIR}/docs/screenshots/${shot}.png")
+      message(FATAL_ERROR "the README's screenshot ${shot} is gone")
+    endif()
+  endforeach()
+  foreach(file "${metainfo}" "${work}/com.corvan.lumvex.metainfo.xml")
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net "${file}" RESULT_VARIABLE result
+      OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR "appstreamcli validate ${file}: ${output}")
+    endif()
+  endforeach()
+  file(READ "${metainfo}" text)
+  if(NOT text MATCHES "<launchable type=\"desktop-id\">lumvex.desktop</launchable>")
+    message(FATAL_ERROR "the metainfo does not name the desktop entry:\n${text}")
+  endif()
+endif()
+if(MAN)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 MANWIDTH=80 "${MAN}" --warnings -l
+    "${prefix}/share/man/man1/lumvex.1" RESULT_VARIABLE result OUTPUT_VARIABLE page ERROR_VARIABLE warnings)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "")
+    message(FATAL_ERROR "man -l: ${warnings}")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=en_US.UTF-8 LANGUAGE=en "${prefix}/bin/lumvex" --help OUTPUT_VARIABLE help)
+  # man fills and justifies lines: words count, not spaces.
+  string(REGEX REPLACE "[ \t\n]+" " " page "${page}")
+  string(REGEX REPLACE "[ \t\n]+" " " help "${help}")
+  foreach(option "-h, --help" "-v, --version" "Show this help and exit" "Opens the files")
+    if(NOT help MATCHES "${option}" OR NOT page MATCHES "${option}")
+      message(FATAL_ERROR "the manual page and --help disagree on ${option}:\n${page}\n---\n${help}")
+    endif()
+  endforeach()
+endif()
+file(REMOVE_RECURSE "${work}")
