@@ -355,10 +355,11 @@ TEST_F(BatchProcessorTest, ByteCopiesKeepTheSourcesTimesAndPermissionBits)
 TEST_F(BatchProcessorTest, SixteenBitSourcesKeepTheirDepthOrSayWhatTheyGot)
 {
     // Values 8-bit pictures cannot hold (not multiples of 257).
-    const vips::VImage ramp = (vips::VImage::xyz(64, 48)[0] * 1000 + 1001)
-                                  .bandjoin({vips::VImage::xyz(64, 48)[1] * 900 + 3, vips::VImage::black(64, 48) + 40000})
-                                  .cast(VIPS_FORMAT_USHORT)
-                                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+    const vips::VImage xy = vips::VImage::xyz(64, 48);
+    const vips::VImage ramp =
+        vips::VImage::bandjoin(std::vector<vips::VImage>{xy[0] * 1000 + 1001, xy[1] * 900 + 3, vips::VImage::black(64, 48) + 40000})
+            .cast(VIPS_FORMAT_USHORT)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
     struct Row {
         const char* label;
         F format;
