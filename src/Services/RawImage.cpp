@@ -103,18 +103,34 @@ std::optional<Info> info(const ImageInput& input)
 
 namespace {
 
+// Whether LibRaw's own list names the camera.
+bool isKnownCamera(const QString& camera)
+{
+    static const QSet<QString> known = [] {
+        QSet<QString> names;
+        const char** list = LibRaw::cameraList();
+        for (int i = 0; list && list[i]; ++i)
+            names.insert(QString::fromUtf8(list[i]).toLower());
+        return names;
+    }();
+    return known.contains(camera.toLower());
+}
+
 std::optional<Failure> failureOf(int code, const LibRaw& raw)
 {
     switch (code) {
     case LIBRAW_SUCCESS: return std::nullopt;
     case LIBRAW_FILE_UNSUPPORTED: {
-        // LibRaw names the camera it read from the file and does not know;
-        // a file that names none is no camera file it could tell.
+        // LibRaw names the camera it read from the file; a file that names
+        // none is no camera file it could tell. A DNG, or a camera on its
+        // list, is one it reads: that file is cut short or damaged.
         const QString make = QString::fromUtf8(raw.imgdata.idata.make).trimmed();
         const QString model = QString::fromUtf8(raw.imgdata.idata.model).trimmed();
         if (make.isEmpty() && model.isEmpty())
             return std::nullopt;
         const QString camera = model.startsWith(make, Qt::CaseInsensitive) ? model : (make + QLatin1Char(' ') + model).trimmed();
+        if (raw.imgdata.idata.dng_version != 0 || isKnownCamera(camera))
+            return Failure{Failure::Kind::damaged, {}};
         return Failure{Failure::Kind::unsupportedCamera, camera};
     }
     case LIBRAW_UNSUFFICIENT_MEMORY: return Failure{Failure::Kind::outOfMemory, {}};

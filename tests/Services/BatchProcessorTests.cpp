@@ -416,8 +416,9 @@ TEST_F(BatchProcessorTest, SixteenBitSourcesKeepTheirDepthOrSayWhatTheyGot)
             // The values themselves, where the watermark did not draw.
             EXPECT_EQ(out.getpoint(0, 0), (std::vector<double>{1001, 3, 40000}));
             EXPECT_EQ(out.getpoint(1, 1), (std::vector<double>{2001, 903, 40000}));
-            if (row.watermark)
+            if (row.watermark) {
                 EXPECT_GT((out.cast(VIPS_FORMAT_INT) - ramp.cast(VIPS_FORMAT_INT)).abs().max(), 0) << "the mark is drawn";
+            }
         }
     }
 }

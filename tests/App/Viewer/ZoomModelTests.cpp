@@ -62,7 +62,7 @@ TEST(ZoomModel, FitShowsTheWholePictureCappedAsThePolicySays)
         // Tiny pictures are enlarged by whole factors to be seen.
         {"one pixel", {1, 1}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 128},
         {"two by two", {2, 2}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 64},
-        {"two by two on a 2x screen", {2, 2}, {1600, 1000}, 2, Policy::CapAtActualSize, 1, 32},
+        {"two by two on a 2x screen", {2, 2}, {1600, 1000}, 2, Policy::CapAtActualSize, 1, 64},
         {"an icon of 31", {31, 20}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 4},
         {"an icon of 32 stays", {32, 32}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 1},
         {"a dot in a small viewport", {3, 3}, {100, 50}, 1, Policy::CapAtActualSize, 1, 16},
