@@ -215,6 +215,14 @@
         <translation>Meta acts as Ctrl</translation>
     </message>
     <message>
+        <source>RAW 解码器不支持拍摄这个文件的相机</source>
+        <translation>the RAW decoder doesn't support the camera that took this file</translation>
+    </message>
+    <message>
+        <source>RAW 解码器不支持这款相机（%@）</source>
+        <translation>the RAW decoder doesn't support this camera (%@)</translation>
+    </message>
+    <message>
         <source>RAW、GIF 不支持旋转</source>
         <translation>Rotate isn't available for RAW and GIF</translation>
     </message>
@@ -241,6 +249,21 @@
     <message>
         <source>Zip 压缩文件 (*.zip)</source>
         <translation>Zip archives (*.zip)</translation>
+    </message>
+    <message>
+        <source>内存不足，无法处理这张图片</source>
+        <translation>Not enough memory to process this image</translation>
+    </message>
+    <message>
+        <source>不支持这张图片的存储方式（位深、通道或压缩方式）</source>
+        <translation>its bit depth, channels or compression aren't supported</translation>
+    </message>
+    <message numerus="yes">
+        <source>其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@</source>
+        <translation>
+            <numerusform>%1$lld image has 16 bits per channel, but the output format holds only %2$lld, so its depth was reduced: %@</numerusform>
+            <numerusform>%1$lld images have 16 bits per channel, but the output format holds only %2$lld, so their depth was reduced: %@</numerusform>
+        </translation>
     </message>
     <message>
         <source>新建相册</source>
@@ -2527,6 +2550,20 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>
             <numerusform>Stopping… waiting for %lld image to finish</numerusform>
             <numerusform>Stopping… waiting for %lld images to finish</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，需等它编码完成</source>
+        <translation>
+            <numerusform>Stopping… waiting for %lld image to finish. The HEIC/AVIF image being encoded can't be interrupted, so it waits for the encode to end</numerusform>
+            <numerusform>Stopping… waiting for %lld images to finish. The HEIC/AVIF image being encoded can't be interrupted, so it waits for the encode to end</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，预计还需约 %lld 秒</source>
+        <translation>
+            <numerusform>Stopping… waiting for %1$lld image to finish. The HEIC/AVIF image being encoded can't be interrupted (about %2$lld s left)</numerusform>
+            <numerusform>Stopping… waiting for %1$lld images to finish. The HEIC/AVIF image being encoded can't be interrupted (about %2$lld s left)</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -188,6 +188,14 @@
         <translation>Meta 組合鍵等同 Ctrl</translation>
     </message>
     <message>
+        <source>RAW 解码器不支持拍摄这个文件的相机</source>
+        <translation>RAW 解碼器不支援拍攝這個檔案的相機</translation>
+    </message>
+    <message>
+        <source>RAW 解码器不支持这款相机（%@）</source>
+        <translation>RAW 解碼器不支援這款相機（%@）</translation>
+    </message>
+    <message>
         <source>RAW、GIF 不支持旋转</source>
         <translation>RAW、GIF 不支援旋轉</translation>
     </message>
@@ -214,6 +222,18 @@
     <message>
         <source>Zip 压缩文件 (*.zip)</source>
         <translation>Zip 壓縮檔案 (*.zip)</translation>
+    </message>
+    <message>
+        <source>内存不足，无法处理这张图片</source>
+        <translation>記憶體不足，無法處理這張圖片</translation>
+    </message>
+    <message>
+        <source>不支持这张图片的存储方式（位深、通道或压缩方式）</source>
+        <translation>不支援這張圖片的儲存方式（位元深度、通道或壓縮方式）</translation>
+    </message>
+    <message>
+        <source>其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@</source>
+        <translation>其中 %1$lld 張為每通道 16 位元，輸出格式只能儲存每通道 %2$lld 位元，已降低位元深度：%@</translation>
     </message>
     <message>
         <source>新建相册</source>
@@ -2318,6 +2338,14 @@
     <message>
         <source>正在停止…等待 %lld 张处理完</source>
         <translation>正在停止…等待 %lld 張處理完</translation>
+    </message>
+    <message>
+        <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，需等它编码完成</source>
+        <translation>正在停止…等待 %lld 張處理完。正在編碼的 HEIC/AVIF 圖片無法中斷，需等它編碼完成</translation>
+    </message>
+    <message>
+        <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，预计还需约 %lld 秒</source>
+        <translation>正在停止…等待 %1$lld 張處理完。正在編碼的 HEIC/AVIF 圖片無法中斷，預計還需約 %2$lld 秒</translation>
     </message>
     <message>
         <source>正在准备复制 %lld 项…</source>

@@ -1,5 +1,6 @@
 #include "Editing/FullSizeDecoder.h"
 
+#include "Services/BatchFailureReason.h"
 #include "Services/RawImage.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/Localization.h"
@@ -10,6 +11,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -104,8 +106,30 @@ vips::VImage fromQImage(const QImage& source)
 
 namespace {
 
+bool isSixteenBits(const vips::VImage& image)
+{
+    return image.format() == VIPS_FORMAT_USHORT;
+}
+
+// Scaled down on the long side, keeping a 16-bit picture's 16 bits (the
+// thumbnail operations give 8); already upright.
+vips::VImage scaledDownKeepingDepth(const vips::VImage& upright, int longSide)
+{
+    const int longest = std::max(upright.width(), upright.height());
+    if (longest <= longSide)
+        return upright;
+    const double scale = double(longSide) / longest;
+    const int width = std::max(1, int(std::lround(upright.width() * scale)));
+    const int height = std::max(1, int(std::lround(upright.height() * scale)));
+    return upright.resize(double(width) / upright.width(), vips::VImage::option()
+                                                              ->set("vscale", double(height) / upright.height())
+                                                              ->set("kernel", VIPS_KERNEL_LANCZOS3));
+}
+
 vips::VImage scaledDown(const vips::VImage& image, int longSide)
 {
+    if (isSixteenBits(image))
+        return scaledDownKeepingDepth(image.autorot(), longSide);
     return image.thumbnail_image(longSide, vips::VImage::option()->set("height", longSide)->set("size", VIPS_SIZE_DOWN));
 }
 
@@ -122,15 +146,25 @@ vips::VImage loadBounded(const ImageInput& input, int longSide)
             source, vips::VImage::option()->set("thumbnail", false)->set("fail_on", VIPS_FAIL_ON_TRUNCATED));
         return scaledDown(image, longSide);
     }
-    default: {
+    case ImageFormat::Png:
+    case ImageFormat::Tiff: {
+        // Formats that hold 16 bits and have no shrink-on-load to lose.
         vips::VSource source = vips::VSource::new_from_descriptor(input.descriptor());
-        return vips::VImage::thumbnail_source(source, longSide,
-                                              vips::VImage::option()
-                                                  ->set("height", longSide)
-                                                  ->set("size", VIPS_SIZE_DOWN)
-                                                  ->set("option_string", "fail_on=truncated"));
+        const auto options = [] { return vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED); };
+        const vips::VImage image = input.format() == ImageFormat::Png ? vips::VImage::pngload_source(source, options())
+                                                                       : vips::VImage::tiffload_source(source, options());
+        if (isSixteenBits(image))
+            return scaledDownKeepingDepth(image.autorot(), longSide);
+        break;
     }
+    default: break;
     }
+    vips::VSource source = vips::VSource::new_from_descriptor(input.descriptor());
+    return vips::VImage::thumbnail_source(source, longSide,
+                                          vips::VImage::option()
+                                              ->set("height", longSide)
+                                              ->set("size", VIPS_SIZE_DOWN)
+                                              ->set("option_string", "fail_on=truncated"));
 }
 
 } // namespace
@@ -177,9 +211,13 @@ std::variant<DecodedPicture, QString> decodeBounded(const QString& path, std::op
         const QByteArray profile = blob(out.image, VIPS_META_ICC_NAME);
         if (!profile.isEmpty())
             vips_image_set_blob_copy(out.image.get_image(), VIPS_META_ICC_NAME, profile.constData(), size_t(profile.size()));
-    } catch (const vips::VError&) {
+    } catch (const vips::VError& e) {
         vips_error_clear();
-        return undecodable();
+        if (token.isCancelled())
+            return undecodable();
+        // No memory left, or a layout the loader does not take: said so,
+        // never taken for a damaged file.
+        return BatchFailureReason::fromLibraryText(QString::fromUtf8(e.what())).value_or(undecodable());
     }
     if (token.isCancelled())
         return undecodable();

@@ -42,7 +42,8 @@ std::variant<DecodedPicture, QString> decode(const QString& path,
 // format the sniffer knows, upright, scaled down on load to at most
 // `maxLongSide` on its long side and never enlarged; without it, at full
 // size. Same opener, ceiling, metadata, permission bits and strictness as
-// `decode`. Camera RAW files give their embedded preview when it is large
+// `decode`, except that a decode the library ends for want of memory or for
+// a layout it does not take fails with that reason (BatchFailureReason). Camera RAW files give their embedded preview when it is large
 // enough, else a development of their sensor data.
 std::variant<DecodedPicture, QString> decodeBounded(const QString& path, std::optional<int> maxLongSide,
                                                     const CancellationToken& token = CancellationToken::never());

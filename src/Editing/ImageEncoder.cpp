@@ -195,6 +195,23 @@ Type typeForExtension(const QString& extension)
     return Type::jpeg;
 }
 
+int bitsPerChannel(Type type, bool sixteenBitPicture)
+{
+    if (!sixteenBitPicture)
+        return 8;
+    switch (type) {
+    case Type::png:
+    case Type::tiff: return 16;
+    case Type::heic:
+    case Type::avif: return 12;
+    case Type::jpeg:
+    case Type::webp:
+    case Type::bmp:
+    case Type::gif: return 8;
+    }
+    return 8;
+}
+
 bool canWrite(Type type)
 {
     const char* saver = saverName(type);
@@ -222,6 +239,11 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
     DescriptorTarget sink{fd, &token};
     try {
         vips::VImage image = withoutMetadata(picture);
+        const bool sixteen = image.format() == VIPS_FORMAT_USHORT;
+        // The savers take the depth from the interpretation: 16-bit values
+        // marked as 8-bit sRGB would be cut to 8 bits.
+        if (sixteen && image.interpretation() == VIPS_INTERPRETATION_sRGB)
+            image = image.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
         vips::VTarget target = sink.make();
         switch (type) {
         case Type::jpeg:
@@ -243,6 +265,7 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
             }
             image.heifsave_target(target, vips::VImage::option()
                                               ->set("Q", q)
+                                              ->set("bitdepth", bitsPerChannel(type, sixteen))
                                               ->set("compression", type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
                                                                                       : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
             // The saver may not pass a failed write on: the target's own note decides.

@@ -21,6 +21,12 @@ Type typeForExtension(const QString& extension);
 // encoder, tried once on a tiny picture.
 bool canWrite(Type type);
 
+// Bits per channel a file of `type` gets from a picture of 8 or, with
+// `sixteenBitPicture`, 16 bits: PNG and TIFF keep 16; HEIC and AVIF take 12,
+// their encoders' most (the AV1 encoder here has no working 10-bit path);
+// the others hold 8.
+int bitsPerChannel(Type type, bool sixteenBitPicture);
+
 // A picture carrying this field (any int) is written as pages: its
 // "page-height", frame delays and loop count go to a GIF, WebP or TIFF
 // saver. Without it a stale page height from a decode never splits a picture.

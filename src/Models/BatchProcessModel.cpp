@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <cmath>
+
 #include <mutex>
 
 namespace {
@@ -45,10 +47,12 @@ BatchProcessModel::BatchProcessModel(const QList<ImageRecord>& images, ReplacedO
     Q_ASSERT(m_deps.defaults && m_deps.settingsManager && m_deps.exportLog);
     if (!m_deps.runner) {
         m_deps.runner = [](const QList<ImageRecord>& i, const BatchSettings& s, const BatchProcessor::Progress& p,
-                           std::stop_token stop, std::stop_token abort, const BatchProcessor::Activity& activity) {
+                           std::stop_token stop, std::stop_token abort, const BatchProcessor::Activity& activity,
+                           const BatchProcessor::LongEncode& longEncode) {
             BatchProcessor::Options options;
             options.abort = std::move(abort);
             options.activity = activity;
+            options.longEncode = longEncode;
             return BatchProcessor::run(i, s, p, std::move(stop), options);
         };
     }
@@ -145,7 +149,19 @@ void BatchProcessModel::start()
                 },
                 Qt::QueuedConnection);
         };
-        const BatchSummary summary = runner(images, settings, progress, token, abort, activity);
+        const BatchProcessor::LongEncode longEncode = [self](std::optional<double> expectedSeconds) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, expectedSeconds] {
+                    if (!self)
+                        return;
+                    self->m_longEncodeSeconds = expectedSeconds;
+                    self->m_longEncodeClock.start();
+                    Q_EMIT self->progressChanged();
+                },
+                Qt::QueuedConnection);
+        };
+        const BatchSummary summary = runner(images, settings, progress, token, abort, activity, longEncode);
         QMetaObject::invokeMethod(
             self.data(),
             [self, summary, settings] {
@@ -155,6 +171,14 @@ void BatchProcessModel::start()
             Qt::QueuedConnection);
     }));
     m_runThread->start();
+}
+
+std::optional<int> BatchProcessModel::longEncodeSecondsLeft() const
+{
+    if (!m_longEncodeSeconds || m_phase != Phase::running)
+        return std::nullopt;
+    const double left = *m_longEncodeSeconds - double(m_longEncodeClock.elapsed()) / 1000;
+    return left > 0 ? int(std::ceil(left)) : 0;
 }
 
 void BatchProcessModel::cancel()

@@ -4,6 +4,7 @@
 #include "Models/ImageRecord.h"
 #include "Services/BatchProcessor.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -42,11 +43,13 @@ public:
 
     // The run itself; the processor's by default.
     // `stop` starts no further image; `abort` (quit) stops those in flight too.
-    // `activity` is told how many images are being worked on.
+    // `activity` is told how many images are being worked on, `longEncode`
+    // of an encode a stop cannot end.
     using Runner = std::function<BatchSummary(const QList<ImageRecord>& images, const BatchSettings& settings,
                                               const BatchProcessor::Progress& progress,
                                               std::stop_token stop, std::stop_token abort,
-                                              const BatchProcessor::Activity& activity)>;
+                                              const BatchProcessor::Activity& activity,
+                                              const BatchProcessor::LongEncode& longEncode)>;
 
     struct Dependencies {
         QSettings* defaults = nullptr;                // required
@@ -78,6 +81,9 @@ public:
     bool isStopping() const { return m_stopping; }
     // Images being worked on, as the run last told.
     int inFlightCount() const { return m_inFlight; }
+    // While a HEIC/AVIF encode, which a stop cannot end, runs: the seconds
+    // it is still expected to take (0 once past its estimate).
+    std::optional<int> longEncodeSecondsLeft() const;
 
     bool canStart() const;
     bool needsReplaceConfirmation() const;
@@ -120,6 +126,8 @@ private:
     qsizetype m_runningTotal = 0;
     bool m_stopping = false;
     int m_inFlight = 0;
+    std::optional<double> m_longEncodeSeconds;
+    QElapsedTimer m_longEncodeClock;
     ReplacedOriginals m_onReplacedOriginals;
     Dependencies m_deps;
 

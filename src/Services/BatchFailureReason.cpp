@@ -1,6 +1,7 @@
 #include "Services/BatchFailureReason.h"
 
 #include "Platform/PosixFile.h"
+#include "Services/RawImage.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/ImageSniffer.h"
 #include "Utilities/Localization.h"
@@ -50,6 +51,48 @@ QString cannotWrite(int error)
     return Localization::format("写入失败：%@", SystemErrorText::of(error));
 }
 
+QString outOfMemory()
+{
+    return Localization::text("内存不足，无法处理这张图片");
+}
+
+QString unsupportedLayout()
+{
+    return cannotRead(Localization::text("不支持这张图片的存储方式（位深、通道或压缩方式）"));
+}
+
+QString unsupportedCamera(const QString& camera)
+{
+    if (camera.isEmpty())
+        return cannotRead(Localization::text("RAW 解码器不支持拍摄这个文件的相机"));
+    return cannotRead(Localization::format("RAW 解码器不支持这款相机（%@）", camera));
+}
+
+std::optional<QString> fromLibraryText(const QString& text)
+{
+    // The words libvips and the format libraries under it use.
+    static const char* const memory[] = {"out of memory", "insufficient memory", "memory allocation",
+                                         "unable to allocate", "cannot allocate", "not enough memory"};
+    static const char* const layout[] = {"unsupported", "not supported", "not implemented",
+                                         "not a whole number of bytes", "unimplemented"};
+    // Words of damage that may come with "unsupported" ("Unsupported marker
+    // type" is how libjpeg meets a corrupt stream).
+    static const char* const damage[] = {"marker", "premature end", "truncated", "corrupt", "read error", "crc"};
+    for (const char* words : memory) {
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return outOfMemory();
+    }
+    for (const char* words : damage) {
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return std::nullopt;
+    }
+    for (const char* words : layout) {
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return unsupportedLayout();
+    }
+    return std::nullopt;
+}
+
 QString readFailure(const QString& path)
 {
     return readFailure(path, canReadFormat);
@@ -75,9 +118,23 @@ QString readFailure(const QString& path, const std::function<bool(ImageFormat)>&
     if (!canRead(input->format()))
         return cannotRead(Localization::format("系统不支持读取这种格式（%@）",
                                                QString::fromLatin1(ImageSniffer::nameOf(input->format())).toUpper()));
+    if (input->format() == ImageFormat::Raw) {
+        if (const auto raw = RawImage::failure(*input)) {
+            switch (raw->kind) {
+            case RawImage::Failure::Kind::unsupportedCamera: return unsupportedCamera(raw->camera);
+            case RawImage::Failure::Kind::outOfMemory: return outOfMemory();
+            case RawImage::Failure::Kind::tooLarge: return tooLarge();
+            case RawImage::Failure::Kind::damaged: break;
+            }
+            return cannotRead(Localization::text("文件不完整或已损坏"));
+        }
+    }
     if (const auto header = VipsDecoder::readHeader(*input, false)) {
         if (!ImageSniffer::withinCeiling(header->size, input->format(), true))
             return tooLarge();
+    } else if (const auto why = VipsDecoder::headerFailure(*input)) {
+        if (const auto reason = fromLibraryText(*why))
+            return *reason;
     }
     return cannotRead(Localization::text("文件不完整或已损坏"));
 }

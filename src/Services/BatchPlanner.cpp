@@ -49,6 +49,16 @@ QList<BatchItemResult> BatchSummary::resizeSkipped() const
     return out;
 }
 
+QList<BatchItemResult> BatchSummary::depthReduced() const
+{
+    QList<BatchItemResult> out;
+    for (const BatchItemResult& r : results) {
+        if (r.reducedToBits && r.outputPath)
+            out.append(r);
+    }
+    return out;
+}
+
 namespace BatchPlanner {
 
 using Mode = BatchSettings::ResizeMode;

@@ -35,6 +35,9 @@ struct BatchItemResult {
     // A size was asked, but the source was kept whole (a format that is
     // copied, not re-encoded).
     bool resizeSkipped = false;
+    // A source of 16 bits per channel written with this many, where the
+    // output format holds no more.
+    std::optional<int> reducedToBits;
 };
 
 // What a run did: results in finishing order.
@@ -52,6 +55,8 @@ struct BatchSummary {
     qsizetype adjustmentSkippedCount() const;
     // The images kept at their size although a size was asked, in order.
     QList<BatchItemResult> resizeSkipped() const;
+    // The 16-bit images written with fewer bits, in order.
+    QList<BatchItemResult> depthReduced() const;
 };
 
 // The rules of a batch run that need no file system: worker count, output

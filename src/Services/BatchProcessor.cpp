@@ -29,14 +29,17 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +130,9 @@ struct RunContext {
     Reservations reservations;
     QHash<QString, QString> resolvedFolders; // read-only during processing
     BatchProcessor::StageHook hook;
+    BatchProcessor::LongEncode longEncode;
+    // Pixels per second of this run's last HEIC/AVIF encode.
+    std::atomic<double> heifSpeed{BatchProcessor::kAssumedHeifPixelsPerSecond};
 
     bool halted() const { return halt.stop_requested(); }
 
@@ -222,7 +228,9 @@ BatchPlanner::SourceSizes sourceSizes(const ImageRecord& record, const BatchSett
     return sizes;
 }
 
-// The source's bytes into the open temporary.
+// The source's bytes into the open temporary, with the source's times, as
+// the file manager's copy keeps them: a renamed photo keeps its place in a
+// library sorted by date.
 std::optional<QString> copyBytes(const QString& source, int out, const CancellationToken& token)
 {
     const int in = ::open(PosixFile::encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -249,6 +257,13 @@ std::optional<QString> copyBytes(const QString& source, int out, const Cancellat
             break;
         }
     }
+    struct stat st {};
+    if (!error && ::fstat(in, &st) == 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        // A file system without settable times still gets the whole copy.
+        if (::futimens(out, times) != 0)
+            qWarning("Lumvex: a copy keeps today's time: %s", std::strerror(errno));
+    }
     ::close(in);
     return error;
 }
@@ -258,7 +273,42 @@ struct Prepared {
     vips::VImage picture;
     EditMetadata metadata;
     mode_t mode = 0644;
+    bool sixteenBitSource = false; // the source's picture had 16 bits per channel
 };
+
+// A 16-bit RGB(A) picture as a QImage a painter draws on without losing bits.
+std::optional<QImage> toRgba64(const vips::VImage& picture)
+{
+    vips::VImage image = picture;
+    if (image.bands() == 3)
+        image = image.bandjoin_const({65535});
+    if (image.bands() != 4 || image.format() != VIPS_FORMAT_USHORT)
+        return std::nullopt;
+    image = image.copy_memory();
+    QImage out(image.width(), image.height(), QImage::Format_RGBA64);
+    if (out.isNull())
+        throw std::bad_alloc();
+    const size_t row = size_t(image.width()) * 4 * sizeof(quint16);
+    const auto* pixels = static_cast<const uchar*>(image.data());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(out.scanLine(y), pixels + size_t(y) * row, row);
+    return out;
+}
+
+vips::VImage fromRgba64(const QImage& drawn, int bands)
+{
+    const QImage image = drawn.convertToFormat(QImage::Format_RGBA64);
+    const size_t row = size_t(image.width()) * 4 * sizeof(quint16);
+    std::vector<uchar> packed(row * size_t(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(packed.data() + size_t(y) * row, image.constScanLine(y), row);
+    vips::VImage out = vips::VImage::new_from_memory(packed.data(), packed.size(), image.width(), image.height(), 4,
+                                                     VIPS_FORMAT_USHORT)
+                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+    if (bands == 3)
+        out = out.extract_band(0, vips::VImage::option()->set("n", 3));
+    return out.copy_memory();
+}
 
 // `token` stops the decode and the steps after it.
 std::variant<Prepared, QString> prepare(const BatchPlan& plan, const RunContext& run,
@@ -278,6 +328,7 @@ std::variant<Prepared, QString> prepare(const BatchPlan& plan, const RunContext&
     try {
         vips::VImage image = FullSizeDecoder::toRgb(picture.image);
         picture.image = vips::VImage();
+        out.sixteenBitSource = image.format() == VIPS_FORMAT_USHORT;
         // The output's size before any pixel is made for it.
         qint64 width = image.width();
         qint64 height = image.height();
@@ -325,7 +376,14 @@ std::variant<Prepared, QString> prepare(const BatchPlan& plan, const RunContext&
                 return QByteArray(static_cast<const char*>(data), qsizetype(length));
             }()
                                                                                    : QByteArray();
-            if (std::optional<QImage> drawn = VipsDecoder::toQImage(image)) {
+            if (std::optional<QImage> deep = out.sixteenBitSource ? toRgba64(image) : std::nullopt) {
+                // Drawn at 16 bits, so the mark costs the picture no depth.
+                WatermarkRenderer::apply(*deep, settings.watermark.layers);
+                image = fromRgba64(*deep, image.bands());
+                if (!profile.isEmpty())
+                    vips_image_set_blob_copy(image.get_image(), VIPS_META_ICC_NAME, profile.constData(),
+                                             size_t(profile.size()));
+            } else if (std::optional<QImage> drawn = VipsDecoder::toQImage(image)) {
                 WatermarkRenderer::apply(*drawn, settings.watermark.layers);
                 image = FullSizeDecoder::fromQImage(*drawn);
                 if (!profile.isEmpty())
@@ -336,9 +394,9 @@ std::variant<Prepared, QString> prepare(const BatchPlan& plan, const RunContext&
         if (type == ImageEncoder::Type::gif && image.format() != VIPS_FORMAT_UCHAR)
             image = image.colourspace(VIPS_INTERPRETATION_sRGB);
         out.picture = image;
-    } catch (const vips::VError&) {
+    } catch (const vips::VError& e) {
         vips_error_clear();
-        return Localization::text("解码失败");
+        return BatchFailureReason::fromLibraryText(QString::fromUtf8(e.what())).value_or(Localization::text("解码失败"));
     }
     return out;
 }
@@ -378,6 +436,7 @@ preparePages(const BatchPlan& plan, RunContext& run, const BatchPlanner::Target&
     struct stat st {};
     Prepared out;
     out.mode = PosixFile::statPath(plan.record.path, &st) == 0 ? (st.st_mode & 07777) : 0644;
+    out.sixteenBitSource = all.format() == VIPS_FORMAT_USHORT;
     DecodeMemoryBudget::Reservation reservation(run.budget, (qint64(width) * all.height() + outWidth * outHeight * pages) * 4);
     run.at(Stage::decoding, plan.record.path);
     try {
@@ -398,9 +457,10 @@ preparePages(const BatchPlan& plan, RunContext& run, const BatchPlanner::Target&
         if (type == ImageEncoder::Type::gif && joined.format() != VIPS_FORMAT_UCHAR)
             joined = joined.cast(VIPS_FORMAT_UCHAR);
         out.picture = joined.copy_memory();
-    } catch (const vips::VError&) {
+    } catch (const vips::VError& e) {
         vips_error_clear();
-        return Result{type, Localization::text("解码失败")};
+        return Result{type, BatchFailureReason::fromLibraryText(QString::fromUtf8(e.what()))
+                                .value_or(Localization::text("解码失败"))};
     }
     return Result{type, std::move(out)};
 }
@@ -507,16 +567,33 @@ std::optional<BatchItemResult> processOne(const BatchPlan& plan, RunContext& run
             if (run.halted())
                 return std::nullopt;
         }
+        // Told before the encode starts, so a stop that comes meanwhile can
+        // say how long the wait may be.
+        const double pixels = double(picture.picture.width()) * double(picture.picture.height());
+        if (heif && run.longEncode)
+            run.longEncode(pixels / run.heifSpeed.load());
         run.at(Stage::encoding, plan.record.path);
         const CancellationToken& encodeToken = heif ? CancellationToken::never() : token;
         bool encoded = false;
+        const auto began = std::chrono::steady_clock::now();
         const Written written = write(plan, run, picture.mode, [&](int fd, const QString& path) {
             auto error = ImageEncoder::encode(picture.picture, picture.metadata, type, fd, path, encodeToken, quality);
             encoded = !error;
             return error;
         });
+        if (heif) {
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+            if (encoded && seconds > 0.5)
+                run.heifSpeed.store(pixels / seconds);
+            if (run.longEncode)
+                run.longEncode(std::nullopt);
+        }
         if (!written.result.succeeded() && !(heif && encoded) && token.isCancelled())
             return std::nullopt;
+        // A 16-bit source whose output holds fewer bits is never silent.
+        const int bits = ImageEncoder::bitsPerChannel(type, picture.picture.format() == VIPS_FORMAT_USHORT);
+        if (written.result.succeeded() && picture.sixteenBitSource && bits < 16)
+            result.reducedToBits = bits;
         return finish(written.result);
     };
 
@@ -650,6 +727,7 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
     }
 
     RunContext context(settings, options.memoryBudget, planner.usedNames(), resolved, options.hook);
+    context.longEncode = options.longEncode;
     // Heard on the thread that asks, at once: a quit cancels the work in
     // flight, and either lets go of the pictures waiting for the encoder.
     const std::stop_callback onQuit(options.abort, [&context] {
@@ -684,9 +762,13 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
             std::optional<BatchItemResult> result;
             try {
                 result = processOne(*plan, context);
+            } catch (const std::bad_alloc&) {
+                vips_error_clear();
+                result = BatchItemResult{plan->record.path, plan->record.filename, std::nullopt,
+                                         BatchFailureReason::outOfMemory()};
             } catch (const std::exception& e) {
-                // Out of memory, or a library that threw where no one
-                // expected it: this image fails, the run goes on.
+                // A library that threw where no one expected it: this
+                // image fails, the run goes on.
                 qWarning("Lumvex: batch image failed: %s", e.what());
                 vips_error_clear();
                 result = BatchItemResult{plan->record.path, plan->record.filename, std::nullopt,

@@ -29,6 +29,15 @@ public:
     // on changes (a stop waits for these).
     using Activity = std::function<void(int inFlight)>;
 
+    // Called on a worker when an encode a stop cannot end (HEIC or AVIF)
+    // begins, with the seconds it is expected to take from its pixels and the
+    // speed of this run's earlier ones; with nothing when it has ended.
+    using LongEncode = std::function<void(std::optional<double> expectedSeconds)>;
+
+    // HEIC/AVIF encoding speed assumed before a run has timed one: a
+    // 24-MP picture of noise took 31 s on a busy 8-core machine.
+    static constexpr double kAssumedHeifPixelsPerSecond = 750'000;
+
     // Points inside one image's work where tests look in. `queued`: its
     // picture is ready and waits for the one HEIC/AVIF encoder.
     enum class Stage { decoding, queued, encoding, placing };
@@ -39,6 +48,7 @@ public:
         qint64 memoryBudget = qint64(1) << 30;        // decode bytes held at once
         StageHook hook;
         Activity activity;
+        LongEncode longEncode;
         // Quitting: also stops the images in flight, which leave nothing and
         // get no result (one inside a HEIC or AVIF encoder, which cannot be
         // interrupted, is still written and reported).

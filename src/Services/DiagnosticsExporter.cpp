@@ -9,6 +9,8 @@
 #include "Utilities/SystemErrorText.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStringConverter>
@@ -273,12 +275,23 @@ QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
     return out;
 }
 
+QString archiveFolderName(const QString& destination, const QDateTime& now)
+{
+    // The archive is named when the save dialog opens and written seconds
+    // later: the folder inside takes the stamp the person saw in the name.
+    static const QRegularExpression ours(QStringLiteral("^Lumvex-Diagnostics-\\d{8}-\\d{6}$"));
+    const QString stem = QFileInfo(destination).completeBaseName();
+    if (ours.match(stem).hasMatch())
+        return stem;
+    return QStringLiteral("Lumvex-Diagnostics-") + DiagnosticsCollector::fileStamp(now);
+}
+
 Result writeArchive(const QString& destination, const QString& diagnosticsDirectory, const QString& logDirectory,
                     const QList<LogStore::Entry>& memory, const QDateTime& now, const CancellationToken& token,
                     const Privacy& privacy)
 {
     Result result;
-    const QString top = QStringLiteral("Lumvex-Diagnostics-") + DiagnosticsCollector::fileStamp(now) + QLatin1Char('/');
+    const QString top = archiveFolderName(destination, now) + QLatin1Char('/');
     QList<QPair<QString, QByteArray>> entries;
     entries.append({top, {}});
     entries.append({top + QStringLiteral("system-info.txt"), scrub(systemInfo(now), privacy).toUtf8()});

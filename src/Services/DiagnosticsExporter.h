@@ -42,6 +42,9 @@ LogExcerpt readLogs(const QDateTime& since, const QString& logDirectory, const Q
 
 QString systemInfo(const QDateTime& now);
 QString suggestedFileName(const QDateTime& now);
+// The folder inside the archive: the archive's own name when it is a
+// suggested one (so both carry one stamp), else the stamp of `now`.
+QString archiveFolderName(const QString& destination, const QDateTime& now);
 
 struct Result {
     QString path;   // the archive, on success

@@ -101,6 +101,58 @@ std::optional<Info> info(const ImageInput& input)
     return Info{QSize(sizes.width, sizes.height), orientationFromFlip(sizes.flip)};
 }
 
+namespace {
+
+// Whether LibRaw's own list names the camera.
+bool isKnownCamera(const QString& camera)
+{
+    static const QSet<QString> known = [] {
+        QSet<QString> names;
+        const char** list = LibRaw::cameraList();
+        for (int i = 0; list && list[i]; ++i)
+            names.insert(QString::fromUtf8(list[i]).toLower());
+        return names;
+    }();
+    return known.contains(camera.toLower());
+}
+
+std::optional<Failure> failureOf(int code, const LibRaw& raw)
+{
+    switch (code) {
+    case LIBRAW_SUCCESS: return std::nullopt;
+    case LIBRAW_FILE_UNSUPPORTED: {
+        // LibRaw names the camera it read from the file; a file that names
+        // none is no camera file it could tell. A DNG, or a camera on its
+        // list, is one it reads: that file is cut short or damaged.
+        const QString make = QString::fromUtf8(raw.imgdata.idata.make).trimmed();
+        const QString model = QString::fromUtf8(raw.imgdata.idata.model).trimmed();
+        if (make.isEmpty() && model.isEmpty())
+            return std::nullopt;
+        const QString camera = model.startsWith(make, Qt::CaseInsensitive) ? model : (make + QLatin1Char(' ') + model).trimmed();
+        if (raw.imgdata.idata.dng_version != 0 || isKnownCamera(camera))
+            return Failure{Failure::Kind::damaged, {}};
+        return Failure{Failure::Kind::unsupportedCamera, camera};
+    }
+    case LIBRAW_UNSUFFICIENT_MEMORY: return Failure{Failure::Kind::outOfMemory, {}};
+    case LIBRAW_TOO_BIG: return Failure{Failure::Kind::tooLarge, {}};
+    default: return Failure{Failure::Kind::damaged, {}};
+    }
+}
+
+} // namespace
+
+std::optional<Failure> failure(const ImageInput& input)
+{
+    auto raw = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+    if (auto opened = failureOf(raw->open_file(input.file().descriptorPath().constData()), *raw))
+        return opened;
+    if (raw->imgdata.idata.make[0] == 0 && raw->imgdata.sizes.raw_width == 0)
+        return std::nullopt;
+    if (!withinDecodeCeiling(raw->imgdata.sizes.raw_width, raw->imgdata.sizes.raw_height))
+        return Failure{Failure::Kind::tooLarge, {}};
+    return failureOf(raw->unpack(), *raw);
+}
+
 QImage applyOrientation(const QImage& image, int orientation)
 {
     QTransform t;

@@ -35,6 +35,18 @@ std::optional<QImage> preview(const ImageInput& input, int maxPixelSize);
 // on failure, or once `isCancelled` answers true.
 std::optional<QImage> develop(const ImageInput& input, int maxPixelSize, const std::function<bool()>& isCancelled = {});
 
+// Why LibRaw cannot read `input`, told apart: a camera it does not know
+// (with the make and model the file names), data that is cut short or
+// damaged, not enough memory, a sensor image too large. Nothing when LibRaw
+// reads the file, or when it is no camera file at all (a plain TIFF named
+// like one). Reads the sensor data: for the failure path only.
+struct Failure {
+    enum class Kind { unsupportedCamera, damaged, outOfMemory, tooLarge };
+    Kind kind;
+    QString camera; // "make model", when the file names them
+};
+std::optional<Failure> failure(const ImageInput& input);
+
 // Applies an EXIF orientation (1...8) to an image.
 QImage applyOrientation(const QImage& image, int orientation);
 

@@ -305,6 +305,21 @@ std::optional<Header> readHeader(const ImageInput& input, bool reduced)
     return headerAs(input, fallbackFormat(input), reduced);
 }
 
+std::optional<QString> headerFailure(const ImageInput& input)
+{
+    if (!VipsRuntime::ensureInitialized())
+        return QStringLiteral("libvips did not start");
+    const ImageFormat format = input.format() == ImageFormat::Raw ? fallbackFormat(input) : input.format();
+    vips_error_clear();
+    try {
+        load(input, format, vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+        return std::nullopt;
+    } catch (const vips::VError& e) {
+        vips_error_clear();
+        return QString::fromUtf8(e.what()).trimmed();
+    }
+}
+
 std::optional<vips::VImage> openImage(const QString& path, const CancelCheck& isCancelled)
 {
     const auto input = ImageInput::open(path);

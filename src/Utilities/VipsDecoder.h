@@ -47,6 +47,10 @@ struct Header {
 // outside their canvas are refused. Camera RAW files give their sensor size.
 std::optional<Header> readHeader(const ImageInput& input, bool reduced);
 
+// libvips's own text (English, for developers) when the header of `input`
+// does not load as its format; nothing when it loads.
+std::optional<QString> headerFailure(const ImageInput& input);
+
 // The first image of the file as a lazy libvips image at full size (nothing
 // decoded yet), as stored (orientation not applied), when within the ceiling
 // for full decodes. Camera RAW files are not opened here. With `isCancelled`,

@@ -214,7 +214,7 @@ TEST_F(BatchProcessModelTest, CancelledRunFinishesAndIsLogged)
     const ImageRecord a = photo("a.jpg", true);
     // Stands in for a run that finished one image before the cancel came.
     auto runner = [&](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress& progress,
-                      std::stop_token stop, std::stop_token, const BatchProcessor::Activity&) {
+                      std::stop_token stop, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
         progress(1, images.front().filename);
         untilModelStopped(stop);
         BatchSummary summary;
@@ -235,7 +235,7 @@ TEST_F(BatchProcessModelTest, CancelledRunFinishesAndIsLogged)
 TEST_F(BatchProcessModelTest, RevealSelectsTheFolderOrTheFirstFiftyOutputs)
 {
     auto runner = [](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                     std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
         BatchSummary summary;
         for (int i = 0; i < 120; ++i)
             summary.results.append(BatchItemResult{QString(), QString(), QStringLiteral("/out/%1.jpg").arg(i)});

@@ -5,12 +5,14 @@
 #include "TempHome.h"
 #include "Services/BatchFailureReason.h"
 #include "TestSupport.h"
+#include "Platform/PosixFile.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -297,6 +299,128 @@ TEST_F(BatchProcessorTest, ReplacingSendsOriginalsToTheTrash)
     EXPECT_TRUE(b->trashedOriginalPath);
     EXPECT_EQ(entries(photos), (QStringList{"a.png", "b.png"}));
     EXPECT_EQ(home.trashedNames().size(), 2);
+}
+
+// A renamed photo that is only copied keeps its date and permission bits, as
+// the file manager's copy does, so a library sorted by date keeps its order;
+// a re-encoded one is a new picture of today.
+TEST_F(BatchProcessorTest, ByteCopiesKeepTheSourcesTimesAndPermissionBits)
+{
+    const timespec taken{1454500000, 123456789}; // 2016-02-03
+    struct Row {
+        const char* label;
+        BatchSettings::OriginalMode mode;
+        F format;
+        bool keepsTime;
+    };
+    const QList<Row> rows{
+        {"renamed, originals replaced", BatchSettings::OriginalMode::replace, F::original, true},
+        {"renamed, originals kept", BatchSettings::OriginalMode::keepBoth, F::original, true},
+        {"re-encoded", BatchSettings::OriginalMode::keepBoth, F::png, false},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const QString folder = dir.filePath(QStringLiteral("run%1").arg(++n));
+        QDir().mkpath(folder);
+        const QString source = folder + QStringLiteral("/IMG_1002.JPG");
+        save(markedPicture(40, 30), source);
+        ::chmod(QFile::encodeName(source).constData(), 0640);
+        const timespec times[2] = {taken, taken};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
+        BatchSettings s;
+        s.format = row.format;
+        s.renameEnabled = true;
+        s.renamePrefix = QStringLiteral("Lisbon tram ");
+        s.originalMode = row.mode;
+        const BatchSummary summary = run({record(source)}, s);
+        ASSERT_EQ(summary.succeededCount(), 1);
+        const QString out = *summary.results.front().outputPath;
+        EXPECT_TRUE(PosixFile::nameOf(out).startsWith(QStringLiteral("Lisbon tram 001"))) << out.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        if (row.keepsTime) {
+            EXPECT_EQ(st.st_mtim.tv_sec, taken.tv_sec);
+            EXPECT_EQ(st.st_mtim.tv_nsec, taken.tv_nsec);
+        } else {
+            EXPECT_GT(st.st_mtim.tv_sec, taken.tv_sec);
+        }
+    }
+}
+
+// A 16-bit source keeps its 16 bits where the output format holds them, also
+// resized or under a watermark; where the format holds fewer, the result says
+// how many it got.
+TEST_F(BatchProcessorTest, SixteenBitSourcesKeepTheirDepthOrSayWhatTheyGot)
+{
+    // Values 8-bit pictures cannot hold (not multiples of 257).
+    const vips::VImage xy = vips::VImage::xyz(64, 48);
+    const vips::VImage ramp =
+        vips::VImage::bandjoin(std::vector<vips::VImage>{xy[0] * 1000 + 1001, xy[1] * 900 + 3, vips::VImage::black(64, 48) + 40000})
+            .cast(VIPS_FORMAT_USHORT)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+    struct Row {
+        const char* label;
+        F format;
+        int bits;              // the output's bits per channel
+        std::optional<int> reduced;
+        bool watermark = false;
+        int resize = 0;
+    };
+    const QList<Row> rows{
+        {"png", F::png, 16, std::nullopt},
+        {"png resized", F::png, 16, std::nullopt, false, 32},
+        {"png watermarked", F::png, 16, std::nullopt, true},
+        {"tiff", F::tiff, 16, std::nullopt},
+        {"jpeg", F::jpeg, 8, 8},
+        {"webp", F::webp, 8, 8},
+        {"heic", F::heic, 12, 12},
+        {"avif", F::avif, 12, 12},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (row.format == F::avif && !BatchProcessor::supportsAVIFEncoding())
+            continue; // no AV1 encoder on this machine
+        const QString folder = dir.filePath(QStringLiteral("deep%1").arg(++n));
+        QDir().mkpath(folder);
+        const QString source = folder + QStringLiteral("/deep.png");
+        ramp.pngsave(source.toUtf8().constData());
+        BatchSettings s;
+        s.format = row.format;
+        if (row.watermark) {
+            s.watermark.enabled = true;
+            WatermarkLayer mark;
+            mark.kind = WatermarkLayerKind::text;
+            mark.text = QStringLiteral("Lumvex");
+            mark.sizePercent = 40;
+            s.watermark.layers.append(mark);
+        }
+        if (row.resize) {
+            s.resizeMode = M::longEdge;
+            s.resizeValue = row.resize;
+        }
+        const BatchSummary summary = run({record(source)}, s);
+        ASSERT_EQ(summary.succeededCount(), 1) << summary.results.front().errorMessage.value_or(QString()).toStdString();
+        const BatchItemResult& result = summary.results.front();
+        EXPECT_EQ(result.reducedToBits, row.reduced);
+        EXPECT_EQ(summary.depthReduced().size(), row.reduced ? 1 : 0);
+        const vips::VImage out = vips::VImage::new_from_file(result.outputPath->toUtf8().constData());
+        if (row.format == F::heic || row.format == F::avif) {
+            EXPECT_EQ(out.get_int("heif-bitdepth"), row.bits);
+            continue;
+        }
+        EXPECT_EQ(out.format(), row.bits == 16 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR);
+        if (row.bits == 16 && !row.resize) {
+            // The values themselves, where the watermark did not draw.
+            EXPECT_EQ(out.getpoint(0, 0), (std::vector<double>{1001, 3, 40000}));
+            EXPECT_EQ(out.getpoint(1, 1), (std::vector<double>{2001, 903, 40000}));
+            if (row.watermark) {
+                EXPECT_GT((out.cast(VIPS_FORMAT_INT) - ramp.cast(VIPS_FORMAT_INT)).abs().max(), 0) << "the mark is drawn";
+            }
+        }
+    }
 }
 
 TEST_F(BatchProcessorTest, StopKeepsImagesInFlightAndQuitDropsThem)

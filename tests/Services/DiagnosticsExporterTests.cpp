@@ -166,6 +166,37 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
     }
 }
 
+// The name is suggested when the dialog opens and the archive written when
+// the person has chosen: the folder inside carries the name's stamp.
+TEST(DiagnosticsExporter, TheFolderInsideCarriesTheArchiveNamesStamp)
+{
+    QTemporaryDir dir;
+    const TempHome home(dir.filePath(QStringLiteral("home")));
+    const QDateTime asked(QDate(2026, 12, 14), QTime(8, 39, 42));
+    const QDateTime written = asked.addSecs(11);
+    const QString suggested = DiagnosticsExporter::suggestedFileName(asked);
+    struct Row {
+        QString name;
+        QString folder;
+    };
+    const QList<Row> rows{
+        {suggested, QStringLiteral("Lumvex-Diagnostics-20261214-083942")},
+        // A name of the person's own: the time of writing.
+        {QStringLiteral("report.zip"), QStringLiteral("Lumvex-Diagnostics-20261214-083953")},
+        {QStringLiteral("Lumvex-Diagnostics-latest.zip"), QStringLiteral("Lumvex-Diagnostics-20261214-083953")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        const QString target = dir.filePath(row.name);
+        const auto result = DiagnosticsExporter::writeArchive(target, dir.filePath(QStringLiteral("none")),
+                                                              dir.filePath(QStringLiteral("log")), {entry(1)}, written,
+                                                              CancellationToken::never(), kPrivacy);
+        ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        const QMap<QString, QByteArray> files = unzip(result.path);
+        EXPECT_TRUE(files.contains(row.folder + QStringLiteral("/system-info.txt"))) << files.keys().join(u' ').toStdString();
+    }
+}
+
 TEST(DiagnosticsExporter, AnUnwritableFolderFailsWithItsReasonAndLeavesNothing)
 {
     ASSERT_TRUE(TestSupport::permissionsBind()) << "the test program drops the capabilities that override permissions";

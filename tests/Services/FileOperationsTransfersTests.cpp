@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace FileOperations;
@@ -316,6 +318,41 @@ TEST_F(FileOperationsTest, MoveAcrossVolumesTrashesTheSourceAfterTheCopy)
     // Undo of such a move: the source comes back from its trash.
     restoreFromTrash(*in.done[0].sourceInTrash, usb);
     EXPECT_EQ(read(usb), "from usb");
+}
+
+// A pasted copy and a move that has to copy keep the source's modification
+// time and permission bits, as the file manager's copy does.
+TEST_F(FileOperationsTest, CopiesKeepTheSourcesTimeAndPermissionBits)
+{
+    TmpfsMount volume(path(QStringLiteral("usb")), "size=8m");
+    REQUIRE_TMPFS(volume);
+    const timespec taken{1454500000, 0};
+    const QString dst = mkdir(QStringLiteral("dst"));
+    struct Row {
+        const char* name;
+        QString folder;
+        bool move;
+    };
+    const QList<Row> rows{
+        {"pasted.jpg", dst, false},
+        {"moved.jpg", volume.path(), true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString source = write(QStringLiteral("src/") + QString::fromUtf8(row.name), "photo");
+        ::chmod(QFile::encodeName(source).constData(), 0640);
+        const timespec times[2] = {taken, taken};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
+        const TransferResult out = executeTransfer(planTransfer({source}, row.folder, row.move, {}).plan, row.move,
+                                                   std::nullopt);
+        ASSERT_EQ(out.done.size(), 1u);
+        EXPECT_FALSE(out.done[0].movedDirectly);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(row.folder + QLatin1Char('/') + QString::fromUtf8(row.name)).constData(), &st),
+                  0);
+        EXPECT_EQ(st.st_mtim.tv_sec, taken.tv_sec);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
 }
 
 TEST_F(FileOperationsTest, MoveFromAVolumeWithoutTrashFollowsTheMode)

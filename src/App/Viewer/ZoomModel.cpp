@@ -94,7 +94,23 @@ double ZoomModel::fitMagnification() const
     const double fit = std::min(m_viewport.width() / m_document.width(), m_viewport.height() / m_document.height());
     if (m_policy == FitPolicy::Enlarge)
         return clampedMagnification(fit);
-    return clampedMagnification(std::min(fit, std::max(1.0, m_pixelScale) / m_dpr));
+    const double actual = std::max(1.0, m_pixelScale) / m_dpr;
+    const double longAtActual = std::max(m_document.width(), m_document.height()) * actual;
+    if (longAtActual < tinySide && fit > actual) {
+        // Whole device pixels per picture pixel, so every pixel is a block.
+        const double factor = std::min(std::floor(enlargedTinySide / longAtActual), std::floor(fit / actual));
+        if (factor > 1)
+            return actual * factor;
+    }
+    return clampedMagnification(std::min(fit, actual));
+}
+
+double ZoomModel::clampedHere(double magnification) const
+{
+    if (std::isnan(magnification))
+        return 1;
+    const double top = std::max(maxMagnification, m_policy == FitPolicy::CapAtActualSize ? fitMagnification() : 0.0);
+    return std::clamp(magnification, minMagnification, top);
 }
 
 double ZoomModel::actualSizeMagnification() const
@@ -191,7 +207,7 @@ void ZoomModel::zoomTo(double magnification, QPointF at)
     if (std::isnan(magnification))
         return;
     m_fitMode = false;
-    zoomAbout(clampedMagnification(magnification), at);
+    zoomAbout(clampedHere(magnification), at);
 }
 
 void ZoomModel::centerOn(QPointF documentPoint)

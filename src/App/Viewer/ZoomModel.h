@@ -22,6 +22,12 @@ public:
     static constexpr double maxMagnification = 8;
     static constexpr double zoomInFactor = 1.25;
     static constexpr double zoomOutFactor = 0.8;
+    // The viewer's fit shows a picture whose long side is under `tinySide`
+    // viewport pixels at actual size (an icon, a few pixels) enlarged by a
+    // whole factor, each pixel a crisp block, its long side up to
+    // `enlargedTinySide`, within the viewport.
+    static constexpr double tinySide = 32;
+    static constexpr double enlargedTinySide = 128;
 
     enum class FitPolicy {
         // The viewer: never enlarged beyond one picture pixel per device pixel.
@@ -63,7 +69,8 @@ public:
     bool isFitMode() const { return m_fitMode; }
 
     // The magnification that shows the whole picture, capped as the policy
-    // says, within the range; the actual size without a picture.
+    // says, within the range (a tiny picture's enlargement above it); the
+    // actual size without a picture.
     double fitMagnification() const;
     // One decoded pixel per device pixel, within the range.
     double actualSizeMagnification() const;
@@ -110,6 +117,8 @@ public:
 
 private:
     QPointF viewportCentre() const;
+    // The range's top for this picture: the maximum, or a tiny picture's fit.
+    double clampedHere(double magnification) const;
     void clampOffset();
     void zoomAbout(double magnification, QPointF at);
 

@@ -175,6 +175,27 @@ BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndo
         line->setFont(TextStyle::font(TextStyle::Style::caption, font()));
         block->addWidget(line);
     }
+    // Which 16-bit pictures lost depth, and to how many bits, by name.
+    const QList<BatchItemResult> reduced = summary.depthReduced();
+    QList<int> depths;
+    for (const BatchItemResult& r : reduced) {
+        if (!depths.contains(*r.reducedToBits))
+            depths.append(*r.reducedToBits);
+    }
+    std::sort(depths.begin(), depths.end());
+    for (const int bits : depths) {
+        QStringList names;
+        for (const BatchItemResult& r : reduced) {
+            if (*r.reducedToBits == bits)
+                names << r.filename;
+        }
+        QLineEdit* line = reasonLine(Localization::format("其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@",
+                                                         names.size(), qint64(bits), names.join(Localization::text("、"))),
+                                     this, Token::systemOrange);
+        line->setObjectName(QStringLiteral("depthReducedLine"));
+        line->setFont(TextStyle::font(TextStyle::Style::caption, font()));
+        block->addWidget(line);
+    }
     if (summary.cancelled) {
         // Which were done and which were not, by name.
         QStringList done;

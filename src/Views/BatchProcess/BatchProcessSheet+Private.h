@@ -25,7 +25,9 @@ using F = BatchSettings::OutputFormat;
 using M = BatchSettings::ResizeMode;
 
 constexpr int kWidth = 540;
-constexpr int kFormHeight = 560;
+constexpr int kFormHeight = 560;     // the form's height where the screen has room
+constexpr int kMinFormHeight = 160;  // the least a small screen leaves it
+constexpr int kTitleBarAllowance = 40; // a frame not known yet
 constexpr int kQualitySteps = 1000;
 constexpr int kAdjustSteps = 1000;
 

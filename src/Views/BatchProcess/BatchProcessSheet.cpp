@@ -38,7 +38,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QWindow>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
@@ -63,6 +65,18 @@ QStringList logoNameFilters()
     patterns.sort();
     return {Localization::format("图片 (%@)", patterns.join(QLatin1Char(' '))), Localization::format("所有文件 (%@)", QStringLiteral("*"))};
 }
+
+} // namespace
+
+namespace {
+
+// The form's scroll area: as tall as the whole form at most, by default, and
+// as short as the screen needs.
+class FormScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), kFormHeight}; }
+};
 
 } // namespace
 
@@ -216,11 +230,12 @@ QWidget* BatchProcessSheet::buildConfigure()
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* scroll = new QScrollArea(page);
+    auto* scroll = new FormScrollArea(page);
     // No Tab stop of its own, where nothing would show it: Tab goes to the
     // controls inside, which the area scrolls into view.
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setFixedHeight(kFormHeight);
+    scroll->setMinimumHeight(kMinFormHeight);
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -282,11 +297,15 @@ QWidget* BatchProcessSheet::buildRunning()
     m_stopping = new QLabel(page);
     m_stopping->setObjectName(QStringLiteral("stoppingNote"));
     m_stopping->setTextFormat(Qt::PlainText);
+    m_stopping->setWordWrap(true);
     tint(m_stopping, Token::systemOrange);
     m_stopping->hide();
+    // The wait for an encode that cannot be stopped counts down.
+    m_stoppingTick = new QTimer(this);
+    m_stoppingTick->setInterval(1000);
+    connect(m_stoppingTick, &QTimer::timeout, this, [this] { refreshProgress(); });
     auto* buttonRow = new QHBoxLayout;
-    buttonRow->addWidget(m_stopping);
-    buttonRow->addStretch(1);
+    buttonRow->addWidget(m_stopping, 1);
     buttonRow->addWidget(m_stop);
     layout->addLayout(buttonRow);
     layout->addStretch(1);
@@ -358,13 +377,25 @@ void BatchProcessSheet::refreshProgress()
     m_stop->setEnabled(!stopping);
     if (stopping) {
         const int left = m_model->inFlightCount();
-        const QString text = left >= 1 ? Localization::format("正在停止…等待 %lld 张处理完", left)
-                                       : Localization::text("正在停止…");
+        const std::optional<int> encodeLeft = m_model->longEncodeSecondsLeft();
+        QString text = Localization::text("正在停止…");
+        if (left >= 1 && encodeLeft && *encodeLeft > 0)
+            text = Localization::format("正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，预计还需约 %lld 秒", left,
+                                        *encodeLeft);
+        else if (left >= 1 && encodeLeft)
+            text = Localization::format("正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，需等它编码完成", left);
+        else if (left >= 1)
+            text = Localization::format("正在停止…等待 %lld 张处理完", left);
+        const bool counting = encodeLeft && *encodeLeft > 0;
+        if (m_stoppingTick->isActive() != counting)
+            counting ? m_stoppingTick->start() : m_stoppingTick->stop();
         if (m_stopping->text() != text) {
             m_stopping->setText(text);
             m_stopping->setAccessibleName(text);
         }
     }
+    if (!stopping)
+        m_stoppingTick->stop();
     if (m_stopping->isVisible() != stopping)
         m_stopping->setVisible(stopping);
 }
@@ -397,7 +428,26 @@ void BatchProcessSheet::showPhase()
         }
         break;
     }
-    // The sheet is as tall as the page it shows.
+    fitPage();
+}
+
+int BatchProcessSheet::availableHeight() const
+{
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* where = over && over->screen() ? over->screen() : screen();
+    if (!where)
+        return QWIDGETSIZE_MAX;
+    // The window manager's frame, or room for a title bar before it is known.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const int frameHeight = frame.top() + frame.bottom() > 0 ? frame.top() + frame.bottom() : kTitleBarAllowance;
+    return std::max(kMinFormHeight, where->availableGeometry().height() - frameHeight);
+}
+
+void BatchProcessSheet::fitPage()
+{
+    // The sheet is as tall as the page it shows; the form, which scrolls,
+    // only as tall as the screen holds, and it may be resized.
+    const bool configure = m_pages->currentIndex() == 0;
     for (int i = 0; i < m_pages->count(); ++i) {
         QWidget* page = m_pages->widget(i);
         const bool current = page == m_pages->currentWidget();
@@ -408,9 +458,26 @@ void BatchProcessSheet::showPhase()
         l->activate();
     // The cached hints of the stack and of the sheet are of the page before.
     m_pages->updateGeometry();
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    layout()->setSizeConstraint(configure ? QLayout::SetDefaultConstraint : QLayout::SetFixedSize);
     layout()->invalidate();
     layout()->activate();
-    adjustSize();
+    if (!configure) {
+        adjustSize();
+        return;
+    }
+    const int most = availableHeight();
+    setMinimumHeight(std::min(layout()->minimumSize().height(), most));
+    setMaximumHeight(most);
+    resize(kWidth, std::min(sizeHint().height(), most));
+}
+
+void BatchProcessSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // The screen, and the frame around the sheet, are known now.
+    if (m_pages->currentIndex() == 0)
+        fitPage();
 }
 
 void BatchProcessSheet::showOutcome()

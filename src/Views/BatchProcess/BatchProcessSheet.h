@@ -31,6 +31,7 @@ class QSlider;
 class QSpinBox;
 class QStackedWidget;
 class QTableView;
+class QTimer;
 class QVBoxLayout;
 class SettingsManager;
 class WatermarkLayerRow;
@@ -78,6 +79,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -101,6 +103,9 @@ private:
     void refreshWatermark();
     void refreshProgress();
     void showPhase();
+    // Sizes the sheet to its page, the form within the screen's height.
+    void fitPage();
+    int availableHeight() const;
     void showOutcome();
     void startPressed();
     void addLogoLayer();
@@ -182,6 +187,7 @@ private:
     ElidedLabel* m_currentName = nullptr;
     QPushButton* m_stop = nullptr;
     QLabel* m_stopping = nullptr;
+    QTimer* m_stoppingTick = nullptr;
     RevealFallback* m_revealFallback = nullptr;
     QVBoxLayout* m_outcome = nullptr;
     BatchOutcomeView* m_outcomeView = nullptr;

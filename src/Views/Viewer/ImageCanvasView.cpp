@@ -335,11 +335,22 @@ QRectF ImageCanvasView::drawnImageRect() const
 
 QRectF ImageCanvasView::drawnImageRect(const ZoomModel& zoom)
 {
-    // Whole device pixels, so moved pixels and repainted ones line up.
+    // Whole device pixels, so moved pixels and repainted ones line up, and
+    // at least one on each side: a strip thinner than a pixel is a line.
     const QRectF r = zoom.imageRect();
     const double dpr = zoom.devicePixelRatio();
-    const double left = std::round(r.left() * dpr) / dpr, top = std::round(r.top() * dpr) / dpr;
-    const double right = std::round(r.right() * dpr) / dpr, bottom = std::round(r.bottom() * dpr) / dpr;
+    if (r.isEmpty())
+        return {};
+    const auto edges = [dpr](double from, double to) {
+        double first = std::round(from * dpr), last = std::round(to * dpr);
+        if (last - first < 1) {
+            first = std::floor((from + to) / 2 * dpr);
+            last = first + 1;
+        }
+        return std::pair{first / dpr, last / dpr};
+    };
+    const auto [left, right] = edges(r.left(), r.right());
+    const auto [top, bottom] = edges(r.top(), r.bottom());
     return {left, top, right - left, bottom - top};
 }
 

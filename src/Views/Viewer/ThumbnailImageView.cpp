@@ -1,5 +1,6 @@
 #include "Views/Viewer/ThumbnailImageView.h"
 
+#include "App/Viewer/PictureFit.h"
 #include "App/Viewer/ThumbnailIdentity.h"
 #include "Services/FolderScanner.h"
 #include "Services/ThumbnailCache.h"
@@ -59,10 +60,9 @@ void ThumbnailImageView::paintEvent(QPaintEvent*)
 {
     if (m_image.isNull() || width() <= 0 || height() <= 0)
         return;
-    const QSizeF fitted = QSizeF(m_image.size())
-                              .scaled(QSizeF(size()), m_mode == ContentMode::fill ? Qt::KeepAspectRatioByExpanding
-                                                                                   : Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    // A thin picture is a line at least, never nothing.
+    const QRectF target = PictureFit::letterboxed(QSizeF(m_image.size()), QRectF(rect()), devicePixelRatioF(),
+                                                  m_mode == ContentMode::fill);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setClipRect(rect());

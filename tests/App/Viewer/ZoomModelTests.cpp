@@ -59,7 +59,14 @@ TEST(ZoomModel, FitShowsTheWholePictureCappedAsThePolicySays)
         {"small picture stays at actual size", {400, 300}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 1},
         {"small picture on a 2x screen", {400, 300}, {1600, 1000}, 2, Policy::CapAtActualSize, 1, 0.5},
         {"small picture at 125 %", {400, 300}, {1600, 1000}, 1.25, Policy::CapAtActualSize, 1, 0.8},
-        {"one pixel", {1, 1}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 1},
+        // Tiny pictures are enlarged by whole factors to be seen.
+        {"one pixel", {1, 1}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 128},
+        {"two by two", {2, 2}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 64},
+        {"two by two on a 2x screen", {2, 2}, {1600, 1000}, 2, Policy::CapAtActualSize, 1, 64},
+        {"an icon of 31", {31, 20}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 4},
+        {"an icon of 32 stays", {32, 32}, {1600, 1000}, 1, Policy::CapAtActualSize, 1, 1},
+        {"a dot in a small viewport", {3, 3}, {100, 50}, 1, Policy::CapAtActualSize, 1, 16},
+        {"a line of 3 × 1 on a 1.5x screen", {3, 1}, {1600, 1000}, 1.5, Policy::CapAtActualSize, 1, 64 / 1.5},
         {"panorama below the minimum", {100000, 10}, {1000, 1000}, 1, Policy::CapAtActualSize, 1, 0.05},
         {"no viewport yet", {6000, 4000}, {0, 0}, 1, Policy::CapAtActualSize, 1, 0.05},
         {"preview of a quarter the size", {1500, 1000}, {1600, 1000}, 1, Policy::CapAtActualSize, 4, 1},
@@ -79,6 +86,22 @@ TEST(ZoomModel, FitShowsTheWholePictureCappedAsThePolicySays)
         if (m.contentSize().width() <= c.viewport.width() && m.contentSize().height() <= c.viewport.height())
             expectCentred(m);
     }
+}
+
+// A tiny picture's enlarged fit is inside the zoom range: zooming in keeps
+// it, zooming out goes below it, and fitting again comes back.
+TEST(ZoomModel, ATinyPicturesEnlargementIsWithinItsRange)
+{
+    ZoomModel m = model({2, 2}, {1600, 1000}, 1, Policy::CapAtActualSize, 1);
+    m.fit();
+    ASSERT_EQ(m.magnification(), 64);
+    m.apply(ZoomAction::zoomIn);
+    EXPECT_EQ(m.magnification(), 64);
+    m.apply(ZoomAction::zoomOut);
+    EXPECT_NEAR(m.magnification(), 64 * ZoomModel::zoomOutFactor, 1e-9);
+    m.apply(ZoomAction::fit);
+    EXPECT_EQ(m.magnification(), 64);
+    EXPECT_EQ(m.imageRect(), QRectF(736, 436, 128, 128));
 }
 
 TEST(ZoomModel, APlaceholderThumbnailFillsTheRectOfTheDecodedPicture)

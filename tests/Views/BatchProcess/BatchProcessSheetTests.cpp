@@ -144,7 +144,7 @@ protected:
     static BatchProcessModel::Runner waitingRunner(int done = 0)
     {
         return [done](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress& progress,
-                      std::stop_token stop, std::stop_token, const BatchProcessor::Activity&) {
+                      std::stop_token stop, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
             for (int i = 0; i < done; ++i)
                 progress(i + 1, images[i].filename);
             untilSheetStopped(stop);
@@ -211,7 +211,7 @@ TEST_F(BatchProcessSheetTest, ReplaceConfirmationCanTurnItselfOff)
 {
     int runs = 0;
     auto runner = [&](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                      std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
+                      std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
         ++runs;
         return BatchSummary{};
     };
@@ -235,7 +235,7 @@ TEST_F(BatchProcessSheetTest, EscapeStopsTheRunCloseIsRefusedAndQuitEndsIt)
 {
     // Finishes its image in flight only once quitting asks.
     auto runner = [](const QList<ImageRecord>&, const BatchSettings&, const BatchProcessor::Progress&,
-                     std::stop_token, std::stop_token abort, const BatchProcessor::Activity& activity) {
+                     std::stop_token, std::stop_token abort, const BatchProcessor::Activity& activity, const BatchProcessor::LongEncode&) {
         activity(1);
         untilSheetStopped(abort);
         BatchSummary summary;
@@ -294,11 +294,13 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
     const auto gate = std::make_shared<Gate>();
     auto runner = [gate](const QList<ImageRecord>& list, const BatchSettings& settings,
                          const BatchProcessor::Progress& progress, std::stop_token stop,
-                         std::stop_token abort, const BatchProcessor::Activity& activity) {
+                         std::stop_token abort, const BatchProcessor::Activity& activity,
+                         const BatchProcessor::LongEncode& longEncode) {
         BatchProcessor::Options options;
         options.workers = 3;
         options.abort = abort;
         options.activity = activity;
+        options.longEncode = longEncode;
         options.hook = [gate, stop](BatchProcessor::Stage stage, const QString& source) {
             std::unique_lock lock(gate->mutex);
             if (stage == BatchProcessor::Stage::decoding && stop.stop_requested())
@@ -324,7 +326,8 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
     // passes the encoder's queue, the first on its way in).
     const bool inHand = TestSupport::waitUntil([&] {
         std::lock_guard lock(gate->mutex);
-        return gate->encoding && gate->queued == 3 && sheet.model().inFlightCount() == 3;
+        return gate->encoding && gate->queued == 3 && sheet.model().inFlightCount() == 3
+            && sheet.model().longEncodeSecondsLeft();
     });
     const auto releaseGate = qScopeGuard([gate] {
         std::lock_guard lock(gate->mutex);
@@ -340,10 +343,15 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
     // At once, before the run has answered anything.
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_TRUE(stopping->isVisibleTo(&sheet));
-    EXPECT_EQ(stopping->text(), QStringLiteral("正在停止…等待 3 张处理完"));
+    // The encode in the encoder cannot be stopped: the sheet says so and how
+    // long it may take (or that it waits for its end, once past that).
+    const QString waitsForTheEncoder = QStringLiteral("。正在编码的 HEIC/AVIF 图片无法中断，");
+    EXPECT_TRUE(stopping->text().startsWith(QStringLiteral("正在停止…等待 3 张处理完") + waitsForTheEncoder))
+        << stopping->text().toStdString();
     // The two waiting for the encoder let go while the first still encodes.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().inFlightCount() == 1; }));
-    EXPECT_EQ(stopping->text(), QStringLiteral("正在停止…等待 1 张处理完"));
+    EXPECT_TRUE(stopping->text().startsWith(QStringLiteral("正在停止…等待 1 张处理完") + waitsForTheEncoder))
+        << stopping->text().toStdString();
     {
         std::lock_guard lock(gate->mutex);
         gate->release = true;
@@ -448,7 +456,7 @@ TEST_F(BatchProcessSheetTest, TheWheelChangesOnlyAFocusedControlAndOtherwiseScro
 TEST_F(BatchProcessSheetTest, OutcomeShowsTheSharedReasonAndTheClampAlertOnce)
 {
     auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                     std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
         BatchSummary summary;
         BatchItemResult ok{images[0].path, images[0].filename, images[0].path};
         ok.resizeClamped = true;
@@ -483,7 +491,7 @@ TEST_F(BatchProcessSheetTest, FailuresAndKeptSizesReadWhole)
 {
     const QString longReason = QStringLiteral("写入文件失败：") + QString(120, QChar(0x957f)) + QStringLiteral("（末尾）");
     auto runner = [&](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                      std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
+                      std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
         BatchSummary summary;
         BatchItemResult kept{images[0].path, images[0].filename, images[0].path};
         kept.resizeSkipped = true;
@@ -547,10 +555,48 @@ TEST_F(BatchProcessSheetTest, RunningIsACompactStackThatMovesFromTheStart)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
 }
 
+// On a screen shorter than the whole form (the test screen is 600 pixels
+// high, as a 1024 × 600 netbook's), the sheet fits it: the form scrolls,
+// Cancel and Start stay on the screen, and the sheet may be made taller or
+// shorter with the buttons in view.
+TEST_F(BatchProcessSheetTest, FitsAShortScreenWithItsButtonsInViewAndMayBeResized)
+{
+    BatchProcessSheet sheet({image("/p/a.jpg")}, true, {}, environment());
+    sheet.show();
+    settle();
+    const QRect screen = sheet.screen()->availableGeometry();
+    ASSERT_LT(screen.height(), 648) << "a screen shorter than the whole form";
+    auto* form = sheet.findChild<QScrollArea*>();
+    ASSERT_TRUE(form);
+    QPushButton* cancel = find<QPushButton>(sheet, "取消");
+    QPushButton* start = find<QPushButton>(sheet, "开始处理");
+    ASSERT_TRUE(cancel && start);
+    const auto onScreen = [&](QWidget* w) {
+        const QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+        return screen.contains(r) && QRect(QPoint(0, 0), sheet.size()).contains(QRect(w->mapTo(&sheet, QPoint(0, 0)), w->size()));
+    };
+    EXPECT_TRUE(screen.contains(sheet.frameGeometry())) << sheet.frameGeometry().height();
+    EXPECT_TRUE(onScreen(cancel));
+    EXPECT_TRUE(onScreen(start));
+    EXPECT_GT(form->verticalScrollBar()->maximum(), 0) << "the rest of the form scrolls";
+
+    // Resized by the person: shorter and back, the buttons in view each time.
+    for (const int height : {360, sheet.maximumHeight()}) {
+        SCOPED_TRACE(height);
+        sheet.resize(sheet.width(), height);
+        settle();
+        EXPECT_EQ(sheet.height(), height);
+        EXPECT_TRUE(onScreen(start));
+        EXPECT_TRUE(onScreen(cancel));
+        EXPECT_GE(form->height(), 160);
+    }
+    EXPECT_LE(sheet.maximumHeight(), screen.height());
+}
+
 TEST_F(BatchProcessSheetTest, RevealWithNothingToShowSaysSoAndCopiesThePaths)
 {
     auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
-                     std::stop_token, std::stop_token, const BatchProcessor::Activity&) {
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
         BatchSummary summary;
         summary.results << BatchItemResult{images[0].path, images[0].filename, QStringLiteral("/p/a (1).jpg")};
         return summary;

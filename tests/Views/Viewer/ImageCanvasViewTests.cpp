@@ -109,6 +109,63 @@ TEST(ImageCanvasView, PaintsFromTheLevelNearestAboveTheScreen)
             << x;
 }
 
+// At Fit every picture shows, however thin: a strip narrower than a device
+// pixel is drawn one pixel across, and a tiny picture is enlarged by a whole
+// factor, its pixels crisp blocks.
+TEST(ImageCanvasView, ThinAndTinyPicturesShowAtFit)
+{
+    struct Case {
+        QSize size;
+        // Where the picture lies in a viewport of this size.
+        std::function<QRect(QSize)> expected;
+    };
+    // Fitted at the least magnification (0.05) a long strip overflows the
+    // canvas along its length and stands centred across it.
+    const auto upright = [](QSize v) { return QRect(v.width() / 2, 0, 1, v.height()); };
+    const Case cases[] = {
+        {QSize(1, 32767), upright},
+        {QSize(3, 20000), upright},
+        {QSize(20000, 3), [](QSize v) { return QRect(0, v.height() / 2, v.width(), 1); }},
+        {QSize(2, 2), [](QSize v) { return QRect((v.width() - 128) / 2, (v.height() - 128) / 2, 128, 128); }},
+    };
+    for (const Case& raw : cases) {
+        SCOPED_TRACE(std::to_string(raw.size.width()) + "x" + std::to_string(raw.size.height()));
+        QImage image(raw.size, QImage::Format_RGB32);
+        image.fill(red);
+        if (raw.size == QSize(2, 2)) {
+            image.setPixelColor(1, 0, blue);
+            image.setPixelColor(0, 1, Qt::white);
+            image.setPixelColor(1, 1, Qt::black);
+        }
+        Canvas canvas;
+        canvas.view.showPicture(ViewerImage::make(ViewerImageKey{QStringLiteral("/thin.png"), 1, 1}, image, std::nullopt, 500));
+        QApplication::processEvents();
+        ASSERT_TRUE(canvas.view.zoom().isFitMode());
+        const QImage shot = canvas.shot();
+        const struct {
+            QSize size;
+            QRect expected;
+        } c{raw.size, raw.expected(shot.size())};
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor got = shot.pixelColor(x, y);
+                if (!c.expected.contains(x, y)) {
+                    ASSERT_EQ(got, backdrop) << x << "," << y;
+                    continue;
+                }
+                if (c.size != QSize(2, 2)) {
+                    ASSERT_TRUE(near(got, red)) << x << "," << y << " " << got.name().toStdString();
+                    continue;
+                }
+                // Nearest: four 64-pixel blocks of the four colours, no blend.
+                const bool right = x >= c.expected.center().x() + 1, bottom = y >= c.expected.center().y() + 1;
+                const QColor want = bottom ? (right ? QColor(Qt::black) : QColor(Qt::white)) : (right ? blue : red);
+                ASSERT_EQ(got, want) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(ImageCanvasView, PlaceholderGivesWayToThePicture)
 {
     Canvas canvas;

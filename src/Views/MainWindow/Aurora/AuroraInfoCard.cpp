@@ -50,7 +50,7 @@ protected:
         // Scaled once per picture and size, not on every paint, and kept for
         // the card of the next shell: a theme switch shows the same picture.
         const qreal dpr = devicePixelRatioF();
-        const QSize device = (target.size() * dpr).toSize();
+        const QSize device = (target.size() * dpr).toSize().expandedTo(QSize(1, 1));
         Scaled& kept = scaled();
         if (kept.from != image.cacheKey() || kept.image.size() != device || kept.image.devicePixelRatio() != dpr) {
             kept.image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

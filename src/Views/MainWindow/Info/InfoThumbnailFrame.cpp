@@ -1,11 +1,14 @@
 #include "Views/MainWindow/Info/InfoThumbnailFrame.h"
 
+#include "App/Viewer/PictureFit.h"
+
 #include "Views/Viewer/ThumbnailImageView.h"
 
 InfoThumbnailFrame::InfoThumbnailFrame(ThumbnailImageView* source, int height, QWidget* parent)
     : QWidget(parent)
     , m_source(source)
 {
+    setObjectName(QStringLiteral("infoThumbnail"));
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(source, &ThumbnailImageView::imageChanged, this, [this] { update(); });
@@ -18,7 +21,6 @@ const QImage& InfoThumbnailFrame::image() const
 
 QRectF InfoThumbnailFrame::fitted(const QRectF& area) const
 {
-    const QSizeF size = QSizeF(image().size()).scaled(area.size(), Qt::KeepAspectRatio);
-    return {QPointF(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2),
-            size};
+    // Letterboxed on the frame's background; a thin picture a line at least.
+    return PictureFit::letterboxed(QSizeF(image().size()), area, devicePixelRatioF());
 }

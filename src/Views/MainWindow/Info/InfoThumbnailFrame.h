@@ -14,7 +14,8 @@ public:
 protected:
     // The loaded picture; null while it loads and when it fails.
     const QImage& image() const;
-    // The picture's size fitted into `area`, centred in it.
+    // The picture's size fitted into `area`, centred in it, at least a
+    // device pixel on each side.
     QRectF fitted(const QRectF& area) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
+#include "Views/Viewer/ThumbnailImageView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -115,4 +116,58 @@ TEST_F(ThemeInfoPanelFixture, DetailsKeepThePanelsGround)
     settings->setAppearanceMode(AppearanceMode::light);
     Appearance::install(*settings);
     settings->setAppearanceHandler({});
+}
+
+// A thin picture's thumbnail shows in the panel as a line letterboxed on the
+// frame's ground, in every theme that shows one, never an empty frame.
+TEST_F(ThemeInfoPanelFixture, AThinPicturesThumbnailShowsLetterboxed)
+{
+    const QColor red(220, 30, 30);
+    const QList<QSize> shapes = {QSize(1, 30000), QSize(3, 20000), QSize(20000, 3)};
+    QStringList names;
+    for (const QSize& shape : shapes)
+        names << QStringLiteral("thin-%1x%2.png").arg(shape.width()).arg(shape.height());
+    const QString folder = makeFolder(QStringLiteral("thin"));
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        QImage image(shapes[i], QImage::Format_RGB32);
+        image.fill(red);
+        ASSERT_TRUE(image.save(folder + QLatin1Char('/') + names[i], "PNG"));
+    }
+    for (ThemeKind kind : kThemes) {
+        MainWindow* window = startIn(kind, QSize(1040, 600), themeOptions());
+        open(folder, shapes.size());
+        AppState& state = *app->state();
+        for (const QString& name : names) {
+            SCOPED_TRACE(std::to_string(int(kind)) + " " + name.toStdString());
+            const QString path = folder + QLatin1Char('/') + name;
+            state.setSelection({path});
+            state.setFocusedID(path);
+            ThemeInfoPanel* panel = shownPanel(window);
+            ASSERT_TRUE(panel);
+            ThumbnailImageView* source = panel->findChild<ThumbnailImageView*>();
+            ASSERT_TRUE(source);
+            ASSERT_TRUE(waitUntil([&] {
+                return source->record() && source->record()->path == path && !source->image().isNull();
+            })) << "the thumbnail path gives a picture";
+            settle();
+            QWidget* frame = nullptr;
+            for (QWidget* f : panel->findChildren<QWidget*>(QStringLiteral("infoThumbnail"))) {
+                if (f->isVisible())
+                    frame = f;
+            }
+            ASSERT_TRUE(frame);
+            const QImage shot = frame->grab().toImage();
+            int picture = 0, ground = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    const bool isRed = c.red() > 150 && c.green() < 90 && c.blue() < 90;
+                    (isRed ? picture : ground) += 1;
+                }
+            }
+            EXPECT_GT(picture, 0) << "the picture shows";
+            EXPECT_GT(ground, picture) << "on the frame's ground around it";
+        }
+        app.reset();
+    }
 }
