@@ -6,6 +6,8 @@
 #include "App/Viewer/VideoPlaybackState.h"
 #include "Services/FolderScanner.h"
 #include "Services/MpvPlayer.h"
+#include "Services/ThumbnailCache.h"
+#include "Utilities/Async.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -127,11 +129,29 @@ void ImageViewerView::buildVideo()
 void ImageViewerView::followVideo()
 {
     if (m_record && isVideo()) {
+        if (m_video->currentPath() != m_record->path)
+            showVideoPoster(*m_record);
         m_video->load(m_record->path);
         m_videoToolbar->setPath(m_record->path);
     } else {
         m_video->load(std::nullopt);
     }
+}
+
+// The grid's thumbnail stands in from the first frame of the viewer on,
+// until the player's picture (or the file's first frame) is there.
+void ImageViewerView::showVideoPoster(const ImageRecord& record)
+{
+    const int side = placeholderPixelSize();
+    if (const std::optional<QImage> thumbnail = m_services.thumbnails->memoryOnly(record.path, record.modifiedAt, side)) {
+        m_playerView->setPosterHint(record.path, *thumbnail);
+        return;
+    }
+    Async::whenReady(this, m_services.thumbnails->cachedOnlyAsync(record.path, record.modifiedAt, side),
+                     [this, path = record.path](const std::optional<QImage>& thumbnail) {
+                         if (thumbnail && m_video->currentPath() == path)
+                             m_playerView->setPosterHint(path, *thumbnail);
+                     });
 }
 
 void ImageViewerView::refreshVideoChrome()
