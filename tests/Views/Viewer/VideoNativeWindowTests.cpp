@@ -128,6 +128,21 @@ protected:
     VideoPlayerView* view = nullptr;
 };
 
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 std::string describe(const std::vector<std::pair<QString, double>>& readings)
 {
     std::string out;
@@ -193,6 +208,7 @@ TEST_F(NativeVideo, TheFullScreenBarReadsOnScreenInEveryTheme)
     view->setFullScreenShown(true);
     const QRect screen = host->screen()->geometry();
     ASSERT_TRUE(waitUntil([&] { return host->isFullScreen() && host->geometry() == screen; }));
+    PaintCounter painted(view->controls());
     for (ThemeKind kind : kThemes) {
         for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
             SCOPED_TRACE(testing::Message() << rawValue(kind).toStdString()
@@ -200,9 +216,10 @@ TEST_F(NativeVideo, TheFullScreenBarReadsOnScreenInEveryTheme)
             LumvexTheme::setActiveKind(kind);
             Appearance::apply(mode);
             // A theme of the same lightness changes no palette: drawn anew.
+            const int before = painted.paints;
             for (QWidget* widget : host->findChildren<QWidget*>())
                 widget->update();
-            ASSERT_TRUE(waitUntil([&] { return view->controls()->isVisible(); }));
+            ASSERT_TRUE(waitUntil([&] { return view->controls()->isVisible() && painted.paints > before; }));
             QImage bar;
             waitUntil([&] {
                 bar = onScreen(barOnScreen());

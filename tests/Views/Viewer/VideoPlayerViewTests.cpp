@@ -618,7 +618,12 @@ TEST_F(PlayerFixture, TheFullScreenBarReadsInEveryThemeLightAndDark)
                                             << (mode == AppearanceMode::dark ? " dark" : " light"));
             LumvexTheme::setActiveKind(kind);
             Appearance::apply(mode);
-            ASSERT_TRUE(waitUntil([&] { return view->controls()->isVisible(); }));
+            // The new palette reaches the widgets through events.
+            ASSERT_TRUE(waitUntil([&] {
+                return view->controls()->isVisible()
+                       && view->controls()->palette().color(QPalette::Window)
+                              == QApplication::palette().color(QPalette::Window);
+            }));
             const QRect bar(view->controls()->mapTo(&host, QPoint()), view->controls()->size());
             const QImage picture = host.grab(bar).toImage();
             if (qEnvironmentVariableIsSet("LUMVEX_VIDEO_BAR_PNG"))
