@@ -621,8 +621,8 @@ TEST_F(PlayerFixture, TheFullScreenBarReadsInEveryThemeLightAndDark)
             // The new palette reaches the widgets through events.
             ASSERT_TRUE(waitUntil([&] {
                 return view->controls()->isVisible()
-                       && view->controls()->palette().color(QPalette::Window)
-                              == QApplication::palette().color(QPalette::Window);
+                       && view->controls()->palette().color(QPalette::WindowText)
+                              == QApplication::palette().color(QPalette::WindowText);
             }));
             const QRect bar(view->controls()->mapTo(&host, QPoint()), view->controls()->size());
             const QImage picture = host.grab(bar).toImage();
