@@ -7,7 +7,6 @@
 #include "Services/FolderScanner.h"
 #include "Services/MpvPlayer.h"
 #include "Services/ThumbnailCache.h"
-#include "Utilities/Async.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -139,19 +138,13 @@ void ImageViewerView::followVideo()
 }
 
 // The grid's thumbnail stands in from the first frame of the viewer on,
-// until the player's picture (or the file's first frame) is there.
+// until the file's own first frame is read or the player draws. A picture
+// with transparency is the grid's file icon, not a frame: no poster.
 void ImageViewerView::showVideoPoster(const ImageRecord& record)
 {
-    const int side = placeholderPixelSize();
-    if (const std::optional<QImage> thumbnail = m_services.thumbnails->memoryOnly(record.path, record.modifiedAt, side)) {
+    const std::optional<QImage> thumbnail = m_services.thumbnails->fileMemoryOnly(record.path, placeholderPixelSize());
+    if (thumbnail && !thumbnail->isNull() && !thumbnail->hasAlphaChannel())
         m_playerView->setPosterHint(record.path, *thumbnail);
-        return;
-    }
-    Async::whenReady(this, m_services.thumbnails->cachedOnlyAsync(record.path, record.modifiedAt, side),
-                     [this, path = record.path](const std::optional<QImage>& thumbnail) {
-                         if (thumbnail && m_video->currentPath() == path)
-                             m_playerView->setPosterHint(path, *thumbnail);
-                     });
 }
 
 void ImageViewerView::refreshVideoChrome()

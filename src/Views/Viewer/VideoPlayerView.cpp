@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -42,6 +43,18 @@ constexpr int kHideAfterMilliseconds = 2500;
 // the software renderer.
 bool openGLFailed = false;
 #endif
+
+// Posters are read on a thread of their own: the shared pool may be busy
+// with the folder's thumbnails when the first video opens.
+QThreadPool& posterPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
 
 QToolButton* controlButton(QWidget* parent, const QString& symbol, const QString& toolTip)
 {
@@ -372,7 +385,7 @@ void VideoPlayerView::followPoster(const std::optional<QString>& path)
         double duration = 0;
     };
     Async::run(
-        this,
+        this, &posterPool(),
         [file = *path, side] {
             Opening opening;
             opening.frame = VideoFrameGrabber::frameAt(file, 0, side, &opening.duration).value_or(QImage());
