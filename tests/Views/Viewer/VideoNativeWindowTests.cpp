@@ -274,3 +274,24 @@ TEST_F(NativeVideo, TheFirstVideoKeepsTheWindowsNativeWindow)
     EXPECT_EQ(host->windowHandle(), handle);
     EXPECT_EQ(host->winId(), before);
 }
+
+// The picture turned before it is saved lies in the picture's area, under
+// the bar: the portrait picture reaches across the bar's middle, which still
+// shows the bar.
+TEST_F(NativeVideo, TheTurnedPictureLiesUnderTheBar)
+{
+    ASSERT_TRUE(playUntilFramesShow(blueClip()));
+    state->pause();
+    state->applyTurns(1);
+    ASSERT_TRUE(waitUntil([&] { return player().videoSize() == QSize(180, 320); }));
+    ASSERT_TRUE(waitUntil([&] { return view->surface()->isVisible() && view->surface()->height() == view->height(); }));
+    const int frames = framesShown();
+    ASSERT_TRUE(waitUntil([&] { return framesShown() > frames; }));
+    const QRect middle(view->mapToGlobal(view->rect().center()) - QPoint(4, 4), QSize(8, 8));
+    EXPECT_TRUE(waitUntil([&] { return isBlue(onScreen(middle).pixelColor(4, 4)); })) << "no turned picture on screen";
+    QImage bar;
+    EXPECT_TRUE(waitUntil([&] {
+        bar = onScreen(barOnScreen());
+        return allRead(videoBarReadings(*view, bar)) && !isBlue(bar.pixelColor(bar.width() / 2, bar.height() / 2));
+    })) << describe(videoBarReadings(*view, bar));
+}
