@@ -21,6 +21,9 @@ PACKAGES=(
   libtiff-dev libzip-dev
   libgdk-pixbuf2.0-bin
   libmpv-dev libjack-jackd2-dev
+  # The video tests that need a real window: an X server, a window manager
+  # and Mesa's software OpenGL.
+  xvfb openbox libgl1-mesa-dri
 )
 
 # Later libheif releases load their encoders as plugins.

@@ -598,6 +598,11 @@ QImage ThumbnailCache::fileThumbnailFor(const QString& path, int maxPixelSize)
     return image;
 }
 
+std::optional<QImage> ThumbnailCache::fileMemoryOnly(const QString& path, int maxPixelSize) const
+{
+    return memoryImage(QStringLiteral("ql_") + cacheKey(path, std::max(1, maxPixelSize), std::nullopt));
+}
+
 QFuture<QImage> ThumbnailCache::fileThumbnailForAsync(const QString& path, int maxPixelSize)
 {
     const int size = std::max(1, maxPixelSize);

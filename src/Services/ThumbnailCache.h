@@ -79,6 +79,8 @@ public:
 
     // Never fails: a shared thumbnail, a video frame or an icon.
     QImage fileThumbnailFor(const QString& path, int maxPixelSize);
+    // What fileThumbnailFor keeps in memory for `path`; touches no file.
+    std::optional<QImage> fileMemoryOnly(const QString& path, int maxPixelSize) const;
     QFuture<QImage> fileThumbnailForAsync(const QString& path, int maxPixelSize);
 
     // Where other programs keep shared thumbnails (tests point it elsewhere).

@@ -18,7 +18,7 @@ namespace {
 constexpr auto kDeadline = std::chrono::seconds(10);
 constexpr int kMaxPackets = 2000;
 
-std::optional<QImage> grab(const QString& path, std::optional<double> seconds, int maxPixelSize)
+std::optional<QImage> grab(const QString& path, std::optional<double> seconds, int maxPixelSize, double* duration)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
@@ -33,13 +33,15 @@ std::optional<QImage> grab(const QString& path, std::optional<double> seconds, i
     if (streamIndex < 0)
         return std::nullopt;
     AVStream* stream = format->streams[streamIndex];
+    if (duration)
+        *duration = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
 
     double target = 0;
     if (seconds) {
         target = std::max(0.0, *seconds);
     } else {
-        const double duration = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
-        target = duration > 0 ? std::min(1.0, duration * 0.1) : 0;
+        const double length = format->duration > 0 ? double(format->duration) / AV_TIME_BASE : 0;
+        target = length > 0 ? std::min(1.0, length * 0.1) : 0;
     }
     if (format->duration > 0)
         target = std::min(target, double(format->duration) / AV_TIME_BASE);
@@ -60,14 +62,14 @@ std::optional<QImage> grab(const QString& path, std::optional<double> seconds, i
 
 } // namespace
 
-std::optional<QImage> frameAt(const QString& path, double seconds, int maxPixelSize)
+std::optional<QImage> frameAt(const QString& path, double seconds, int maxPixelSize, double* duration)
 {
-    return grab(path, seconds, maxPixelSize);
+    return grab(path, seconds, maxPixelSize, duration);
 }
 
 std::optional<QImage> posterFrame(const QString& path, int maxPixelSize)
 {
-    return grab(path, std::nullopt, maxPixelSize);
+    return grab(path, std::nullopt, maxPixelSize, nullptr);
 }
 
 } // namespace VideoFrameGrabber

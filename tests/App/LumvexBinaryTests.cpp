@@ -158,9 +158,11 @@ TEST_F(LumvexBinary, EveryThemeSweepsAndReportsAfterItsFirstPaint)
     }
 }
 
-// The video player's library (and the eighty it brings) waits for the first
-// video: a start that lists a folder and quits never loads it.
-TEST_F(LumvexBinary, StartingAndQuittingNeverLoadsThePlayersLibrary)
+// The video player's library (and the eighty it brings) stays out of the
+// start: a start that quits at its first paint never loads it. Left running
+// without a video, the program opens it by itself a moment later, so the
+// first video does not wait for it.
+TEST_F(LumvexBinary, ThePlayersLibraryOpensAfterTheFirstPaintWithoutAVideo)
 {
     const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
     QDir().mkpath(QFileInfo(settingsFile).absolutePath());
@@ -169,23 +171,45 @@ TEST_F(LumvexBinary, StartingAndQuittingNeverLoadsThePlayersLibrary)
         settings->setValue(QStringLiteral("lastFolderPath"), bigFolder());
         settings->sync();
     }
-    const QString trace = home.filePath(QStringLiteral("loader"));
-    QProcessEnvironment env = environment();
-    env.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
-    // The dynamic loader names every library it opens, in trace.<pid>.
-    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
-    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), trace);
+    // The dynamic loader names every library it opens, in <stem>.<pid>.
+    const auto tracing = [&](const QString& stem) {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+        env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), home.filePath(stem));
+        return env;
+    };
+    const auto traced = [&](const QString& stem) {
+        QByteArray opened;
+        for (const QFileInfo& file : QDir(home.path()).entryInfoList({stem + QStringLiteral(".*")}, QDir::Files)) {
+            QFile f(file.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                opened += f.readAll();
+        }
+        return opened;
+    };
+
+    QProcessEnvironment quick = tracing(QStringLiteral("quick"));
+    quick.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
     QProcess app;
-    ASSERT_TRUE(runToExit(app, env, 30000)) << "no first paint within 30 s";
+    ASSERT_TRUE(runToExit(app, quick, 30000)) << "no first paint within 30 s";
     EXPECT_EQ(app.exitCode(), 0);
-    QByteArray opened;
-    for (const QFileInfo& file : QDir(home.path()).entryInfoList({QStringLiteral("loader.*")}, QDir::Files)) {
-        QFile f(file.filePath());
-        if (f.open(QIODevice::ReadOnly))
-            opened += f.readAll();
-    }
-    ASSERT_TRUE(opened.contains("libQt6Widgets")) << "the loader wrote no trace";
-    EXPECT_FALSE(opened.contains("libmpv"));
+    const QByteArray atFirstPaint = traced(QStringLiteral("quick"));
+    ASSERT_TRUE(atFirstPaint.contains("libQt6Widgets")) << "the loader wrote no trace";
+    EXPECT_FALSE(atFirstPaint.contains("libmpv"));
+
+    QProcess running;
+    running.setProcessEnvironment(tracing(QStringLiteral("running")));
+    running.start(QStringLiteral(LUMVEX_BINARY), {});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    EXPECT_TRUE(waitUntil([&] {
+        return traced(QStringLiteral("running")).contains("libmpv") || running.state() == QProcess::NotRunning;
+    }, std::chrono::seconds(60)));
+    EXPECT_TRUE(traced(QStringLiteral("running")).contains("libmpv")) << "the library never opened ahead";
+    ASSERT_EQ(running.state(), QProcess::Running);
+    ::kill(pid_t(running.processId()), SIGTERM);
+    ASSERT_TRUE(running.waitForFinished(60000)) << "still running a minute after the signal";
+    EXPECT_EQ(running.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(running.exitCode(), 0);
 }
 
 // The command line: help and version answer on stdout without a display, an

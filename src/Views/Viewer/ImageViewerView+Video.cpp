@@ -6,6 +6,7 @@
 #include "App/Viewer/VideoPlaybackState.h"
 #include "Services/FolderScanner.h"
 #include "Services/MpvPlayer.h"
+#include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -127,11 +128,23 @@ void ImageViewerView::buildVideo()
 void ImageViewerView::followVideo()
 {
     if (m_record && isVideo()) {
+        if (m_video->currentPath() != m_record->path)
+            showVideoPoster(*m_record);
         m_video->load(m_record->path);
         m_videoToolbar->setPath(m_record->path);
     } else {
         m_video->load(std::nullopt);
     }
+}
+
+// The grid's thumbnail stands in from the first frame of the viewer on,
+// until the file's own first frame is read or the player draws. A picture
+// with transparency is the grid's file icon, not a frame: no poster.
+void ImageViewerView::showVideoPoster(const ImageRecord& record)
+{
+    const std::optional<QImage> thumbnail = m_services.thumbnails->fileMemoryOnly(record.path, placeholderPixelSize());
+    if (thumbnail && !thumbnail->isNull() && !thumbnail->hasAlphaChannel())
+        m_playerView->setPosterHint(record.path, *thumbnail);
 }
 
 void ImageViewerView::refreshVideoChrome()

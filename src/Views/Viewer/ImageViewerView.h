@@ -165,6 +165,7 @@ private:
     bool isOpaqueFormat() const;
     void buildVideo();
     void followVideo();
+    void showVideoPoster(const ImageRecord& record);
     void layoutVideo();
     void refreshVideoChrome();
 

@@ -102,8 +102,15 @@ public:
             return;
         // Nothing is drawn before mpv has a frame: drawn then, the window
         // would show black; undrawn, it shows the poster that lay under it.
-        if (m_lib->render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
+        if (!m_hadFrame && (m_lib->render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)) {
             m_hadFrame = true;
+            QMetaObject::invokeMethod(m_window, [window = m_window] {
+                window->m_hasFrame = true;
+                Q_EMIT window->frameReady();
+            }, Qt::QueuedConnection);
+        } else if (m_hadFrame) {
+            m_lib->render_context_update(m_render);
+        }
         if (!m_hadFrame)
             return;
         QSize pixels;

@@ -33,6 +33,9 @@ public:
     bool hasRenderContext() const { return m_attached; }
     // Frames that reached the window since attach().
     int framesShown() const { return m_framesShown; }
+    // mpv has a frame to draw. Until then the window need not be shown: on
+    // screen it would hide what lies under it with nothing of its own.
+    bool hasFrame() const { return m_hasFrame; }
 
 Q_SIGNALS:
     // mpv's OpenGL renderer could not start here; the picture has to come
@@ -40,6 +43,8 @@ Q_SIGNALS:
     void renderingFailed();
     // A frame reached the window.
     void frameShown();
+    // mpv's first frame is ready to be drawn (hasFrame()).
+    void frameReady();
 
 protected:
     void exposeEvent(QExposeEvent* event) override;
@@ -59,4 +64,5 @@ private:
     Renderer* m_renderer = nullptr; // lives on m_thread
     bool m_attached = false;
     int m_framesShown = 0;
+    bool m_hasFrame = false;
 };

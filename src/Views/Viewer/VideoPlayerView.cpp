@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -42,6 +43,18 @@ constexpr int kHideAfterMilliseconds = 2500;
 // the software renderer.
 bool openGLFailed = false;
 #endif
+
+// Posters are read on a thread of their own: the shared pool may be busy
+// with the folder's thumbnails when the first video opens.
+QThreadPool& posterPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
 
 QToolButton* controlButton(QWidget* parent, const QString& symbol, const QString& toolTip)
 {
@@ -142,10 +155,10 @@ public:
         , m_leave(std::move(leave))
         , m_playPause(std::move(playPause))
     {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::black);
-        setPalette(p);
-        setAutoFillBackground(true);
+        // Black painted, not set as the palette's window colour: the
+        // player's controls inherit the palette and would read the black
+        // as the theme's own (black bar, black text).
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(Localization::text("全屏"));
         ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Escape, Qt::Key_F11, Qt::Key_Space});
@@ -154,6 +167,10 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter(this).fillRect(event->rect(), Qt::black);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize)
@@ -289,6 +306,10 @@ void VideoPlayerView::createSurface(bool openGL)
         window->attach();
         // First frame drawn: the poster underneath is no longer needed.
         connect(window, &MpvRenderWindow::frameShown, this, [this] { update(); });
+        // The picture's window shows once mpv has a frame for it.
+        connect(window, &MpvRenderWindow::frameReady, this, &VideoPlayerView::layoutChildren);
+        // Shown (again), the picture's window may lie over the controls'.
+        connect(window, &QWindow::visibleChanged, this, &VideoPlayerView::raiseControlsWindow);
         followAncestors();
         m_controls->raise();
         layoutChildren();
@@ -331,11 +352,26 @@ void VideoPlayerView::refresh()
 
 void VideoPlayerView::followPoster()
 {
-    const std::optional<QString>& path = m_state.currentPath();
+    followPoster(m_state.currentPath());
+}
+
+void VideoPlayerView::setPosterHint(const QString& path, const QImage& picture)
+{
+    followPoster(path);
+    if (m_posterIsFrame || picture.isNull())
+        return;
+    m_poster = picture;
+    update();
+}
+
+void VideoPlayerView::followPoster(const std::optional<QString>& path)
+{
     if (path == m_posterPath)
         return;
     m_posterPath = path;
     m_poster = QImage();
+    m_posterIsFrame = false;
+    m_posterDuration = 0;
     update();
     if (!path)
         return;
@@ -344,13 +380,27 @@ void VideoPlayerView::followPoster()
     const QScreen* shownOn = screen();
     const QSize pixels = shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(1920, 1080);
     const int side = std::max(pixels.width(), pixels.height());
+    struct Opening {
+        QImage frame;
+        double duration = 0;
+    };
     Async::run(
-        this, [file = *path, side] { return VideoFrameGrabber::frameAt(file, 0, side).value_or(QImage()); },
-        [this, file = *path](const QImage& poster) {
+        this, &posterPool(),
+        [file = *path, side] {
+            Opening opening;
+            opening.frame = VideoFrameGrabber::frameAt(file, 0, side, &opening.duration).value_or(QImage());
+            return opening;
+        },
+        [this, file = *path](const Opening& opening) {
             if (m_posterPath != file)
                 return;
-            m_poster = poster;
-            update();
+            m_posterDuration = opening.duration;
+            if (!opening.frame.isNull()) {
+                m_poster = opening.frame;
+                m_posterIsFrame = true;
+                update();
+            }
+            refreshPlayback();
         });
 }
 
@@ -409,8 +459,12 @@ void VideoPlayerView::refreshPlayback()
 QString VideoPlayerView::timeText() const
 {
     const MediaPlayer* player = m_state.hasPlayer() ? m_state.mediaPlayer() : nullptr;
+    // Until the player knows the length, the one read with the first frame.
+    double duration = player ? player->duration() : 0;
+    if (duration <= 0 && m_posterPath && m_posterPath == m_state.currentPath())
+        duration = m_posterDuration;
     return ViewerTexts::playbackTime(player ? player->position() : 0) + QStringLiteral(" / ")
-           + ViewerTexts::playbackTime(player ? player->duration() : 0);
+           + ViewerTexts::playbackTime(duration);
 }
 
 void VideoPlayerView::layoutChildren()
@@ -426,14 +480,17 @@ void VideoPlayerView::layoutChildren()
                                   area.y() + (area.height() - video.height()) / 2),
                            video);
         }
-        const bool visible = !target.isEmpty();
+        // The picture's native window stays hidden until mpv has a frame:
+        // shown before, it would hide the poster under a blank window (the
+        // poster painted after it showed is clipped away by the server).
+        const bool visible = !target.isEmpty() && (!m_renderWindow || m_renderWindow->hasFrame());
         const bool showing = visible && !m_surface->isVisible();
         m_surface->setGeometry(target);
         m_surface->setVisible(visible);
         // The picture's native window is made when it first shows, above
         // the controls' own: they go back on top.
         if (showing && m_renderWindow)
-            m_controls->raise();
+            raiseControlsWindow();
     }
     const int width = std::min(kControlsMaxWidth, std::max(0, area.width() - 2 * kControlsMargin));
     const int height = m_controls->sizeHint().height();
@@ -456,6 +513,17 @@ void VideoPlayerView::placeControlsWindow()
         native->setGeometry(placed);
 }
 
+// The controls' native window over the picture's. QWidget::raise() does
+// nothing for a widget already last among its siblings, yet the picture's
+// window goes to the top of the native stack whenever it is shown, made or
+// an ancestor is raised (the window container raises it then).
+void VideoPlayerView::raiseControlsWindow()
+{
+    m_controls->raise();
+    if (m_renderWindow && m_controls->internalWinId())
+        m_controls->windowHandle()->raise();
+}
+
 // Moves of any ancestor move the controls' native window.
 void VideoPlayerView::followAncestors()
 {
@@ -465,8 +533,18 @@ void VideoPlayerView::followAncestors()
 
 bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Move && m_renderWindow)
+    if (event->type() == QEvent::Move && m_renderWindow && watched->isWidgetType())
         placeControlsWindow();
+    if (event->type() == QEvent::ZOrderChange && m_renderWindow && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->isAncestorOf(this))
+        raiseControlsWindow();
+    // Full screen, any key brings the controls back for a while, whichever
+    // of the cover, the player or a control has the focus.
+    if (event->type() == QEvent::KeyPress && m_fullScreenWindow && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == m_fullScreenWindow || m_fullScreenWindow->isAncestorOf(widget))
+            showControlsForAWhile();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -558,7 +636,9 @@ void VideoPlayerView::setFullScreenShown(bool shown)
         cover->raise();
         window->setWindowState((m_homeWindowState & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
         cover->setFocus(Qt::OtherFocusReason);
+        qApp->installEventFilter(this);
     } else {
+        qApp->removeEventFilter(this);
         QWidget* cover = m_fullScreenWindow;
         m_fullScreenWindow = nullptr;
         QWidget* window = cover->parentWidget();
@@ -629,7 +709,10 @@ bool VideoPlayerView::event(QEvent* event)
         // Full screen and back: the new ancestors' moves count.
         followAncestors();
         placeControlsWindow();
+        raiseControlsWindow();
     }
+    if (event->type() == QEvent::ZOrderChange && m_renderWindow)
+        raiseControlsWindow();
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (takesTrimmingKey(key->key())) {

@@ -52,6 +52,11 @@ public:
     // back where it was, playing or paused as it was.
     bool isFullScreenShown() const { return m_fullScreenWindow != nullptr; }
     void setFullScreenShown(bool shown);
+    // A picture of `path` at hand (the grid's thumbnail), shown from now
+    // until the file's own first frame is read or the player draws.
+    void setPosterHint(const QString& path, const QImage& picture);
+    // What stands in until the player's picture shows; null when nothing.
+    QImage poster() const { return m_poster; }
     QPushButton* trimButton() const { return m_trim; }
     QPushButton* cancelTrimButton() const { return m_cancelTrim; }
     QString timeText() const;
@@ -72,12 +77,14 @@ protected:
 private:
     void ensureSurface();
     void followPoster();
+    void followPoster(const std::optional<QString>& path);
     void createSurface(bool openGL);
     void dropSurface();
     void refresh();
     void refreshPlayback();
     void layoutChildren();
     void placeControlsWindow();
+    void raiseControlsWindow();
     void followAncestors();
     void showControlsForAWhile();
     void toggleFullScreen();
@@ -111,6 +118,10 @@ private:
     // The first frame of the file on screen, shown until the player's own.
     std::optional<QString> m_posterPath;
     QImage m_poster;
+    // The poster is the file's first frame, no longer a stand-in for it.
+    bool m_posterIsFrame = false;
+    // The file's length as read with its first frame; 0 while unknown.
+    double m_posterDuration = 0;
     std::optional<bool> m_shownPaused;
     std::optional<bool> m_shownMuted;
     CoalescedCall m_refresh{this, [this] { refresh(); }};

@@ -1,3 +1,5 @@
+#include "App/Theme/LumvexTheme.h"
+#include "App/Theme/ThemeKind.h"
 #include "App/Viewer/VideoPlaybackState.h"
 #include "Editing/EditSaveRunner.h"
 #include "Services/MpvPlayer.h"
@@ -7,6 +9,8 @@
 #include "Platform/MpvLibrary.h"
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/Common/Appearance.h"
+#include "Views/Viewer/VideoBarReading.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoSeekBar.h"
 
@@ -591,4 +595,138 @@ TEST_F(PlayerFixture, TheFirstVideoKeepsTheWindowsNativeWindow)
     EXPECT_EQ(host.windowHandle(), handle);
     EXPECT_EQ(host.winId(), before);
     view->setParent(nullptr);
+}
+
+// Full screen, the bar keeps the theme's own colours over the black cover:
+// in every theme, light and dark, the time and every symbol read at 4.5:1
+// on it, the seek bar and the volume at 3:1.
+TEST_F(PlayerFixture, TheFullScreenBarReadsInEveryThemeLightAndDark)
+{
+    QWidget host;
+    host.resize(640, 400);
+    view->setParent(&host);
+    view->setGeometry(0, 0, 640, 360);
+    host.show();
+    ASSERT_TRUE(loadAndWait(lumaClip()));
+    state->pause();
+    ASSERT_TRUE(waitUntil([&] { return player().duration() > 0; }));
+    view->setFullScreenShown(true);
+    ASSERT_TRUE(view->isFullScreenShown());
+    for (ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::clay, ThemeKind::pop}) {
+        for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+            SCOPED_TRACE(testing::Message() << rawValue(kind).toStdString()
+                                            << (mode == AppearanceMode::dark ? " dark" : " light"));
+            LumvexTheme::setActiveKind(kind);
+            Appearance::apply(mode);
+            // The new palette reaches the widgets through events.
+            ASSERT_TRUE(waitUntil([&] {
+                return view->controls()->isVisible()
+                       && view->controls()->palette().color(QPalette::WindowText)
+                              == QApplication::palette().color(QPalette::WindowText);
+            }));
+            const QRect bar(view->controls()->mapTo(&host, QPoint()), view->controls()->size());
+            const QImage picture = host.grab(bar).toImage();
+            if (qEnvironmentVariableIsSet("LUMVEX_VIDEO_BAR_PNG"))
+                picture.save(qEnvironmentVariable("LUMVEX_VIDEO_BAR_PNG") + rawValue(kind)
+                             + (mode == AppearanceMode::dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+            for (const auto& [name, ratio] : videoBarReadings(*view, picture)) {
+                const bool line = name == QStringLiteral("seek bar") || name == QStringLiteral("volume");
+                EXPECT_GE(ratio, line ? 3.0 : TextContrast::kSmallText) << name.toStdString();
+            }
+        }
+    }
+    view->setFullScreenShown(false);
+    LumvexTheme::setActiveKind(ThemeKind::classic);
+    Appearance::apply(AppearanceMode::light);
+    view->setParent(nullptr);
+}
+
+// Full screen while playing, the bar steps aside after a while; moving the
+// pointer or pressing any key brings it back, and it steps aside again.
+TEST_F(PlayerFixture, TheFullScreenBarComesBackOnPointerMotionAndAnyKey)
+{
+    const QString clip = sharedClip(QStringLiteral("long.mp4"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    QWidget host;
+    host.resize(640, 400);
+    view->setParent(&host);
+    view->setGeometry(0, 0, 640, 360);
+    host.show();
+    ASSERT_TRUE(loadAndWait(clip));
+    ASSERT_TRUE(waitUntil([&] { return !player().isPaused(); }));
+    view->setFullScreenShown(true);
+    QWidget* cover = view->parentWidget();
+    ASSERT_TRUE(cover && cover != &host);
+    const auto hidden = [&] { return waitUntil([&] { return !view->controls()->isVisible(); }, std::chrono::seconds(20)); };
+    ASSERT_TRUE(hidden()) << "the bar stays while playing";
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"a letter on the cover", [&] { QTest::keyClick(cover, Qt::Key_A); }},
+        {"an arrow on the cover", [&] { QTest::keyClick(cover, Qt::Key_Left); }},
+        {"a key on a control", [&] { QTest::keyClick(view->fullScreenButton(), Qt::Key_Shift); }},
+        {"the pointer moving", [&] {
+             QMouseEvent move(QEvent::MouseMove, QPointF(100, 100), view->mapToGlobal(QPointF(100, 100)), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+             QApplication::sendEvent(view.get(), &move);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_TRUE(view->controls()->isVisible());
+        EXPECT_TRUE(hidden()) << "the bar stays once shown";
+    }
+    view->setFullScreenShown(false);
+    view->setParent(nullptr);
+}
+
+// While the player starts, the picture at hand (the grid's thumbnail) shows
+// from the first moment, then the file's own first frame, and the time
+// reads the file's length before the player knows it.
+TEST_F(PlayerFixture, AVideoShowsItsPosterAndLengthBeforeThePlayerStarts)
+{
+    const MpvLibrary* installed = MpvLibrary::load();
+    ASSERT_TRUE(installed);
+    Dl_info where{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(installed->create), &where), 0);
+    // Under a name of its own (a doubled slash), held in its opening.
+    QByteArray held(where.dli_fname);
+    ASSERT_TRUE(held.startsWith('/')) << held.toStdString();
+    held.insert(held.lastIndexOf('/'), "//");
+    HeldLibraryOpen opening(held, "libmpv-absent.so.2");
+
+    const QString clip = sharedClip(QStringLiteral("long.mp4"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    VideoPlaybackState starting([held] {
+        MpvPlayer::Options options;
+        options.silent = true;
+        options.library = held;
+        return std::make_unique<MpvPlayer>(options);
+    });
+    VideoPlayerView shown(starting);
+    shown.resize(400, 400);
+    shown.show();
+    QImage thumbnail(32, 18, QImage::Format_RGB32);
+    thumbnail.fill(Qt::red);
+    shown.setPosterHint(clip, thumbnail);
+    starting.load(clip);
+    const QImage first = shown.grab().toImage();
+    EXPECT_EQ(first.pixelColor(first.rect().center()), QColor(Qt::red)) << "no poster at once";
+
+    EXPECT_TRUE(waitUntil([&] { return shown.poster().size() == QSize(64, 64); })) << "the first frame never came";
+    EXPECT_TRUE(waitUntil([&] { return shown.timeText() == QStringLiteral("0:00 / 0:40"); }))
+        << shown.timeText().toStdString();
+    auto* player = qobject_cast<MpvPlayer*>(starting.mediaPlayer());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->isStarting());
+    opening.release.release();
+    ASSERT_TRUE(waitUntil([&] { return starting.isReady() || starting.loadFailed(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(starting.isReady());
 }
