@@ -37,4 +37,25 @@ QColor groundFor(const QColor& text, const QColor& ground, double aim)
     return darken ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+QColor textFor(const QColor& text, const QColor& ground, const QColor& toward, double aim)
+{
+    auto over = [&](const QColor& top) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(float(top.redF() * a + ground.redF() * (1 - a)),
+                                float(top.greenF() * a + ground.greenF() * (1 - a)),
+                                float(top.blueF() * a + ground.blueF() * (1 - a)));
+    };
+    const QColor from = over(text), to = over(toward);
+    // In steps of one part in 64: the first that reads is the dimmest.
+    for (int step = 0; step <= 64; ++step) {
+        const double t = step / 64.0;
+        const QColor candidate = QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                                                  float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                                                  float(from.blueF() + (to.blueF() - from.blueF()) * t));
+        if (ratio(candidate, ground) >= aim)
+            return step == 0 ? text : candidate;
+    }
+    return to;
+}
+
 } // namespace TextContrast

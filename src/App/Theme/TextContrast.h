@@ -16,4 +16,9 @@ double ratio(const QColor& a, const QColor& b);
 // does. A desktop's accent keeps its look, only its depth moves.
 QColor groundFor(const QColor& text, const QColor& ground, double aim = kSmallText);
 
+// `text` (made opaque over `ground`) moved toward `toward`, a colour that
+// reads on `ground`, until it reads at `aim`; unchanged when it already
+// does. A dim text (a placeholder) stays as dim as it may.
+QColor textFor(const QColor& text, const QColor& ground, const QColor& toward, double aim = kSmallText);
+
 } // namespace TextContrast

@@ -1,6 +1,8 @@
 #include "Views/Common/AppStyle.h"
 
 #include "App/Theme/LumvexTheme.h"
+#include "Views/Common/FocusRing.h"
+
 
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -46,9 +48,44 @@ QString AppStyle::drawingStyleName(const QStyle* style)
     return style ? style->name() : QString();
 }
 
+namespace {
+
+// Fusion marks a focused button, pop-up or spin box only by tinting its
+// outline, which on a dark window barely shows: the ring goes over it.
+void ringFocused(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+{
+    if (option && widget && widget->hasFocus() && (option->state & QStyle::State_HasFocus)
+        && (option->state & QStyle::State_KeyboardFocusChange))
+        FocusRing::draw(*painter, widget, QRectF(widget->rect()), 4);
+}
+
+} // namespace
+
+void AppStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                           const QWidget* widget) const
+{
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_PushButton)
+        ringFocused(option, painter, widget);
+}
+
+void AppStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                  const QWidget* widget) const
+{
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ComboBox || control == CC_SpinBox)
+        ringFocused(option, painter, widget);
+}
+
 void AppStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const
 {
+    if (element == PE_FrameFocusRect && option && widget) {
+        // The application's own ring instead of Fusion's faint outline.
+        if (option->state & State_KeyboardFocusChange)
+            FocusRing::draw(*painter, widget, QRectF(option->rect.adjusted(-2, -2, 2, 2) & widget->rect()), 4);
+        return;
+    }
     const bool radio = element == PE_IndicatorRadioButton;
     if ((!radio && element != PE_IndicatorCheckBox) || !option || !LumvexTheme::isDark(option->palette)) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);

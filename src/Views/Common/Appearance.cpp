@@ -78,16 +78,28 @@ QPalette withReadableSelection(QPalette palette)
     return palette;
 }
 
+QPalette withReadablePlaceholder(QPalette palette)
+{
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor hint = palette.color(group, QPalette::PlaceholderText);
+        const QColor readable = TextContrast::textFor(hint, palette.color(group, QPalette::Base),
+                                                      palette.color(group, QPalette::Text));
+        if (readable != hint)
+            palette.setColor(group, QPalette::PlaceholderText, readable);
+    }
+    return palette;
+}
+
 QPalette paletteFor(bool dark, const QPalette& platform)
 {
     if (LumvexTheme::isDark(platform) == dark)
-        return withReadableSelection(platform);
+        return withReadablePlaceholder(withReadableSelection(platform));
     QPalette p = dark ? darkPalette() : lightPalette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Highlight, platform.color(group, QPalette::Highlight));
         p.setColor(group, QPalette::HighlightedText, platform.color(group, QPalette::HighlightedText));
     }
-    return withReadableSelection(p);
+    return withReadablePlaceholder(withReadableSelection(p));
 }
 
 QPalette lightPalette()
@@ -95,7 +107,7 @@ QPalette lightPalette()
     // Fusion's own light palette, its selection deep enough for small white
     // text.
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    return withReadableSelection(fusion ? fusion->standardPalette() : QPalette());
+    return withReadablePlaceholder(withReadableSelection(fusion ? fusion->standardPalette() : QPalette()));
 }
 
 QPalette darkPalette()
@@ -126,7 +138,7 @@ QPalette darkPalette()
     for (auto role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
         p.setColor(QPalette::Disabled, role, disabledText);
     p.setColor(QPalette::Disabled, QPalette::Highlight, QColor(0x50, 0x50, 0x50));
-    return withReadableSelection(p);
+    return withReadablePlaceholder(withReadableSelection(p));
 }
 
 void apply(AppearanceMode mode)

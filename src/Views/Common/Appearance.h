@@ -28,6 +28,9 @@ bool systemIsDark(std::optional<bool> desktopStated, const QPalette& platformPal
 // for its HighlightedText to read at 4.5:1, hue kept: rows and items show
 // small text on it.
 QPalette withReadableSelection(QPalette palette);
+// `palette` with its placeholder text (active and inactive) reading at
+// 4.5:1 on Base, as dim as that allows: empty fields show their hint in it.
+QPalette withReadablePlaceholder(QPalette palette);
 
 // The palette to show: the platform's when it is as dark as wanted (it
 // carries the desktop's colours), else ours with the platform's accent.

@@ -10,33 +10,66 @@
 
 namespace FocusRing {
 
-void paint(QPainter& painter, const QWidget* widget, const QPainterPath& shape)
+QColor surfaceOf(const QWidget* widget)
 {
-    if (!widget->hasFocus())
-        return;
+    for (const QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w->autoFillBackground())
+            return w->palette().color(w->backgroundRole());
+        if (w->isWindow())
+            break;
+    }
+    return widget ? widget->window()->palette().color(QPalette::Window) : QColor(Qt::white);
+}
+
+FocusRingLook::Colors colors(const QWidget* widget, std::optional<QColor> around)
+{
+    auto opaque = [](QColor c) {
+        c.setAlpha(255);
+        return c;
+    };
+    return FocusRingLook::colors(opaque(ThemeColor::color(LumvexTheme::Token::accent, widget)),
+                                 opaque(ThemeColor::color(LumvexTheme::Token::onAccent, widget)),
+                                 opaque(around.value_or(surfaceOf(widget))));
+}
+
+void draw(QPainter& painter, const QWidget* widget, const QPainterPath& shape, std::optional<QColor> around)
+{
+    const FocusRingLook::Colors c = colors(widget, around);
+    constexpr int band = FocusRingLook::kBandWidth, line = FocusRingLook::kLineWidth;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(1.0);
     painter.setBrush(Qt::NoBrush);
-    // Clipped to the shape, a pen twice the ring's width lies inside it.
+    // Clipped to the shape, a pen twice a width wide lies that width inside it.
     painter.setClipPath(shape, Qt::IntersectClip);
-    QColor inner = ThemeColor::color(LumvexTheme::Token::onAccent, widget);
-    inner.setAlphaF(0.85f);
-    painter.setPen(QPen(inner, 6));
+    painter.setPen(QPen(c.line, 2 * (band + line)));
     painter.drawPath(shape);
-    painter.setPen(QPen(ThemeColor::color(LumvexTheme::Token::accent, widget), 4));
+    painter.setPen(QPen(c.band, 2 * band));
     painter.drawPath(shape);
     painter.restore();
 }
 
-void paint(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius)
+void draw(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius, std::optional<QColor> around)
 {
-    if (!widget->hasFocus())
-        return;
     QPainterPath path;
     const qreal r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
-    path.addRoundedRect(rect, r, r);
-    paint(painter, widget, path);
+    if (r > 0)
+        path.addRoundedRect(rect, r, r);
+    else
+        path.addRect(rect);
+    draw(painter, widget, path, around);
+}
+
+void paint(QPainter& painter, const QWidget* widget, const QPainterPath& shape)
+{
+    if (widget->hasFocus())
+        draw(painter, widget, shape);
+}
+
+void paint(QPainter& painter, const QWidget* widget, const QRectF& rect, qreal radius)
+{
+    if (widget->hasFocus())
+        draw(painter, widget, rect, radius);
 }
 
 } // namespace FocusRing

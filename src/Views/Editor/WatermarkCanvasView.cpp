@@ -3,6 +3,7 @@
 #include "App/Editor/WatermarkEditorModel.h"
 #include "Editing/WatermarkRenderer.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FocusRingOverlay.h"
 #include "Views/Editor/WatermarkCanvasAccessible.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -36,6 +37,7 @@ WatermarkCanvasView::WatermarkCanvasView(WatermarkEditorModel& model, QWidget* p
     // Reached with Tab too: its keys place the selected layers.
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(Localization::text("水印画布"));
+    FocusRingOverlay::attach(this);
     auto repaint = [this] { update(); };
     connect(&m_model, &WatermarkEditorModel::layersChanged, this, [this] {
         update();

@@ -2,6 +2,7 @@
 
 #include "Views/Common/BandedPainting.h"
 #include "Views/Common/FocusKeys.h"
+#include "Views/Common/FocusRing.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QContextMenuEvent>
@@ -575,15 +576,8 @@ void ImageCanvasView::paintFocusRing(QPainter& painter)
     if (!m_focusRing || !hasFocus())
         return;
     // Inside the viewport's edge, so a parent's clip never cuts it.
-    const QRect all = viewport()->rect();
-    const QRegion outer =
-        QRegion(all).subtracted(all.adjusted(focusRingWidth, focusRingWidth, -focusRingWidth, -focusRingWidth));
-    const QColor accent = ThemeColor::color(LumvexTheme::Token::accent, this);
-    const QColor light = ThemeColor::color(LumvexTheme::Token::onAccent, this);
-    for (const QRect& r : focusRingBand().subtracted(outer))
-        painter.fillRect(r, light);
-    for (const QRect& r : outer)
-        painter.fillRect(r, accent);
+    FocusRing::draw(painter, this, QRectF(viewport()->rect()), 0,
+                    ThemeColor::color(LumvexTheme::Token::viewerBackground, this));
 }
 
 void ImageCanvasView::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Theme/FocusRingLook.h"
 #include "App/Viewer/WheelStepper.h"
 #include "App/Viewer/ZoomAction.h"
 #include "App/Viewer/ZoomModel.h"
@@ -93,8 +94,8 @@ public:
     // with a light line inside it (the accent alone can match the stage or
     // a band beside it), only when it came by a key (Tab, Shift+Tab, a
     // shortcut): a click on the picture marks nothing.
-    static constexpr int focusRingWidth = 2;
-    static constexpr int focusRingInnerWidth = 1;
+    static constexpr int focusRingWidth = FocusRingLook::kBandWidth;
+    static constexpr int focusRingInnerWidth = FocusRingLook::kLineWidth;
     bool showsFocusRing() const { return m_focusRing; }
 
     // Called with +1 or −1 when the wheel asks for the next or previous file.

@@ -1,11 +1,11 @@
 #include "Views/Viewer/ViewerFocusFrame.h"
 
+#include "Views/Common/FocusRing.h"
 #include "Views/Common/ThemeColor.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 constexpr const char* kLeftOut = "lumvexNoFocusFrame";
@@ -55,7 +55,10 @@ void ViewerFocusFrame::place()
         hide();
         return;
     }
-    setGeometry(m_target->geometry().adjusted(-margin, -margin, margin, margin));
+    // Just outside the control where the parent has room; a control that
+    // fills it (the video area) is ringed along its inside edge instead.
+    const QRect around = m_target->geometry().adjusted(-margin, -margin, margin, margin);
+    setGeometry(parentWidget() ? around & parentWidget()->rect() : around);
     raise();
     show();
     update();
@@ -83,16 +86,7 @@ void ViewerFocusFrame::paintEvent(QPaintEvent*)
     if (!m_target)
         return;
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer = QRectF(rect()).adjusted(1, 1, -1, -1);
-    const qreal radius = std::min<qreal>(6, std::min(outer.width(), outer.height()) / 2);
-    // Outer band: the accent; inner band: light on the accent's side, so one
-    // of the two stands out from any bar.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ThemeColor::color(LumvexTheme::Token::accent, m_target), 2));
-    painter.drawRoundedRect(outer, radius, radius);
-    QColor inner = ThemeColor::color(LumvexTheme::Token::onAccent, m_target);
-    painter.setPen(QPen(inner, 1));
-    const QRectF in = outer.adjusted(1.5, 1.5, -1.5, -1.5);
-    painter.drawRoundedRect(in, std::max<qreal>(0, radius - 1.5), std::max<qreal>(0, radius - 1.5));
+    const QRectF outer(rect());
+    FocusRing::draw(painter, m_target, outer, std::min<qreal>(6 + margin, std::min(outer.width(), outer.height()) / 2),
+                    ThemeColor::color(LumvexTheme::Token::dockFill, m_target));
 }

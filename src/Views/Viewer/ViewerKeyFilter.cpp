@@ -1,6 +1,7 @@
 #include "Views/Viewer/ViewerKeyFilter.h"
 
 #include "App/Shell/KeyInput.h"
+#include "Views/Common/FocusKeys.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 
 #include <QAbstractButton>
@@ -9,7 +10,6 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QWidget>
@@ -142,22 +142,10 @@ bool ViewerKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     QWidget* focus = QApplication::focusWidget();
-    if (key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier) {
-        // The keyboard's context menu, at the focused item, not at the pointer.
-        key->accept();
-        if (type == QEvent::KeyPress && focus && !key->isAutoRepeat())
-            openContextMenu(focus, key->modifiers());
+    // Return on a button and the keyboard's context menu, as everywhere else.
+    if (FocusKeys::take(focus, event))
         return true;
-    }
     if (focusedControlUses(focus, *key)) {
-        // A button does nothing with Return by itself outside a dialog.
-        auto* button = qobject_cast<QAbstractButton*>(focus);
-        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            key->accept();
-            if (type == QEvent::KeyPress && !key->isAutoRepeat() && button->isEnabled())
-                button->click();
-            return true;
-        }
         // The control's key, not a menu shortcut's (Ctrl+Up on crop's rectangle).
         if (type == QEvent::ShortcutOverride)
             key->accept();
@@ -174,9 +162,3 @@ bool ViewerKeyFilter::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void ViewerKeyFilter::openContextMenu(QWidget* widget, Qt::KeyboardModifiers modifiers)
-{
-    const QPoint at = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
-    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at), modifiers);
-    QApplication::sendEvent(widget, &menu);
-}

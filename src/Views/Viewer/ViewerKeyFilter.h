@@ -20,7 +20,7 @@ class QWidget;
 // Tab moves the focus; the viewer's map answers only the keys the focused
 // control does not use. A key it takes is claimed at ShortcutOverride (so
 // Delete never also reaches the menu's trash) and carried out at KeyPress.
-// Shift+F10 opens the focused item's context menu at the item.
+// Return on a button and Shift+F10 go the application's one way (FocusKeys).
 class ViewerKeyFilter : public QObject {
     Q_OBJECT
 public:
@@ -58,8 +58,6 @@ public:
     static bool focusedControlUses(const QWidget* widget, const QKeyEvent& key);
     // A menu bar has the keyboard (Alt or F10 highlighted it) or a menu is open.
     static bool menuIsActive(const QWidget* window);
-    // Sends `widget` the keyboard's context-menu event, placed at the widget.
-    static void openContextMenu(QWidget* widget, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

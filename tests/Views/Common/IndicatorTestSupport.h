@@ -90,6 +90,9 @@ inline QList<Indicator> uncheckedIndicators(QWidget* root)
 inline std::pair<QImage, QImage> fusionAndAppStyle(QWidget* root, const QString& name,
                                                    const std::function<void()>& settle)
 {
+    // Compared without the keyboard's focus mark, which the application's
+    // style draws as its own ring.
+    root->window()->setAttribute(Qt::WA_KeyboardFocusChange, false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     settle();
     const QImage fusion = root->grab().toImage();

@@ -2,6 +2,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Common/FocusKeys.h"
+#include "Views/Common/FocusRing.h"
 
 #include <gtest/gtest.h>
 
@@ -419,14 +420,16 @@ struct FocusHost {
     };
     Edges edges(const QImage& shot) const
     {
-        const QColor accent = ThemeColor::color(LumvexTheme::Token::accent, view);
+        const FocusRingLook::Colors colours =
+            FocusRing::colors(view, ThemeColor::color(LumvexTheme::Token::viewerBackground, view));
+        const QColor accent = colours.band;
         const int w = shot.width(), h = shot.height(), ring = ImageCanvasView::focusRingWidth;
         Edges out;
         for (int i = 0; i < ring; ++i) {
             for (QPoint p : {QPoint(i, h / 2), QPoint(w - 1 - i, h / 2), QPoint(w / 2, i), QPoint(w / 2, h - 1 - i)})
                 out.ring += near(shot.pixelColor(p), accent, 2);
         }
-        const QColor light = ThemeColor::color(LumvexTheme::Token::onAccent, view);
+        const QColor light = colours.line;
         for (QPoint p : {QPoint(ring, h / 2), QPoint(w - 1 - ring, h / 2), QPoint(w / 2, ring), QPoint(w / 2, h - 1 - ring)}) {
             out.inside += near(shot.pixelColor(p), accent, 2);
             out.light += near(shot.pixelColor(p), light, 2);

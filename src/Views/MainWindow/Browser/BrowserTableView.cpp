@@ -7,6 +7,7 @@
 #include "App/Browser/SelectionRules.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/FolderIcon.h"
+#include "Views/Common/FocusRingOverlay.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
 #include "Views/Common/DragImage.h"
 #include "Views/Common/Symbols.h"
@@ -84,6 +85,8 @@ BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
     setAlternatingRowColors(true);
     setSortingEnabled(false);
     setTabKeyNavigation(false);
+    // The rows show the selection, not whether the keys are here.
+    FocusRingOverlay::attach(this);
     setDragEnabled(false); // drags start in our own mouse handlers
     setAcceptDrops(true);
     setDropIndicatorShown(false);

@@ -6,6 +6,7 @@
 #include "Utilities/Async.h"
 #include "Utilities/FolderIcon.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FieldHint.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/PaintShapes.h"
 #include "Views/Common/ThemeColor.h"
@@ -531,6 +532,7 @@ bool AddressBarView::event(QEvent* event)
 
 void AddressBarView::paintEvent(QPaintEvent*)
 {
+    FieldHint::follow(m_field, this, Token::pill);
     if (m_plain && !m_editing)
         return;
     QPainter p(this);

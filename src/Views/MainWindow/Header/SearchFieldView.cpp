@@ -4,6 +4,7 @@
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
 #include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/Common/FieldHint.h"
 #include "Views/Common/FocusRing.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -154,6 +155,7 @@ bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
 void SearchFieldView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    FieldHint::follow(m_field, this, m_capsule ? Token::chipFill : Token::pill);
     const QColor fill = ThemeColor::color(m_capsule ? Token::chipFill : Token::pill, this);
     const QColor line = m_capsule ? QColor(Qt::transparent) : ThemeColor::color(Token::line, this);
     // Painted once per size and colours: rasterizing the antialiased outline

@@ -2,6 +2,7 @@
 
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
+#include "Views/Common/FocusRingOverlay.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
@@ -123,6 +124,7 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     // A Tab stop, so the keyboard can scroll the details: a screen reader
     // names it as the panel.
     m_scroll->setAccessibleName(Localization::text("信息"));
+    FocusRingOverlay::attach(m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -6,6 +6,7 @@
 #include "Services/PhotoLocationLoader.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FocusRingOverlay.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
 #include <QEvent>
@@ -73,6 +74,7 @@ QScrollArea* ThemeInfoPanel::makeScrollArea(QWidget* parent)
     // A Tab stop, so the keyboard can scroll the details: a screen reader
     // names it as the panel.
     scroll->setAccessibleName(Localization::text("信息"));
+    FocusRingOverlay::attach(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);

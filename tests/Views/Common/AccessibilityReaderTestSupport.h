@@ -1,0 +1,137 @@
+#pragma once
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+// Qt's platform layer turns accessibility on only when a screen reader's
+// bridge asks for it, and the offscreen platform has no bridge. These are
+// Qt's own platform classes, declared only as far as a test calls them, so
+// the test can turn it on as a reader's arrival does. The offscreen platform
+// keeps the base class's accessibility object.
+class QPlatformAccessibility {
+public:
+    void setActive(bool active);
+};
+class QPlatformIntegration {
+public:
+    QPlatformAccessibility* accessibility() const;
+};
+class QGuiApplicationPrivate {
+public:
+    static QPlatformIntegration* platform_integration;
+};
+
+namespace AccessibilityTest {
+
+// A screen reader in the process: accessibility is on, and on every event
+// it asks for the event's object and reads it, its parents up to the
+// application and its children a few levels down (name, role, states,
+// rectangle, focused child, index in the parent), as a bridge does when a
+// client walks the tree while the window changes. Whatever object an
+// interface hands out that is gone crashes here (under the address
+// sanitizer for certain) instead of in a user's session.
+class TreeReader {
+public:
+    TreeReader()
+    {
+        self() = this;
+        if (QGuiApplicationPrivate::platform_integration) {
+            if (QPlatformAccessibility* a = QGuiApplicationPrivate::platform_integration->accessibility())
+                a->setActive(true);
+        }
+        m_previous = QAccessible::installUpdateHandler(&TreeReader::heard);
+    }
+    ~TreeReader()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        if (QGuiApplicationPrivate::platform_integration) {
+            if (QPlatformAccessibility* a = QGuiApplicationPrivate::platform_integration->accessibility())
+                a->setActive(false);
+        }
+        self() = nullptr;
+    }
+    TreeReader(const TreeReader&) = delete;
+    TreeReader& operator=(const TreeReader&) = delete;
+
+    // The events heard and the interfaces read so far.
+    int events() const { return m_events; }
+    int reads() const { return m_reads; }
+
+    // Reads every window's whole tree from the application down, as a client
+    // listing the desktop does.
+    void readAll()
+    {
+        if (QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp))
+            readDown(app, 40);
+    }
+
+private:
+    static TreeReader*& self()
+    {
+        static TreeReader* reader = nullptr;
+        return reader;
+    }
+
+    static void heard(QAccessibleEvent* event)
+    {
+        TreeReader* r = self();
+        if (!r || r->m_reading)
+            return;
+        r->m_reading = true;
+        ++r->m_events;
+        // What a bridge asks of the event's object, the way a client follows up.
+        QAccessibleInterface* iface = event->accessibleInterface();
+        if (iface && event->child() >= 0)
+            r->read(iface->child(event->child()));
+        r->readDown(iface, 3);
+        for (QAccessibleInterface* up = iface ? iface->parent() : nullptr; up; up = up->parent()) {
+            r->read(up);
+            r->read(up->focusChild());
+            if (++r->m_depthGuard > 200)
+                break;
+        }
+        r->m_depthGuard = 0;
+        r->m_reading = false;
+    }
+
+    void read(QAccessibleInterface* iface)
+    {
+        if (!iface || !iface->isValid())
+            return;
+        ++m_reads;
+        m_sink += iface->text(QAccessible::Name).size() + iface->text(QAccessible::Description).size();
+        m_sink += int(iface->role());
+        const QAccessible::State state = iface->state();
+        m_sink += state.focused ? 1 : 0;
+        const QRect rect = iface->rect();
+        m_sink += rect.width();
+        m_sink += iface->window() ? 1 : 0;
+        if (QAccessibleInterface* parent = iface->parent())
+            m_sink += parent->indexOfChild(iface);
+    }
+
+    void readDown(QAccessibleInterface* iface, int depth)
+    {
+        if (!iface || !iface->isValid())
+            return;
+        read(iface);
+        read(iface->focusChild());
+        if (depth <= 0)
+            return;
+        const int n = iface->childCount();
+        for (int i = 0; i < n && i < 400; ++i)
+            readDown(iface->child(i), depth - 1);
+    }
+
+    QAccessible::UpdateHandler m_previous = nullptr;
+    bool m_reading = false;
+    int m_events = 0;
+    int m_reads = 0;
+    int m_depthGuard = 0;
+    qint64 m_sink = 0;
+};
+
+} // namespace AccessibilityTest
