@@ -518,6 +518,10 @@
         <translation>位置 %1$lld%, %2$lld%，大小 %3$lld%</translation>
     </message>
     <message>
+        <source>位置：</source>
+        <translation>位置：</translation>
+    </message>
+    <message>
         <source>位置：%@</source>
         <translation>位置：%@</translation>
     </message>
@@ -1596,6 +1600,10 @@
         <translation>開啟</translation>
     </message>
     <message>
+        <source>打开文件夹</source>
+        <translation>開啟資料夾</translation>
+    </message>
+    <message>
         <source>打开文件夹…</source>
         <translation>開啟資料夾…</translation>
     </message>
@@ -1880,6 +1888,10 @@
         <translation>名稱不能包含 / 或 :</translation>
     </message>
     <message>
+        <source>文件名：</source>
+        <translation>名稱：</translation>
+    </message>
+    <message>
         <source>文件大小</source>
         <translation>大小</translation>
     </message>
@@ -1910,6 +1922,10 @@
     <message>
         <source>文件夹颜色</source>
         <translation>資料夾顏色</translation>
+    </message>
+    <message>
+        <source>文件夹：</source>
+        <translation>資料夾：</translation>
     </message>
     <message>
         <source>文件已在别处更改</source>
@@ -2158,6 +2174,10 @@
     <message>
         <source>显示设置</source>
         <translation>顯示設定</translation>
+    </message>
+    <message>
+        <source>显示隐藏文件</source>
+        <translation>顯示隱藏檔案</translation>
     </message>
     <message>
         <source>暂时无法完成，请稍后再试</source>
@@ -2812,6 +2832,10 @@
     <message>
         <source>类型</source>
         <translation>類型</translation>
+    </message>
+    <message>
+        <source>类型：</source>
+        <translation>類型：</translation>
     </message>
     <message>
         <source>粗细</source>
