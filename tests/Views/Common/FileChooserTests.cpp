@@ -226,7 +226,7 @@ TEST_F(FileChooserTest, QtsDialogSpeaksLumvexsWordsAndDeletesNothing)
             EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QString::fromUtf8(c.typeHeader));
             // The folder lists on Qt's own thread: its row comes as an event.
             const QModelIndex root = tree->rootIndex();
-            ASSERT_TRUE(waitUntil([&] { return model->rowCount(root) > 0; }));
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return model->rowCount(root) > 0; }));
             for (int row = 0; row < model->rowCount(root); ++row) {
                 if (model->index(row, 0, root).data().toString() == QLatin1String("a.jpg"))
                     shownDate = model->index(row, 3, root).data().toString();
