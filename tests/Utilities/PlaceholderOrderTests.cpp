@@ -130,7 +130,7 @@ TEST_F(PlaceholderOrder, EachValueLandsWhereItsSentenceSaysInEveryCatalog)
                 raw = QCoreApplication::translate("Lumvex", row.key);
             EXPECT_EQ(sentence, raw) << language.locale.name().toStdString() << ": refused " << row.key;
             const QString shown = Localization::fill(sentence, filled.integers, filled.texts);
-            EXPECT_EQ(order(shown, filled), QString::fromLatin1(row.*language.expected))
+            EXPECT_EQ(order(shown, filled).toStdString(), std::string(row.*language.expected))
                 << language.locale.name().toStdString() << ": " << shown.toStdString();
         }
     }
