@@ -9,7 +9,9 @@
   check    fails on a key missing or empty in a catalog, on a translation
            whose placeholders differ from its key's or that keeps two values
            of one kind in order without positions (%1$@, %2$@), on an English
-           count without its plural forms, on a Simplified-only character in
+           count without its plural forms, on a key with two or more values
+           of one kind that has no row in the rendering test (ORDER_TESTS),
+           which asserts where each value lands; on a Simplified-only character in
            zh_Hant, on a looked-up text joined to another piece with +, on a
            Chinese literal the code shows without a lookup, and on a desktop
            entry out of step.
@@ -44,6 +46,11 @@ CJK = re.compile(r"[\u3400-\u9fff\uff00-\uffef\u3000-\u303f]")
 PLACEHOLDER = re.compile(r"%(?:(?:\d{1,2}\$)?(?:lld|@)|n|\d{1,2})")
 POSITIONAL = re.compile(r"%(?:(\d{1,2})\$)?(lld|@)")
 SIMPLIFIED_ONLY = "translations/simplified-only.txt"
+# The rendering test that fills every key with two or more values of one kind
+# with distinct values and asserts where each lands in each catalog; one row
+# a line: {"key", "en order", "zh_Hant order"}.
+ORDER_TESTS = "tests/Utilities/PlaceholderOrderTests.cpp"
+ORDER_ROW = re.compile(r'^\s*\{"((?:[^"\\]|\\.)*)",\s*"[^"]*",\s*"[^"]*"\},?\s*$')
 
 
 def placeholders(text):
@@ -106,6 +113,21 @@ def needs_plural(lang, key, entry):
         if m.group(1).lower() not in NOT_PLURAL_NOUNS:
             return True
     return False
+
+
+def repeats_a_kind(key):
+    """Whether `key` fills two or more values of one kind."""
+    text = key.rpartition(SEP)[2]
+    return any(sum(1 for m in POSITIONAL.finditer(text) if m.group(2) == kind) >= 2 for kind in ("@", "lld"))
+
+
+def order_rows():
+    """The keys the rendering test has rows for."""
+    path = os.path.join(ROOT, ORDER_TESTS)
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {unescape(m.group(1)) for m in (ORDER_ROW.match(line) for line in f) if m}
 
 
 def simplified_only():
@@ -518,6 +540,12 @@ def check():
                 if found:
                     problems.append("%s: Simplified-only characters %s in %r (%r)" % (
                         lang, "".join(found), e.forms, key))
+    rows = order_rows()
+    for key in sorted(k for k in keys if repeats_a_kind(k) and k not in rows):
+        problems.append("%s: two or more values of one kind and no row asserting where each lands: %r (%s)" % (
+            ORDER_TESTS, key, keys[key]))
+    for key in sorted(rows - set(keys)):
+        problems.append("%s: a row for a key no code looks up: %r" % (ORDER_TESTS, key))
     with open(os.path.join(ROOT, DESKTOP), encoding="utf-8") as f:
         current = [l.rstrip("\n") for l in f]
     if current != desktop_lines(catalogs):

@@ -577,6 +577,10 @@
         <translation>Position %1$lld%, %2$lld%, size %3$lld%</translation>
     </message>
     <message>
+        <source>位置：</source>
+        <translation>Location:</translation>
+    </message>
+    <message>
         <source>位置：%@</source>
         <translation>Location: %@</translation>
     </message>
@@ -1784,6 +1788,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Open</translation>
     </message>
     <message>
+        <source>打开文件夹</source>
+        <translation>Open Folder</translation>
+    </message>
+    <message>
         <source>打开文件夹…</source>
         <translation>Open Folder…</translation>
     </message>
@@ -2089,6 +2097,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>A file name can't contain / or :</translation>
     </message>
     <message>
+        <source>文件名：</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
         <source>文件大小</source>
         <translation>Size</translation>
     </message>
@@ -2119,6 +2131,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>文件夹颜色</source>
         <translation>Folder color</translation>
+    </message>
+    <message>
+        <source>文件夹：</source>
+        <translation>Folder:</translation>
     </message>
     <message>
         <source>文件已在别处更改</source>
@@ -2367,6 +2383,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>显示设置</source>
         <translation>View Options</translation>
+    </message>
+    <message>
+        <source>显示隐藏文件</source>
+        <translation>Show Hidden Files</translation>
     </message>
     <message>
         <source>暂时无法完成，请稍后再试</source>
@@ -3089,6 +3109,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     <message>
         <source>类型</source>
         <translation>Type</translation>
+    </message>
+    <message>
+        <source>类型：</source>
+        <translation>Type:</translation>
     </message>
     <message>
         <source>粗细</source>

@@ -538,6 +538,10 @@
         <translation>位置 %1$lld%, %2$lld%，大小 %3$lld%</translation>
     </message>
     <message>
+        <source>位置：</source>
+        <translation>位置：</translation>
+    </message>
+    <message>
         <source>位置：%@</source>
         <translation>位置：%@</translation>
     </message>
@@ -1616,6 +1620,10 @@
         <translation>開啟</translation>
     </message>
     <message>
+        <source>打开文件夹</source>
+        <translation>開啟資料夾</translation>
+    </message>
+    <message>
         <source>打开文件夹…</source>
         <translation>開啟資料夾…</translation>
     </message>
@@ -1900,6 +1908,10 @@
         <translation>名稱不能包含 / 或 :</translation>
     </message>
     <message>
+        <source>文件名：</source>
+        <translation>名稱：</translation>
+    </message>
+    <message>
         <source>文件大小</source>
         <translation>大小</translation>
     </message>
@@ -1930,6 +1942,10 @@
     <message>
         <source>文件夹颜色</source>
         <translation>資料夾顏色</translation>
+    </message>
+    <message>
+        <source>文件夹：</source>
+        <translation>資料夾：</translation>
     </message>
     <message>
         <source>文件已在别处更改</source>
@@ -2178,6 +2194,10 @@
     <message>
         <source>显示设置</source>
         <translation>顯示設定</translation>
+    </message>
+    <message>
+        <source>显示隐藏文件</source>
+        <translation>顯示隱藏檔案</translation>
     </message>
     <message>
         <source>暂时无法完成，请稍后再试</source>
@@ -2840,6 +2860,10 @@
     <message>
         <source>类型</source>
         <translation>類型</translation>
+    </message>
+    <message>
+        <source>类型：</source>
+        <translation>類型：</translation>
     </message>
     <message>
         <source>粗细</source>

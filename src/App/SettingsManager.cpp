@@ -157,6 +157,11 @@ SettingsManager::~SettingsManager()
 
 QLocale SettingsManager::interfaceLocale(AppLanguage language, const QLocale& system)
 {
+    return interfaceLocale(language, system.uiLanguages());
+}
+
+QLocale SettingsManager::interfaceLocale(AppLanguage language, const QStringList& systemLanguages)
+{
     const QLocale simplified(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
     const QLocale traditional(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
     switch (language) {
@@ -165,7 +170,7 @@ QLocale SettingsManager::interfaceLocale(AppLanguage language, const QLocale& sy
     case AppLanguage::en: return QLocale(QLocale::English, QLocale::UnitedStates);
     case AppLanguage::system: break;
     }
-    for (QString tag : system.uiLanguages()) {
+    for (QString tag : systemLanguages) {
         // "zh_TW.UTF-8@euro" as LANGUAGE may spell it.
         tag = tag.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0).replace(QLatin1Char('_'), QLatin1Char('-'));
         const QStringList parts = tag.toLower().split(QLatin1Char('-'));

@@ -66,6 +66,9 @@ public:
     // zh-Hant, zh-TW, zh-HK and zh-MO, Simplified for other Chinese, English
     // for any English), else English.
     static QLocale interfaceLocale(AppLanguage language, const QLocale& system);
+    // The same over the system's languages as tags ("zh_TW.UTF-8", "de-DE",
+    // "C"), most preferred first.
+    static QLocale interfaceLocale(AppLanguage language, const QStringList& systemLanguages);
     // The locale Qt's dialogs, file types and the panels' dates speak: the
     // system's when it is in the interface's language (its own formats),
     // else the interface's, so a Chinese window on a C or English system

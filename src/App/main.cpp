@@ -1,6 +1,7 @@
 #include "App/Settings/CommandLine.h"
 #include "App/Settings/BuildInfo.h"
 #include "App/LumvexApp.h"
+#include "App/Settings/InterfaceLanguage.h"
 #include "App/Settings/RelaunchArguments.h"
 #include "Platform/CrashHandler.h"
 #include "Services/DiagnosticsCollector.h"
@@ -29,19 +30,19 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
             g_chained(type, context, message);
         return;
     }
-    // The application object exists by now: the terminal's language answers.
-    Localization::installCatalog(QLocale::system());
+    // The application object exists by now: the window's language answers.
+    InterfaceLanguage::applyStored();
     const QByteArray text = CommandLine::noDisplayText().toLocal8Bit() + '\n';
     (void)::write(STDERR_FILENO, text.constData(), size_t(text.size()));
     ::_exit(1);
 }
 
-// Answers --help, --version and usage errors in the terminal's language,
-// without a display.
+// Answers --help, --version and usage errors in the language the window
+// would speak, without a display.
 int answerInTerminal(const CommandLine::Parsed& parsed, int argc, char** argv)
 {
     QCoreApplication core(argc, argv);
-    Localization::installCatalog(QLocale::system());
+    InterfaceLanguage::applyStored();
     switch (parsed.action) {
     case CommandLine::Action::version:
         std::fprintf(stdout, "Lumvex %s\n", BuildInfo::appVersion().toLocal8Bit().constData());

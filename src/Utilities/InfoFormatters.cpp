@@ -33,7 +33,10 @@ QString format(icu::DateFormat* format, double seconds)
     if (!format) {
         if (std::abs(seconds) > 1e12)
             return QString::number(seconds, 'f', 0);
-        return QLocale().toString(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000)), QLocale::ShortFormat);
+        // Qt's own short formats print CLDR's day-period letter "B" as a
+        // literal (Taiwan's "Bh:mm"); digits in 24-hour form read everywhere.
+        return QLocale::c().toString(QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000)),
+                                     QStringLiteral("yyyy-MM-dd HH:mm"));
     }
     icu::UnicodeString text;
     format->format(seconds * 1000.0, text);
@@ -56,11 +59,31 @@ QString fileSize(qint64 bytes, const QLocale& locale)
     return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
+namespace {
+
+// The formatter of the default locale, made again when the interface's
+// locale changes; one per thread, as ICU's formatters are not shared.
+icu::DateFormat* current(icu::DateFormat::EStyle dateStyle)
+{
+    struct Made {
+        QString locale;
+        std::unique_ptr<icu::DateFormat> format;
+    };
+    thread_local Made made[2];
+    Made& m = made[dateStyle == icu::DateFormat::kShort ? 1 : 0];
+    const QString name = QLocale().name();
+    if (!m.format || m.locale != name) {
+        m.format = makeFormat(name, icu::TimeZone::createDefault(), dateStyle);
+        m.locale = name;
+    }
+    return m.format.get();
+}
+
+} // namespace
+
 QString dateTime(double seconds)
 {
-    static const std::unique_ptr<icu::DateFormat> shared =
-        makeFormat(QLocale().name(), icu::TimeZone::createDefault());
-    return format(shared.get(), seconds);
+    return format(current(icu::DateFormat::kMedium), seconds);
 }
 
 QString dateTime(double seconds, const QString& localeName, const QString& zoneID)
@@ -73,9 +96,14 @@ QString dateTime(double seconds, const QString& localeName, const QString& zoneI
 
 QString shortDateTime(double seconds)
 {
-    static const std::unique_ptr<icu::DateFormat> shared =
-        makeFormat(QLocale().name(), icu::TimeZone::createDefault(), icu::DateFormat::kShort);
-    return format(shared.get(), seconds);
+    return format(current(icu::DateFormat::kShort), seconds);
+}
+
+QString shortDateTime(const QDateTime& moment)
+{
+    if (!moment.isValid())
+        return QString();
+    return shortDateTime(double(moment.toMSecsSinceEpoch()) / 1000.0);
 }
 
 QString shortDateTime(double seconds, const QString& localeName, const QString& zoneID)

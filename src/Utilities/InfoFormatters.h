@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -11,17 +12,23 @@ namespace InfoFormatters {
 QString fileSize(qint64 bytes);
 QString fileSize(qint64 bytes, const QLocale& locale);
 
+// Every date and time the interface shows is written here, through ICU's
+// patterns: each language's own form (上午/下午 in Taiwan, AM/PM or 24 hours
+// as the English locale has it), never Qt's short formats, which print
+// CLDR's day-period field as a literal "B".
+
 // A medium date and a short time for seconds since 1970, in the default
-// locale (the one the interface formats in) and the user's time zone. The formatter is made once; main thread only.
+// locale (the one the interface formats in) and the user's time zone.
 QString dateTime(double seconds);
 // The same in a named locale ("de_DE") and zone ("Asia/Shanghai"), made
 // afresh for each call.
 QString dateTime(double seconds, const QString& localeName, const QString& zoneID);
 
 // A short date and a short time (the details table's date column), in the
-// same locale and zone; never seconds, whatever the locale. Main
-// thread only, like dateTime.
+// same locale and zone; never seconds, whatever the locale: alerts, the
+// details table and the file choosers' date column.
 QString shortDateTime(double seconds);
+QString shortDateTime(const QDateTime& moment); // empty for an invalid one
 QString shortDateTime(double seconds, const QString& localeName, const QString& zoneID);
 
 } // namespace InfoFormatters

@@ -1,5 +1,6 @@
 #include "Utilities/Localization.h"
 
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -58,26 +59,79 @@ QString checked(const char* key, const QString& found)
     return found;
 }
 
-// Qt 6.4's tables miss the words of the file dialog's type column (their
-// context moved in Qt 6); the dialog's own word for a folder serves.
-class FileTypeWords : public QTranslator {
+// Qt's file dialog in Lumvex's words: its title, labels, buttons, tooltips,
+// column headers and places say what the rest of the window says (资料夹, not
+// 目录; 本机, not 电脑), in every language, English included. Qt's own tables
+// answer what is not listed here.
+struct QtWord {
+    const char* context;
+    const char* source;
+    const char* key;
+};
+
+const QtWord kQtWords[] = {
+    {"QFileDialog", "Find Directory", TEXT_NOOP("打开文件夹")},
+    {"QFileDialog", "Look in:", TEXT_NOOP("位置：")},
+    {"QFileDialog", "Directory:", TEXT_NOOP("文件夹：")},
+    {"QFileDialog", "File &name:", TEXT_NOOP("文件名：")},
+    {"QFileDialog", "Files of type:", TEXT_NOOP("类型：")},
+    {"QFileDialog", "Parent Directory", TEXT_NOOP("上一级文件夹")},
+    {"QFileDialog", "Go to the parent directory", TEXT_NOOP("上一级文件夹")},
+    {"QFileDialog", "Back", TEXT_NOOP("后退")},
+    {"QFileDialog", "Go back", TEXT_NOOP("后退")},
+    {"QFileDialog", "Forward", TEXT_NOOP("前进")},
+    {"QFileDialog", "Go forward", TEXT_NOOP("前进")},
+    {"QFileDialog", "Create New Folder", TEXT_NOOP("新建文件夹")},
+    {"QFileDialog", "Create a New Folder", TEXT_NOOP("新建文件夹")},
+    {"QFileDialog", "&New Folder", TEXT_NOOP("新建文件夹")},
+    {"QFileDialog", "New Folder", TEXT_NOOP("新建文件夹")},
+    {"QFileDialog", "List View", TEXT_NOOP("列表")},
+    {"QFileDialog", "Change to list view mode", TEXT_NOOP("列表")},
+    {"QFileDialog", "Detail View", TEXT_NOOP("详细信息")},
+    {"QFileDialog", "Change to detail view mode", TEXT_NOOP("详细信息")},
+    {"QFileDialog", "Folder", TEXT_NOOP("文件夹")},
+    {"QFileDialog", "File Folder", TEXT_NOOP("文件夹")},
+    {"QFileDialog", "My Computer", TEXT_NOOP("此电脑")},
+    {"QFileDialog", "Sidebar", TEXT_NOOP("侧栏")},
+    {"QFileDialog", "List of places and bookmarks", TEXT_NOOP("侧栏")},
+    {"QFileDialog", "&Choose", TEXT_NOOP("选择")},
+    {"QFileDialog", "&Open", TEXT_NOOP("打开")},
+    {"QFileDialog", "Open", TEXT_NOOP("打开")},
+    {"QFileDialog", "&Save", TEXT_NOOP("保存")},
+    {"QFileDialog", "&Rename", TEXT_NOOP("重命名")},
+    {"QFileDialog", "Show &hidden files", TEXT_NOOP("显示隐藏文件")},
+    {"QFileSystemModel", "Name", TEXT_NOOP("名称")},
+    {"QFileSystemModel", "Size", TEXT_NOOP("大小")},
+    {"QFileSystemModel", "Type", TEXT_NOOP("类型")},
+    {"QFileSystemModel", "Kind", TEXT_NOOP("类型")},
+    {"QFileSystemModel", "Date Modified", TEXT_NOOP("修改日期")},
+    {"QFileSystemModel", "My Computer", TEXT_NOOP("此电脑")},
+    {"QFileSystemModel", "Computer", TEXT_NOOP("此电脑")},
+    // Qt 6.4's tables miss the type column's word for a folder (its
+    // context moved in Qt 6).
+    {"QAbstractFileIconProvider", "Folder", TEXT_NOOP("文件夹")},
+};
+
+// Looked up once when installed: a translator that looked up our catalog
+// while Qt asks it would take the translators' lock twice.
+class QtDialogWords : public QTranslator {
 public:
-    explicit FileTypeWords(const QString& folder, QObject* parent)
+    explicit QtDialogWords(QObject* parent)
         : QTranslator(parent)
-        , m_folder(folder)
     {
+        for (const QtWord& word : kQtWords)
+            m_words.insert(qMakePair(QByteArray(word.context), QByteArray(word.source)), text(word.key));
     }
 
     QString translate(const char* context, const char* source, const char*, int) const override
     {
-        if (qstrcmp(context, "QAbstractFileIconProvider") == 0 && qstrcmp(source, "Folder") == 0)
-            return m_folder;
-        return {};
+        return m_words.value(qMakePair(QByteArray::fromRawData(context, qstrlen(context)),
+                                       QByteArray::fromRawData(source, qstrlen(source))));
     }
     bool isEmpty() const override { return false; }
 
 private:
-    QString m_folder;
+    QHash<QPair<QByteArray, QByteArray>, QString> m_words;
 };
 
 } // namespace
@@ -162,25 +216,25 @@ bool installQtTranslations(const QLocale& locale)
 {
     // One set of translators for the process, replaced when asked again.
     static QList<QTranslator*> installed;
-    auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
     for (QTranslator* old : std::as_const(installed)) {
         QCoreApplication::removeTranslator(old);
         delete old;
     }
-    installed = {translator};
-    QCoreApplication::installTranslator(translator);
-    const QString folder = translator->translate("QFileDialog", "Folder");
-    if (!folder.isEmpty() && translator->translate("QAbstractFileIconProvider", "Folder").isEmpty()) {
-        auto* words = new FileTypeWords(folder, QCoreApplication::instance());
-        installed << words;
-        QCoreApplication::installTranslator(words);
+    installed.clear();
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    const bool found = translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                        QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (found) {
+        installed << translator;
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
     }
-    return true;
+    // Installed last, so asked first: Lumvex's words before Qt's.
+    auto* words = new QtDialogWords(QCoreApplication::instance());
+    installed << words;
+    QCoreApplication::installTranslator(words);
+    return found;
 }
 
 QString grouped(qint64 n)

@@ -1,3 +1,4 @@
+#include "App/SettingsManager.h"
 #include "App/Theme/ThemeKind.h"
 #include "Database/DatabaseManager.h"
 #include "TestSupport.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -263,6 +265,64 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
         while (it.hasNext())
             reports << it.next();
         EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+// The terminal speaks what the window would: the stored language, then
+// LANGUAGE, LC_ALL, LC_MESSAGES and LANG, English for a language we do not
+// offer. Each row runs the program once, in help, usage error and
+// no-display form.
+TEST_F(LumvexBinary, TheTerminalSpeaksTheWindowsLanguage)
+{
+    using Env = QHash<QString, QString>;
+    const QByteArray english = "Usage: lumvex [options]", simplified = "用法：lumvex [选项]",
+                     traditional = "用法：lumvex [選項]";
+    struct Row {
+        const char* name;
+        std::optional<SettingsManager::AppLanguage> stored;
+        Env environment;
+        QByteArray help;
+    } rows[] = {
+        {"C.UTF-8", {}, Env{{"LANG", "C.UTF-8"}}, english},
+        {"no LANG", {}, Env{}, english},
+        {"German", {}, Env{{"LANG", "de_DE.UTF-8"}}, english},
+        {"French", {}, Env{{"LANG", "fr_FR.UTF-8"}}, english},
+        {"LANGUAGE=de:en", {}, Env{{"LANGUAGE", "de:en"}, {"LANG", "de_DE.UTF-8"}}, english},
+        {"Taiwan", {}, Env{{"LANG", "zh_TW.UTF-8"}}, traditional},
+        {"mainland China", {}, Env{{"LANG", "zh_CN.UTF-8"}}, simplified},
+        {"LC_MESSAGES before LANG", {}, Env{{"LC_MESSAGES", "zh_TW.UTF-8"}, {"LANG", "en_US.UTF-8"}}, traditional},
+        {"stored English, Chinese system", SettingsManager::AppLanguage::en, Env{{"LANG", "zh_CN.UTF-8"}}, english},
+        {"stored Traditional, C system", SettingsManager::AppLanguage::zhHant, Env{{"LANG", "C.UTF-8"}}, traditional},
+    };
+    const QByteArray unknownEnglish = "unrecognized option", noDisplayEnglish = "cannot find a display";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir config;
+        if (row.stored) {
+            SettingsManager store(config.filePath(QStringLiteral("Lumvex/settings.json")));
+            store.setAppLanguage(*row.stored);
+        }
+        QProcessEnvironment env = environment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE", "LC_ALL",
+                                 "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        for (auto it = row.environment.begin(); it != row.environment.end(); ++it)
+            env.insert(it.key(), it.value());
+        const auto run = [&](const QStringList& arguments) {
+            QProcess app;
+            app.setProcessEnvironment(env);
+            app.start(QStringLiteral(LUMVEX_BINARY), arguments);
+            EXPECT_TRUE(app.waitForFinished(20000));
+            return app.readAllStandardOutput() + app.readAllStandardError();
+        };
+        const QByteArray help = run({QStringLiteral("--help")});
+        EXPECT_TRUE(help.startsWith(row.help)) << help.constData();
+        const QByteArray unknown = run({QStringLiteral("--bogus")});
+        EXPECT_TRUE(unknown.contains(row.help)) << unknown.constData();
+        EXPECT_EQ(unknown.contains(unknownEnglish), row.help == english) << unknown.constData();
+        const QByteArray noDisplay = run({});
+        EXPECT_EQ(noDisplay.contains(noDisplayEnglish), row.help == english) << noDisplay.constData();
     }
 }
 

@@ -250,16 +250,22 @@ TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
     const QLocale english = SettingsManager::interfaceLocale(L::en, QLocale::c());
     EXPECT_EQ(SettingsManager::formatLocale(english, QLocale(QStringLiteral("en_GB"))), QLocale(QStringLiteral("en_GB")));
 
-    // Qt's own buttons and the folder dialog's words, from the installed
-    // tables; the type column's folder word too, which they lack.
+    // Qt's own buttons from the installed tables; the folder dialog's words
+    // in Lumvex's, the type column's folder word too, which the tables lack.
     ASSERT_TRUE(Localization::installQtTranslations(chinese));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
-    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("位置："));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Find Directory"), QStringLiteral("打开文件夹"));
     EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("文件夹"));
     // Chosen English replaces them.
-    Localization::installQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QLocale chosenEnglish(QLocale::English, QLocale::UnitedStates);
+    Localization::installCatalog(chosenEnglish);
+    Localization::installQtTranslations(chosenEnglish);
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Folder"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Find Directory"), QStringLiteral("Open Folder"));
+    Localization::installCatalog(chinese);
+    Localization::installQtTranslations(chinese);
 }
 
 TEST_F(SettingsStore, NotificationsAndAppearanceFollowTheirAssignments)

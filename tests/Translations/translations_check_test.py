@@ -30,6 +30,11 @@ void f(bool flag, int n)
 
 DESKTOP = "[Desktop Entry]\nName=Lumvex\nGenericName=Image Viewer\nGenericName[zh_CN]=看图软件\n"
 
+ORDER_ROWS = '''const Row kRows[] = {
+    {"要从相册“%@”移除“%@”吗？", "BA", "AB"},
+};
+'''
+
 GOOD = {
     "en": {"好": ["OK"], "已选 %lld 项": ["%lld item selected", "%lld items selected"], "显示侧栏": ["Show sidebar"],
            "隐藏侧栏": ["Hide sidebar"], "桌面": ["Desktop"], "下载": ["Downloads"], "folder\x04图片": ["Pictures"],
@@ -44,7 +49,7 @@ class CatalogCheck(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp()
         os.environ["LUMVEX_TRANSLATIONS_ROOT"] = self.root
-        for folder in ("src", "data", "translations"):
+        for folder in ("src", "data", "translations", "tests/Utilities"):
             os.makedirs(os.path.join(self.root, folder))
         self.write("src/a.cpp", SOURCE)
         self.write("translations/not-texts.txt", "# none\n")
@@ -57,6 +62,7 @@ class CatalogCheck(unittest.TestCase):
         self.catalogs = {lang: {k: self.t.Entry(k, list(v), len(v) > 1) for k, v in entries.items()}
                          for lang, entries in GOOD.items()}
         self.write("data/lumvex.desktop.in", DESKTOP)
+        self.write("tests/Utilities/PlaceholderOrderTests.cpp", ORDER_ROWS)
         self.save()
         self.write("data/lumvex.desktop.in", "\n".join(self.t.desktop_lines(self.catalogs)) + "\n")
 
@@ -145,6 +151,28 @@ class CatalogCheck(unittest.TestCase):
         # One sentence with a placeholder, and pieces kept apart in a list, pass.
         self.write("src/b.cpp", 'void g(QString r) { status(Localization::format("已选 %lld 项", 2)); '
                                 'lines << Localization::text("好") << r; x = 1 + 2; }\n')
+        self.assertEqual(self.problems(), [])
+
+    def test_a_key_with_two_values_of_a_kind_needs_a_row_in_the_rendering_test(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        cases = [
+            ("no row", "const Row kRows[] = {\n};\n", ["no row asserting where each lands", "要从相册“%@”移除“%@”吗？"]),
+            ("a row for a key no code looks up", ORDER_ROWS.replace("};", '    {"%@ 和 %@", "AB", "AB"},\n};'),
+             ["a row for a key no code looks up", "%@ 和 %@"]),
+        ]
+        for name, rows, words in cases:
+            with self.subTest(name=name):
+                self.write("tests/Utilities/PlaceholderOrderTests.cpp", rows)
+                problems = self.problems()
+                self.assertEqual(len(problems), 1, problems)
+                for word in words:
+                    self.assertIn(word, problems[0])
+        # A key with one value of each kind needs none.
+        self.write("tests/Utilities/PlaceholderOrderTests.cpp", ORDER_ROWS)
+        self.write("src/b.cpp", 'void g() { Localization::format("已选 %lld 项，共 %@", 2, t); }\n')
+        self.catalogs["en"]["已选 %lld 项，共 %@"] = self.t.Entry("已选 %lld 项，共 %@", ["%lld of %@", "%lld of %@"], True)
+        self.catalogs["zh_Hant"]["已选 %lld 项，共 %@"] = self.t.Entry("已选 %lld 项，共 %@", ["已選 %lld 項，共 %@"])
+        self.save()
         self.assertEqual(self.problems(), [])
 
     def test_a_desktop_entry_out_of_step_fails(self):

@@ -1,16 +1,58 @@
 #include "App/Settings/InterfaceLanguage.h"
 
+#include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
 
 namespace InterfaceLanguage {
 
-QLocale apply(SettingsManager::AppLanguage language, const QLocale& system)
+namespace {
+
+QLocale install(const QLocale& interface, const QLocale& system)
 {
-    const QLocale interface = SettingsManager::interfaceLocale(language, system);
     QLocale::setDefault(SettingsManager::formatLocale(interface, system));
     Localization::installCatalog(interface);
     Localization::installQtTranslations(interface);
     return interface;
+}
+
+} // namespace
+
+QStringList systemLanguages(const std::function<QString(const char*)>& variable)
+{
+    QStringList out = variable("LANGUAGE").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = variable(name);
+        if (!value.isEmpty()) {
+            out << value;
+            break;
+        }
+    }
+    return out;
+}
+
+QStringList systemLanguages()
+{
+    return systemLanguages([](const char* name) { return qEnvironmentVariable(name); });
+}
+
+QLocale apply(SettingsManager::AppLanguage language)
+{
+    return install(SettingsManager::interfaceLocale(language, systemLanguages()), QLocale::system());
+}
+
+QLocale apply(SettingsManager::AppLanguage language, const QLocale& system)
+{
+    return install(SettingsManager::interfaceLocale(language, system), system);
+}
+
+QLocale applyStored(const QString& settingsFile)
+{
+    return apply(SettingsManager::languageInFile(settingsFile).value_or(SettingsManager::AppLanguage::system));
+}
+
+QLocale applyStored()
+{
+    return applyStored(JsonSettingsFormat::defaultFilePath());
 }
 
 QString fontFamily(const QLocale& interface)

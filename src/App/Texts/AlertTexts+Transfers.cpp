@@ -27,8 +27,7 @@ QString describe(const QString& path)
     QStringList parts;
     const QDateTime modified = info.lastModified();
     if (modified.isValid()) {
-        parts << Localization::format("修改于 %@", locale.toString(modified.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                                                        + locale.toString(modified.time(), QLocale::ShortFormat));
+        parts << Localization::format("修改于 %@", InfoFormatters::shortDateTime(modified));
     }
     if (!info.isDir())
         parts << InfoFormatters::fileSize(info.size(), locale);

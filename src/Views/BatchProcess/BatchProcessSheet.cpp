@@ -20,13 +20,13 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/FileChooser.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -99,24 +99,14 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
     m_lastWatermark = m_model->settings().watermark;
     if (!m_env.chooseFolder) {
         m_env.chooseFolder = [this](const QString& start) -> std::optional<QString> {
-            QFileDialog dialog(this, ExportManager::chooserMessage(), start);
-            dialog.setFileMode(QFileDialog::Directory);
-            dialog.setOption(QFileDialog::ShowDirsOnly);
-            dialog.setLabelText(QFileDialog::Accept, ExportManager::chooserPrompt());
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return std::nullopt;
-            return dialog.selectedFiles().front();
+            return FileChooser(this).chooseFolder(ExportManager::chooserMessage(), ExportManager::chooserPrompt(),
+                                                  start);
         };
     }
     if (!m_env.chooseLogo) {
         m_env.chooseLogo = [this]() -> std::optional<QString> {
-            QFileDialog dialog(this, Localization::text("选择 Logo 图片（建议透明背景 PNG）"));
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setNameFilters(logoNameFilters());
-            dialog.setLabelText(QFileDialog::Accept, Localization::text("添加"));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return std::nullopt;
-            return dialog.selectedFiles().front();
+            return FileChooser(this).chooseFile(Localization::text("选择 Logo 图片（建议透明背景 PNG）"),
+                                                Localization::text("添加"), QString(), logoNameFilters());
         };
     }
     const bool webp = m_env.webp.value_or(BatchProcessor::supportsWebPEncoding());

@@ -1,16 +1,15 @@
 #include "Views/Common/WidgetDesktopServices.h"
 
+#include "Utilities/Localization.h"
+#include "Views/Common/FileChooser.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QIdentityProxyModel>
-#include <QLocale>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
@@ -32,23 +31,6 @@ QThreadPool& folderPool()
     }();
     return *pool;
 }
-
-// The open panel's date column in the interface's locale: Qt's file model
-// writes it in the system's (English month names under C). Only Qt's own
-// panel uses it; a desktop's native one speaks the desktop's language.
-class PanelDates : public QIdentityProxyModel {
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role == Qt::DisplayRole && index.column() == 3) {
-            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
-                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
-        }
-        return QIdentityProxyModel::data(index, role);
-    }
-};
 
 } // namespace
 
@@ -75,15 +57,7 @@ WidgetDesktopServices::WidgetDesktopServices(QWidget* window, const QDBusConnect
 
 std::optional<QString> WidgetDesktopServices::chooseFolder(const QString& prompt, const QString& startFolder)
 {
-    QFileDialog dialog(m_window);
-    dialog.setProxyModel(new PanelDates(&dialog));
-    dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, prompt);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
+    return FileChooser(m_window, m_bus).chooseFolder(Localization::text("打开文件夹"), prompt, startFolder);
 }
 
 bool WidgetDesktopServices::openInDefaultApplication(const QString& path)

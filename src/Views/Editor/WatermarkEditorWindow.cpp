@@ -21,10 +21,10 @@
 #include "Views/Editor/WatermarkCanvasView.h"
 #include "Views/Editor/WatermarkSidePanel.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
+#include "Views/Common/FileChooser.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QCloseEvent>
@@ -147,17 +147,10 @@ QPushButton* barButton(const QString& text, QWidget* parent)
 
 std::optional<QString> chooseLogoFile(QWidget* parent)
 {
-    QFileDialog dialog(parent, Localization::text("选择要作为水印的图片（建议透明背景 PNG）"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // Qt's own dialog: a desktop portal's would not take the "添加" label.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::Accept, Localization::text("添加"));
-    dialog.setNameFilter(Localization::format("图片 (%@)", QStringLiteral(
-                             "*.png *.jpg *.jpeg *.webp *.heic *.heif *.tif *.tiff *.gif *.bmp *.avif")));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first();
+    return FileChooser(parent).chooseFile(
+        Localization::text("选择要作为水印的图片（建议透明背景 PNG）"), Localization::text("添加"), QString(),
+        {Localization::format("图片 (%@)", QStringLiteral("*.png *.jpg *.jpeg *.webp *.heic *.heif *.tif *.tiff *.gif "
+                                                          "*.bmp *.avif"))});
 }
 
 struct LogoRead {

@@ -8,6 +8,7 @@
 #include "Services/FeedbackMail.h"
 #include "Services/LogStore.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FileChooser.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -51,7 +52,7 @@ QString DiagnosticsCommands::askDestination(QWidget* parent)
 {
     QFileDialog dialog(parent, Localization::text("导出诊断信息"));
     // Qt's own dialog, so the message can sit in it.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    FileChooser::prepare(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(Localization::text("Zip 压缩文件 (*.zip)"));

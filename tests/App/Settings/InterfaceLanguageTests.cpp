@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
 #include <QProcess>
 
 using Language = SettingsManager::AppLanguage;
@@ -158,4 +159,38 @@ TEST_F(LaunchLanguage, FormatsFollowTheInterfaceLanguage)
     EXPECT_EQ(Localization::interfaceLanguage(), QStringLiteral("zh-Hant"));
     InterfaceLanguage::apply(Language::system, QLocale(QStringLiteral("de_DE")));
     EXPECT_EQ(Localization::interfaceLanguage(), QStringLiteral("en"));
+}
+
+// The rule the window and the terminal share, over the environment as given:
+// LANGUAGE's list, then the first set of LC_ALL, LC_MESSAGES and LANG; a
+// stored choice before all of them; English when nothing offered is ours.
+TEST(InterfaceLanguageRule, StoredThenEnvironmentThenEnglish)
+{
+    using Env = QHash<QString, QString>;
+    const struct {
+        const char* name;
+        Language stored;
+        Env environment;
+        const char* catalog; // Localization::catalogName; "" for Simplified
+    } cases[] = {
+        {"C.UTF-8", Language::system, Env{{"LANG", "C.UTF-8"}}, "en"},
+        {"no LANG", Language::system, Env{}, "en"},
+        {"German", Language::system, Env{{"LANG", "de_DE.UTF-8"}}, "en"},
+        {"French", Language::system, Env{{"LANG", "fr_FR.UTF-8"}}, "en"},
+        {"LANGUAGE=de:en", Language::system, Env{{"LANGUAGE", "de:en"}, {"LANG", "de_DE.UTF-8"}}, "en"},
+        {"LANGUAGE=de:zh_TW", Language::system, Env{{"LANGUAGE", "de:zh_TW"}, {"LANG", "de_DE.UTF-8"}}, "zh_Hant"},
+        {"Taiwan", Language::system, Env{{"LANG", "zh_TW.UTF-8"}}, "zh_Hant"},
+        {"mainland China", Language::system, Env{{"LANG", "zh_CN.UTF-8"}}, ""},
+        {"LC_ALL before LANG", Language::system, Env{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "zh_CN.UTF-8"}}, "en"},
+        {"LC_MESSAGES before LANG", Language::system, Env{{"LC_MESSAGES", "zh_TW"}, {"LANG", "en_US.UTF-8"}}, "zh_Hant"},
+        {"stored English, Chinese system", Language::en, Env{{"LANG", "zh_CN.UTF-8"}}, "en"},
+        {"stored Traditional, German system", Language::zhHant, Env{{"LANG", "de_DE.UTF-8"}}, "zh_Hant"},
+    };
+    for (const auto& c : cases) {
+        const QStringList languages = InterfaceLanguage::systemLanguages(
+            [&](const char* name) { return c.environment.value(QString::fromLatin1(name)); });
+        EXPECT_EQ(Localization::catalogName(SettingsManager::interfaceLocale(c.stored, languages)),
+                  QString::fromLatin1(c.catalog))
+            << c.name << ": " << languages.join(QLatin1Char(' ')).toStdString();
+    }
 }

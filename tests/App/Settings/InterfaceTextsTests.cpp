@@ -1,12 +1,15 @@
 #include "App/Settings/InterfaceLanguage.h"
 
+#include "App/Browser/DetailsRows.h"
 #include "App/Header/CommandBarModel.h"
+#include "App/Info/InfoPanelContent.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/MenuCommands.h"
 #include "App/State/AppStateTestSupport.h"
 #include "App/Texts/AlertTexts.h"
 #include "App/UndoManager.h"
 #include "Platform/PosixFile.h"
+#include "Services/DiagnosticsExporter.h"
 #include "Services/FileOperations.h"
 #include "Services/VideoCompressor.h"
 #include "Services/VideoExporter.h"
@@ -15,6 +18,10 @@
 #include "Utilities/Localization.h"
 
 #include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <functional>
 
 using Language = SettingsManager::AppLanguage;
 
@@ -183,5 +190,80 @@ TEST_F(InterfaceTexts, CreatedNamesFollowTheInterfaceLanguage)
         for (const QString& name : QDir(folder).entryList(QDir::Files))
             if (name != QLatin1String("photo1.jpg"))
                 QFile::remove(folder + QLatin1Char('/') + name);
+    }
+}
+
+// Every place a time is written, in each language's own form: 上午/下午 in
+// Traditional Chinese, 24 hours in Simplified, AM/PM in American English;
+// never Qt's short form, which prints Taiwan's day period as a literal "B".
+TEST_F(InterfaceTexts, EveryTimeIsWrittenInTheLanguagesOwnForm)
+{
+    const QDateTime morning(QDate(2026, 12, 14), QTime(8, 10));
+    const QDateTime afternoon(QDate(2026, 12, 14), QTime(15, 25));
+    const QString incoming = path(QStringLiteral("in/a.jpg")), existing = path(QStringLiteral("out/a.jpg"));
+    for (const QString& file : {incoming, existing})
+        TestSupport::writeFile(file);
+
+    using Place = std::function<QString(const QDateTime&)>;
+    const struct {
+        const char* name;
+        Place written;
+        bool mediumDate; // the information panel's, with the month's name
+    } places[] = {
+        {"information panel",
+         [](const QDateTime& t) {
+             ImageRecord r;
+             r.path = QStringLiteral("/p/a.jpg");
+             r.filename = QStringLiteral("a.jpg");
+             r.format = QStringLiteral("jpg");
+             r.modifiedAt = double(t.toSecsSinceEpoch());
+             const InfoPanelContent::Content content = InfoPanelContent::make(1, r);
+             const auto* d = std::get_if<InfoPanelContent::Details>(&content);
+             for (const InfoPanelContent::Row& row : d ? d->rows : QList<InfoPanelContent::Row>{})
+                 if (row.label == Localization::text("修改时间"))
+                     return row.value;
+             return QString();
+         },
+         true},
+        {"details table", [](const QDateTime& t) { return DetailsRows::dateText(double(t.toSecsSinceEpoch())); },
+         false},
+        {"paste-conflict question",
+         [&](const QDateTime& t) {
+             QFile file(incoming);
+             EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(t, QFileDevice::FileModificationTime));
+             file.close();
+             return AlertTexts::askConflict(incoming, existing).informative.section(QLatin1Char('\n'), 0, 0);
+         },
+         false},
+    };
+    const struct {
+        Language language;
+        const char* shortDate;
+        const char* mediumDate;
+        const char* morning;
+        const char* afternoon;
+    } languages[] = {
+        {Language::zhHant, "2026/12/14", "2026年12月14日", "上午8:10", "下午3:25"},
+        {Language::zhHans, "2026/12/14", "2026年12月14日", "08:10", "15:25"},
+        {Language::en, "12/14/26", "Dec 14, 2026", "8:10\u202FAM", "3:25\u202FPM"},
+    };
+    for (const auto& language : languages) {
+        InterfaceLanguage::apply(language.language, QLocale::c());
+        for (const auto& place : places) {
+            const std::pair<QDateTime, const char*> times[] = {{morning, language.morning},
+                                                               {afternoon, language.afternoon}};
+            for (const auto& [moment, time] : times) {
+                const QString written = place.written(moment);
+                const std::string where = std::string(place.name) + ", " + QLocale().name().toStdString();
+                EXPECT_TRUE(written.contains(QString::fromUtf8(place.mediumDate ? language.mediumDate
+                                                                                 : language.shortDate)))
+                    << where << ": " << written.toStdString();
+                EXPECT_TRUE(written.contains(QString::fromUtf8(time))) << where << ": " << written.toStdString();
+                EXPECT_FALSE(written.contains(QLatin1Char('B'))) << where << ": " << written.toStdString();
+            }
+        }
+        // A name the app gives a file carries digits only, the same in every
+        // language.
+        EXPECT_EQ(DiagnosticsExporter::suggestedFileName(afternoon), QStringLiteral("Lumvex-Diagnostics-20261214-152500.zip"));
     }
 }

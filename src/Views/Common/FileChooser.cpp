@@ -1,0 +1,169 @@
+#include "Views/Common/FileChooser.h"
+
+#include "Platform/FileChooserPortal.h"
+#include "Platform/OpenUriPortal.h"
+#include "Utilities/InfoFormatters.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QIdentityProxyModel>
+#include <QRegularExpression>
+#include <QWindow>
+
+namespace {
+
+// The date column in the interface's form: Qt's file model writes it with
+// the system's locale and Qt's short formats ("B8:15" in Taiwan's).
+class ChooserDates : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole && index.column() == 3) {
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return InfoFormatters::shortDateTime(files->lastModified(mapToSource(index)));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// "图片 (*.png *.jpg)" → ("图片", ["*.png", "*.jpg"]).
+QList<QPair<QString, QStringList>> portalFilters(const QStringList& nameFilters)
+{
+    static const QRegularExpression filter(QStringLiteral("^(.*?)\\s*\\(([^()]*)\\)\\s*$"));
+    QList<QPair<QString, QStringList>> out;
+    for (const QString& f : nameFilters) {
+        const QRegularExpressionMatch m = filter.match(f);
+        if (m.hasMatch())
+            out.append({m.captured(1), m.captured(2).split(QLatin1Char(' '), Qt::SkipEmptyParts)});
+    }
+    return out;
+}
+
+QString parentHandle(QWidget* parent)
+{
+    QWidget* window = parent ? parent->window() : nullptr;
+    if (!window || !window->windowHandle())
+        return {};
+    return OpenUriPortal::parentWindowHandle(QGuiApplication::platformName(), window->winId());
+}
+
+} // namespace
+
+FileChooser::FileChooser(QWidget* parent)
+    : FileChooser(parent, QDBusConnection::sessionBus())
+{
+}
+
+FileChooser::FileChooser(QWidget* parent, const QDBusConnection& bus)
+    : m_parent(parent)
+    , m_bus(bus)
+{
+}
+
+void FileChooser::prepare(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ChooserDates(&dialog));
+    // The dialog's Delete (its menu item and its key) removes files for
+    // good, past the Trash through which every removal in Lumvex goes: its
+    // model refuses, and the menu shows neither Delete nor Rename, which a
+    // refusing model cannot do. New Folder stays.
+    if (auto* files = dialog.findChild<QFileSystemModel*>())
+        files->setReadOnly(true);
+    for (const char* name : {"qt_delete_action", "qt_rename_action"}) {
+        if (auto* action = dialog.findChild<QAction*>(QString::fromLatin1(name)))
+            action->setVisible(false);
+    }
+}
+
+FileChooser::Asked FileChooser::askPortal(int kind, const QString& title, const QString& acceptLabel,
+                                          const QString& folder, const QStringList& nameFilters, QString* path)
+{
+    FileChooserPortal::Question question;
+    question.kind = FileChooserPortal::Kind(kind);
+    question.parentWindow = parentHandle(m_parent);
+    question.title = title;
+    question.acceptLabel = acceptLabel;
+    question.folder = folder;
+    question.filters = portalFilters(nameFilters);
+
+    // An invisible window-modal dialog holds the window while the desktop's
+    // chooser is open, as Qt's dialog would; the application's quit rejects
+    // it like any other.
+    QDialog holder(m_parent);
+    holder.setAttribute(Qt::WA_DontShowOnScreen);
+    holder.setWindowModality(m_parent ? Qt::WindowModal : Qt::ApplicationModal);
+    FileChooserPortal portal(m_bus);
+    std::optional<FileChooserPortal::Answer> answer;
+    portal.ask(question, [&](const FileChooserPortal::Answer& a) {
+        answer = a;
+        holder.accept();
+    });
+    if (!answer)
+        holder.exec();
+    if (!answer) {
+        portal.withdraw();
+        return Asked::cancelled;
+    }
+    switch (answer->outcome) {
+    case FileChooserPortal::Outcome::chosen:
+        *path = answer->path;
+        return Asked::chosen;
+    case FileChooserPortal::Outcome::cancelled:
+        return Asked::cancelled;
+    case FileChooserPortal::Outcome::unavailable:
+        break;
+    }
+    return Asked::unavailable;
+}
+
+std::optional<QString> FileChooser::chooseFolder(const QString& title, const QString& acceptLabel,
+                                                 const QString& startFolder)
+{
+    const QString start = startFolder.isEmpty() ? QDir::homePath() : startFolder;
+    QString path;
+    switch (askPortal(int(FileChooserPortal::Kind::openFolder), title, acceptLabel, start, {}, &path)) {
+    case Asked::chosen: return path;
+    case Asked::cancelled: return std::nullopt;
+    case Asked::unavailable: break;
+    }
+    QFileDialog dialog(m_parent, title);
+    prepare(dialog);
+    dialog.setDirectory(start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> FileChooser::chooseFile(const QString& title, const QString& acceptLabel,
+                                               const QString& startFolder, const QStringList& nameFilters)
+{
+    QString path;
+    switch (askPortal(int(FileChooserPortal::Kind::openFile), title, acceptLabel, startFolder, nameFilters, &path)) {
+    case Asked::chosen: return path;
+    case Asked::cancelled: return std::nullopt;
+    case Asked::unavailable: break;
+    }
+    QFileDialog dialog(m_parent, title);
+    prepare(dialog);
+    if (!startFolder.isEmpty())
+        dialog.setDirectory(startFolder);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters(nameFilters);
+    if (!acceptLabel.isEmpty())
+        dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
