@@ -425,12 +425,13 @@ int BatchProcessSheet::availableHeight() const
 {
     const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
     const QScreen* where = over && over->screen() ? over->screen() : screen();
-    if (!where)
+    if (!where && !m_env.screenHeight)
         return QWIDGETSIZE_MAX;
     // The window manager's frame, or room for a title bar before it is known.
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     const int frameHeight = frame.top() + frame.bottom() > 0 ? frame.top() + frame.bottom() : kTitleBarAllowance;
-    return std::max(kMinFormHeight, where->availableGeometry().height() - frameHeight);
+    const int height = m_env.screenHeight ? *m_env.screenHeight : where->availableGeometry().height();
+    return std::max(kMinFormHeight, height - frameHeight);
 }
 
 void BatchProcessSheet::fitPage()

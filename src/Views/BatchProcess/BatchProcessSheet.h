@@ -59,6 +59,8 @@ public:
         // The encoders this system has (tests choose).
         std::optional<bool> webp;
         std::optional<bool> avif;
+        // The screen's available height (tests choose); default: the screen's.
+        std::optional<int> screenHeight;
     };
 
     BatchProcessSheet(const QList<ImageRecord>& images, bool startsWithWatermark,

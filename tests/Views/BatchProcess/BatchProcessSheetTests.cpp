@@ -555,17 +555,20 @@ TEST_F(BatchProcessSheetTest, RunningIsACompactStackThatMovesFromTheStart)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
 }
 
-// On a screen shorter than the whole form (the test screen is 600 pixels
-// high, as a 1024 × 600 netbook's), the sheet fits it: the form scrolls,
+// On a screen shorter than the whole form (600 pixels high, as a
+// 1024 × 600 netbook's), the sheet fits it: the form scrolls,
 // Cancel and Start stay on the screen, and the sheet may be made taller or
 // shorter with the buttons in view.
 TEST_F(BatchProcessSheetTest, FitsAShortScreenWithItsButtonsInViewAndMayBeResized)
 {
-    BatchProcessSheet sheet({image("/p/a.jpg")}, true, {}, environment());
+    BatchProcessSheet::Environment env = environment();
+    env.screenHeight = 600;
+    BatchProcessSheet sheet({image("/p/a.jpg")}, true, {}, env);
     sheet.show();
     settle();
-    const QRect screen = sheet.screen()->availableGeometry();
-    ASSERT_LT(screen.height(), 648) << "a screen shorter than the whole form";
+    // A 600-pixel-high screen where the sheet was placed.
+    const QRect screen(sheet.screen()->availableGeometry().left(), sheet.frameGeometry().top(),
+                       sheet.screen()->availableGeometry().width(), 600);
     auto* form = sheet.findChild<QScrollArea*>();
     ASSERT_TRUE(form);
     QPushButton* cancel = find<QPushButton>(sheet, "取消");
