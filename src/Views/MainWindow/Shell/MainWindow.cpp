@@ -403,12 +403,18 @@ bool MainWindow::focusNextPrevChild(bool next)
 {
     // Tab from the reveal notice, which floats outside the shell, goes on
     // through the shell's regions.
+    // The shell hands a walk it cannot make back up here: once only.
+    static bool walking = false;
     QWidget* focus = focusWidget();
     ThemeShell* shell = m_content->shell();
-    if (focus && shell && !shell->isAncestorOf(focus)) {
+    if (!walking && focus && shell && !shell->isAncestorOf(focus)) {
         for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
-            if (qobject_cast<RevealNotice*>(w))
-                return shell->walkTab(next);
+            if (qobject_cast<RevealNotice*>(w)) {
+                walking = true;
+                const bool walked = shell->walkTab(next);
+                walking = false;
+                return walked;
+            }
         }
     }
     return QMainWindow::focusNextPrevChild(next);
