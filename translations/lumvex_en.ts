@@ -280,6 +280,10 @@
         <translation>lumvex: cannot find a display (DISPLAY or WAYLAND_DISPLAY); Lumvex runs on a graphical desktop.</translation>
     </message>
     <message>
+        <source>lumvex：图形界面无法启动。Qt 给出的原因：</source>
+        <translation>lumvex: the graphical interface cannot start. The reason Qt gives:</translation>
+    </message>
+    <message>
         <source>lumvex：无法识别的选项“%@”</source>
         <translation>lumvex: unrecognized option '%@'</translation>
     </message>
@@ -2802,6 +2806,17 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>没有文件管理器响应，无法显示文件。</source>
         <translation>No file manager responded, so the file can't be shown.</translation>
+    </message>
+    <message>
+        <source>没有文件管理器响应，无法显示“%@”。</source>
+        <translation>No file manager responded, so "%@" can't be shown.</translation>
+    </message>
+    <message numerus="yes">
+        <source>没有文件管理器响应，无法显示“%@”和另外 %lld 项。</source>
+        <translation>
+            <numerusform>No file manager responded, so "%@" and %lld other item can't be shown.</numerusform>
+            <numerusform>No file manager responded, so "%@" and %lld other items can't be shown.</numerusform>
+        </translation>
     </message>
     <message>
         <source>没有有效的裁剪选区</source>

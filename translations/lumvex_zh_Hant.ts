@@ -250,6 +250,10 @@
         <translation>lumvex：找不到可用的顯示器（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。</translation>
     </message>
     <message>
+        <source>lumvex：图形界面无法启动。Qt 给出的原因：</source>
+        <translation>lumvex：圖形介面無法啟動。Qt 提供的原因：</translation>
+    </message>
+    <message>
         <source>lumvex：无法识别的选项“%@”</source>
         <translation>lumvex：無法辨識的選項「%@」</translation>
     </message>
@@ -2562,6 +2566,14 @@
     <message>
         <source>没有文件管理器响应，无法显示文件。</source>
         <translation>沒有檔案管理員回應，無法顯示檔案。</translation>
+    </message>
+    <message>
+        <source>没有文件管理器响应，无法显示“%@”。</source>
+        <translation>沒有檔案管理員回應，無法顯示「%@」。</translation>
+    </message>
+    <message>
+        <source>没有文件管理器响应，无法显示“%@”和另外 %lld 项。</source>
+        <translation>沒有檔案管理員回應，無法顯示「%@」和另外 %lld 項。</translation>
     </message>
     <message>
         <source>没有有效的裁剪选区</source>

@@ -593,6 +593,9 @@ void LumvexApp::quit(int exitCode)
     m_quitDone = true;
     // A running slideshow hides its window and gives the cursor back first.
     m_slideshow->stop();
+    // Where the window was left comes back at the next start.
+    if (MainWindow* window = mainWindow())
+        window->rememberFrame();
     // Views go before the state they show.
     ExternalOpenRouter::shared().attach(nullptr);
     m_windows.closeAll();

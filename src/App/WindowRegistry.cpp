@@ -1,8 +1,10 @@
 #include "App/WindowRegistry.h"
 
+#include "Views/Common/FirstFrame.h"
+
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -35,7 +37,8 @@ void centreOn(QWidget* made, const QWidget* opener)
 // The window manager frames a window a moment after it is shown, perhaps
 // with a decoration its opener did not have (a frameless main window opening
 // a framed one): a frame that reaches past the screen's room is brought back
-// inside, shrunk to fit if it must.
+// inside, shrunk to fit if it must. Once only, when first framed: where the
+// person moves the window afterwards is theirs.
 void keepInside(QWidget* made)
 {
     const QScreen* screen = made->screen();
@@ -81,9 +84,10 @@ QWidget* WindowRegistry::open(const QString& key, const std::function<QWidget*()
     made->activateWindow();
     // The main window fits itself to the screen once framed.
     if (key != QLatin1String("main")) {
-        for (int ms : {0, 300, 1000}) {
-            QTimer::singleShot(ms, made, [made] { keepInside(made); });
-        }
+        FirstFrame::whenFramed(made, [made = QPointer<QWidget>(made)] {
+            if (made)
+                keepInside(made);
+        });
     }
     return made;
 }

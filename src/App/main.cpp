@@ -20,9 +20,16 @@ namespace {
 
 QtMessageHandler g_chained = nullptr;
 
-// While the toolkit looks for a display: its fatal message (no display, or
-// one that does not answer) ends the start with a sentence and status 1
-// instead of an abort, so no crash report is filed for it.
+// A display was named to the toolkit: a failure to start is not for want of one.
+bool displayGiven()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// While the toolkit looks for a display: its fatal message (no display, one
+// that does not answer, a platform plugin that cannot load) ends the start
+// with a sentence, the toolkit's reason and status 1 instead of an abort, so
+// no crash report is filed for it.
 void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
@@ -32,7 +39,7 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     }
     // The application object exists by now: the window's language answers.
     InterfaceLanguage::applyStored();
-    const QByteArray text = CommandLine::noDisplayText().toLocal8Bit() + '\n';
+    const QByteArray text = CommandLine::startupFailureText(message, displayGiven()).toLocal8Bit() + '\n';
     (void)::write(STDERR_FILENO, text.constData(), size_t(text.size()));
     ::_exit(1);
 }

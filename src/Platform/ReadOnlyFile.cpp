@@ -15,8 +15,10 @@ ReadOnlyFile ReadOnlyFile::open(const QString& path)
         return file;
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        file.m_openError = errno;
         return file;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -30,7 +32,8 @@ ReadOnlyFile ReadOnlyFile::open(const QString& path)
     return file;
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : m_fd(other.m_fd), m_size(other.m_size)
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : m_fd(other.m_fd), m_size(other.m_size), m_openError(other.m_openError)
 {
     other.m_fd = -1;
 }
@@ -42,6 +45,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept
             ::close(m_fd);
         m_fd = other.m_fd;
         m_size = other.m_size;
+        m_openError = other.m_openError;
         other.m_fd = -1;
     }
     return *this;

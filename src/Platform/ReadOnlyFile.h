@@ -18,6 +18,9 @@ public:
     ~ReadOnlyFile();
 
     bool isOpen() const { return m_fd >= 0; }
+    // Why open() failed: the system's error number (ENOENT, EACCES …), or 0
+    // when the file opened or is no regular file.
+    int openError() const { return m_openError; }
     int descriptor() const { return m_fd; }
     qint64 size() const { return m_size; }
 
@@ -33,4 +36,5 @@ public:
 private:
     int m_fd = -1;
     qint64 m_size = 0;
+    int m_openError = 0;
 };

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,13 +24,18 @@ struct FileVersion {
 
 // Read the way the folder listing reads a record's time and size, so the
 // two compare exactly.
-std::optional<FileVersion> versionOf(const QString& path)
+// `error` takes the system's error number when the file cannot be looked at.
+std::optional<FileVersion> versionOf(const QString& path, int* error = nullptr)
 {
     struct statx sx {};
     if (statx(AT_FDCWD, PosixFile::encoded(path).constData(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
               STATX_SIZE | STATX_MTIME, &sx)
-            != 0
-        || !(sx.stx_mask & STATX_MTIME) || !(sx.stx_mask & STATX_SIZE))
+        != 0) {
+        if (error)
+            *error = errno;
+        return std::nullopt;
+    }
+    if (!(sx.stx_mask & STATX_MTIME) || !(sx.stx_mask & STATX_SIZE))
         return std::nullopt;
     return FileVersion{double(sx.stx_mtime.tv_sec) + double(sx.stx_mtime.tv_nsec) / 1e9, qint64(sx.stx_size)};
 }
@@ -172,6 +178,7 @@ void ViewerImageLoader::close()
     m_shown[int(Lane::viewer)].reset();
     m_prefetch.clear();
     m_tried.clear();
+    m_failures.clear();
     const QList<Key> keys = m_cache.keys();
     for (const Key& key : keys) {
         if (!isCurrent(key))
@@ -189,6 +196,7 @@ void ViewerImageLoader::evict(const QString& path)
         if (key.path == path)
             removeEntry(key);
     }
+    m_failures.removeIf([&path](const auto& entry) { return entry.key().path == path; });
     for (auto it = m_tried.begin(); it != m_tried.end();) {
         if (it->path == path)
             it = m_tried.erase(it);
@@ -226,14 +234,19 @@ ViewerImageLoader::Decoded ViewerImageLoader::decode(const Key& key, QSize box, 
                                                      const CancellationToken& token)
 {
     const std::function<bool()> isCancelled = [token] { return token.isCancelled(); };
-    const std::optional<FileVersion> before = versionOf(key.path);
-    if (!before || isCancelled() || options.maxPixelSize < 1 || !VipsRuntime::ensureInitialized())
+    // Why a file could not be read goes with the failure: the interface
+    // thread must not look at the file again to find out.
+    int error = 0;
+    const std::optional<FileVersion> before = versionOf(key.path, &error);
+    if (!before)
+        return {nullptr, false, error};
+    if (isCancelled() || options.maxPixelSize < 1 || !VipsRuntime::ensureInitialized())
         return {};
     // One open for the header and the pixels: a file exchanged meanwhile
     // is read whole from one version.
-    const std::optional<ImageInput> input = ImageInput::open(key.path);
+    const std::optional<ImageInput> input = ImageInput::open(key.path, &error);
     if (!input)
-        return {};
+        return {nullptr, false, error};
     const std::optional<VipsDecoder::Header> header = VipsDecoder::readHeader(*input, true);
     if (!header || header->size.isEmpty())
         return {};
@@ -398,6 +411,10 @@ void ViewerImageLoader::finished(const std::shared_ptr<Job>& job, const Decoded&
             keep(decoded.image);
         else if (!stopped)
             m_tried.insert(job->key);
+        if (decoded.image)
+            m_failures.remove(job->key);
+        else if (!stopped)
+            m_failures.insert(job->key, decoded.error);
         // A picture that is not reduced is the full one, whichever stage
         // asked for it; a failure ends the requests that waited for it.
         const bool full = job->stage == Stage::full || (decoded.image && !decoded.image->isReduced());

@@ -80,6 +80,11 @@ public:
     Image cached(const Key& key) const;
     Image cached(const Key& key, QSize fitBox) const;
 
+    // Why the last decode of `key` gave no picture: the system's error
+    // number met reading the file (EACCES, ENOENT …), 0 when the file was
+    // read but is no picture we can show. Known when `done` gets null.
+    int failureError(const Key& key) const { return m_failures.value(key, 0); }
+
     // The picture on screen. `done` is called once, in a later turn (also
     // for a kept picture), unless a newer show(), close() or shutdown()
     // comes first or `context` is gone by then. With a non-empty `fitBox`
@@ -138,6 +143,7 @@ private:
     struct Decoded {
         Image image;
         bool keep = false; // the file had the key's version before and after
+        int error = 0;     // no image: why the file could not be read (0: its content)
     };
     struct Wish {
         Key key;
@@ -181,6 +187,7 @@ private:
     QList<Key> m_prefetch;
     QSize m_prefetchBox;
     QSet<Key> m_tried;              // neighbours decoded without being kept
+    QHash<Key, int> m_failures;     // why the last decode of a key failed
     quint64 m_serial = 0;
     QHash<Key, Entry> m_cache;
     mutable quint64 m_useClock = 0;

@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 
-std::optional<ImageInput> ImageInput::open(const QString& path)
+std::optional<ImageInput> ImageInput::open(const QString& path, int* openError)
 {
     ImageInput input;
     input.m_file = ReadOnlyFile::open(path);
+    if (openError)
+        *openError = input.m_file.openError();
     if (!input.m_file.isOpen())
         return std::nullopt;
     const QByteArray head = input.m_file.readAt(0, ImageSniffer::kHeadBytes);

@@ -13,8 +13,9 @@
 class ImageInput {
 public:
     // Nothing when the path is no readable regular file or its content is no
-    // image format we decode.
-    static std::optional<ImageInput> open(const QString& path);
+    // image format we decode; `openError` then holds why the file did not
+    // open (the system's error number), or 0 when it opened.
+    static std::optional<ImageInput> open(const QString& path, int* openError = nullptr);
 
     const QString& path() const { return m_path; }
     ImageFormat format() const { return m_format; }

@@ -13,7 +13,9 @@
 #include <QThread>
 #include <QUrl>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <atomic>
 
@@ -115,6 +117,36 @@ TEST(WindowRegistry, NewWindowsComeBackOnScreenOnceFramed)
         EXPECT_GE(settings->height(), settings->minimumHeight());
         registry.closeAll();
     }
+}
+
+// A new window is placed once, when first framed: moved by the person after
+// that, past the screen's edge even, it stays where it was put, also when it
+// is exposed again (restored from a minimise, uncovered).
+TEST(WindowRegistry, AWindowMovedAfterItWasPlacedStaysWhereItWasPut)
+{
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    WindowRegistry registry;
+    QWidget* settings = registry.open(QStringLiteral("settings"), [&] {
+        auto* w = new QWidget;
+        w->setMinimumSize(100, 100);
+        w->resize(300, 200);
+        return w;
+    });
+    // The window manager's frame, below the screen's bottom.
+    settings->move(room.left() + 20, room.bottom() - 60);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    ASSERT_TRUE(waitUntil([&] { return room.contains(settings->frameGeometry()); }));
+
+    const QPoint put(room.right() - 120, room.top() + 10);
+    settings->move(put);
+    // Exposed again: a placement waiting for any expose would act now.
+    QExposeEvent exposed(QRegion(QRect(QPoint(), settings->size())));
+    QCoreApplication::sendEvent(settings->windowHandle(), &exposed);
+    bool turned = false;
+    QMetaObject::invokeMethod(settings, [&] { turned = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return turned; }));
+    EXPECT_EQ(settings->pos(), put);
+    registry.closeAll();
 }
 
 TEST_F(ShellFixture, ClosingTheMainWindowQuits)

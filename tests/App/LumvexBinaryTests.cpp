@@ -1,4 +1,5 @@
 #include "App/SettingsManager.h"
+#include "App/Shell/WindowFrameMemory.h"
 #include "App/Theme/ThemeKind.h"
 #include "Database/DatabaseManager.h"
 #include "TestSupport.h"
@@ -215,8 +216,9 @@ TEST_F(LumvexBinary, ThePlayersLibraryOpensAfterTheFirstPaintWithoutAVideo)
 }
 
 // The command line: help and version answer on stdout without a display, an
-// unknown option is a usage error on stderr, and without a display the
-// program says so and files no crash report. Each row runs the program once.
+// unknown option is a usage error on stderr, and a start the toolkit refuses
+// says why (no display only when none was given, with the toolkit's own
+// reason after it) and files no crash report. Each row runs the program once.
 TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
 {
     struct Row {
@@ -225,16 +227,27 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
         const char* language;
         int exitCode;
         QByteArray out; // in stdout; empty: stdout stays empty
-        QByteArray err; // in stderr; empty: stderr stays empty
+        QByteArrayList err; // each in stderr; empty: stderr stays empty
+        QStringList env = {}; // NAME=value set for the run
+        QByteArray notErr = {}; // never in stderr
     } rows[] = {
         {"--help", {QStringLiteral("--help")}, "zh_CN.UTF-8", 0, "用法：lumvex [选项]", {}},
         {"-h in English", {QStringLiteral("-h")}, "en_US.UTF-8", 0, "Usage: lumvex [options]", {}},
         {"--version", {QStringLiteral("--version")}, "zh_CN.UTF-8", 0, "Lumvex ", {}},
         {"-v after a file", {QStringLiteral("a.jpg"), QStringLiteral("-v")}, "zh_CN.UTF-8", 0, "Lumvex ", {}},
-        {"an unknown option", {QStringLiteral("--bogus")}, "zh_CN.UTF-8", 2, {}, "无法识别的选项“--bogus”"},
-        {"standard input", {QStringLiteral("-")}, "zh_CN.UTF-8", 2, {}, "用法：lumvex"},
-        {"no display", {}, "zh_CN.UTF-8", 1, {}, "找不到可用的显示"},
-        {"no display, in English", {QStringLiteral("x.jpg")}, "en_US.UTF-8", 1, {}, "cannot find a display"},
+        {"an unknown option", {QStringLiteral("--bogus")}, "zh_CN.UTF-8", 2, {}, {"无法识别的选项“--bogus”"}},
+        {"standard input", {QStringLiteral("-")}, "zh_CN.UTF-8", 2, {}, {"用法：lumvex"}},
+        {"no display", {}, "zh_CN.UTF-8", 1, {}, {"找不到可用的显示", "\"xcb\""}},
+        {"no display, in English", {QStringLiteral("x.jpg")}, "en_US.UTF-8", 1, {}, {"cannot find a display"}},
+        {"a display that does not answer", {}, "zh_CN.UTF-8", 1, {},
+         {"图形界面无法启动", "\"xcb\""}, {QStringLiteral("DISPLAY=:54321")}, "找不到可用的显示"},
+        {"a platform plugin that is not there", {}, "en_US.UTF-8", 1, {},
+         {"the graphical interface cannot start", "\"nonexistent\""},
+         {QStringLiteral("DISPLAY=:54321"), QStringLiteral("QT_QPA_PLATFORM=nonexistent")}, "cannot find a display"},
+        {"a Wayland display is a display too", {}, "en_US.UTF-8", 1, {},
+         {"the graphical interface cannot start"},
+         {QStringLiteral("WAYLAND_DISPLAY=lumvex-none"), QStringLiteral("QT_QPA_PLATFORM=nonexistent")},
+         "cannot find a display"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -244,6 +257,8 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(row.language));
         env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        for (const QString& pair : row.env)
+            env.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
         QProcess app;
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(LUMVEX_BINARY), row.arguments);
@@ -257,8 +272,10 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
             EXPECT_TRUE(out.contains(row.out)) << out.constData();
         if (row.err.isEmpty())
             EXPECT_TRUE(err.isEmpty()) << err.constData();
-        else
-            EXPECT_TRUE(err.contains(row.err)) << err.constData();
+        for (const QByteArray& said : row.err)
+            EXPECT_TRUE(err.contains(said)) << said.constData() << " in " << err.constData();
+        if (!row.notErr.isEmpty())
+            EXPECT_FALSE(err.contains(row.notErr)) << err.constData();
         // Nothing crashed: no report waits for the next start.
         QStringList reports;
         QDirIterator it(state.path(), {QStringLiteral("crash-*")}, QDir::Files, QDirIterator::Subdirectories);
@@ -346,4 +363,60 @@ TEST_F(LumvexBinary, AFileNamedLikeAnOptionOpensAfterTheDoubleDash)
     ASSERT_TRUE(app.waitForFinished(10000));
     EXPECT_TRUE(errors.contains(QStringLiteral("进入文件夹 %1，待选中 1 项").arg(folder).toUtf8())) << errors.constData();
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// The main window comes back where it was left, per screen: on the second
+// screen, maximised, and inside the screen that is there when its own is
+// gone; the quit stores it again for the next start. Each row runs the
+// program once on screens of its own.
+TEST_F(LumvexBinary, TheMainWindowComesBackWhereItWasLeft)
+{
+    const QString screenA = QStringLiteral(R"({"name": "A", "x": 0, "y": 0, "width": 1920, "height": 1080})");
+    const QString screenB = QStringLiteral(R"({"name": "B", "x": 1920, "y": 0, "width": 1280, "height": 1024})");
+    using WindowFrameMemory::Frame;
+    struct Row {
+        const char* name;
+        QStringList screens;
+        QString leftOn;
+        Frame left;
+        QString backOn;
+        Frame back;
+    } rows[] = {
+        {"on the second screen", {screenA, screenB}, QStringLiteral("B"), {QRect(2000, 100, 1100, 700), false},
+         QStringLiteral("B"), {QRect(2000, 100, 1100, 700), false}},
+        {"maximised", {screenA}, QStringLiteral("A"), {QRect(100, 60, 1300, 850), true}, QStringLiteral("A"),
+         {QRect(100, 60, 1300, 850), true}},
+        {"its screen gone", {screenA}, QStringLiteral("B"), {QRect(2000, 100, 1100, 700), false},
+         QStringLiteral("A"), {QRect(820, 100, 1100, 700), false}},
+    };
+    const QString settingsFile = home.filePath(QStringLiteral("config/Lumvex/settings.json"));
+    QDir().mkpath(QFileInfo(settingsFile).absolutePath());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            auto settings = JsonSettingsFormat::open(settingsFile);
+            settings->clear();
+            settings->setValue(WindowFrameMemory::settingsKey,
+                               WindowFrameMemory::remember({}, row.leftOn, row.left));
+            settings->sync();
+        }
+        const QString config = home.filePath(QStringLiteral("screens.json"));
+        writeFile(config, QStringLiteral(R"({"windowFrameMargins": false, "screens": [%1]})")
+                              .arg(row.screens.join(QStringLiteral(", ")))
+                              .toUtf8());
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+        env.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+        QProcess app;
+        ASSERT_TRUE(runToExit(app, env, 20000)) << "no first paint within 20 s";
+        ASSERT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
+        auto settings = JsonSettingsFormat::open(settingsFile);
+        const QVariantMap stored = settings->value(WindowFrameMemory::settingsKey).toMap();
+        EXPECT_EQ(stored.value(QStringLiteral("last")).toString(), row.backOn);
+        const QVariantMap frame = stored.value(QStringLiteral("screens")).toMap().value(row.backOn).toMap();
+        const QRect geometry(frame.value(QStringLiteral("x")).toInt(), frame.value(QStringLiteral("y")).toInt(),
+                             frame.value(QStringLiteral("width")).toInt(), frame.value(QStringLiteral("height")).toInt());
+        EXPECT_EQ(geometry, row.back.geometry);
+        EXPECT_EQ(frame.value(QStringLiteral("maximized")).toBool(), row.back.maximized);
+    }
 }

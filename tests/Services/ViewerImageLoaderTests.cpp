@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -461,13 +464,23 @@ TEST_F(ViewerImageLoaderTest, FilesThatCannotBeShownReportFailureAndTheNextWorks
     writeFile(file(QStringLiteral("huge.png")),
               QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", QByteArray(64, '\0')));
 
+    // A whole picture this user may not read.
+    writeFile(file(QStringLiteral("locked.jpg")), jpeg);
+    QFile::setPermissions(file(QStringLiteral("locked.jpg")), QFileDevice::WriteOwner);
+    ASSERT_TRUE(TestSupport::permissionsBind()) << "the test program drops the capabilities that override permissions";
+
     ViewerImageLoader loader;
-    const QStringList bad{QStringLiteral("missing.jpg"), QStringLiteral("empty.jpg"), QStringLiteral("truncated.jpg"),
-                          QStringLiteral("corrupt.jpg"), QStringLiteral("text.jpg"), QStringLiteral("huge.png")};
+    // Each failure carries why the file could not be read (0: it was read
+    // and is no picture), so nobody looks at the file again to find out.
+    const std::pair<QString, int> bad[] = {
+        {QStringLiteral("missing.jpg"), ENOENT}, {QStringLiteral("locked.jpg"), EACCES},
+        {QStringLiteral("empty.jpg"), 0},        {QStringLiteral("truncated.jpg"), 0},
+        {QStringLiteral("corrupt.jpg"), 0},      {QStringLiteral("text.jpg"), 0},
+        {QStringLiteral("huge.png"), 0}};
     // Whole, and fitted to a small canvas (the shrunk decode keeps the
     // same ceilings and checks).
     for (const QSize box : {QSize(), QSize(40, 30)}) {
-        for (const QString& name : bad) {
+        for (const auto& [name, error] : bad) {
             SCOPED_TRACE(name.toStdString() + (box.isEmpty() ? " whole" : " fitted"));
             answers = {};
             Key key{file(name), 1, 1};
@@ -477,6 +490,7 @@ TEST_F(ViewerImageLoaderTest, FilesThatCannotBeShownReportFailureAndTheNextWorks
             ASSERT_TRUE(waitUntil([&] { return !answers.paths.isEmpty(); }));
             EXPECT_EQ(answers.paths, QStringList{QString()});
             EXPECT_FALSE(loader.cached(key));
+            EXPECT_EQ(loader.failureError(key), error) << std::strerror(loader.failureError(key));
         }
     }
     answers = {};

@@ -92,4 +92,11 @@ QString noDisplayText()
     return Localization::text("lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。");
 }
 
+QString startupFailureText(const QString& toolkitMessage, bool displayGiven)
+{
+    const QString said = displayGiven ? Localization::text("lumvex：图形界面无法启动。Qt 给出的原因：") : noDisplayText();
+    const QString reason = toolkitMessage.trimmed();
+    return reason.isEmpty() ? said : said + QLatin1Char('\n') + reason;
+}
+
 } // namespace CommandLine

@@ -1,5 +1,6 @@
 #include "App/State/AppState.h"
 #include "App/SlideshowLauncher.h"
+#include "App/State/UnopenedItems.h"
 
 #include "App/DesktopServices.h"
 #include "Platform/PosixFile.h"
@@ -117,6 +118,7 @@ void AppState::applyScanResult(const QString& folder, QList<ImageRecord> records
 
     applyPendingSelection(m_subfolders);
     consumePendingExternalOpen();
+    UnopenedItems::folderListed(*this);
     fillDimensionsInBackground(BrowseSource{BrowseSource::Kind::Folder, folder, 0});
     Q_EMIT scanApplied();
 }

@@ -63,8 +63,19 @@ ExternalProbe probeExternalOpen(const QStringList& paths, const std::optional<QS
         if (::access(QFile::encodeName(p).constData(), mode) != 0 && errno == EACCES)
             probe.unreadable.append(p);
     }
-    if (probe.kept.isEmpty())
+    if (probe.kept.isEmpty()) {
+        // A file that is gone still names its folder: that folder opens
+        // when it is there.
+        for (const QString& p : std::as_const(probe.missing)) {
+            const QString parent = QFileInfo(QDir::cleanPath(p)).path();
+            if (PosixFile::isDirectory(parent)) {
+                probe.target = resolved(parent);
+                break;
+            }
+        }
+        probe.targetShown = !probe.target.isEmpty() && shown && resolved(*shown) == probe.target;
         return probe;
+    }
     const QString first = probe.kept.first();
     if (PosixFile::isDirectory(first)) {
         // A folder opens as it is; the other items of the batch are ignored.
@@ -101,7 +112,7 @@ void AppState::openExternally(const QStringList& paths)
                       *waiting = false;
                       m_pendingExternalSpellings = probe.spellings;
                       UnopenedItems::remember(*this, probe.missing, probe.unreadable);
-                      applyExternalOpen(probe.kept.isEmpty() ? std::nullopt : std::optional<QString>(probe.target),
+                      applyExternalOpen(probe.target.isEmpty() ? std::nullopt : std::optional<QString>(probe.target),
                                         probe.pending, probe.targetShown && m_currentFolder == shown);
                   });
     if (!paths.isEmpty())
@@ -121,7 +132,7 @@ void AppState::applyExternalOpen(const std::optional<QString>& target, const std
         return;
     }
     m_reopenAfterExternalOpen = false;
-    UnopenedItems::announce(*this, target);
+    UnopenedItems::announceWhenListed(*this);
     setCompareImages(std::nullopt);
     m_pendingExternalOpen = pending;
     qInfo().noquote() << QStringLiteral("Lumvex 外部打开：进入文件夹 %1，待选中 %2 项")

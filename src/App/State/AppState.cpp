@@ -238,10 +238,12 @@ void AppState::restoreLastFolder()
         if (!folder && homeFallback)
             folder = QDir::homePath();
         // What was opened from outside and could not be is named with the
-        // folder shown instead.
-        UnopenedItems::announce(*this, folder);
-        if (!folder)
+        // folder shown instead, once it shows.
+        if (!folder) {
+            UnopenedItems::announce(*this, folder);
             return;
+        }
+        UnopenedItems::announceWhenListed(*this);
         m_currentFolder = *folder;
         Q_EMIT currentFolderChanged();
         reload();

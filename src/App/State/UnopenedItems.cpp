@@ -10,6 +10,7 @@
 namespace {
 
 constexpr char kUnopenedItemsProperty[] = "lumvexUnopenedItems";
+constexpr char kWaitsForListingProperty[] = "lumvexUnopenedItemsWaitForListing";
 
 } // namespace
 
@@ -40,6 +41,24 @@ void announce(AppState& state, const std::optional<QString>& shownFolder)
     const QString message = paragraphs.join(QStringLiteral("\n\n"));
     qWarning().noquote() << QStringLiteral("Lumvex 外部打开：") + message;
     state.prompts().showWarning(Localization::text("无法打开"), message);
+}
+
+void announceWhenListed(AppState& state)
+{
+    state.setProperty(kWaitsForListingProperty, true);
+}
+
+void folderListed(AppState& state)
+{
+    if (!state.property(kWaitsForListingProperty).toBool())
+        return;
+    state.setProperty(kWaitsForListingProperty, QVariant());
+    // The views refresh from the listing in a queued turn too: this one comes
+    // after theirs.
+    QMetaObject::invokeMethod(&state, [state = &state] {
+        if (!state->isShutDown())
+            announce(*state, state->currentFolder());
+    }, Qt::QueuedConnection);
 }
 
 } // namespace UnopenedItems

@@ -46,6 +46,18 @@ void RevealFallback::showFor(const QStringList& paths)
     m_message->setAccessibleName(m_message->text());
 }
 
+void RevealFallback::setMessage(const QString& text)
+{
+    m_message->setText(text);
+    m_message->setAccessibleName(text);
+}
+
+void RevealFallback::setMessageColor(LumvexTheme::Token token)
+{
+    m_messageColor = token;
+    restyle();
+}
+
 void RevealFallback::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -56,6 +68,6 @@ void RevealFallback::changeEvent(QEvent* event)
 void RevealFallback::restyle()
 {
     QPalette p = m_message->palette();
-    p.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::systemOrange, this));
+    p.setColor(QPalette::WindowText, ThemeColor::color(m_messageColor, this));
     m_message->setPalette(p);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Theme/LumvexTheme.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -16,6 +18,10 @@ public:
 
     void showFor(const QStringList& paths);
     const QStringList& paths() const { return m_paths; }
+    // What the message says instead of the general sentence.
+    void setMessage(const QString& text);
+    // The message's colour (the desktop's orange unless told).
+    void setMessageColor(LumvexTheme::Token token);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -24,6 +30,7 @@ private:
     void restyle();
 
     QStringList m_paths;
+    LumvexTheme::Token m_messageColor = LumvexTheme::Token::systemOrange;
     QLabel* m_message = nullptr;
     QPushButton* m_copy = nullptr;
 };

@@ -22,10 +22,10 @@ void CompareCanvasView::mirrorFrom(const CompareCanvasView& source)
     changeZoomWith([&](ZoomModel& zoom) { CompareZoomSync::mirror(source.zoom(), zoom); });
 }
 
-void CompareCanvasView::showFailure(const QString& path)
+void CompareCanvasView::showFailure(int error)
 {
     clear();
-    m_failure->setPath(path);
+    m_failure->setError(error);
     placeFailure();
     m_failure->show();
 }

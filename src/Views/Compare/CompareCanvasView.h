@@ -16,8 +16,9 @@ public:
     // Takes the other side's place and scale, without reporting it back.
     void mirrorFrom(const CompareCanvasView& source);
 
-    // The picture could not be decoded: "无法预览该文件" instead of a blank.
-    void showFailure(const QString& path = {});
+    // The picture could not be decoded: "无法预览该文件" instead of a blank,
+    // or what `error` (the decode's system error number) says instead.
+    void showFailure(int error = 0);
     bool isShowingFailure() const;
 
 Q_SIGNALS:

@@ -256,7 +256,7 @@ void CompareView::load(Side side, const ImageRecord& record)
     } else {
         canvas->clear();
     }
-    m_shared->show(lane.lane, key, this, [this, i, key, path = record.path](const ViewerImageLoader::Image& image) {
+    m_shared->show(lane.lane, key, this, [this, i, key](const ViewerImageLoader::Image& image) {
         Lane& current = *m_lanes[i];
         if (current.key != key)
             return;
@@ -264,7 +264,7 @@ void CompareView::load(Side side, const ImageRecord& record)
         if (image)
             m_canvases[i]->showPicture(image);
         else
-            m_canvases[i]->showFailure(path);
+            m_canvases[i]->showFailure(m_shared ? m_shared->failureError(key) : 0);
     });
 }
 

@@ -6,31 +6,28 @@
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 
-#include <QFile>
 #include <QPainter>
 
 #include <algorithm>
 #include <cerrno>
 
-#include <unistd.h>
-
 FailurePlaceholder::FailurePlaceholder(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(TextStyle::font(TextStyle::Style::body, font()));
-    setPath(QString());
+    setError(0);
 }
 
-QString FailurePlaceholder::text(const QString& path)
+QString FailurePlaceholder::text(int error)
 {
-    if (!path.isEmpty() && ::access(QFile::encodeName(path).constData(), R_OK) != 0 && errno == EACCES)
+    if (error == EACCES)
         return Localization::text("没有权限读取该文件");
     return Localization::text("无法预览该文件");
 }
 
-void FailurePlaceholder::setPath(const QString& path)
+void FailurePlaceholder::setError(int error)
 {
-    const QString said = text(path);
+    const QString said = text(error);
     if (said == m_text)
         return;
     m_text = said;

@@ -219,6 +219,7 @@ void ImageViewerView::applyPicture(quint64 serial, const std::shared_ptr<const V
     if (!picture) {
         // Nothing of another file, nor of this one's placeholder, stays.
         m_canvas->clear();
+        m_failureError = m_record ? m_services.images->failureError(ViewerImageKey::of(*m_record)) : 0;
         m_canvasState.setLoading(false);
         m_canvasState.setLoadFailed(true);
     } else {

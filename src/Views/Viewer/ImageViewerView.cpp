@@ -356,7 +356,7 @@ void ImageViewerView::refreshLoadingChrome()
                             && !m_canvasState.isAdjusting() && m_canvasState.isMarkingUp());
     m_nameCapsule->setVisible(m_record.has_value() && !editing);
     if (m_record && !video && failed)
-        static_cast<FailurePlaceholder*>(m_failure)->setPath(m_record->path);
+        static_cast<FailurePlaceholder*>(m_failure)->setError(m_failureError);
     m_failure->setVisible(m_record && !video && failed);
     if (!loading || video) {
         m_spinner->hide();

@@ -187,6 +187,7 @@ private:
     ImageCanvasView* m_canvas = nullptr;
     QWidget* m_spinner = nullptr;
     QWidget* m_failure = nullptr;
+    int m_failureError = 0; // why the shown file's decode failed
     QWidget* m_nameCapsule = nullptr;
     ViewerToolbar* m_toolbar = nullptr;
     VideoPlaybackState* m_video = nullptr;

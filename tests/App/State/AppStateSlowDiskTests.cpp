@@ -239,7 +239,8 @@ TEST_F(SlowDiskTest, TheStartFolderWaitsForItemsOpenedFromOutside)
         QString shown;
     } cases[] = {
         {"an item that exists", share + QStringLiteral("/a.jpg"), share},
-        {"nothing that exists", share + QStringLiteral("/gone.jpg"), last},
+        {"a missing item in a folder that exists", share + QStringLiteral("/gone.jpg"), share},
+        {"nothing that exists", share + QStringLiteral("/gone/gone.jpg"), last},
     };
     for (const auto& c : cases) {
         settings->setValue(QStringLiteral("lastFolderPath"), last);

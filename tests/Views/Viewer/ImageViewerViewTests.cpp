@@ -386,7 +386,14 @@ TEST_F(ViewerFixture, AnUnreadablePictureSaysItLacksPermission)
         EXPECT_TRUE(viewer->showsFailure());
         EXPECT_EQ(said(), row.text);
     }
+    // The reason is the one the decode met, not a second look at the file
+    // from the interface (which a hung mount would freeze): readable again,
+    // the shown failure still says why it failed until it is loaded anew.
     QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Q_EMIT state->displayedImagesChanged();
+    settle();
+    EXPECT_TRUE(viewer->showsFailure());
+    EXPECT_EQ(said(), QStringLiteral("没有权限读取该文件"));
 }
 
 TEST_F(ViewerFixture, DeleteTrashesTheShownFileOnceWithUndo)

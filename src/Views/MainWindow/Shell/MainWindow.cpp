@@ -3,9 +3,13 @@
 #include "App/State/AppState.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/MainWindowTitle.h"
+#include "App/Shell/WindowFrameMemory.h"
 #include "App/UndoManager.h"
 #include "Platform/ProcessMemory.h"
+#include "Utilities/JsonSettingsFormat.h"
 #include "Views/Common/ApplicationAccessible.h"
+#include "Views/Common/FirstFrame.h"
+#include "Views/Common/RevealNotice.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
 
 #include <QAction>
@@ -57,6 +61,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     setCentralWidget(m_content);
     buildMenus();
     fitToScreen();
+    m_restored = restoreFrame();
 
     // Ctrl+F puts the keys in the search field of whichever header shows.
     auto* find = new QAction(this);
@@ -152,15 +157,82 @@ void MainWindow::fitToScreen()
     m_fittedSize = size();
 }
 
+bool MainWindow::restoreFrame()
+{
+    const QVariant stored = m_state.userDefaults().value(WindowFrameMemory::settingsKey);
+    if (!stored.isValid())
+        return false;
+    QList<WindowFrameMemory::Screen> screens;
+    const QList<QScreen*> all = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary)
+        screens << WindowFrameMemory::Screen{primary->name(), primary->availableGeometry()};
+    for (QScreen* s : all) {
+        if (s != primary)
+            screens << WindowFrameMemory::Screen{s->name(), s->availableGeometry()};
+    }
+    const std::optional<WindowFrameMemory::Restored> restored =
+        WindowFrameMemory::restore(stored, screens, frame(), minimumSize());
+    if (!restored)
+        return false;
+    for (QScreen* s : all) {
+        if (s->name() == restored->screen) {
+            setMinimumSize(minimumFor(s->availableGeometry().marginsRemoved(frame()).size()));
+            break;
+        }
+    }
+    setGeometry(restored->frame.geometry);
+    m_normalGeometry = geometry();
+    m_fittedSize = size();
+    if (restored->frame.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    return true;
+}
+
+void MainWindow::rememberFrame()
+{
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    QRect normal = m_normalGeometry;
+    if (!isMaximized() && !isFullScreen())
+        normal = geometry();
+    if (!normal.isValid())
+        return;
+    QSettings& defaults = m_state.userDefaults();
+    const QVariant stored = defaults.value(WindowFrameMemory::settingsKey);
+    const QVariant now = WindowFrameMemory::remember(stored, s->name(), {normal, isMaximized()});
+    if (now != stored)
+        JsonSettingsFormat::setValue(defaults, WindowFrameMemory::settingsKey, now);
+}
+
+void MainWindow::noteNormalGeometry()
+{
+    if (!isVisible() || isMaximized() || isFullScreen() || isMinimized() || geometry() == m_normalGeometry)
+        return;
+    m_previousNormalGeometry = m_normalGeometry;
+    m_normalGeometry = geometry();
+}
+
 void MainWindow::keepOnScreen()
 {
+    const QScreen* s = screen();
+    if (!s || isMaximized() || isFullScreen())
+        return;
+    if (m_restored) {
+        // Where it was left: only brought inside the screen when it reaches
+        // past it (its screen's room changed, a panel came).
+        const QRect room = s->availableGeometry();
+        if (!room.contains(frameGeometry()))
+            setGeometry(WindowFrameMemory::placedInside(geometry(), frame(), room, minimumSize()));
+        return;
+    }
     // Once framed, a first window whose frame reaches past the screen's
     // available area (under a panel or off its edge), or that was fitted for
     // another frame than it got (a title bar kept for a window drawn without
     // one), is fitted again. A window resized since (by the person or by the
     // program) is left as it is.
-    const QScreen* s = screen();
-    if (!s || isMaximized() || isFullScreen() || size() != m_fittedSize
+    if (size() != m_fittedSize
         || (s->availableGeometry().contains(frameGeometry())
             && geometry() == initialGeometry(s->availableGeometry(), frame())))
         return;
@@ -306,9 +378,9 @@ void MainWindow::showEvent(QShowEvent* event)
     applyMinimumSize();
     if (!m_shown) {
         m_shown = true;
-        // The window manager frames the window a moment after it is shown.
-        for (int ms : {0, 300, 1000})
-            QTimer::singleShot(ms, this, &MainWindow::keepOnScreen);
+        // The window manager frames the window a moment after it is shown:
+        // placed then, once; where the person moves it afterwards is theirs.
+        FirstFrame::whenFramed(this, [this] { keepOnScreen(); });
         // The keys belong to the browser from the start, not to the first
         // widget of the focus chain (the sidebar).
         m_content->focusBrowser();
@@ -327,9 +399,37 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // Tab from the reveal notice, which floats outside the shell, goes on
+    // through the shell's regions.
+    // The shell hands a walk it cannot make back up here: once only.
+    static bool walking = false;
+    QWidget* focus = focusWidget();
+    ThemeShell* shell = m_content->shell();
+    if (!walking && focus && shell && !shell->isAncestorOf(focus)) {
+        for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
+            if (qobject_cast<RevealNotice*>(w)) {
+                walking = true;
+                const bool walked = shell->walkTab(next);
+                walking = false;
+                return walked;
+            }
+        }
+    }
+    return QMainWindow::focusNextPrevChild(next);
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    noteNormalGeometry();
+}
+
 void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
+    noteNormalGeometry();
     if (!isVisible())
         return;
     // A drag sends a resize a frame; the memory goes back once it rests.
@@ -354,10 +454,20 @@ void MainWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)
         scheduleMenuRefresh();
+    if (event->type() == QEvent::WindowStateChange && (isMaximized() || isFullScreen()) && screen()) {
+        // The window manager may have resized the window to the screen for
+        // the new state before saying so: that size is not the normal one.
+        const QSize room = screen()->availableGeometry().size(), whole = screen()->geometry().size();
+        const bool filling = frameGeometry().size() == room || geometry().size() == room
+            || geometry().size() == whole;
+        if (filling && m_normalGeometry == geometry() && m_previousNormalGeometry.isValid())
+            m_normalGeometry = m_previousNormalGeometry;
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    rememberFrame();
     if (m_env.onClose) {
         // The owner quits, which closes and deletes this window in order.
         event->ignore();

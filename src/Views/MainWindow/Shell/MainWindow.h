@@ -45,6 +45,9 @@ public:
     // screen's available area holds it with the frame, smaller where not,
     // centred in that area.
     static QRect initialGeometry(const QRect& available, const QMargins& frame);
+    // Stores where the window is left (its screen, normal geometry and
+    // whether it is maximised) for the next start: when it closes and at quit.
+    void rememberFrame();
 
 Q_SIGNALS:
     void firstShown();
@@ -55,7 +58,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private Q_SLOTS:
     void scheduleMenuRefresh();
@@ -70,7 +75,10 @@ private:
     // its title bar until the window has been framed.
     QMargins frame() const;
     void fitToScreen();
+    // Where it was left at the last quit, when that is stored: true.
+    bool restoreFrame();
     void keepOnScreen();
+    void noteNormalGeometry();
     void trigger(const QString& id);
 
     Environment m_env;
@@ -83,6 +91,11 @@ private:
     bool m_menuRefreshQueued = false;
     bool m_shown = false;
     QSize m_fittedSize; // what fitToScreen gave the window
+    bool m_restored = false; // placed where it was left last time
+    // The geometry when last neither maximised nor full screen, and the one
+    // before it (a maximise may resize the window before its state says so).
+    QRect m_normalGeometry;
+    QRect m_previousNormalGeometry;
     bool m_painted = false;
     // Set while the window is being resized: its surface, made again at
     // each step, reuses the memory of the last one.

@@ -2,6 +2,7 @@
 
 #include "App/Shell/MainWindowLayout.h"
 #include "App/State/AppState.h"
+#include "Views/Common/RevealNotice.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -29,13 +30,14 @@ struct ShellTabStop {
     QWidget* target = nullptr; // what takes the focus there
 };
 
-// Tab's stops in `shell` in reading order, one per control, and the place of
+// Tab's stops in `shell` in reading order, one per control, then those of
+// `after` (what floats over the window outside the shell), and the place of
 // `focus` among them (its stop's, else its own).
-std::vector<ShellTabStop> shellTabStops(QWidget* shell, QList<QWidget*> regions, const QWidget* focus,
-                                        std::optional<ShellTabPlace>& focusPlace)
+std::vector<ShellTabStop> shellTabStops(QWidget* shell, QList<QWidget*> regions, const QList<QWidget*>& after,
+                                        const QWidget* focus, std::optional<ShellTabPlace>& focusPlace)
 {
     regions.removeAll(nullptr);
-    regions << shell;
+    regions << shell << after;
     const Qt::FocusPolicy flag = QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls
                                      ? Qt::TabFocus
                                      : Qt::StrongFocus;
@@ -57,7 +59,9 @@ std::vector<ShellTabStop> shellTabStops(QWidget* shell, QList<QWidget*> regions,
         if (target != w && target->isAncestorOf(w))
             continue;
         if ((target->focusPolicy() & flag) != flag || !w->isVisibleTo(top) || !target->isVisibleTo(top)
-            || !target->isEnabled() || !shell->isAncestorOf(target))
+            || !target->isEnabled()
+            || std::none_of(regions.cbegin(), regions.cend(),
+                            [target](QWidget* r) { return r == target || r->isAncestorOf(target); }))
             continue;
         stops.push_back({place, target});
     }
@@ -102,13 +106,31 @@ void ThemeShell::scheduleOnLayoutChanges(AppState& state, MainWindowLayout& layo
 }
 
 
+QList<QWidget*> ThemeShell::windowRegions() const
+{
+    // The reveal notice floats at the window's foot: the last region.
+    QList<QWidget*> out;
+    if (auto* notice = window()->findChild<RevealNotice*>(QString(), Qt::FindDirectChildrenOnly);
+        notice && notice->isVisible())
+        out << notice;
+    return out;
+}
+
+bool ThemeShell::walkTab(bool next)
+{
+    return focusNextPrevChild(next);
+}
+
 bool ThemeShell::focusNextPrevChild(bool next)
 {
     QWidget* focus = window()->focusWidget();
-    if (!focus || !isAncestorOf(focus))
+    const QList<QWidget*> after = windowRegions();
+    const bool inWindowRegion
+        = focus && std::any_of(after.cbegin(), after.cend(), [focus](QWidget* r) { return r->isAncestorOf(focus); });
+    if (!focus || (!isAncestorOf(focus) && !inWindowRegion))
         return QWidget::focusNextPrevChild(next);
     std::optional<ShellTabPlace> at;
-    const std::vector<ShellTabStop> stops = shellTabStops(this, tabRegions(), focus, at);
+    const std::vector<ShellTabStop> stops = shellTabStops(this, tabRegions(), after, focus, at);
     if (stops.empty() || !at)
         return QWidget::focusNextPrevChild(next);
     const ShellTabStop* pick = nullptr;

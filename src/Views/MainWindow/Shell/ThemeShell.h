@@ -24,6 +24,9 @@ public:
     // The look this shell draws.
     virtual ThemeKind kind() const = 0;
     virtual void adopt(const BuiltPanes& panes) = 0;
+    // Tab or Shift+Tab from a control of the window outside the shell that
+    // the walk takes in (the reveal notice).
+    bool walkTab(bool next);
 
 protected:
     // Shows or hides `widget` (when there is one) only where that changes it.
@@ -47,4 +50,9 @@ protected:
     // order: setTabOrder moves neither a scroll area's viewport nor a pane
     // that hands its focus to a proxy, and either is a stop where it lies.
     bool focusNextPrevChild(bool next) override;
+
+private:
+    // What the walk takes in after the shell's own regions: the window's
+    // children that float over the shell.
+    QList<QWidget*> windowRegions() const;
 };

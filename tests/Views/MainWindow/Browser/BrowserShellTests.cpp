@@ -151,7 +151,8 @@ TEST_F(ShellFixture, RevealFromTheGridWithoutAFileManagerSaysSoAndCopiesThePaths
     EXPECT_TRUE(window->rect().contains(notice->geometry())) << "inside the window";
     auto* message = notice->findChild<QLabel*>();
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->text(), QStringLiteral("没有文件管理器响应，无法显示文件。"));
+    // Naming the file: the menu that asked is gone.
+    EXPECT_EQ(message->text(), QStringLiteral("没有文件管理器响应，无法显示“%1”。").arg(QFileInfo(a).fileName()));
     for (QPushButton* button : notice->findChildren<QPushButton*>()) {
         if (button->text() == QStringLiteral("拷贝路径"))
             button->click();

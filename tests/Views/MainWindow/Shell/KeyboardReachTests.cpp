@@ -2,6 +2,7 @@
 
 #include "App/Theme/TextContrast.h"
 #include "Views/Common/Appearance.h"
+#include "Views/Common/RevealNotice.h"
 #include "Views/Common/WindowChrome.h"
 #include "Views/MainWindow/Aurora/ActionDock.h"
 #include "Views/MainWindow/Aurora/AuroraContentHeader.h"
@@ -26,6 +27,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -492,4 +495,73 @@ TEST_F(KeyboardReachTest, PopChangesTheViewModeFromTheKeyboard)
         EXPECT_EQ(app->state()->viewMode(), c.mode);
         EXPECT_EQ(window->focusWidget(), view) << reachName(window->focusWidget()).toStdString();
     }
+}
+
+// The notice of a reveal nobody answered names the file and is the window's
+// last Tab region in every theme: Tab and Shift+Tab reach its buttons, and
+// Escape on them closes it and gives the keys back to the control they came
+// from. Its text reads at 4.5 : 1 or more in every theme, light and dark.
+TEST_F(KeyboardReachTest, TheRevealNoticeIsReachedReadAndClosedFromTheKeyboard)
+{
+    const QPalette before = QApplication::palette();
+    for (ThemeKind kind : EnumCases<ThemeKind>::all) {
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(rawValue(kind).toStdString() + (dark ? " dark" : " light"));
+            QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
+            MainWindow* window = startWith(kind);
+            RevealNotice* notice = RevealNotice::of(window);
+            notice->showFor({folder + QStringLiteral("/apple.jpg")});
+            settle();
+            ASSERT_TRUE(notice->isVisible());
+            QLabel* message = nullptr;
+            for (QLabel* label : notice->findChildren<QLabel*>()) {
+                if (label->text().contains(QStringLiteral("apple.jpg")))
+                    message = label;
+            }
+            ASSERT_TRUE(message) << "the notice names the file";
+
+            // The darkest or lightest ink of the message against the ground
+            // around it.
+            const QImage shot = notice->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal dpr = shot.devicePixelRatio();
+            const QRect text(QPointF(message->mapTo(notice, QPoint()) * dpr).toPoint(), (QSizeF(message->size()) * dpr).toSize());
+            const QColor ground = shot.pixelColor(text.left() - 4 * int(dpr), text.center().y());
+            double best = 1;
+            for (int y = text.top(); y <= text.bottom() && y < shot.height(); ++y) {
+                for (int x = text.left(); x <= text.right() && x < shot.width(); ++x)
+                    best = std::max(best, TextContrast::ratio(shot.pixelColor(x, y), ground));
+            }
+            EXPECT_GE(best, 4.5) << "on " << ground.name().toStdString();
+
+            if (!dark) {
+                QList<QWidget*> buttons;
+                for (QPushButton* button : notice->findChildren<QPushButton*>())
+                    buttons << button;
+                ASSERT_EQ(buttons.size(), 2);
+                // Tab reaches both of its buttons, and so does Shift+Tab.
+                for (bool backwards : {false, true}) {
+                    window->content()->focusBrowser();
+                    const QList<QWidget*> walked = reachWalk(backwards);
+                    for (QWidget* button : buttons)
+                        EXPECT_TRUE(walked.contains(button)) << reachName(button).toStdString() << (backwards ? " by Shift+Tab" : " by Tab");
+                }
+                // Escape on the notice closes it; the keys go back where the
+                // Tab into the notice came from.
+                window->content()->focusBrowser();
+                QWidget* from = nullptr;
+                for (int step = 0; step < 150 && !notice->isAncestorOf(QApplication::focusWidget()); ++step) {
+                    from = QApplication::focusWidget();
+                    QTest::keyClick(from, Qt::Key_Tab);
+                }
+                ASSERT_TRUE(notice->isAncestorOf(QApplication::focusWidget()));
+                ASSERT_TRUE(from);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                settle();
+                EXPECT_FALSE(notice->isVisible());
+                EXPECT_EQ(QApplication::focusWidget(), from) << reachName(QApplication::focusWidget()).toStdString();
+            }
+            app.reset();
+        }
+    }
+    QApplication::setPalette(before);
 }
