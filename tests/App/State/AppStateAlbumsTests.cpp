@@ -199,7 +199,7 @@ TEST_F(AlbumStateTest, AddingCountsAlreadyPresentAndSkippedFolders_UndoAndRedoAl
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("添加到相册"));
 
     undo.undo();
-    EXPECT_EQ(waitForStatus(state), QStringLiteral("已撤销添加到相册“A”"));
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已撤销添加到相册“A”，Ctrl+Shift+Z 重做"));
     EXPECT_EQ(rowPaths(album), (QStringList{a}));
     EXPECT_TRUE(QFileInfo::exists(b)); // files are never touched
 
