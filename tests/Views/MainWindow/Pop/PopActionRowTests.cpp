@@ -1,5 +1,7 @@
 #include "Views/MainWindow/Pop/PopTestSupport.h"
 
+#include "Utilities/Localization.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QXmlStreamReader>
