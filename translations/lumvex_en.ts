@@ -186,9 +186,12 @@
         <source>Lumvex</source>
         <translation>Lumvex</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Lumvex 不会删除这些副本。</source>
-        <translation>Lumvex doesn't delete these copies.</translation>
+        <translation>
+            <numerusform>Lumvex doesn't delete this copy.</numerusform>
+            <numerusform>Lumvex doesn't delete these copies.</numerusform>
+        </translation>
     </message>
     <message>
         <source>Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在文件管理器中处理。</source>
@@ -274,6 +277,16 @@
         <source>图片</source>
         <comment>folder</comment>
         <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>图标大小</source>
+        <comment>heading</comment>
+        <translation>Icon Size</translation>
+    </message>
+    <message>
+        <source>文件夹颜色</source>
+        <comment>heading</comment>
+        <translation>Folder Color</translation>
     </message>
     <message>
         <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
@@ -404,8 +417,8 @@
         <translation>That's a lot of items at once. You can press Ctrl+Z to undo when it's done.</translation>
     </message>
     <message>
-        <source>一次超过</source>
-        <translation>Ask first when more than</translation>
+        <source>一次超过 %@ 项时先确认</source>
+        <translation>Ask first when acting on more than %@ items at once</translation>
     </message>
     <message>
         <source>一键增强</source>
@@ -570,7 +583,7 @@
     </message>
     <message>
         <source>从这张开始幻灯片放映</source>
-        <translation>Start slideshow from this image</translation>
+        <translation>Start Slideshow from This Image</translation>
     </message>
     <message>
         <source>位置</source>
@@ -640,9 +653,12 @@
         <source>保留完整画面会扩大画布，PNG / TIFF 的空白角落透明，其他格式使用白底。自动裁掉空白会居中裁剪边缘，保留尽可能大的画面。</source>
         <translation>&quot;Keep Whole Picture&quot; enlarges the canvas; the empty corners are transparent in PNG and TIFF and white in other formats. &quot;Crop Empty Corners&quot; trims the edges around the center, keeping as much of the picture as possible.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>保留的副本：%@</source>
-        <translation>Copy kept: %@</translation>
+        <translation>
+            <numerusform>Copy kept: %@</numerusform>
+            <numerusform>Copies kept: %@</numerusform>
+        </translation>
     </message>
     <message numerus="yes">
         <source>保留的副本：%@ 等 %lld 项</source>
@@ -910,6 +926,10 @@
         <translation>The result is %@ larger than the original (the original video's bit rate is already low).</translation>
     </message>
     <message>
+        <source>压缩视频</source>
+        <translation>Compress Video</translation>
+    </message>
+    <message>
         <source>压缩视频…</source>
         <translation>Compress Video…</translation>
     </message>
@@ -921,13 +941,19 @@
         <source>原件先备份到本机废纸篓，再从原磁盘删除</source>
         <translation>Back up originals to the local Trash, then delete from the source disk</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。</source>
-        <translation>The original wasn't restored; please keep this copy. Lumvex never overwrites files already in the original place.</translation>
+        <translation>
+            <numerusform>The original wasn't restored; please keep this copy. Lumvex never overwrites files already in the original place.</numerusform>
+            <numerusform>The originals weren't restored; please keep these copies. Lumvex never overwrites files already in the original places.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>原件没能放回原处，无法完全撤销，副本已保留在目标位置。</source>
-        <translation>The original couldn't be restored, so this can't be fully undone; the copy stays at the destination.</translation>
+        <translation>
+            <numerusform>The original couldn't be restored, so this can't be fully undone; the copy stays at the destination.</numerusform>
+            <numerusform>The originals couldn't be restored, so this can't be fully undone; the copies stay at the destination.</numerusform>
+        </translation>
     </message>
     <message>
         <source>原因：%@</source>
@@ -1502,11 +1528,26 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <source>已撤销%@：原图已放回（编辑结果在废纸篓中），Ctrl+Shift+Z 重做</source>
         <translation>Undid %@: the original is back (the edited version is in the Trash). Ctrl+Shift+Z to redo</translation>
     </message>
+    <message>
+        <source>已撤销“%@”，Ctrl+Shift+Z 重做</source>
+        <translation>Undid &quot;%@&quot;. Ctrl+Shift+Z to redo</translation>
+    </message>
+    <message>
+        <source>已撤销“%@”：名称改回“%@”，Ctrl+Shift+Z 重做</source>
+        <translation>Undid &quot;%1$@&quot;: the name is &quot;%2$@&quot; again. Ctrl+Shift+Z to redo</translation>
+    </message>
     <message numerus="yes">
         <source>已撤销复制 %lld 项</source>
         <translation>
             <numerusform>Undid copying %lld item</numerusform>
             <numerusform>Undid copying %lld items</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已撤销复制 %lld 项，Ctrl+Shift+Z 重做</source>
+        <translation>
+            <numerusform>Undid copying %lld item. Ctrl+Shift+Z to redo</numerusform>
+            <numerusform>Undid copying %lld items. Ctrl+Shift+Z to redo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1517,18 +1558,25 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         </translation>
     </message>
     <message>
-        <source>已撤销新建文件夹“%@”</source>
-        <translation>Undid creating folder &quot;%@&quot;</translation>
+        <source>已撤销新建文件夹“%@”，Ctrl+Shift+Z 重做</source>
+        <translation>Undid creating folder &quot;%@&quot;. Ctrl+Shift+Z to redo</translation>
     </message>
     <message>
-        <source>已撤销添加到相册“%@”</source>
-        <translation>Undid adding to album &quot;%@&quot;</translation>
+        <source>已撤销添加到相册“%@”，Ctrl+Shift+Z 重做</source>
+        <translation>Undid adding to album &quot;%@&quot;. Ctrl+Shift+Z to redo</translation>
     </message>
     <message numerus="yes">
         <source>已撤销移动 %lld 项</source>
         <translation>
             <numerusform>Undid moving %lld item</numerusform>
             <numerusform>Undid moving %lld items</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已撤销移动 %lld 项，Ctrl+Shift+Z 重做</source>
+        <translation>
+            <numerusform>Undid moving %lld item. Ctrl+Shift+Z to redo</numerusform>
+            <numerusform>Undid moving %lld items. Ctrl+Shift+Z to redo</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -1543,6 +1591,20 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>
             <numerusform>Restored %lld item (in &quot;%@&quot;)</numerusform>
             <numerusform>Restored %lld items (in &quot;%@&quot;)</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已放回原处 %lld 项（位于“%@”），Ctrl+Shift+Z 重做</source>
+        <translation>
+            <numerusform>Restored %lld item (in &quot;%@&quot;). Ctrl+Shift+Z to redo</numerusform>
+            <numerusform>Restored %lld items (in &quot;%@&quot;). Ctrl+Shift+Z to redo</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>已放回原处 %lld 项，Ctrl+Shift+Z 重做</source>
+        <translation>
+            <numerusform>Restored %lld item. Ctrl+Shift+Z to redo</numerusform>
+            <numerusform>Restored %lld items. Ctrl+Shift+Z to redo</numerusform>
         </translation>
     </message>
     <message>
@@ -1666,6 +1728,14 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <source>已重做%@（原图在废纸篓中），Ctrl+Z 撤销</source>
         <translation>Redid %@ (the original is in the Trash). Ctrl+Z to undo</translation>
     </message>
+    <message>
+        <source>已重做“%@”，Ctrl+Z 撤销</source>
+        <translation>Redid &quot;%@&quot;. Ctrl+Z to undo</translation>
+    </message>
+    <message>
+        <source>已重做“%@”：已重命名为“%@”，Ctrl+Z 撤销</source>
+        <translation>Redid &quot;%1$@&quot;: renamed to &quot;%2$@&quot;. Ctrl+Z to undo</translation>
+    </message>
     <message numerus="yes">
         <source>已重做批量处理：%lld 张（原图在废纸篓中），Ctrl+Z 撤销</source>
         <translation>
@@ -1675,7 +1745,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>已重命名为 %@，Ctrl+Z 撤销</source>
-        <translation>Renamed to %@. Ctrl+Z to undo</translation>
+        <translation>Renamed to &quot;%@&quot;. Ctrl+Z to undo</translation>
     </message>
     <message>
         <source>帮助</source>
@@ -1988,7 +2058,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>排序顺序</source>
-        <translation>Sort Order</translation>
+        <translation>Order</translation>
     </message>
     <message>
         <source>搜索文件名</source>
@@ -2921,8 +2991,8 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message numerus="yes">
         <source>清理找不到的照片（%lld 项）</source>
         <translation>
-            <numerusform>Remove %lld missing photo</numerusform>
-            <numerusform>Remove %lld missing photos</numerusform>
+            <numerusform>Remove %lld Missing Photo</numerusform>
+            <numerusform>Remove %lld Missing Photos</numerusform>
         </translation>
     </message>
     <message>
@@ -2963,9 +3033,12 @@ Options:
         <source>用默认应用打开</source>
         <translation>Open with Default App</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>由于原位置存在同名文件，无法完全撤销，副本已保留在目标位置。</source>
-        <translation>A file of the same name is in the original place, so this can't be fully undone; the copy stays at the destination.</translation>
+        <translation>
+            <numerusform>A file of the same name is in the original place, so this can't be fully undone; the copy stays at the destination.</numerusform>
+            <numerusform>Files of the same names are in the original places, so this can't be fully undone; the copies stay at the destination.</numerusform>
+        </translation>
     </message>
     <message>
         <source>画笔</source>
@@ -3393,7 +3466,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>记住此选择，下次不再询问</source>
-        <translation>Remember this choice and don't ask again</translation>
+        <translation>Remember my choice</translation>
     </message>
     <message>
         <source>设为桌面壁纸</source>
@@ -3565,6 +3638,10 @@ Lumvex stores a report at the next start after a crash.</translation>
         <translation>Nothing here yet; click &quot;Add Image…&quot; or &quot;Add Text…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
     </message>
     <message>
+        <source>这一项已经在“%@”里了</source>
+        <translation>This item is already in &quot;%@&quot;</translation>
+    </message>
+    <message>
         <source>这不是图片文件，或扩展名和实际格式不符</source>
         <translation>it isn't a picture, or its extension doesn't match its real format</translation>
     </message>
@@ -3632,7 +3709,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>退出对比（ESC）</source>
-        <translation>Exit compare (Esc)</translation>
+        <translation>Exit Compare (Esc)</translation>
     </message>
     <message>
         <source>适应窗口</source>
@@ -3678,9 +3755,12 @@ Lumvex stores a report at the next start after a crash.</translation>
         <source>部分图片放大倍数超过 300%</source>
         <translation>Some images would be enlarged beyond 300%</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>部分格式已用 Lumvex 打开（%lld / %lld）</source>
-        <translation>Lumvex opens some formats (%1$lld / %2$lld)</translation>
+        <translation>
+            <numerusform>Lumvex is the default for %1$lld of %2$lld formats</numerusform>
+            <numerusform>Lumvex is the default for %1$lld of %2$lld formats</numerusform>
+        </translation>
     </message>
     <message>
         <source>部分项目在网络盘上，网络盘通常没有废纸篓，这些项目可能无法删除。Lumvex 不会永久删除文件。</source>
@@ -3768,10 +3848,6 @@ Lumvex stores a report at the next start after a crash.</translation>
     <message>
         <source>音量</source>
         <translation>Volume</translation>
-    </message>
-    <message>
-        <source>项时先确认</source>
-        <translation>items at once</translation>
     </message>
     <message>
         <source>顺序</source>

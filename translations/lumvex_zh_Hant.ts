@@ -13,7 +13,7 @@
     </message>
     <message>
         <source> 截帧 %@</source>
-        <translation> 擷取影格 %@</translation>
+        <translation> 影格 %@</translation>
     </message>
     <message>
         <source>%@ → %@</source>
@@ -61,7 +61,7 @@
     </message>
     <message>
         <source>%@；“%@”也没能放回原处（%@），仍在废纸篓中</source>
-        <translation>%1$@；「%2$@」也未能放回原處（%3$@），仍在垃圾桶中</translation>
+        <translation>%1$@；「%2$@」也未能還原（%3$@），仍在垃圾桶中</translation>
     </message>
     <message>
         <source>%lld / %lld</source>
@@ -246,6 +246,16 @@
         <translation>圖片</translation>
     </message>
     <message>
+        <source>图标大小</source>
+        <comment>heading</comment>
+        <translation>圖示大小</translation>
+    </message>
+    <message>
+        <source>文件夹颜色</source>
+        <comment>heading</comment>
+        <translation>資料夾顏色</translation>
+    </message>
+    <message>
         <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
         <translation>lumvex：找不到可用的顯示器（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。</translation>
     </message>
@@ -335,7 +345,7 @@
     </message>
     <message>
         <source>“%@”没有放回原处</source>
-        <translation>「%@」沒有放回原處</translation>
+        <translation>「%@」沒有還原</translation>
     </message>
     <message>
         <source>“%@”没有移到废纸篓</source>
@@ -374,8 +384,8 @@
         <translation>一次處理的項目較多。完成後可以按 Ctrl+Z 復原。</translation>
     </message>
     <message>
-        <source>一次超过</source>
-        <translation>一次超過</translation>
+        <source>一次超过 %@ 项时先确认</source>
+        <translation>一次超過 %@ 項時先確認</translation>
     </message>
     <message>
         <source>一键增强</source>
@@ -799,11 +809,11 @@
     </message>
     <message>
         <source>前进</source>
-        <translation>前進</translation>
+        <translation>下一頁</translation>
     </message>
     <message>
         <source>前进（Ctrl+]）</source>
-        <translation>前進（Ctrl+]）</translation>
+        <translation>下一頁（Ctrl+]）</translation>
     </message>
     <message>
         <source>剪切</source>
@@ -838,6 +848,10 @@
         <translation>壓縮後比原檔案大 %@（原影片位元速率已經很低）。</translation>
     </message>
     <message>
+        <source>压缩视频</source>
+        <translation>壓縮影片</translation>
+    </message>
+    <message>
         <source>压缩视频…</source>
         <translation>壓縮影片…</translation>
     </message>
@@ -863,7 +877,7 @@
     </message>
     <message>
         <source>原图会先移到废纸篓（可放回），再写入处理结果。</source>
-        <translation>原圖會先移到垃圾桶（可放回），再寫入處理結果。</translation>
+        <translation>原圖會先移到垃圾桶（可還原），再寫入處理結果。</translation>
     </message>
     <message>
         <source>原图处理</source>
@@ -917,19 +931,19 @@
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入标注结果。</source>
         <translation>另存副本：在原圖旁邊產生新檔案。
-覆蓋原圖：原圖先移到垃圾桶（可放回），再寫入標註結果。</translation>
+替換原圖：原圖先移到垃圾桶（可還原），再寫入標註結果。</translation>
     </message>
     <message>
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入裁剪结果。</source>
         <translation>另存副本：在原圖旁邊產生新檔案。
-覆蓋原圖：原圖先移到垃圾桶（可放回），再寫入裁切結果。</translation>
+替換原圖：原圖先移到垃圾桶（可還原），再寫入裁切結果。</translation>
     </message>
     <message>
         <source>另存副本：在原图旁边生成新文件。
 覆盖原图：原图先移到废纸篓（可放回），再写入调整结果。</source>
         <translation>另存副本：在原圖旁邊產生新檔案。
-覆蓋原圖：原圖先移到垃圾桶（可放回），再寫入調整結果。</translation>
+替換原圖：原圖先移到垃圾桶（可還原），再寫入調整結果。</translation>
     </message>
     <message>
         <source>另存旋转后的视频</source>
@@ -1392,32 +1406,56 @@
         <translation>已復原%@：原圖已放回（編輯結果在垃圾桶中），Ctrl+Shift+Z 重做</translation>
     </message>
     <message>
+        <source>已撤销“%@”，Ctrl+Shift+Z 重做</source>
+        <translation>已復原「%@」，Ctrl+Shift+Z 重做</translation>
+    </message>
+    <message>
+        <source>已撤销“%@”：名称改回“%@”，Ctrl+Shift+Z 重做</source>
+        <translation>已復原「%1$@」：名稱改回「%2$@」，Ctrl+Shift+Z 重做</translation>
+    </message>
+    <message>
         <source>已撤销复制 %lld 项</source>
         <translation>已復原複製 %lld 項</translation>
+    </message>
+    <message>
+        <source>已撤销复制 %lld 项，Ctrl+Shift+Z 重做</source>
+        <translation>已復原複製 %lld 項，Ctrl+Shift+Z 重做</translation>
     </message>
     <message>
         <source>已撤销批量处理：%lld 张原图已放回（处理结果在废纸篓中），Ctrl+Shift+Z 重做</source>
         <translation>已復原批次處理：%lld 張原圖已放回（處理結果在垃圾桶中），Ctrl+Shift+Z 重做</translation>
     </message>
     <message>
-        <source>已撤销新建文件夹“%@”</source>
-        <translation>已復原新增資料夾「%@」</translation>
+        <source>已撤销新建文件夹“%@”，Ctrl+Shift+Z 重做</source>
+        <translation>已復原新增資料夾「%@」，Ctrl+Shift+Z 重做</translation>
     </message>
     <message>
-        <source>已撤销添加到相册“%@”</source>
-        <translation>已復原加入相簿「%@」</translation>
+        <source>已撤销添加到相册“%@”，Ctrl+Shift+Z 重做</source>
+        <translation>已復原加入相簿「%@」，Ctrl+Shift+Z 重做</translation>
     </message>
     <message>
         <source>已撤销移动 %lld 项</source>
         <translation>已復原移動 %lld 項</translation>
     </message>
     <message>
+        <source>已撤销移动 %lld 项，Ctrl+Shift+Z 重做</source>
+        <translation>已復原移動 %lld 項，Ctrl+Shift+Z 重做</translation>
+    </message>
+    <message>
         <source>已放回原处 %lld 项</source>
-        <translation>已將 %lld 項放回原處</translation>
+        <translation>已還原 %lld 項</translation>
     </message>
     <message>
         <source>已放回原处 %lld 项（位于“%@”）</source>
-        <translation>已將 %lld 項放回原處（位於「%@」）</translation>
+        <translation>已還原 %lld 項（位於「%@」）</translation>
+    </message>
+    <message>
+        <source>已放回原处 %lld 项（位于“%@”），Ctrl+Shift+Z 重做</source>
+        <translation>已還原 %lld 項（位於「%@」），Ctrl+Shift+Z 重做</translation>
+    </message>
+    <message>
+        <source>已放回原处 %lld 项，Ctrl+Shift+Z 重做</source>
+        <translation>已還原 %lld 項，Ctrl+Shift+Z 重做</translation>
     </message>
     <message>
         <source>已新建文件夹“%@”，Ctrl+Z 撤销</source>
@@ -1437,7 +1475,7 @@
     </message>
     <message>
         <source>已替换的原图在废纸篓中；关闭面板后在主窗口按 Ctrl+Z 可撤销这次替换（原图放回原处）。</source>
-        <translation>已替換的原圖在垃圾桶中；關閉面板後在主視窗按 Ctrl+Z 可復原這次替換（原圖放回原處）。</translation>
+        <translation>已替換的原圖在垃圾桶中；關閉面板後在主視窗按 Ctrl+Z 可復原這次替換（原圖會還原）。</translation>
     </message>
     <message>
         <source>已有同名的项目</source>
@@ -1485,11 +1523,11 @@
     </message>
     <message>
         <source>已覆盖原图（原图在废纸篓中可放回）</source>
-        <translation>已覆蓋原圖（原圖在垃圾桶中可放回）</translation>
+        <translation>已替換原圖（原圖在垃圾桶中可還原）</translation>
     </message>
     <message>
         <source>已覆盖原图（原图在废纸篓中可放回），Ctrl+Z 撤销</source>
-        <translation>已覆蓋原圖（原圖在垃圾桶中可放回），Ctrl+Z 復原</translation>
+        <translation>已替換原圖（原圖在垃圾桶中可還原），Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已设为桌面壁纸：%@（之后移走或删除这张图，壁纸会恢复默认）</source>
@@ -1508,12 +1546,20 @@
         <translation>已重做%@（原圖在垃圾桶中），Ctrl+Z 復原</translation>
     </message>
     <message>
+        <source>已重做“%@”，Ctrl+Z 撤销</source>
+        <translation>已重做「%@」，Ctrl+Z 復原</translation>
+    </message>
+    <message>
+        <source>已重做“%@”：已重命名为“%@”，Ctrl+Z 撤销</source>
+        <translation>已重做「%1$@」：已重新命名為「%2$@」，Ctrl+Z 復原</translation>
+    </message>
+    <message>
         <source>已重做批量处理：%lld 张（原图在废纸篓中），Ctrl+Z 撤销</source>
         <translation>已重做批次處理：%lld 張（原圖在垃圾桶中），Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已重命名为 %@，Ctrl+Z 撤销</source>
-        <translation>已重新命名為 %@，Ctrl+Z 復原</translation>
+        <translation>已重新命名為「%@」，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>帮助</source>
@@ -1581,7 +1627,7 @@
     </message>
     <message>
         <source>总是覆盖原图</source>
-        <translation>總是覆蓋原圖</translation>
+        <translation>總是替換原圖</translation>
     </message>
     <message>
         <source>悬浮玻璃</source>
@@ -2197,7 +2243,7 @@
     </message>
     <message>
         <source>显示设置</source>
-        <translation>顯示設定</translation>
+        <translation>檢視選項</translation>
     </message>
     <message>
         <source>显示隐藏文件</source>
@@ -2229,7 +2275,7 @@
     </message>
     <message>
         <source>替换时原图会先移到废纸篓（可放回），再写入处理结果。</source>
-        <translation>替換時原圖會先移到垃圾桶（可放回），再寫入處理結果。</translation>
+        <translation>替換時原圖會先移到垃圾桶（可還原），再寫入處理結果。</translation>
     </message>
     <message>
         <source>替换，以后不再提醒</source>
@@ -2257,7 +2303,7 @@
     </message>
     <message>
         <source>有 %lld 个项目没有放回原处</source>
-        <translation>有 %lld 個項目沒有放回原處</translation>
+        <translation>有 %lld 個項目沒有還原</translation>
     </message>
     <message>
         <source>有 %lld 个项目没有移到废纸篓</source>
@@ -2413,7 +2459,7 @@
     </message>
     <message>
         <source>正在放回原处… %@ / %@</source>
-        <translation>正在放回原處… %1$@ / %2$@</translation>
+        <translation>正在還原… %1$@ / %2$@</translation>
     </message>
     <message>
         <source>正在查看拖入的 %lld 项…</source>
@@ -2481,7 +2527,7 @@
     </message>
     <message>
         <source>每张原图会先移到废纸篓（可放回），再写入处理结果。可在“设置”中重新开启此提醒。</source>
-        <translation>每張原圖會先移到垃圾桶（可放回），再寫入處理結果。可在「設定」中重新開啟此提醒。</translation>
+        <translation>每張原圖會先移到垃圾桶（可還原），再寫入處理結果。可在「設定」中重新開啟此提醒。</translation>
     </message>
     <message>
         <source>每次询问</source>
@@ -2811,7 +2857,7 @@
     </message>
     <message>
         <source>移到废纸篓后，可以按 Ctrl+Z 撤销，或在废纸篓里用“放回原处”恢复。</source>
-        <translation>移到垃圾桶後，可以按 Ctrl+Z 復原，或在垃圾桶裡用「放回原處」恢復。</translation>
+        <translation>移到垃圾桶後，可以按 Ctrl+Z 復原，或在垃圾桶裡用「還原」取回。</translation>
     </message>
     <message>
         <source>移到废纸篓（%@）</source>
@@ -3101,7 +3147,7 @@
     </message>
     <message>
         <source>覆盖原图</source>
-        <translation>覆蓋原圖</translation>
+        <translation>替換原圖</translation>
     </message>
     <message>
         <source>覆盖时原图会先移到废纸篓（可放回），再写入编辑结果。</source>
@@ -3129,7 +3175,7 @@
     </message>
     <message>
         <source>记住此选择，下次不再询问</source>
-        <translation>記住此選擇，下次不再詢問</translation>
+        <translation>記住我的選擇</translation>
     </message>
     <message>
         <source>设为桌面壁纸</source>
@@ -3298,6 +3344,10 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>還沒有新增內容，點選右上角「新增圖片…」或「新增文字…」。圖片建議使用透明背景的 PNG。</translation>
     </message>
     <message>
+        <source>这一项已经在“%@”里了</source>
+        <translation>這個項目已經在「%@」裡了</translation>
+    </message>
+    <message>
         <source>这不是图片文件，或扩展名和实际格式不符</source>
         <translation>這不是圖片檔案，或副檔名和實際格式不符</translation>
     </message>
@@ -3343,7 +3393,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>这批处理结果会移到废纸篓，原图从废纸篓放回原处。</source>
-        <translation>這批處理結果會移到垃圾桶，原圖從垃圾桶放回原處。</translation>
+        <translation>這批處理結果會移到垃圾桶，原圖從垃圾桶還原。</translation>
     </message>
     <message>
         <source>这是一个文件夹</source>
@@ -3407,7 +3457,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>部分格式已用 Lumvex 打开（%lld / %lld）</source>
-        <translation>部分格式已用 Lumvex 開啟（%1$lld / %2$lld）</translation>
+        <translation>%2$lld 種格式中，有 %1$lld 種預設用 Lumvex 開啟</translation>
     </message>
     <message>
         <source>部分项目在网络盘上，网络盘通常没有废纸篓，这些项目可能无法删除。Lumvex 不会永久删除文件。</source>
@@ -3492,10 +3542,6 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>音量</source>
         <translation>音量</translation>
-    </message>
-    <message>
-        <source>项时先确认</source>
-        <translation>項時先確認</translation>
     </message>
     <message>
         <source>顺序</source>

@@ -54,6 +54,19 @@ QString UndoManager::redoActionName() const
     return m_redo.empty() ? QString() : m_redo.back().actionName;
 }
 
+UndoManager::RunContext UndoManager::running() const
+{
+    switch (m_state) {
+    case State::Undoing:
+        return {Run::Undo, m_runningName};
+    case State::Redoing:
+        return {Run::Redo, m_runningName};
+    case State::Normal:
+        break;
+    }
+    return {};
+}
+
 void UndoManager::undo()
 {
     run(m_undo, State::Undoing);
@@ -72,10 +85,12 @@ void UndoManager::run(std::vector<Step>& from, State state)
     from.pop_back();
     m_lastRegistered = nullptr;
     m_state = state;
+    m_runningName = step.actionName;
     m_keepCurrent = false;
     if (!step.hadTarget || step.target)
         step.handler();
     m_state = State::Normal;
+    m_runningName.clear();
     if (std::exchange(m_keepCurrent, false))
         from.push_back(std::move(step));
     Q_EMIT changed();

@@ -34,6 +34,15 @@ public:
     QString redoActionName() const;
     bool isUndoing() const { return m_state == State::Undoing; }
     bool isRedoing() const { return m_state == State::Redoing; }
+    // The step running now, if any: whether it is undone or redone and its
+    // name. Work that ends after the step returned takes this along, so what
+    // it says at the end names the undo or redo, not the action it repeats.
+    enum class Run { None, Undo, Redo };
+    struct RunContext {
+        Run run = Run::None;
+        QString actionName;
+    };
+    RunContext running() const;
 
     void undo();
     void redo();
@@ -60,5 +69,6 @@ private:
     std::vector<Step> m_redo;
     std::vector<Step>* m_lastRegistered = nullptr;
     State m_state = State::Normal;
+    QString m_runningName;
     bool m_keepCurrent = false;
 };

@@ -12,6 +12,12 @@
 
 namespace AdjustmentExporter {
 
+QString suffixFor(const ImageAdjustments& adjustments)
+{
+    return DerivedName::suffix(adjustments.isRotationOnly() ? DerivedName::Made::rotated
+                                                            : DerivedName::Made::adjustment);
+}
+
 EditSaveResult exportImage(const QString& source, const ImageAdjustments& adjustments, SaveMode mode,
                            const CancellationToken& token, ExportLog& log)
 {
@@ -23,7 +29,7 @@ EditSaveResult exportImage(const QString& source, const ImageAdjustments& adjust
     const QString ext = QFileInfo(source).suffix().toLower();
     const bool opaque = ext != QLatin1String("png") && ext != QLatin1String("tif") && ext != QLatin1String("tiff");
     return EditExport::run(
-        source, mode, DerivedName::suffix(DerivedName::Made::adjustment), QStringLiteral("adjust"),
+        source, mode, suffixFor(adjustments), QStringLiteral("adjust"),
         [&](const DecodedPicture& picture) -> std::variant<EditExport::Rendered, QString> {
             try {
                 const vips::VImage rgb = FullSizeDecoder::toRgb(picture.image);

@@ -7,10 +7,13 @@
 #include "Utilities/Cancellation.h"
 
 // Saves an adjustment set applied to the full-size picture, as a "-调整"
-// copy or in place.
+// copy ("-旋转" where it only turns the picture) or in place.
 namespace AdjustmentExporter {
 
 using SaveMode = EditSaveMode;
+
+// What a saved copy adds to the source's name.
+QString suffixFor(const ImageAdjustments& adjustments);
 
 EditSaveResult exportImage(const QString& source, const ImageAdjustments& adjustments, SaveMode mode,
                            const CancellationToken& token = CancellationToken::never(),

@@ -47,6 +47,14 @@ bool ImageAdjustments::isIdentity() const
         && e.blueBalance == 0 && e.gamma == 1 && e.sharpen == 0 && e.blur == 0;
 }
 
+bool ImageAdjustments::isRotationOnly() const
+{
+    ImageAdjustments unturned = *this;
+    unturned.rotationQuarterTurns = 0;
+    unturned.rotationDegrees = 0;
+    return totalRotation() != 0 && unturned.isIdentity();
+}
+
 QSize rotatedCanvasSize(int width, int height, double degrees, RotationCanvasMode mode)
 {
     if (!std::isfinite(degrees) || std::fmod(degrees, 360.0) == 0)

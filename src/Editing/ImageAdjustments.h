@@ -33,6 +33,9 @@ struct ImageAdjustments {
     // finite counts as its identity value.
     bool isIdentity() const;
 
+    // A turn and nothing else: the saved copy is named for the rotation.
+    bool isRotationOnly() const;
+
     // The values the filter chain uses: non-finite fields at their identity,
     // sharpen and blur capped so a stored value cannot make a worker grind.
     ImageAdjustments effective() const;

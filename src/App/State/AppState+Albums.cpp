@@ -372,7 +372,7 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
             if (m_undoManager) {
                 m_undoManager->registerUndo(this, [this, inserted, albumName] {
                     removeAlbumRows(inserted, Localization::text("添加到相册"), [this, albumName] {
-                        showStatus(Localization::format("已撤销添加到相册“%@”", albumName));
+                        showStatus(Localization::format("已撤销添加到相册“%@”，Ctrl+Shift+Z 重做", albumName));
                     });
                 });
                 m_undoManager->setActionName(Localization::text("添加到相册"));
@@ -383,7 +383,8 @@ void AppState::addToAlbum(const Album& album, const QStringList& paths)
                 : Localization::format("已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销", inserted.size(),
                                        albumName, already);
         } else if (!added.built.isEmpty()) {
-            text = Localization::format("这些项目已经在“%@”里了", albumName);
+            text = added.built.size() == 1 ? Localization::format("这一项已经在“%@”里了", albumName)
+                                           : Localization::format("这些项目已经在“%@”里了", albumName);
         } else {
             text = Localization::text("没有可以加进相册的文件");
         }

@@ -1,6 +1,7 @@
 #include "App/State/AppState.h"
 
 #include "App/Texts/AlertTexts.h"
+#include "App/Texts/StepStatusTexts.h"
 #include "App/AppPrompts.h"
 #include "Database/DatabaseManager.h"
 #include "Platform/PosixFile.h"
@@ -113,7 +114,20 @@ void AppState::performRename(const QString& path, const QString& name)
         writeRows([move](DatabaseManager& db) { db.moveImageRows({move}); });
     }
 
-    showStatus(Localization::format("已重命名为 %@，Ctrl+Z 撤销", name));
+    // Run as an undo or redo, the status says which, and offers the other key.
+    switch (m_undoManager ? m_undoManager->running().run : UndoManager::Run::None) {
+    case UndoManager::Run::Undo:
+        showStatus(Localization::format("已撤销“%@”：名称改回“%@”，Ctrl+Shift+Z 重做", m_undoManager->running().actionName,
+                                        name));
+        break;
+    case UndoManager::Run::Redo:
+        showStatus(Localization::format("已重做“%@”：已重命名为“%@”，Ctrl+Z 撤销", m_undoManager->running().actionName,
+                                        name));
+        break;
+    case UndoManager::Run::None:
+        showStatus(Localization::format("已重命名为 %@，Ctrl+Z 撤销", name));
+        break;
+    }
 }
 
 void AppState::promptNewFolder()
@@ -154,7 +168,8 @@ void AppState::performCreateFolder(const QString& folder, const QString& name)
     }
     if (m_currentFolder && QDir::cleanPath(*m_currentFolder) == QDir::cleanPath(folder))
         reload();
-    showStatus(Localization::format("已新建文件夹“%@”，Ctrl+Z 撤销", name));
+    const UndoManager::RunContext run = m_undoManager ? m_undoManager->running() : UndoManager::RunContext{};
+    showStatus(StepStatusTexts::after(run, Localization::format("已新建文件夹“%@”，Ctrl+Z 撤销", name)));
 }
 
 void AppState::undoCreateFolder(const QString& folder)
@@ -175,5 +190,5 @@ void AppState::undoCreateFolder(const QString& folder)
         m_undoManager->setActionName(Localization::text("新建文件夹"));
     }
     reload();
-    showStatus(Localization::format("已撤销新建文件夹“%@”", name));
+    showStatus(Localization::format("已撤销新建文件夹“%@”，Ctrl+Shift+Z 重做", name));
 }

@@ -4,6 +4,7 @@
 #include "App/DesktopServices.h"
 #include "App/Pasteboard.h"
 #include "App/SettingsManager.h"
+#include "App/Texts/StepStatusTexts.h"
 #include "Database/DatabaseManager.h"
 #include "Platform/PosixFile.h"
 #include "Platform/VolumeInfo.h"
@@ -28,6 +29,7 @@ struct AppState::TransferRun {
     QStringList sources; // all of them, as the transfer was started
     QString folder;
     bool move = false;
+    UndoManager::RunContext step; // the redo it repeats, if it does
     std::vector<TransferredItem> done;
     QList<Failure> failures; // planning failures, then those of the execution
 };
@@ -357,6 +359,7 @@ struct AppState::PastePlanning {
     QHash<QPair<QString, QString>, FileOperations::ConflictChoice> answers; // by source and target
     std::optional<FileOperations::ConflictChoice> remembered;               // "apply to the rest"
     std::shared_ptr<bool> waiting;
+    UndoManager::RunContext step;
 };
 
 struct AppState::PasteProbe {
@@ -378,6 +381,8 @@ void AppState::paste(const QStringList& sources, const QString& folder, bool mov
     planning->move = move;
     planning->completion = std::move(completion);
     planning->onFolderVolume = onFolderVolume;
+    if (m_undoManager)
+        planning->step = m_undoManager->running();
     // Resolving real paths and looking for names taken can hang on a dead
     // mount: the planning runs on the probe worker, and the user's next
     // move abandons it.
@@ -454,6 +459,7 @@ void AppState::startPlannedTransfer(const std::shared_ptr<PastePlanning>& planni
     auto run = std::make_shared<TransferRun>();
     run->sources = planning->sources;
     run->folder = folder;
+    run->step = planning->step;
     run->move = move;
     run->failures = QList<Failure>(plan.failed.cbegin(), plan.failed.cend());
 
@@ -548,7 +554,8 @@ void AppState::finishTransfer(const std::shared_ptr<const TransferRun>& run)
     else
         status = failed > 0 ? Localization::format("已移动 %lld 项，%lld 项失败，Ctrl+Z 撤销", done, failed)
                             : Localization::format("已移动 %lld 项，Ctrl+Z 撤销", done);
-    showStatus(status);
+    // Failures were reported on their own; a redone transfer says so.
+    showStatus(done > 0 ? StepStatusTexts::after(run->step, status) : status);
 }
 
 void AppState::registerTransferUndo(UndoManager* manager, const std::shared_ptr<const TransferRun>& run)
@@ -714,6 +721,9 @@ void AppState::finishTransferUndo(const std::shared_ptr<const TransferRun>& run,
 
     if (out.undone < 1)
         showStatus(move ? Localization::text("没有撤销移动") : Localization::text("没有撤销复制"));
+    else if (inverse == UndoManager::Stack::Redo)
+        showStatus(move ? Localization::format("已撤销移动 %lld 项，Ctrl+Shift+Z 重做", out.undone)
+                        : Localization::format("已撤销复制 %lld 项，Ctrl+Shift+Z 重做", out.undone));
     else
         showStatus(move ? Localization::format("已撤销移动 %lld 项", out.undone)
                         : Localization::format("已撤销复制 %lld 项", out.undone));

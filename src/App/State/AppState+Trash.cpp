@@ -1,6 +1,7 @@
 #include "App/State/AppState.h"
 
 #include "App/AppPrompts.h"
+#include "App/Texts/StepStatusTexts.h"
 #include "Database/DatabaseManager.h"
 #include "Platform/PosixFile.h"
 #include "Services/FileOperations.h"
@@ -98,6 +99,7 @@ struct AppState::TrashWork {
     bool puttingBack = false;
     qsizetype total = 0;
     std::optional<UndoManager::Stack> stack; // absent: a new action
+    UndoManager::RunContext run;             // the undo or redo it belongs to
     std::shared_ptr<std::atomic<qsizetype>> done = std::make_shared<std::atomic<qsizetype>>(0);
     std::unique_ptr<QTimer> progressTimer;
     QString shownProgress; // the progress line last shown
@@ -120,6 +122,8 @@ std::shared_ptr<AppState::TrashWork> AppState::startTrashWork(qsizetype total, b
     work->total = total;
     if (m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing()))
         work->stack = m_undoManager->stackForRegistration();
+    if (m_undoManager)
+        work->run = m_undoManager->running();
     ++m_trashWorkCount;
     // A short run ends before anything is said; a long one counts up.
     work->progressTimer = std::make_unique<QTimer>();
@@ -251,7 +255,8 @@ void AppState::finishTrash(const std::shared_ptr<TrashWork>& work, const QString
     else
         status = undoable ? Localization::format("已移到废纸篓 %lld 项，%lld 项失败，Ctrl+Z 撤销", moved, failed)
                           : Localization::format("已移到废纸篓 %lld 项，%lld 项失败", moved, failed);
-    showStatus(status);
+    // Failures were reported on their own; the line names the undo or redo.
+    showStatus(undoable ? StepStatusTexts::after(work->run, status) : status);
 }
 
 void AppState::removeFromList(const QSet<QString>& paths, const std::optional<QSet<QString>>& anchors)
@@ -342,6 +347,11 @@ void AppState::finishPutBack(const std::shared_ptr<TrashWork>& work, const std::
     });
 
     const qsizetype count = restored.size();
+    // A put back undoes a trash, or redoes a step whose undo trashed files.
+    const UndoManager::Run run = work->run.run;
+    const QString here = run == UndoManager::Run::Redo ? StepStatusTexts::redid(work->run.actionName)
+                       : run == UndoManager::Run::Undo ? Localization::format("已放回原处 %lld 项，Ctrl+Shift+Z 重做", count)
+                                                       : Localization::format("已放回原处 %lld 项", count);
     if (m_currentAlbum && m_currentAlbum->id) {
         const qint64 albumID = *m_currentAlbum->id;
         auto inAlbum = std::find_if(albumRows.cbegin(), albumRows.cend(),
@@ -351,7 +361,7 @@ void AppState::finishPutBack(const std::shared_ptr<TrashWork>& work, const std::
             if (m_viewerImage)
                 m_pendingViewerPath = inAlbum->path;
             reload();
-            showStatus(Localization::format("已放回原处 %lld 项", count));
+            showStatus(here);
             return;
         }
     }
@@ -364,10 +374,13 @@ void AppState::finishPutBack(const std::shared_ptr<TrashWork>& work, const std::
             if (m_viewerImage)
                 m_pendingViewerPath = *inFolder;
             reload();
-            showStatus(Localization::format("已放回原处 %lld 项", count));
+            showStatus(here);
             return;
         }
     }
-    showStatus(Localization::format("已放回原处 %lld 项（位于“%@”）", count,
-                                    PosixFile::nameOf(parentFolder(restored.first()))));
+    const QString where = PosixFile::nameOf(parentFolder(restored.first()));
+    showStatus(run == UndoManager::Run::Redo ? here
+               : run == UndoManager::Run::Undo
+                   ? Localization::format("已放回原处 %lld 项（位于“%@”），Ctrl+Shift+Z 重做", count, where)
+                   : Localization::format("已放回原处 %lld 项（位于“%@”）", count, where));
 }

@@ -116,24 +116,27 @@ Alert reportKeptCopies(const QStringList& conflicts, const QList<FileOperations:
 {
     const QStringList items = conflicts + pathsOf(others);
     Alert alert;
+    // One copy or several: the counted sentences pick their plural by the count.
+    const qsizetype count = items.size();
     alert.title = conflicts.isEmpty()
-        ? Localization::text("原件没能放回原处，无法完全撤销，副本已保留在目标位置。")
-        : Localization::text("由于原位置存在同名文件，无法完全撤销，副本已保留在目标位置。");
+        ? Localization::text("原件没能放回原处，无法完全撤销，副本已保留在目标位置。", count)
+        : Localization::text("由于原位置存在同名文件，无法完全撤销，副本已保留在目标位置。", conflicts.size());
 
     const QString list = nameList(items);
-    QStringList lines{items.size() <= 5 ? Localization::format("保留的副本：%@", list)
-                                        : Localization::format("保留的副本：%@ 等 %lld 项", list, items.size())};
+    QStringList lines{count <= 5 ? Localization::fill(Localization::text("保留的副本：%@", count), {}, {list})
+                                 : Localization::format("保留的副本：%@ 等 %lld 项", list, count)};
     if (!items.isEmpty())
         lines << Localization::format("位置：%@", parentFolder(items.first()));
     QStringList paragraphs{lines.join(QLatin1Char('\n'))};
     if (!conflicts.isEmpty()) {
         if (!others.isEmpty())
             paragraphs << Localization::format("另有 %lld 项原件没能放回：%@", others.size(), others.first().description());
-        paragraphs << Localization::text("原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。");
+        paragraphs << Localization::text("原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。",
+                                         conflicts.size());
     } else {
         if (!others.isEmpty())
             paragraphs << Localization::format("原因：%@", others.first().description());
-        paragraphs << Localization::text("Lumvex 不会删除这些副本。");
+        paragraphs << Localization::text("Lumvex 不会删除这些副本。", count);
     }
     alert.informative = paragraphs.join(QStringLiteral("\n\n"));
     alert.buttons = {Localization::text("好")};

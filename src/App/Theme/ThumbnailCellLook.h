@@ -44,11 +44,11 @@ struct ThumbnailCellLook {
         QString text;
         QColor fill;
         QColor ink = Qt::white; // text and outline
-        double fontSize = 9.5;
+        double fontSize = 13;     // the body text's: small type on a tilted plate blurs
         QFont::Weight weight = QFont::Black;
-        double height = 18;
+        double height = 22;
         double padding = 16;      // added to the text's width
-        double cornerRadius = 8.25;
+        double cornerRadius = 11;
         double outlineWidth = 1.5;
         double rightInset = 2;
         double topInset = 1;

@@ -297,13 +297,19 @@ QWidget* symbolLabel(const char* symbol, Token tint, const QString& text, QWidge
     return box;
 }
 
+// One video is compressed, not batch-compressed.
+QString titleFor(qsizetype videos)
+{
+    return videos == 1 ? Localization::text("压缩视频") : Localization::text("批量压缩视频");
+}
+
 } // namespace
 
 VideoCompressSheet::VideoCompressSheet(VideoCompressModel* model, Reveal reveal, QWidget* parent)
     : QDialog(parent), m_model(model), m_reveal(std::move(reveal))
 {
     m_model->setParent(this);
-    setWindowTitle(Localization::text("批量压缩视频"));
+    setWindowTitle(titleFor(m_model->items().size()));
     m_spinner = new QTimer(this);
     m_spinner->setInterval(90);
     connect(m_spinner, &QTimer::timeout, this, [this] {
@@ -363,7 +369,7 @@ QWidget* VideoCompressSheet::makeHeader()
     auto* icon = new QLabel(header);
     icon->setPixmap(Symbols::icon(QStringLiteral("film.stack"), Token::accent).pixmap(18, 18));
     row->addWidget(icon);
-    auto* title = new QLabel(Localization::text("批量压缩视频"), header);
+    auto* title = new QLabel(titleFor(m_model->items().size()), header);
     title->setFont(TextStyle::font(TextStyle::Style::headline, font()));
     row->addWidget(title);
     row->addStretch(1);

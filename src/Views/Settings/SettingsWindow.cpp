@@ -357,7 +357,13 @@ void SettingsWindow::buildFileOperations()
     QWidget* threshold = rowWidget(section);
     QHBoxLayout* line = hbox(threshold);
     line->setSpacing(4);
-    line->addWidget(new QLabel(Localization::text("一次超过"), threshold));
+    // One sentence; the number field stands where its language puts the number.
+    const QString sentence = Localization::text("一次超过 %@ 项时先确认");
+    const qsizetype field = std::max<qsizetype>(0, sentence.indexOf(QLatin1String("%@")));
+    const QString before = sentence.left(field).trimmed();
+    const QString after = sentence.mid(field + 2).trimmed();
+    if (!before.isEmpty())
+        line->addWidget(new QLabel(before, threshold));
     m_threshold = new QLineEdit(threshold);
     m_threshold->setFixedWidth(60);
     m_threshold->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -365,7 +371,8 @@ void SettingsWindow::buildFileOperations()
     line->addWidget(m_threshold);
     m_thresholdStepper = new Stepper(Localization::text("确认数量"), threshold);
     line->addWidget(m_thresholdStepper);
-    line->addWidget(new QLabel(Localization::text("项时先确认"), threshold));
+    if (!after.isEmpty())
+        line->addWidget(new QLabel(after, threshold));
     line->addStretch();
     connect(m_threshold, &QLineEdit::editingFinished, this, &SettingsWindow::commitThreshold);
     TextFieldKeyGuard::setAppliesOnCommit(m_threshold);

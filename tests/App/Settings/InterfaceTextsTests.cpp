@@ -8,6 +8,7 @@
 #include "App/State/AppStateTestSupport.h"
 #include "App/Texts/AlertTexts.h"
 #include "App/UndoManager.h"
+#include "Editing/AdjustmentExporter.h"
 #include "Platform/PosixFile.h"
 #include "Services/DiagnosticsExporter.h"
 #include "Services/FileOperations.h"
@@ -165,25 +166,41 @@ TEST_F(InterfaceTexts, CreatedNamesFollowTheInterfaceLanguage)
         [&] { return PosixFile::nameOf(VideoExporter::exportName(video, DerivedName::suffix(Made::trimmed), 0)); },
         [&] { return PosixFile::nameOf(VideoExporter::exportName(video, DerivedName::suffix(Made::rotated), 0)); },
         [&] { return PosixFile::nameOf(VideoExporter::captureName(video, 75.25, 0)); },
+        // A saved adjustment that only turns the picture is named for the turn.
+        [&] {
+            ImageAdjustments turn;
+            turn.rotationQuarterTurns = 1;
+            return DerivedName::candidate(QStringLiteral("photo1"), AdjustmentExporter::suffixFor(turn), 0,
+                                          QStringLiteral("jpg"));
+        },
+        [&] {
+            ImageAdjustments turnAndFlip;
+            turnAndFlip.rotationQuarterTurns = 1;
+            turnAndFlip.flipHorizontal = true;
+            return DerivedName::candidate(QStringLiteral("photo1"), AdjustmentExporter::suffixFor(turnAndFlip), 0,
+                                          QStringLiteral("jpg"));
+        },
     };
     const struct {
         Language language;
-        const char* names[10];
+        const char* names[12];
     } cases[] = {
         {Language::en,
          {"photo1 copy.jpg", "photo1 copy 2.jpg", "photo1-cropped.jpg", "photo1-adjusted.jpg", "photo1-annotated.jpg",
           "photo1-watermarked.jpg", "clip-compressed.mp4", "clip-trimmed.mp4", "clip-rotated.mp4",
-          "clip frame 01-15-250.jpg"}},
+          "clip frame 01-15-250.jpg", "photo1-rotated.jpg", "photo1-adjusted.jpg"}},
         {Language::zhHant,
          {"photo1 - 複製.jpg", "photo1 - 複製 (2).jpg", "photo1-裁切.jpg", "photo1-調整.jpg", "photo1-標註.jpg",
-          "photo1-浮水印.jpg", "clip-壓縮.mp4", "clip-修剪.mp4", "clip-旋轉.mp4", "clip 擷取影格 01-15-250.jpg"}},
+          "photo1-浮水印.jpg", "clip-壓縮.mp4", "clip-修剪.mp4", "clip-旋轉.mp4", "clip 影格 01-15-250.jpg",
+          "photo1-旋轉.jpg", "photo1-調整.jpg"}},
         {Language::zhHans,
          {"photo1 - 副本.jpg", "photo1 - 副本 (2).jpg", "photo1-裁剪.jpg", "photo1-调整.jpg", "photo1-标注.jpg",
-          "photo1-水印.jpg", "clip-压缩.mp4", "clip-剪辑.mp4", "clip-旋转.mp4", "clip 截帧 01-15-250.jpg"}},
+          "photo1-水印.jpg", "clip-压缩.mp4", "clip-剪辑.mp4", "clip-旋转.mp4", "clip 截帧 01-15-250.jpg",
+          "photo1-旋转.jpg", "photo1-调整.jpg"}},
     };
     for (const auto& c : cases) {
         InterfaceLanguage::apply(c.language, QLocale::c());
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 12; ++i) {
             EXPECT_EQ(actions[i](), QString::fromUtf8(c.names[i])) << int(c.language) << " action " << i;
         }
         // The next language starts from the one original.
@@ -265,5 +282,129 @@ TEST_F(InterfaceTexts, EveryTimeIsWrittenInTheLanguagesOwnForm)
         // A name the app gives a file carries digits only, the same in every
         // language.
         EXPECT_EQ(DiagnosticsExporter::suggestedFileName(afternoon), QStringLiteral("Lumvex-Diagnostics-20261214-152500.zip"));
+    }
+}
+
+// After an undo or a redo the status line names what was undone or redone
+// and offers the other key; it never repeats the action's own message.
+TEST_F(InterfaceTexts, TheStatusAfterUndoAndRedoNamesTheStepAndTheOtherKey)
+{
+    const QString folder = makeFolder(QStringLiteral("Steps"), {QStringLiteral("a.jpg")});
+    UndoManager undo;
+    AppState state(dependencies());
+    state.setUndoManager(&undo);
+    navigateAndWait(state, folder);
+    const struct {
+        Language language;
+        const char* renamed;
+        const char* undidRename;
+        const char* redidRename;
+        const char* undidAdjust;
+        const char* redidAdjust;
+    } cases[] = {
+        {Language::en, "Renamed to \"b.jpg\". Ctrl+Z to undo",
+         "Undid \"Rename\": the name is \"a.jpg\" again. Ctrl+Shift+Z to redo",
+         "Redid \"Rename\": renamed to \"b.jpg\". Ctrl+Z to undo", "Undid \"Adjust\". Ctrl+Shift+Z to redo",
+         "Redid \"Adjust\". Ctrl+Z to undo"},
+        {Language::zhHant, "已重新命名為「b.jpg」，Ctrl+Z 復原", "已復原「重新命名」：名稱改回「a.jpg」，Ctrl+Shift+Z 重做",
+         "已重做「重新命名」：已重新命名為「b.jpg」，Ctrl+Z 復原", "已復原「調整」，Ctrl+Shift+Z 重做",
+         "已重做「調整」，Ctrl+Z 復原"},
+        {Language::zhHans, "已重命名为 b.jpg，Ctrl+Z 撤销", "已撤销“重命名”：名称改回“a.jpg”，Ctrl+Shift+Z 重做",
+         "已重做“重命名”：已重命名为“b.jpg”，Ctrl+Z 撤销", "已撤销“调整”，Ctrl+Shift+Z 重做",
+         "已重做“调整”，Ctrl+Z 撤销"},
+    };
+    auto status = [&] { return state.statusMessage().value_or(QString()); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        InterfaceLanguage::apply(c.language, QLocale::c());
+        undo.removeAllActions();
+
+        prompts.textAnswers = {QStringLiteral("b.jpg")};
+        state.promptRename(folder + QStringLiteral("/a.jpg"));
+        EXPECT_EQ(status(), QString::fromUtf8(c.renamed));
+        undo.undo();
+        EXPECT_TRUE(PosixFile::exists(folder + QStringLiteral("/a.jpg")));
+        EXPECT_EQ(status(), QString::fromUtf8(c.undidRename));
+        undo.redo();
+        EXPECT_EQ(status(), QString::fromUtf8(c.redidRename));
+        undo.undo();
+
+        // A saved copy: its undo moves the copy to the Trash, its redo puts it back.
+        const QString copy = folder + QStringLiteral("/a-copy.jpg");
+        TestSupport::writeFile(copy);
+        ASSERT_TRUE(state.registerEditSaveUndo(copy, std::nullopt, Localization::text("调整")));
+        prompts.trashAnswers.push_back(true);
+        undo.undo();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return undo.canRedo(); }));
+        EXPECT_FALSE(PosixFile::exists(copy));
+        EXPECT_EQ(status(), QString::fromUtf8(c.undidAdjust));
+        undo.redo();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return undo.canUndo(); }));
+        EXPECT_TRUE(PosixFile::exists(copy));
+        EXPECT_EQ(status(), QString::fromUtf8(c.redidAdjust));
+        QFile::remove(copy);
+    }
+}
+
+// Copies kept after an undo are counted: one copy, or several.
+TEST_F(InterfaceTexts, KeptCopiesAreCountedInEnglish)
+{
+    InterfaceLanguage::apply(Language::en, QLocale::c());
+    const FileOperations::Failure failure{QStringLiteral("/dst/c.jpg"), FileOperations::SystemError(EIO)};
+    const struct {
+        QStringList conflicts;
+        QList<FileOperations::Failure> others;
+        const char* title;
+        const char* firstLine;
+        const char* last;
+    } cases[] = {
+        {{QStringLiteral("/dst/a.jpg")}, {},
+         "A file of the same name is in the original place, so this can't be fully undone; the copy stays at the "
+         "destination.",
+         "Copy kept: a.jpg", "The original wasn't restored; please keep this copy."},
+        {{QStringLiteral("/dst/a.jpg"), QStringLiteral("/dst/b.jpg")}, {},
+         "Files of the same names are in the original places, so this can't be fully undone; the copies stay at the "
+         "destination.",
+         "Copies kept: a.jpg, b.jpg", "The originals weren't restored; please keep these copies."},
+        {{}, {failure}, "The original couldn't be restored, so this can't be fully undone; the copy stays at the destination.",
+         "Copy kept: c.jpg", "Lumvex doesn't delete this copy."},
+    };
+    for (const auto& c : cases) {
+        const AlertTexts::Alert alert = AlertTexts::reportKeptCopies(c.conflicts, c.others);
+        EXPECT_EQ(alert.title, QString::fromUtf8(c.title));
+        EXPECT_TRUE(alert.informative.startsWith(QString::fromUtf8(c.firstLine) + QLatin1Char('\n')))
+            << alert.informative.toStdString();
+        EXPECT_TRUE(alert.informative.contains(QString::fromUtf8(c.last))) << alert.informative.toStdString();
+    }
+}
+
+// Adding what an album already holds says so for one item or for several.
+TEST_F(InterfaceTexts, AnAlbumThatHoldsTheItemsAlreadyCountsThem)
+{
+    const QString folder = makeFolder(QStringLiteral("Photos"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    const Album album = database->createAlbum(QStringLiteral("Trip 2024"));
+    AppState state(dependencies());
+    const QStringList one{folder + QStringLiteral("/a.jpg")};
+    const QStringList two{folder + QStringLiteral("/a.jpg"), folder + QStringLiteral("/b.jpg")};
+    state.addToAlbum(album, two);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return state.statusMessage().has_value(); }));
+    const struct {
+        Language language;
+        const char* one;
+        const char* several;
+    } cases[] = {
+        {Language::en, "This item is already in \"Trip 2024\"", "These items are already in \"Trip 2024\""},
+        {Language::zhHant, "這個項目已經在「Trip 2024」裡了", "這些項目已經在「Trip 2024」裡了"},
+        {Language::zhHans, "这一项已经在“Trip 2024”里了", "这些项目已经在“Trip 2024”里了"},
+    };
+    for (const auto& c : cases) {
+        InterfaceLanguage::apply(c.language, QLocale::c());
+        for (const auto& [paths, expected] : {std::pair{one, c.one}, std::pair{two, c.several}}) {
+            state.showStatus(QString());
+            state.addToAlbum(album, paths);
+            // A slow addition says it is adding first: wait for the last word.
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return state.statusMessage() == QString::fromUtf8(expected); }))
+                << int(c.language) << " " << state.statusMessage().value_or(QString()).toStdString();
+        }
     }
 }

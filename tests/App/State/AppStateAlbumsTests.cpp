@@ -199,7 +199,7 @@ TEST_F(AlbumStateTest, AddingCountsAlreadyPresentAndSkippedFolders_UndoAndRedoAl
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("添加到相册"));
 
     undo.undo();
-    EXPECT_EQ(waitForStatus(state), QStringLiteral("已撤销添加到相册“A”"));
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("已撤销添加到相册“A”，Ctrl+Shift+Z 重做"));
     EXPECT_EQ(rowPaths(album), (QStringList{a}));
     EXPECT_TRUE(QFileInfo::exists(b)); // files are never touched
 
@@ -223,7 +223,7 @@ TEST_F(AlbumStateTest, AddingNothingNewRegistersNoUndo)
     state.setUndoManager(&undo);
 
     state.addToAlbum(album, QStringList{a});
-    EXPECT_EQ(waitForStatus(state), QStringLiteral("这些项目已经在“A”里了"));
+    EXPECT_EQ(waitForStatus(state), QStringLiteral("这一项已经在“A”里了"));
     state.addToAlbum(album, QStringList{folder});
     EXPECT_EQ(waitForStatus(state), QStringLiteral("没有可以加进相册的文件（文件夹不能加进相册，已跳过 1 项）"));
     EXPECT_FALSE(undo.canUndo());

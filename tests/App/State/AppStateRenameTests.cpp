@@ -50,14 +50,14 @@ TEST_F(FilesFixture, RenameMovesTheRecordAndKeepsItsRowAndExportLog)
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("重命名"));
     undo.undo();
     EXPECT_TRUE(exists(renamed));
-    EXPECT_EQ(state->statusMessage(), QStringLiteral("已重命名为 holiday.png，Ctrl+Z 撤销"));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已撤销“重命名”：名称改回“holiday.png”，Ctrl+Shift+Z 重做"));
     EXPECT_EQ(undo.redoActionName(), QStringLiteral("重命名"));
     undo.undo();
     EXPECT_TRUE(exists(original));
     ASSERT_TRUE(waitUntil([&] { return albumPaths(album) == QStringList{original}; }));
     undo.redo();
     EXPECT_TRUE(exists(renamed));
-    EXPECT_EQ(state->statusMessage(), QStringLiteral("已重命名为 holiday.png，Ctrl+Z 撤销"));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已重做“重命名”：已重命名为“holiday.png”，Ctrl+Z 撤销"));
     ASSERT_TRUE(waitUntil([&] { return rowID(renamed) == row; }));
     EXPECT_EQ(exportCount(row), 1);
 }
@@ -185,7 +185,7 @@ TEST_F(FilesFixture, NewFolderUndoTrashesItWithItsContentAndRedoCreatesItAgain)
     EXPECT_EQ(prompts.calls.last().paths, QStringList{folder + QStringLiteral("/Trip2")});
     EXPECT_FALSE(exists(folder + QStringLiteral("/Trip2")));
     EXPECT_EQ(read(trashFiles() + QStringLiteral("/Trip2/in.jpg")), "inside");
-    EXPECT_EQ(state->statusMessage(), QStringLiteral("已撤销新建文件夹“Trip2”"));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已撤销新建文件夹“Trip2”，Ctrl+Shift+Z 重做"));
 
     // Redo after navigating elsewhere: created again, empty, no rescan.
     const QString other = makeFolder(QStringLiteral("Other"), {});

@@ -314,7 +314,7 @@ TEST_F(SlowDiskTest, ATrashOfManyFilesReturnsAtOnceCountsUpAndEndsWithItsUndo)
     ASSERT_TRUE(waitUntil([&] { return !state.isTrashing() && !state.isScanning(); }, 20s));
     EXPECT_TRUE(counted(QStringLiteral("正在放回原处… "))) << statuses.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(QDir(share).entryList(QDir::Files).size(), 30);
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已放回原处 30 项"));
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已放回原处 30 项，Ctrl+Shift+Z 重做"));
     EXPECT_EQ(undo.redoActionName(), QStringLiteral("移到废纸篓"));
     EXPECT_EQ(onMainThread.load(), 0);
 }
@@ -373,7 +373,7 @@ TEST_F(SlowDiskTest, StartFolderPinAndTransferUndoLookAtTheShareOffTheMainThread
     undo.undo();
     ASSERT_TRUE(waitUntil([&] { return !QFile::exists(share + QStringLiteral("/b.jpg")) && !state.isTransferring(); },
                           10s));
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已撤销复制 1 项"));
+    EXPECT_EQ(state.statusMessage(), QStringLiteral("已撤销复制 1 项，Ctrl+Shift+Z 重做"));
     watchMainThread = false;
     EXPECT_EQ(onMainThread.load(), 0);
     EXPECT_EQ(mainThreadWaited.load(), 0);

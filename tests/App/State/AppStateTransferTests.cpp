@@ -148,7 +148,7 @@ TEST_F(TransferTest, CopyPasteUndoDeclinedThenConfirmedAndRedo)
     prompts.trashAnswers = {true};
     undo.undo();
     settle(*state);
-    EXPECT_EQ(status(*state), QStringLiteral("已撤销复制 3 项"));
+    EXPECT_EQ(status(*state), QStringLiteral("已撤销复制 3 项，Ctrl+Shift+Z 重做"));
     EXPECT_TRUE(tree(dst).isEmpty());
     EXPECT_EQ(tree(src), before);
     EXPECT_EQ(set(trashedNames()), set({QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("Sub")}));
@@ -223,7 +223,7 @@ TEST_F(TransferTest, CutPasteMovesOnceThenUndoMovesBack)
     EXPECT_EQ(prompts.kinds(), QStringList{QStringLiteral("reportPutBackFailures")});
     EXPECT_EQ(prompts.calls.last().failures.size(), 1);
     EXPECT_EQ(prompts.calls.last().failures.first().path, src + QStringLiteral("/b.jpg"));
-    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 1 项"));
+    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 1 项，Ctrl+Shift+Z 重做"));
     EXPECT_EQ(bytes(src + QStringLiteral("/a.jpg")), before.value(QStringLiteral("a.jpg")));
     EXPECT_EQ(bytes(src + QStringLiteral("/b.jpg")), QByteArray("new b"));
     EXPECT_EQ(bytes(first + QStringLiteral("/b.jpg")), before.value(QStringLiteral("b.jpg")));
@@ -632,7 +632,7 @@ TEST_F(TransferTest, CrossVolumeMoveDeletingOriginalsAndItsUndo)
     undo.undo();
     settle(*state);
     EXPECT_EQ(prompts.kinds().last(), QStringLiteral("confirmTrash"));
-    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 3 项"));
+    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 3 项，Ctrl+Shift+Z 重做"));
     EXPECT_EQ(tree(src), before);
     EXPECT_TRUE(tree(dst).isEmpty());
     EXPECT_EQ(set(trashedNames()), set({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("Sub")}));
@@ -655,7 +655,7 @@ TEST_F(TransferTest, CrossVolumeMoveDeletingOriginalsAndItsUndo)
     EXPECT_TRUE(prompts.calls[1].paths.isEmpty());
     ASSERT_EQ(prompts.calls[1].failures.size(), 1);
     EXPECT_EQ(prompts.calls[1].failures[0].path, dst + QStringLiteral("/b.jpg"));
-    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 2 项"));
+    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 2 项，Ctrl+Shift+Z 重做"));
     auto withoutB = before;
     withoutB.remove(QStringLiteral("b.jpg"));
     EXPECT_EQ(tree(src), withoutB);
@@ -724,7 +724,7 @@ TEST_F(TransferTest, CrossVolumeUndoKeepsCopiesWhoseSourcePlaceIsTaken)
     ASSERT_EQ(prompts.kinds(), (QStringList{QStringLiteral("confirmTrash"), QStringLiteral("reportKeptCopies")}));
     EXPECT_EQ(prompts.calls[0].paths, QStringList{dst + QStringLiteral("/b.jpg")});
     EXPECT_EQ(prompts.calls[1].paths, QStringList{dst + QStringLiteral("/a.jpg")});
-    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 1 项"));
+    EXPECT_EQ(status(*state), QStringLiteral("已撤销移动 1 项，Ctrl+Shift+Z 重做"));
     EXPECT_EQ(bytes(src + QStringLiteral("/a.jpg")), QByteArray("new a"));
     EXPECT_EQ(bytes(src + QStringLiteral("/b.jpg")), before.value(QStringLiteral("b.jpg")));
     EXPECT_EQ(tree(dst), (QMap<QString, QByteArray>{{QStringLiteral("a.jpg"), before.value(QStringLiteral("a.jpg"))}}));

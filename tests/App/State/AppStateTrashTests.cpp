@@ -63,7 +63,7 @@ TEST_F(FilesFixture, TrashThreeOfTenThenUndoAndRedo)
     ASSERT_TRUE(waitUntil([&] { return rowID(f4) == row4; }));
     EXPECT_EQ(exportCount(row4), 1);
     EXPECT_EQ(state->selection(), ids({f4, f5, f6}));
-    EXPECT_EQ(state->statusMessage(), QStringLiteral("已放回原处 3 项"));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已放回原处 3 项，Ctrl+Shift+Z 重做"));
     EXPECT_EQ(undo.redoActionName(), QStringLiteral("移到废纸篓"));
 
     // Redo asks again; declining changes nothing and leaves no step.
@@ -146,7 +146,7 @@ TEST_F(FilesFixture, UndoIntoATakenPlaceOverwritesNothing)
     EXPECT_EQ(read(a), "new a");
     EXPECT_EQ(read(b), "old b");
     EXPECT_EQ(trashed(), QStringList{QStringLiteral("a.jpg")});
-    EXPECT_EQ(state->statusMessage(), QStringLiteral("已放回原处 1 项"));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已放回原处 1 项，Ctrl+Shift+Z 重做"));
 }
 
 TEST_F(FilesFixture, UndoAfterNavigatingAwayNamesTheFolderWithoutRescanning)
@@ -161,7 +161,7 @@ TEST_F(FilesFixture, UndoAfterNavigatingAwayNamesTheFolderWithoutRescanning)
     ASSERT_TRUE(waitUntil([&] { return !state->isTrashing(); }));
     EXPECT_FALSE(state->isScanning());
     EXPECT_TRUE(exists(folder + QStringLiteral("/a.jpg")));
-    EXPECT_EQ(state->statusMessage(), QStringLiteral("已放回原处 1 项（位于“Trip”）"));
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("已放回原处 1 项（位于“Trip”），Ctrl+Shift+Z 重做"));
 }
 
 TEST_F(FilesFixture, TrashMendsViewerAndSelection)

@@ -122,6 +122,27 @@ TEST_F(VideoCompressSheetTest, OnlyUnsupportedFilesCannotStart)
     EXPECT_TRUE(button(clean.get(), "startButton")->isEnabled());
 }
 
+// One video's window is not titled as a batch.
+TEST_F(VideoCompressSheetTest, TheTitleCountsTheVideos)
+{
+    const struct {
+        QStringList names;
+        const char* title;
+        const char* count;
+    } cases[] = {
+        {{QStringLiteral("a.mp4")}, "压缩视频", "共 1 个视频"},
+        {{QStringLiteral("a.mp4"), QStringLiteral("b.mov")}, "批量压缩视频", "共 2 个视频"},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<VideoCompressSheet> sheet(makeSheet(c.names));
+        EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_TRUE(visibleText(sheet.get(), QString::fromUtf8(c.title)));
+        EXPECT_TRUE(visibleText(sheet.get(), QString::fromUtf8(c.count)));
+        if (c.names.size() == 1)
+            EXPECT_FALSE(visibleText(sheet.get(), QStringLiteral("批量")));
+    }
+}
+
 TEST_F(VideoCompressSheetTest, EscapeWhileRunningStopsTheRunButKeepsTheSheet)
 {
     std::unique_ptr<VideoCompressSheet> sheet(

@@ -141,6 +141,44 @@ TEST_F(SettingsWindowFixture, NoRowRunsUnderTheWindowsEdgeInEnglish)
     Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
 }
 
+// The threshold sentence is one sentence in each language, the number
+// field standing where that language puts the number.
+TEST_F(SettingsWindowFixture, TheThresholdFieldStandsInsideItsSentence)
+{
+    const struct {
+        QLocale language;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::China), "一次超过", "项时先确认"},
+        {QLocale(QLocale::English), "Ask first when acting on more than", "items at once"},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), "一次超過", "項時先確認"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language.name().toStdString());
+        Localization::installCatalog(c.language);
+        SettingsWindow* w = openSettings();
+        ASSERT_TRUE(w);
+        w->show();
+        settle();
+        QWidget* row = w->thresholdField()->parentWidget();
+        QStringList words;
+        QList<QLabel*> labels = row->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+        for (QLabel* label : labels)
+            words << label->text();
+        EXPECT_EQ(words, (QStringList{QString::fromUtf8(c.before), QString::fromUtf8(c.after)}));
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_LT(labels[0]->geometry().right(), w->thresholdField()->x());
+        EXPECT_GT(labels[1]->x(), w->thresholdField()->geometry().right());
+        w->close();
+        window->close();
+        settle();
+        app.reset();
+    }
+    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
+}
+
 // The menu opens one window with the store and the built themes;
 // a second request raises the same window.
 TEST_F(SettingsWindowFixture, OpensFromTheMenuWithTheStoreAndTheBuiltThemes)

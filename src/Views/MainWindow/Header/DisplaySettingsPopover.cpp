@@ -95,7 +95,7 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
 
     // 图标大小: the grid's width, written only when the user moves it.
     QWidget* size = addRow(Row::IconSize, true);
-    size->layout()->addWidget(heading(Localization::text("图标大小"), size));
+    size->layout()->addWidget(heading(Localization::text("图标大小", "heading"), size));
     m_slider = new QSlider(Qt::Horizontal, size);
     m_slider->setAccessibleName(Localization::text("图标大小"));
     m_slider->setRange(int(DisplaySettingsModel::minimumIconSize), int(DisplaySettingsModel::maximumIconSize));
@@ -109,7 +109,7 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
 
     // 文件夹颜色: written on the next turn, after the click has finished.
     QWidget* colors = addRow(Row::FolderColor, true);
-    colors->layout()->addWidget(heading(Localization::text("文件夹颜色"), colors));
+    colors->layout()->addWidget(heading(Localization::text("文件夹颜色", "heading"), colors));
     m_folderColors = new QButtonGroup(this);
     for (const auto& choice : DisplaySettingsModel::folderColorChoices()) {
         auto* radio = new QRadioButton(choice.title, colors);

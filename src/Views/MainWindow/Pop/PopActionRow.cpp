@@ -233,39 +233,75 @@ QSize PopActionRow::minimumSizeHint() const
 
 namespace {
 
-// `text` broken into at most two lines of `room` pixels; the second is
-// elided in the middle when the text needs more.
-QStringList statusLinesFor(const QString& text, const QFont& font, int room)
+// `text` laid out at `width`: its lines, as shown.
+QStringList linesAt(const QString& text, const QFont& font, int width)
 {
-    const QFontMetrics metrics(font);
-    if (room <= 0)
-        return {};
-    if (metrics.horizontalAdvance(text) <= room)
-        return {text};
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(room);
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
     layout.endLayout();
-    const qsizetype cut = std::max<qsizetype>(1, first.textLength());
-    const QString rest = text.mid(cut).trimmed();
-    return {text.left(cut).trimmed(), metrics.elidedText(rest, Qt::ElideMiddle, room)};
+    return lines;
+}
+
+int widestOf(const QStringList& lines, const QFontMetrics& metrics)
+{
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest;
 }
 
 } // namespace
 
+QStringList PopActionRow::statusLinesFor(const QString& text, const QFont& font, int room)
+{
+    const QFontMetrics metrics(font);
+    if (room <= 0 || text.isEmpty())
+        return {};
+    if (metrics.horizontalAdvance(text) <= room)
+        return {text};
+    const QStringList atRoom = linesAt(text, font, room);
+    if (atRoom.size() > 2) {
+        // Past two lines: the first as it breaks, the rest elided in the middle.
+        const QString rest = text.mid(text.indexOf(atRoom.first()) + atRoom.first().size()).trimmed();
+        return {atRoom.first(), metrics.elidedText(rest, Qt::ElideMiddle, room)};
+    }
+    // Two lines of about equal width, so no word or character stands alone
+    // on the second: the narrowest width that still breaks into two.
+    int low = (metrics.horizontalAdvance(text) + 1) / 2;
+    int high = room;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (linesAt(text, font, mid).size() <= 2)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return linesAt(text, font, high);
+}
+
+bool PopActionRow::statusFits(const QString& text, const QFont& font, int room)
+{
+    if (room <= 0)
+        return false;
+    return QFontMetrics(font).horizontalAdvance(text) <= room || linesAt(text, font, room).size() <= 2;
+}
+
+QFont PopActionRow::statusFont() const
+{
+    return actionStatusFont(font());
+}
+
 QString PopActionRow::shownStatus() const
 {
-    if (m_statusRect.isEmpty())
-        return QString();
-    const int room = m_statusRect.width() - 2 * kStatusPadding;
-    const QFontMetrics metrics(actionStatusFont(font()));
-    if (m_statusLines == 1)
-        return metrics.elidedText(m_statusText, Qt::ElideMiddle, std::max(0, room));
-    return statusLinesFor(m_statusText, actionStatusFont(font()), room).join(QLatin1Char('\n'));
+    return m_statusRect.isEmpty() ? QString() : m_shownStatus;
 }
 
 void PopActionRow::resizeEvent(QResizeEvent* event)
@@ -276,8 +312,16 @@ void PopActionRow::resizeEvent(QResizeEvent* event)
 
 void PopActionRow::relayout()
 {
-    // Only the width decides, so showing titles can never flip the choice back.
-    const bool titles = titledWidth() <= width();
+    // The pills give up their titles where the titled group does not fit,
+    // and where only their symbols leave the message room to show whole.
+    const QFont messageFont = statusFont();
+    bool titles = titledWidth() <= width();
+    if (titles && !m_statusText.isEmpty()) {
+        auto roomBeside = [&](bool withTitles) { return width() - groupWidth(withTitles) - spacing - 2 * kStatusPadding; };
+        if (!statusFits(m_statusText, messageFont, roomBeside(true))
+            && statusFits(m_statusText, messageFont, roomBeside(false)))
+            titles = false;
+    }
     if (titles != m_showsTitles) {
         m_showsTitles = titles;
         for (PopPillButton* pill : m_order)
@@ -301,24 +345,24 @@ void PopActionRow::relayout()
     x += moreDiameter + spacing;
 
     // The status capsule takes what is left, at most its own width, at the
-    // end: one line where the message fits, else two as wide as they need.
+    // end: one line where the message fits, else two of about equal width.
     m_statusLines = 1;
+    m_shownStatus.clear();
     if (m_statusText.isEmpty()) {
         m_statusRect = QRect();
     } else {
-        const QFontMetrics metrics(actionStatusFont(font()));
+        const QFontMetrics metrics(messageFont);
         const int ideal = metrics.horizontalAdvance(m_statusText) + 2 * kStatusPadding;
         const int room = std::max(0, width() - x);
         int w = std::min(ideal, room);
         int h = metrics.height() + 2 * kStatusVertical;
         int top = rowTop + (rowHeight - h) / 2;
+        m_shownStatus = metrics.elidedText(m_statusText, Qt::ElideMiddle, std::max(0, w - 2 * kStatusPadding));
         if (ideal > room && room > 2 * kStatusPadding) {
-            const QStringList lines = statusLinesFor(m_statusText, actionStatusFont(font()), room - 2 * kStatusPadding);
-            int widest = 0;
-            for (const QString& line : lines)
-                widest = std::max(widest, metrics.horizontalAdvance(line));
+            const QStringList lines = statusLinesFor(m_statusText, messageFont, room - 2 * kStatusPadding);
+            m_shownStatus = lines.join(QLatin1Char('\n'));
             m_statusLines = int(lines.size());
-            w = std::min(room, widest + 2 * kStatusPadding);
+            w = std::min(room, widestOf(lines, metrics) + 2 * kStatusPadding);
             h = int(lines.size()) * metrics.lineSpacing() + 2 * kStatusVertical;
             top = std::max(0, rowTop + rowHeight - h - (rowHeight - metrics.height() - 2 * kStatusVertical) / 2);
         }

@@ -17,10 +17,11 @@ class QVariantAnimation;
 // The Pop header's bottom row: the selection's count, six pills (open,
 // copy, cut, rename, trash, batch) and the "更多" menu, then, at the
 // trailing end, the status message in an accent capsule: on one line where
-// it fits, else on two (reaching up into the headroom above the pills),
-// elided in the middle only past that. The pills show their titles while
-// the titled group fits the row's width, else their symbols alone; the
-// choice depends only on that width.
+// it fits, else on two of about equal width (reaching up into the headroom
+// above the pills). The pills show their titles while the titled group fits
+// the row's width and leaves the message room to show whole, else their
+// symbols alone; the message is elided in the middle only where even that
+// room is too small.
 //
 // The commands are CommandBarModel's: the same enabling, tooltips and
 // actions as every theme's (renaming the one selected file, never the
@@ -56,8 +57,18 @@ public:
     int statusLines() const { return m_statusLines; }
     qreal statusOpacity() const { return m_statusOpacity; }
 
-    // The titled group's width; the row shows titles when it has this much.
+    // The titled group's width; the row shows titles when it has this much
+    // and the message still shows whole beside it, or would not show whole
+    // beside the symbols either.
     int titledWidth() const;
+
+    // `text` in at most two lines of `room` pixels, the second about as wide
+    // as the first; where it needs more, the second is elided in the middle.
+    static QStringList statusLinesFor(const QString& text, const QFont& font, int room);
+    // Whether `text` shows whole in two lines of `room` pixels.
+    static bool statusFits(const QString& text, const QFont& font, int room);
+    // The font the message is drawn in.
+    QFont statusFont() const;
 
     void refreshNow();
     QSize sizeHint() const override;
@@ -82,6 +93,7 @@ private:
     QPointer<QMenu> m_menu;
     bool m_showsTitles = true;
     QString m_statusText;
+    QString m_shownStatus;
     QRect m_statusRect;
     int m_statusLines = 1;
     qreal m_statusOpacity = 0;

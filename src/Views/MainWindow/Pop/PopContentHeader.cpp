@@ -182,8 +182,11 @@ void PopContentHeader::refreshNow()
     const qsizetype count = m_state.images().size();
     const bool star = !m_state.isScanning() && count > 0;
     bool changed = takeSummary();
-    if (star)
+    if (star) {
+        const int side = m_star->diameter();
         m_star->setText(Localization::format("共 %lld 项", count));
+        changed = changed || m_star->diameter() != side;
+    }
     if (m_star->isVisibleTo(this) != star) {
         m_star->setVisible(star);
         changed = true;
@@ -230,7 +233,7 @@ void PopContentHeader::relayout()
     }
     controlsX += kRoundSpacing;
     const bool star = m_star->isVisibleTo(this);
-    const int textRoom = std::max(0, controlsX - kMinSpacer - sidePadding - (star ? kStarGap + PopStarSticker::side : 0));
+    const int textRoom = std::max(0, controlsX - kMinSpacer - sidePadding - (star ? kStarGap + m_star->diameter() : 0));
     const QFontMetrics titleMetrics(titleFont());
     const QFontMetrics statsMetrics(statsFont());
     const int textWidth = std::min(textRoom, std::max(titleMetrics.horizontalAdvance(m_title),
@@ -239,11 +242,11 @@ void PopContentHeader::relayout()
     const int textTop = rowTop + (rowHeight - textHeight) / 2;
     m_titleRect = QRect(sidePadding, textTop, textWidth, titleMetrics.height());
     m_statsRect = QRect(sidePadding, m_titleRect.bottom() + 1 + kPopStatsGap, textWidth, statsMetrics.height());
-    m_starSlot = QRect(sidePadding + textWidth + kStarGap, rowTop + (rowHeight - starSlotHeight) / 2,
-                       PopStarSticker::side, starSlotHeight);
-    // The star overhangs its slot by 6 above and below.
-    m_star->setGeometry(m_starSlot.x(), m_starSlot.y() - (PopStarSticker::side - starSlotHeight) / 2,
-                        PopStarSticker::side, PopStarSticker::side);
+    const int starSide = m_star->diameter();
+    m_starSlot = QRect(sidePadding + textWidth + kStarGap, rowTop + (rowHeight - starSlotHeight) / 2, starSide,
+                       starSlotHeight);
+    // The star overhangs its slot by 6 above and below (more once it grows for its text).
+    m_star->setGeometry(m_starSlot.x(), m_starSlot.y() - (starSide - starSlotHeight) / 2, starSide, starSide);
     m_star->raise();
 
     // Row 3: the action row.

@@ -10,7 +10,7 @@ PopSlantTag::PopSlantTag(const QString& title, const QColor& color, QWidget* par
     , m_title(title)
     , m_color(color)
 {
-    setFont(PopStyle::font(font(), 10, QFont::Black));
+    setFont(PopStyle::font(font(), fontPixels, QFont::Black));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
 }
@@ -38,13 +38,19 @@ void PopSlantTag::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(PopGeometry::slant());
     const QRect block(QPoint(0, 0), blockSize());
+    const QTransform slant = PopGeometry::slant();
+    painter.setTransform(slant);
     painter.fillRect(block, m_color);
+    // The type stands upright over the leaning block's middle: sheared
+    // glyphs lose their hinting and blur.
+    painter.resetTransform();
+    const QPointF middle = slant.map(QRectF(block).center());
+    const QRectF text(QPointF(middle.x() - block.width() / 2.0, 0), QSizeF(block.size()));
     painter.setFont(font());
     // A hard ink shadow under the white type, which is faint on the light fills.
     painter.setPen(QColor(0x1A, 0x1A, 0x2E, 110));
-    painter.drawText(QRectF(block).translated(0.8, 0.8), Qt::AlignCenter | Qt::TextSingleLine, m_title);
+    painter.drawText(text.translated(1, 1), Qt::AlignCenter | Qt::TextSingleLine, m_title);
     painter.setPen(Qt::white);
-    painter.drawText(block, Qt::AlignCenter | Qt::TextSingleLine, m_title);
+    painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, m_title);
 }

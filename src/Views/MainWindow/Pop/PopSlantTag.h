@@ -4,15 +4,17 @@
 #include <QWidget>
 
 // A small label on a block of colour drawn sheared so it leans right: white
-// 10-px black type, 8 px of colour on each side and 2 above and below. It
-// keeps its upright size for layout and clicks; the widget is 3 px wider so
-// the sheared top edge stays inside it.
+// type in black weight at the body text's size, standing upright so it stays
+// crisp, 8 px of colour on each side and 2 above and below. It keeps its
+// upright size for layout and clicks; the widget is 3 px wider so the
+// sheared top edge stays inside it.
 class PopSlantTag : public QWidget {
     Q_OBJECT
 public:
     static constexpr int horizontalPadding = 8;
     static constexpr int verticalPadding = 2;
     static constexpr int slantRoom = 3;
+    static constexpr qreal fontPixels = 13;
 
     PopSlantTag(const QString& title, const QColor& color, QWidget* parent = nullptr);
 

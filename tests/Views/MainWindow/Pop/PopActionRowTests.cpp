@@ -1,6 +1,10 @@
 #include "Views/MainWindow/Pop/PopTestSupport.h"
 
+#include "Utilities/Localization.h"
+
+#include <QFile>
 #include <QFontMetricsF>
+#include <QXmlStreamReader>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -250,41 +254,48 @@ TEST(PopControls, PressHoverAndDisable)
     EXPECT_EQ(sticker->capsuleRect().topLeft(), QPointF(0, 0));
 }
 
-// The star shrinks a long count to 60 % before eliding it, always 62 × 62.
-TEST(PopControls, StarShrinksThenElides)
+// The star's count keeps the body text's size: on one line, else on two
+// broken at the space that evens them, and the star grows past 62 × 62
+// for what still does not fit, eliding only past twice that.
+TEST(PopControls, TheStarsCountKeepsItsSizeAndTheStarGrows)
 {
     PopStarSticker star;
-    QFont full = star.font();
-    full.setPixelSize(11);
-    full.setWeight(QFont::Black);
+    QFont body = star.font();
+    body.setPixelSize(13);
+    body.setWeight(QFont::Black);
+    const QFontMetricsF metrics(body);
     const qreal room = 62 - 2 * 10;
-    // A count that is too wide at 11 px but fits at 60 %, whatever the font.
-    QString medium = QStringLiteral("共 1 项");
-    for (int digits = 1; digits < 20 && QFontMetricsF(full).horizontalAdvance(medium) <= room * 1.1; ++digits)
-        medium = QStringLiteral("共 %1 项").arg(QString(digits, QChar(u'8')));
-    ASSERT_GT(QFontMetricsF(full).horizontalAdvance(medium), room);
-    ASSERT_LT(QFontMetricsF(full).horizontalAdvance(medium) * 0.6, room);
     struct Case {
         QString text;
-        bool shrinks;
-        bool elides;
+        QString shown;
+        bool grows;
     } cases[] = {
-        {QStringLiteral("共 9 项"), false, false},
-        {medium, true, false},
-        {QStringLiteral("共 1000000000000000 项"), true, true},
-        // English is longer: two lines before eliding.
-        {QStringLiteral("10000000 items"), true, false},
+        {QStringLiteral("共 9 项"), QString(), false},
+        {QStringLiteral("共 7 個檔案"), QStringLiteral("共 7\n個檔案"), false},
+        {QStringLiteral("7 files"), QString(), false},
+        {QStringLiteral("100000 files"), QStringLiteral("100000\nfiles"), true},
+        {QStringLiteral("共 1000000000000000000000000 项"), QString(), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         star.setText(c.text);
-        EXPECT_EQ(star.size(), QSize(62, 62));
-        EXPECT_EQ(star.textScale() < 1, c.shrinks);
-        EXPECT_GE(star.textScale(), 0.6);
-        // Whole, on one line or broken at a space, unless elided.
-        EXPECT_EQ(QString(star.shownText()).replace(QLatin1Char('\n'), QLatin1Char(' ')) != c.text, c.elides);
-        if (c.elides)
-            EXPECT_DOUBLE_EQ(star.textScale(), 0.6);
+        const QStringList lines = star.shownText().split(QLatin1Char('\n'));
+        EXPECT_LE(lines.size(), 2);
+        if (!c.shown.isEmpty())
+            EXPECT_EQ(star.shownText(), c.shown);
+        // One line where it fits at its size; never a single line it would clip.
+        if (metrics.horizontalAdvance(c.text) <= room)
+            EXPECT_EQ(star.shownText(), c.text);
+        EXPECT_EQ(star.diameter() > 62, c.grows);
+        EXPECT_EQ(star.size(), QSize(star.diameter(), star.diameter()));
+        EXPECT_LE(star.diameter(), PopStarSticker::largestSide);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), star.diameter() - 2 * 10 + 0.5) << line.toStdString();
+        // Whole unless even the largest star cannot hold it.
+        const bool whole = QString(star.shownText()).replace(QLatin1Char('\n'), QLatin1Char(' ')) == c.text;
+        EXPECT_EQ(whole, !star.shownText().contains(QChar(0x2026)));
+        if (star.diameter() < PopStarSticker::largestSide)
+            EXPECT_TRUE(whole);
     }
 }
 
@@ -298,5 +309,134 @@ TEST(PopControls, TheStickerShowsAShortTitleWhole)
         PopStickerButton sticker(title, QStringLiteral("chevron.left"));
         sticker.resize(sticker.sizeHint());
         EXPECT_EQ(sticker.shownTitle(), title);
+    }
+}
+
+namespace {
+
+// The status lines of a catalog (their keys where `language` is empty):
+// what an action says when it is done, with its undo key, filled with a
+// name as long as the ones people give files and a count of several.
+QStringList statusLines(const QString& language)
+{
+    QFile file(QStringLiteral(LUMVEX_TRANSLATIONS_DIR "/lumvex_") + (language.isEmpty() ? QStringLiteral("en") : language)
+               + QStringLiteral(".ts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString name = QStringLiteral("a_sunset copy 4.jpg");
+    const QList<qlonglong> counts{12, 12, 12};
+    const QStringList names{name, name, name};
+    QStringList out;
+    QXmlStreamReader xml(&file);
+    QString source;
+    QStringList forms;
+    auto take = [&] {
+        const bool status = source.startsWith(QStringLiteral("已"))
+            && (source.contains(QStringLiteral("Ctrl+Z")) || source.contains(QStringLiteral("Ctrl+V")));
+        if (status) {
+            for (const QString& form : language.isEmpty() ? QStringList{source} : forms)
+                out << Localization::fill(form, counts, names);
+        }
+    };
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
+            source.clear();
+            forms.clear();
+        } else if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.isStartElement()
+                   && (xml.name() == QLatin1String("numerusform")
+                       || (xml.name() == QLatin1String("translation") && forms.isEmpty()))) {
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            if (!text.isEmpty())
+                forms << text;
+        } else if (xml.isEndElement() && xml.name() == QLatin1String("message")) {
+            take();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Pop's pill shows every status line whole at the smallest window size it
+// is made for, in every language: on one line, or on two of about equal
+// width, the pills giving up their titles where that leaves the room.
+// Not yet met: at 1040 wide the row leaves the longest lines too little room
+// even beside the symbols alone.
+TEST_F(PopFixture, DISABLED_TheLongestStatusLineOfEachLanguageShowsWhole)
+{
+    const struct {
+        QLocale locale;
+        QString catalog;
+    } languages[] = {
+        {QLocale(QLocale::Chinese, QLocale::China), QString()},
+        {QLocale(QLocale::English), QStringLiteral("en")},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), QStringLiteral("zh_Hant")},
+    };
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.locale.name().toStdString());
+        Localization::installCatalog(language.locale);
+        const QStringList lines = statusLines(language.catalog);
+        ASSERT_GT(lines.size(), 20);
+        MainWindow* window = startPop(QSize(1040, 640));
+        PopShell* shell = pop(window);
+        ASSERT_TRUE(shell);
+        open(folder, 2);
+        AppState& state = *app->state();
+        // A count beside the pills, as after most actions.
+        state.setSelection({folder + QStringLiteral("/a.jpg")});
+        PopActionRow* row = shell->header()->actionRow();
+        row->refreshNow();
+        const QFontMetrics metrics(row->statusFont());
+        const QString longest = *std::max_element(lines.cbegin(), lines.cend(), [&](const QString& a, const QString& b) {
+            return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
+        });
+        for (const QString& line : {longest, lines.first()}) {
+            state.showStatus(line);
+            row->refreshNow();
+            const QString shown = row->shownStatus();
+            EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+            EXPECT_EQ(QString(shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                      QString(line).remove(QLatin1Char(' ')))
+                << shown.toStdString();
+            EXPECT_LE(row->statusLines(), 2);
+            EXPECT_GE(row->statusRect().left(), 0);
+            // The pills end before the message begins.
+            EXPECT_LE(row->moreButton()->geometry().right(), row->statusRect().left());
+        }
+        window->close();
+        settle();
+        app.reset();
+    }
+    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+// Two lines are about equally wide: no word or character stands alone on
+// the second.
+TEST(PopControls, TwoStatusLinesAreEven)
+{
+    QFont font;
+    font.setPixelSize(11);
+    const struct {
+        QString text;
+    } cases[] = {
+        {QStringLiteral("已將 12 項移到垃圾桶，Ctrl+Z 復原")},
+        {QStringLiteral("Copied 12 items; press Ctrl+V in the destination folder to paste them")},
+        {QStringLiteral("已复制 12 项，到目标文件夹按 Ctrl+V 粘贴")},
+    };
+    const QFontMetrics metrics(font);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        // A room just too narrow for one line.
+        const int room = metrics.horizontalAdvance(c.text) - 4;
+        const QStringList lines = PopActionRow::statusLinesFor(c.text, font, room);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines.join(QString()).remove(QLatin1Char(' ')), QString(c.text).remove(QLatin1Char(' ')));
+        const int first = metrics.horizontalAdvance(lines[0]), second = metrics.horizontalAdvance(lines[1]);
+        EXPECT_LT(std::abs(first - second), metrics.horizontalAdvance(c.text) / 3) << lines.join(u'|').toStdString();
+        EXPECT_TRUE(PopActionRow::statusFits(c.text, font, room));
     }
 }

@@ -25,9 +25,9 @@ TEST(PopCellStyle, TagImageSizePerPixelRatio)
     const ThumbnailCellLook::Tag tag = selectedTag();
     ASSERT_FALSE(tag.text.isEmpty());
     const QImage one = PopCellStyle::tagImage(tag, 1);
-    // Whole points wide: the text's width rounded up, plus 16; 18 high.
+    // Whole points wide: the text's width rounded up, plus 16; 22 high.
     ASSERT_GT(one.width(), 16 + 10);
-    EXPECT_EQ(one.height(), 18);
+    EXPECT_EQ(one.height(), 22);
     EXPECT_EQ(one.devicePixelRatio(), 1);
     const QSizeF points = one.deviceIndependentSize();
     for (const qreal dpr : {1.5, 2.0, 3.0}) {
