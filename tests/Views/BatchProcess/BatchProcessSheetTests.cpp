@@ -817,8 +817,9 @@ TEST_F(BatchProcessSheetTest, TabShowsTheFocusedControlWithItsSectionTitle)
         EXPECT_TRUE(inView(now)) << now->metaObject()->className() << " in " << title->text().toStdString();
         const int top = title->mapTo(form, QPoint()).y();
         const int bottom = now->mapTo(form, QPoint()).y() + now->height();
-        if (bottom - top + 8 <= scroll->viewport()->height())
+        if (bottom - top + 8 <= scroll->viewport()->height()) {
             EXPECT_TRUE(inView(title)) << "the title " << title->text().toStdString() << " is scrolled away";
+        }
     }
     EXPECT_GE(inForm, 6);
     qApp->removeEventFilter(&keys);

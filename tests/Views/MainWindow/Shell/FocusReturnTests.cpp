@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
@@ -121,7 +122,8 @@ TEST_F(FocusReturnTest, ClosingGivesTheKeysBackWhereTheyWereAndTheArrowsAct)
             MainWindow* window = startWith(kind);
             AppState& state = *app->state();
             QWidget* grid = QApplication::focusWidget();
-            ASSERT_TRUE(grid && window->content()->panes().browser->isAncestorOf(grid) || grid == window->content()->panes().browser);
+            QWidget* browser = window->content()->panes().browser;
+            ASSERT_TRUE(grid && (grid == browser || browser->isAncestorOf(grid)));
             // Where the keys must come back to, and what the arrows then move.
             QWidget* expected = grid;
             std::function<bool()> arrowsMoved = [&] { return state.focusedID() != std::optional<QString>(photos[0]); };
@@ -221,8 +223,9 @@ TEST_F(FocusReturnTest, EscapeInAnInformationFieldGivesTheKeysToTheContent)
         QWidget* grid = QApplication::focusWidget();
         InfoValueField* field = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            for (InfoValueField* f : window->findChildren<InfoValueField*>()) {
-                if (f->isVisible() && (f->focusPolicy() & Qt::TabFocus) && !f->toPlainText().isEmpty())
+            for (QTextEdit* t : window->findChildren<QTextEdit*>()) {
+                auto* f = dynamic_cast<InfoValueField*>(t);
+                if (f && f->isVisible() && (f->focusPolicy() & Qt::TabFocus) && !f->toPlainText().isEmpty())
                     field = f;
             }
             return field != nullptr;
@@ -276,8 +279,9 @@ TEST_F(FocusReturnTest, TabWalksTheInformationPanelInReadingOrder)
         QList<InfoValueField*> fields;
         ASSERT_TRUE(waitUntil([&] {
             fields.clear();
-            for (InfoValueField* f : window->findChildren<InfoValueField*>()) {
-                if (f->isVisible() && (f->focusPolicy() & Qt::TabFocus))
+            for (QTextEdit* t : window->findChildren<QTextEdit*>()) {
+                auto* f = dynamic_cast<InfoValueField*>(t);
+                if (f && f->isVisible() && (f->focusPolicy() & Qt::TabFocus))
                     fields << f;
             }
             return fields.size() >= 3;
@@ -290,7 +294,7 @@ TEST_F(FocusReturnTest, TabWalksTheInformationPanelInReadingOrder)
         QList<QWidget*> walk{first};
         for (int i = 0; i < 60; ++i) {
             key(Qt::Key_Tab);
-            auto* now = qobject_cast<InfoValueField*>(QApplication::focusWidget());
+            auto* now = dynamic_cast<InfoValueField*>(QApplication::focusWidget());
             if (!now || walk.contains(now))
                 break;
             walk << now;
