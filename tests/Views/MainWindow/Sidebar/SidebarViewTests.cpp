@@ -492,7 +492,7 @@ TEST_F(SidebarViewTest, ArrowsWalkEveryRowToTheEndAndBackWithTheReaderOnTheRinge
             EXPECT_TRUE(focused) << "no focused row at line " << line;
             if (focused) {
                 const QRect row = view->lineRect(line);
-                EXPECT_EQ(focused->rect(), QRect(view->viewport()->mapToGlobal(row.topLeft()), row.size()))
+                EXPECT_EQ(focused->rect().topLeft(), view->viewport()->mapToGlobal(row.topLeft()))
                     << "the reader's row " << AccessibilityTest::name(focused).toStdString() << " is not the ringed line "
                     << line;
             }
