@@ -230,6 +230,15 @@ std::optional<int> GridRules::keyboardCursor(const GridBindings& bindings) const
     return std::nullopt;
 }
 
+std::optional<int> GridRules::ringIndex(const GridBindings& bindings) const
+{
+    if (const std::optional<int> cursor = keyboardCursor(bindings))
+        return cursor;
+    if (count() == 0)
+        return std::nullopt;
+    return m_images.isEmpty() || bindings.focusedID ? 0 : int(m_folders.size());
+}
+
 std::optional<SelectionWrite> GridRules::selectSingle(int index) const
 {
     if (const std::optional<QString> folder = folderAt(index))
@@ -325,12 +334,15 @@ SelectionWrite GridRules::writeBack(const GridBindings& bindings, const std::vec
 
 GridRules::Activation GridRules::activateFocused(const GridBindings& bindings) const
 {
-    if (bindings.selection.isEmpty() && bindings.folderSelection.size() == 1)
+    // A folder selected but not shown (the one just entered) is no cursor.
+    if (bindings.selection.isEmpty() && bindings.folderSelection.size() == 1
+        && indexOfFolder(*bindings.folderSelection.cbegin()))
         return OpenFolder{*bindings.folderSelection.cbegin()};
     std::optional<QString> id = bindings.focusedID;
     if (!id) {
+        // Where the ring is drawn: the first file, else the first folder.
         if (m_images.isEmpty())
-            return {};
+            return count() > 0 ? activateItem(0) : Activation{};
         id = m_images.first().path;
     }
     const QHash<QString, int>& files = fileIndex();

@@ -166,8 +166,15 @@ Alert warning(const QString& title, const QString& message)
 
 Alert renamePrompt(const QString& fileName)
 {
-    return textPrompt(Localization::text("重命名"), Localization::text("输入新的文件名（含扩展名）："), fileName,
-                      Localization::text("重命名"));
+    Alert alert = textPrompt(Localization::text("重命名"), Localization::text("输入新的文件名（含扩展名）："), fileName,
+                             Localization::text("重命名"));
+    // The name without its extension, as file managers select it: what is
+    // typed replaces the name and keeps the type. A leading dot is no
+    // extension (".hidden").
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        alert.fieldSelection = int(dot);
+    return alert;
 }
 
 Alert newFolderPrompt(const QString& folder, const QString& proposedName)

@@ -25,6 +25,8 @@ struct Alert {
     QString checkbox;         // empty: none
     bool hasTextField = false;
     QString fieldText;
+    // How much of fieldText is selected when shown, from its start; -1 all.
+    int fieldSelection = -1;
 };
 
 // The last path components of the first five paths, joined by "、".

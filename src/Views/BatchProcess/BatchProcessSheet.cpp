@@ -21,7 +21,9 @@
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/FileChooser.h"
+#include "Views/Common/FocusKeys.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -240,6 +242,23 @@ QWidget* BatchProcessSheet::buildConfigure()
     sections->addWidget(section(TEXT_NOOP("输出位置"), destinationSection()));
     sections->addStretch(1);
     scroll->setWidget(form);
+    // A control the keys reach (Tab wrapping round from Start included)
+    // shows with its section's title above it, where both fit.
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll](QWidget*, QWidget* now) {
+        QWidget* form = scroll->widget();
+        if (!now || !form || !form->isAncestorOf(now) || !FocusKeys::lastInputWasKey())
+            return;
+        QWidget* box = now;
+        while (box->parentWidget() && box->parentWidget() != form)
+            box = box->parentWidget();
+        const QRect control(now->mapTo(form, QPoint()), now->size());
+        const int top = box->parentWidget() == form ? box->y() : control.top();
+        const int bottom = control.bottom();
+        if (bottom - top + 8 <= scroll->viewport()->height())
+            scroll->ensureVisible(control.center().x(), (top + bottom) / 2, 0, (bottom - top) / 2 + 4);
+        else
+            scroll->ensureWidgetVisible(now);
+    });
     layout->addWidget(scroll);
     layout->addWidget(divider(page));
 

@@ -16,6 +16,17 @@
 namespace {
 
 const char* const kFieldName = "lumvexAlertField";
+const char* const kFieldSelection = "lumvexAlertFieldSelection";
+
+// The part of the field's text the alert asks to have selected.
+void selectFieldText(QLineEdit* field)
+{
+    const int length = field->property(kFieldSelection).toInt();
+    if (length < 0 || length > field->text().size())
+        field->selectAll();
+    else
+        field->setSelection(0, length);
+}
 const char* const kIndexProperty = "lumvexAlertButton";
 // Past this an informative line wraps, so a long list of names keeps the box readable.
 constexpr int kInformativeMaxWidth = 460;
@@ -77,6 +88,8 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
         auto* field = new QLineEdit(alert.fieldText, box.get());
         field->setObjectName(QLatin1String(kFieldName));
         field->setFixedSize(fieldWidth, 24);
+        field->setProperty(kFieldSelection, alert.fieldSelection);
+        selectFieldText(field);
         // Above the buttons: the button box moves one row down.
         if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
             auto* buttonBox = box->findChild<QDialogButtonBox*>();
@@ -108,7 +121,7 @@ AlertPresenter::Reply AlertPresenter::run(const AlertTexts::Alert& alert, int fi
         // The field, not the default button, takes the keyboard once shown.
         QTimer::singleShot(0, field, [field] {
             field->setFocus();
-            field->selectAll();
+            selectFieldText(field);
         });
     }
     box->exec();

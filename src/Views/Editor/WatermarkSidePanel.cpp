@@ -10,6 +10,7 @@
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Editor/EditorDivider.h"
+#include "Views/Common/FocusOrder.h"
 
 #include <QAbstractListModel>
 #include <QColorDialog>
@@ -471,6 +472,8 @@ void WatermarkSidePanel::buildRows(const QUuid& id, bool text)
         m_rowsLayout->addWidget(row);
         m_sliders << row;
     }
+    // Made after the window's buttons: back before Cancel and Save.
+    FocusOrder::followLayouts(this);
 }
 
 void WatermarkSidePanel::pickColor()

@@ -595,6 +595,14 @@ void ImageViewerView::showEvent(QShowEvent* event)
         m_canvas->setFocus(Qt::OtherFocusReason);
 }
 
+void ImageViewerView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    // A picture's keys and ring are its canvas's.
+    if (!isVideo() && m_canvas->isVisible() && !m_canvasState.isCropping() && !m_canvasState.isMarkingUp())
+        m_canvas->setFocus(event->reason());
+}
+
 void ImageViewerView::hideEvent(QHideEvent* event)
 {
     m_keys->remove();
@@ -609,6 +617,9 @@ void ImageViewerView::returnFocusToBrowser()
     QPointer<QWidget> parent = parentWidget();
     QTimer::singleShot(0, this, [this, parent] {
         if (!parent || isVisible())
+            return;
+        // Inside the main window: to what had the keys before it opened.
+        if (ContentView::giveFocusBack(parent))
             return;
         // The browser pane by name, never the first scroll area of another
         // pane (the information card's text would take the keys).

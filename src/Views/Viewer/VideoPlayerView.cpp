@@ -15,6 +15,7 @@
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/ViewerCapsule.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -146,8 +147,9 @@ namespace {
 // What the player lies on while full screen: a black cover over the whole
 // window, made full screen itself, so the player never leaves its window
 // (its render surface would lose its GL context, and mpv its video output,
-// in another one). Escape and F11 leave, Space plays and pauses; it follows
-// the window's size.
+// in another one). Escape and F11 leave, whichever control has the keys, and
+// do nothing else; Space plays and pauses; Tab walks the controls shown on
+// it, never the window's panes underneath. It follows the window's size.
 class FullScreenCover : public QWidget {
 public:
     FullScreenCover(QWidget* window, std::function<void()> leave, std::function<void()> playPause)
@@ -163,6 +165,8 @@ public:
         setAccessibleName(Localization::text("全屏"));
         ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Escape, Qt::Key_F11, Qt::Key_Space});
         window->installEventFilter(this);
+        // Before the viewer's own keys: its Escape would close it.
+        qApp->installEventFilter(this);
         setGeometry(window->rect());
     }
 
@@ -175,6 +179,13 @@ protected:
     {
         if (watched == parentWidget() && event->type() == QEvent::Resize)
             setGeometry(parentWidget()->rect());
+        if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+            && leavesOn(watched, static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+                m_leave();
+            return true;
+        }
         return QWidget::eventFilter(watched, event);
     }
     bool event(QEvent* event) override
@@ -203,6 +214,35 @@ protected:
         default:
             QWidget::keyPressEvent(event);
         }
+    }
+    bool focusNextPrevChild(bool next) override
+    {
+        QList<QWidget*> stops{this};
+        QWidget* top = window();
+        for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
+            if (isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)
+                && w->isEnabled())
+                stops << w;
+        }
+        const qsizetype at = stops.indexOf(QApplication::focusWidget());
+        const qsizetype count = stops.size();
+        const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+        stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+private:
+    // Escape or F11 for a control on the cover, or for anything of its
+    // window while no menu or dialog is open.
+    bool leavesOn(QObject* watched, const QKeyEvent* key) const
+    {
+        if ((key->key() != Qt::Key_Escape && key->key() != Qt::Key_F11) || !watched->isWidgetType() || !isVisible())
+            return false;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || QApplication::activePopupWidget()
+            || QApplication::activeModalWidget())
+            return false;
+        const auto* widget = static_cast<const QWidget*>(watched);
+        return widget->window() == window();
     }
 
 private:
@@ -622,6 +662,9 @@ void VideoPlayerView::setFullScreenShown(bool shown)
             }
         }
         QWidget* window = m_homeParent->window();
+        // Leaving gives the keys back to this control (the Full Screen
+        // button, the picture), not to what follows the cover in the window.
+        m_focusBeforeFullScreen.remember(window->focusWidget(), window);
         m_homeWindowState = window->windowState();
         auto* cover = new FullScreenCover(window, [self] { if (self) self->setFullScreenShown(false); },
                                           [self] { if (self) self->m_state.togglePlayPause(); });
@@ -659,6 +702,8 @@ void VideoPlayerView::setFullScreenShown(bool shown)
     refreshFullScreenButton();
     layoutChildren();
     showControlsForAWhile();
+    if (!shown && m_homeParent)
+        m_focusBeforeFullScreen.give(window(), m_homeParent);
 }
 
 void VideoPlayerView::refreshFullScreenButton()

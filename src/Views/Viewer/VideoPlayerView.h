@@ -2,6 +2,7 @@
 
 #include "App/Viewer/WheelStepper.h"
 #include "Views/Common/CoalescedCall.h"
+#include "Views/Common/FocusReturn.h"
 
 #include <QImage>
 #include <QPointer>
@@ -106,6 +107,7 @@ private:
     // back to (its parent, its place, the sibling it lay under and the
     // window's state).
     QPointer<QWidget> m_fullScreenWindow;
+    FocusReturn m_focusBeforeFullScreen;
     Qt::WindowStates m_homeWindowState;
     QPointer<QWidget> m_homeParent;
     QPointer<QWidget> m_homeAbove;

@@ -74,7 +74,9 @@ VideoSeekBar::VideoSeekBar(VideoPlaybackState& state, QWidget* parent)
     // Reached with Tab, never taken by a click: the viewer keeps its keys.
     setFocusPolicy(Qt::TabFocus);
     // Its arrow, Home and End keys move the playhead while it has the focus.
-    ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End});
+    // Page keys move it by a tenth of the clip, never to another file.
+    ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
+                                              Qt::Key_PageUp, Qt::Key_PageDown});
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(Localization::text("播放进度"));
     connect(&m_state, &VideoPlaybackState::changed, this, qOverload<>(&QWidget::update));
@@ -134,6 +136,8 @@ void VideoSeekBar::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: seekTo(position() + keyStep); break;
     case Qt::Key_Home: seekTo(0); break;
     case Qt::Key_End: seekTo(duration()); break;
+    case Qt::Key_PageUp: seekTo(position() - duration() / 10); break;
+    case Qt::Key_PageDown: seekTo(position() + duration() / 10); break;
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();

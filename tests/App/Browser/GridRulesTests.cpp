@@ -219,6 +219,7 @@ TEST(GridRulesActivation, ReturnOpensTheCursorsFolderOrFile)
     const GridRules rules = grid({QStringLiteral("A"), QStringLiteral("B")},
                                  {QStringLiteral("1.jpg"), QStringLiteral("2.mov"), QStringLiteral("3.txt")});
     const GridRules noFiles = grid({QStringLiteral("A"), QStringLiteral("B")}, {});
+    const GridRules empty = grid({}, {});
     using Folder = GridRules::OpenFolder;
     using File = GridRules::OpenFile;
     const GridRules::Activation none;
@@ -236,15 +237,26 @@ TEST(GridRulesActivation, ReturnOpensTheCursorsFolderOrFile)
     const Case cases[] = {
         {"several files: the focused one", rules, {{one, two}, {}, two}, File{record(QStringLiteral("2.mov"))}},
         {"one folder, no files", rules, {{}, {b}, {}}, Folder{b}},
+        {"a folder not shown (the one just entered): the first file", rules,
+         {{}, {folder(QStringLiteral("Elsewhere"))}, {}}, File{record(QStringLiteral("1.jpg"))}},
         {"one folder and one file: the focused file", rules, {{one}, {b}, one}, File{record(QStringLiteral("1.jpg"))}},
         {"two folders, no focus: the first file", rules, {{}, {a, b}, {}}, File{record(QStringLiteral("1.jpg"))}},
-        {"two folders, no files at all", noFiles, {{}, {a, b}, {}}, none},
+        {"two folders, no files at all: the first folder, where the ring is", noFiles, {{}, {a, b}, {}}, Folder{a}},
         {"nothing at all: the first file", rules, {}, File{record(QStringLiteral("1.jpg"))}},
         {"focus not shown", rules, {{}, {}, file(QStringLiteral("gone.jpg"))}, none},
-        {"empty grid", noFiles, {}, none},
+        {"nothing chosen, no files: the first folder, where the ring is", noFiles, {}, Folder{a}},
+        {"empty grid", empty, {}, none},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.rules.activateFocused(c.bindings), c.result) << c.name;
+    // The ring marks what Return opens while no item is chosen.
+    for (const Case& c : cases) {
+        const std::optional<int> ring = c.rules.ringIndex(c.bindings);
+        const GridRules::Activation marked = ring ? c.rules.activateItem(*ring) : none;
+        if (c.bindings.focusedID && !c.rules.indexOfFile(*c.bindings.focusedID))
+            continue; // a focus not shown opens nothing; the ring waits on item 0
+        EXPECT_EQ(marked, c.result) << "ring: " << c.name;
+    }
 
     EXPECT_EQ(rules.activateItem(1), GridRules::Activation(Folder{b}));
     EXPECT_EQ(rules.activateItem(4), GridRules::Activation(File{record(QStringLiteral("3.txt"))}));

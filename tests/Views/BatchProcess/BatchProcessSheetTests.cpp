@@ -11,6 +11,7 @@
 #include "Views/Common/Appearance.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/ElidedLabel.h"
+#include "Views/Common/FocusKeys.h"
 #include "Views/Common/IndicatorTestSupport.h"
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/ThemeColor.h"
@@ -819,3 +820,56 @@ TEST_F(BatchProcessSheetTest, RendersEveryPhase)
 }
 
 } // namespace
+
+// Tab wrapping round from Start to the form's first control, scrolled away,
+// shows that control whole with its section's title above it; so does each
+// control Tab reaches after it.
+TEST_F(BatchProcessSheetTest, TabShowsTheFocusedControlWithItsSectionTitle)
+{
+    FocusKeys keys;
+    qApp->installEventFilter(&keys);
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment());
+    sheet.model().updateSettings([](BatchSettings& s) {
+        s.renameEnabled = true;
+        s.adjustmentsEnabled = true;
+        s.watermark.enabled = true;
+    });
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    settle();
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    QWidget* form = scroll->widget();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    QPushButton* start = find<QPushButton>(sheet, QStringLiteral("开始处理"));
+    ASSERT_TRUE(start);
+    start->setFocus(Qt::TabFocusReason);
+
+    auto inView = [&](const QWidget* w) {
+        const QRect r(w->mapTo(scroll->viewport(), QPoint()), w->size());
+        return scroll->viewport()->rect().contains(r);
+    };
+    int inForm = 0;
+    for (int i = 0; i < 60 && inForm < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        settle();
+        QWidget* now = QApplication::focusWidget();
+        if (!now || !form->isAncestorOf(now))
+            continue;
+        ++inForm;
+        QWidget* box = now;
+        while (box->parentWidget() != form)
+            box = box->parentWidget();
+        const QLabel* title = box->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(inView(now)) << now->metaObject()->className() << " in " << title->text().toStdString();
+        const int top = title->mapTo(form, QPoint()).y();
+        const int bottom = now->mapTo(form, QPoint()).y() + now->height();
+        if (bottom - top + 8 <= scroll->viewport()->height()) {
+            EXPECT_TRUE(inView(title)) << "the title " << title->text().toStdString() << " is scrolled away";
+        }
+    }
+    EXPECT_GE(inForm, 6);
+    qApp->removeEventFilter(&keys);
+}

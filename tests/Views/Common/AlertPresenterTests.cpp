@@ -36,6 +36,28 @@ TEST(AlertPresenter, TextPromptsCarryAPrefilledFieldAndReportWarningsHaveOneButt
     ASSERT_TRUE(field);
     EXPECT_EQ(field->text(), QStringLiteral("IMG_0001.JPG"));
     EXPECT_EQ(field->size(), QSize(280, 24));
+    // Typing replaces the name and keeps the extension, as in file managers.
+    const struct {
+        const char* name;
+        const char* selected;
+    } renames[] = {
+        {"IMG_0001.JPG", "IMG_0001"},
+        {"archive.tar.gz", "archive.tar"},
+        {".hidden", ".hidden"},
+        {"no extension", "no extension"},
+        {"ends with a dot.", "ends with a dot"},
+        {"旅行 2024.heic", "旅行 2024"},
+    };
+    for (const auto& r : renames) {
+        auto renameBox = AlertPresenter::build(AlertTexts::renamePrompt(QString::fromUtf8(r.name)));
+        QLineEdit* renameField = AlertPresenter::textField(*renameBox);
+        ASSERT_TRUE(renameField);
+        EXPECT_EQ(renameField->selectedText(), QString::fromUtf8(r.selected)) << r.name;
+        EXPECT_EQ(renameField->selectionStart(), 0) << r.name;
+    }
+    // Other prompts select all of their proposal.
+    auto folderBox = AlertPresenter::build(AlertTexts::newFolderPrompt(QStringLiteral("/tmp/f"), QStringLiteral("a.b")));
+    EXPECT_EQ(AlertPresenter::textField(*folderBox)->selectedText(), QStringLiteral("a.b"));
     EXPECT_EQ(box->escapeButton(), box->buttons().last());
 
     auto warning = AlertPresenter::build(AlertTexts::warning(QStringLiteral("t"), QStringLiteral("m")));

@@ -710,3 +710,59 @@ TEST_F(WatermarkEditorTest, EscapeCtrlWAndCancelAskBeforeDiscardingLayers)
         settle();
     }
 }
+
+// Tab walks the side panel in reading order: a text layer's text, font and
+// size come after the layer list and before the window's Cancel and Save,
+// however often the rows are built again for another layer.
+TEST_F(WatermarkEditorTest, TabReachesTheLayersRowsBeforeCancelAndSave)
+{
+    open({QStringLiteral("a.jpg")});
+    WatermarkEditorWindow* editor = editorFor(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(editor);
+    WatermarkEditorModel& model = editor->model();
+    model.addText();
+    model.addText();
+    settle();
+    model.setSelection({model.layers()[0].id});
+    settle();
+    auto* text = qobject_cast<QLineEdit*>(editor->sidePanel()->row(QStringLiteral("文字内容")));
+    QWidget* fontRow = editor->sidePanel()->row(QStringLiteral("字体"));
+    QWidget* sizeRow = editor->sidePanel()->row(QStringLiteral("字号"));
+    ASSERT_TRUE(text && fontRow && sizeRow);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("取消") && b->isVisible())
+            cancel = b;
+    }
+    ASSERT_TRUE(cancel);
+    cancel->setFocus(Qt::TabFocusReason);
+    // Once round from Cancel: the rows come after it has wrapped, before it again.
+    QList<QWidget*> walk;
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (now == cancel)
+            break;
+        walk << now;
+    }
+    auto at = [&](QWidget* row) {
+        for (qsizetype i = 0; i < walk.size(); ++i) {
+            if (walk[i] == row || row->isAncestorOf(walk[i]))
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype t = walk.indexOf(text), f = at(fontRow), s = at(sizeRow);
+    ASSERT_GE(t, 0);
+    ASSERT_GE(f, 0);
+    ASSERT_GE(s, 0);
+    EXPECT_LT(t, f);
+    EXPECT_LT(f, s);
+    // Save comes after Cancel: whatever Tab reaches after the size and before
+    // Cancel is no button of the window's foot.
+    for (qsizetype i = s; i < walk.size(); ++i) {
+        auto* button = qobject_cast<QPushButton*>(walk[i]);
+        EXPECT_FALSE(button && button->parentWidget() == cancel->parentWidget())
+            << button->text().toStdString() << " comes before the layer's rows end";
+    }
+}

@@ -13,8 +13,11 @@
 #include "Views/Viewer/VideoBarReading.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoSeekBar.h"
+#include "Views/Viewer/ViewerKeyFilter.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QSemaphore>
 #include <QProcess>
 #include <QPushButton>
@@ -729,4 +732,121 @@ TEST_F(PlayerFixture, AVideoShowsItsPosterAndLengthBeforeThePlayerStarts)
     opening.release.release();
     ASSERT_TRUE(waitUntil([&] { return starting.isReady() || starting.loadFailed(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(starting.isReady());
+}
+
+// The focused seek bar's page keys move the playhead by a tenth of the clip;
+// they are its own, so the viewer around it never steps to another file.
+TEST_F(PlayerFixture, TheSeekBarsPageKeysMoveItByATenthAndStayWithIt)
+{
+    ASSERT_TRUE(loadAndWait(lumaClip()));
+    state->pause();
+    VideoSeekBar* bar = view->seekBar();
+    const double tenth = player().duration() / 10;
+    ASSERT_GT(tenth, 0.1);
+    const struct {
+        const char* name;
+        double from;
+        Qt::Key key;
+        double to;
+    } cases[] = {
+        {"PageDown: a tenth on", 1.2, Qt::Key_PageDown, 1.2 + tenth},
+        {"PageUp: a tenth back", 1.2, Qt::Key_PageUp, 1.2 - tenth},
+        {"PageUp near the start: the start", 0.1, Qt::Key_PageUp, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->seekTo(c.from);
+        ASSERT_TRUE(waitUntil([&] { return std::abs(player().position() - c.from) < 0.05; }));
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        EXPECT_TRUE(ViewerKeyFilter::focusedControlUses(bar, press)) << "the viewer would take it";
+        QTest::keyClick(bar, c.key);
+        EXPECT_TRUE(waitUntil([&] { return std::abs(player().position() - c.to) < 0.05; }))
+            << "at " << player().position() << ", expected " << c.to;
+    }
+}
+
+namespace {
+
+// Stands in for the viewer's own keys: Escape that reaches it closes the viewer.
+class ViewerEscapes : public QObject {
+public:
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            ++seen;
+        return false;
+    }
+};
+
+} // namespace
+
+// Full screen keeps Tab among its own controls, never the hidden window
+// underneath; Escape or F11 on any of them leaves full screen and does
+// nothing else; the keys go back to the control that had them before.
+TEST_F(PlayerFixture, FullScreenKeepsTabOnItsControlsAndLeavingGivesTheFocusBack)
+{
+    QWidget host;
+    host.resize(500, 400);
+    auto* pane = new QLineEdit(&host); // a control of the window beneath
+    pane->setGeometry(0, 320, 200, 24);
+    view->setParent(&host);
+    view->setGeometry(0, 0, 400, 300);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(loadAndWait(lumaClip()));
+    state->pause();
+    ViewerEscapes viewerKeys;
+    qApp->installEventFilter(&viewerKeys);
+
+    QToolButton* button = view->fullScreenButton();
+    const struct {
+        const char* name;
+        QWidget* before; // has the keys before full screen
+        bool leaveFromControl; // Escape on the play button, else on the cover
+        Qt::Key key;
+    } cases[] = {
+        {"from the Full Screen button, Escape on a control", button, true, Qt::Key_Escape},
+        {"from the Full Screen button, F11 on the cover", button, false, Qt::Key_F11},
+        {"from the picture, Escape on the cover", view.get(), false, Qt::Key_Escape},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewerKeys.seen = 0;
+        c.before->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), c.before);
+        if (c.before == button)
+            QTest::keyClick(button, Qt::Key_Space);
+        else
+            view->setFullScreenShown(true);
+        ASSERT_TRUE(view->isFullScreenShown());
+        QWidget* cover = view->parentWidget();
+
+        for (Qt::Key tab : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), tab, tab == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget* now = QApplication::focusWidget();
+                ASSERT_TRUE(now == cover || cover->isAncestorOf(now))
+                    << "Tab went under the cover to " << (now ? now->metaObject()->className() : "nothing");
+            }
+        }
+        if (c.leaveFromControl) {
+            for (int i = 0; i < 12 && QApplication::focusWidget() != view->playButton(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), view->playButton());
+        } else {
+            cover->setFocus(Qt::TabFocusReason);
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        EXPECT_FALSE(view->isFullScreenShown());
+        EXPECT_EQ(viewerKeys.seen, 0) << "the key went on to the viewer too";
+        EXPECT_EQ(view->window(), &host);
+        EXPECT_EQ(host.focusWidget(), c.before) << "the keys are on "
+                                                << (host.focusWidget() ? host.focusWidget()->metaObject()->className() : "nothing");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    qApp->removeEventFilter(&viewerKeys);
+    view->setParent(nullptr);
 }

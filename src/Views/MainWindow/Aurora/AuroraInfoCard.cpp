@@ -12,6 +12,7 @@
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Viewer/ThumbnailImageView.h"
+#include "Views/Common/FocusOrder.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -235,7 +236,8 @@ void AuroraInfoCard::showDetails(const InfoPanelContent::Details& details)
         m_boxLayout->insertWidget(m_boxLayout->indexOf(m_pathRow.row), location);
     });
     if (m_pathRow.value->toPlainText() != details.path)
-        m_pathRow.value->setPlainText(details.path);
+        m_pathRow.value->setPlainText(details.path);    // Rows made now joined Tab's walk at its end: back into reading order.
+    FocusOrder::followLayouts(this);
 }
 
 QStringList AuroraInfoCard::nameLines() const

@@ -213,10 +213,10 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
         else
             paintFile(painter, index, frame, cell);
     }
-    // The item the keys act on while they are the grid's; the first one
-    // before any, where the first arrow starts.
+    // The item the keys act on while they are the grid's; before any, the
+    // one Return opens.
     if (hasFocus() && m_rules.count() > 0) {
-        const int cursor = m_rules.keyboardCursor(bindings()).value_or(0);
+        const int cursor = m_rules.ringIndex(bindings()).value_or(0);
         if (cursor >= range.first && cursor < range.end)
             FocusRing::paint(painter, this, grid.frame(cursor), 8);
     }

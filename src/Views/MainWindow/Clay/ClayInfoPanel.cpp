@@ -13,6 +13,7 @@
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Viewer/ThumbnailImageView.h"
+#include "Views/Common/FocusOrder.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -186,7 +187,8 @@ void ClayInfoPanel::showDetails(const InfoPanelContent::Details& details)
     });
     m_locationCard->setVisible(details.showsLocation);
     if (m_pathRow.value->toPlainText() != details.path)
-        m_pathRow.value->setPlainText(details.path);
+        m_pathRow.value->setPlainText(details.path);    // Rows made now joined Tab's walk at its end: back into reading order.
+    FocusOrder::followLayouts(this);
 }
 
 QString ClayInfoPanel::placeholderText() const

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 using Token = LumvexTheme::Token;
@@ -146,6 +148,22 @@ bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
             } else {
                 ContentView::focusBrowser(this);
             }
+            return true;
+        }
+        // Down goes on to the results: the first, unless one is chosen.
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && event->type() == QEvent::KeyPress
+            && !m_state.displayedImages().isEmpty()) {
+            const QList<ImageRecord>& shown = m_state.displayedImages();
+            const std::optional<QString>& focused = m_state.focusedID();
+            const bool chosen = focused && std::any_of(shown.cbegin(), shown.cend(), [&](const ImageRecord& r) {
+                                    return r.path == *focused;
+                                });
+            if (!chosen) {
+                m_state.setSelection({shown.first().path});
+                m_state.setFocusedID(shown.first().path);
+            }
+            ContentView::focusBrowser(this);
+            event->accept();
             return true;
         }
     }

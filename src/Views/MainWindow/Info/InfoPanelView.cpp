@@ -10,6 +10,7 @@
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FocusOrder.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -218,7 +219,8 @@ void InfoPanelView::showDetails(const InfoPanelContent::Details& details)
     }
     m_locationSlot->setVisible(bool(m_location));
     if (m_pathRow.value->toPlainText() != details.path)
-        m_pathRow.value->setPlainText(details.path);
+        m_pathRow.value->setPlainText(details.path);    // Rows made now joined Tab's walk at its end: back into reading order.
+    FocusOrder::followLayouts(this);
 }
 
 InfoPanelView::RowWidgets InfoPanelView::makeRow(QWidget* parent)

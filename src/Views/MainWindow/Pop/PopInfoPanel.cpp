@@ -14,6 +14,7 @@
 #include "Views/MainWindow/Pop/PopSlantTag.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 #include "Views/Viewer/ThumbnailImageView.h"
+#include "Views/Common/FocusOrder.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
@@ -285,7 +286,8 @@ void PopInfoPanel::showDetails(const InfoPanelContent::Details& details)
         m_details->insertWidget(m_details->indexOf(m_pathTag->parentWidget()), location);
     });
     if (m_path->toPlainText() != details.path)
-        m_path->setPlainText(details.path);
+        m_path->setPlainText(details.path);    // Rows made now joined Tab's walk at its end: back into reading order.
+    FocusOrder::followLayouts(this);
 }
 
 QString PopInfoPanel::placeholderText() const

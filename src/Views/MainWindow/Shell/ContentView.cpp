@@ -15,6 +15,8 @@
 
 namespace {
 constexpr int kModalRetryMilliseconds = 100;
+// Turns of the event loop the shell may take to hide a closed pane.
+constexpr int kFocusReturnAttempts = 8;
 }
 
 ContentView::ContentView(Environment environment, QWidget* parent)
@@ -162,6 +164,84 @@ void ContentView::focusBrowser()
         m_panes.browser->setFocus(Qt::OtherFocusReason);
 }
 
+bool ContentView::giveFocusBack(const QWidget* inside)
+{
+    for (const QWidget* w = inside; w; w = w->parentWidget()) {
+        if (auto* content = qobject_cast<ContentView*>(const_cast<QWidget*>(w)))
+            return content->giveFocusBack();
+    }
+    return false;
+}
+
+bool ContentView::focusContent(const QWidget* inside)
+{
+    for (const QWidget* w = inside; w; w = w->parentWidget()) {
+        if (auto* content = qobject_cast<ContentView*>(const_cast<QWidget*>(w)))
+            return content->focusContent();
+    }
+    return false;
+}
+
+bool ContentView::focusContent()
+{
+    QWidget* pane = m_layer == 2 ? m_panes.compare.data() : m_layer == 1 ? m_panes.viewer.data() : m_panes.browser.data();
+    QWidget* target = FocusReturn::canTake(pane) ? pane : FocusReturn::firstStop(pane);
+    if (!target)
+        return false;
+    FocusReturn::focus(target);
+    return true;
+}
+
+int ContentView::contentLayer() const
+{
+    if (m_env.state.compareImages() && m_panes.compare)
+        return 2;
+    return m_env.state.viewerImage() && m_panes.viewer ? 1 : 0;
+}
+
+void ContentView::followContentLayer()
+{
+    // Noted as the state changes, before the shell hides anything: the
+    // control the person opened it from still has the keys.
+    const int layer = contentLayer();
+    if (layer > m_layer) {
+        for (int covered = m_layer; covered < layer; ++covered)
+            m_focusBefore[covered].remember(window()->focusWidget(), window());
+    }
+    const bool closed = layer < m_layer;
+    m_layer = layer;
+    if (closed)
+        queueFocusReturn(kFocusReturnAttempts);
+}
+
+void ContentView::queueFocusReturn(int attempts)
+{
+    QTimer::singleShot(0, this, [this, attempts] {
+        // The shell shows the panes in a turn of its own.
+        const bool covered = (m_layer < 2 && m_panes.compare && m_panes.compare->isVisible())
+                             || (m_layer < 1 && m_panes.viewer && m_panes.viewer->isVisible());
+        if (covered && attempts > 0)
+            queueFocusReturn(attempts - 1);
+        else
+            giveFocusBack();
+    });
+}
+
+bool ContentView::giveFocusBack()
+{
+    if (m_layer == 2) {
+        // The comparison's first control; the keys stay inside it.
+        QWidget* stop = FocusReturn::firstStop(m_panes.compare);
+        if (!stop)
+            return false;
+        if (!m_panes.compare->isAncestorOf(QApplication::focusWidget()))
+            FocusReturn::focus(stop);
+        return true;
+    }
+    QWidget* pane = m_layer == 1 ? m_panes.viewer.data() : m_panes.browser.data();
+    return m_focusBefore[m_layer].give(window(), FocusReturn::canTake(pane) ? pane : FocusReturn::firstStop(pane));
+}
+
 bool ContentView::focusBrowser(const QWidget* inside)
 {
     for (const QWidget* w = inside; w; w = w->parentWidget()) {
@@ -209,6 +289,9 @@ void ContentView::watchRequests()
                         &AppState::isBatchSheetPresentedChanged, &AppState::isVideoCompressSheetPresentedChanged,
                         &AppState::watermarkEditorRequestChanged})
         connect(&s, signal, this, &ContentView::scheduleRequestCheck);
+    for (auto signal : {&AppState::viewerImageChanged, &AppState::compareImagesChanged})
+        connect(&s, signal, this, &ContentView::followContentLayer);
+    m_layer = contentLayer();
     scheduleRequestCheck();
 }
 

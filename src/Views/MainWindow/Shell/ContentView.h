@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Theme/ThemeKind.h"
+#include "Views/Common/FocusReturn.h"
 #include "Views/MainWindow/Shell/ShellPanes.h"
 
 #include <QHash>
@@ -73,6 +74,15 @@ public:
     void focusBrowser();
     // The same for the window `inside` lies in; false outside a content view.
     static bool focusBrowser(const QWidget* inside);
+    // Gives the keys back to the control that had them before the viewer
+    // or the comparison that closed covered it (the opened item in the
+    // grid, a button), else to the pane shown now. False outside a content
+    // view.
+    static bool giveFocusBack(const QWidget* inside);
+    // Gives the keys to the content shown (the browser, the viewer or the
+    // comparison) of the window `inside` lies in; false outside a content
+    // view.
+    static bool focusContent(const QWidget* inside);
 
     // For a shell made in a content view: the information panel of type
     // Panel an earlier shell of its theme made, kept since the switch away
@@ -95,6 +105,12 @@ private:
     void clearUnservedRequests();
     void scheduleRequestCheck();
     void presentSheet(QPointer<QDialog>& slot, const ShellPanes::SheetFactory& factory, bool video);
+    // 0 browsing, 1 viewing, 2 comparing: what the state asks to show.
+    int contentLayer() const;
+    void followContentLayer();
+    void queueFocusReturn(int attempts);
+    bool giveFocusBack();
+    bool focusContent();
 
     Environment m_env;
     BuiltPanes m_panes;
@@ -106,4 +122,7 @@ private:
     QPointer<QDialog> m_videoSheet;
     // Parked on the holder, by class: one per themed shell left.
     QHash<QByteArray, QPointer<ThemeInfoPanel>> m_keptPanels;
+    // The focus before the viewer (0) and before the comparison (1) opened.
+    int m_layer = 0;
+    FocusReturn m_focusBefore[2];
 };

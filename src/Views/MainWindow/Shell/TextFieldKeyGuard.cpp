@@ -153,7 +153,7 @@ bool TextFieldKeyGuard::deliverToField(QWidget* field, QKeyEvent* key)
             auto* line = qobject_cast<QLineEdit*>(guarded.data());
             if (line && line->property(kAppliesOnCommit).toBool())
                 line->setText(line->property(kTextAtFocus).toString());
-            if (!ContentView::focusBrowser(guarded))
+            if (!ContentView::focusContent(guarded))
                 guarded->window()->setFocus(Qt::OtherFocusReason);
         }
     }
@@ -184,6 +184,16 @@ bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
         && isTextField(static_cast<QWidget*>(watched)) && keeps(static_cast<QKeyEvent*>(event))) {
         event->accept(); // the key goes to the field, not to a shortcut
         return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()
+        && isSelectableText(static_cast<QWidget*>(watched))) {
+        // A value to read and copy has no use for Escape: back to the content.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+            && ContentView::focusContent(static_cast<QWidget*>(watched))) {
+            event->accept();
+            return true;
+        }
     }
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
         && isSelectableText(static_cast<QWidget*>(watched))) {

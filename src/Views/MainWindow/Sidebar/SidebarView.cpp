@@ -117,8 +117,12 @@ void SidebarView::flatten()
     QList<SidebarRow> rows;
     rows.reserve(m_rows.size());
     QStringList expanded;
+    QHash<QString, QStringList> rootPaths;
     auto section = [&](const QList<SidebarRoot>& roots, const QString& group, int baseDepth) {
         const qsizetype before = rows.size();
+        QStringList& paths = rootPaths[group];
+        for (const SidebarRoot& root : roots)
+            paths << root.path;
         m_tree.flattenInto(rows, roots, group, baseDepth, &expanded);
         return int(rows.size() - before);
     };
@@ -127,6 +131,7 @@ void SidebarView::flatten()
     m_cloudRows = section(m_sources.cloudPlaces, QStringLiteral("cloud"), 0);
     m_volumeRows = section(m_sources.volumes, QStringLiteral("volumes"), 1);
     m_rows = std::move(rows);
+    m_rootPaths = std::move(rootPaths);
 
     // Expanded rows need their listing before anything else.
     m_expandedWanted.clear();
@@ -287,8 +292,15 @@ QString SidebarView::keyOf(int line) const
         return {};
     const SidebarLine& l = m_lines.lines()[line];
     switch (l.kind) {
-    case SidebarLine::Kind::folder:
-        return m_rows[l.index].id();
+    case SidebarLine::Kind::folder: {
+        // A folder can show twice in one section (Pictures as a place and
+        // under Home unfolded): a row inside two roots' trees is told apart
+        // by its depth, so the keys and a screen reader each name one line.
+        const SidebarRow row = m_rows[l.index];
+        if (row.isRoot || !insideTwoRoots(row))
+            return row.id();
+        return row.id() + QLatin1Char('@') + QString::number(row.depth);
+    }
     case SidebarLine::Kind::album:
         return kAlbumPrefix + QString::number(m_albums[l.index].id.value_or(-1));
     case SidebarLine::Kind::newAlbum:
@@ -300,11 +312,28 @@ QString SidebarView::keyOf(int line) const
     }
 }
 
+bool SidebarView::insideTwoRoots(const SidebarRow& row) const
+{
+    int roots = 0;
+    for (const QString& root : m_rootPaths.value(row.group)) {
+        const bool inside = row.path == root
+                            || row.path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+        if (inside && ++roots > 1)
+            return true;
+    }
+    return false;
+}
+
 int SidebarView::lineOf(const QString& key) const
 {
     const QList<SidebarLine>& lines = m_lines.lines();
     for (int i = 0; i < lines.size(); ++i) {
         if (keyOf(i) == key)
+            return i;
+    }
+    // A folder's id alone: its first line.
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == SidebarLine::Kind::folder && m_rows[lines[i].index].id() == key)
             return i;
     }
     return -1;

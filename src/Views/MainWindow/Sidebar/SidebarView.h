@@ -129,6 +129,8 @@ private:
 
     int lineAtViewport(const QPoint& pos) const;
     QString keyOf(int line) const;
+    // Whether the folder of `row` lies in the trees of two roots of its section.
+    bool insideTwoRoots(const SidebarRow& row) const;
     const SidebarRow* folderRow(int line) const;
     std::optional<Album> albumOf(int line) const;
     bool hasDisclosure(int line) const;
@@ -166,6 +168,7 @@ private:
     SidebarSources::Lists m_sources;
     bool m_thisPCExpanded = true;
     QList<SidebarRow> m_rows; // places, pinned, cloud, volumes
+    QHash<QString, QStringList> m_rootPaths; // each section's root folders, by group
     int m_placeRows = 0, m_pinnedRows = 0, m_cloudRows = 0, m_volumeRows = 0;
     QList<Album> m_albums;
     SidebarLines m_lines;

@@ -1,9 +1,11 @@
 #include "App/Sidebar/PinnedFolderDrag.h"
 #include "App/Sidebar/SidebarMenus.h"
+#include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/FocusKeys.h"
 #include "Views/MainWindow/Sidebar/SidebarTestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDrag>
 #include <QFontDatabase>
 #include <QMenu>
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -440,4 +443,101 @@ TEST_F(SidebarViewTest, KeysWalkFoldOpenAndShowTheMenuOfTheRowTheyAreOn)
     settle();
     EXPECT_NE(view->grab().toImage(), focused) << "the focused row shows a ring";
     qApp->removeEventFilter(&focusKeys);
+}
+
+// Down walks every row once from the first to the last and Up walks back,
+// whatever is unfolded, also where a folder shows twice (Pictures as a place
+// and under Home): no row is skipped or visited again, and a screen reader's
+// focused row is the one ringed.
+TEST_F(SidebarViewTest, ArrowsWalkEveryRowToTheEndAndBackWithTheReaderOnTheRingedRow)
+{
+    const QString home = QDir::homePath();
+    makeFolder(QStringLiteral("home/Pictures/Trip"));
+    makeFolder(QStringLiteral("home/Second"));
+    state->pinFolder(makeFolder(QStringLiteral("home/P")));
+    const Album album = database->createAlbum(QStringLiteral("旅行"));
+    volumes.list = {{QStringLiteral("STICK"), makeFolder(QStringLiteral("media/STICK")), false, true, false}};
+    state->shutdown();
+    state = std::make_unique<AppState>(dependencies());
+    AccessibilityTest::EventLog reader;
+    show(900);
+    ASSERT_TRUE(waitUntil([&] { return view->lineOf(QStringLiteral("album:%1").arg(*album.id)) >= 0; }));
+    QApplication::setActiveWindow(view.get());
+    view->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(view->hasFocus());
+    QAccessibleInterface* tree = AccessibilityTest::of(view.get());
+    ASSERT_TRUE(tree);
+
+    auto press = [&](int key) {
+        QTest::keyClick(view.get(), Qt::Key(key));
+        settle();
+    };
+    auto ringed = [&] { return view->lineOf(view->keyboardKey()); };
+    // Every row a reader can reach, folded rows' children not included.
+    std::function<int(QAccessibleInterface*)> rowsUnder = [&](QAccessibleInterface* node) {
+        int n = 0;
+        for (int i = 0; i < node->childCount(); ++i)
+            n += 1 + rowsUnder(node->child(i));
+        return n;
+    };
+    auto walk = [&](int key) {
+        QList<int> lines{ringed()};
+        for (int step = 0; step < 200; ++step) {
+            press(key);
+            const int line = ringed();
+            if (line == lines.last())
+                break;
+            lines << line;
+            QAccessibleInterface* focused = tree->focusChild();
+            EXPECT_TRUE(focused) << "no focused row at line " << line;
+            if (focused) {
+                const QRect row = view->lineRect(line);
+                EXPECT_EQ(focused->rect().topLeft(), view->viewport()->mapToGlobal(row.topLeft()))
+                    << "the reader's row " << AccessibilityTest::name(focused).toStdString() << " is not the ringed line "
+                    << line;
+            }
+        }
+        return lines;
+    };
+
+    const QString homeKey = QStringLiteral("places|") + home;
+    const QString picturesKey = QStringLiteral("places|") + home + QStringLiteral("/Pictures");
+    const struct {
+        const char* name;
+        QStringList unfold; // rows unfolded with Right before the walk, by key
+    } cases[] = {
+        {"folded", {}},
+        {"Home unfolded", {homeKey}},
+        {"Home and the Pictures place unfolded", {picturesKey}},
+        {"This PC unfolded as well", {QStringLiteral("this-pc")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& key : c.unfold) {
+            press(Qt::Key_Home);
+            for (int i = 0; i < 100 && view->keyboardKey() != key; ++i)
+                press(Qt::Key_Down);
+            ASSERT_EQ(view->keyboardKey(), key);
+            press(Qt::Key_Right);
+            ASSERT_TRUE(waitUntil([&] { return view->isSettled(); }));
+        }
+        press(Qt::Key_Home);
+        const int first = ringed();
+        press(Qt::Key_End);
+        const int last = ringed();
+        press(Qt::Key_Home);
+        const int rows = rowsUnder(tree);
+
+        const QList<int> down = walk(Qt::Key_Down);
+        EXPECT_TRUE(std::is_sorted(down.cbegin(), down.cend()) && std::adjacent_find(down.cbegin(), down.cend()) == down.cend())
+            << "Down went back up";
+        EXPECT_EQ(down.last(), last) << "Down stopped short of the last row";
+        EXPECT_EQ(down.size(), rows) << "Down skipped or repeated rows";
+
+        const QList<int> up = walk(Qt::Key_Up);
+        EXPECT_TRUE(std::is_sorted(up.crbegin(), up.crend()) && std::adjacent_find(up.cbegin(), up.cend()) == up.cend())
+            << "Up went back down";
+        EXPECT_EQ(up.last(), first) << "Up stopped short of the first row";
+        EXPECT_EQ(up.size(), rows);
+    }
 }

@@ -1,0 +1,55 @@
+#include "Views/Common/FocusReturn.h"
+
+#include "Views/Common/FocusKeys.h"
+
+#include <QApplication>
+
+void FocusReturn::remember(const QWidget* window)
+{
+    remember(QApplication::focusWidget(), window);
+}
+
+void FocusReturn::remember(QWidget* widget, const QWidget* window)
+{
+    m_widget = widget && window && widget->window() == window ? widget : nullptr;
+}
+
+QWidget* FocusReturn::firstStop(QWidget* inside)
+{
+    if (!inside)
+        return nullptr;
+    if (canTake(inside) && (inside->focusPolicy() & Qt::TabFocus))
+        return inside;
+    for (QWidget* w = inside->nextInFocusChain(); w && w != inside; w = w->nextInFocusChain()) {
+        if (inside->isAncestorOf(w) && canTake(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            return w;
+    }
+    return nullptr;
+}
+
+bool FocusReturn::canTake(const QWidget* widget)
+{
+    return widget && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus;
+}
+
+void FocusReturn::focus(QWidget* widget)
+{
+    // Qt draws the keyboard's focus mark only after focus moved by a key
+    // (the window's keyboard-focus-change flag): a program's move clears it.
+    widget->setFocus(FocusKeys::lastInputWasKey() ? Qt::TabFocusReason : Qt::OtherFocusReason);
+}
+
+bool FocusReturn::give(const QWidget* window, QWidget* fallback)
+{
+    QWidget* target = m_widget;
+    if (!canTake(target) || target->window() != window)
+        target = fallback;
+    if (!canTake(target))
+        return false;
+    QWidget* proxy = target;
+    while (proxy->focusProxy())
+        proxy = proxy->focusProxy();
+    if (QApplication::focusWidget() != proxy)
+        focus(target);
+    return true;
+}

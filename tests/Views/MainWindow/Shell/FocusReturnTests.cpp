@@ -1,0 +1,316 @@
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
+
+#include "Views/MainWindow/Info/InfoValueField.h"
+#include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/ImageViewerView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+using namespace TestSupport;
+
+namespace {
+
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("<none>");
+    const QString name = !w->accessibleName().isEmpty() ? w->accessibleName() : w->toolTip();
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + name;
+}
+
+// The window with three photos, the first chosen and the grid's keys.
+class FocusReturnTest : public ThemeShellFixture {
+protected:
+    QString folder;
+    QString photos[3];
+
+    MainWindow* startWith(ThemeKind kind)
+    {
+        if (folder.isEmpty()) {
+            folder = makeFolder(QStringLiteral("Trip"));
+            const char* names[] = {"a.png", "b.png", "c.png"};
+            for (int i = 0; i < 3; ++i) {
+                QImage picture(96, 64, QImage::Format_RGB32);
+                picture.fill(QColor::fromHsv(i * 100, 200, 200));
+                photos[i] = folder + QLatin1Char('/') + QLatin1String(names[i]);
+                picture.save(photos[i]);
+            }
+        }
+        MainWindow* window = startIn(kind, QSize(1200, 800), themeOptions());
+        open(folder, 3);
+        AppState& state = *app->state();
+        state.setSelection({photos[0]});
+        state.setFocusedID(photos[0]);
+        QApplication::setActiveWindow(window);
+        window->content()->focusBrowser();
+        settle();
+        return window;
+    }
+
+    QWidget* viewer(MainWindow* window) { return window->content()->panes().viewer; }
+
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    }
+
+    // Return on the chosen photo, until the viewer shows it with the keys.
+    void openViewer(MainWindow* window)
+    {
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* v = viewer(window);
+            return v && v->isVisible() && v->isAncestorOf(QApplication::focusWidget());
+        }));
+        settle();
+    }
+
+    // Tab from where the keys are onto the next button.
+    static QAbstractButton* tabToAButton()
+    {
+        for (int i = 0; i < 40; ++i) {
+            key(Qt::Key_Tab);
+            if (auto* b = qobject_cast<QAbstractButton*>(QApplication::focusWidget()); b && b->isEnabled())
+                return b;
+        }
+        return nullptr;
+    }
+
+    static QAbstractButton* visibleButton(MainWindow* window, const QString& startsWith)
+    {
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            const QString name = b->accessibleName().isEmpty() ? b->toolTip() : b->accessibleName();
+            if (b->isVisible() && b->isEnabled() && name.startsWith(startsWith))
+                return b;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// Whatever closes — the viewer (Escape on the picture or on a button of its
+// bar), the comparison, an edit mode, a menu, a window — the keys go back to
+// the control that had them before it opened, in every theme, and the arrows
+// act there at once.
+TEST_F(FocusReturnTest, ClosingGivesTheKeysBackWhereTheyWereAndTheArrowsAct)
+{
+    enum class Close { viewerFromPicture, viewerFromButton, compare, cropMode, menu, window };
+    const struct {
+        const char* name;
+        Close close;
+    } cases[] = {
+        {"viewer, Escape on the picture", Close::viewerFromPicture},
+        {"viewer, Escape on a button of its bar", Close::viewerFromButton},
+        {"comparison, Escape", Close::compare},
+    };
+    for (ThemeKind kind : EnumCases<ThemeKind>::all) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(rawValue(kind).toStdString() + ": " + c.name);
+            MainWindow* window = startWith(kind);
+            AppState& state = *app->state();
+            QWidget* grid = QApplication::focusWidget();
+            QWidget* browser = window->content()->panes().browser;
+            ASSERT_TRUE(grid && (grid == browser || browser->isAncestorOf(grid)));
+            // Where the keys must come back to, and what the arrows then move.
+            QWidget* expected = grid;
+            std::function<bool()> arrowsMoved = [&] { return state.focusedID() != std::optional<QString>(photos[0]); };
+
+            switch (c.close) {
+            case Close::viewerFromPicture:
+                openViewer(window);
+                ASSERT_TRUE(qobject_cast<ImageCanvasView*>(QApplication::focusWidget()));
+                key(Qt::Key_Escape);
+                break;
+            case Close::viewerFromButton: {
+                openViewer(window);
+                QAbstractButton* button = tabToAButton();
+                ASSERT_TRUE(button);
+                key(Qt::Key_Escape);
+                break;
+            }
+            case Close::compare:
+                state.setSelection({photos[0], photos[1]});
+                state.setFocusedID(photos[0]);
+                settle();
+                ASSERT_TRUE(window->action(QStringLiteral("image.compare")));
+                window->action(QStringLiteral("image.compare"))->trigger();
+                ASSERT_TRUE(waitUntil([&] {
+                    QWidget* compare = window->content()->panes().compare;
+                    return compare && compare->isVisible();
+                }));
+                settle();
+                key(Qt::Key_Escape);
+                arrowsMoved = [&] { return state.selection().size() == 1; };
+                break;
+            case Close::cropMode: {
+                openViewer(window);
+                QAbstractButton* crop = visibleButton(window, QStringLiteral("裁剪"));
+                ASSERT_TRUE(crop);
+                crop->setFocus(Qt::TabFocusReason);
+                // Pressed once the picture is there to crop.
+                ASSERT_TRUE(waitUntil([&] {
+                    if (crop->isEnabled() && !state.isEditingImage())
+                        crop->click();
+                    return state.isEditingImage();
+                }));
+                crop->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(waitUntil([&] { return state.isEditingImage(); }));
+                settle();
+                key(Qt::Key_Escape);
+                ASSERT_TRUE(waitUntil([&] { return !state.isEditingImage(); }));
+                expected = crop;
+                arrowsMoved = [&] { return state.viewerImage() && state.viewerImage()->path != photos[0]; };
+                break;
+            }
+            case Close::menu:
+                QTimer::singleShot(0, [] {
+                    if (QWidget* popup = QApplication::activePopupWidget())
+                        QTest::keyClick(popup, Qt::Key_Escape);
+                });
+                key(Qt::Key_F10, Qt::ShiftModifier);
+                break;
+            case Close::window: {
+                window->action(QStringLiteral("edit.settings"))->trigger();
+                QWidget* settingsWindow = nullptr;
+                ASSERT_TRUE(waitUntil([&] {
+                    for (QWidget* w : QApplication::topLevelWidgets()) {
+                        if (w != window && w->isVisible() && w->inherits("SettingsWindow"))
+                            settingsWindow = w;
+                    }
+                    return settingsWindow != nullptr;
+                }));
+                QApplication::setActiveWindow(settingsWindow);
+                settle();
+                settingsWindow->close();
+                // What the window manager does for the window left.
+                QApplication::setActiveWindow(window);
+                break;
+            }
+            }
+            ASSERT_TRUE(waitUntil([&] {
+                QWidget* v = viewer(window);
+                return c.close == Close::cropMode || !v || !v->isVisible();
+            }));
+            settle();
+            EXPECT_EQ(window->focusWidget(), expected) << "the keys are on " << nameOf(window->focusWidget()).toStdString()
+                                                       << ", not on " << nameOf(expected).toStdString();
+            EXPECT_TRUE(expected->hasFocus());
+            key(Qt::Key_Right);
+            settle();
+            EXPECT_TRUE(arrowsMoved()) << "Right did nothing on " << nameOf(QApplication::focusWidget()).toStdString();
+            app.reset();
+        }
+    }
+}
+
+// A value field of the information panel has no use for Escape: it gives
+// the keys back to the content, where the arrows act.
+TEST_F(FocusReturnTest, EscapeInAnInformationFieldGivesTheKeysToTheContent)
+{
+    for (ThemeKind kind : EnumCases<ThemeKind>::all) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        MainWindow* window = startWith(kind);
+        AppState& state = *app->state();
+        state.setInfoPanelVisible(true);
+        settle();
+        QWidget* grid = QApplication::focusWidget();
+        InfoValueField* field = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QTextEdit* t : window->findChildren<QTextEdit*>()) {
+                auto* f = dynamic_cast<InfoValueField*>(t);
+                if (f && f->isVisible() && (f->focusPolicy() & Qt::TabFocus) && !f->toPlainText().isEmpty())
+                    field = f;
+            }
+            return field != nullptr;
+        }));
+        field->setFocus(Qt::TabFocusReason);
+        key(Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(window->focusWidget(), grid) << "the keys are on " << nameOf(window->focusWidget()).toStdString();
+        key(Qt::Key_Right);
+        settle();
+        EXPECT_NE(state.focusedID(), std::optional<QString>(photos[0]));
+        app.reset();
+    }
+}
+
+// Down in the search field goes on to the first result.
+TEST_F(FocusReturnTest, DownInTheSearchFieldGoesToTheFirstResult)
+{
+    for (ThemeKind kind : EnumCases<ThemeKind>::all) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        MainWindow* window = startWith(kind);
+        AppState& state = *app->state();
+        QWidget* grid = QApplication::focusWidget();
+        state.setSelection({});
+        state.setFocusedID(std::nullopt);
+        key(Qt::Key_F, Qt::ControlModifier);
+        settle();
+        QWidget* field = QApplication::focusWidget();
+        ASSERT_TRUE(field && field != grid);
+        QTest::keyClicks(field, QStringLiteral("b"));
+        ASSERT_TRUE(waitUntil([&] { return state.displayedImages().size() == 1; }));
+        key(Qt::Key_Down);
+        settle();
+        EXPECT_EQ(window->focusWidget(), grid) << "the keys are on " << nameOf(window->focusWidget()).toStdString();
+        EXPECT_EQ(state.focusedID(), std::optional<QString>(photos[1]));
+        EXPECT_EQ(state.selection(), QSet<QString>{photos[1]});
+        app.reset();
+    }
+}
+
+// Tab walks the information panel's fields in the order they show, top to
+// bottom, every theme: the rows made for a photo come before the path
+// under them.
+TEST_F(FocusReturnTest, TabWalksTheInformationPanelInReadingOrder)
+{
+    for (ThemeKind kind : EnumCases<ThemeKind>::all) {
+        SCOPED_TRACE(rawValue(kind).toStdString());
+        MainWindow* window = startWith(kind);
+        app->state()->setInfoPanelVisible(true);
+        settle();
+        QList<InfoValueField*> fields;
+        ASSERT_TRUE(waitUntil([&] {
+            fields.clear();
+            for (QTextEdit* t : window->findChildren<QTextEdit*>()) {
+                auto* f = dynamic_cast<InfoValueField*>(t);
+                if (f && f->isVisible() && (f->focusPolicy() & Qt::TabFocus))
+                    fields << f;
+            }
+            return fields.size() >= 3;
+        }));
+        auto top = [](const QWidget* w) { return w->mapToGlobal(QPoint()); };
+        InfoValueField* first = *std::min_element(fields.cbegin(), fields.cend(), [&](auto* a, auto* b) {
+            return top(a).y() < top(b).y();
+        });
+        first->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> walk{first};
+        for (int i = 0; i < 60; ++i) {
+            key(Qt::Key_Tab);
+            auto* now = dynamic_cast<InfoValueField*>(QApplication::focusWidget());
+            if (!now || walk.contains(now))
+                break;
+            walk << now;
+        }
+        QStringList names;
+        for (QWidget* w : walk)
+            names << w->accessibleName() + QLatin1Char('@') + QString::number(top(w).y());
+        EXPECT_EQ(walk.size(), fields.size()) << names.join(QStringLiteral(" | ")).toStdString();
+        for (qsizetype i = 1; i < walk.size(); ++i) {
+            const QPoint a = top(walk[i - 1]), b = top(walk[i]);
+            EXPECT_TRUE(b.y() > a.y() + 2 || (std::abs(b.y() - a.y()) <= 2 && b.x() > a.x()))
+                << "out of reading order: " << names.join(QStringLiteral(" | ")).toStdString();
+        }
+        app.reset();
+    }
+}
