@@ -129,6 +129,22 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return true;
 }
 
+bool waitUntilQuiet(const std::function<bool()>& quiet, std::chrono::milliseconds timeout)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const auto left = std::chrono::milliseconds(std::max<qint64>(0, timeout.count() - timer.elapsed()));
+        if (!waitUntil(quiet, left))
+            return false;
+        // Deferred deletes and queued results alike.
+        QCoreApplication::sendPostedEvents(nullptr, 0);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (quiet())
+            return true;
+    }
+}
+
 bool returnsWhileHeld(const std::function<void()>& call, const std::function<void()>& release,
                       std::chrono::milliseconds ceiling)
 {

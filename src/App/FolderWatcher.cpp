@@ -11,6 +11,7 @@
 #include <thread>
 
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -141,5 +142,17 @@ void FolderWatcher::readEvents()
         return;
     // Never run the handler inside the notifier's callback: it re-aims this
     // watcher.
-    QTimer::singleShot(0, this, [handler = m_onChange] { handler(); });
+    ++m_scheduledHandlers;
+    QTimer::singleShot(0, this, [this, handler = m_onChange] {
+        --m_scheduledHandlers;
+        handler();
+    });
+}
+
+bool FolderWatcher::hasPendingChanges() const
+{
+    if (m_scheduledHandlers > 0)
+        return true;
+    int queued = 0;
+    return m_handle && ::ioctl(m_handle->fd, FIONREAD, &queued) == 0 && queued > 0;
 }

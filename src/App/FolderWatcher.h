@@ -41,6 +41,9 @@ public:
     void stop();
 
     bool isWatching() const { return bool(m_handle); }
+    // Whether a change may still be reported: events the kernel queued and
+    // nobody has read, or a handler scheduled and not yet run.
+    bool hasPendingChanges() const;
 
     // Runs on the closing thread just before each handle's descriptor is
     // closed; for tests.
@@ -52,4 +55,5 @@ private:
     std::shared_ptr<Handle> m_handle;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::function<void()> m_onChange;
+    int m_scheduledHandlers = 0;
 };

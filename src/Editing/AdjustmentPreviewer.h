@@ -73,6 +73,9 @@ public:
     static std::optional<QImage> renderWhole(const QImage& proxy, const ImageAdjustments& adjustments, bool opaque);
 
     int threadCount() const { return m_pool.maxThreadCount(); }
+    // Returns once every render asked for so far has ended or stopped; the
+    // results they deliver are then queued to this object's thread.
+    void waitForRenders() { m_pool.waitForDone(); }
 
     struct Source;
     struct Memory;

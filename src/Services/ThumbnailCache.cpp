@@ -610,3 +610,9 @@ QFuture<QImage> ThumbnailCache::fileThumbnailForAsync(const QString& path, int m
         return QtFuture::makeReadyFuture(std::move(*image));
     return QtConcurrent::run(&m_filePool, [this, path, size] { return fileThumbnailFor(path, size); });
 }
+
+bool ThumbnailCache::isIdle() const
+{
+    return m_imagePool.activeThreadCount() == 0 && m_filePool.activeThreadCount() == 0
+           && m_lookupPool.activeThreadCount() == 0;
+}

@@ -103,6 +103,9 @@ public:
     int memoryCacheCount() const;
     // Bytes of the images held in memory.
     qint64 memoryCacheBytes() const;
+    // No request being made: what was asked has been answered (the answers
+    // may still be queued to their receivers).
+    bool isIdle() const;
 
 private:
     std::optional<QImage> thumbnailImpl(const QString& path, std::optional<double> modifiedAt, int maxPixelSize,

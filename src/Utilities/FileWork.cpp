@@ -17,6 +17,7 @@ struct FileWork::Shared {
     quint64 lastWorker = 0;
     std::shared_ptr<Job::State> running; // the active worker's job
     bool stopping = false;
+    int inBody = 0; // jobs running, abandoned ones still ending alone included
 
     // Called with the mutex held.
     void startWorker(const std::shared_ptr<Shared>& self)
@@ -40,10 +41,12 @@ struct FileWork::Shared {
             if (job->abandoned.load())
                 continue; // its promise ends without a result
             running = job;
+            ++inBody;
             lock.unlock();
             body(); // the promise inside reports the result
             body = {};
             lock.lock();
+            --inBody;
             if (activeWorker != id)
                 return; // retired while the job ran; another worker has the queue
             running.reset();
@@ -115,4 +118,10 @@ void FileWork::abandon(const Job& job)
         }
         m_shared->wake.notify_all();
     }
+}
+
+bool FileWork::isIdle() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->queue.empty() && m_shared->inBody == 0;
 }

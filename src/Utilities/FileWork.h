@@ -70,6 +70,9 @@ public:
     void abandon(const Job& job);
     // Abandons every job queued or running: what they would report is stale.
     void abandonAll();
+    // Nothing queued and nothing running, abandoned jobs still ending alone
+    // included.
+    bool isIdle() const;
 
 private:
     struct Shared;

@@ -5,19 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 
 using namespace TestSupport;
 
 namespace {
 
-void settle(int milliseconds)
+// Lets every render end and what it delivers arrive.
+void settle(AdjustmentPreviewer& previewer)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    previewer.waitForRenders();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
 }
 
 // A picture with gradients and edges, 1600 × 1000 unless asked smaller.
@@ -134,14 +133,14 @@ TEST(AdjustmentPreviewer, OnlyTheLastOfManyQuickChangesShows)
                           [&delivered, brightness](const QImage&) { delivered << brightness; });
     }
     ASSERT_TRUE(waitUntil([&] { return !delivered.isEmpty(); }));
-    settle(200);
+    settle(previewer);
     EXPECT_EQ(delivered, QList<double>{0.25});
 
     // A new picture drops what was asked for the old one.
     bool late = false;
     previewer.request(with([](auto& a) { a.brightness = 0.3; }), true, [&](const QImage&) { late = true; });
     previewer.setSource(proxy(true));
-    settle(300);
+    settle(previewer);
     EXPECT_FALSE(late);
 }
 

@@ -232,19 +232,28 @@ TEST(PortalSettings, WallpaperGoesThroughThePortalAndItsAnswerIsReported)
         ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(*answer, std::nullopt);
     }
-    portal->waitForUser = false;
-
-    // The window that asked is gone before the answer: nothing is told.
+    // The window that asked is gone before the answer: nothing is told. A
+    // later question's answer comes after that one's over the same
+    // connection, so once it is in, the first has been handled.
     {
         const int before = portal->requests;
         auto context = std::make_unique<QObject>();
         bool told = false;
         ImageSystemActions::setDesktopWallpaper(image, context.get(), [&](const std::optional<QString>&) { told = true; });
-        EXPECT_TRUE(waitUntil([&] { return portal->requests == before + 1; }));
+        ASSERT_TRUE(waitUntil([&] { return portal->requests == before + 1; }));
         context.reset();
-        waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+        EXPECT_EQ(portal->release(), 1);
+        QObject later;
+        std::optional<std::optional<QString>> answer;
+        ImageSystemActions::setDesktopWallpaper(image, &later, [&](const std::optional<QString>& failure) {
+            answer = failure;
+        });
+        ASSERT_TRUE(waitUntil([&] { return portal->requests == before + 2; }));
+        EXPECT_EQ(portal->release(), 1);
+        ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
         EXPECT_FALSE(told);
     }
+    portal->waitForUser = false;
 
     service.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));

@@ -67,7 +67,9 @@ TEST(FileWork, AnAbandonedStuckJobNeitherReportsNorHoldsUpTheQueueNorQuitting)
     EXPECT_FALSE(stuckEnded->load());
     release->store(true);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return stuckEnded->load(); }));
-    TestSupport::waitUntil([] { return false; }, 50ms);
+    // The worker lets go of the job (and so of `release`) once it has ended
+    // and handed its result on; whatever it posted then arrives.
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return release.use_count() == 1; }));
     EXPECT_EQ(reported, QStringList{QStringLiteral("next")});
 }
 

@@ -443,6 +443,16 @@ void AppState::showStatusAfterDelay(const std::shared_ptr<bool>& waiting, const 
     });
 }
 
+bool AppState::isQuiet() const
+{
+    const auto idle = [](const std::unique_ptr<QThreadPool>& pool) { return !pool || pool->activeThreadCount() == 0; };
+    // After shutdown a listing still under way is dropped whatever it finds.
+    return (!m_isScanning || m_isShutDown) && !m_dimensionPass && !isCheckingFiles() && !m_autoRefreshTimer.isActive()
+           && !m_displayedIdTimer.isActive() && !m_folderWatcher.hasPendingChanges()
+           && (!m_fileWork || m_fileWork->isIdle()) && (!m_probes || m_probes->isIdle()) && idle(m_databaseWriter)
+           && idle(m_pixelReaders) && idle(m_albumReaders) && idle(m_pictureReader);
+}
+
 void AppState::showStatus(const QString& text)
 {
     m_statusTimer.stop();

@@ -281,6 +281,11 @@ public:
     bool isTrashing() const { return m_trashWorkCount > 0; }
     // A drop or the opening of a pinned folder waits for its file checks.
     bool isCheckingFiles() const { return m_probeWaiting && *m_probeWaiting; }
+    // Nothing under way that could still change what the state shows: no
+    // scan, listing, header read, album load, database write or file work,
+    // no debounce pending and no folder change unread. The status line's
+    // clearing does not count. For tests that must see that nothing happens.
+    bool isQuiet() const;
 
     // ---- clipboard, paste and drop ----
     void cutToPasteboard(const QSet<QString>& ids, const QSet<QString>& folders);

@@ -34,6 +34,8 @@ public:
     bool isUniform() const;
     // The wash of the shown record, when one is made.
     const QImage& wash() const { return m_wash; }
+    // No wash being made (one may still be on its way to this thread).
+    bool isIdle() const { return m_pool.activeThreadCount() == 0; }
     // Paints `rect` (in this widget's coordinates) as the backdrop looks there.
     void paintArea(QPainter& painter, const QRect& rect);
 

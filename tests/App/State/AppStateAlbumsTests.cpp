@@ -142,7 +142,7 @@ TEST_F(AlbumStateTest, CreateRenameAndDeleteReportAndKeepTheListCurrent)
     const qsizetype asked = prompts.calls.size();
     state.confirmDeleteAlbum(*state.currentAlbum());
     ASSERT_TRUE(waitUntil([&] { return prompts.calls.size() > asked; })); // after the count is read
-    QTest::qWait(50);
+    waitForQuiet(state);
     EXPECT_EQ(state.albums().size(), 1);
     EXPECT_EQ(database->fetchAlbums().size(), 1u);
     // No undo: asked so that Return keeps the album.
@@ -373,7 +373,7 @@ TEST_F(AlbumStateTest, AQuickSwitchBetweenAlbumsDropsTheFirstLoad)
     waitForScan(state);
     ASSERT_TRUE(waitUntil([&] { return !state.images().isEmpty(); }));
     EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("second.jpg")});
-    QTest::qWait(100); // the first load has long finished
+    waitForQuiet(state); // the first load has finished
     EXPECT_FALSE(seen.contains(QStringLiteral("first.jpg")));
     EXPECT_EQ(names(state.images()), QStringList{QStringLiteral("second.jpg")});
 
@@ -381,7 +381,7 @@ TEST_F(AlbumStateTest, AQuickSwitchBetweenAlbumsDropsTheFirstLoad)
     state.openAlbum(first);
     state.navigateTo(folder);
     waitForScan(state);
-    QTest::qWait(100);
+    waitForQuiet(state);
     EXPECT_EQ(state.currentFolder(), folder);
     EXPECT_EQ(names(state.images()), (QStringList{QStringLiteral("first.jpg"), QStringLiteral("second.jpg")}));
 }

@@ -92,7 +92,7 @@ TEST_F(SendImageTest, ShutdownJoinsTheReadAndNothingArrives)
     const int before = pasteboard.changeCount();
     ASSERT_TRUE(state->sendImageToPasteboardAsync(record(QStringLiteral("large.tiff")), [&](bool) { called = true; }));
     state->shutdown();
-    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    waitForQuiet(*state);
     EXPECT_FALSE(called);
     EXPECT_EQ(pasteboard.changeCount(), before);
     EXPECT_FALSE(state->sendImageToPasteboardAsync(record(QStringLiteral("shot.JPG")), [&](bool) { called = true; }));

@@ -154,7 +154,7 @@ TEST_F(ShellStateTest, ShutdownStopsWorkAndStartsNothingNew)
     // The scan running at shutdown is dropped; a later reload starts none.
     QSignalSpy applied(state.get(), &AppState::scanApplied);
     state->reload();
-    QTest::qWait(300);
+    waitForQuiet(*state);
     EXPECT_EQ(applied.count(), 0);
 }
 

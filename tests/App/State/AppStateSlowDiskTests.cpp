@@ -21,6 +21,7 @@ namespace {
 std::atomic_int slowMilliseconds {0};
 std::atomic_bool hung {false};
 std::atomic_int onMainThread {0};
+std::atomic_int slowStatsBegun {0};
 
 // While `watchMainThread`, a stat off the main thread answers only once the
 // main thread's event loop has turned after it began: a main thread that
@@ -37,6 +38,7 @@ void slowShare(const QString& path)
         ++onMainThread;
         return;
     }
+    ++slowStatsBegun;
     if (watchMainThread) {
         auto turned = std::make_shared<std::atomic_bool>(false);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [turned] { *turned = true; }, Qt::QueuedConnection);
@@ -165,15 +167,16 @@ TEST_F(SlowDiskTest, AHungPinnedFolderIsAbandonedWhenTheUserMovesOn)
 
     // The dead share answers at last: nothing comes of it.
     hung = false;
-    waitUntil([] { return false; }, 500ms);
+    waitForQuiet(*state);
     EXPECT_EQ(state->currentFolder(), dst);
     EXPECT_FALSE(state->isCheckingFiles());
 
     // Quitting never waits on a stat that does not return (nothing ends
     // this one: a quit that waited would never end).
     hung = true;
+    const int begun = slowStatsBegun;
     state->dropFiles({QUrl::fromLocalFile(dead)}, dst, false);
-    waitUntil([] { return false; }, 50ms);
+    ASSERT_TRUE(waitUntil([&] { return slowStatsBegun > begun; }));
     state.reset();
 }
 
@@ -190,7 +193,7 @@ TEST_F(SlowDiskTest, AnAdditionToAnAlbumDeletedMeanwhileIsDropped)
     ASSERT_TRUE(waitUntil([&] { return state.statusMessage() == QStringLiteral("已删除相册“旅行”，里面的照片没有删除"); }));
     hung = false;
 
-    waitUntil([] { return false; }, 600ms);
+    waitForQuiet(state);
     EXPECT_EQ(state.statusMessage(), QStringLiteral("已删除相册“旅行”，里面的照片没有删除"));
     EXPECT_FALSE(undo.canUndo());
     const int rows = database->read([](SqliteConnection& db) {
@@ -221,7 +224,7 @@ TEST_F(SlowDiskTest, APasteFromAHungShareIsAbandonedWhenTheUserMovesOn)
     // The user goes elsewhere; when the share answers, nothing is copied.
     state.navigateTo(other);
     hung = false;
-    waitUntil([] { return false; }, 600ms);
+    waitForQuiet(state);
     EXPECT_FALSE(state.isCheckingFiles());
     EXPECT_FALSE(state.isTransferring());
     EXPECT_TRUE(QDir(dst).isEmpty());

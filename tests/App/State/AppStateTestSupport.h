@@ -139,6 +139,13 @@ protected:
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !state.isScanning(); }));
     }
 
+    // Waits until nothing the state started is still under way or unreported:
+    // what a test asserts afterwards can no longer change by itself.
+    static void waitForQuiet(AppState& state)
+    {
+        ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return state.isQuiet(); }));
+    }
+
     static QStringList names(const QList<ImageRecord>& records)
     {
         QStringList out;

@@ -1,9 +1,11 @@
 #include "App/State/AppStateTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QMetaProperty>
 #include <QMutex>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 #include "App/Info/StatusText.h"
@@ -343,7 +345,8 @@ TEST_F(AppStateFixture, BurstOfChangesGivesOneDebouncedRescan)
     ASSERT_TRUE(waitUntil([&] { return scans.count() >= 1; }));
     // The rescan waited for the burst to end: it found every file.
     EXPECT_EQ(found.value(0), 10);
-    waitUntil([] { return false; }, std::chrono::milliseconds(900));
+    // A rescan that caused a change of its own would never let the state settle.
+    waitForQuiet(state);
     EXPECT_EQ(scans.count(), 1);
     EXPECT_EQ(state.images().size(), 10);
 
@@ -351,7 +354,7 @@ TEST_F(AppStateFixture, BurstOfChangesGivesOneDebouncedRescan)
     // size and time: one rescan reads them.
     writeFile(a + QStringLiteral("/f0.jpg"), QByteArray("changed"));
     ASSERT_TRUE(waitUntil([&] { return scans.count() == 2; }));
-    waitUntil([] { return false; }, std::chrono::milliseconds(900));
+    waitForQuiet(state);
     EXPECT_EQ(scans.count(), 2);
     const QList<ImageRecord> listed = state.images();
     const auto f0 = std::find_if(listed.cbegin(), listed.cend(),
@@ -437,7 +440,7 @@ TEST_F(AppStateFixture, SwitchingFoldersCancelsThePass)
     waitUntil([&] { return reads.load() >= 1; });
     state.navigateTo(b);
     waitForScan(state);
-    waitUntil([] { return false; }, std::chrono::milliseconds(400));
+    waitForQuiet(state);
     EXPECT_LT(reads.load(), 20);
     EXPECT_EQ(writes.load(), 0);
 }
@@ -483,7 +486,7 @@ TEST_F(AppStateFixture, ALargeFolderIsReadOnceAFileAndACancelledPassStopsReading
         return std::count_if(readsOf.keyBegin(), readsOf.keyEnd(), [&](const QString& p) { return p.startsWith(b); });
     };
     const auto atLeave = readsInB();
-    waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    waitForQuiet(state);
     EXPECT_LE(readsInB(), atLeave + AppState::maxPixelSizeReaders);
     EXPECT_LT(readsInB(), 300);
 }
@@ -584,14 +587,26 @@ TEST_F(AppStateFixture, CommandTargetsFollowViewerAndComparison)
 TEST_F(AppStateFixture, StatusMessageClearsThreeSecondsAfterTheNewest)
 {
     AppState state(dependencies());
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<qint64> clearedAt;
+    QObject::connect(&state, &AppState::statusMessageChanged, &state, [&] {
+        if (!state.statusMessage())
+            clearedAt = clock.elapsed();
+    });
     state.showStatus(QStringLiteral("一"));
-    waitUntil([] { return false; }, std::chrono::milliseconds(2000));
+    // A newer line well inside the first one's time; however late the loop
+    // turns, the line clears only a whole interval after the newest.
+    bool later = false;
+    QTimer::singleShot(AppState::statusMilliseconds / 3, &state, [&] { later = true; });
+    ASSERT_TRUE(waitUntil([&] { return later; }));
+    clearedAt.reset();
+    const qint64 newestAt = clock.elapsed();
     state.showStatus(QString());
     EXPECT_EQ(state.statusMessage(), QString());
-    // The first line's three seconds end meanwhile: the newest stays.
-    waitUntil([] { return false; }, std::chrono::milliseconds(1500));
-    EXPECT_EQ(state.statusMessage(), QString());
-    ASSERT_TRUE(waitUntil([&] { return !state.statusMessage(); }, std::chrono::seconds(6)));
+    ASSERT_TRUE(waitUntil([&] { return clearedAt.has_value(); }, std::chrono::seconds(30)));
+    EXPECT_GE(*clearedAt - newestAt, AppState::statusMilliseconds - 50);
+    EXPECT_FALSE(state.statusMessage().has_value());
 }
 
 // ---------------------------------------------------------------------------
@@ -887,7 +902,9 @@ TEST_F(AppStateFixture, ReadOnlyConfigFolderIsToldOnceAndPreferencesStayForTheRu
         EXPECT_TRUE(waitUntil([&] { return !state.startupNotices().isEmpty(); }, std::chrono::seconds(3)));
         settingsManager->setThemeKind(ThemeKind::pop);
         state.setThumbnailItemWidth(200);
-        waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        // Those saves fail too, and are told in a later turn if at all.
+        JsonSettingsFormat::waitForSaves();
+        waitForQuiet(state);
         EXPECT_EQ(state.startupNotices(), QStringList{expected});
         EXPECT_EQ(state.sortKey(), AppState::SortKey::FileSize);
         EXPECT_EQ(settings->value(QStringLiteral("viewMode")).toString(), QStringLiteral("list"));

@@ -95,7 +95,7 @@ protected:
     }
 
     // Lets deferred re-registrations run.
-    static void turn() { waitUntil([] { return false; }, std::chrono::milliseconds(20)); }
+    static void turn(AppState& state) { waitForQuiet(state); }
 
     static QString status(const AppState& state) { return state.statusMessage().value_or(QString()); }
 };
@@ -141,7 +141,7 @@ TEST_F(TransferTest, CopyPasteUndoDeclinedThenConfirmedAndRedo)
     EXPECT_EQ(prompts.calls.last().paths, (QStringList{dst + QStringLiteral("/Sub"), dst + QStringLiteral("/a.jpg"),
                                                        dst + QStringLiteral("/b.png")}));
     EXPECT_EQ(status(*state), QStringLiteral("已取消撤销复制，可再按 Ctrl+Z 撤销"));
-    turn();
+    turn(*state);
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("复制"));
     EXPECT_EQ(tree(dst), before);
 
@@ -510,7 +510,7 @@ TEST_F(TransferTest, TransferEndingDuringAnUndoQuestionIsFiledAsAnUndo)
     undo.registerUndo(nullptr, [&] { waitUntil([&] { return !state->isTransferring(); }); });
     undo.undo();
     settle(*state);
-    turn();
+    turn(*state);
     EXPECT_EQ(undo.undoActionName(), QStringLiteral("复制"));
     EXPECT_FALSE(undo.canRedo());
     EXPECT_FALSE(undone);

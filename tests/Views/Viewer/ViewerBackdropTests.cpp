@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -33,13 +32,11 @@ ImageRecord photo(const QString& path, QColor top, QColor bottom)
     return r;
 }
 
-// Lets queued answers arrive (a load would within this time).
-void settleBackdrop()
+// Returns once whatever was asked of the cache or the backdrop has been
+// answered and the answers have arrived.
+void settleBackdrop(const ThumbnailCache& cache, const ViewerBackdrop* backdrop = nullptr)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(waitUntilQuiet([&] { return cache.isIdle() && (!backdrop || backdrop->isIdle()); }));
 }
 
 QImage shot(ViewerBackdrop& backdrop)
@@ -69,7 +66,7 @@ protected:
 TEST_F(ViewerBackdropTest, ClassicIsItsPlainColourEvenForImages)
 {
     backdrop->setRecord(photo(dir.filePath(QStringLiteral("a.jpg")), Qt::red, Qt::blue));
-    settleBackdrop();
+    settleBackdrop(*cache, backdrop.get());
     EXPECT_TRUE(backdrop->isUniform());
     EXPECT_TRUE(backdrop->wash().isNull());
     const QImage image = shot(*backdrop);
@@ -124,7 +121,7 @@ TEST_F(ViewerBackdropTest, ThumbnailImageLoadsAgainOnlyForAnotherVersion)
     ASSERT_TRUE(waitUntil([&] { return !view.image().isNull(); }));
     EXPECT_EQ(std::max(view.image().width(), view.image().height()), 64);
     view.setRecord(r); // the same record again: nothing
-    settleBackdrop();
+    settleBackdrop(*cache);
     EXPECT_EQ(changes, 1);
     // A file without a thumbnail shows nothing.
     writeFile(dir.filePath(QStringLiteral("broken.jpg")), "\xff\xd8 nope");
