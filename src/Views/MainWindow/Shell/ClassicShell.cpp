@@ -112,12 +112,6 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
     m_infoAction = m_toolBar->addAction(QString());
     connect(m_infoAction, &QAction::triggered, this,
             [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
-    // A toolbar's buttons take no focus by default: these are Tab stops, as
-    // every control is (Space and Return press them).
-    for (QAction* action : {m_sidebarAction, m_backAction, m_infoAction}) {
-        if (QWidget* button = m_toolBar->widgetForAction(action))
-            button->setFocusPolicy(Qt::TabFocus);
-    }
     column->addWidget(m_toolBar);
 
     m_headerSlot = new QWidget(this);
