@@ -223,15 +223,11 @@ protected:
         }
     }
 
-    void batch()
+    // Starts a sheet's work, waits for its end and closes it by its Done button.
+    void runToItsEnd(QDialog* sheet, QPushButton* start)
     {
-        state->openBatchSheet({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))}, false);
-        auto* sheet = waitForSheet<BatchProcessSheet>();
-        ASSERT_TRUE(sheet);
-        QPointer<QDialog> watched(sheet);
-        key(Qt::Key_Tab);
-        QPushButton* start = pushButtonNamed(sheet, Localization::text("开始处理"));
         ASSERT_TRUE(start);
+        QPointer<QDialog> watched(sheet);
         start->click();
         QPushButton* done = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (done = pushButtonNamed(sheet, Localization::text("完成"))) != nullptr; },
@@ -243,24 +239,22 @@ protected:
         settle();
     }
 
+    void batch()
+    {
+        state->openBatchSheet({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))}, false);
+        auto* sheet = waitForSheet<BatchProcessSheet>();
+        ASSERT_TRUE(sheet);
+        key(Qt::Key_Tab);
+        runToItsEnd(sheet, pushButtonNamed(sheet, Localization::text("开始处理")));
+    }
+
     void compression(const QString& clip)
     {
         state->openVideoCompressSheet({clip});
         auto* sheet = waitForSheet<VideoCompressSheet>();
         ASSERT_TRUE(sheet);
-        QPointer<QDialog> watched(sheet);
         key(Qt::Key_Tab);
-        auto* start = sheet->findChild<QPushButton*>(QStringLiteral("startButton"));
-        ASSERT_TRUE(start);
-        start->click();
-        QPushButton* done = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (done = pushButtonNamed(sheet, Localization::text("完成"))) != nullptr; },
-                              std::chrono::seconds(60)));
-        settle();
-        key(Qt::Key_Tab);
-        done->click();
-        ASSERT_TRUE(waitUntil([&] { return watched.isNull() || !watched->isVisible(); }));
-        settle();
+        runToItsEnd(sheet, sheet->findChild<QPushButton*>(QStringLiteral("startButton")));
     }
 
     void watermark()
