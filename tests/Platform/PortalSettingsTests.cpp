@@ -89,7 +89,6 @@ public:
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + QLatin1Char('/')
             + options.value(QStringLiteral("handle_token")).toString();
-        ++requests;
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(handle))));
         QDBusMessage response = QDBusMessage::createSignal(handle, QStringLiteral("org.freedesktop.portal.Request"),
             QStringLiteral("Response"));
@@ -100,6 +99,9 @@ public:
         } else {
             QDBusConnection(connection).send(response);
         }
+        // Counted last: a test that sees the count may release the answer
+        // at once, so it must already be held.
+        ++requests;
         return true;
     }
 
