@@ -627,7 +627,7 @@ TEST_F(ViewerImageLoaderTest, ShutdownDuringADecodeStopsItJoinsAndNothingArrives
     // finds the loader shut down.
     loader.show(keyOf(bigFile()), &context, answers.recorder());
     loader.prefetch({keyOf(bigFile())});
-    waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(waitUntilQuiet([&] { return loader.runningDecodes() == 0; }));
     EXPECT_TRUE(answers.paths.isEmpty());
     EXPECT_EQ(loader.decodesStarted(), 1);
 }

@@ -142,6 +142,13 @@ ClayFolderPreviews::Job& ClayFolderPreviews::startJob(const QString& key, bool r
     return *job;
 }
 
+bool ClayFolderPreviews::isIdle() const
+{
+    const QList<QTimer*> timers = findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+    return std::none_of(timers.cbegin(), timers.cend(), [](const QTimer* t) { return t->isActive(); })
+           && m_files.isIdle() && m_pool->activeThreadCount() == 0;
+}
+
 void ClayFolderPreviews::probe(const QString& key, quint64 jobId)
 {
     const auto it = m_jobs.constFind(key);

@@ -83,6 +83,9 @@ public:
     void setAllowsNetwork(std::function<bool()> allowsNetwork);
 
     int jobCount() const { return int(m_jobs.size()); }
+    // No job waiting on its timer, probing or listing: what was asked has
+    // been answered or given up (answers may still be queued).
+    bool isIdle() const;
     int cachedCount() const { return int(m_cache.size()); }
     qint64 cachedBytes() const { return m_cachedBytes; }
     bool isCached(const QString& folder) const;

@@ -65,6 +65,11 @@ bool WidgetDesktopServices::openInDefaultApplication(const QString& path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+bool WidgetDesktopServices::isIdle() const
+{
+    return m_replies.findChildren<QDBusPendingCallWatcher*>().isEmpty() && folderPool().activeThreadCount() == 0;
+}
+
 void WidgetDesktopServices::revealInFileManager(const QStringList& paths)
 {
     revealInFileManager(paths, {});

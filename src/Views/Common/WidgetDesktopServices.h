@@ -32,6 +32,9 @@ public:
     void revealInFileManager(const QStringList& paths) override;
     void revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened) override;
     void beep() override;
+    // No file manager's answer awaited and no folder being opened: after it,
+    // a reveal has done all it will.
+    bool isIdle() const;
 
 private:
     QPointer<QWidget> m_window;

@@ -229,9 +229,7 @@ TEST_F(Previews, CancelRequestsKeepsOnlyTheChildrenOfTheFolder)
     EXPECT_EQ(previews.jobCount(), 2);
     previews.cancelRequests(std::nullopt);
     EXPECT_EQ(previews.jobCount(), 0);
-    QElapsedTimer clock;
-    clock.start();
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(120));
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return previews.isIdle(); }));
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(previews.listings(), 0);
 }
@@ -262,7 +260,7 @@ TEST_F(Previews, ResetClearsCancelsPostsOnceAndKeepsLocality)
     AppNotifications::instance().post(AppNotifications::clayFolderPreviewSettingDidChangeName);
     EXPECT_EQ(posts, 2); // one per service alive
     EXPECT_EQ(slow.jobCount(), 0);
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(120));
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return slow.isIdle(); }));
     EXPECT_EQ(pendingCalls, 0);
 }
 
@@ -303,7 +301,7 @@ TEST_F(Previews, CancelledJobsNeverListAndHandTheirSlotBack)
         passing.cancel(passing.request(p, [&](const Preview&) { ++calls; }), p);
     }
     EXPECT_EQ(passing.jobCount(), 0);
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(350));
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return passing.isIdle(); }));
     EXPECT_EQ(passing.listings(), 0);
     EXPECT_EQ(calls, 2);
 }

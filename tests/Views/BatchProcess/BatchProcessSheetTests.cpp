@@ -796,7 +796,6 @@ TEST_F(BatchProcessSheetTest, RendersEveryPhase)
         sheet.show();
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !sheet.model().watermarkPreview().isNull(); }));
         settle();
-        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200)); // layouts settle
         if (!shots.isEmpty()) {
             // The whole form, not only what the scroll area shows.
             QWidget* form = sheet.findChild<QScrollArea*>()->widget();

@@ -97,10 +97,7 @@ TEST(WidgetDesktopServices, NothingToOpenTheFolderIsReported)
         int told = 0;
         desktop.revealInFileManager({QStringLiteral("/photos/a.jpg")}, [&] { ++told; });
         ASSERT_TRUE(TestSupport::waitUntil([&] { return opened.folders().size() == 1; }));
-        if (!answers)
-            ASSERT_TRUE(TestSupport::waitUntil([&] { return told == 1; }));
-        else
-            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle(); }));
         EXPECT_EQ(told, answers ? 0 : 1) << answers;
     }
 }
@@ -140,10 +137,7 @@ TEST(WidgetDesktopServices, ASlowFileManagerNeverBlocksAndItsAnswerDecidesTheFal
         EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///photos/a.jpg")});
         EXPECT_TRUE(opened.folders().isEmpty()); // still waiting for the answer
         manager.answer();
-        if (refuse)
-            ASSERT_TRUE(TestSupport::waitUntil([&] { return !opened.folders().isEmpty(); }));
-        else
-            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle(); }));
         EXPECT_EQ(opened.folders().size(), refuse ? 1 : 0) << refuse;
     }
     QDBusConnection::disconnectFromPeer(QStringLiteral("reveal-peer"));

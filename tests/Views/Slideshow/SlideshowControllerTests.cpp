@@ -183,7 +183,7 @@ TEST_F(SlideshowFixture, TheNextTwoSlidesAreReadyAhead)
     ASSERT_TRUE(showing(QStringLiteral("c.jpg")));
     // b and c came from memory; only d, now two ahead, was decoded since.
     ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 4; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntilQuiet([&] { return decoding == 0; }));
     EXPECT_EQ(slideshow->decodesStarted(), 4);
     key(Qt::Key_Escape);
 }

@@ -730,8 +730,7 @@ TEST_F(EditModesTest, ReturnAndEscapeInAModesTextFieldStayInTheField)
             }
             QTest::keyClick(field, k.key, k.modifiers);
             // An apply would run on the next turn and the save after it.
-            QTest::qWait(150);
-            settle();
+            ASSERT_TRUE(waitUntilQuiet([&] { return !canvas.isSaving(); })) << label;
 
             EXPECT_TRUE(mode == Mode::adjust ? canvas.isAdjusting() : canvas.isMarkingUp()) << label;
             EXPECT_TRUE(editPrompts.saveAsked.isEmpty()) << label;

@@ -318,8 +318,8 @@ TEST_F(ViewerFixture, AFailedFullDecodeKeepsTheFittedPicture)
     ASSERT_TRUE(canvas->picture()->isReduced());
     viewer->toolbar()->button(QStringLiteral("原始大小"))->click();
     ASSERT_TRUE(waitUntil([&] { return fullTried.load(); }));
-    QTest::qWait(300);
-    settle();
+    // The failed decode has ended and its answer has been handled.
+    ASSERT_TRUE(waitUntilQuiet([&] { return loader.runningDecodes() == 0; }));
     EXPECT_EQ(canvas->phase(), ImageCanvasView::Phase::picture);
     ASSERT_TRUE(canvas->picture());
     EXPECT_TRUE(canvas->picture()->isReduced());

@@ -267,7 +267,7 @@ TEST_F(VideoBarFixture, ATrimmedCopyTakesTheConfirmedRangeAndTheTurns)
     edits->trimVideo();
     ASSERT_TRUE(video->isTrimming());
     video->cancelTrimming();
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntilQuiet([&] { return !video->isTrimming(); }));
     EXPECT_TRUE(calls.isEmpty());
     EXPECT_FALSE(state->statusMessage());
 

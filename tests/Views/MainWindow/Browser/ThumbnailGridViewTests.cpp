@@ -3,6 +3,7 @@
 #include "Services/ThumbnailCache.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -745,7 +746,11 @@ TEST_F(ThumbnailGridViewTest, ACellMadeAgainBeforeItsDecodeEndsNeverShowsTheOldI
     };
     // The first decodes end while the main thread is busy: their results
     // wait in the event queue when the same tiles show the other files.
-    QThread::msleep(400);
+    QElapsedTimer busy;
+    busy.start();
+    while (!h->cache.isIdle() && busy.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_TRUE(h->cache.isIdle());
     BrowserInputs in = h->grid->inputs();
     ASSERT_EQ(in.images.size(), 2);
     std::swap(in.images[0], in.images[1]);
