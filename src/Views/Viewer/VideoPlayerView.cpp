@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
@@ -535,6 +536,14 @@ void VideoPlayerView::layoutChildren()
     const int width = std::min(kControlsMaxWidth, std::max(0, area.width() - 2 * kControlsMargin));
     const int height = m_controls->sizeHint().height();
     m_controls->setGeometry((area.width() - width) / 2, area.height() - kControlsMargin - height, width, height);
+    if (m_controls->testAttribute(Qt::WA_NativeWindow)) {
+        // A window is opaque to its corners: over the picture, the controls'
+        // own takes the capsule's shape, so the picture shows around its ends.
+        QPainterPath shape;
+        const QRectF bar(m_controls->rect());
+        shape.addRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+        m_controls->setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
     placeControlsWindow();
 }
 

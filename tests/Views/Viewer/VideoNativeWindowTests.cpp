@@ -197,6 +197,13 @@ TEST_F(NativeVideo, FramesArriveAndTheControlsAloneHaveANativeWindowAboveThePict
         return allRead(videoBarReadings(*view, bar));
     })) << describe(videoBarReadings(*view, bar));
     EXPECT_FALSE(isBlue(bar.pixelColor(bar.width() / 2, bar.height() / 2))) << "the picture lies over the bar";
+    // The bar's window has the capsule's shape, so the picture shows around
+    // its rounded ends (what lies under the corners in the window's own
+    // drawing is the poster, as blue as the picture: the shape is read).
+    const QRegion shape = view->controls()->mask();
+    EXPECT_TRUE(shape.contains(view->controls()->rect().center()));
+    EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "the bar's window hides the picture around its rounded ends";
+    EXPECT_FALSE(shape.contains(QPoint(view->controls()->width() - 1, view->controls()->height() - 1)));
 }
 
 // Full screen, the bar reads on screen in every theme, light and dark: its

@@ -6,6 +6,7 @@
 #include "App/Shell/ShellCommands.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/BandedPainting.h"
+#include "Views/Common/FocusRingOverlay.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
@@ -112,6 +113,15 @@ ClassicShell::ClassicShell(AppState& state, MainWindowLayout& layout, QWidget* p
     m_infoAction = m_toolBar->addAction(QString());
     connect(m_infoAction, &QAction::triggered, this,
             [this] { m_state.setInfoPanelVisible(!m_state.isInfoPanelVisible()); });
+    // A toolbar's buttons take no focus by default: these are Tab stops, as
+    // every control is (Space and Return press them). A tool button draws no
+    // focus of its own, so the ring is a layer over it.
+    for (QAction* action : {m_sidebarAction, m_backAction, m_infoAction}) {
+        if (QWidget* button = m_toolBar->widgetForAction(action)) {
+            button->setFocusPolicy(Qt::TabFocus);
+            FocusRingOverlay::attach(button, 4);
+        }
+    }
     column->addWidget(m_toolBar);
 
     m_headerSlot = new QWidget(this);
