@@ -149,7 +149,11 @@ void BrowserTableView::keyPressEvent(QKeyEvent* event)
     }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
-        if (openIds(mergedSelection()))
+        QSet<QString> ids = mergedSelection();
+        // Before any row is chosen, the one the focus frame marks.
+        if (ids.isEmpty() && currentIndex().isValid())
+            ids.insert(m_rows->idAt(currentIndex().row()));
+        if (openIds(ids))
             event->accept();
         else
             event->ignore();

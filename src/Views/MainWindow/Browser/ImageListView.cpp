@@ -128,12 +128,15 @@ void ImageListView::applyRows()
     const int topRow = m_table->rowAt(0);
     const QString topId = topRow >= 0 ? m_rows->idAt(topRow) : QString();
     const bool reset = m_rows->setRows(folders, m_inputs.images);
-    if (reset && !topId.isEmpty()) {
-        const int row = m_rows->rowOf(topId);
-        if (row >= 0)
-            m_table->scrollTo(m_rows->index(row, 0), QAbstractItemView::PositionAtTop);
-    }
+    const int keptTop = reset && !topId.isEmpty() ? m_rows->rowOf(topId) : -1;
+    if (keptTop >= 0)
+        m_table->scrollTo(m_rows->index(keptTop, 0), QAbstractItemView::PositionAtTop);
     m_table->applySelection();
+    // Other rows (another folder): the keys start at the first row, which
+    // the focus frame marks and Return opens, as when the table first
+    // takes the focus.
+    if (reset && keptTop < 0 && !m_table->currentIndex().isValid() && m_rows->rowCount() > 0)
+        m_table->selectionModel()->setCurrentIndex(m_rows->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void ImageListView::configureColumns()

@@ -541,6 +541,9 @@ TEST_F(ListFixture, KeysActOnTheSelection)
         {"copy nothing", {}, {}, Qt::Key_C, Qt::ControlModifier, false, QString()},
         {"cut", {a}, {}, Qt::Key_X, Qt::ControlModifier, false, QStringLiteral("cut 1+0")},
         {"paste without selection", {}, {}, Qt::Key_V, Qt::ControlModifier, false, QStringLiteral("paste")},
+        // The current row is still the one cut before.
+        {"return with nothing chosen opens the current row", {}, {}, Qt::Key_Return, {}, false,
+         QStringLiteral("open a.jpg")},
         {"return opens the first row", {b}, {sub}, Qt::Key_Return, {}, false, QStringLiteral("into sub")},
         {"held return does nothing", {b}, {}, Qt::Key_Return, {}, true, QString()},
         {"enter opens a file", {b}, {}, Qt::Key_Enter, Qt::KeypadModifier, false, QStringLiteral("open b.jpg")},
@@ -906,6 +909,28 @@ TEST_F(ListFixture, ArrowsMoveFromTheSelectedRow)
         state->shutdown();
         state.reset();
     }
+}
+
+// Entered from another folder, the list starts at its first row, which the
+// focus frame marks and Return opens before any row is chosen.
+TEST_F(ListFixture, AnEnteredFolderStartsAtItsFirstRowAndReturnOpensIt)
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names << QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("z.jpg")});
+    const QString inner = makeFolder(QStringLiteral("f/inner"), names);
+    open(folder, AppState::ViewMode::List);
+    table()->setFocus();
+    navigateAndWait(*state, inner);
+    settle();
+    ASSERT_TRUE(table()->currentIndex().isValid());
+    EXPECT_EQ(table()->currentIndex().row(), 0);
+    EXPECT_EQ(table()->rowAt(0), 0) << "the first row lies above the top";
+    EXPECT_TRUE(state->selection().isEmpty());
+    QTest::keyClick(table(), Qt::Key_Return);
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("p00.jpg"));
 }
 
 // Return, a double-click and the menu's entries act only when the window that
