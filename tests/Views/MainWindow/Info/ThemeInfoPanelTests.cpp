@@ -177,17 +177,25 @@ TEST_F(ThemeInfoPanelFixture, AThinPicturesThumbnailShowsLetterboxed)
                     frame = f;
             }
             ASSERT_TRUE(frame);
-            const QImage shot = frame->grab().toImage();
-            int picture = 0, ground = 0;
-            for (int y = 0; y < shot.height(); ++y) {
-                for (int x = 0; x < shot.width(); ++x) {
-                    const QColor c = shot.pixelColor(x, y);
-                    const bool isRed = c.red() > 150 && c.green() < 90 && c.blue() < 90;
-                    (isRed ? picture : ground) += 1;
+            // At the panel's width and a pixel wider: a line a pixel wide
+            // centred in an even or an odd width.
+            const int width = frame->width();
+            for (int extra : {0, 1}) {
+                SCOPED_TRACE(width + extra);
+                frame->resize(width + extra, frame->height());
+                const QImage shot = frame->grab().toImage();
+                int picture = 0, ground = 0;
+                for (int y = 0; y < shot.height(); ++y) {
+                    for (int x = 0; x < shot.width(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        const bool isRed = c.red() > 150 && c.green() < 90 && c.blue() < 90;
+                        (isRed ? picture : ground) += 1;
+                    }
                 }
+                EXPECT_GT(picture, 0) << "the picture shows in its own colour";
+                EXPECT_GT(ground, picture) << "on the frame's ground around it";
             }
-            EXPECT_GT(picture, 0) << "the picture shows";
-            EXPECT_GT(ground, picture) << "on the frame's ground around it";
+            frame->resize(width, frame->height());
         }
         app.reset();
     }
