@@ -1,30 +1,19 @@
 #include "Views/Common/RevealNotice.h"
 
 #include "App/AppNotifications.h"
-#include "Utilities/DisplayName.h"
-#include "Utilities/Localization.h"
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/ThemeColor.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
-#include <QPushButton>
+#include <QPointer>
 
 namespace {
 
 constexpr int kNoticeMaxWidth = 520;
 constexpr int kNoticeMargin = 16;
 constexpr qreal kNoticeRadius = 8;
-constexpr int kNameChars = 60;
-
-bool isEscape(const QEvent* event)
-{
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
-}
 
 // `top` painted over the opaque `under`.
 QColor paintedOver(const QColor& top, const QColor& under)
@@ -52,17 +41,6 @@ RevealNotice* RevealNotice::of(QWidget* window)
     return new RevealNotice(window);
 }
 
-QString RevealNotice::message(const QStringList& paths)
-{
-    if (paths.isEmpty())
-        return Localization::text("没有文件管理器响应，无法显示文件。");
-    const QString first = DisplayName::oneLine(DisplayName::of(paths.first()), kNameChars);
-    if (paths.size() == 1)
-        return Localization::format("没有文件管理器响应，无法显示“%@”。", first);
-    return Localization::format("没有文件管理器响应，无法显示“%@”和另外 %lld 项。", first,
-                                qlonglong(paths.size() - 1));
-}
-
 RevealNotice::RevealNotice(QWidget* window) : QFrame(window)
 {
     setObjectName(QStringLiteral("revealNotice"));
@@ -71,31 +49,16 @@ RevealNotice::RevealNotice(QWidget* window) : QFrame(window)
     row->setContentsMargins(12, 8, 8, 8);
     row->setSpacing(8);
     m_fallback = new RevealFallback(this);
-    m_fallback->setMessageColor(LumvexTheme::Token::textPrimary);
-    auto* close = new QPushButton(Localization::text("关闭"), this);
-    close->setAutoDefault(false);
-    close->setFocusPolicy(Qt::TabFocus);
-    connect(close, &QPushButton::clicked, this, &RevealNotice::dismiss);
+    connect(m_fallback, &RevealFallback::dismissed, this, &QWidget::hide);
     row->addWidget(m_fallback, 1);
-    row->addWidget(close);
     window->installEventFilter(this);
-    // Where the keys were before Tab brought them here: Escape or 关闭 gives
-    // them back.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now && isAncestorOf(now) && old && !isAncestorOf(old) && old->window() == this->window())
-            m_returnFocus = old;
-    });
-    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
-        m_fallback->setMessageColor(LumvexTheme::Token::textPrimary);
-        update();
-    });
+    connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { update(); });
     hide();
 }
 
 void RevealNotice::showFor(const QStringList& paths)
 {
     m_fallback->showFor(paths);
-    m_fallback->setMessage(message(paths));
     show();
     raise();
     place();
@@ -103,33 +66,7 @@ void RevealNotice::showFor(const QStringList& paths)
 
 void RevealNotice::dismiss()
 {
-    QWidget* focus = QApplication::focusWidget();
-    const bool hadFocus = focus && isAncestorOf(focus);
-    hide();
-    if (!hadFocus)
-        return;
-    if (m_returnFocus && m_returnFocus->isVisible() && m_returnFocus->isEnabled())
-        m_returnFocus->setFocus(Qt::OtherFocusReason);
-    else if (QWidget* w = window())
-        w->setFocus(Qt::OtherFocusReason);
-}
-
-bool RevealNotice::event(QEvent* event)
-{
-    // Escape closes the notice while the keys are in it, before any
-    // shortcut of the window takes it.
-    if (event->type() == QEvent::ShortcutOverride && isEscape(event)) {
-        event->accept();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && isEscape(event)) {
-        // A held key does not go on to close whatever comes next.
-        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-            dismiss();
-        event->accept();
-        return true;
-    }
-    return QFrame::event(event);
+    m_fallback->dismiss();
 }
 
 bool RevealNotice::eventFilter(QObject* watched, QEvent* event)

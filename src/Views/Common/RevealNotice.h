@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -9,11 +8,10 @@
 class RevealFallback;
 
 // The reveal fallback of a window's own commands (the grid's, the list's,
-// the viewer's): the message, naming the files, and "拷贝路径" the sheets and
-// banners show in place, here floating at the foot of the window until
-// closed, since the menu that asked has gone by then. One per window. The
-// main window's shell walks it with Tab as the last region; Escape closes it
-// while it has the keys, which go back where they came from.
+// the viewer's), floating at the foot of the window until closed, since the
+// menu that asked has gone by then. One per window. The main window's shell
+// walks it with Tab as the last region; Escape closes it while it has the
+// keys, which go back where they came from.
 class RevealNotice : public QFrame {
     Q_OBJECT
 public:
@@ -23,17 +21,12 @@ public:
     // The notice of `window`, made on first use.
     static RevealNotice* of(QWidget* window);
 
-    // What the notice says for `paths`: the first one's name, and how many
-    // more there are.
-    static QString message(const QStringList& paths);
-
     void showFor(const QStringList& paths);
     // Hides the notice; the keys, when it had them, go back where they were.
     void dismiss();
     RevealFallback* fallback() const { return m_fallback; }
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -42,5 +35,4 @@ private:
     void place();
 
     RevealFallback* m_fallback = nullptr;
-    QPointer<QWidget> m_returnFocus;
 };

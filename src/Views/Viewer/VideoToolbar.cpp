@@ -242,10 +242,14 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_revealNote->setMaximumWidth(kBannerMaxWidth);
     QHBoxLayout* noteRow = capsuleRow(m_revealNote, 14, 6, kStatusSpacing);
     m_revealFallback = new RevealFallback(m_revealNote);
-    for (QPushButton* button : m_revealFallback->findChildren<QPushButton*>())
+    for (QPushButton* button : m_revealFallback->findChildren<QPushButton*>()) {
         reachableByTab(button);
+        // Escape on the note closes the note, not the viewer.
+        ViewerKeyFilter::letWidgetTakeKeys(button, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape});
+    }
     noteRow->addWidget(m_revealFallback);
     m_revealNote->hide();
+    connect(m_revealFallback, &RevealFallback::dismissed, this, [this] { refresh(); });
     connect(&m_edits, &VideoEdits::revealFailed, this, [this](const QString& path) {
         m_revealFallback->showFor({path});
         refresh();

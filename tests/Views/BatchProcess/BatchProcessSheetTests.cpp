@@ -14,6 +14,7 @@
 #include "Views/Common/FocusKeys.h"
 #include "Views/Common/IndicatorTestSupport.h"
 #include "Views/Common/RevealFallback.h"
+#include "Views/Common/RevealReading.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/InputTestSupport.h"
 
@@ -617,9 +618,59 @@ TEST_F(BatchProcessSheetTest, RevealWithNothingToShowSaysSoAndCopiesThePaths)
     settle();
     EXPECT_EQ(desktop.revealed, QStringList{QStringLiteral("/p/a (1).jpg")});
     EXPECT_TRUE(fallback->isVisibleTo(&sheet));
-    EXPECT_TRUE(find<QLabel>(sheet, "没有文件管理器响应，无法显示文件。"));
+    EXPECT_TRUE(find<QLabel>(sheet, "没有文件管理器响应，无法显示“a (1).jpg”。")) << "it names the file";
     find<QPushButton>(sheet, "拷贝路径")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("/p/a (1).jpg"));
+}
+
+// The finished sheet's word that nothing showed the output reads at 4.5 : 1
+// in every theme, light and dark; Tab reaches it, Escape there closes it and
+// gives the keys back (the sheet stays), and the next Escape closes the sheet.
+TEST_F(BatchProcessSheetTest, ARevealNobodyAnsweredReadsEverywhereAndClosesWithEscape)
+{
+    auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
+        BatchSummary summary;
+        summary.results << BatchItemResult{images[0].path, images[0].filename, QStringLiteral("/p/out/a.jpg")};
+        summary.results << BatchItemResult{images[1].path, images[1].filename, QStringLiteral("/p/out/b.jpg")};
+        return summary;
+    };
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        LumvexTheme::setActiveKind(ThemeKind::classic);
+        QApplication::setPalette(before);
+    });
+    for (const RevealReading::Look& look : RevealReading::kLooks) {
+        SCOPED_TRACE(RevealReading::describe(look));
+        RevealReading::apply(look);
+        BatchProcessSheet sheet({image("/p/a.jpg"), image("/p/b.jpg")}, false, {}, environment(runner));
+        sheet.show();
+        sheet.model().start();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+        settle();
+        QPushButton* reveal = find<QPushButton>(sheet, "在文件管理器中显示");
+        ASSERT_TRUE(reveal);
+        reveal->click();
+        settle();
+        auto* fallback = sheet.findChild<RevealFallback*>();
+        ASSERT_TRUE(fallback && fallback->isVisibleTo(&sheet));
+        EXPECT_EQ(RevealReading::message(fallback)->text(), RevealFallback::message(desktop.revealed));
+        EXPECT_TRUE(RevealReading::message(fallback)->text().contains(QStringLiteral("a.jpg")));
+        EXPECT_GE(RevealReading::contrast(&sheet, fallback), TextContrast::kSmallText);
+        if (look.dark || look.kind != ThemeKind::classic)
+            continue;
+        QApplication::setActiveWindow(&sheet);
+        QWidget* from = RevealReading::tabInto(reveal, fallback);
+        ASSERT_TRUE(from) << "Tab reaches it";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(fallback->isVisibleTo(&sheet));
+        EXPECT_TRUE(sheet.isVisible()) << "the sheet stays";
+        EXPECT_EQ(QApplication::focusWidget(), from);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        settle();
+        EXPECT_FALSE(sheet.isVisible());
+    }
 }
 
 // Whether AVIF can be written is found by an AV1 encode: never on the main

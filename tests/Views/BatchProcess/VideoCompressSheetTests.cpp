@@ -6,6 +6,7 @@
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/RevealFallback.h"
+#include "Views/Common/RevealReading.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/InputTestSupport.h"
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
@@ -21,6 +22,7 @@
 #include <QStandardPaths>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -242,8 +244,52 @@ TEST_F(VideoCompressSheetTest, StatesAndFailuresReadWholeAndARevealNeverVanishes
     auto* fallback = sheet->findChild<RevealFallback*>();
     ASSERT_TRUE(fallback);
     EXPECT_TRUE(fallback->isVisibleTo(sheet.get()));
-    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("没有文件管理器响应，无法显示文件。")));
+    EXPECT_TRUE(visibleText(sheet.get(), QStringLiteral("没有文件管理器响应，无法显示“%1”。").arg(QFileInfo(revealed.first()).fileName())));
     EXPECT_EQ(fallback->paths(), revealed);
+}
+
+// The finished sheet's word that nothing showed the outputs names them and
+// reads at 4.5 : 1 in every theme, light and dark; Tab reaches it, Escape
+// there closes it and gives the keys back (the sheet stays), and the next
+// Escape closes the sheet.
+TEST_F(VideoCompressSheetTest, ARevealNobodyAnsweredReadsEverywhereAndClosesWithEscape)
+{
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        LumvexTheme::setActiveKind(ThemeKind::classic);
+        QApplication::setPalette(before);
+    });
+    revealFails = true;
+    for (const RevealReading::Look& look : RevealReading::kLooks) {
+        SCOPED_TRACE(RevealReading::describe(look));
+        RevealReading::apply(look);
+        std::unique_ptr<VideoCompressSheet> sheet(makeSheet({QStringLiteral("a.mp4"), QStringLiteral("b.mp4")}));
+        button(sheet.get(), "startButton")->click();
+        waitFinished(sheet.get());
+        QPushButton* reveal = button(sheet.get(), "revealButton");
+        ASSERT_TRUE(reveal);
+        reveal->click();
+        QApplication::processEvents();
+        auto* fallback = sheet->findChild<RevealFallback*>();
+        ASSERT_TRUE(fallback && fallback->isVisibleTo(sheet.get()));
+        ASSERT_EQ(revealed.size(), 2);
+        EXPECT_EQ(RevealReading::message(fallback)->text(),
+                  QStringLiteral("没有文件管理器响应，无法显示“%1”和另外 1 项。").arg(QFileInfo(revealed.first()).fileName()));
+        EXPECT_GE(RevealReading::contrast(sheet.get(), fallback), TextContrast::kSmallText);
+        if (look.dark || look.kind != ThemeKind::classic)
+            continue;
+        QApplication::setActiveWindow(sheet.get());
+        QWidget* from = RevealReading::tabInto(reveal, fallback);
+        ASSERT_TRUE(from) << "Tab reaches it";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(fallback->isVisibleTo(sheet.get()));
+        EXPECT_TRUE(sheet->isVisible()) << "the sheet stays";
+        EXPECT_EQ(QApplication::focusWidget(), from);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(sheet->isVisible());
+    }
 }
 
 // Luminance of the sheet's ground, read beside its left edge halfway down.

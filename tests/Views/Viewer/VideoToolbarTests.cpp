@@ -7,11 +7,15 @@
 #include "Views/Viewer/VideoToolbar.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/RevealFallback.h"
+#include "Views/Common/RevealReading.h"
+#include "Services/ThumbnailCache.h"
+#include "Views/Viewer/ViewerBackdrop.h"
 #include "Views/Viewer/ViewerCapsule.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -332,6 +336,57 @@ TEST_F(VideoBarFixture, ACaptureOfTheFrameShownOffersMarkupAndRevealsTheFile)
     // A file deleted outside takes the banner with it.
     ASSERT_TRUE(QFile::remove(output));
     EXPECT_TRUE(waitUntil([&] { return !bar->banner()->isVisible(); }));
+}
+
+// The bar's word that nothing showed a saved frame names it and reads at
+// 4.5 : 1 on the viewer's ground in every theme, light and dark; Tab
+// reaches it, and Escape there closes it (not the viewer) and gives the keys
+// back.
+TEST_F(VideoBarFixture, ARevealNobodyAnsweredReadsEverywhereAndClosesWithEscape)
+{
+    edits->captureFrame();
+    ASSERT_TRUE(waitUntil([&] { return video->lastOutput().has_value(); }));
+    const QString output = *video->lastOutput();
+    // Over the viewer's own ground, as on screen.
+    ViewerBackdrop backdrop(ThumbnailCache::shared());
+    backdrop.resize(900, 300);
+    bar->setParent(&backdrop);
+    bar->setGeometry(backdrop.rect());
+    backdrop.show();
+    bar->show();
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        LumvexTheme::setActiveKind(ThemeKind::classic);
+        QApplication::setPalette(before);
+        bar.reset();
+    });
+    desktop.revealShowsNothing = true;
+    auto* fallback = bar->findChild<RevealFallback*>();
+    ASSERT_TRUE(fallback);
+    for (const RevealReading::Look& look : RevealReading::kLooks) {
+        SCOPED_TRACE(RevealReading::describe(look));
+        RevealReading::apply(look);
+        auto* reveal = static_cast<QPushButton*>(control("在文件管理器中显示"));
+        reveal->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(fallback->isVisible());
+        EXPECT_EQ(RevealReading::message(fallback)->text(),
+                  QStringLiteral("没有文件管理器响应，无法显示“%1”。").arg(QFileInfo(output).fileName()));
+        EXPECT_GE(RevealReading::contrast(&backdrop, fallback), TextContrast::kSmallText);
+        if (look.dark || look.kind != ThemeKind::classic)
+            continue;
+        QApplication::setActiveWindow(&backdrop);
+        QWidget* from = RevealReading::tabInto(reveal, fallback);
+        ASSERT_TRUE(from) << "Tab reaches it";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(fallback->isVisible());
+        EXPECT_TRUE(fallback->paths().isEmpty());
+        EXPECT_TRUE(bar->banner()->isVisible()) << "the saved file's banner stays";
+        EXPECT_EQ(QApplication::focusWidget(), from);
+        for (QPushButton* button : fallback->findChildren<QPushButton*>())
+            EXPECT_TRUE(ViewerKeyFilter::widgetTakesKey(button, Qt::Key_Escape)) << "the viewer leaves it the key";
+    }
 }
 
 TEST_F(VideoBarFixture, AFailureWarnsAndAResultForAnotherVideoOnlyReports)

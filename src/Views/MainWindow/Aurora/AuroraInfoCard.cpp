@@ -44,34 +44,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QPainterPath shape = PaintShapes::roundedRect(QRectF(rect()), kInnerRadius);
         painter.fillPath(shape, ThemeColor::color(Token::chipFill, this));
-        const QImage& image = this->image();
-        if (image.isNull())
-            return;
-        const QRectF target = fitted(QRectF(rect()));
-        // Scaled once per picture and size, not on every paint, and kept for
-        // the card of the next shell: a theme switch shows the same picture.
-        const qreal dpr = devicePixelRatioF();
-        const QSize device = (target.size() * dpr).toSize().expandedTo(QSize(1, 1));
-        Scaled& kept = scaled();
-        if (kept.from != image.cacheKey() || kept.image.size() != device || kept.image.devicePixelRatio() != dpr) {
-            kept.image = image.scaled(device, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            kept.image.setDevicePixelRatio(dpr);
-            kept.from = image.cacheKey();
-        }
         painter.setClipPath(shape);
-        painter.drawImage(target.topLeft(), kept.image);
-    }
-
-private:
-    struct Scaled {
-        QImage image;
-        qint64 from = 0;
-    };
-    // One picture is shown at a time (main thread).
-    static Scaled& scaled()
-    {
-        static Scaled kept;
-        return kept;
+        drawPicture(painter, QRectF(rect()));
     }
 };
 

@@ -80,11 +80,8 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 9, 9);
         painter.fillPath(shape, ClayPalette::well(clayIsDark(this)));
-        if (image().isNull())
-            return;
         painter.setClipPath(shape);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(fitted(QRectF(rect())), image());
+        drawPicture(painter, QRectF(rect()));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QPainter;
 class ThumbnailImageView;
 
 // Where a themed information panel paints the focused file's thumbnail: a
@@ -14,9 +15,11 @@ public:
 protected:
     // The loaded picture; null while it loads and when it fails.
     const QImage& image() const;
-    // The picture's size fitted into `area`, centred in it, at least a
-    // device pixel on each side.
+    // The picture's size fitted into `area`, centred in it, on whole device
+    // pixels and at least one of them on each side.
     QRectF fitted(const QRectF& area) const;
+    // Draws the picture fitted into `area` (within the painter's clip).
+    void drawPicture(QPainter& painter, const QRectF& area) const;
 
 private:
     ThumbnailImageView* m_source;

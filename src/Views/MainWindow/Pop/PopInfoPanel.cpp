@@ -62,13 +62,10 @@ protected:
         // The chip fill is translucent: the cream ground first.
         painter.fillPath(shape, PopPalette::cream(dark));
         painter.fillPath(shape, ThemeColor::color(Token::chipFill, this));
-        if (!image().isNull()) {
-            painter.save();
-            painter.setClipPath(shape);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(fitted(card), image());
-            painter.restore();
-        }
+        painter.save();
+        painter.setClipPath(shape);
+        drawPicture(painter, card);
+        painter.restore();
         const qreal half = 0.75;
         QPainterPath outline;
         outline.addRoundedRect(card.adjusted(half, half, -half, -half), kCardRadius - half, kCardRadius - half);

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
 #include "Views/MainWindow/Info/InfoNameView.h"
+#include "Views/MainWindow/Info/InfoPanelView.h"
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
@@ -118,8 +119,9 @@ TEST_F(ThemeInfoPanelFixture, DetailsKeepThePanelsGround)
     settings->setAppearanceHandler({});
 }
 
-// A thin picture's thumbnail shows in Aurora's panel as a line letterboxed
-// on the frame's ground, never an empty frame.
+// A thin picture's thumbnail shows in every themed panel as a line
+// letterboxed on the frame's ground, never an empty frame or a faint blur;
+// Classic's panel has no thumbnail, so it shows no empty frame either.
 TEST_F(ThemeInfoPanelFixture, AThinPicturesThumbnailShowsLetterboxed)
 {
     const QColor red(220, 30, 30);
@@ -133,16 +135,35 @@ TEST_F(ThemeInfoPanelFixture, AThinPicturesThumbnailShowsLetterboxed)
         image.fill(red);
         ASSERT_TRUE(image.save(folder + QLatin1Char('/') + names[i], "PNG"));
     }
-    for (ThemeKind kind : {ThemeKind::aurora}) {
-        MainWindow* window = startIn(kind, QSize(1040, 600), themeOptions());
+    struct Case {
+        ThemeKind kind;
+        bool showsThumbnail;
+    };
+    const Case cases[] = {
+        {ThemeKind::classic, false},
+        {ThemeKind::aurora, true},
+        {ThemeKind::clay, true},
+        {ThemeKind::pop, true},
+    };
+    for (const Case& c : cases) {
+        MainWindow* window = startIn(c.kind, QSize(1040, 600), themeOptions());
         open(folder, shapes.size());
         AppState& state = *app->state();
+        state.setInfoPanelVisible(true);
         for (const QString& name : names) {
-            SCOPED_TRACE(std::to_string(int(kind)) + " " + name.toStdString());
+            SCOPED_TRACE(rawValue(c.kind).toStdString() + " " + name.toStdString());
             const QString path = folder + QLatin1Char('/') + name;
             state.setSelection({path});
             state.setFocusedID(path);
+            settle();
             ThemeInfoPanel* panel = shownPanel(window);
+            if (!c.showsThumbnail) {
+                auto* classic = window->findChild<InfoPanelView*>();
+                ASSERT_TRUE(classic && classic->isVisible());
+                for (QWidget* f : window->findChildren<QWidget*>(QStringLiteral("infoThumbnail")))
+                    EXPECT_FALSE(f->isVisible()) << "no thumbnail frame";
+                continue;
+            }
             ASSERT_TRUE(panel);
             ThumbnailImageView* source = panel->findChild<ThumbnailImageView*>();
             ASSERT_TRUE(source);
@@ -156,17 +177,25 @@ TEST_F(ThemeInfoPanelFixture, AThinPicturesThumbnailShowsLetterboxed)
                     frame = f;
             }
             ASSERT_TRUE(frame);
-            const QImage shot = frame->grab().toImage();
-            int picture = 0, ground = 0;
-            for (int y = 0; y < shot.height(); ++y) {
-                for (int x = 0; x < shot.width(); ++x) {
-                    const QColor c = shot.pixelColor(x, y);
-                    const bool isRed = c.red() > 150 && c.green() < 90 && c.blue() < 90;
-                    (isRed ? picture : ground) += 1;
+            // At the panel's width and a pixel wider: a line a pixel wide
+            // centred in an even or an odd width.
+            const int width = frame->width();
+            for (int extra : {0, 1}) {
+                SCOPED_TRACE(width + extra);
+                frame->resize(width + extra, frame->height());
+                const QImage shot = frame->grab().toImage();
+                int picture = 0, ground = 0;
+                for (int y = 0; y < shot.height(); ++y) {
+                    for (int x = 0; x < shot.width(); ++x) {
+                        const QColor c = shot.pixelColor(x, y);
+                        const bool isRed = c.red() > 150 && c.green() < 90 && c.blue() < 90;
+                        (isRed ? picture : ground) += 1;
+                    }
                 }
+                EXPECT_GT(picture, 0) << "the picture shows in its own colour";
+                EXPECT_GT(ground, picture) << "on the frame's ground around it";
             }
-            EXPECT_GT(picture, 0) << "the picture shows";
-            EXPECT_GT(ground, picture) << "on the frame's ground around it";
+            frame->resize(width, frame->height());
         }
         app.reset();
     }
