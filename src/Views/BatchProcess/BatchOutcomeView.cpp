@@ -107,7 +107,7 @@ QLineEdit* reasonLine(const QString& text, QWidget* parent, Token token)
     line->setCursorPosition(0);
     line->setToolTip(text);
     QPalette p = line->palette();
-    p.setColor(QPalette::Text, ThemeColor::color(token, parent));
+    p.setColor(QPalette::Text, textColor(token, parent));
     p.setColor(QPalette::Base, Qt::transparent);
     line->setPalette(p);
     line->setProperty("lumvexToken", int(token));

@@ -3,6 +3,7 @@
 // Pieces the batch sheet's files share.
 
 #include "App/Theme/LumvexTheme.h"
+#include "App/Theme/TextContrast.h"
 #include "Models/BatchSettings.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -31,6 +32,14 @@ constexpr int kTitleBarAllowance = 40; // a frame not known yet
 constexpr int kQualitySteps = 1000;
 constexpr int kAdjustSteps = 1000;
 
+// A token's colour as text on `widget`'s ground: a warning's orange or a
+// success's green moved toward the text colour until it reads.
+inline QColor textColor(Token token, const QWidget* widget)
+{
+    return TextContrast::textFor(ThemeColor::color(token, widget), widget->palette().color(QPalette::Window),
+                                 ThemeColor::color(Token::textPrimary, widget));
+}
+
 inline QLabel* note(const QString& text, QWidget* parent, Token token = Token::textSecondary)
 {
     auto* label = new QLabel(text, parent);
@@ -38,7 +47,7 @@ inline QLabel* note(const QString& text, QWidget* parent, Token token = Token::t
     label->setTextFormat(Qt::PlainText);
     label->setFont(TextStyle::font(TextStyle::Style::caption, parent->font()));
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, ThemeColor::color(token, parent));
+    p.setColor(QPalette::WindowText, textColor(token, parent));
     label->setPalette(p);
     label->setProperty("lumvexToken", int(token));
     return label;
@@ -47,7 +56,7 @@ inline QLabel* note(const QString& text, QWidget* parent, Token token = Token::t
 inline void tint(QLabel* label, Token token)
 {
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, ThemeColor::color(token, label));
+    p.setColor(QPalette::WindowText, textColor(token, label));
     label->setPalette(p);
     label->setProperty("lumvexToken", int(token));
 }

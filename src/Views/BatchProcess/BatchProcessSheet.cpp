@@ -647,7 +647,7 @@ void BatchProcessSheet::changeEvent(QEvent* event)
         if (!token.isValid())
             continue;
         QPalette p = line->palette();
-        p.setColor(QPalette::Text, ThemeColor::color(Token(token.toInt()), this));
+        p.setColor(QPalette::Text, textColor(Token(token.toInt()), line));
         line->setPalette(p);
     }
     if (m_outcomeView)

@@ -1,6 +1,7 @@
 #include "Views/BatchProcess/VideoCompressSheet.h"
 
 #include "Models/VideoCompressModel.h"
+#include "App/Theme/TextContrast.h"
 #include "Services/VideoCompressor.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/ElidedLabel.h"
@@ -36,6 +37,15 @@ using LumvexTheme::Token;
 using Kind = VideoCompressor::ItemStatus::Kind;
 
 namespace {
+
+// A token's colour as text on `widget`'s ground (`ground` of its palette): a
+// warning's orange or a success's green moved toward the text colour until
+// it reads.
+QColor textColor(LumvexTheme::Token token, const QWidget* widget, QPalette::ColorRole ground = QPalette::Window)
+{
+    return TextContrast::textFor(ThemeColor::color(token, widget), widget->palette().color(ground),
+                                 ThemeColor::color(LumvexTheme::Token::textPrimary, widget));
+}
 
 constexpr int kCompressSheetWidth = 560;
 constexpr int kCompressFormHeight = 196;
@@ -168,7 +178,7 @@ public:
         painter->setPen(ThemeColor::color(Token::textSecondary, m_view));
         painter->drawText(statusRect, Qt::AlignLeft | Qt::AlignVCenter, text.text);
         if (warningWidth) {
-            painter->setPen(ThemeColor::color(Token::systemOrange, m_view));
+            painter->setPen(textColor(Token::systemOrange, m_view, QPalette::Base));
             painter->drawText(statusRect.adjusted(statusWidth - warningWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                               text.warning);
         }
@@ -242,7 +252,7 @@ public:
         painter->drawText(QRect(r.left(), r.top(), r.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, r.width()));
         painter->setFont(caption(option));
-        painter->setPen(ThemeColor::color(Token::systemRed, m_view));
+        painter->setPen(textColor(Token::systemRed, m_view, QPalette::Base));
         const QRect message = messageRect(option, index, r.width());
         painter->drawText(message.translated(r.left(), r.top() + nameHeight + 2), Qt::TextWrapAnywhere,
                           m_items.status(index.row()).message);
@@ -673,7 +683,7 @@ void VideoCompressSheet::restyle()
     }
     for (QLabel* label : std::as_const(m_orangeLabels)) {
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, ThemeColor::color(Token::systemOrange, this));
+        p.setColor(QPalette::WindowText, textColor(Token::systemOrange, label));
         label->setPalette(p);
     }
     for (QLabel* label : findChildren<QLabel*>()) {
@@ -681,7 +691,7 @@ void VideoCompressSheet::restyle()
         if (!tint.isValid())
             continue;
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, ThemeColor::color(Token(tint.toInt()), this));
+        p.setColor(QPalette::WindowText, textColor(Token(tint.toInt()), label));
         label->setPalette(p);
     }
 }

@@ -673,6 +673,54 @@ TEST_F(BatchProcessSheetTest, ARevealNobodyAnsweredReadsEverywhereAndClosesWithE
     }
 }
 
+// The outcome's counts and warnings read in every theme, light and dark:
+// green, red and orange move toward the text colour until they do.
+TEST_F(BatchProcessSheetTest, OutcomeCountsAndWarningsReadInEveryThemeLightAndDark)
+{
+    auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
+        BatchSummary summary;
+        summary.cancelled = true;
+        summary.results << BatchItemResult{images[0].path, images[0].filename, QStringLiteral("/p/out/a.jpg")};
+        summary.results << BatchItemResult{images[1].path, images[1].filename, std::nullopt, QStringLiteral("解码失败")};
+        summary.notStarted << images[2].filename;
+        return summary;
+    };
+    // The label's strongest pixel against its own corner, where no glyph is.
+    auto reading = [](QWidget* grabbed, const QLabel* label) {
+        const QImage shot = grabbed->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal dpr = shot.devicePixelRatio();
+        const QRect text(QPointF(label->mapTo(grabbed, QPoint()) * dpr).toPoint(), (QSizeF(label->size()) * dpr).toSize());
+        const QColor ground = shot.pixelColor(text.topLeft());
+        double best = 1;
+        for (int y = std::max(0, text.top()); y <= text.bottom() && y < shot.height(); ++y) {
+            for (int x = std::max(0, text.left()); x <= text.right() && x < shot.width(); ++x)
+                best = std::max(best, TextContrast::ratio(shot.pixelColor(x, y), ground));
+        }
+        return best;
+    };
+    const QPalette before = QApplication::palette();
+    const auto restore = qScopeGuard([&] {
+        LumvexTheme::setActiveKind(ThemeKind::classic);
+        QApplication::setPalette(before);
+    });
+    for (const RevealReading::Look& look : RevealReading::kLooks) {
+        SCOPED_TRACE(RevealReading::describe(look));
+        RevealReading::apply(look);
+        BatchProcessSheet sheet({image("/p/a.jpg"), image("/p/b.jpg"), image("/p/c.jpg")}, false, {},
+                                environment(runner));
+        sheet.show();
+        sheet.model().start();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+        settle();
+        for (const char* text : {"成功 1 张", "失败 1 张", "已取消，剩余未处理"}) {
+            QLabel* label = find<QLabel>(sheet, text);
+            ASSERT_TRUE(label) << text;
+            EXPECT_GE(reading(&sheet, label), TextContrast::kSmallText) << text;
+        }
+    }
+}
+
 // Whether AVIF can be written is found by an AV1 encode: never on the main
 // thread while the sheet opens. The format joins the picker once known.
 TEST_F(BatchProcessSheetTest, AvifJoinsThePickerWhenItsProbeAnswers)
