@@ -8,6 +8,7 @@
 #include "Editing/ExportLog.h"
 #include "Editing/ImageEncoder.h"
 #include "TestSupport.h"
+#include "App/Theme/TextContrast.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/ElidedLabel.h"
@@ -530,10 +531,12 @@ TEST_F(BatchProcessSheetTest, FailuresAndKeptSizesReadWhole)
     auto* kept = sheet.findChild<QLineEdit*>("resizeSkippedLine");
     ASSERT_TRUE(kept);
     EXPECT_TRUE(kept->text().endsWith(QStringLiteral("anim.gif"))) << kept->text().toStdString();
-    // The counts read in their colours.
+    // The counts read in their colours: red, deep enough to read.
     QLabel* failed = find<QLabel>(sheet, "失败 2 张");
     ASSERT_TRUE(failed);
-    EXPECT_EQ(failed->palette().color(QPalette::WindowText), ThemeColor::color(LumvexTheme::Token::systemRed, &sheet));
+    const QColor red = failed->palette().color(QPalette::WindowText);
+    EXPECT_NEAR(red.hslHue(), ThemeColor::color(LumvexTheme::Token::systemRed, &sheet).hslHue(), 12);
+    EXPECT_GE(TextContrast::ratio(red, failed->palette().color(QPalette::Window)), TextContrast::kSmallText);
 }
 
 // While it runs the sheet is a compact stack, named for a screen reader, and

@@ -2,6 +2,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Services/PartialOutputs.h"
 #include "TestSupport.h"
+#include "App/Theme/TextContrast.h"
 #include "Views/BatchProcess/VideoCompressSheet.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/Appearance.h"
@@ -236,8 +237,9 @@ TEST_F(VideoCompressSheetTest, StatesAndFailuresReadWholeAndARevealNeverVanishes
             failedCount << label;
     }
     ASSERT_EQ(failedCount.size(), 1);
-    EXPECT_EQ(failedCount[0]->palette().color(QPalette::WindowText),
-              ThemeColor::color(LumvexTheme::Token::systemRed, sheet.get()));
+    const QColor red = failedCount[0]->palette().color(QPalette::WindowText);
+    EXPECT_NEAR(red.hslHue(), ThemeColor::color(LumvexTheme::Token::systemRed, sheet.get()).hslHue(), 12);
+    EXPECT_GE(TextContrast::ratio(red, failedCount[0]->palette().color(QPalette::Window)), TextContrast::kSmallText);
 
     button(sheet.get(), "revealButton")->click();
     QApplication::processEvents();
