@@ -34,28 +34,6 @@ void centreOn(QWidget* made, const QWidget* opener)
     made->move(placed.frameTopLeft);
 }
 
-// The window manager frames a window a moment after it is shown, perhaps
-// with a decoration its opener did not have (a frameless main window opening
-// a framed one): a frame that reaches past the screen's room is brought back
-// inside, shrunk to fit if it must. Once only, when first framed: where the
-// person moves the window afterwards is theirs.
-void keepInside(QWidget* made)
-{
-    const QScreen* screen = made->screen();
-    if (!screen || made->isMaximized() || made->isFullScreen())
-        return;
-    const QRect room = screen->availableGeometry(), outer = made->frameGeometry(), inner = made->geometry();
-    if (room.contains(outer))
-        return;
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    const WindowRegistry::Placement placed =
-        WindowRegistry::placement(made->size(), made->minimumSize(), outer.center(), frame, room);
-    if (placed.size != made->size())
-        made->resize(placed.size);
-    made->move(placed.frameTopLeft);
-}
-
 } // namespace
 
 WindowRegistry::~WindowRegistry()
@@ -82,7 +60,11 @@ QWidget* WindowRegistry::open(const QString& key, const std::function<QWidget*()
     // last (the main window after a relaunch).
     made->raise();
     made->activateWindow();
-    // The main window fits itself to the screen once framed.
+    // The window manager frames a window a moment after it is shown, perhaps
+    // with a decoration its opener did not have (a frameless main window
+    // opening a framed one): a frame that reaches past the screen's room is
+    // brought back inside, once only: where the person moves the window
+    // afterwards is theirs. The main window fits itself to the screen.
     if (key != QLatin1String("main")) {
         FirstFrame::whenFramed(made, [made = QPointer<QWidget>(made)] {
             if (made)
@@ -90,6 +72,23 @@ QWidget* WindowRegistry::open(const QString& key, const std::function<QWidget*()
         });
     }
     return made;
+}
+
+void WindowRegistry::keepInside(QWidget* made)
+{
+    const QScreen* screen = made->screen();
+    if (!screen || made->isMaximized() || made->isFullScreen())
+        return;
+    const QRect room = screen->availableGeometry(), outer = made->frameGeometry(), inner = made->geometry();
+    if (room.contains(outer))
+        return;
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const WindowRegistry::Placement placed =
+        WindowRegistry::placement(made->size(), made->minimumSize(), outer.center(), frame, room);
+    if (placed.size != made->size())
+        made->resize(placed.size);
+    made->move(placed.frameTopLeft);
 }
 
 WindowRegistry::Placement WindowRegistry::placement(const QSize& wanted, const QSize& minimum,

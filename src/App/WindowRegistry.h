@@ -41,6 +41,9 @@ public:
     };
     static Placement placement(const QSize& wanted, const QSize& minimum, const QPoint& openerCentre,
                                const QMargins& frame, const QRect& room);
+    // Moves (and, when it must, shrinks) a shown window so its frame lies
+    // inside its screen's free area; a window inside it stays where it is.
+    static void keepInside(QWidget* window);
 
 private:
     QHash<QString, QPointer<QWidget>> m_windows;

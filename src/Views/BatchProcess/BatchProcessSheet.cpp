@@ -1,6 +1,9 @@
 #include "Views/BatchProcess/BatchProcessSheet.h"
 
 #include "Views/BatchProcess/BatchProcessSheet+Private.h"
+
+#include "App/WindowRegistry.h"
+#include "Views/Common/FirstFrame.h"
 #include "Views/BatchProcess/BatchOutcomeView.h"
 #include "App/SettingsManager.h"
 #include "App/State/AppState.h"
@@ -154,6 +157,9 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
         connect(m_env.presets, &WatermarkPresetStore::presetsChanged, this, [this] { m_refresh->schedule(); });
     refresh();
     showPhase();
+    // Placed over the window it came from, it may reach past a small
+    // screen's edge, title bar and all: brought inside once it is framed.
+    FirstFrame::whenFramed(this, [this] { WindowRegistry::keepInside(this); });
 }
 
 BatchProcessSheet::~BatchProcessSheet() = default;

@@ -601,6 +601,22 @@ TEST_F(BatchProcessSheetTest, FitsAShortScreenWithItsButtonsInViewAndMayBeResize
     EXPECT_LE(sheet.maximumHeight(), screen.height());
 }
 
+// Over a window low on a small screen, the sheet is brought inside the
+// screen, its title bar included, once it is framed.
+TEST_F(BatchProcessSheetTest, ASheetOverAWindowLowOnTheScreenIsBroughtInside)
+{
+    QWidget opener;
+    const QRect room = opener.screen()->availableGeometry();
+    opener.setGeometry(room.left(), room.top() + room.height() / 2, room.width(), room.height());
+    opener.show();
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment(), &opener);
+    sheet.show();
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return room.contains(sheet.frameGeometry());
+    })) << "frame at " << sheet.frameGeometry().top() << " of " << room.bottom();
+}
+
 TEST_F(BatchProcessSheetTest, RevealWithNothingToShowSaysSoAndCopiesThePaths)
 {
     auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
