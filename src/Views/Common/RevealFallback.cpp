@@ -84,6 +84,8 @@ void RevealFallback::showFor(const QStringList& paths)
     m_message->setText(message(paths));
     // A screen reader hears it as a notice.
     m_message->setAccessibleName(m_message->text());
+    // Beside the saved file's own 关闭, a screen reader tells which closes what.
+    m_close->setAccessibleDescription(m_message->text());
     m_copy->setText(Localization::text("拷贝路径"));
     m_copy->setAccessibleName(m_copy->text());
     m_copy->setToolTip(paths.join(QLatin1Char('\n')));

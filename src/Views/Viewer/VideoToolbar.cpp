@@ -229,14 +229,14 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_bannerShare->setTitle(Localization::text("分享"));
     QPushButton* reveal = textButton(m_banner, Localization::text("在文件管理器中显示"));
     connect(reveal, &QPushButton::clicked, &m_edits, &VideoEdits::revealOutput);
-    QToolButton* dismiss = iconButton(m_banner, QStringLiteral("xmark"), Localization::text("关闭"));
-    connect(dismiss, &QToolButton::clicked, &m_edits, &VideoEdits::dismissOutput);
+    m_bannerDismiss = iconButton(m_banner, QStringLiteral("xmark"), Localization::text("关闭"));
+    connect(m_bannerDismiss, &QToolButton::clicked, &m_edits, &VideoEdits::dismissOutput);
     bannerRow->addWidget(m_bannerIcon);
     bannerRow->addWidget(m_bannerName, 1);
     bannerRow->addWidget(m_bannerMarkup);
     bannerRow->addWidget(m_bannerShare);
     bannerRow->addWidget(reveal);
-    bannerRow->addWidget(dismiss);
+    bannerRow->addWidget(m_bannerDismiss);
 
     m_revealNote = new ViewerCapsule(this);
     m_revealNote->setMaximumWidth(kBannerMaxWidth);
@@ -431,6 +431,8 @@ void VideoToolbar::refresh()
     if (banner) {
         const QString name = DisplayName::oneLine(QFileInfo(*m_video.lastOutput()).fileName());
         m_bannerName->setFullText(Localization::format("已保存“%@”", name));
+        // Which 关闭 closes what, for a screen reader: the banner's own.
+        m_bannerDismiss->setAccessibleDescription(m_bannerName->fullText());
         m_bannerShare->setPath(*m_video.lastOutput());
         m_bannerMarkup->setVisible(m_features.markup && EditableFormats::supports(*m_video.lastOutput()));
     }

@@ -80,6 +80,7 @@ private:
     ViewerCapsule* m_hint = nullptr;
     ViewerCapsule* m_bar = nullptr;
     QToolButton* m_playPause = nullptr;
+    QToolButton* m_bannerDismiss = nullptr;
     QToolButton* m_rate = nullptr;
     QMenu* m_rateMenu = nullptr;
     QToolButton* m_rotate = nullptr;

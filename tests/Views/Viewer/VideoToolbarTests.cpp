@@ -375,6 +375,15 @@ TEST_F(VideoBarFixture, ARevealNobodyAnsweredReadsEverywhereAndClosesWithEscape)
         EXPECT_GE(RevealReading::contrast(&backdrop, fallback), TextContrast::kSmallText);
         if (look.dark || look.kind != ThemeKind::classic)
             continue;
+        // Two buttons named 关闭 on the bar: each tells a screen reader what it closes.
+        QStringList described;
+        for (QAbstractButton* b : bar->findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && (b->accessibleName() == QStringLiteral("关闭") || b->text() == QStringLiteral("关闭")))
+                described << b->accessibleDescription();
+        }
+        ASSERT_EQ(described.size(), 2);
+        EXPECT_NE(described[0], described[1]);
+        EXPECT_FALSE(described.contains(QString()));
         QApplication::setActiveWindow(&backdrop);
         QWidget* from = RevealReading::tabInto(reveal, fallback);
         ASSERT_TRUE(from) << "Tab reaches it";
