@@ -6,13 +6,19 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QTreeView>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +37,36 @@ public:
         return QIdentityProxyModel::data(index, role);
     }
 };
+
+// The date column as wide as the widest date in the interface's form and its
+// title: Qt sizes it for "10/29/81 02:02PM", which cuts Taiwan's
+// "2026/12/28 晚上11:58". The name column gives back what the date takes,
+// down to a width that still shows a usual name.
+void fitDateColumn(QFileDialog& dialog)
+{
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree)
+        return;
+    QHeaderView* header = tree->header();
+    if (header->count() < 4)
+        return;
+    const QFontMetrics metrics(tree->font());
+    // Two-digit months, days, hours and minutes, and every part of the day.
+    int widest = 0;
+    for (int hour : {0, 5, 8, 11, 12, 14, 18, 20, 23}) {
+        const QDateTime moment(QDate(2026, 12, 28), QTime(hour, 58));
+        widest = std::max(widest, metrics.horizontalAdvance(InfoFormatters::shortDateTime(moment)));
+    }
+    // The style's text margin, on either side of a cell.
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int wanted = std::max(widest + 2 * margin + 4, header->sectionSizeHint(3));
+    const int grow = wanted - header->sectionSize(3);
+    if (grow <= 0)
+        return;
+    header->resizeSection(3, wanted);
+    const int leastName = metrics.horizontalAdvance(QStringLiteral("IMG_20261228_235800.jpg")) + 2 * margin;
+    header->resizeSection(0, std::max(std::min(leastName, header->sectionSize(0)), header->sectionSize(0) - grow));
+}
 
 // "图片 (*.png *.jpg)" → ("图片", ["*.png", "*.jpg"]).
 QList<QPair<QString, QStringList>> portalFilters(const QStringList& nameFilters)
@@ -70,6 +106,7 @@ void FileChooser::prepare(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new ChooserDates(&dialog));
+    fitDateColumn(dialog);
     // The dialog's Delete (its menu item and its key) removes files for
     // good, past the Trash through which every removal in Lumvex goes: its
     // model refuses, and the menu shows neither Delete nor Rename, which a
