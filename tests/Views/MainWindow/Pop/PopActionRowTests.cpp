@@ -411,6 +411,13 @@ TEST_F(PopFixture, EveryStatusLineOfEachLanguageShowsWhole)
                           QString(line).remove(QLatin1Char(' ')))
                     << shown.toStdString();
                 EXPECT_LE(row->statusLines(), 2);
+                // Two lines of about equal width: nothing stands alone on the second.
+                const QStringList parts = row->shownStatus().split(QLatin1Char('\n'));
+                if (parts.size() == 2) {
+                    const QFontMetrics metrics(row->statusFont());
+                    EXPECT_GE(3 * metrics.horizontalAdvance(parts[1]), metrics.horizontalAdvance(parts[0]))
+                        << parts.join(u'|').toStdString();
+                }
                 EXPECT_GE(row->statusRect().left(), 0);
                 // Within the header, clear of the pills.
                 EXPECT_GE(row->mapTo(shell->header(), row->statusRect().topLeft()).y(), 0);
