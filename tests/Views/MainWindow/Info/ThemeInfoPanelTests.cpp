@@ -6,6 +6,7 @@
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -201,7 +202,8 @@ QStringList shownLines(const QTextEdit* field)
 
 // A date-time in a narrow panel stays on one line or breaks between the
 // date and the time, never inside the time ("晚上 / 11:59"), in every theme
-// and language; copying it gives the plain text.
+// and language in the font the application gives it; copying it gives the
+// plain text.
 TEST_F(ThemeInfoPanelFixture, ADateTimeBreaksOnlyBetweenTheDateAndTheTime)
 {
     const QString folder = makeFolder(QStringLiteral("late"), {QStringLiteral("a.jpg")});
@@ -219,8 +221,13 @@ TEST_F(ThemeInfoPanelFixture, ADateTimeBreaksOnlyBetweenTheDateAndTheTime)
         {SettingsManager::AppLanguage::zhHant, "2026年12月14日", "晚上11:59"},
         {SettingsManager::AppLanguage::en, "Dec 14, 2026,", "11:59\u202FPM"},
     };
+    const QFont original = QApplication::font();
     for (const auto& language : languages) {
-        InterfaceLanguage::apply(language.language, QLocale::c());
+        const QLocale interface = InterfaceLanguage::apply(language.language, QLocale::c());
+        // The font the application sets for the language.
+        QFont font(InterfaceLanguage::fontFamily(interface));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
         const QString date = QString::fromUtf8(language.date), time = QString::fromUtf8(language.time);
         for (ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::clay, ThemeKind::pop}) {
             SCOPED_TRACE(std::to_string(int(kind)) + " " + language.time);
@@ -249,5 +256,6 @@ TEST_F(ThemeInfoPanelFixture, ADateTimeBreaksOnlyBetweenTheDateAndTheTime)
             app.reset();
         }
     }
+    QApplication::setFont(original);
     InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
 }
