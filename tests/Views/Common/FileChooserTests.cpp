@@ -240,6 +240,11 @@ TEST_F(FileChooserTest, QtsDialogSpeaksLumvexsWordsAndDeletesNothing)
             const int needed = tree->fontMetrics().horizontalAdvance(shownDate) + 2 * margin;
             EXPECT_GE(header->sectionSize(3), needed) << shownDate.toStdString();
             EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3));
+            // And the list shows every column whole, without scrolling.
+            int total = 0;
+            for (int i = 0; i < header->count(); ++i)
+                total += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
+            EXPECT_LE(total, tree->viewport()->width());
             // Delete, as a user would press it on the selected file, and
             // the context menu's item.
             QAction* remove = dialog.findChild<QAction*>(QStringLiteral("qt_delete_action"));
