@@ -3,6 +3,8 @@
 #include <QDateTime>
 
 #include <unicode/datefmt.h>
+#include <unicode/fpositer.h>
+#include <unicode/udat.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -41,6 +43,85 @@ QString format(icu::DateFormat* format, double seconds)
     icu::UnicodeString text;
     format->format(seconds * 1000.0, text);
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
+}
+
+constexpr QChar kWordJoiner(0x2060);
+
+bool isTimeField(int field)
+{
+    switch (field) {
+    case UDAT_HOUR_OF_DAY1_FIELD:
+    case UDAT_HOUR_OF_DAY0_FIELD:
+    case UDAT_MINUTE_FIELD:
+    case UDAT_SECOND_FIELD:
+    case UDAT_FRACTIONAL_SECOND_FIELD:
+    case UDAT_AM_PM_FIELD:
+    case UDAT_HOUR1_FIELD:
+    case UDAT_HOUR0_FIELD:
+    case UDAT_TIMEZONE_FIELD:
+    case UDAT_TIMEZONE_RFC_FIELD:
+    case UDAT_TIMEZONE_GENERIC_FIELD:
+    case UDAT_TIMEZONE_SPECIAL_FIELD:
+    case UDAT_TIMEZONE_LOCALIZED_GMT_OFFSET_FIELD:
+    case UDAT_TIMEZONE_ISO_FIELD:
+    case UDAT_TIMEZONE_ISO_LOCAL_FIELD:
+    case UDAT_AM_PM_MIDNIGHT_NOON_FIELD:
+    case UDAT_FLEXIBLE_DAY_PERIOD_FIELD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// `formatter`'s text made one unbreakable run but for the one break between
+// the date and the time: after the space that parts them (the literal before
+// it, "日" or ",", stays with the date), else where the time begins. Spaces
+// inside become no-break spaces and a joiner stands between the other
+// characters.
+QString wrappable(icu::DateFormat* formatter, double seconds)
+{
+    if (!formatter || !std::isfinite(seconds))
+        return format(formatter, seconds);
+    icu::UnicodeString icuText;
+    icu::FieldPositionIterator fields;
+    UErrorCode status = U_ZERO_ERROR;
+    formatter->format(seconds * 1000.0, icuText, &fields, status);
+    const QString text(reinterpret_cast<const QChar*>(icuText.getBuffer()), icuText.length());
+    if (U_FAILURE(status))
+        return text;
+    struct Run {
+        int begin = -1;
+        int end = -1;
+    } date, time;
+    icu::FieldPosition field;
+    while (fields.next(field)) {
+        Run& run = isTimeField(field.getField()) ? time : date;
+        run.begin = run.begin < 0 ? field.getBeginIndex() : std::min(run.begin, field.getBeginIndex());
+        run.end = std::max(run.end, field.getEndIndex());
+    }
+    if (date.begin < 0 || time.begin < 0)
+        return text;
+    // The literal text between the two runs, whichever comes first.
+    const int gapBegin = date.end <= time.begin ? date.end : time.end;
+    const int gapEnd = date.end <= time.begin ? time.begin : date.begin;
+    int breakAt = gapEnd;
+    for (int i = gapEnd - 1; i >= gapBegin; --i) {
+        if (text.at(i).isSpace()) {
+            breakAt = i + 1;
+            break;
+        }
+    }
+    QString out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // Not between the halves of a surrogate pair.
+        if (i > 0 && i != breakAt && !c.isLowSurrogate())
+            out += kWordJoiner;
+        const bool inGap = i >= gapBegin && i < gapEnd;
+        out += c == QLatin1Char(' ') && !inGap ? QChar(QChar::Nbsp) : c;
+    }
+    return out;
 }
 
 } // namespace
@@ -92,6 +173,24 @@ QString dateTime(double seconds, const QString& localeName, const QString& zoneI
     const std::unique_ptr<icu::DateFormat> f =
         makeFormat(localeName, icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())));
     return format(f.get(), seconds);
+}
+
+QString wrappableDateTime(double seconds)
+{
+    return wrappable(current(icu::DateFormat::kMedium), seconds);
+}
+
+QString wrappableDateTime(double seconds, const QString& localeName, const QString& zoneID)
+{
+    const QByteArray zone = zoneID.toUtf8();
+    const std::unique_ptr<icu::DateFormat> f =
+        makeFormat(localeName, icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())));
+    return wrappable(f.get(), seconds);
+}
+
+QString withoutJoiners(QString text)
+{
+    return text.remove(kWordJoiner);
 }
 
 QString shortDateTime(double seconds)

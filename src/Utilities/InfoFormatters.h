@@ -24,6 +24,14 @@ QString dateTime(double seconds);
 // afresh for each call.
 QString dateTime(double seconds, const QString& localeName, const QString& zoneID);
 
+// dateTime() as a wrapping panel shows it: the date and the time each held
+// together by word joiners (U+2060) and no-break spaces, so a narrow column
+// breaks a date-time between the two or not at all, never "上午 / 8:25".
+QString wrappableDateTime(double seconds);
+QString wrappableDateTime(double seconds, const QString& localeName, const QString& zoneID);
+// `text` without the word joiners, for the clipboard.
+QString withoutJoiners(QString text);
+
 // A short date and a short time (the details table's date column), in the
 // same locale and zone; never seconds, whatever the locale: alerts, the
 // details table and the file choosers' date column.

@@ -58,6 +58,43 @@ TEST(InfoFormatters, DatesWithMediumDateAndShortTimeInTheGivenLocaleAndZone)
     EXPECT_EQ(InfoFormatters::dateTime(stamp), InfoFormatters::dateTime(stamp));
 }
 
+// The panel's form breaks only after the space between the date and the
+// time (the literal before it stays with the date); without its joiners it
+// is dateTime()'s text with no-break spaces inside the date and the time.
+TEST(InfoFormatters, APanelsDateTimeBreaksOnlyBetweenDateAndTime)
+{
+    const QString shanghai = QStringLiteral("Asia/Shanghai");
+    // 2026-12-14 23:59 in Shanghai.
+    const double stamp = 1797263940;
+    const struct {
+        const char* locale;
+        QString date; // with the literal that ends it
+        QString time;
+    } cases[] = {
+        {"zh_TW", QStringLiteral("2026年12月14日"), QStringLiteral("晚上11:59")},
+        {"en_US", QStringLiteral("Dec 14, 2026,"), QStringLiteral("11:59\u202FPM")},
+        {"zh_CN", QStringLiteral("2026年12月14日"), QStringLiteral("23:59")},
+        {"de_DE", QStringLiteral("14.12.2026,"), QStringLiteral("23:59")},
+    };
+    const QChar joiner(0x2060);
+    auto held = [&](const QString& part) {
+        QString out;
+        for (qsizetype i = 0; i < part.size(); ++i)
+            out += (i ? QString(joiner) : QString()) + (part[i] == QLatin1Char(' ') ? QChar(QChar::Nbsp) : part[i]);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const QString plain = InfoFormatters::dateTime(stamp, QString::fromLatin1(c.locale), shanghai);
+        ASSERT_EQ(plain, c.date + QLatin1Char(' ') + c.time);
+        const QString panel = InfoFormatters::wrappableDateTime(stamp, QString::fromLatin1(c.locale), shanghai);
+        EXPECT_EQ(panel, held(c.date) + joiner + QLatin1Char(' ') + held(c.time));
+        EXPECT_EQ(InfoFormatters::withoutJoiners(panel).replace(QChar(QChar::Nbsp), QLatin1Char(' ')), plain);
+    }
+    EXPECT_TRUE(InfoFormatters::wrappableDateTime(std::numeric_limits<double>::quiet_NaN(), QStringLiteral("en_US"), shanghai)
+                    .isEmpty());
+}
+
 // The details table's dates: short styles in every locale, never seconds,
 // also where the C locale would give them.
 TEST(InfoFormatters, ShortDatesHaveNoSecondsInAnyLocale)

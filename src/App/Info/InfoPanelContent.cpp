@@ -37,9 +37,9 @@ Content make(qsizetype selectionCount, const std::optional<ImageRecord>& focused
                       QString::number(*r.width) + QStringLiteral(" × ") + QString::number(*r.height)};
     }
     d.rows << Row{Localization::text("大小"), InfoFormatters::fileSize(r.fileSize)};
-    d.rows << Row{Localization::text("修改时间"), InfoFormatters::dateTime(r.modifiedAt)};
+    d.rows << Row{Localization::text("修改时间"), InfoFormatters::wrappableDateTime(r.modifiedAt)};
     if (r.createdAt)
-        d.rows << Row{Localization::text("创建时间"), InfoFormatters::dateTime(*r.createdAt)};
+        d.rows << Row{Localization::text("创建时间"), InfoFormatters::wrappableDateTime(*r.createdAt)};
     d.showsLocation = FolderScanner::isImageExtension(r.format);
     d.path = r.path;
     d.modifiedAt = r.modifiedAt;

@@ -6,13 +6,21 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QLayout>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +39,95 @@ public:
         return QIdentityProxyModel::data(index, role);
     }
 };
+
+// Once the dialog is first shown, makes its list show every column whole:
+// the dialog grows by what the columns lack, within its screen, and the name
+// column gives back what is still missing, down to a usual name's width.
+class ColumnsShownWhole : public QObject {
+public:
+    ColumnsShownWhole(QFileDialog* dialog, QTreeView* tree, int leastName)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_tree(tree)
+        , m_leastName(leastName)
+    {
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show) {
+            m_dialog->removeEventFilter(this);
+            // After the show's layout, when the list has its width.
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    int missing() const
+    {
+        const QHeaderView* header = m_tree->header();
+        int total = 0;
+        for (int i = 0; i < header->count(); ++i) {
+            if (!header->isSectionHidden(i))
+                total += header->sectionSize(i);
+        }
+        return total - m_tree->viewport()->width();
+    }
+
+    void fit()
+    {
+        int lack = missing();
+        if (lack <= 0)
+            return;
+        const QScreen* screen = m_dialog->screen();
+        const int room = screen ? screen->availableGeometry().width() - m_dialog->frameGeometry().width() : 0;
+        const int grow = std::min(lack, std::max(0, room));
+        if (grow > 0) {
+            m_dialog->resize(m_dialog->width() + grow, m_dialog->height());
+            // The list takes the new width with the dialog's layout.
+            if (QLayout* layout = m_dialog->layout())
+                layout->activate();
+            lack = missing();
+        }
+        if (lack > 0) {
+            QHeaderView* header = m_tree->header();
+            header->resizeSection(0, std::max(std::min(m_leastName, header->sectionSize(0)), header->sectionSize(0) - lack));
+        }
+    }
+
+    QFileDialog* m_dialog;
+    QTreeView* m_tree;
+    int m_leastName;
+};
+
+// The date column as wide as the widest date in the interface's form and its
+// title: Qt sizes it for "10/29/81 02:02PM", which cuts Taiwan's
+// "2026/12/28 晚上11:58". The list then shows its columns whole.
+void fitDateColumn(QFileDialog& dialog)
+{
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree)
+        return;
+    QHeaderView* header = tree->header();
+    if (header->count() < 4)
+        return;
+    const QFontMetrics metrics(tree->font());
+    // Two-digit months, days, hours and minutes, and every part of the day.
+    int widest = 0;
+    for (int hour : {0, 5, 8, 11, 12, 14, 18, 20, 23}) {
+        const QDateTime moment(QDate(2026, 12, 28), QTime(hour, 58));
+        widest = std::max(widest, metrics.horizontalAdvance(InfoFormatters::shortDateTime(moment)));
+    }
+    // The style's text margin, on either side of a cell.
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int wanted = std::max(widest + 2 * margin + 4, header->sectionSizeHint(3));
+    if (wanted > header->sectionSize(3))
+        header->resizeSection(3, wanted);
+    new ColumnsShownWhole(&dialog, tree,
+                          metrics.horizontalAdvance(QStringLiteral("IMG_20261228_235800.jpg")) + 2 * margin);
+}
 
 // "图片 (*.png *.jpg)" → ("图片", ["*.png", "*.jpg"]).
 QList<QPair<QString, QStringList>> portalFilters(const QStringList& nameFilters)
@@ -70,6 +167,7 @@ void FileChooser::prepare(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setProxyModel(new ChooserDates(&dialog));
+    fitDateColumn(dialog);
     // The dialog's Delete (its menu item and its key) removes files for
     // good, past the Trash through which every removal in Lumvex goes: its
     // model refuses, and the menu shows neither Delete nor Rename, which a

@@ -57,8 +57,8 @@ TEST(InfoPanelContent, RowsByWhatTheRecordKnows)
     EXPECT_EQ(d.rows[0].value, QStringLiteral("JPG"));
     EXPECT_EQ(d.rows[1].value, QStringLiteral("6000 × 4000")); // no digit grouping
     EXPECT_EQ(d.rows[2].value, InfoFormatters::fileSize(2500000));
-    EXPECT_EQ(d.rows[3].value, InfoFormatters::dateTime(1700000000));
-    EXPECT_EQ(d.rows[4].value, InfoFormatters::dateTime(1600000000));
+    EXPECT_EQ(d.rows[3].value, InfoFormatters::wrappableDateTime(1700000000));
+    EXPECT_EQ(d.rows[4].value, InfoFormatters::wrappableDateTime(1600000000));
     EXPECT_TRUE(d.showsLocation);
     EXPECT_EQ(d.path, QStringLiteral("/photos/a.jpg"));
     EXPECT_EQ(d.modifiedAt, 1700000000);

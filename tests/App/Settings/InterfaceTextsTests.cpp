@@ -16,6 +16,7 @@
 #include "Services/VideoExporter.h"
 #include "TestSupport.h"
 #include "Utilities/DerivedName.h"
+#include "Utilities/InfoFormatters.h"
 #include "Utilities/Localization.h"
 
 #include <gtest/gtest.h>
@@ -237,8 +238,8 @@ TEST_F(InterfaceTexts, EveryTimeIsWrittenInTheLanguagesOwnForm)
              const InfoPanelContent::Content content = InfoPanelContent::make(1, r);
              const auto* d = std::get_if<InfoPanelContent::Details>(&content);
              for (const InfoPanelContent::Row& row : d ? d->rows : QList<InfoPanelContent::Row>{})
-                 if (row.label == Localization::text("修改时间"))
-                     return row.value;
+                 if (row.label == Localization::text("修改时间")) // as copied from the panel
+                     return InfoFormatters::withoutJoiners(row.value).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
              return QString();
          },
          true},

@@ -15,6 +15,8 @@
 #include <QDBusObjectPath>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -183,8 +185,8 @@ TEST_F(FileChooserTest, TheDesktopsChooserAnswersWhereThereIsOne)
 }
 
 // Without a desktop chooser, Qt's dialog speaks the interface's language in
-// Lumvex's words, writes its dates in the language's own form, and cannot
-// delete a file for good.
+// Lumvex's words, writes its dates in the language's own form in a column
+// that holds them whole, and cannot delete a file for good.
 TEST_F(FileChooserTest, QtsDialogSpeaksLumvexsWordsAndDeletesNothing)
 {
     QTemporaryDir folder;
@@ -231,6 +233,18 @@ TEST_F(FileChooserTest, QtsDialogSpeaksLumvexsWordsAndDeletesNothing)
                 if (model->index(row, 0, root).data().toString() == QLatin1String("a.jpg"))
                     shownDate = model->index(row, 3, root).data().toString();
             }
+            // The date column holds its dates and its title whole: a cell
+            // needs its text and the style's margin on either side.
+            QHeaderView* header = tree->header();
+            const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+            const int needed = tree->fontMetrics().horizontalAdvance(shownDate) + 2 * margin;
+            EXPECT_GE(header->sectionSize(3), needed) << shownDate.toStdString();
+            EXPECT_GE(header->sectionSize(3), header->sectionSizeHint(3));
+            // And the list shows every column whole, without scrolling.
+            int total = 0;
+            for (int i = 0; i < header->count(); ++i)
+                total += header->isSectionHidden(i) ? 0 : header->sectionSize(i);
+            EXPECT_LE(total, tree->viewport()->width());
             // Delete, as a user would press it on the selected file, and
             // the context menu's item.
             QAction* remove = dialog.findChild<QAction*>(QStringLiteral("qt_delete_action"));

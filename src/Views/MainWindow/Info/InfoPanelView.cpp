@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -246,7 +247,7 @@ void InfoPanelView::setRow(RowWidgets& row, const InfoPanelContent::Row& content
 {
     if (row.label->text() != content.label)
         row.label->setText(content.label);
-    if (row.value->toPlainText() != content.value)
+    if (row.value->document()->toRawText() != content.value)
         row.value->setPlainText(content.value);
 }
 

@@ -4,6 +4,7 @@
 #include "Views/MainWindow/Info/InfoValueField.h"
 
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using LumvexTheme::Token;
@@ -45,7 +46,8 @@ void InfoRow::show(const QString& label, const QString& text) const
 {
     if (title->text() != label)
         title->setText(label);
-    if (value->toPlainText() != text)
+    // The raw text: the plain one turns a date's no-break spaces into spaces.
+    if (value->document()->toRawText() != text)
         value->setPlainText(text);
 }
 

@@ -1,8 +1,11 @@
 #include "Views/MainWindow/Info/InfoValueField.h"
 
+#include "Utilities/InfoFormatters.h"
 #include "Views/Common/FocusRing.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
+#include <QTextDocumentFragment>
 #include <QPainter>
 
 #include <algorithm>
@@ -40,6 +43,13 @@ void InfoValueField::setColor(QWidget* widget, QPalette::ColorRole role, const Q
         return;
     p.setColor(role, color);
     widget->setPalette(p);
+}
+
+QMimeData* InfoValueField::createMimeDataFromSelection() const
+{
+    auto* data = new QMimeData;
+    data->setText(InfoFormatters::withoutJoiners(textCursor().selection().toPlainText()));
+    return data;
 }
 
 void InfoValueField::paintEvent(QPaintEvent* event)

@@ -2,6 +2,8 @@
 
 #include <QTextEdit>
 
+class QMimeData;
+
 // A read-only, frameless, selectable text in `font`, wrapped anywhere and as
 // tall as its wrapped document; its background is the parent's. Tab stops
 // on it (its text can be copied), so it draws the focus ring.
@@ -13,6 +15,8 @@ public:
     static void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color);
 
 protected:
+    // Copies and drags the text without the joiners that hold a date together.
+    QMimeData* createMimeDataFromSelection() const override;
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

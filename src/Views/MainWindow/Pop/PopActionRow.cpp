@@ -18,6 +18,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 using LumvexTheme::Token;
 
@@ -170,8 +171,8 @@ void PopActionRow::refreshNow()
         m_count->setText(count);
         sizes = true;
     }
-    if (m_count->isVisibleTo(this) != !count.isEmpty()) {
-        m_count->setVisible(!count.isEmpty());
+    if (m_hasCount != !count.isEmpty()) {
+        m_hasCount = !count.isEmpty();
         sizes = true;
     }
     // items() works out every command's enabling: once for all the pills.
@@ -204,10 +205,10 @@ void PopActionRow::refreshNow()
         relayout();
 }
 
-int PopActionRow::groupWidth(bool titles) const
+int PopActionRow::groupWidth(bool titles, bool count) const
 {
     int w = 0;
-    if (m_count->isVisibleTo(this))
+    if (count && m_hasCount)
         w += m_count->sizeHint().width() + kCountGap + spacing;
     // The pills' shadow room (2 px) is part of their gap.
     for (PopPillButton* pill : m_order)
@@ -217,8 +218,8 @@ int PopActionRow::groupWidth(bool titles) const
 
 int PopActionRow::titledWidth() const
 {
-    // Measured with titles whatever is shown now.
-    return groupWidth(true);
+    // Measured with titles and the count whatever is shown now.
+    return groupWidth(true, true);
 }
 
 QSize PopActionRow::sizeHint() const
@@ -250,11 +251,19 @@ QStringList linesAt(const QString& text, const QFont& font, int width)
     return lines;
 }
 
-int widestOf(const QStringList& lines, const QFontMetrics& metrics)
+// A text's width in whole pixels, rounded up: the rounded width of
+// QFontMetrics can fall short of what eliding measures, which then cuts a
+// text that fits.
+int advance(const QString& text, const QFont& font)
+{
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+}
+
+int widestOf(const QStringList& lines, const QFont& font)
 {
     int widest = 0;
     for (const QString& line : lines)
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, advance(line, font));
     return widest;
 }
 
@@ -265,7 +274,7 @@ QStringList PopActionRow::statusLinesFor(const QString& text, const QFont& font,
     const QFontMetrics metrics(font);
     if (room <= 0 || text.isEmpty())
         return {};
-    if (metrics.horizontalAdvance(text) <= room)
+    if (advance(text, font) <= room)
         return {text};
     const QStringList atRoom = linesAt(text, font, room);
     if (atRoom.size() > 2) {
@@ -275,7 +284,7 @@ QStringList PopActionRow::statusLinesFor(const QString& text, const QFont& font,
     }
     // Two lines of about equal width, so no word or character stands alone
     // on the second: the narrowest width that still breaks into two.
-    int low = (metrics.horizontalAdvance(text) + 1) / 2;
+    int low = (advance(text, font) + 1) / 2;
     int high = room;
     while (low < high) {
         const int mid = (low + high) / 2;
@@ -291,7 +300,56 @@ bool PopActionRow::statusFits(const QString& text, const QFont& font, int room)
 {
     if (room <= 0)
         return false;
-    return QFontMetrics(font).horizontalAdvance(text) <= room || linesAt(text, font, room).size() <= 2;
+    return advance(text, font) <= room || linesAt(text, font, room).size() <= 2;
+}
+
+QString PopActionRow::statusWithNameElided(const QString& text, const QFont& font, int room)
+{
+    if (statusFits(text, font, room))
+        return text;
+    // The longest quoted part is the name: “…”, "…", 「…」 or ‘…’.
+    static const std::pair<QChar, QChar> quotes[] = {
+        {QChar(0x201C), QChar(0x201D)}, {QLatin1Char('"'), QLatin1Char('"')},
+        {QChar(0x300C), QChar(0x300D)}, {QChar(0x2018), QChar(0x2019)}};
+    qsizetype from = -1, length = 0;
+    for (const auto& [open, close] : quotes) {
+        for (qsizetype at = text.indexOf(open); at >= 0;) {
+            const qsizetype end = text.indexOf(close, at + 1);
+            if (end < 0)
+                break;
+            if (end - at - 1 > length) {
+                from = at + 1;
+                length = end - at - 1;
+            }
+            at = text.indexOf(open, end + 1);
+        }
+    }
+    // Enough of the name to know it by: its start, "…", its extension.
+    constexpr qsizetype kLeast = 6;
+    if (from < 0 || length <= kLeast)
+        return QString();
+    const QString name = text.mid(from, length);
+    auto withKept = [&](qsizetype keep) {
+        qsizetype head = (keep + 1) / 2;
+        qsizetype tail = keep - head;
+        if (head > 0 && name.at(head - 1).isHighSurrogate())
+            --head;
+        if (tail > 0 && name.at(name.size() - tail).isLowSurrogate())
+            --tail;
+        return text.left(from) + name.left(head) + QChar(0x2026) + name.right(tail) + text.mid(from + length);
+    };
+    // The most of the name that still fits.
+    qsizetype low = kLeast, high = length - 1;
+    if (!statusFits(withKept(low), font, room))
+        return QString();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (statusFits(withKept(mid), font, room))
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return withKept(low);
 }
 
 QFont PopActionRow::statusFont() const
@@ -312,21 +370,62 @@ void PopActionRow::resizeEvent(QResizeEvent* event)
 
 void PopActionRow::relayout()
 {
-    // The pills give up their titles where the titled group does not fit,
-    // and where only their symbols leave the message room to show whole.
+    // The pills give up their titles where the titled group does not fit.
+    // Beside a message, the titles and then the count give way where that
+    // lets it show whole, or else with only its name shortened; a message
+    // that cannot show so beside any of them takes all the room.
     const QFont messageFont = statusFont();
     bool titles = titledWidth() <= width();
-    if (titles && !m_statusText.isEmpty()) {
-        auto roomBeside = [&](bool withTitles) { return width() - groupWidth(withTitles) - spacing - 2 * kStatusPadding; };
-        if (!statusFits(m_statusText, messageFont, roomBeside(true))
-            && statusFits(m_statusText, messageFont, roomBeside(false)))
-            titles = false;
+    bool count = true;
+    QString message = m_statusText;
+    if (!m_statusText.isEmpty()) {
+        auto roomBeside = [&](bool withTitles, bool withCount) {
+            return width() - groupWidth(withTitles, withCount) - spacing - 2 * kStatusPadding;
+        };
+        struct Choice {
+            bool titles;
+            bool count;
+        };
+        QList<Choice> choices;
+        if (titles)
+            choices << Choice{true, true};
+        choices << Choice{false, true};
+        if (m_hasCount)
+            choices << Choice{false, false};
+        bool chosen = false;
+        for (const Choice& c : choices) {
+            if (statusFits(m_statusText, messageFont, roomBeside(c.titles, c.count))) {
+                titles = c.titles;
+                count = c.count;
+                chosen = true;
+                break;
+            }
+        }
+        for (qsizetype i = 0; !chosen && i < choices.size(); ++i) {
+            const QString shortened =
+                statusWithNameElided(m_statusText, messageFont, roomBeside(choices[i].titles, choices[i].count));
+            if (!shortened.isEmpty()) {
+                titles = choices[i].titles;
+                count = choices[i].count;
+                message = shortened;
+                chosen = true;
+            }
+        }
+        // Past that, the message takes all the room there is and is elided
+        // in its middle, its end with the key kept.
+        if (!chosen) {
+            titles = choices.last().titles;
+            count = choices.last().count;
+        }
     }
     if (titles != m_showsTitles) {
         m_showsTitles = titles;
         for (PopPillButton* pill : m_order)
             pill->setShowsTitle(titles);
     }
+    const bool showsCount = m_hasCount && count;
+    if (m_count->isVisibleTo(this) != showsCount)
+        m_count->setVisible(showsCount);
     int x = 0;
     // The pills sit in the bottom rowHeight; the headroom above is the message's.
     const int rowTop = std::max(0, height() - rowHeight);
@@ -352,17 +451,18 @@ void PopActionRow::relayout()
         m_statusRect = QRect();
     } else {
         const QFontMetrics metrics(messageFont);
-        const int ideal = metrics.horizontalAdvance(m_statusText) + 2 * kStatusPadding;
+        const int ideal = advance(message, messageFont) + 2 * kStatusPadding;
         const int room = std::max(0, width() - x);
         int w = std::min(ideal, room);
         int h = metrics.height() + 2 * kStatusVertical;
         int top = rowTop + (rowHeight - h) / 2;
-        m_shownStatus = metrics.elidedText(m_statusText, Qt::ElideMiddle, std::max(0, w - 2 * kStatusPadding));
+        m_shownStatus = ideal <= room ? message
+                                      : metrics.elidedText(message, Qt::ElideMiddle, std::max(0, w - 2 * kStatusPadding));
         if (ideal > room && room > 2 * kStatusPadding) {
-            const QStringList lines = statusLinesFor(m_statusText, messageFont, room - 2 * kStatusPadding);
+            const QStringList lines = statusLinesFor(message, messageFont, room - 2 * kStatusPadding);
             m_shownStatus = lines.join(QLatin1Char('\n'));
             m_statusLines = int(lines.size());
-            w = std::min(room, widestOf(lines, metrics) + 2 * kStatusPadding);
+            w = std::min(room, widestOf(lines, messageFont) + 2 * kStatusPadding);
             h = int(lines.size()) * metrics.lineSpacing() + 2 * kStatusVertical;
             top = std::max(0, rowTop + rowHeight - h - (rowHeight - metrics.height() - 2 * kStatusVertical) / 2);
         }

@@ -20,8 +20,10 @@ class QVariantAnimation;
 // it fits, else on two of about equal width (reaching up into the headroom
 // above the pills). The pills show their titles while the titled group fits
 // the row's width and leaves the message room to show whole, else their
-// symbols alone; the message is elided in the middle only where even that
-// room is too small.
+// symbols alone; the count gives way too where the message needs its room.
+// Where even that is too small, the name in the message (its quoted part)
+// is elided in the middle, never the rest with its key; a message without
+// such a name is elided in its middle, its end kept.
 //
 // The commands are CommandBarModel's: the same enabling, tooltips and
 // actions as every theme's (renaming the one selected file, never the
@@ -67,6 +69,10 @@ public:
     static QStringList statusLinesFor(const QString& text, const QFont& font, int room);
     // Whether `text` shows whole in two lines of `room` pixels.
     static bool statusFits(const QString& text, const QFont& font, int room);
+    // `text` as it fits two lines of `room` pixels with only its name (the
+    // longest quoted part) elided in the middle; `text` itself where it fits
+    // whole, empty where even the shortened name leaves it too long.
+    static QString statusWithNameElided(const QString& text, const QFont& font, int room);
     // The font the message is drawn in.
     QFont statusFont() const;
 
@@ -82,11 +88,14 @@ protected:
 private:
     void restyle();
     void relayout();
-    int groupWidth(bool titles) const;
+    int groupWidth(bool titles, bool count) const;
 
     AppState& m_state;
     CommandBarModel m_commands;
     QLabel* m_count = nullptr;
+    // Whether something is selected to count; the count gives way to a
+    // message that needs its room.
+    bool m_hasCount = false;
     QHash<QString, PopPillButton*> m_pills;
     QList<PopPillButton*> m_order;
     PopMenuButton* m_more = nullptr;

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -98,7 +99,7 @@ public:
         // A reader names the value by its label: "大小 2.4 MB".
         if (m_value->accessibleName() != label)
             m_value->setAccessibleName(label);
-        if (m_value->toPlainText() != value)
+        if (m_value->document()->toRawText() != value)
             m_value->setPlainText(value);
         relayout();
     }

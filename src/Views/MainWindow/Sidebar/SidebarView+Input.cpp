@@ -3,6 +3,7 @@
 #include "App/Shell/KeyRouting.h"
 #include "App/Sidebar/SidebarMenus.h"
 #include "App/State/AppState.h"
+#include "Utilities/DisplayName.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/MainWindow/Sidebar/SidebarAccessible.h"
@@ -336,8 +337,15 @@ bool SidebarView::viewportEvent(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        if (const SidebarRow* row = folderRow(lineAtViewport(help->pos())))
-            QToolTip::showText(help->globalPos(), row->path, viewport());
+        const int line = lineAtViewport(help->pos());
+        // A folder tells its path; another row its whole name where it is cut.
+        QString tip;
+        if (const SidebarRow* row = folderRow(line))
+            tip = row->path;
+        else if (line >= 0 && shownTitle(line) != DisplayName::oneLine(titleOf(m_lines.lines()[line])))
+            tip = DisplayName::oneLine(titleOf(m_lines.lines()[line]));
+        if (!tip.isEmpty())
+            QToolTip::showText(help->globalPos(), tip, viewport());
         else
             QToolTip::hideText();
         return true;

@@ -31,6 +31,8 @@ namespace {
 
 constexpr qreal kRowIconSide = 16;
 constexpr qreal kTrailing = 6;
+// Where a section's title begins within its row.
+constexpr qreal kHeaderInset = 8;
 
 } // namespace
 
@@ -71,6 +73,58 @@ QString SidebarView::elidedTitle(const QString& name, const QFont& font, bool se
     const QString shown = QFontMetricsF(font).elidedText(DisplayName::oneLine(name), Qt::ElideMiddle, width);
     cache.texts.insert(key, shown);
     return shown;
+}
+
+QString SidebarView::titleOf(const SidebarLine& line) const
+{
+    switch (line.kind) {
+    case SidebarLine::Kind::folder: return m_rows[line.index].name;
+    case SidebarLine::Kind::album: return m_albums[line.index].name;
+    case SidebarLine::Kind::newAlbum: return Localization::text("新建相册…");
+    case SidebarLine::Kind::thisPC: return Localization::text("此电脑");
+    default: return QString();
+    }
+}
+
+qreal SidebarView::iconX(const SidebarLine& line) const
+{
+    // Albums are never trees: their icons stand where the section's title
+    // begins, the box for a disclosure left to their names.
+    if (line.kind == SidebarLine::Kind::album || line.kind == SidebarLine::Kind::newAlbum)
+        return SidebarLines::sidePadding
+            + (m_style == SidebarStyle::pop ? PopSidebarSectionHeader::leadingPadding : kHeaderInset);
+    const SidebarRow* row = line.kind == SidebarLine::Kind::folder ? &m_rows[line.index] : nullptr;
+    return disclosureX(row ? row->depth : 0) + kDisclosureWidth + kGap;
+}
+
+QRectF SidebarView::titleRect(const SidebarLine& line) const
+{
+    const QRectF rect = rowRect(line);
+    const SidebarRow* row = line.kind == SidebarLine::Kind::folder ? &m_rows[line.index] : nullptr;
+    // After the icon; before the pin.
+    const qreal x = iconX(line) + kRowIconSide + kGap + 2;
+    qreal right = rect.right() - kTrailing;
+    if (row && row->isPinnedRoot())
+        right -= 10 + kGap;
+    return QRectF(x, rect.top(), std::max<qreal>(0, right - x), rect.height());
+}
+
+bool SidebarView::isSemiboldLine(int index) const
+{
+    const bool selected = isSelectedLine(index);
+    const QString key = keyOf(index);
+    if (m_style == SidebarStyle::pop)
+        return PopNavRowChrome(selected, key == m_hoverKey, key == m_dropKey).look().semibold;
+    return NavRowLook::decide(m_style, selected, key == m_hoverKey, key == m_dropKey).semibold;
+}
+
+QString SidebarView::shownTitle(int line)
+{
+    if (line < 0 || line >= m_lines.lines().size())
+        return QString();
+    const SidebarLine& l = m_lines.lines()[line];
+    const bool semibold = isSemiboldLine(line);
+    return elidedTitle(titleOf(l), titleFont(semibold), semibold, titleRect(l).width());
 }
 
 QPixmap SidebarView::symbolPixmap(const QString& name, std::optional<Token> tint, QSize size, const QColor& forced)
@@ -132,7 +186,7 @@ void SidebarView::paintLine(QPainter& p, const SidebarLine& line, int index)
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
         p.setPen(ThemeColor::color(Token::textSecondary, this));
-        p.drawText(rect.adjusted(8, 10, 0, -3), Qt::AlignLeft | Qt::AlignVCenter, line.title);
+        p.drawText(rect.adjusted(kHeaderInset, 10, 0, -3), Qt::AlignLeft | Qt::AlignVCenter, line.title);
         break;
     }
     case SidebarLine::Kind::separator: {
@@ -201,32 +255,27 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
                                              Token::textSecondary, QSize(9, 9), content);
         p.drawPixmap(QPointF(x + (kDisclosureWidth - 9) / 2, cy - 4.5), chevron);
     }
-    x += kDisclosureWidth + kGap;
+    x = iconX(line);
 
     const QRectF iconRect(x, cy - kRowIconSide / 2, kRowIconSide, kRowIconSide);
     QString symbol;
     std::optional<Token> tint;
-    QString name;
     switch (line.kind) {
     case SidebarLine::Kind::folder:
         symbol = row->symbol;
         tint = row->tint;
-        name = row->name;
         break;
     case SidebarLine::Kind::album:
         symbol = QStringLiteral("photo.on.rectangle");
         tint = Token::systemPink;
-        name = m_albums[line.index].name;
         break;
     case SidebarLine::Kind::newAlbum:
         symbol = QStringLiteral("plus.circle");
         tint = Token::textSecondary;
-        name = Localization::text("新建相册…");
         break;
     case SidebarLine::Kind::thisPC:
         symbol = QStringLiteral("desktopcomputer");
         tint = Token::textSecondary;
-        name = Localization::text("此电脑");
         break;
     default:
         break;
@@ -236,8 +285,6 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
     } else {
         p.drawPixmap(iconRect.adjusted(1, 1, -1, -1).topLeft(), symbolPixmap(symbol, tint, QSize(14, 14), content));
     }
-    x += kRowIconSide + kGap + 2;
-
     qreal right = rect.right() - kTrailing;
     if (row && row->isPinnedRoot()) {
         const QPixmap pin = symbolPixmap(QStringLiteral("pin.fill"), Token::tertiaryText, QSize(10, 10), content);
@@ -250,15 +297,13 @@ void SidebarView::paintRow(QPainter& p, const SidebarLine& line, int index)
                               q.rotate(45);
                               q.drawPixmap(QPointF(-5, -5), pin);
                           });
-        right -= 10 + kGap;
     }
     const QFont f = titleFont(semibold);
     p.setFont(f);
     p.setPen(text);
-    const qreal width = std::max<qreal>(0, right - x);
-    const QString shown = elidedTitle(name, f, semibold, width);
-    p.drawText(QRectF(x, rect.top(), width, rect.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               shown);
+    const QRectF box = titleRect(line);
+    p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               elidedTitle(titleOf(line), f, semibold, box.width()));
     if (index == m_paintKeyboardLine)
         FocusRing::paint(p, this, rect, m_style == SidebarStyle::classic ? 5 : rect.height() / 2);
 }

@@ -65,6 +65,8 @@ public:
     // Viewport rectangle of a line (scrolled into view first).
     QRect lineRect(int line);
     QRect disclosureRect(int line);
+    // A line's title as painted: whole, or elided in the middle.
+    QString shownTitle(int line);
     // Whether nothing is being loaded (sources or listings).
     bool isSettled() const;
     QString hoveredKey() const { return m_hoverKey; }
@@ -154,6 +156,11 @@ private:
     // The folder icon, or its silhouette in `forced`.
     QPixmap folderPixmap(const QColor& forced = QColor());
     QFont titleFont(bool semibold) const;
+    QString titleOf(const SidebarLine& line) const;
+    // Where a row's icon and title are drawn, in viewport coordinates.
+    qreal iconX(const SidebarLine& line) const;
+    QRectF titleRect(const SidebarLine& line) const;
+    bool isSemiboldLine(int line) const;
     // `name` on one line, elided in the middle to `width` in `font`.
     QString elidedTitle(const QString& name, const QFont& font, bool semibold, qreal width);
 

@@ -1,14 +1,21 @@
 #include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
+#include "App/Settings/InterfaceLanguage.h"
+#include "Utilities/InfoFormatters.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/InfoPanelView.h"
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
 
 using namespace TestSupport;
 
@@ -199,4 +206,85 @@ TEST_F(ThemeInfoPanelFixture, AThinPicturesThumbnailShowsLetterboxed)
         }
         app.reset();
     }
+}
+
+namespace {
+
+// The lines a text field shows, each with its joiners gone and its no-break
+// spaces read as spaces.
+QStringList shownLines(const QTextEdit* field)
+{
+    QStringList out;
+    for (QTextBlock block = field->document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            out << InfoFormatters::withoutJoiners(block.text().mid(line.textStart(), line.textLength()))
+                       .replace(QChar(QChar::Nbsp), QLatin1Char(' '))
+                       .trimmed();
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// A date-time in a narrow panel stays on one line or breaks between the
+// date and the time, never inside the time ("晚上 / 11:59"), in every theme
+// and language in the font the application gives it; copying it gives the
+// plain text.
+TEST_F(ThemeInfoPanelFixture, ADateTimeBreaksOnlyBetweenTheDateAndTheTime)
+{
+    const QString folder = makeFolder(QStringLiteral("late"), {QStringLiteral("a.jpg")});
+    const QString path = folder + QStringLiteral("/a.jpg");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 12, 14), QTime(23, 59)), QFileDevice::FileModificationTime));
+    }
+    const struct {
+        SettingsManager::AppLanguage language;
+        const char* date;
+        const char* time;
+    } languages[] = {
+        {SettingsManager::AppLanguage::zhHant, "2026年12月14日", "晚上11:59"},
+        {SettingsManager::AppLanguage::en, "Dec 14, 2026,", "11:59\u202FPM"},
+    };
+    const QFont original = QApplication::font();
+    for (const auto& language : languages) {
+        const QLocale interface = InterfaceLanguage::apply(language.language, QLocale::c());
+        // The font the application sets for the language.
+        QFont font(InterfaceLanguage::fontFamily(interface));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+        const QString date = QString::fromUtf8(language.date), time = QString::fromUtf8(language.time);
+        for (ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::clay, ThemeKind::pop}) {
+            SCOPED_TRACE(std::to_string(int(kind)) + " " + language.time);
+            MainWindow* window = startIn(kind, QSize(1040, 640), themeOptions());
+            open(folder, 1);
+            AppState& state = *app->state();
+            state.setSelection({path});
+            state.setFocusedID(path);
+            settle();
+            int seen = 0;
+            for (QTextEdit* field : window->findChildren<QTextEdit*>()) {
+                if (!field->isVisible() || !InfoFormatters::withoutJoiners(field->toPlainText()).contains(QStringLiteral("11:59")))
+                    continue;
+                ++seen;
+                const QStringList lines = shownLines(field);
+                const QString whole = date + QLatin1Char(' ') + time;
+                if (lines.size() == 1)
+                    EXPECT_EQ(lines.first(), whole);
+                else
+                    EXPECT_EQ(lines, (QStringList{date, time})) << lines.join(u'|').toStdString();
+                field->selectAll();
+                field->copy();
+                EXPECT_EQ(QGuiApplication::clipboard()->text(), whole);
+            }
+            EXPECT_GE(seen, 1) << "the panel shows the modification time";
+            app.reset();
+        }
+    }
+    QApplication::setFont(original);
+    InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
 }

@@ -1,7 +1,9 @@
 #include "Views/MainWindow/Pop/PopTestSupport.h"
 
+#include "App/Settings/InterfaceLanguage.h"
 #include "Utilities/Localization.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QXmlStreamReader>
@@ -106,8 +108,8 @@ TEST_F(PopFixture, RenameTakesTheSelectedFileNotTheFocus)
 }
 
 // Titles while the titled group fits, symbols below that, titles again
-// when it fits again; a long message is elided in the middle and the pills
-// keep their size.
+// when it fits again; a message too long for any room takes all of it from
+// the pills' titles and is elided in the middle.
 TEST_F(PopFixture, NarrowingTurnsPillsIntoSymbolsAndTheMessageGivesWay)
 {
     const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg")});
@@ -133,9 +135,7 @@ TEST_F(PopFixture, NarrowingTurnsPillsIntoSymbolsAndTheMessageGivesWay)
     }
 
     row->resize(titled + 140, row->height());
-    QList<QRect> before;
-    for (PopPillButton* pill : row->pills())
-        before << pill->geometry();
+    ASSERT_TRUE(row->showsTitles());
     const QString message = QStringLiteral("开头") + QString(200, QChar(u'长')) + QStringLiteral("结尾");
     state.showStatus(message);
     row->refreshNow();
@@ -145,11 +145,10 @@ TEST_F(PopFixture, NarrowingTurnsPillsIntoSymbolsAndTheMessageGivesWay)
     EXPECT_TRUE(shown.endsWith(QStringLiteral("结尾")));
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_LE(row->statusRect().right(), row->width() - 1);
-    EXPECT_TRUE(row->showsTitles());
-    QList<QRect> after;
-    for (PopPillButton* pill : row->pills())
-        after << pill->geometry();
-    EXPECT_EQ(after, before);
+    EXPECT_FALSE(row->showsTitles());
+    EXPECT_EQ(row->statusLines(), 2);
+    EXPECT_LE(row->moreButton()->geometry().right(), row->statusRect().left());
+    EXPECT_GT(row->statusRect().width(), 140);
     ASSERT_TRUE(waitUntil([&] { return row->statusOpacity() == 1; }));
 }
 
@@ -330,9 +329,12 @@ QStringList statusLines(const QString& language)
     QXmlStreamReader xml(&file);
     QString source;
     QStringList forms;
+    bool counted = false;
     auto take = [&] {
-        const bool status = source.startsWith(QStringLiteral("已"))
-            && (source.contains(QStringLiteral("Ctrl+Z")) || source.contains(QStringLiteral("Ctrl+V")));
+        // A sentence that ends in a full stop is a note in a window, not a status line.
+        const bool status = source.startsWith(QStringLiteral("已")) && !source.endsWith(QStringLiteral("。"))
+            && (source.contains(QStringLiteral("Ctrl+Z")) || source.contains(QStringLiteral("Ctrl+Shift+Z"))
+                || source.contains(QStringLiteral("Ctrl+V")));
         if (status) {
             for (const QString& form : language.isEmpty() ? QStringList{source} : forms)
                 out << Localization::fill(form, counts, names);
@@ -343,11 +345,13 @@ QStringList statusLines(const QString& language)
         if (xml.isStartElement() && xml.name() == QLatin1String("message")) {
             source.clear();
             forms.clear();
+            counted = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
         } else if (xml.isStartElement() && xml.name() == QLatin1String("source")) {
             source = xml.readElementText();
         } else if (xml.isStartElement()
                    && (xml.name() == QLatin1String("numerusform")
-                       || (xml.name() == QLatin1String("translation") && forms.isEmpty()))) {
+                       // A counted entry's forms are its children, each a line of its own.
+                       || (xml.name() == QLatin1String("translation") && !counted))) {
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
             if (!text.isEmpty())
                 forms << text;
@@ -360,58 +364,126 @@ QStringList statusLines(const QString& language)
 
 } // namespace
 
-// Pop's pill shows every status line whole at the smallest window size it
-// is made for, in every language: on one line, or on two of about equal
-// width, the pills giving up their titles where that leaves the room.
-// Not yet met: at 1040 wide the row leaves the longest lines too little room
-// even beside the symbols alone.
-TEST_F(PopFixture, DISABLED_TheLongestStatusLineOfEachLanguageShowsWhole)
+// Pop's pill shows every status line whole at every window size it is made
+// for, in every language and the interface font that language gets: on one
+// line, or on two of about equal width, the pills giving up their titles
+// where that leaves the room.
+TEST_F(PopFixture, EveryStatusLineOfEachLanguageShowsWhole)
 {
     const struct {
-        QLocale locale;
+        SettingsManager::AppLanguage language;
         QString catalog;
     } languages[] = {
-        {QLocale(QLocale::Chinese, QLocale::China), QString()},
-        {QLocale(QLocale::English), QStringLiteral("en")},
-        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), QStringLiteral("zh_Hant")},
+        {SettingsManager::AppLanguage::zhHans, QString()},
+        {SettingsManager::AppLanguage::en, QStringLiteral("en")},
+        {SettingsManager::AppLanguage::zhHant, QStringLiteral("zh_Hant")},
     };
+    const QSize sizes[] = {QSize(1040, 640), QSize(1280, 720), QSize(1600, 1000)};
+    const QFont original = QApplication::font();
     const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     for (const auto& language : languages) {
-        SCOPED_TRACE(language.locale.name().toStdString());
-        Localization::installCatalog(language.locale);
+        const QLocale interface = InterfaceLanguage::apply(language.language, QLocale::c());
+        // The font the application sets for the language.
+        QFont font(InterfaceLanguage::fontFamily(interface));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
         const QStringList lines = statusLines(language.catalog);
         ASSERT_GT(lines.size(), 20);
-        MainWindow* window = startPop(QSize(1040, 640));
-        PopShell* shell = pop(window);
-        ASSERT_TRUE(shell);
-        open(folder, 2);
-        AppState& state = *app->state();
-        // A count beside the pills, as after most actions.
-        state.setSelection({folder + QStringLiteral("/a.jpg")});
-        PopActionRow* row = shell->header()->actionRow();
-        row->refreshNow();
-        const QFontMetrics metrics(row->statusFont());
-        const QString longest = *std::max_element(lines.cbegin(), lines.cend(), [&](const QString& a, const QString& b) {
-            return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
-        });
-        for (const QString& line : {longest, lines.first()}) {
-            state.showStatus(line);
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(interface.name().toStdString() + " " + std::to_string(size.width()));
+            MainWindow* window = startPop(size);
+            ASSERT_EQ(window->size(), size);
+            PopShell* shell = pop(window);
+            ASSERT_TRUE(shell);
+            open(folder, 2);
+            AppState& state = *app->state();
+            // A count beside the pills, as after most actions.
+            state.setSelection({folder + QStringLiteral("/a.jpg")});
+            PopActionRow* row = shell->header()->actionRow();
             row->refreshNow();
-            const QString shown = row->shownStatus();
-            EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
-            EXPECT_EQ(QString(shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
-                      QString(line).remove(QLatin1Char(' ')))
+            for (const QString& line : lines) {
+                SCOPED_TRACE(line.toStdString());
+                state.showStatus(line);
+                row->refreshNow();
+                const QString shown = row->shownStatus();
+                EXPECT_FALSE(shown.contains(QChar(0x2026))) << shown.toStdString();
+                EXPECT_EQ(QString(shown).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                          QString(line).remove(QLatin1Char(' ')))
+                    << shown.toStdString();
+                EXPECT_LE(row->statusLines(), 2);
+                // Two lines of about equal width: nothing stands alone on the second.
+                const QStringList parts = row->shownStatus().split(QLatin1Char('\n'));
+                if (parts.size() == 2) {
+                    const QFontMetrics metrics(row->statusFont());
+                    EXPECT_GE(3 * metrics.horizontalAdvance(parts[1]), metrics.horizontalAdvance(parts[0]))
+                        << parts.join(u'|').toStdString();
+                }
+                EXPECT_GE(row->statusRect().left(), 0);
+                // Within the header, clear of the pills.
+                EXPECT_GE(row->mapTo(shell->header(), row->statusRect().topLeft()).y(), 0);
+                EXPECT_LE(row->moreButton()->geometry().right(), row->statusRect().left());
+                EXPECT_LE(row->statusRect().right(), row->width());
+            }
+            // A name too long for any room: only the name gives way.
+            const QString marker = QStringLiteral("\x01");
+            const QStringList around = Localization::format("已重命名为 %@，Ctrl+Z 撤销", marker).split(marker);
+            ASSERT_EQ(around.size(), 2);
+            const QString longName = QStringLiteral("a_sunset ") + QString(120, QLatin1Char('w')) + QStringLiteral(".jpg");
+            state.showStatus(around[0] + longName + around[1]);
+            row->refreshNow();
+            const QString shown = QString(row->shownStatus()).remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+            EXPECT_EQ(shown.count(QChar(0x2026)), 1) << shown.toStdString();
+            EXPECT_TRUE(shown.startsWith(QString(around[0] + QStringLiteral("a_sun")).remove(QLatin1Char(' '))))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QString(QStringLiteral("w.jpg") + around[1]).remove(QLatin1Char(' '))))
                 << shown.toStdString();
             EXPECT_LE(row->statusLines(), 2);
-            EXPECT_GE(row->statusRect().left(), 0);
-            // The pills end before the message begins.
-            EXPECT_LE(row->moreButton()->geometry().right(), row->statusRect().left());
+            window->close();
+            settle();
+            app.reset();
         }
-        window->close();
-        settle();
-        app.reset();
     }
-    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
+    QApplication::setFont(original);
+    InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
+}
+
+// Where a message cannot show whole even in two lines, only its name (the
+// quoted part) is elided, in its middle: the sentence and its key stay.
+TEST(PopControls, OnlyTheNameOfALongMessageIsElided)
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    const QString longName = QStringLiteral("a_sunset over the lake seen from the old harbour wall, second try.jpg");
+    const struct {
+        const char* name;
+        QString text;
+        QString before; // what stays whole before the name
+        QString after;  // and after it
+    } cases[] = {
+        {"English quotes", QStringLiteral("Renamed to \"%1\". Ctrl+Z to undo").arg(longName),
+         QStringLiteral("Renamed to \"a_sunset"), QStringLiteral("try.jpg\". Ctrl+Z to undo")},
+        {"corner brackets", QStringLiteral("已新增資料夾「%1」，Ctrl+Z 復原").arg(longName), QStringLiteral("已新增資料夾「a_sunset"),
+         QStringLiteral("try.jpg」，Ctrl+Z 復原")},
+        {"the longer of two", QStringLiteral("已重做「a.jpg」：已重新命名為「%1」，Ctrl+Z 復原").arg(longName),
+         QStringLiteral("已重做「a.jpg」：已重新命名為「a_sunset"), QStringLiteral("try.jpg」，Ctrl+Z 復原")},
+    };
+    const int room = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(PopActionRow::statusFits(c.text, font, room));
+        const QString shown = PopActionRow::statusWithNameElided(c.text, font, room);
+        EXPECT_TRUE(PopActionRow::statusFits(shown, font, room)) << shown.toStdString();
+        EXPECT_EQ(shown.count(QChar(0x2026)), 1) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(c.before)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(c.after)) << shown.toStdString();
+    }
+    // A message that fits is left whole; one without a name is not shortened here.
+    EXPECT_EQ(PopActionRow::statusWithNameElided(QStringLiteral("Renamed to \"a.jpg\". Ctrl+Z to undo"), font, room),
+              QStringLiteral("Renamed to \"a.jpg\". Ctrl+Z to undo"));
+    EXPECT_TRUE(PopActionRow::statusWithNameElided(QString(60, QLatin1Char('w')) + QStringLiteral(". Ctrl+Z to undo"),
+                                                   font, room)
+                    .isEmpty());
 }
 
 // Two lines are about equally wide: no word or character stands alone on

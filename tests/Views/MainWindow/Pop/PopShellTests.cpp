@@ -1,6 +1,8 @@
 #include "Views/MainWindow/Pop/PopTestSupport.h"
 
+#include "App/Settings/InterfaceLanguage.h"
 #include "App/Theme/PopPalette.h"
+#include "Utilities/Localization.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Compare/CompareView.h"
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
@@ -499,4 +501,51 @@ TEST_F(PopFixture, SwitchingToClassicDuringAPaletteChange)
     EXPECT_EQ(window->content()->shell()->kind(), ThemeKind::classic);
     QApplication::setPalette(before);
     settle();
+}
+
+// The tilted tag of a selected file in the first row lies wholly inside the
+// grid, in each language's words and font: nothing of it is cut at the top.
+TEST_F(PopFixture, TheSelectedTagOfTheFirstRowIsNotCut)
+{
+    const QFont original = QApplication::font();
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    for (auto language : {SettingsManager::AppLanguage::en, SettingsManager::AppLanguage::zhHant}) {
+        const QLocale interface = InterfaceLanguage::apply(language, QLocale::c());
+        QFont font(InterfaceLanguage::fontFamily(interface));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+        SCOPED_TRACE(interface.name().toStdString());
+        MainWindow* window = startPop(QSize(1280, 720));
+        open(folder, 2);
+        app->state()->setSelection({folder + QStringLiteral("/a.jpg")});
+        settle();
+        ThumbnailGridView* grid = nullptr;
+        for (ThumbnailGridView* g : window->findChildren<ThumbnailGridView*>()) {
+            if (g->isVisible())
+                grid = g;
+        }
+        ASSERT_TRUE(grid);
+        const QRect frame = grid->visualRect(0);
+        const qreal dpr = grid->devicePixelRatioF();
+        const ThumbnailCellLook look = ThumbnailCellLook::make(ThemeKind::pop, true, false, grid->palette());
+        ASSERT_TRUE(look.tag);
+        EXPECT_EQ(look.tag->text, Localization::text("已选 ✓"));
+        QPoint offset;
+        const QImage turned = PopCellStyle::turnedTag(frame.size(), *look.tag, dpr, &offset);
+        // The first row of the turned tag that shows anything.
+        int firstInk = -1;
+        for (int y = 0; y < turned.height() && firstInk < 0; ++y) {
+            for (int x = 0; x < turned.width(); ++x) {
+                if (qAlpha(turned.pixel(x, y)) > 0) {
+                    firstInk = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(firstInk, 0);
+        EXPECT_GE(frame.top() + offset.y() + firstInk / dpr, 0.0);
+        app.reset();
+    }
+    QApplication::setFont(original);
+    InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
 }

@@ -2,6 +2,8 @@
 
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
+#include "App/Shell/WindowFrameMemory.h"
+
 // The real window with the real panes, opening in a themed shell.
 class ThemeShellFixture : public ShellFixture {
 protected:
@@ -13,9 +15,11 @@ protected:
         return o;
     }
 
-    // The window in `kind`, the stored theme, at `size`.
+    // The window in `kind`, the stored theme, at `size`: a frame an earlier
+    // start stored would be fitted into the small offscreen screen.
     MainWindow* startIn(ThemeKind kind, const QSize& size, LumvexApp::Options o)
     {
+        defaults->remove(WindowFrameMemory::settingsKey);
         settings->setThemeKind(kind);
         MainWindow* window = start(std::move(o));
         window->resize(size);
