@@ -41,7 +41,7 @@ namespace {
 // A token's colour as text on `widget`'s ground (`ground` of its palette): a
 // warning's orange or a success's green moved toward the text colour until
 // it reads.
-QColor textColor(LumvexTheme::Token token, const QWidget* widget, QPalette::ColorRole ground = QPalette::Window)
+QColor readableText(LumvexTheme::Token token, const QWidget* widget, QPalette::ColorRole ground = QPalette::Window)
 {
     return TextContrast::textFor(ThemeColor::color(token, widget), widget->palette().color(ground),
                                  ThemeColor::color(LumvexTheme::Token::textPrimary, widget));
@@ -178,7 +178,7 @@ public:
         painter->setPen(ThemeColor::color(Token::textSecondary, m_view));
         painter->drawText(statusRect, Qt::AlignLeft | Qt::AlignVCenter, text.text);
         if (warningWidth) {
-            painter->setPen(textColor(Token::systemOrange, m_view, QPalette::Base));
+            painter->setPen(readableText(Token::systemOrange, m_view, QPalette::Base));
             painter->drawText(statusRect.adjusted(statusWidth - warningWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                               text.warning);
         }
@@ -252,7 +252,7 @@ public:
         painter->drawText(QRect(r.left(), r.top(), r.width(), nameHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           option.fontMetrics.elidedText(index.data().toString(), Qt::ElideMiddle, r.width()));
         painter->setFont(caption(option));
-        painter->setPen(textColor(Token::systemRed, m_view, QPalette::Base));
+        painter->setPen(readableText(Token::systemRed, m_view, QPalette::Base));
         const QRect message = messageRect(option, index, r.width());
         painter->drawText(message.translated(r.left(), r.top() + nameHeight + 2), Qt::TextWrapAnywhere,
                           m_items.status(index.row()).message);
@@ -683,7 +683,7 @@ void VideoCompressSheet::restyle()
     }
     for (QLabel* label : std::as_const(m_orangeLabels)) {
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, textColor(Token::systemOrange, label));
+        p.setColor(QPalette::WindowText, readableText(Token::systemOrange, label));
         label->setPalette(p);
     }
     for (QLabel* label : findChildren<QLabel*>()) {
@@ -691,7 +691,7 @@ void VideoCompressSheet::restyle()
         if (!tint.isValid())
             continue;
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, textColor(Token(tint.toInt()), label));
+        p.setColor(QPalette::WindowText, readableText(Token(tint.toInt()), label));
         label->setPalette(p);
     }
 }
