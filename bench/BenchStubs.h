@@ -38,7 +38,7 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<QString> promptText(const QString&, const QString&, const QString&, const QString&) override
+    std::optional<QString> promptText(const QString&, const QString&, const QString&, const QString&, int) override
     {
         return std::nullopt;
     }

@@ -37,9 +37,12 @@ public:
     virtual std::optional<QString> promptAlbumName(const QString& title, const QString& message,
                                                    const QString& defaultName, const QString& confirmTitle) = 0;
     // A text prompt of the rename and new-folder commands: the entered text,
-    // or none when cancelled.
+    // or none when cancelled. The first `selectedLength` characters of
+    // `defaultText` are selected at first (a name without its extension),
+    // all of it when -1.
     virtual std::optional<QString> promptText(const QString& title, const QString& message,
-                                              const QString& defaultText, const QString& confirmTitle) = 0;
+                                              const QString& defaultText, const QString& confirmTitle,
+                                              int selectedLength = -1) = 0;
     // A yes/no question; true for the confirming button.
     virtual bool confirm(const QString& title, const QString& message, const QString& confirmTitle) = 0;
     // The same for an action that cannot be undone: Return answers "取消".

@@ -28,6 +28,8 @@ public:
     std::deque<std::optional<NoTrashMoveMode>> moveModeAnswers;
     std::deque<std::optional<QString>> nameAnswers;
     std::deque<std::optional<QString>> textAnswers;
+    // The length of the default text each text prompt selected first.
+    QList<int> textSelections;
     std::deque<bool> confirmAnswers;
 
     QStringList kinds() const
@@ -91,9 +93,10 @@ public:
         return next(nameAnswers, std::optional<QString>(), "promptAlbumName");
     }
     std::optional<QString> promptText(const QString& title, const QString& message, const QString& defaultText,
-                                      const QString& confirmTitle) override
+                                      const QString& confirmTitle, int selectedLength = -1) override
     {
         calls.append({QStringLiteral("promptText"), {title, message, defaultText, confirmTitle}});
+        textSelections.append(selectedLength);
         return next(textAnswers, std::optional<QString>(), "promptText");
     }
     bool confirm(const QString& title, const QString& message, const QString& confirmTitle) override

@@ -41,7 +41,8 @@ std::optional<QString> extensionOf(const QString& name)
 
 std::optional<QString> askName(AppPrompts& prompts, const AlertTexts::Alert& alert)
 {
-    return prompts.promptText(alert.title, alert.informative, alert.fieldText, alert.buttons.value(0));
+    return prompts.promptText(alert.title, alert.informative, alert.fieldText, alert.buttons.value(0),
+                              alert.fieldSelection);
 }
 
 } // namespace

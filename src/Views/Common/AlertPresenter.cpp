@@ -27,6 +27,7 @@ void selectFieldText(QLineEdit* field)
     else
         field->setSelection(0, length);
 }
+
 const char* const kIndexProperty = "lumvexAlertButton";
 // Past this an informative line wraps, so a long list of names keeps the box readable.
 constexpr int kInformativeMaxWidth = 460;
@@ -214,9 +215,12 @@ std::optional<QString> AlertPresenter::promptAlbumName(const QString& title, con
 }
 
 std::optional<QString> AlertPresenter::promptText(const QString& title, const QString& message,
-                                                  const QString& defaultText, const QString& confirmTitle)
+                                                  const QString& defaultText, const QString& confirmTitle,
+                                                  int selectedLength)
 {
-    const Reply answer = run(AlertTexts::textPrompt(title, message, defaultText, confirmTitle));
+    AlertTexts::Alert alert = AlertTexts::textPrompt(title, message, defaultText, confirmTitle);
+    alert.fieldSelection = selectedLength;
+    const Reply answer = run(alert);
     if (answer.button != 0)
         return std::nullopt;
     return answer.text;

@@ -40,7 +40,7 @@ public:
     std::optional<QString> promptAlbumName(const QString& title, const QString& message, const QString& defaultName,
                                            const QString& confirmTitle) override;
     std::optional<QString> promptText(const QString& title, const QString& message, const QString& defaultText,
-                                      const QString& confirmTitle) override;
+                                      const QString& confirmTitle, int selectedLength = -1) override;
     bool confirm(const QString& title, const QString& message, const QString& confirmTitle) override;
     bool confirmIrreversible(const QString& title, const QString& message, const QString& confirmTitle) override;
     void showWarning(const QString& title, const QString& message) override;

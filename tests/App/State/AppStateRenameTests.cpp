@@ -95,6 +95,26 @@ TEST_F(FilesFixture, RenameRefusalsLeaveEverythingAsItWas)
     EXPECT_EQ(prompts.count(QStringLiteral("promptText")), 6);
 }
 
+// The rename prompt comes with the name selected without its extension, so
+// a typed name keeps the type.
+TEST_F(FilesFixture, TheRenamePromptSelectsTheNameWithoutItsExtension)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {QStringLiteral("a_sunset.jpg"), QStringLiteral("scan.v2.tiff")});
+    auto state = stateIn(folder);
+    const std::pair<QString, int> cases[] = {
+        {QStringLiteral("a_sunset.jpg"), 8},
+        {QStringLiteral("scan.v2.tiff"), 7},
+    };
+    for (const auto& [name, selected] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        prompts.textSelections.clear();
+        prompts.textAnswers = {std::nullopt};
+        state->promptRename(folder + QLatin1Char('/') + name);
+        ASSERT_EQ(prompts.textSelections.size(), 1);
+        EXPECT_EQ(prompts.textSelections.front(), selected);
+    }
+}
+
 TEST_F(FilesFixture, UndoOfARenameAfterNavigatingAwayStillMovesAlbumEntriesAndRows)
 {
     const QString folder = makeFolder(QStringLiteral("A"), {QStringLiteral("a.jpg")});
