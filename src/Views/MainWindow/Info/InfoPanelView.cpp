@@ -3,7 +3,6 @@
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
 #include "Views/Common/FocusRingOverlay.h"
-#include "Views/MainWindow/Shell/EscapeToContent.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
@@ -128,7 +127,6 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     // names it as the panel.
     m_scroll->setAccessibleName(Localization::text("信息"));
     FocusRingOverlay::attach(m_scroll);
-    EscapeToContent::install(m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

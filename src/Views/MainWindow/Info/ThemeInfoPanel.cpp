@@ -7,7 +7,6 @@
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/FocusRingOverlay.h"
-#include "Views/MainWindow/Shell/EscapeToContent.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
 #include <QEvent>
@@ -76,7 +75,6 @@ QScrollArea* ThemeInfoPanel::makeScrollArea(QWidget* parent)
     // names it as the panel.
     scroll->setAccessibleName(Localization::text("信息"));
     FocusRingOverlay::attach(scroll);
-    EscapeToContent::install(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);
