@@ -2,9 +2,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QHash>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 // Qt's platform layer turns accessibility on only when a screen reader's
 // bridge asks for it, and the offscreen platform has no bridge. These are
@@ -25,6 +30,24 @@ public:
 };
 
 namespace AccessibilityTest {
+
+// Leaves freed heap blocks the size of a short list's storage full of a
+// pointer to nothing, as a long session leaves the heap. An interface that
+// reads a child from past its list's end then crashes on it every time,
+// instead of reading whatever the block held before (often nothing).
+inline void litterTheHeap()
+{
+    constexpr int kBlocks = 16;
+    for (size_t size : {size_t(24), size_t(32), size_t(40), size_t(56), size_t(72)}) {
+        void* blocks[kBlocks];
+        for (void*& block : blocks) {
+            block = std::malloc(size);
+            std::memset(block, 0xab, size);
+        }
+        for (void* block : blocks)
+            std::free(block);
+    }
+}
 
 // A screen reader in the process: accessibility is on, and on every event
 // it asks for the event's object and reads it, its parents up to the
@@ -124,8 +147,19 @@ private:
         const int n = iface->childCount();
         for (int i = 0; i < n && i < 400; ++i)
             readDown(iface->child(i), depth - 1);
+        // A client asks by the count it read the last time, which a part
+        // that hid since has made too large, and the bridge passes the index
+        // on unchecked.
+        const QAccessible::Id id = QAccessible::uniqueId(iface);
+        const int before = m_counts.value(id, 0);
+        m_counts.insert(id, n);
+        for (int i = n; i <= std::min(std::max(before, n), n + 4); ++i) {
+            litterTheHeap();
+            read(iface->child(i));
+        }
     }
 
+    QHash<QAccessible::Id, int> m_counts;
     QAccessible::UpdateHandler m_previous = nullptr;
     bool m_reading = false;
     int m_events = 0;

@@ -21,6 +21,8 @@
 #include <QDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -348,4 +350,36 @@ TEST_F(AccessibilityStressTest, EveryWindowSheetAndModeOpensWorksAndClosesUnderA
     // It listened the whole time.
     EXPECT_GT(reader.events(), heard);
     EXPECT_GT(reader.reads(), 1000);
+}
+
+// The batch sheet's settings scroll; a reader read its children (the
+// viewport and the bar) before the batch ran, and asks for the bar by that
+// count once the sheet has turned to its result, where the form and its
+// bar are hidden.
+TEST_F(AccessibilityStressTest, TheSheetsFormAnswersACountReadBeforeItsPageTurned)
+{
+    AccessibilityTest::TreeReader reader;
+    startWithPhotos(ThemeKind::classic);
+    state->openBatchSheet({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))}, false);
+    auto* sheet = waitForSheet<BatchProcessSheet>();
+    ASSERT_TRUE(sheet);
+    QScrollArea* form = nullptr;
+    for (QScrollArea* area : sheet->findChildren<QScrollArea*>()) {
+        if (area->isVisible() && area->verticalScrollBar()->isVisible())
+            form = area;
+    }
+    ASSERT_TRUE(form);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(form);
+    ASSERT_TRUE(iface);
+    const int read = iface->childCount();
+    ASSERT_EQ(read, 2);
+
+    pushButtonNamed(sheet, Localization::text("开始处理"))->click();
+    ASSERT_TRUE(waitUntil([&] { return pushButtonNamed(sheet, Localization::text("完成")) != nullptr; },
+                          std::chrono::seconds(60)));
+    ASSERT_FALSE(form->verticalScrollBar()->isVisible());
+    AccessibilityTest::litterTheHeap();
+    EXPECT_EQ(iface->child(read - 1), nullptr);
+    pushButtonNamed(sheet, Localization::text("完成"))->click();
+    settle();
 }

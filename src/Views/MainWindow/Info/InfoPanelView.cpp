@@ -11,6 +11,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/FocusOrder.h"
+#include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -127,6 +128,7 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     // names it as the panel.
     m_scroll->setAccessibleName(Localization::text("信息"));
     FocusRingOverlay::attach(m_scroll);
+    TextFieldKeyGuard::setReadingStop(m_scroll);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);

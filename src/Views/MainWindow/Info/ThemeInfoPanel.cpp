@@ -7,6 +7,7 @@
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/FocusRingOverlay.h"
+#include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
 #include <QEvent>
@@ -75,6 +76,7 @@ QScrollArea* ThemeInfoPanel::makeScrollArea(QWidget* parent)
     // names it as the panel.
     scroll->setAccessibleName(Localization::text("信息"));
     FocusRingOverlay::attach(scroll);
+    TextFieldKeyGuard::setReadingStop(scroll);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setAutoFillBackground(false);

@@ -20,6 +20,7 @@ namespace {
 constexpr char kKeyHome[] = "lumvexKeyHome";
 constexpr char kAppliesOnCommit[] = "lumvexAppliesOnCommit";
 constexpr char kTextAtFocus[] = "lumvexTextAtFocus";
+constexpr char kReadingStop[] = "lumvexReadingStop";
 
 // The key a text field is handling now, while it goes through its delivery,
 // and that field.
@@ -120,6 +121,11 @@ void TextFieldKeyGuard::setAppliesOnCommit(QWidget* field)
     field->setProperty(kAppliesOnCommit, true);
 }
 
+void TextFieldKeyGuard::setReadingStop(QWidget* stop)
+{
+    stop->setProperty(kReadingStop, true);
+}
+
 bool TextFieldKeyGuard::deliverToField(QWidget* field, QKeyEvent* key)
 {
     // A copy goes to the field and, when the field lets it go on, up to its
@@ -186,8 +192,9 @@ bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()
-        && isSelectableText(static_cast<QWidget*>(watched))) {
-        // A value to read and copy has no use for Escape: back to the content.
+        && (isSelectableText(static_cast<QWidget*>(watched)) || watched->property(kReadingStop).toBool())) {
+        // A value to read and copy, or the pane that scrolls such values, has
+        // no use for Escape: back to the content.
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
             && ContentView::focusContent(static_cast<QWidget*>(watched))) {

@@ -47,6 +47,10 @@ public:
     // leaves it (to the browser in the main window, else to the window), so
     // the next Escape is the window's.
     static void setAppliesOnCommit(QWidget* field);
+    // Marks a stop that only shows text to read (the information panel's
+    // scrolling details): like its value fields, it has no use for Escape,
+    // which gives the keys back to the content.
+    static void setReadingStop(QWidget* stop);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

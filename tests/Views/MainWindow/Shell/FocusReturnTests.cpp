@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
+#include "Utilities/Localization.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Viewer/ImageCanvasView.h"
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -213,8 +216,9 @@ TEST_F(FocusReturnTest, ClosingGivesTheKeysBackWhereTheyWereAndTheArrowsAct)
     }
 }
 
-// A value field of the information panel has no use for Escape: it gives
-// the keys back to the content, where the arrows act.
+// A stop of the information panel (its scrolling details, the name at its
+// top, each value) has no use for Escape: it gives the keys back to the
+// content, where the arrows act.
 TEST_F(FocusReturnTest, EscapeInAnInformationFieldGivesTheKeysToTheContent)
 {
     for (ThemeKind kind : EnumCases<ThemeKind>::all) {
@@ -224,19 +228,31 @@ TEST_F(FocusReturnTest, EscapeInAnInformationFieldGivesTheKeysToTheContent)
         state.setInfoPanelVisible(true);
         settle();
         QWidget* grid = QApplication::focusWidget();
-        InfoValueField* field = nullptr;
+        QList<QPointer<QWidget>> fields;
         ASSERT_TRUE(waitUntil([&] {
+            fields.clear();
+            for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+                if (area->isVisible() && (area->focusPolicy() & Qt::TabFocus)
+                    && area->accessibleName() == Localization::text("信息"))
+                    fields << area;
+            }
             for (QTextEdit* t : window->findChildren<QTextEdit*>()) {
                 auto* f = dynamic_cast<InfoValueField*>(t);
                 if (f && f->isVisible() && (f->focusPolicy() & Qt::TabFocus) && !f->toPlainText().isEmpty())
-                    field = f;
+                    fields << f;
             }
-            return field != nullptr;
+            return fields.size() >= 3;
         }));
-        field->setFocus(Qt::TabFocusReason);
-        key(Qt::Key_Escape);
-        settle();
-        EXPECT_EQ(window->focusWidget(), grid) << "the keys are on " << nameOf(window->focusWidget()).toStdString();
+        for (const QPointer<QWidget>& field : fields) {
+            ASSERT_TRUE(field);
+            SCOPED_TRACE(nameOf(field).toStdString());
+            field->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), field.data());
+            key(Qt::Key_Escape);
+            settle();
+            EXPECT_EQ(window->focusWidget(), grid) << "the keys are on " << nameOf(window->focusWidget()).toStdString();
+        }
         key(Qt::Key_Right);
         settle();
         EXPECT_NE(state.focusedID(), std::optional<QString>(photos[0]));
