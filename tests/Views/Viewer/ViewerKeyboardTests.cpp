@@ -168,11 +168,21 @@ protected:
         return names;
     }
 
-    // The mode ended by a save: waits for the save to end.
-    void waitForSave()
+    // Presses `k` to save and end the mode, and waits for that save to end.
+    // Counted from before the key: a quick save may start and end before a
+    // look at the saving flag would catch it.
+    void saveWith(int k)
     {
-        ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }, std::chrono::milliseconds(10000)));
-        ASSERT_TRUE(waitUntil([&] { return !viewer->canvasState().isSaving(); }, std::chrono::milliseconds(20000)));
+        int ended = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&viewer->canvasState(), &ImageCanvasState::isSavingChanged, [&] {
+                if (!viewer->canvasState().isSaving())
+                    ++ended;
+            });
+        key(k);
+        const bool saved = waitUntil([&] { return ended > 0; }, std::chrono::milliseconds(30000));
+        QObject::disconnect(counting);
+        ASSERT_TRUE(saved);
         settle();
     }
 };
@@ -378,8 +388,7 @@ TEST_F(ViewerKeyboardTest, ArrowsMoveAFocusedSliderAndCropsRectangle)
     const std::optional<QSize> pixels = crop->selection().mapping().pixelSize(*crop->decodedSelection());
     ASSERT_TRUE(pixels);
     EXPECT_EQ(shown(), QStringLiteral("b.jpg"));
-    key(Qt::Key_Return);
-    waitForSave();
+    saveWith(Qt::Key_Return);
     const QStringList copies = QDir(folder).entryList({QStringLiteral("b*.jpg")}, QDir::Files);
     ASSERT_EQ(copies.size(), 2) << copies.join(u',').toStdString();
     for (const QString& name : copies) {
@@ -478,8 +487,7 @@ TEST_F(ViewerKeyboardTest, FocusComesBackAfterEveryCloseInEveryTheme)
         // A flip saved from the keyboard: the save ends the mode.
         state->openViewer(*recordNamed(*state, QStringLiteral("a.jpg")), AppState::ViewerEntryAction::FlipHorizontal);
         ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isAdjusting(); }));
-        key(Qt::Key_Return);
-        waitForSave();
+        saveWith(Qt::Key_Return);
         EXPECT_FALSE(viewer->canvasState().isAdjusting());
         ASSERT_TRUE(waitUntil([&] { return !viewer->canvasState().isLoading(); }));
         EXPECT_TRUE(viewer->isAncestorOf(QApplication::focusWidget()))
