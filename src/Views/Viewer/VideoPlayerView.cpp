@@ -133,13 +133,18 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
     m_hideControls.setInterval(kHideAfterMilliseconds);
     connect(&m_hideControls, &QTimer::timeout, this, [this] {
         const MediaPlayer* player = m_state.mediaPlayer();
+        // Never from under the pointer, nor from a control that has the keys.
+        const QWidget* focus = QApplication::focusWidget();
         if (player && !player->isPaused() && !m_state.isTrimming()
-            && !m_controls->geometry().contains(mapFromGlobal(QCursor::pos())))
+            && !m_controls->geometry().contains(mapFromGlobal(QCursor::pos()))
+            && !(focus && m_controls->isAncestorOf(focus)))
             m_controls->hide();
     });
 
     connect(&m_state, &VideoPlaybackState::changed, this, [this] { m_refresh.schedule(); });
     connect(&m_state, &VideoPlaybackState::playbackChanged, this, &VideoPlayerView::refreshPlayback);
+    // Keys anywhere in the window bring the controls back (eventFilter).
+    qApp->installEventFilter(this);
     refresh();
 }
 
@@ -582,16 +587,19 @@ void VideoPlayerView::followAncestors()
 
 bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Move && m_renderWindow && watched->isWidgetType())
+    if (event->type() == QEvent::Move && m_renderWindow && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->isAncestorOf(this))
         placeControlsWindow();
     if (event->type() == QEvent::ZOrderChange && m_renderWindow && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->isAncestorOf(this))
         raiseControlsWindow();
-    // Full screen, any key brings the controls back for a while, whichever
-    // of the cover, the player or a control has the focus.
-    if (event->type() == QEvent::KeyPress && m_fullScreenWindow && watched->isWidgetType()) {
+    // Any key in the window brings the controls back for a while, whichever
+    // control has the focus: shown before the key acts, so Tab reaches them.
+    // Full screen, only the keys on the cover.
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget == m_fullScreenWindow || m_fullScreenWindow->isAncestorOf(widget))
+        const QWidget* over = m_fullScreenWindow ? m_fullScreenWindow.data() : window();
+        if (isVisible() && (widget == over || over->isAncestorOf(widget)))
             showControlsForAWhile();
     }
     return QWidget::eventFilter(watched, event);
@@ -690,7 +698,6 @@ void VideoPlayerView::setFullScreenShown(bool shown)
         cover->setFocus(Qt::OtherFocusReason);
         qApp->installEventFilter(this);
     } else {
-        qApp->removeEventFilter(this);
         QWidget* cover = m_fullScreenWindow;
         m_fullScreenWindow = nullptr;
         QWidget* window = cover->parentWidget();

@@ -688,6 +688,36 @@ TEST_F(PlayerFixture, TheFullScreenBarComesBackOnPointerMotionAndAnyKey)
     view->setParent(nullptr);
 }
 
+// Playing in the window, the controls step aside; a key brings them back
+// before it acts, so Tab from the window's other controls reaches them.
+TEST_F(PlayerFixture, TabReachesTheControlsWhileTheyAreAsideDuringPlay)
+{
+    const QString clip = sharedClip(QStringLiteral("long.mp4"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    QWidget host;
+    host.resize(640, 420);
+    view->setParent(&host);
+    view->setGeometry(0, 0, 640, 360);
+    // A control of the window outside the player, last in the Tab chain.
+    QPushButton other(QStringLiteral("other"), &host);
+    other.setGeometry(0, 380, 80, 30);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    other.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(loadAndWait(clip));
+    ASSERT_TRUE(waitUntil([&] { return !player().isPaused(); }));
+    ASSERT_TRUE(waitUntil([&] { return !view->controls()->isVisible(); }, std::chrono::seconds(20)))
+        << "the bar stays while playing";
+    ASSERT_EQ(QApplication::focusWidget(), &other);
+    QTest::keyClick(&other, Qt::Key_Tab);
+    EXPECT_TRUE(view->controls()->isVisible());
+    EXPECT_TRUE(view->controls()->isAncestorOf(QApplication::focusWidget()))
+        << "the keys went to " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    view->setParent(nullptr);
+}
+
 // While the player starts, the picture at hand (the grid's thumbnail) shows
 // from the first moment, then the file's own first frame, and the time
 // reads the file's length before the player knows it.
