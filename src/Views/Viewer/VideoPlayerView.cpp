@@ -9,6 +9,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/FullScreenCover.h"
 #include "Views/Viewer/MpvRenderWindow.h"
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Viewer/VideoSeekBar.h"
@@ -147,116 +148,6 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
     qApp->installEventFilter(this);
     refresh();
 }
-
-namespace {
-
-// What the player lies on while full screen: a black cover over the whole
-// window, made full screen itself, so the player never leaves its window
-// (its render surface would lose its GL context, and mpv its video output,
-// in another one). Escape and F11 leave, whichever control has the keys, and
-// do nothing else; Space plays and pauses; Tab walks the controls shown on
-// it, never the window's panes underneath. It follows the window's size.
-class FullScreenCover : public QWidget {
-public:
-    FullScreenCover(QWidget* window, std::function<void()> leave, std::function<void()> playPause)
-        : QWidget(window)
-        , m_leave(std::move(leave))
-        , m_playPause(std::move(playPause))
-    {
-        // Black painted, not set as the palette's window colour: the
-        // player's controls inherit the palette and would read the black
-        // as the theme's own (black bar, black text).
-        setAttribute(Qt::WA_OpaquePaintEvent);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(Localization::text("全屏"));
-        ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Escape, Qt::Key_F11, Qt::Key_Space});
-        window->installEventFilter(this);
-        // Before the viewer's own keys: its Escape would close it.
-        qApp->installEventFilter(this);
-        setGeometry(window->rect());
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QPainter(this).fillRect(event->rect(), Qt::black);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
-            && leavesOn(watched, static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-                m_leave();
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape || key == Qt::Key_F11 || key == Qt::Key_Space) {
-                event->accept();
-                return true;
-            }
-        }
-        return QWidget::event(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        switch (event->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_F11:
-            if (!event->isAutoRepeat())
-                m_leave();
-            return;
-        case Qt::Key_Space:
-            if (!event->isAutoRepeat())
-                m_playPause();
-            return;
-        default:
-            QWidget::keyPressEvent(event);
-        }
-    }
-    bool focusNextPrevChild(bool next) override
-    {
-        QList<QWidget*> stops{this};
-        QWidget* top = window();
-        for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
-            if (isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)
-                && w->isEnabled())
-                stops << w;
-        }
-        const qsizetype at = stops.indexOf(QApplication::focusWidget());
-        const qsizetype count = stops.size();
-        const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
-        stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
-
-private:
-    // Escape or F11 for a control on the cover, or for anything of its
-    // window while no menu or dialog is open.
-    bool leavesOn(QObject* watched, const QKeyEvent* key) const
-    {
-        if ((key->key() != Qt::Key_Escape && key->key() != Qt::Key_F11) || !watched->isWidgetType() || !isVisible())
-            return false;
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || QApplication::activePopupWidget()
-            || QApplication::activeModalWidget())
-            return false;
-        const auto* widget = static_cast<const QWidget*>(watched);
-        return widget->window() == window();
-    }
-
-private:
-    std::function<void()> m_leave;
-    std::function<void()> m_playPause;
-};
-
-} // namespace
 
 VideoPlayerView::~VideoPlayerView()
 {

@@ -705,19 +705,6 @@ TEST_F(BatchProcessSheetTest, OutcomeCountsAndWarningsReadInEveryThemeLightAndDa
         summary.notStarted << images[2].filename;
         return summary;
     };
-    // The label's strongest pixel against its own corner, where no glyph is.
-    auto reading = [](QWidget* grabbed, const QLabel* label) {
-        const QImage shot = grabbed->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const qreal dpr = shot.devicePixelRatio();
-        const QRect text(QPointF(label->mapTo(grabbed, QPoint()) * dpr).toPoint(), (QSizeF(label->size()) * dpr).toSize());
-        const QColor ground = shot.pixelColor(text.topLeft());
-        double best = 1;
-        for (int y = std::max(0, text.top()); y <= text.bottom() && y < shot.height(); ++y) {
-            for (int x = std::max(0, text.left()); x <= text.right() && x < shot.width(); ++x)
-                best = std::max(best, TextContrast::ratio(shot.pixelColor(x, y), ground));
-        }
-        return best;
-    };
     const QPalette before = QApplication::palette();
     const auto restore = qScopeGuard([&] {
         LumvexTheme::setActiveKind(ThemeKind::classic);
@@ -735,7 +722,7 @@ TEST_F(BatchProcessSheetTest, OutcomeCountsAndWarningsReadInEveryThemeLightAndDa
         for (const char* text : {"成功 1 张", "失败 1 张", "已取消，剩余未处理"}) {
             QLabel* label = find<QLabel>(sheet, text);
             ASSERT_TRUE(label) << text;
-            EXPECT_GE(reading(&sheet, label), TextContrast::kSmallText) << text;
+            EXPECT_GE(RevealReading::labelContrast(&sheet, label, 0), TextContrast::kSmallText) << text;
         }
     }
 }

@@ -48,22 +48,29 @@ inline QLabel* message(const RevealFallback* fallback)
     return fallback->findChild<QLabel*>();
 }
 
-// How the message reads in a grab of `grabbed` (an ancestor of `fallback`,
-// painted over what lies under it on screen): its strongest pixel against
-// the ground just before it.
-inline double contrast(QWidget* grabbed, const RevealFallback* fallback)
+// How `label` reads in a grab of `grabbed` (an ancestor of it, painted over
+// what lies under it on screen): its strongest pixel against the ground
+// `groundLeft` pixels before its left edge (0: its own corner, where no
+// glyph is).
+inline double labelContrast(QWidget* grabbed, const QLabel* label, int groundLeft)
 {
-    const QLabel* label = message(fallback);
     const QImage shot = grabbed->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const qreal dpr = shot.devicePixelRatio();
     const QRect text(QPointF(label->mapTo(grabbed, QPoint()) * dpr).toPoint(), (QSizeF(label->size()) * dpr).toSize());
-    const QColor ground = shot.pixelColor(std::max(0, text.left() - int(4 * dpr)), text.center().y());
+    const QPoint groundAt(std::max(0, text.left() - int(groundLeft * dpr)), groundLeft ? text.center().y() : text.top());
+    const QColor ground = shot.pixelColor(groundAt);
     double best = 1;
     for (int y = std::max(0, text.top()); y <= text.bottom() && y < shot.height(); ++y) {
         for (int x = std::max(0, text.left()); x <= text.right() && x < shot.width(); ++x)
             best = std::max(best, TextContrast::ratio(shot.pixelColor(x, y), ground));
     }
     return best;
+}
+
+// How the message reads: against the ground just before it.
+inline double contrast(QWidget* grabbed, const RevealFallback* fallback)
+{
+    return labelContrast(grabbed, message(fallback), 4);
 }
 
 // Presses Tab from `from` until the focus is in `fallback` (at most `steps`

@@ -42,6 +42,15 @@ namespace {
 // Real mpv drawing through its software renderer, without sound.
 class PlayerFixture : public VideoFixture {
 protected:
+    // Forty seconds of a small test picture: long enough never to end here.
+    QString longClip()
+    {
+        return sharedClip(QStringLiteral("long.mp4"),
+                          {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                           QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
+                           QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    }
+
     void SetUp() override
     {
         VideoFixture::SetUp();
@@ -354,10 +363,7 @@ TEST_F(PlayerFixture, TrimmingKeysMoveTheActiveEndAndTheWheelStepsFilesOnlyOutsi
 // first has its whole copy under the final name).
 TEST_F(PlayerFixture, QuittingDuringAnExportLeavesNoTemporary)
 {
-    const QString clip = sharedClip(QStringLiteral("long.mp4"),
-                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
-                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    const QString clip = longClip();
     const QByteArray bytes = readFile(clip);
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     auto progress = std::make_shared<std::atomic<double>>(0.0);
@@ -648,10 +654,7 @@ TEST_F(PlayerFixture, TheFullScreenBarReadsInEveryThemeLightAndDark)
 // pointer or pressing any key brings it back, and it steps aside again.
 TEST_F(PlayerFixture, TheFullScreenBarComesBackOnPointerMotionAndAnyKey)
 {
-    const QString clip = sharedClip(QStringLiteral("long.mp4"),
-                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
-                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    const QString clip = longClip();
     QWidget host;
     host.resize(640, 400);
     view->setParent(&host);
@@ -692,10 +695,7 @@ TEST_F(PlayerFixture, TheFullScreenBarComesBackOnPointerMotionAndAnyKey)
 // before it acts, so Tab from the window's other controls reaches them.
 TEST_F(PlayerFixture, TabReachesTheControlsWhileTheyAreAsideDuringPlay)
 {
-    const QString clip = sharedClip(QStringLiteral("long.mp4"),
-                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
-                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    const QString clip = longClip();
     QWidget host;
     host.resize(640, 420);
     view->setParent(&host);
@@ -733,10 +733,7 @@ TEST_F(PlayerFixture, AVideoShowsItsPosterAndLengthBeforeThePlayerStarts)
     held.insert(held.lastIndexOf('/'), "//");
     HeldLibraryOpen opening(held, "libmpv-absent.so.2");
 
-    const QString clip = sharedClip(QStringLiteral("long.mp4"),
-                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=40"), QStringLiteral("-c:v"),
-                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    const QString clip = longClip();
     VideoPlaybackState starting([held] {
         MpvPlayer::Options options;
         options.silent = true;
