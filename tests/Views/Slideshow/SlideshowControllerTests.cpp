@@ -161,12 +161,17 @@ TEST_F(SlideshowFixture, TheNextTwoSlidesAreReadyAhead)
     std::atomic<int> decoding{0};
     std::atomic<int> together{0};
     slideshow->setBeforeDecode([&](const ViewerImageKey&) {
-        // Slow, and counting how many run at once.
+        // Counting how many run at once; the first ones wait (up to a
+        // ceiling) until two are in, so side by side means at once however
+        // busy the machine is, and one at a time shows as one.
         const int now = ++decoding;
         int seen = together.load();
         while (now > seen && !together.compare_exchange_weak(seen, now)) {
         }
-        QThread::msleep(300);
+        QElapsedTimer waited;
+        waited.start();
+        while (together.load() < 2 && waited.elapsed() < 5000)
+            QThread::msleep(1);
         --decoding;
     });
     slideshow->setDecodeSizeOverride(QSize(320, 200));
