@@ -316,8 +316,10 @@ TEST_F(AuroraFixture, BackdropIsRenderedOncePerSizeAndLayout)
     AuroraBackground* background = shell->background();
     QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
     // The window may still take its final size from the platform: counted
-    // from a settled frame.
+    // from a settled frame. Two sizes close together on a busy machine count
+    // as a drag, whose stretched glows are rendered again once it ends.
     settle();
+    ASSERT_TRUE(waitUntil([&] { return !background->isResizing(); }));
     window->render(&frame);
     settle();
     window->render(&frame);
