@@ -94,7 +94,7 @@ protected:
             return "no surface";
         waitUntil([&] { return player().videoSize() == size; });
         EXPECT_EQ(player().videoSize(), size);
-        const QSize fitted = size.scaled(view->size(), Qt::KeepAspectRatio);
+        const QSize fitted = size.scaled(view->stageRect().size(), Qt::KeepAspectRatio);
         // A picture drawn before the new chain took effect may still show.
         waitUntil([&] { return surface->frame().size() == fitted && redCorner(surface->frame()) == corner; });
         EXPECT_EQ(surface->frame().size(), fitted);
@@ -151,6 +151,56 @@ TEST_F(PlayerFixture, TheRedSquareLandsWhereTheTurnsPutIt)
         EXPECT_EQ(state->quarterTurns(), c.turns);
         EXPECT_EQ(cornerShown(c.size, c.corner), c.corner) << c.turns;
     }
+}
+
+// The picture lies above the control bar whatever its turn: a clip turned by
+// its own matrix, each turn previewed, and a poster of an upright clip; in
+// the window and full screen.
+TEST_F(PlayerFixture, ThePictureStaysAboveTheControlBarForEveryTurn)
+{
+    QWidget host;
+    host.resize(640, 420);
+    view->setParent(&host);
+    view->setGeometry(0, 0, 640, 400);
+    host.show();
+    ASSERT_TRUE(loadAndWait(turnedClip()));
+    state->pause();
+    for (const bool fullScreen : {false, true}) {
+        view->setFullScreenShown(fullScreen);
+        ASSERT_TRUE(waitUntilQuiet([] { return true; }));
+        ASSERT_EQ(view->isFullScreenShown(), fullScreen);
+        for (const int turns : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << turns * 90 << " degrees" << (fullScreen ? ", full screen" : ""));
+            state->applyTurns(turns);
+            const QSize size = turns % 2 ? QSize(320, 180) : QSize(180, 320);
+            ASSERT_TRUE(waitUntil([&] { return player().videoSize() == size && view->softwareView()->isVisible(); }));
+            ASSERT_TRUE(waitUntilQuiet([] { return true; }));
+            const QRect picture = view->softwareView()->geometry();
+            EXPECT_EQ(view->pictureRect(), picture);
+            EXPECT_TRUE(view->stageRect().contains(picture));
+            EXPECT_LT(picture.bottom(), view->controls()->geometry().top());
+            EXPECT_TRUE(picture.width() == view->stageRect().width() || picture.height() == view->stageRect().height());
+        }
+    }
+    view->setFullScreenShown(false);
+    ASSERT_TRUE(waitUntilQuiet([] { return true; }));
+
+    // An upright 1080 × 1920 clip's first frame standing in for it.
+    VideoPlaybackState idle([] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
+    VideoPlayerView posterOnly(idle);
+    posterOnly.resize(640, 400);
+    QImage upright(54, 96, QImage::Format_RGB32);
+    upright.fill(Qt::red);
+    posterOnly.setPosterHint(QStringLiteral("/clips/upright.mp4"), upright);
+    const QRect picture = posterOnly.pictureRect();
+    EXPECT_EQ(picture.height(), posterOnly.stageRect().height());
+    EXPECT_LT(picture.bottom(), posterOnly.controls()->geometry().top());
+    const QImage shot = posterOnly.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(picture.center()), QColor(Qt::red));
+    EXPECT_NE(shot.pixelColor(QPoint(picture.center().x(), posterOnly.controls()->geometry().bottom() + 4)),
+              QColor(Qt::red))
+        << "the picture reaches under the bar";
+    view->setParent(nullptr);
 }
 
 TEST_F(PlayerFixture, AMirroringMatrixStaysMirroredWhenTurned)
