@@ -6,6 +6,7 @@
 #include "Services/MpvPlayer.h"
 #include "Services/VideoPosterQueue.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/FocusKeys.h"
 #include "Views/Common/FocusRing.h"
 #include "Views/Common/Symbols.h"
@@ -70,6 +71,8 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
 {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
+    // Read as a moving picture named after its file, not as an empty filler.
+    Accessibility::setRole(this, QAccessible::Animation);
 
     auto* controls = new ViewerCapsule(this);
     m_controls = controls;

@@ -963,6 +963,7 @@ TEST_F(ViewerFixture, AVideosAreaIsNamedAndRingedAsAPhotosCanvasIs)
         ASSERT_EQ(state->viewerImage()->filename, QStringLiteral("movie.mov"));
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(area);
         ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->role(), QAccessible::Animation);
         EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("movie.mov"));
         EXPECT_EQ(iface->text(QAccessible::Description), QString::fromUtf8(language.description));
         EXPECT_TRUE(renamed.contains(area)) << "no name change heard for the step";

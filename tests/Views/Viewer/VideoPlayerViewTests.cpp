@@ -10,6 +10,7 @@
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/Appearance.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/VideoBarReading.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoSeekBar.h"
@@ -201,6 +202,26 @@ TEST_F(PlayerFixture, ThePictureStaysAboveTheControlBarForEveryTurn)
               QColor(Qt::red))
         << "the picture reaches under the bar";
     view->setParent(nullptr);
+}
+
+// Until its first frame is read (a slow or dead mount), a clip's stage
+// shows in the viewer's colour with the file's name on it.
+TEST_F(PlayerFixture, WithoutItsFirstFrameTheStageNamesTheClip)
+{
+    VideoPlaybackState idle([] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
+    VideoPlayerView named(idle);
+    named.resize(400, 300);
+    named.setPosterHint(QStringLiteral("/nowhere/holiday.mp4"), QImage());
+    ASSERT_EQ(named.posterPath(), QStringLiteral("/nowhere/holiday.mp4"));
+    ASSERT_TRUE(named.poster().isNull());
+    const QImage shot = named.grab().toImage();
+    const QRect stage = named.stageRect();
+    const QColor ground = ThemeColor::color(LumvexTheme::Token::viewerBackground, &named);
+    EXPECT_EQ(shot.pixelColor(stage.topLeft() + QPoint(2, 2)), ground);
+    int inked = 0;
+    for (int x = stage.left(); x <= stage.right(); ++x)
+        inked += shot.pixelColor(x, stage.center().y()) != ground ? 1 : 0;
+    EXPECT_GT(inked, 10) << "no name across the stage";
 }
 
 TEST_F(PlayerFixture, AMirroringMatrixStaysMirroredWhenTurned)
