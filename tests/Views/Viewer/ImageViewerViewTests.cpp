@@ -898,6 +898,7 @@ TEST_F(ViewerFixture, AVideoOpenedFromOutsideShowsFromTheFirstPaint)
             EXPECT_EQ(closed, 0) << "the viewer closed while the folder listed";
             viewer = window->findChild<ImageViewerView*>();
             EXPECT_TRUE(waitUntil([&] { return !viewer->videoPlayer()->poster().isNull(); }));
+            EXPECT_EQ(QApplication::focusWidget(), viewer->videoPlayer()) << "the keys are not the video's";
         } else {
             EXPECT_FALSE(state->viewerImage()) << "a clip that is not there stays on screen";
         }
