@@ -3445,6 +3445,10 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
         <translation>When replacing, the original goes to the Trash first (you can restore it), then the edit is written.</translation>
     </message>
     <message>
+        <source>视频</source>
+        <translation>Video</translation>
+    </message>
+    <message>
         <source>视频另存失败</source>
         <translation>Couldn't save the video</translation>
     </message>
@@ -3455,6 +3459,10 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     <message>
         <source>视频码率</source>
         <translation>Video bit rate</translation>
+    </message>
+    <message>
+        <source>视频，%@</source>
+        <translation>Video, %@</translation>
     </message>
     <message>
         <source>解码失败</source>

@@ -3154,6 +3154,10 @@
         <translation>覆蓋時原圖會先移到垃圾桶（可放回），再寫入編輯結果。</translation>
     </message>
     <message>
+        <source>视频</source>
+        <translation>影片</translation>
+    </message>
+    <message>
         <source>视频另存失败</source>
         <translation>影片另存失敗</translation>
     </message>
@@ -3164,6 +3168,10 @@
     <message>
         <source>视频码率</source>
         <translation>影片位元速率</translation>
+    </message>
+    <message>
+        <source>视频，%@</source>
+        <translation>影片，%@</translation>
     </message>
     <message>
         <source>解码失败</source>

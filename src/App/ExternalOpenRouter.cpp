@@ -1,6 +1,9 @@
 #include "App/ExternalOpenRouter.h"
 
 #include "App/State/AppState.h"
+#include "Platform/PosixFile.h"
+#include "Services/FolderScanner.h"
+#include "Services/VideoPosterQueue.h"
 #include "Utilities/FileUrl.h"
 
 #include <QDir>
@@ -35,6 +38,18 @@ QStringList ExternalOpenRouter::pathsFromArguments(const QStringList& arguments,
         out.append(QDir::cleanPath(QDir(workingDirectory).absoluteFilePath(path)));
     }
     return out;
+}
+
+void ExternalOpenRouter::readVideoAhead(const QStringList& paths, int side, std::chrono::milliseconds budget)
+{
+    if (paths.size() != 1 || !QDir::isAbsolutePath(paths.first()))
+        return;
+    const QString path = QDir::cleanPath(paths.first());
+    if (!FolderScanner::isVideoExtension(FolderScanner::formatOf(PosixFile::nameOf(path))))
+        return;
+    VideoPosterQueue& posters = VideoPosterQueue::shared();
+    posters.show(path, side);
+    posters.waitFor(path, budget);
 }
 
 void ExternalOpenRouter::open(const QStringList& paths)

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <chrono>
+
 class AppState;
 
 // Carries files and folders opened from outside (the command line, a second
@@ -18,6 +20,12 @@ public:
     // and so is a path holding U+FFFD: that is how a name that is not valid
     // text arrives, and it could equal another file's name.
     static QStringList pathsFromArguments(const QStringList& arguments, const QString& workingDirectory);
+
+    // A video opened alone shows at once in the viewer: its first frame,
+    // longer side at most `side`, is read here, waiting at most `budget`
+    // for it so the window's first paint can show it (else the viewer names
+    // the file until the read ends). Nothing for other batches.
+    static void readVideoAhead(const QStringList& paths, int side, std::chrono::milliseconds budget);
 
     // Logs the batch and hands it to the state object, or keeps it.
     void open(const QStringList& paths);

@@ -62,7 +62,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QThread>
 #include <QThreadPool>
@@ -76,6 +78,9 @@
 namespace {
 
 constexpr int kRetryMilliseconds = 50;
+// How long the first paint may wait for the first frame of a video opened
+// alone; a slower file shows its name until the frame is read.
+constexpr std::chrono::milliseconds kVideoAheadBudget{200};
 // After the first paint: the folder's first screen of thumbnails goes first.
 constexpr int kPlayerLibraryDelay = 1500;
 bool s_relaunchRequested = false;
@@ -334,8 +339,16 @@ MainWindow* LumvexApp::showMainWindow()
     // none for it until it is installed).
     if (QApplication::windowIcon().isNull())
         QApplication::setWindowIcon(Symbols::appIcon());
+    if (!m_options.paths.isEmpty() && !mainWindow()) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize pixels = screen ? screen->size() * screen->devicePixelRatio() : QSize(1920, 1080);
+        ExternalOpenRouter::readVideoAhead(m_options.paths, std::max(pixels.width(), pixels.height()),
+                                           kVideoAheadBudget);
+    }
     QWidget* made = m_windows.open(kMainKey, [this]() -> QWidget* {
         AppState& state = ensureState();
+        // A video opened alone is on screen from the first paint on.
+        state.showVideoAhead(m_options.paths);
         ContentView::Environment content{state,
                                          *m_layout,
                                          *m_settings,

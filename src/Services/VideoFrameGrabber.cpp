@@ -18,13 +18,15 @@ namespace {
 constexpr auto kDeadline = std::chrono::seconds(10);
 constexpr int kMaxPackets = 2000;
 
-std::optional<QImage> grab(const QString& path, std::optional<double> seconds, int maxPixelSize, double* duration)
+std::optional<QImage> grab(const QString& path, std::optional<double> seconds, int maxPixelSize, double* duration,
+                           const CancellationToken& token)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
     MediaInput::Options options;
     options.containers = MediaInput::Containers::thumbnails;
     options.deadline = kDeadline;
+    options.token = token;
     MediaInput input = MediaInput::open(path, options);
     if (!input.isOpen())
         return std::nullopt;
@@ -62,14 +64,15 @@ std::optional<QImage> grab(const QString& path, std::optional<double> seconds, i
 
 } // namespace
 
-std::optional<QImage> frameAt(const QString& path, double seconds, int maxPixelSize, double* duration)
+std::optional<QImage> frameAt(const QString& path, double seconds, int maxPixelSize, double* duration,
+                              const CancellationToken& token)
 {
-    return grab(path, seconds, maxPixelSize, duration);
+    return grab(path, seconds, maxPixelSize, duration, token);
 }
 
 std::optional<QImage> posterFrame(const QString& path, int maxPixelSize)
 {
-    return grab(path, std::nullopt, maxPixelSize, nullptr);
+    return grab(path, std::nullopt, maxPixelSize, nullptr, CancellationToken::never());
 }
 
 } // namespace VideoFrameGrabber

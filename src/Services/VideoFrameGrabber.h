@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Utilities/Cancellation.h"
+
 #include <QImage>
 #include <QString>
 
@@ -12,8 +14,10 @@ namespace VideoFrameGrabber {
 
 // The first frame at or after `seconds` (clamped to the stream), longer side
 // at most `maxPixelSize` (never enlarged). `duration`, when given, receives
-// the file's length in seconds (0 when unknown).
-std::optional<QImage> frameAt(const QString& path, double seconds, int maxPixelSize, double* duration = nullptr);
+// the file's length in seconds (0 when unknown). Gives nothing once `token`
+// is cancelled.
+std::optional<QImage> frameAt(const QString& path, double seconds, int maxPixelSize, double* duration = nullptr,
+                              const CancellationToken& token = CancellationToken::never());
 
 // A representative frame: 1 s in, or 10% of the length for shorter videos.
 std::optional<QImage> posterFrame(const QString& path, int maxPixelSize);

@@ -223,7 +223,9 @@ void AppState::resetBrowseState()
     setSelection({});
     setSelectedFolders({});
     setFocusedID(std::nullopt);
-    setViewerImage(std::nullopt);
+    // A video opened from outside stays on screen while its folder lists.
+    if (!m_viewerAhead)
+        setViewerImage(std::nullopt);
     m_searchText.clear();
     Q_EMIT searchTextChanged();
     applyFilterAndSort();

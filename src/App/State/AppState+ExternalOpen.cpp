@@ -2,6 +2,7 @@
 
 #include "App/State/UnopenedItems.h"
 #include "Platform/PosixFile.h"
+#include "Services/FolderScanner.h"
 #include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
 
@@ -103,6 +104,7 @@ void AppState::openExternally(const QStringList& paths)
     // The items may lie on a mount that no longer answers: they are checked
     // on the probe worker, and the user's next move abandons the check.
     abandonProbes();
+    showVideoAhead(paths);
     auto waiting = std::make_shared<bool>(true);
     m_probeWaiting = waiting;
     m_externalOpenWaiting = waiting;
@@ -119,9 +121,33 @@ void AppState::openExternally(const QStringList& paths)
         showStatusAfterDelay(waiting, Localization::format("正在打开“%@”…", PosixFile::nameOf(paths.first())));
 }
 
+void AppState::showVideoAhead(const QStringList& paths)
+{
+    // Named only: the file is checked with the others on the probe worker.
+    const QString name = paths.size() == 1 ? PosixFile::nameOf(paths.first()) : QString();
+    const QString format = FolderScanner::formatOf(name);
+    if (name.isEmpty() || !QDir::isAbsolutePath(paths.first()) || !FolderScanner::isVideoExtension(format)) {
+        if (m_viewerAhead)
+            setViewerImage(std::nullopt);
+        return;
+    }
+    if (m_viewerAhead == QDir::cleanPath(paths.first()))
+        return;
+    ImageRecord record;
+    record.path = QDir::cleanPath(paths.first());
+    record.filename = name;
+    record.format = format;
+    setCompareImages(std::nullopt);
+    setViewerImage(record);
+    m_viewerAhead = record.path;
+}
+
 void AppState::applyExternalOpen(const std::optional<QString>& target, const std::optional<QStringList>& pending,
                                  bool targetShown)
 {
+    // A folder after all, or nothing to list it in: the video shown ahead goes.
+    if (m_viewerAhead && (!target || !pending))
+        setViewerImage(std::nullopt);
     if (!target) {
         // Nothing to open: the start-up folder comes back if it waited for
         // this, and is named when it does; a folder shown already stays.
@@ -145,7 +171,8 @@ void AppState::applyExternalOpen(const std::optional<QString>& target, const std
         setFolder(*target);
     } else {
         setSearchText(QString());
-        setViewerImage(std::nullopt);
+        if (!m_viewerAhead)
+            setViewerImage(std::nullopt);
         reload();
     }
 }
@@ -155,6 +182,8 @@ void AppState::consumePendingExternalOpen()
     if (!m_pendingExternalOpen)
         return;
     const QStringList pending = *std::exchange(m_pendingExternalOpen, std::nullopt);
+    // Listed: a video shown ahead is found among its neighbours or closed.
+    const bool ahead = std::exchange(m_viewerAhead, std::nullopt).has_value();
     // Matched by the names the items were opened under, resolved when they
     // were checked: no stat per listed item on the main thread.
     const QHash<QString, QString> spellings = std::exchange(m_pendingExternalSpellings, {});
@@ -172,6 +201,8 @@ void AppState::consumePendingExternalOpen()
     }
     if (byPath.isEmpty()) {
         qInfo().noquote() << QStringLiteral("Lumvex 外部打开：扫描结果里找不到 %1").arg(pending.join(QStringLiteral(", ")));
+        if (ahead)
+            setViewerImage(std::nullopt);
         return;
     }
 
@@ -188,7 +219,9 @@ void AppState::consumePendingExternalOpen()
     auto viewable = std::find_if(ordered.cbegin(), ordered.cend(), isViewerItem);
     if (viewable != ordered.cend())
         openViewer(*viewable, std::nullopt);
-    else
+    else if (ahead)
+        setViewerImage(std::nullopt);
+    if (viewable == ordered.cend())
         setFocusedID(ordered.first().path);
 
     QSet<QString> selection;

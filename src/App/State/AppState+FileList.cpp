@@ -177,7 +177,8 @@ void AppState::applyFilterAndSort()
     // The first selected file in display order, never a hash set's first.
     if (m_focusedID && !shown(*m_focusedID))
         setFocusedID(SelectionRules::focusAfterSelection(m_selection, m_focusedID, m_displayedImages));
-    if (m_viewerImage) {
+    // A video shown ahead of its folder's listing waits for the listing.
+    if (m_viewerImage && !m_viewerAhead) {
         if (!shown(m_viewerImage->path)) {
             setViewerImage(std::nullopt);
         } else if (const ImageRecord& listed = m_images.at(*rowOfPath.constFind(m_viewerImage->path));

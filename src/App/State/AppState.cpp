@@ -330,6 +330,9 @@ void AppState::setFocusedID(const std::optional<QString>& id)
 
 void AppState::setViewerImage(const std::optional<ImageRecord>& record)
 {
+    // Closed, or on another file: no longer ahead of a listing.
+    if (m_viewerAhead && (!record || record->path != *m_viewerAhead))
+        m_viewerAhead.reset();
     m_viewerImage = record;
     Q_EMIT viewerImageChanged();
 }

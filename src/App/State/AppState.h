@@ -350,7 +350,15 @@ public:
     void clearWatermarkEditorRequest();
 
     // ---- files opened from outside ----
+    // One video alone opens the viewer on it at once, before its folder is
+    // listed; the listing then puts it among its neighbours, or closes the
+    // viewer when the file is not there.
     void openExternally(const QStringList& paths);
+    // The first step of openExternally alone, for the window's first paint:
+    // the viewer on the video, if `paths` is one video.
+    void showVideoAhead(const QStringList& paths);
+    // The video the viewer shows ahead of its folder's listing.
+    const std::optional<QString>& viewerAhead() const { return m_viewerAhead; }
     const std::optional<QStringList>& pendingExternalOpen() const { return m_pendingExternalOpen; }
 
     // ---- selection and stepping ----
@@ -698,6 +706,7 @@ private:
     QHash<QString, QString> m_pendingExternalSpellings; // listed path → resolved, of m_pendingExternalOpen
     std::shared_ptr<bool> m_externalOpenWaiting; // items opened from outside being checked
     bool m_reopenAfterExternalOpen = false;      // the start-up folder waits for that check
+    std::optional<QString> m_viewerAhead;        // see viewerAhead()
     int m_viewerReloadToken = 0;
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;

@@ -142,9 +142,11 @@ void ImageViewerView::followVideo()
 // with transparency is the grid's file icon, not a frame: no poster.
 void ImageViewerView::showVideoPoster(const ImageRecord& record)
 {
+    // The player follows the file at once, so its first paint shows the
+    // file's first frame if it was read ahead, else its name.
     const std::optional<QImage> thumbnail = m_services.thumbnails->fileMemoryOnly(record.path, placeholderPixelSize());
-    if (thumbnail && !thumbnail->isNull() && !thumbnail->hasAlphaChannel())
-        m_playerView->setPosterHint(record.path, *thumbnail);
+    const bool frame = thumbnail && !thumbnail->isNull() && !thumbnail->hasAlphaChannel();
+    m_playerView->setPosterHint(record.path, frame ? *thumbnail : QImage());
 }
 
 void ImageViewerView::refreshVideoChrome()
@@ -153,7 +155,11 @@ void ImageViewerView::refreshVideoChrome()
     const bool failed = video && m_video->loadFailed();
     if (failed || !video)
         m_playerView->setFullScreenShown(false);
+    const bool hadFocus = m_playerView->hasFocus();
     m_playerView->setVisible(video && !failed);
+    // A video that cannot play keeps the keys in the viewer.
+    if (hadFocus && video && failed && isVisible())
+        setFocus(Qt::OtherFocusReason);
     if (failed)
         static_cast<VideoFailureColumn*>(m_videoFailure)->setReason(m_video->unavailableReason());
     m_videoFailure->setVisible(failed);

@@ -245,10 +245,11 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
 
     buildEditModes();
     m_canvas->viewport()->installEventFilter(this);
-    // The canvas is the viewer's key home and the overlays mark their own focus.
+    // The canvas and a video's area are the viewer's key homes and mark their
+    // own focus, as the overlays do.
     m_focusFrame = new ViewerFocusFrame(this);
     for (QWidget* w : {static_cast<QWidget*>(m_canvas), static_cast<QWidget*>(m_cropOverlay),
-                       static_cast<QWidget*>(m_markupOverlay)})
+                       static_cast<QWidget*>(m_markupOverlay), static_cast<QWidget*>(m_playerView)})
         ViewerFocusFrame::leaveOut(w);
 
     connect(&m_state, &AppState::viewerImageChanged, this, &ImageViewerView::follow);
@@ -327,6 +328,8 @@ void ImageViewerView::refreshChrome()
         name->setTexts({}, {});
         m_canvas->setAccessibleName({});
         m_canvas->setAccessibleDescription({});
+        m_playerView->setAccessibleName({});
+        m_playerView->setAccessibleDescription({});
         return;
     }
     const AppState::ViewerPosition position = m_state.viewerPosition();
@@ -337,6 +340,11 @@ void ImageViewerView::refreshChrome()
     // on every step through the folder; the capsule only paints.
     m_canvas->setAccessibleName(shownName);
     m_canvas->setAccessibleDescription(place);
+    // A video's area holds the focus instead, and is named the same way.
+    const bool video = isVideo();
+    m_playerView->setAccessibleName(video ? shownName : QString());
+    m_playerView->setAccessibleDescription(
+        !video ? QString() : place.isEmpty() ? Localization::text("视频") : Localization::format("视频，%@", place));
     refreshLoadingChrome();
 }
 
@@ -345,8 +353,16 @@ void ImageViewerView::refreshLoadingChrome()
     const bool video = isVideo();
     const bool loading = m_canvasState.isLoading();
     const bool failed = m_canvasState.loadFailed();
+    // The keys follow the file between a picture's canvas and a video's area.
+    const bool hadFocus = hasFocus() || m_canvas->hasFocus() || m_playerView->hasFocus();
     m_canvas->setVisible(!video);
     refreshVideoChrome();
+    if (hadFocus && isVisible()) {
+        if (video && !m_playerView->isHidden() && !m_playerView->hasFocus())
+            m_playerView->setFocus(Qt::OtherFocusReason);
+        else if (!video && !m_canvas->hasFocus() && !m_canvasState.isCropping() && !m_canvasState.isMarkingUp())
+            m_canvas->setFocus(Qt::OtherFocusReason);
+    }
     const bool editing = m_edits->isEditing();
     m_toolbar->setVisible(!video && m_record.has_value() && !editing);
     m_cropBar->setVisible(!video && m_record.has_value() && m_canvasState.isCropping());
@@ -590,7 +606,7 @@ void ImageViewerView::showEvent(QShowEvent* event)
     m_keys->install();
     layoutLayers();
     if (isVideo())
-        setFocus(Qt::OtherFocusReason);
+        (m_playerView->isHidden() ? static_cast<QWidget*>(this) : m_playerView)->setFocus(Qt::OtherFocusReason);
     else
         m_canvas->setFocus(Qt::OtherFocusReason);
 }
@@ -598,9 +614,11 @@ void ImageViewerView::showEvent(QShowEvent* event)
 void ImageViewerView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    // A picture's keys and ring are its canvas's.
+    // A picture's keys and ring are its canvas's, a video's its area's.
     if (!isVideo() && m_canvas->isVisible() && !m_canvasState.isCropping() && !m_canvasState.isMarkingUp())
         m_canvas->setFocus(event->reason());
+    else if (isVideo() && m_playerView->isVisible())
+        m_playerView->setFocus(event->reason());
 }
 
 void ImageViewerView::hideEvent(QHideEvent* event)

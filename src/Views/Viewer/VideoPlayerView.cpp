@@ -1,11 +1,14 @@
 #include "Views/Viewer/VideoPlayerView.h"
 
 #include "App/Viewer/VideoPlaybackState.h"
+#include "App/Viewer/VideoStageGeometry.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "Services/MpvPlayer.h"
-#include "Services/VideoFrameGrabber.h"
-#include "Utilities/Async.h"
+#include "Services/VideoPosterQueue.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/Common/FocusKeys.h"
+#include "Views/Common/FocusRing.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -19,6 +22,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -28,7 +33,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -37,8 +41,7 @@
 
 namespace {
 
-constexpr int kControlsMargin = 16;
-constexpr int kControlsMaxWidth = 720;
+constexpr int kRingWidth = FocusRingLook::kBandWidth + FocusRingLook::kLineWidth;
 constexpr int kHideAfterMilliseconds = 2500;
 
 #ifdef LUMVEX_OPENGL_VIDEO
@@ -46,18 +49,6 @@ constexpr int kHideAfterMilliseconds = 2500;
 // the software renderer.
 bool openGLFailed = false;
 #endif
-
-// Posters are read on a thread of their own: the shared pool may be busy
-// with the folder's thumbnails when the first video opens.
-QThreadPool& posterPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        return p;
-    }();
-    return *pool;
-}
 
 QToolButton* controlButton(QWidget* parent, const QString& symbol, const QString& toolTip)
 {
@@ -80,6 +71,8 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
 {
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
+    // Read as a moving picture named after its file, not as an empty filler.
+    Accessibility::setRole(this, QAccessible::Animation);
 
     auto* controls = new ViewerCapsule(this);
     m_controls = controls;
@@ -142,6 +135,11 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
             m_controls->hide();
     });
 
+    connect(&VideoPosterQueue::shared(), &VideoPosterQueue::ready, this,
+            [this](const QString& path, const VideoPosterQueue::Poster& poster) {
+                if (m_posterPath == path)
+                    takePoster(poster.frame, poster.duration);
+            });
     connect(&m_state, &VideoPlaybackState::changed, this, [this] { m_refresh.schedule(); });
     connect(&m_state, &VideoPlaybackState::playbackChanged, this, &VideoPlayerView::refreshPlayback);
     // Keys anywhere in the window bring the controls back (eventFilter).
@@ -151,6 +149,8 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
 
 VideoPlayerView::~VideoPlayerView()
 {
+    if (m_posterPath)
+        VideoPosterQueue::shared().leave(*m_posterPath);
     // The render context goes while the player is still there.
     dropSurface();
     if (m_fullScreenWindow) {
@@ -305,6 +305,8 @@ void VideoPlayerView::followPoster(const std::optional<QString>& path)
 {
     if (path == m_posterPath)
         return;
+    if (m_posterPath)
+        VideoPosterQueue::shared().leave(*m_posterPath);
     m_posterPath = path;
     m_poster = QImage();
     m_posterIsFrame = false;
@@ -313,49 +315,110 @@ void VideoPlayerView::followPoster(const std::optional<QString>& path)
     if (!path)
         return;
     // The file's first frame, the one playback starts with, stands in while
-    // the player starts and reads the file.
+    // the player starts and reads the file; read already when the clip was
+    // opened from outside.
     const QScreen* shownOn = screen();
     const QSize pixels = shownOn ? shownOn->size() * shownOn->devicePixelRatio() : QSize(1920, 1080);
     const int side = std::max(pixels.width(), pixels.height());
-    struct Opening {
-        QImage frame;
-        double duration = 0;
-    };
-    Async::run(
-        this, &posterPool(),
-        [file = *path, side] {
-            Opening opening;
-            opening.frame = VideoFrameGrabber::frameAt(file, 0, side, &opening.duration).value_or(QImage());
-            return opening;
-        },
-        [this, file = *path](const Opening& opening) {
-            if (m_posterPath != file)
-                return;
-            m_posterDuration = opening.duration;
-            if (!opening.frame.isNull()) {
-                m_poster = opening.frame;
-                m_posterIsFrame = true;
-                update();
-            }
-            refreshPlayback();
-        });
+    if (const std::optional<VideoPosterQueue::Poster> read = VideoPosterQueue::shared().show(*path, side))
+        takePoster(read->frame, read->duration);
+}
+
+void VideoPlayerView::takePoster(const QImage& frame, double duration)
+{
+    m_posterDuration = duration;
+    if (!frame.isNull()) {
+        m_poster = frame;
+        m_posterIsFrame = true;
+        update();
+    }
+    refreshPlayback();
+}
+
+QRect VideoPlayerView::stageRect() const
+{
+    return VideoStageGeometry::layout(rect(), m_controls->sizeHint().height(), kRingWidth).stage;
+}
+
+QRect VideoPlayerView::pictureRect() const
+{
+    const QRect stage = stageRect();
+    if (m_surface && m_surface->isVisible())
+        return m_surface->geometry();
+    if (!m_poster.isNull())
+        return VideoStageGeometry::fitted(stage, m_poster.size());
+    return stage;
 }
 
 void VideoPlayerView::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
+    if (showsFocusRing()) {
+        // Along the edge, outside the stage: the picture's window never covers it.
+        FocusRing::draw(painter, this, QRectF(rect()), 0,
+                        ThemeColor::color(LumvexTheme::Token::viewerBackground, this));
+    }
     // Only until the player's picture covers it: the OpenGL one once it has
     // drawn a frame (its window shows what lay under it until then).
     const bool covered = m_surface && m_surface->isVisible() && (!m_renderWindow || m_renderWindow->framesShown() > 0);
-    if (m_poster.isNull() || covered)
+    if (covered || !m_posterPath)
         return;
-    const QRect area = rect();
-    const QSize fitted = m_poster.size().scaled(area.size(), Qt::KeepAspectRatio);
-    const QRect target(QPoint(area.x() + (area.width() - fitted.width()) / 2,
-                              area.y() + (area.height() - fitted.height()) / 2),
-                       fitted);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, m_poster);
+    if (!m_poster.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(VideoStageGeometry::fitted(stageRect(), m_poster.size()), m_poster);
+        return;
+    }
+    // Nothing read yet (a slow disk, a network mount): the stage with the
+    // file's name, so the clip opened is named from the first frame on.
+    const QRect stage = stageRect();
+    painter.fillRect(stage, ThemeColor::color(LumvexTheme::Token::viewerBackground, this));
+    painter.setPen(ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+    painter.setFont(TextStyle::font(TextStyle::Style::body, font()));
+    const QString name = QFileInfo(*m_posterPath).fileName();
+    painter.drawText(stage.adjusted(kRingWidth * 4, 0, -kRingWidth * 4, 0), Qt::AlignCenter | Qt::TextWrapAnywhere,
+                     name);
+}
+
+void VideoPlayerView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        setFocusRing(true);
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // Back from another window or a menu: as it was.
+        update();
+        break;
+    case Qt::OtherFocusReason:
+        // Moved here by the program: marked when a key led here (Return on
+        // the grid, Escape out of full screen), not after a click.
+        setFocusRing(FocusKeys::lastInputWasKey());
+        break;
+    default:
+        setFocusRing(false);
+        break;
+    }
+}
+
+void VideoPlayerView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        update();
+    else
+        setFocusRing(false);
+}
+
+void VideoPlayerView::setFocusRing(bool shown)
+{
+    if (m_focusRing == shown)
+        return;
+    m_focusRing = shown;
+    update();
 }
 
 void VideoPlayerView::refreshPlayback()
@@ -406,17 +469,13 @@ QString VideoPlayerView::timeText() const
 
 void VideoPlayerView::layoutChildren()
 {
-    const QRect area = rect();
+    const VideoStageGeometry::Layout layout =
+        VideoStageGeometry::layout(rect(), m_controls->sizeHint().height(), kRingWidth);
     if (m_surface) {
-        // The picture fitted whole; the viewer's backdrop shows around it.
-        QSize video = m_surfacePlayer ? m_surfacePlayer->videoSize() : QSize();
-        QRect target;
-        if (!video.isEmpty() && m_state.hasPlayer()) {
-            video.scale(area.size(), Qt::KeepAspectRatio);
-            target = QRect(QPoint(area.x() + (area.width() - video.width()) / 2,
-                                  area.y() + (area.height() - video.height()) / 2),
-                           video);
-        }
+        // The picture fitted whole above the bar; the viewer's backdrop shows around it.
+        const QSize video = m_surfacePlayer ? m_surfacePlayer->videoSize() : QSize();
+        const QRect target =
+            m_state.hasPlayer() ? VideoStageGeometry::fitted(layout.stage, video) : QRect();
         // The picture's native window stays hidden until mpv has a frame:
         // shown before, it would hide the poster under a blank window (the
         // poster painted after it showed is clipped away by the server).
@@ -429,9 +488,7 @@ void VideoPlayerView::layoutChildren()
         if (showing && m_renderWindow)
             raiseControlsWindow();
     }
-    const int width = std::min(kControlsMaxWidth, std::max(0, area.width() - 2 * kControlsMargin));
-    const int height = m_controls->sizeHint().height();
-    m_controls->setGeometry((area.width() - width) / 2, area.height() - kControlsMargin - height, width, height);
+    m_controls->setGeometry(layout.controls);
     if (m_controls->testAttribute(Qt::WA_NativeWindow)) {
         // A window is opaque to its corners: over the picture, the controls'
         // own takes the capsule's shape, so the picture shows around its ends.

@@ -56,8 +56,16 @@ public:
     // A picture of `path` at hand (the grid's thumbnail), shown from now
     // until the file's own first frame is read or the player draws.
     void setPosterHint(const QString& path, const QImage& picture);
+    // The clip whose poster or name stands in until the player's picture shows.
+    const std::optional<QString>& posterPath() const { return m_posterPath; }
     // What stands in until the player's picture shows; null when nothing.
     QImage poster() const { return m_poster; }
+    // Where the picture lies (the poster, the placeholder or the player's
+    // own): fitted in the stage above the control bar.
+    QRect pictureRect() const;
+    // The stage the picture is fitted into.
+    QRect stageRect() const;
+    bool showsFocusRing() const { return m_focusRing && hasFocus(); }
     QPushButton* trimButton() const { return m_trim; }
     QPushButton* cancelTrimButton() const { return m_cancelTrim; }
     QString timeText() const;
@@ -72,6 +80,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -79,6 +89,8 @@ private:
     void ensureSurface();
     void followPoster();
     void followPoster(const std::optional<QString>& path);
+    void takePoster(const QImage& frame, double duration);
+    void setFocusRing(bool shown);
     void createSurface(bool openGL);
     void dropSurface();
     void refresh();
@@ -117,6 +129,7 @@ private:
     WheelStepper m_stepper;
     QTimer m_hideControls;
     bool m_wasTrimming = false;
+    bool m_focusRing = false;
     // The first frame of the file on screen, shown until the player's own.
     std::optional<QString> m_posterPath;
     QImage m_poster;

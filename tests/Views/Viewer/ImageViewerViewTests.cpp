@@ -1,4 +1,8 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
+#include "App/Theme/FocusRingLook.h"
+#include "App/Theme/TextContrast.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
 
 #include "App/AppNotifications.h"
 #include "App/Viewer/FakeMediaPlayer.h"
@@ -23,7 +27,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,7 +91,7 @@ protected:
     std::chrono::milliseconds fullDecodeDelay{300};
 
     void open(const QStringList& photos, const QStringList& others = {}, ShellPanes panes = allPanes(),
-              QSize photoSize = QSize(1200, 800))
+              QSize photoSize = QSize(1200, 800), std::optional<ThemeKind> theme = std::nullopt)
     {
         folder = root.filePath(QStringLiteral("photos"));
         QDir().mkpath(folder);
@@ -93,6 +99,22 @@ protected:
             writePhoto(folder + QLatin1Char('/') + name, photoSize);
         for (const QString& name : others)
             writeFile(folder + QLatin1Char('/') + name, "\xff\xd8\xff\xe0 not a picture");
+        LumvexApp::Options o = viewerOptions(std::move(panes));
+        if (theme) {
+            o.shells = LumvexApp::themeShells();
+            settings->setThemeKind(*theme);
+        }
+        window = start(std::move(o));
+        state = app->state();
+        state->navigateTo(folder);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && !state->displayedImages().isEmpty(); }));
+        viewer = window->findChild<ImageViewerView*>();
+        ASSERT_TRUE(viewer);
+    }
+
+    // The real browser and viewer with a stand-in player; `panes` elsewhere.
+    LumvexApp::Options viewerOptions(ShellPanes panes = allPanes())
+    {
         LumvexApp::Options o = options();
         o.slideshowLauncher = launcher;
         panes.browser = [](const PaneContext& c) -> QWidget* {
@@ -121,12 +143,7 @@ protected:
             return new ImageViewerView(c.state, services);
         };
         o.panes = panes;
-        window = start(std::move(o));
-        state = app->state();
-        state->navigateTo(folder);
-        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && !state->displayedImages().isEmpty(); }));
-        viewer = window->findChild<ImageViewerView*>();
-        ASSERT_TRUE(viewer);
+        return o;
     }
 
     QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
@@ -795,4 +812,164 @@ TEST_F(ViewerFixture, VideoFullScreenShowsThePlayerAloneAndEscapeBringsItBack)
     settle();
     EXPECT_FALSE(playerView->isFullScreenShown());
     EXPECT_EQ(playerView->window(), window);
+}
+
+namespace {
+
+// The first paint of the main window, as it found the viewer.
+class FirstPaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool viewerShown = false;
+    bool browserShown = false;
+    std::optional<QString> clip;
+    bool poster = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (painted || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto* window = qobject_cast<MainWindow*>(static_cast<QWidget*>(watched)->window());
+        if (!window)
+            return false;
+        painted = true;
+        auto* viewer = window->findChild<ImageViewerView*>();
+        auto* browser = window->findChild<BrowserCoreView*>();
+        viewerShown = viewer && viewer->isVisibleTo(window);
+        browserShown = browser && browser->isVisibleTo(window);
+        if (VideoPlayerView* player = viewer ? viewer->videoPlayer() : nullptr; player && player->isVisibleTo(window)) {
+            clip = player->posterPath();
+            poster = !player->poster().isNull();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A video opened from outside is on screen from the window's first paint,
+// on its first frame or its name, never after the start page or the folder's
+// grid; the folder's listing then puts it among its neighbours without
+// closing it. One that is not there closes once that is known.
+TEST_F(ViewerFixture, AVideoOpenedFromOutsideShowsFromTheFirstPaint)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg not installed";
+    folder = root.filePath(QStringLiteral("photos"));
+    QDir().mkpath(folder);
+    writePhoto(file(QStringLiteral("a.jpg")));
+    const QString clip = file(QStringLiteral("clip.mp4"));
+    QProcess made;
+    made.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                        QStringLiteral("-i"), QStringLiteral("testsrc=size=160x90:rate=25:duration=1"),
+                        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), clip});
+    ASSERT_TRUE(made.waitForFinished(60000));
+    ASSERT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+
+    for (const bool there : {true, false}) {
+        SCOPED_TRACE(there ? "a clip" : "a clip that is not there");
+        app.reset();
+        FirstPaintWatch watch;
+        qApp->installEventFilter(&watch);
+        LumvexApp::Options o = viewerOptions();
+        const QString opened = there ? clip : file(QStringLiteral("gone.mp4"));
+        o.paths = {opened};
+        window = start(std::move(o));
+        state = app->state();
+        int closed = 0;
+        QObject::connect(state, &AppState::viewerImageChanged, window, [&] { closed += state->viewerImage() ? 0 : 1; });
+        ASSERT_TRUE(waitUntil([&] { return watch.painted; }));
+        qApp->removeEventFilter(&watch);
+        EXPECT_TRUE(watch.viewerShown);
+        EXPECT_FALSE(watch.browserShown) << "the folder's page showed first";
+        EXPECT_EQ(watch.clip, opened) << "no poster nor name at the first paint";
+        if (there && !watch.poster)
+            std::printf("note: the first frame took longer than the first paint's budget\n");
+
+        ASSERT_TRUE(waitUntil([&] { return state->currentFolder() == folder && !state->isScanning(); }));
+        settle();
+        if (there) {
+            ASSERT_TRUE(state->viewerImage());
+            EXPECT_EQ(state->viewerImage()->path, clip);
+            EXPECT_GT(state->viewerImage()->fileSize, 0) << "still the record made before the listing";
+            EXPECT_EQ(state->viewerPosition().total, 2);
+            EXPECT_EQ(closed, 0) << "the viewer closed while the folder listed";
+            viewer = window->findChild<ImageViewerView*>();
+            EXPECT_TRUE(waitUntil([&] { return !viewer->videoPlayer()->poster().isNull(); }));
+            EXPECT_EQ(QApplication::focusWidget(), viewer->videoPlayer()) << "the keys are not the video's";
+        } else {
+            EXPECT_FALSE(state->viewerImage()) << "a clip that is not there stays on screen";
+        }
+    }
+}
+
+// A video's area holds the keys as a photo's canvas does: named after the
+// file, described in the interface's language, heard again at each step,
+// and ringed when a key brought it there, at 3 : 1 or more against the
+// stage around it (Clay's light look, where it showed no ring).
+TEST_F(ViewerFixture, AVideosAreaIsNamedAndRingedAsAPhotosCanvasIs)
+{
+    open({QStringLiteral("a.jpg")}, {QStringLiteral("clip.mp4"), QStringLiteral("movie.mov")}, allPanes(),
+         QSize(1200, 800), ThemeKind::clay);
+    const QString clip = file(QStringLiteral("clip.mp4"));
+    state->setSelection({clip});
+    state->setFocusedID(clip);
+    grid()->setFocus(Qt::TabFocusReason);
+    settle();
+    press(Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(state->viewerImage());
+    ASSERT_EQ(state->viewerImage()->path, clip);
+    VideoPlayerView* area = viewer->videoPlayer();
+    EXPECT_EQ(QApplication::focusWidget(), area);
+    EXPECT_TRUE(area->showsFocusRing());
+    const QImage shot = window->grab().toImage();
+    const QPoint topLeft = area->mapTo(window, QPoint());
+    for (const QPoint& along : {QPoint(0, area->height() / 2), QPoint(area->width() / 2, 0)}) {
+        const QPoint inside = topLeft + along;
+        const QPoint outside = inside - QPoint(along.x() ? 0 : 2, along.y() ? 0 : 2);
+        EXPECT_GE(TextContrast::ratio(shot.pixelColor(inside), shot.pixelColor(outside)), FocusRingLook::kAim)
+            << shot.pixelColor(inside).name().toStdString() << " on " << shot.pixelColor(outside).name().toStdString();
+    }
+    // A click puts the keys there without a ring.
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+    area->clearFocus();
+    QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+    EXPECT_FALSE(area->showsFocusRing());
+
+    AccessibilityTest::TreeReader reader;
+    static QList<QObject*> renamed;
+    renamed.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        if (event->type() == QAccessible::NameChanged)
+            renamed << event->object();
+    });
+    const struct {
+        QLocale language;
+        const char* description;
+    } languages[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Video, 3 / 3"},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), "影片，3 / 3"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language.name().toStdString());
+        Localization::installCatalog(language.language);
+        state->openViewer(record(QStringLiteral("clip.mp4")));
+        settle();
+        renamed.clear();
+        press(Qt::Key_Right);
+        settle();
+        ASSERT_EQ(state->viewerImage()->filename, QStringLiteral("movie.mov"));
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(area);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->role(), QAccessible::Animation);
+        EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("movie.mov"));
+        EXPECT_EQ(iface->text(QAccessible::Description), QString::fromUtf8(language.description));
+        EXPECT_TRUE(renamed.contains(area)) << "no name change heard for the step";
+        EXPECT_EQ(QApplication::focusWidget(), area);
+    }
+    QAccessible::installUpdateHandler(previous);
+    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
 }

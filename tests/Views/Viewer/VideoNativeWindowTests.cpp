@@ -282,16 +282,18 @@ TEST_F(NativeVideo, TheFirstVideoKeepsTheWindowsNativeWindow)
     EXPECT_EQ(host->winId(), before);
 }
 
-// The picture turned before it is saved lies in the picture's area, under
-// the bar: the portrait picture reaches across the bar's middle, which still
-// shows the bar.
-TEST_F(NativeVideo, TheTurnedPictureLiesUnderTheBar)
+// The picture turned before it is saved lies in the stage above the bar:
+// the portrait picture fills the stage's height and stops short of the bar,
+// which reads whole.
+TEST_F(NativeVideo, TheTurnedPictureLiesAboveTheBar)
 {
     ASSERT_TRUE(playUntilFramesShow(blueClip()));
     state->pause();
     state->applyTurns(1);
     ASSERT_TRUE(waitUntil([&] { return player().videoSize() == QSize(180, 320); }));
-    ASSERT_TRUE(waitUntil([&] { return view->surface()->isVisible() && view->surface()->height() == view->height(); }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return view->surface()->isVisible() && view->surface()->height() == view->stageRect().height(); }));
+    EXPECT_LT(view->surface()->geometry().bottom(), view->controls()->geometry().top());
     const int frames = framesShown();
     ASSERT_TRUE(waitUntil([&] { return framesShown() > frames; }));
     const QRect middle(view->mapToGlobal(view->rect().center()) - QPoint(4, 4), QSize(8, 8));

@@ -10,6 +10,7 @@
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/Appearance.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/VideoBarReading.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoSeekBar.h"
@@ -94,7 +95,7 @@ protected:
             return "no surface";
         waitUntil([&] { return player().videoSize() == size; });
         EXPECT_EQ(player().videoSize(), size);
-        const QSize fitted = size.scaled(view->size(), Qt::KeepAspectRatio);
+        const QSize fitted = size.scaled(view->stageRect().size(), Qt::KeepAspectRatio);
         // A picture drawn before the new chain took effect may still show.
         waitUntil([&] { return surface->frame().size() == fitted && redCorner(surface->frame()) == corner; });
         EXPECT_EQ(surface->frame().size(), fitted);
@@ -151,6 +152,76 @@ TEST_F(PlayerFixture, TheRedSquareLandsWhereTheTurnsPutIt)
         EXPECT_EQ(state->quarterTurns(), c.turns);
         EXPECT_EQ(cornerShown(c.size, c.corner), c.corner) << c.turns;
     }
+}
+
+// The picture lies above the control bar whatever its turn: a clip turned by
+// its own matrix, each turn previewed, and a poster of an upright clip; in
+// the window and full screen.
+TEST_F(PlayerFixture, ThePictureStaysAboveTheControlBarForEveryTurn)
+{
+    QWidget host;
+    host.resize(640, 420);
+    view->setParent(&host);
+    view->setGeometry(0, 0, 640, 400);
+    host.show();
+    ASSERT_TRUE(loadAndWait(turnedClip()));
+    state->pause();
+    for (const bool fullScreen : {false, true}) {
+        view->setFullScreenShown(fullScreen);
+        ASSERT_TRUE(waitUntilQuiet([] { return true; }));
+        ASSERT_EQ(view->isFullScreenShown(), fullScreen);
+        for (const int turns : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << turns * 90 << " degrees" << (fullScreen ? ", full screen" : ""));
+            state->applyTurns(turns);
+            const QSize size = turns % 2 ? QSize(320, 180) : QSize(180, 320);
+            ASSERT_TRUE(waitUntil([&] { return player().videoSize() == size && view->softwareView()->isVisible(); }));
+            ASSERT_TRUE(waitUntilQuiet([] { return true; }));
+            const QRect picture = view->softwareView()->geometry();
+            EXPECT_EQ(view->pictureRect(), picture);
+            EXPECT_TRUE(view->stageRect().contains(picture));
+            EXPECT_LT(picture.bottom(), view->controls()->geometry().top());
+            EXPECT_TRUE(picture.width() == view->stageRect().width() || picture.height() == view->stageRect().height());
+        }
+    }
+    view->setFullScreenShown(false);
+    ASSERT_TRUE(waitUntilQuiet([] { return true; }));
+
+    // An upright 1080 × 1920 clip's first frame standing in for it.
+    VideoPlaybackState idle([] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
+    VideoPlayerView posterOnly(idle);
+    posterOnly.resize(640, 400);
+    QImage upright(54, 96, QImage::Format_RGB32);
+    upright.fill(Qt::red);
+    posterOnly.setPosterHint(QStringLiteral("/clips/upright.mp4"), upright);
+    const QRect picture = posterOnly.pictureRect();
+    EXPECT_EQ(picture.height(), posterOnly.stageRect().height());
+    EXPECT_LT(picture.bottom(), posterOnly.controls()->geometry().top());
+    const QImage shot = posterOnly.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(picture.center()), QColor(Qt::red));
+    EXPECT_NE(shot.pixelColor(QPoint(picture.center().x(), posterOnly.controls()->geometry().bottom() + 4)),
+              QColor(Qt::red))
+        << "the picture reaches under the bar";
+    view->setParent(nullptr);
+}
+
+// Until its first frame is read (a slow or dead mount), a clip's stage
+// shows in the viewer's colour with the file's name on it.
+TEST_F(PlayerFixture, WithoutItsFirstFrameTheStageNamesTheClip)
+{
+    VideoPlaybackState idle([] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
+    VideoPlayerView named(idle);
+    named.resize(400, 300);
+    named.setPosterHint(QStringLiteral("/nowhere/holiday.mp4"), QImage());
+    ASSERT_EQ(named.posterPath(), QStringLiteral("/nowhere/holiday.mp4"));
+    ASSERT_TRUE(named.poster().isNull());
+    const QImage shot = named.grab().toImage();
+    const QRect stage = named.stageRect();
+    const QColor ground = ThemeColor::color(LumvexTheme::Token::viewerBackground, &named);
+    EXPECT_EQ(shot.pixelColor(stage.topLeft() + QPoint(2, 2)), ground);
+    int inked = 0;
+    for (int x = stage.left(); x <= stage.right(); ++x)
+        inked += shot.pixelColor(x, stage.center().y()) != ground ? 1 : 0;
+    EXPECT_GT(inked, 10) << "no name across the stage";
 }
 
 TEST_F(PlayerFixture, AMirroringMatrixStaysMirroredWhenTurned)

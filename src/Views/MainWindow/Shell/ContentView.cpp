@@ -164,6 +164,12 @@ void ContentView::focusBrowser()
         m_panes.browser->setFocus(Qt::OtherFocusReason);
 }
 
+void ContentView::focusFirstShown()
+{
+    if (m_layer != 1 || !focusContent())
+        focusBrowser();
+}
+
 bool ContentView::giveFocusBack(const QWidget* inside)
 {
     for (const QWidget* w = inside; w; w = w->parentWidget()) {

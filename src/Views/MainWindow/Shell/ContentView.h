@@ -74,6 +74,9 @@ public:
     void focusBrowser();
     // The same for the window `inside` lies in; false outside a content view.
     static bool focusBrowser(const QWidget* inside);
+    // The keys at the window's first show: the viewer's when a file opened
+    // from outside is on screen already, else the browser's.
+    void focusFirstShown();
     // Gives the keys back to the control that had them before the viewer
     // or the comparison that closed covered it (the opened item in the
     // grid, a button), else to the pane shown now. False outside a content

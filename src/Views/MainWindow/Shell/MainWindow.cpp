@@ -383,9 +383,10 @@ void MainWindow::showEvent(QShowEvent* event)
         // The window manager frames the window a moment after it is shown:
         // placed then, once; where the person moves it afterwards is theirs.
         FirstFrame::whenFramed(this, [this] { keepOnScreen(); });
-        // The keys belong to the browser from the start, not to the first
-        // widget of the focus chain (the sidebar).
-        m_content->focusBrowser();
+        // The keys belong to the browser from the start (or to the viewer
+        // on a file opened from outside), not to the first widget of the
+        // focus chain (the sidebar).
+        m_content->focusFirstShown();
         QTimer::singleShot(0, this, &MainWindow::firstShown);
     }
 }

@@ -1,0 +1,144 @@
+#include "Services/VideoPosterQueue.h"
+
+#include "Gate.h"
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+using namespace TestSupport;
+
+namespace {
+
+QString clip(int n)
+{
+    return QStringLiteral("/clips/%1.mp4").arg(n);
+}
+
+// Stands in for FFmpeg: notes every read and its token, and holds the reads
+// of the clips given a gate until the test opens it.
+class Reads {
+public:
+    std::map<QString, Gate*> gates;
+
+    VideoPosterQueue::Reader reader()
+    {
+        return [this](const QString& path, int side, const CancellationToken& token) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_read.append(path);
+                m_tokens.emplace(path, token);
+            }
+            if (const auto gate = gates.find(path); gate != gates.end())
+                gate->second->pass();
+            VideoPosterQueue::Poster poster;
+            poster.frame = QImage(side, side / 2, QImage::Format_RGB32);
+            poster.frame.fill(Qt::red);
+            poster.duration = path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0).toDouble();
+            return poster;
+        };
+    }
+
+    QStringList read() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_read;
+    }
+
+    bool started(const QString& path) const { return read().contains(path); }
+
+    bool cancelled(const QString& path) const
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto token = m_tokens.find(path);
+        return token != m_tokens.end() && token->second.isCancelled();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_read;
+    std::map<QString, CancellationToken> m_tokens;
+};
+
+} // namespace
+
+// Fifty clips stepped through on a pool of two threads, the first read stuck
+// on a dead mount and the second held: the clips passed meanwhile are never
+// read, the stuck read holds nothing, the clip stepped to last is read next
+// and its poster arrives, and what the clips left would have shown never does.
+TEST(VideoPosterQueue, FiftyClipsSteppedThroughWithOneStuckRead)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    Gate stuck;
+    Gate held;
+    Reads reads;
+    reads.gates = {{clip(0), &stuck}, {clip(1), &held}};
+    {
+        VideoPosterQueue queue(&pool, reads.reader());
+        QSignalSpy ready(&queue, &VideoPosterQueue::ready);
+
+        EXPECT_FALSE(queue.show(clip(0), 64));
+        ASSERT_TRUE(waitUntil([&] { return reads.started(clip(0)); }));
+        queue.show(clip(1), 64);
+        ASSERT_TRUE(waitUntil([&] { return reads.started(clip(1)); })) << "the stuck read held the next one";
+        EXPECT_TRUE(reads.cancelled(clip(0))) << "a read for a clip left is withdrawn";
+        for (int n = 2; n < 50; ++n)
+            queue.show(clip(n), 64);
+        held.open();
+
+        ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; })) << "the current poster never came";
+        EXPECT_EQ(ready.first().value(0).toString(), clip(49));
+        const auto poster = ready.first().value(1).value<VideoPosterQueue::Poster>();
+        EXPECT_EQ(poster.frame.size(), QSize(64, 32));
+        EXPECT_EQ(poster.duration, 49);
+        EXPECT_EQ(reads.read(), (QStringList{clip(0), clip(1), clip(49)}))
+            << "newest first, and the clips passed are dropped before they start";
+        const std::optional<VideoPosterQueue::Poster> kept = queue.show(clip(49), 64);
+        ASSERT_TRUE(kept) << "the poster read is at hand for the clip shown";
+        EXPECT_EQ(kept->duration, 49);
+
+        // The stuck read ends at last: nothing of it shows, nothing leaks.
+        stuck.open();
+        pool.waitForDone();
+        EXPECT_TRUE(waitUntilQuiet([] { return true; }));
+        EXPECT_EQ(ready.count(), 1);
+    }
+    EXPECT_FALSE(stuck.gaveWay());
+    EXPECT_FALSE(held.gaveWay());
+}
+
+// The start-up read: waited for a while only, then it goes on and reports;
+// a clip left meanwhile reports nothing.
+TEST(VideoPosterQueue, AWaitHasItsBudgetAndALeftClipReportsNothing)
+{
+    QThreadPool pool;
+    Gate slow;
+    Reads reads;
+    reads.gates = {{clip(1), &slow}, {clip(2), &slow}};
+    VideoPosterQueue queue(&pool, reads.reader());
+    QSignalSpy ready(&queue, &VideoPosterQueue::ready);
+
+    queue.show(clip(0), 32);
+    EXPECT_TRUE(queue.waitFor(clip(0), std::chrono::seconds(30)));
+    const std::optional<VideoPosterQueue::Poster> quick = queue.show(clip(0), 32);
+    ASSERT_TRUE(quick) << "read before the first paint, at hand at once";
+    EXPECT_FALSE(quick->frame.isNull());
+
+    queue.show(clip(1), 32);
+    EXPECT_FALSE(queue.waitFor(clip(1), std::chrono::milliseconds(20))) << "waited past its budget";
+    queue.show(clip(2), 32);
+    queue.leave(clip(2));
+    queue.leave(clip(0)); // long gone: changes nothing
+    slow.open();
+    pool.waitForDone();
+    EXPECT_TRUE(waitUntilQuiet([] { return true; }));
+    EXPECT_EQ(ready.count(), 0) << "a clip left still reported";
+    EXPECT_TRUE(reads.cancelled(clip(1)));
+    EXPECT_FALSE(slow.gaveWay());
+}
