@@ -325,6 +325,16 @@
         <translation>mimeapps.list can't be read; nothing was changed</translation>
     </message>
     <message>
+        <source>显示信息面板</source>
+        <comment>tooltip</comment>
+        <translation>Show info panel</translation>
+    </message>
+    <message>
+        <source>隐藏信息面板</source>
+        <comment>tooltip</comment>
+        <translation>Hide info panel</translation>
+    </message>
+    <message>
         <source>“%@”</source>
         <translation>&quot;%@&quot;</translation>
     </message>
@@ -584,6 +594,10 @@
     <message>
         <source>从这张开始幻灯片放映</source>
         <translation>Start Slideshow from This Image</translation>
+    </message>
+    <message>
+        <source>伽马</source>
+        <translation>Gamma</translation>
     </message>
     <message>
         <source>位置</source>
@@ -2589,7 +2603,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）</source>
-        <translation>Markup (arrow / rectangle / ellipse / pen / text)</translation>
+        <translation>Mark up (arrow / rectangle / ellipse / pen / text)</translation>
     </message>
     <message>
         <source>根据画面整体亮度自动估算一组参数，仍可继续手动微调</source>
@@ -2649,15 +2663,15 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message numerus="yes">
         <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，需等它编码完成</source>
         <translation>
-            <numerusform>Stopping… waiting for %lld image to finish. The HEIC/AVIF image being encoded can't be interrupted, so it waits for the encode to end</numerusform>
-            <numerusform>Stopping… waiting for %lld images to finish. The HEIC/AVIF image being encoded can't be interrupted, so it waits for the encode to end</numerusform>
+            <numerusform>Stopping… waiting for %lld image to finish. HEIC and AVIF images can't be interrupted while they're being encoded, so stopping waits until their encoding ends</numerusform>
+            <numerusform>Stopping… waiting for %lld images to finish. HEIC and AVIF images can't be interrupted while they're being encoded, so stopping waits until their encoding ends</numerusform>
         </translation>
     </message>
     <message numerus="yes">
         <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，预计还需约 %lld 秒</source>
         <translation>
-            <numerusform>Stopping… waiting for %1$lld image to finish. The HEIC/AVIF image being encoded can't be interrupted (about %2$lld s left)</numerusform>
-            <numerusform>Stopping… waiting for %1$lld images to finish. The HEIC/AVIF image being encoded can't be interrupted (about %2$lld s left)</numerusform>
+            <numerusform>Stopping… waiting for %1$lld image to finish. HEIC and AVIF images can't be interrupted while they're being encoded (about %2$lld s left)</numerusform>
+            <numerusform>Stopping… waiting for %1$lld images to finish. HEIC and AVIF images can't be interrupted while they're being encoded (about %2$lld s left)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -3096,6 +3110,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <source>相册已重命名为“%@”</source>
         <translation>Album renamed to &quot;%@&quot;</translation>
     </message>
+    <message>
+        <source>相册是空的，删除后不能撤销。</source>
+        <translation>The album is empty. Deleting it can't be undone.</translation>
+    </message>
     <message numerus="yes">
         <source>相册里的 %lld 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。</source>
         <translation>
@@ -3272,11 +3290,15 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
-        <translation>Always writes MP4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution counts the short edge and only shrinks; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
+        <translation>Always writes MP4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution applies to the short edge and never upscales; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
     </message>
     <message>
         <source>继续播放</source>
         <translation>Resume</translation>
+    </message>
+    <message>
+        <source>继续编辑</source>
+        <translation>Keep Editing</translation>
     </message>
     <message>
         <source>绿</source>

@@ -292,6 +292,16 @@
         <translation>mimeapps.list 無法讀取，未改動</translation>
     </message>
     <message>
+        <source>显示信息面板</source>
+        <comment>tooltip</comment>
+        <translation>顯示資訊面板</translation>
+    </message>
+    <message>
+        <source>隐藏信息面板</source>
+        <comment>tooltip</comment>
+        <translation>隱藏資訊面板</translation>
+    </message>
+    <message>
         <source>“%@”</source>
         <translation>「%@」</translation>
     </message>
@@ -317,7 +327,7 @@
     </message>
     <message>
         <source>“%@”已移到废纸篓，但拿不到它在废纸篓里的位置，另一份没有放回。请在废纸篓中手动处理。</source>
-        <translation>「%@」已移到垃圾桶，但拿不到它在垃圾桶裡的位置，另一份沒有放回。請在垃圾桶中手動處理。</translation>
+        <translation>「%@」已移到垃圾桶，但拿不到它在垃圾桶裡的位置，另一份沒有還原。請在垃圾桶中手動處理。</translation>
     </message>
     <message>
         <source>“%@”放不回原处（%@）</source>
@@ -544,6 +554,10 @@
         <translation>從這張開始投影片放映</translation>
     </message>
     <message>
+        <source>伽马</source>
+        <translation>伽瑪</translation>
+    </message>
+    <message>
         <source>位置</source>
         <translation>位置</translation>
     </message>
@@ -581,7 +595,7 @@
     </message>
     <message>
         <source>保存当前的 Logo 图层、位置、大小和透明度设置，方便下次复用。</source>
-        <translation>儲存目前的 Logo 圖層、位置、大小和透明度設定，方便下次重複使用。</translation>
+        <translation>儲存目前的標誌圖層、位置、大小和不透明度設定，方便下次重複使用。</translation>
     </message>
     <message>
         <source>保存方式</source>
@@ -717,7 +731,7 @@
     </message>
     <message>
         <source>其中 %lld 张的两个版本都在废纸篓中，原位置现在没有文件，请在废纸篓里手动放回一份；其余文件保持不动。</source>
-        <translation>其中 %lld 張的兩個版本都在垃圾桶中，原位置現在沒有檔案，請在垃圾桶裡手動放回一份；其餘檔案保持不動。</translation>
+        <translation>其中 %lld 張的兩個版本都在垃圾桶中，原位置現在沒有檔案，請在垃圾桶裡手動還原一份；其餘檔案保持不動。</translation>
     </message>
     <message>
         <source>其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：%@</source>
@@ -865,11 +879,11 @@
     </message>
     <message>
         <source>原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。</source>
-        <translation>原件沒有放回原處，請保留這個副本。Lumvex 不會覆蓋原位置已有的檔案。</translation>
+        <translation>原件沒有還原，請保留這個副本。Lumvex 不會覆蓋原位置已有的檔案。</translation>
     </message>
     <message>
         <source>原件没能放回原处，无法完全撤销，副本已保留在目标位置。</source>
-        <translation>原件未能放回原處，無法完全復原，副本已保留在目標位置。</translation>
+        <translation>原件未能還原，無法完全復原，副本已保留在目標位置。</translation>
     </message>
     <message>
         <source>原因：%@</source>
@@ -951,7 +965,7 @@
     </message>
     <message>
         <source>另有 %lld 项原件没能放回：%@</source>
-        <translation>另有 %lld 項原件未能放回：%@</translation>
+        <translation>另有 %lld 項原件未能還原：%@</translation>
     </message>
     <message>
         <source>只在缩略图网格或列表有焦点时生效：Meta+A 全选，Meta+C / X / V 拷贝 / 剪切 / 粘贴，Meta+Z 撤销，Meta+Y 或 Meta+Shift+Z 重做。搜索框、地址栏里的 Meta 键保持系统原样。</source>
@@ -1403,7 +1417,7 @@
     </message>
     <message>
         <source>已撤销%@：原图已放回（编辑结果在废纸篓中），Ctrl+Shift+Z 重做</source>
-        <translation>已復原%@：原圖已放回（編輯結果在垃圾桶中），Ctrl+Shift+Z 重做</translation>
+        <translation>已復原%@：原圖已還原（編輯結果在垃圾桶中），Ctrl+Shift+Z 重做</translation>
     </message>
     <message>
         <source>已撤销“%@”，Ctrl+Shift+Z 重做</source>
@@ -1423,7 +1437,7 @@
     </message>
     <message>
         <source>已撤销批量处理：%lld 张原图已放回（处理结果在废纸篓中），Ctrl+Shift+Z 重做</source>
-        <translation>已復原批次處理：%lld 張原圖已放回（處理結果在垃圾桶中），Ctrl+Shift+Z 重做</translation>
+        <translation>已復原批次處理：%lld 張原圖已還原（處理結果在垃圾桶中），Ctrl+Shift+Z 重做</translation>
     </message>
     <message>
         <source>已撤销新建文件夹“%@”，Ctrl+Shift+Z 重做</source>
@@ -1551,7 +1565,7 @@
     </message>
     <message>
         <source>已重做“%@”：已重命名为“%@”，Ctrl+Z 撤销</source>
-        <translation>已重做「%1$@」：已重新命名為「%2$@」，Ctrl+Z 復原</translation>
+        <translation>已重做「%1$@」：改名為「%2$@」，Ctrl+Z 復原</translation>
     </message>
     <message>
         <source>已重做批量处理：%lld 张（原图在废纸篓中），Ctrl+Z 撤销</source>
@@ -1731,7 +1745,7 @@
     </message>
     <message>
         <source>批量添加 Logo 水印</source>
-        <translation>批次新增 Logo 浮水印</translation>
+        <translation>批次新增標誌浮水印</translation>
     </message>
     <message>
         <source>批量添加水印…</source>
@@ -1911,7 +1925,7 @@
     </message>
     <message>
         <source>放弃添加的水印？</source>
-        <translation>放棄新增的浮水印？</translation>
+        <translation>要放棄新增的浮水印嗎？</translation>
     </message>
     <message>
         <source>数值</source>
@@ -2271,7 +2285,7 @@
     </message>
     <message>
         <source>替换原图前需要确认</source>
-        <translation>替換原圖前需要確認</translation>
+        <translation>替換原圖前先確認</translation>
     </message>
     <message>
         <source>替换时原图会先移到废纸篓（可放回），再写入处理结果。</source>
@@ -2411,7 +2425,7 @@
     </message>
     <message>
         <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，需等它编码完成</source>
-        <translation>正在停止…等待 %lld 張處理完。正在編碼的 HEIC/AVIF 圖片無法中斷，需等它編碼完成</translation>
+        <translation>正在停止…等待 %lld 張處理完。正在編碼的 HEIC/AVIF 圖片無法中斷，需等編碼完成</translation>
     </message>
     <message>
         <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，预计还需约 %lld 秒</source>
@@ -2535,7 +2549,7 @@
     </message>
     <message>
         <source>水印 / Logo</source>
-        <translation>浮水印 / Logo</translation>
+        <translation>浮水印 / 標誌</translation>
     </message>
     <message>
         <source>水印保存失败</source>
@@ -2691,7 +2705,7 @@
     </message>
     <message>
         <source>添加 Logo…</source>
-        <translation>新增 Logo…</translation>
+        <translation>新增標誌圖片…</translation>
     </message>
     <message>
         <source>添加到相册</source>
@@ -2751,7 +2765,7 @@
   --             之后的参数都是文件名，即使以“-”开头
 </source>
         <translation>用法：lumvex [選項] [--] [檔案或資料夾…]
-開啟檔案所在的資料夾並選取這些檔案；Lumvex 已在執行時，交給正在執行的視窗。
+開啟檔案所在的資料夾並選取這些檔案；若 Lumvex 已在執行，則交給執行中的視窗。
 
 選項：
   -h, --help     顯示本說明並結束
@@ -2822,6 +2836,10 @@
     <message>
         <source>相册已重命名为“%@”</source>
         <translation>相簿已重新命名為「%@」</translation>
+    </message>
+    <message>
+        <source>相册是空的，删除后不能撤销。</source>
+        <translation>相簿是空的，刪除後無法復原。</translation>
     </message>
     <message>
         <source>相册里的 %lld 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。</source>
@@ -3000,6 +3018,10 @@
         <translation>繼續播放</translation>
     </message>
     <message>
+        <source>继续编辑</source>
+        <translation>繼續編輯</translation>
+    </message>
+    <message>
         <source>绿</source>
         <translation>綠</translation>
     </message>
@@ -3037,7 +3059,7 @@
     </message>
     <message>
         <source>网盘（NAS 等）没有废纸篓，移动后原件进不了废纸篓。直接删除：和文件管理器、资源管理器一致，复制完成并核对大小一致后才删。备份到本机废纸篓：多一份可找回的备份，但大文件要多传一遍、占本机空间。两种方式都可以 Ctrl+Z 撤销。</source>
-        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原件進不了垃圾桶。直接刪除：和檔案管理員的做法相同，複製完成並核對大小一致後才刪除。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。兩種方式都可以 Ctrl+Z 復原。</translation>
+        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原始檔案無法放入垃圾桶。直接刪除：和檔案管理員的做法相同，複製完成並核對大小一致後才刪除。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。兩種方式都可以 Ctrl+Z 復原。</translation>
     </message>
     <message>
         <source>网络盘上显示文件夹预览</source>
@@ -3151,7 +3173,7 @@
     </message>
     <message>
         <source>覆盖时原图会先移到废纸篓（可放回），再写入编辑结果。</source>
-        <translation>覆蓋時原圖會先移到垃圾桶（可放回），再寫入編輯結果。</translation>
+        <translation>替換時原圖會先移到垃圾桶（可還原），再寫入編輯結果。</translation>
     </message>
     <message>
         <source>视频</source>
@@ -3345,7 +3367,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>还没有添加 Logo 图层，建议使用透明背景的 PNG。</source>
-        <translation>還沒有新增 Logo 圖層，建議使用透明背景的 PNG。</translation>
+        <translation>還沒有新增標誌圖層，建議使用透明背景的 PNG。</translation>
     </message>
     <message>
         <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
@@ -3433,11 +3455,11 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>选择 Logo 图片（建议透明背景 PNG）</source>
-        <translation>選擇 Logo 圖片（建議透明背景 PNG）</translation>
+        <translation>選擇標誌圖片（建議使用透明背景的 PNG）</translation>
     </message>
     <message>
         <source>选择“替换”时原来的同名项目已移到废纸篓，没能自动放回，可以在废纸篓里找回</source>
-        <translation>選擇「替換」時原來的同名項目已移到垃圾桶，未能自動放回，可以在垃圾桶裡找回</translation>
+        <translation>選擇「替換」時原來的同名項目已移到垃圾桶，未能自動還原，可以在垃圾桶裡找回</translation>
     </message>
     <message>
         <source>选择…</source>
@@ -3453,7 +3475,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>透明度</source>
-        <translation>透明度</translation>
+        <translation>不透明度</translation>
     </message>
     <message>
         <source>通过邮件发送…</source>

@@ -112,6 +112,16 @@ const QtWord kQtWords[] = {
     {"QAbstractFileIconProvider", "Folder", TEXT_NOOP("文件夹")},
 };
 
+// The arrow keys as printed on them, the way the tooltips write them
+// ("Ctrl+↑"): a menu's shortcut column would say "Ctrl+Up", or Qt's
+// "Ctrl+上鍵", in its own words per language.
+const QtWord kArrowKeys[] = {
+    {"QShortcut", "Up", "↑"},
+    {"QShortcut", "Down", "↓"},
+    {"QShortcut", "Left", "←"},
+    {"QShortcut", "Right", "→"},
+};
+
 // Looked up once when installed: a translator that looked up our catalog
 // while Qt asks it would take the translators' lock twice.
 class QtDialogWords : public QTranslator {
@@ -121,6 +131,8 @@ public:
     {
         for (const QtWord& word : kQtWords)
             m_words.insert(qMakePair(QByteArray(word.context), QByteArray(word.source)), text(word.key));
+        for (const QtWord& word : kArrowKeys)
+            m_words.insert(qMakePair(QByteArray(word.context), QByteArray(word.source)), QString::fromUtf8(word.key));
     }
 
     QString translate(const char* context, const char* source, const char*, int) const override

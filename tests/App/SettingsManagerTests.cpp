@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -264,6 +265,16 @@ TEST(InterfaceLanguage, QtTextsFollowTheInterfaceLanguage)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
     EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Folder"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Find Directory"), QStringLiteral("Open Folder"));
+    // A menu's shortcut names the arrow as the tooltips do, in every
+    // language: "Ctrl+↑", never "Ctrl+Up" or Qt's "Ctrl+上鍵".
+    const QLocale traditional = SettingsManager::interfaceLocale(L::zhHant, QLocale::c());
+    for (const QLocale& locale : {chosenEnglish, traditional, chinese}) {
+        Localization::installCatalog(locale);
+        Localization::installQtTranslations(locale);
+        EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::Key_Up).toString(QKeySequence::NativeText), QStringLiteral("Ctrl+↑"))
+            << locale.name().toStdString();
+        EXPECT_EQ(QKeySequence(Qt::ALT | Qt::Key_Left).toString(QKeySequence::NativeText), QStringLiteral("Alt+←"));
+    }
     Localization::installCatalog(chinese);
     Localization::installQtTranslations(chinese);
 }

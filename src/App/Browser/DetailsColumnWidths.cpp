@@ -2,6 +2,7 @@
 
 #include "Utilities/VariantTypes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DetailsColumnWidths {
@@ -42,6 +43,35 @@ QVariantMap merged(const QVariant& stored, const QList<QPair<QString, int>>& cur
             out.insert(title, double(width));
     }
     return out;
+}
+
+QList<int> fitted(const QList<int>& wanted, const QList<int>& minimums, const QList<int>& narrowFirst, int available)
+{
+    const qsizetype count = std::min(wanted.size(), minimums.size());
+    if (count == 0)
+        return {};
+    QList<int> widths(count);
+    for (qsizetype i = 0; i < count; ++i)
+        widths[i] = std::max(wanted.at(i), minimums.at(i));
+    const qsizetype last = count - 1;
+    const auto others = [&] {
+        qint64 sum = 0;
+        for (qsizetype i = 0; i < last; ++i)
+            sum += widths.at(i);
+        return sum;
+    };
+    qint64 excess = others() + minimums.at(last) - available;
+    for (const int column : narrowFirst) {
+        if (excess <= 0)
+            break;
+        if (column < 0 || column >= last)
+            continue;
+        const qint64 give = std::min<qint64>(excess, widths.at(column) - minimums.at(column));
+        widths[column] -= int(give);
+        excess -= give;
+    }
+    widths[last] = int(std::max<qint64>(minimums.at(last), available - others()));
+    return widths;
 }
 
 } // namespace DetailsColumnWidths

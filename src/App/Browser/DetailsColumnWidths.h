@@ -28,4 +28,12 @@ std::optional<int> restored(const QHash<QString, double>& widths, const QString&
 // the titled columns written over it.
 QVariantMap merged(const QVariant& stored, const QList<QPair<QString, int>>& current);
 
+// The widths to give the columns in `available` pixels: each as wanted (at
+// least its minimum); where they overflow, the columns of `narrowFirst`
+// give up width in that order down to their minimums, so the others (a
+// date, a size) keep theirs. The last column stretches over what is left
+// and keeps its minimum; only when every minimum together is wider than
+// `available` do the columns overflow it.
+QList<int> fitted(const QList<int>& wanted, const QList<int>& minimums, const QList<int>& narrowFirst, int available);
+
 } // namespace DetailsColumnWidths

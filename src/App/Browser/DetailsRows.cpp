@@ -3,6 +3,7 @@
 #include "Utilities/InfoFormatters.h"
 #include "Utilities/Localization.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMutex>
@@ -83,11 +84,25 @@ QString sizeText(qint64 bytes)
     return InfoFormatters::fileSize(bytes);
 }
 
+namespace {
+// The system's type names in Traditional Chinese call a video file 視訊
+// ("MPEG-4 視訊"), where the rest of the window says 影片.
+QString taiwanWords(const QMimeType& type, QString comment)
+{
+    if (Localization::interfaceLanguage() == QLatin1String("zh-Hant")
+        && type.name().startsWith(QLatin1String("video/")))
+        comment.replace(QStringLiteral("視訊"), QStringLiteral("影片"));
+    return comment;
+}
+} // namespace
+
 QString typeText(const QString& format)
 {
     static QMutex mutex;
     static QHash<QString, QString> cache;
-    const QString key = format.toLower();
+    const QString extension = format.toLower();
+    // The words depend on the interface language, which may change.
+    const QString key = Localization::interfaceLanguage() + QLatin1Char('/') + extension;
     {
         QMutexLocker lock(&mutex);
         const auto it = cache.constFind(key);
@@ -95,14 +110,15 @@ QString typeText(const QString& format)
             return *it;
     }
     QString text;
-    if (key.isEmpty()) {
+    if (extension.isEmpty()) {
         text = Localization::text("文件");
     } else {
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + key, QMimeDatabase::MatchExtension);
+        const QMimeType type =
+            QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
         if (type.isValid() && !type.isDefault() && !type.comment().isEmpty())
-            text = type.comment();
+            text = taiwanWords(type, type.comment());
         else
-            text = Localization::format("%@ 文件", key.toUpper());
+            text = Localization::format("%@ 文件", extension.toUpper());
     }
     QMutexLocker lock(&mutex);
     cache.insert(key, text);
@@ -112,6 +128,29 @@ QString typeText(const QString& format)
 QString folderTypeText()
 {
     return Localization::text("文件夹");
+}
+
+QStringList widestSizeTexts()
+{
+    // Qt's SI sizes change unit at 1000 and show one decimal, rounded: just
+    // under the next unit reads "1,000.0 kB".
+    QStringList out;
+    for (const qint64 bytes : {qint64(999), qint64(999'999), qint64(999'999'999), qint64(999'999'999'999),
+                               qint64(999'999'999'999'999), qint64(999'999'999'999'999'999)})
+        out << sizeText(bytes);
+    return out;
+}
+
+QStringList widestDateTexts()
+{
+    QStringList out;
+    for (int month = 1; month <= 12; ++month) {
+        for (const int hour : {10, 22}) {
+            const QDateTime moment(QDate(2026, month, 28), QTime(hour, 58));
+            out << dateText(double(moment.toSecsSinceEpoch()));
+        }
+    }
+    return out;
 }
 
 QString detailLine(const ImageRecord& record)

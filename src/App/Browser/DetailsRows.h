@@ -57,6 +57,12 @@ QString sizeText(qint64 bytes);
 // without an extension. Thread-safe.
 QString typeText(const QString& format);
 QString folderTypeText();
+// The texts among which a column's widest value is, in the current locale:
+// a size of every unit with the most digits it shows, a date of every
+// month late in it at a two-digit hour, morning and evening. The view
+// measures them with its font so the column holds every value whole.
+QStringList widestSizeTexts();
+QStringList widestDateTexts();
 // The plain list's second line: "W × H · size · FORMAT", the parts that apply.
 QString detailLine(const ImageRecord& record);
 

@@ -131,7 +131,7 @@ QList<CommandBarItem> CommandBarModel::items() const
     space.kind = CommandBarItem::Kind::FlexibleSpace;
     out << space;
     // "详细信息" is a view; this button shows and hides the info panel.
-    out << b("info", Localization::text("信息"), "sidebar.trailing", ShellCommands::infoPanelToggleTitle(s));
+    out << b("info", Localization::text("信息"), "sidebar.trailing", ShellCommands::infoPanelToggleTip(s));
     out << b("displaySettings", QString(), "gearshape", Localization::text("显示设置"));
     return out;
 }

@@ -369,7 +369,9 @@ MenuEntry MenuCommands::imageMenu() const
               });
     c << item(QStringLiteral("image.batchWatermark"), Localization::text("批量添加水印…"), {},
               f.batchSheet && s.canOpenBatchWatermark(), [&s] { s.openBatchWatermark(); });
-    c << item(QStringLiteral("image.videoCompress"), Localization::text("批量压缩视频…"), {},
+    // Named as the sheet it opens is titled: one video or several.
+    c << item(QStringLiteral("image.videoCompress"),
+              s.hasSingleVideoCompressTarget() ? Localization::text("压缩视频…") : Localization::text("批量压缩视频…"), {},
               f.videoCompressSheet && s.hasVideoCompressTargets(), [&s] {
                   if (s.hasVideoCompressTargets())
                       s.setVideoCompressSheetPresented(true);

@@ -18,9 +18,17 @@ QString infoPanelToggleTitle(const AppState& state)
     return state.isInfoPanelVisible() ? Localization::text("隐藏信息面板") : Localization::text("显示信息面板");
 }
 
+QString infoPanelToggleTip(const AppState& state)
+{
+    // In a tooltip's capitals beside the others ("New folder in this
+    // folder"); the title keeps a button's.
+    return state.isInfoPanelVisible() ? Localization::text("隐藏信息面板", "tooltip")
+                                      : Localization::text("显示信息面板", "tooltip");
+}
+
 QString infoPanelToggleHelp(const AppState& state)
 {
-    return state.isEditingImage() ? Localization::text("编辑时信息面板自动收起") : infoPanelToggleTitle(state);
+    return state.isEditingImage() ? Localization::text("编辑时信息面板自动收起") : infoPanelToggleTip(state);
 }
 
 } // namespace ShellCommands

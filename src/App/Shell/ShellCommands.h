@@ -14,7 +14,9 @@ void goBack(AppState& state);
 
 // "隐藏信息面板" while the panel shows, else "显示信息面板".
 QString infoPanelToggleTitle(const AppState& state);
-// The toggle's help: its title, or while editing (the toggle is then
+// The toggle's title as a tooltip, in a tooltip's capitals.
+QString infoPanelToggleTip(const AppState& state);
+// The toggle's help: its tooltip, or while editing (the toggle is then
 // disabled) why the panel is gone.
 QString infoPanelToggleHelp(const AppState& state);
 

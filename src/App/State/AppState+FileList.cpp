@@ -5,6 +5,8 @@
 #include "Utilities/MimeTypes.h"
 #include "Utilities/NameOrder.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <vector>
 
@@ -364,6 +366,27 @@ bool AppState::hasVideoCompressTargets() const
     }
     return std::any_of(videos.cbegin(), videos.cend(),
                        [this](qsizetype row) { return m_selection.contains(m_displayedImages[row].path); });
+}
+
+bool AppState::hasSingleVideoCompressTarget() const
+{
+    const std::vector<qsizetype>& videos = displayedVideoRows();
+    if (m_selection.isEmpty())
+        return videos.size() == 1;
+    qsizetype count = 0;
+    if (m_selection.size() < qsizetype(videos.size())) {
+        for (const QString& path : m_selection) {
+            const QString format = QFileInfo(path).suffix();
+            if (isVideo(ImageRecord{.path = path, .format = format}) && ++count > 1)
+                return false;
+        }
+        return count == 1 && hasVideoCompressTargets();
+    }
+    for (const qsizetype row : videos) {
+        if (m_selection.contains(m_displayedImages[row].path) && ++count > 1)
+            return false;
+    }
+    return count == 1;
 }
 
 bool AppState::hasAlbumTargets() const

@@ -420,6 +420,10 @@ public:
     // copying the displayed list (the menus ask on every change).
     bool hasBatchTargets() const;
     bool hasVideoCompressTargets() const;
+    // Whether videoCompressTargets() would hold exactly one video (the
+    // commands name one video or several), walking the smaller of the shown
+    // videos and the selection.
+    bool hasSingleVideoCompressTarget() const;
     bool hasAlbumTargets() const;
     bool hasViewableImages() const;
     // An image in a format the editors (markup, crop, watermark) write back.

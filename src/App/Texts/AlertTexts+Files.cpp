@@ -156,6 +156,16 @@ Alert irreversibleConfirmation(const QString& title, const QString& message, con
     return alert;
 }
 
+Alert discardAddedWatermarks()
+{
+    Alert alert = irreversibleConfirmation(Localization::text("放弃添加的水印？"),
+                                           Localization::text("关闭水印编辑后，这些水印不会保存到图片。"),
+                                           Localization::text("放弃"));
+    // "Cancel" beside "Discard" reads as cancelling the discard or the layers.
+    alert.buttons[1] = Localization::text("继续编辑");
+    return alert;
+}
+
 Alert warning(const QString& title, const QString& message)
 {
     Alert alert;

@@ -1,6 +1,7 @@
 #include "Views/BatchProcess/BatchOutcomeView.h"
 
 #include "Views/BatchProcess/BatchProcessSheet+Private.h"
+#include "Views/BatchProcess/NameListLabel.h"
 #include "Services/BatchPlanner.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Symbols.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 using namespace BatchSheetParts;
 
@@ -115,6 +117,17 @@ QLineEdit* reasonLine(const QString& text, QWidget* parent, Token token)
     return line;
 }
 
+// A line naming files, as many as the sheet's width holds, then "…"; the
+// sentence carries the count.
+NameListLabel* namesLine(const QStringList& names, std::function<QString(const QString&)> sentence, QWidget* parent,
+                         Token token, TextStyle::Style style)
+{
+    auto* line = new NameListLabel(names, std::move(sentence), parent);
+    line->setFont(TextStyle::font(style, parent->font()));
+    tint(line, token);
+    return line;
+}
+
 } // namespace
 
 BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndoRegistered, QWidget* parent)
@@ -168,11 +181,14 @@ BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndo
         QStringList names;
         for (const BatchItemResult& r : kept)
             names << r.filename;
-        QLineEdit* line = reasonLine(Localization::format("其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：%@", kept.size(),
-                                                         names.join(Localization::text("、"))),
-                                     this, Token::systemOrange);
+        const qsizetype count = kept.size();
+        NameListLabel* line = namesLine(
+            names,
+            [count](const QString& list) {
+                return Localization::format("其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：%@", count, list);
+            },
+            this, Token::systemOrange, TextStyle::Style::caption);
         line->setObjectName(QStringLiteral("resizeSkippedLine"));
-        line->setFont(TextStyle::font(TextStyle::Style::caption, font()));
         block->addWidget(line);
     }
     // Which 16-bit pictures lost depth, and to how many bits, by name.
@@ -189,11 +205,15 @@ BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndo
             if (*r.reducedToBits == bits)
                 names << r.filename;
         }
-        QLineEdit* line = reasonLine(Localization::format("其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@",
-                                                         names.size(), qint64(bits), names.join(Localization::text("、"))),
-                                     this, Token::systemOrange);
+        const qsizetype count = names.size();
+        NameListLabel* line = namesLine(
+            names,
+            [count, bits](const QString& list) {
+                return Localization::format("其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@",
+                                            count, qint64(bits), list);
+            },
+            this, Token::systemOrange, TextStyle::Style::caption);
         line->setObjectName(QStringLiteral("depthReducedLine"));
-        line->setFont(TextStyle::font(TextStyle::Style::caption, font()));
         block->addWidget(line);
     }
     if (summary.cancelled) {
@@ -204,15 +224,19 @@ BatchOutcomeView::BatchOutcomeView(const BatchSummary& summary, bool replaceUndo
                 done << r.filename;
         }
         if (!done.isEmpty()) {
-            QLineEdit* line = reasonLine(Localization::format("已完成 %lld 张：%@", done.size(), done.join(Localization::text("、"))),
-                                         this, Token::textSecondary);
+            const qsizetype count = done.size();
+            NameListLabel* line = namesLine(
+                done, [count](const QString& list) { return Localization::format("已完成 %lld 张：%@", count, list); },
+                this, Token::textSecondary, TextStyle::Style::callout);
             line->setObjectName(QStringLiteral("finishedNamesLine"));
             block->addWidget(line);
         }
         if (!summary.notStarted.isEmpty()) {
-            QLineEdit* line = reasonLine(Localization::format("未处理 %lld 张：%@", summary.notStarted.size(),
-                                                             summary.notStarted.join(Localization::text("、"))),
-                                         this, Token::systemOrange);
+            const qsizetype count = summary.notStarted.size();
+            NameListLabel* line = namesLine(
+                summary.notStarted,
+                [count](const QString& list) { return Localization::format("未处理 %lld 张：%@", count, list); },
+                this, Token::systemOrange, TextStyle::Style::callout);
             line->setObjectName(QStringLiteral("notStartedNamesLine"));
             block->addWidget(line);
         }

@@ -146,6 +146,11 @@ AppPrompts::AlbumDeleteChoice AlertPresenter::askAlbumDelete(const QStringList& 
     }
 }
 
+bool AlertPresenter::accepts(const AlertTexts::Alert& alert)
+{
+    return run(alert).button == 0;
+}
+
 bool AlertPresenter::confirmTrash(const QStringList& paths)
 {
     return run(AlertTexts::confirmTrash(paths)).button == 0;

@@ -27,6 +27,9 @@ public:
     // The text field of a box made by `build`, or null.
     static QLineEdit* textField(QMessageBox& box);
 
+    // Shows `alert`; true when its first button answered it.
+    bool accepts(const AlertTexts::Alert& alert);
+
     AlbumDeleteChoice askAlbumDelete(const QStringList& paths, const Album& album) override;
     bool confirmTrash(const QStringList& paths) override;
     void reportTrashFailures(const QList<FileOperations::Failure>& failures) override;

@@ -414,16 +414,14 @@ void WatermarkEditorWindow::closeEvent(QCloseEvent* event)
 {
     // A save in flight keeps the layers; an unsaved set is asked about.
     if (!m_saved && !m_model->isSaving() && !m_model->layers().isEmpty()) {
-        const QString title = Localization::text("放弃添加的水印？");
-        const QString message = Localization::text("关闭水印编辑后，这些水印不会保存到图片。");
-        const QString confirmTitle = Localization::text("放弃");
+        const AlertTexts::Alert question = AlertTexts::discardAddedWatermarks();
         bool discard = false;
         if (m_services.confirmDiscard) {
-            discard = m_services.confirmDiscard(title, message, confirmTitle);
+            discard = m_services.confirmDiscard(question.title, question.informative, question.buttons.value(0));
         } else {
             AlertPresenter alerts(this);
             alerts.setParentWindow(this);
-            discard = alerts.confirmIrreversible(title, message, confirmTitle);
+            discard = alerts.accepts(question);
         }
         if (!discard) {
             event->ignore();

@@ -122,8 +122,11 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     angleRow->addWidget(m_canvasMode, 1);
     const QString angleHelp = Localization::text("正角度顺时针，范围 −180° 至 +180°，可输入小数。回车仅确认角度。");
     for (QWidget* w : {static_cast<QWidget*>(angleLabel), static_cast<QWidget*>(m_angleSlider),
-                       static_cast<QWidget*>(m_angleField), static_cast<QWidget*>(m_canvasMode)})
+                       static_cast<QWidget*>(m_angleField)})
         w->setToolTip(angleHelp);
+    // The drop-down says what its two choices do, not how to type an angle.
+    m_canvasMode->setToolTip(Localization::text(
+        "保留完整画面会扩大画布，PNG / TIFF 的空白角落透明，其他格式使用白底。自动裁掉空白会居中裁剪边缘，保留尽可能大的画面。"));
     stack->addLayout(angleRow);
 
     auto makeRow = [this](QHBoxLayout* into, const QString& label, double ImageAdjustments::*field, double lo,
@@ -203,7 +206,7 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     makeRow(third, Localization::text("红"), &ImageAdjustments::redBalance, -0.5, 0.5, 0, "%+.2f", {});
     makeRow(third, Localization::text("绿"), &ImageAdjustments::greenBalance, -0.5, 0.5, 0, "%+.2f", {});
     makeRow(third, Localization::text("蓝"), &ImageAdjustments::blueBalance, -0.5, 0.5, 0, "%+.2f", {});
-    makeRow(third, QStringLiteral("Gamma"), &ImageAdjustments::gamma, 0.4, 2.5, 1, "%+.2f", {});
+    makeRow(third, Localization::text("伽马"), &ImageAdjustments::gamma, 0.4, 2.5, 1, "%+.2f", {});
     third->addStretch();
     stack->addLayout(third);
 

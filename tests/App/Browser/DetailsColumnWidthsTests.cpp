@@ -62,3 +62,30 @@ TEST(DetailsColumnWidths, SavesMergeIntoWhatIsStoredAcrossViews)
                                              {QStringLiteral("修改日期"), 170}}));
     EXPECT_EQ(restored(widths, QStringLiteral("名称"), 120, 1048575), 300);
 }
+
+// Name, date, type, size: name and then type give up width so the date and
+// the size keep theirs; the size stretches over what is left.
+TEST(DetailsColumnWidths, NarrowPanesTakeWidthFromTheNamesAndTypesFirst)
+{
+    const QList<int> wanted{280, 150, 130, 90};
+    const QList<int> minimums{120, 140, 60, 80};
+    const QList<int> narrowFirst{0, 2};
+    struct Case {
+        int available;
+        QList<int> widths;
+    } cases[] = {
+        {900, {280, 150, 130, 340}}, // room to spare: the size stretches
+        {640, {280, 150, 130, 80}},  // exactly the wanted widths with the size's minimum
+        {600, {240, 150, 130, 80}},  // the name gives first
+        {470, {120, 150, 120, 80}},  // then the type
+        {400, {120, 150, 60, 80}},   // every narrowable column at its minimum
+        {300, {120, 150, 60, 80}},   // no room for the minimums: they overflow
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DetailsColumnWidths::fitted(wanted, minimums, narrowFirst, c.available), c.widths) << c.available;
+    // A wanted width under its minimum (a font grown since it was stored)
+    // takes the minimum: a date or size is never narrower than its values.
+    EXPECT_EQ(DetailsColumnWidths::fitted({280, 100, 130, 90}, minimums, narrowFirst, 900),
+              (QList<int>{280, 140, 130, 350}));
+    EXPECT_TRUE(DetailsColumnWidths::fitted({}, {}, narrowFirst, 500).isEmpty());
+}

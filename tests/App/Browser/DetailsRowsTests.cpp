@@ -1,11 +1,14 @@
 #include "App/Browser/DetailsRows.h"
 #include "Utilities/InfoFormatters.h"
+#include "Utilities/Localization.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 #include <QLocale>
+#include <QMimeDatabase>
 
+#include <algorithm>
 #include <limits>
 
 using namespace DetailsRows;
@@ -79,6 +82,49 @@ TEST(DetailsRows, TypesByExtension)
     EXPECT_NE(jpeg, QStringLiteral("JPG 文件"));
     EXPECT_EQ(typeText(QStringLiteral("JPG")), jpeg);
     EXPECT_EQ(folderTypeText(), QStringLiteral("文件夹"));
+}
+
+TEST(DetailsRows, VideoTypesSayTaiwansWordInTraditionalChinese)
+{
+    const QLocale before;
+    const QLocale taiwan(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    QLocale::setDefault(taiwan);
+    ASSERT_TRUE(Localization::installCatalog(taiwan));
+    const QString video = typeText(QStringLiteral("mp4"));
+    const QString picture = typeText(QStringLiteral("png"));
+    const QString systemVideo = QMimeDatabase().mimeTypeForName(QStringLiteral("video/mp4")).comment();
+    const QString systemPicture = QMimeDatabase().mimeTypeForName(QStringLiteral("image/png")).comment();
+    QLocale::setDefault(before);
+    Localization::installCatalog(before);
+    EXPECT_FALSE(video.contains(QStringLiteral("視訊"))) << video.toStdString();
+    EXPECT_EQ(video, QString(systemVideo).replace(QStringLiteral("視訊"), QStringLiteral("影片")));
+    EXPECT_EQ(picture, systemPicture);
+    // Asked again in the language it started with, the system's words come back.
+    EXPECT_EQ(typeText(QStringLiteral("mp4")), QMimeDatabase().mimeTypeForName(QStringLiteral("video/mp4")).comment());
+}
+
+// The samples a column is measured by are at least as long as any value it
+// shows: a size of any unit, a date of any month and hour.
+TEST(DetailsRows, WidestSamplesCoverEveryValue)
+{
+    const auto longest = [](const QStringList& texts) {
+        qsizetype out = 0;
+        for (const QString& t : texts)
+            out = std::max(out, t.size());
+        return out;
+    };
+    const qsizetype size = longest(widestSizeTexts());
+    for (const qint64 bytes : {qint64(0), qint64(7), qint64(999), qint64(1000), qint64(123'456), qint64(999'949),
+                               qint64(999'999), qint64(55'600'000), qint64(3'200'000'000), qint64(1) << 50})
+        EXPECT_LE(sizeText(bytes).size(), size) << sizeText(bytes).toStdString();
+    const qsizetype date = longest(widestDateTexts());
+    for (int month = 1; month <= 12; ++month)
+        for (const int day : {1, 9, 10, 31})
+            for (const int hour : {0, 9, 12, 23}) {
+                const QDate when(2026, month, 1);
+                const QDateTime moment(when.addDays(std::min(day, when.daysInMonth()) - 1), QTime(hour, 5));
+                EXPECT_LE(dateText(double(moment.toSecsSinceEpoch())).size(), date);
+            }
 }
 
 TEST(DetailsRows, DetailLineShowsThePartsThatApply)

@@ -308,7 +308,7 @@ TEST_F(InterfaceTexts, TheStatusAfterUndoAndRedoNamesTheStepAndTheOtherKey)
          "Redid \"Rename\": renamed to \"b.jpg\". Ctrl+Z to undo", "Undid \"Adjust\". Ctrl+Shift+Z to redo",
          "Redid \"Adjust\". Ctrl+Z to undo"},
         {Language::zhHant, "已重新命名為「b.jpg」，Ctrl+Z 復原", "已復原「重新命名」：名稱改回「a.jpg」，Ctrl+Shift+Z 重做",
-         "已重做「重新命名」：已重新命名為「b.jpg」，Ctrl+Z 復原", "已復原「調整」，Ctrl+Shift+Z 重做",
+         "已重做「重新命名」：改名為「b.jpg」，Ctrl+Z 復原", "已復原「調整」，Ctrl+Shift+Z 重做",
          "已重做「調整」，Ctrl+Z 復原"},
         {Language::zhHans, "已重命名为 b.jpg，Ctrl+Z 撤销", "已撤销“重命名”：名称改回“a.jpg”，Ctrl+Shift+Z 重做",
          "已重做“重命名”：已重命名为“b.jpg”，Ctrl+Z 撤销", "已撤销“调整”，Ctrl+Shift+Z 重做",

@@ -285,6 +285,15 @@ TEST_F(MenuCommandsTest, ActionsReachTheStateAndTheLayout)
     state->setSelection({file(QStringLiteral("c.mp4"))});
     EXPECT_TRUE(m.trigger(QStringLiteral("image.videoCompress")));
     EXPECT_TRUE(state->isVideoCompressSheetPresented());
+    // Named as the sheet is titled: the folder shows one video, selected or
+    // among other files, or taken whole when nothing is selected.
+    for (const QSet<QString>& selection : {QSet<QString>{file(QStringLiteral("c.mp4"))},
+                                           QSet<QString>{file(QStringLiteral("a.jpg")), file(QStringLiteral("c.mp4"))},
+                                           QSet<QString>{}}) {
+        state->setSelection(selection);
+        EXPECT_EQ(commands().entry(QStringLiteral("image.videoCompress"))->title, QStringLiteral("压缩视频…"));
+        EXPECT_EQ(state->videoCompressTargets().size(), 1);
+    }
 
     // Trash with the viewer open and nothing selected asks about the viewer's file.
     state->setViewerImage(record(QStringLiteral("b.jpg")));

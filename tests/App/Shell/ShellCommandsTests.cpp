@@ -1,6 +1,7 @@
 #include "App/State/AppStateTestSupport.h"
 
 #include "App/Shell/ShellCommands.h"
+#include "Utilities/Localization.h"
 
 #include <QSignalSpy>
 
@@ -78,4 +79,17 @@ TEST_F(ShellCommandsTest, InfoPanelToggleTexts)
         EXPECT_EQ(ShellCommands::infoPanelToggleTitle(state), QString::fromUtf8(c.title));
         EXPECT_EQ(ShellCommands::infoPanelToggleHelp(state), QString::fromUtf8(c.help));
     }
+    // In English the title takes a button's capitals, the tooltip a
+    // tooltip's, as every other tooltip beside it.
+    const QLocale before;
+    ASSERT_TRUE(Localization::installCatalog(QLocale(QLocale::English, QLocale::UnitedStates)));
+    state.setEditingImage(false);
+    state.setInfoPanelVisible(true);
+    const QString title = ShellCommands::infoPanelToggleTitle(state);
+    const QString tip = ShellCommands::infoPanelToggleTip(state);
+    const QString help = ShellCommands::infoPanelToggleHelp(state);
+    Localization::installCatalog(before);
+    EXPECT_EQ(title, QStringLiteral("Hide Info Panel"));
+    EXPECT_EQ(tip, QStringLiteral("Hide info panel"));
+    EXPECT_EQ(help, tip);
 }

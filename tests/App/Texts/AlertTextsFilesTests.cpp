@@ -66,6 +66,28 @@ TEST(AlertTextsFiles, AlbumDeleteOffersThreeChoices)
               QStringLiteral("要从相册“旅行”移除这 3 项，还是把文件移到废纸篓？"));
 }
 
+TEST(AlertTextsFiles, DeletingAnAlbumSaysWhatItHolds)
+{
+    // An empty album has a sentence of its own, not "the 0 items".
+    EXPECT_EQ(albumDelete(QStringLiteral("旅行"), 0).informative, QStringLiteral("相册是空的，删除后不能撤销。"));
+    for (const qsizetype count : {1, 3}) {
+        const Alert alert = albumDelete(QStringLiteral("旅行"), count);
+        EXPECT_EQ(alert.title, QStringLiteral("要删除相册“旅行”吗？"));
+        EXPECT_EQ(alert.informative, QStringLiteral("相册里的 %1 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。")
+                                         .arg(count));
+        EXPECT_EQ(alert.defaultButton, 1);
+    }
+}
+
+TEST(AlertTextsFiles, DiscardingWatermarksOffersToKeepEditing)
+{
+    const Alert alert = discardAddedWatermarks();
+    EXPECT_EQ(alert.title, QStringLiteral("放弃添加的水印？"));
+    EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("放弃"), QStringLiteral("继续编辑")}));
+    EXPECT_EQ(alert.destructiveButton, 0);
+    EXPECT_EQ(alert.defaultButton, 1);
+}
+
 TEST(AlertTextsFiles, FailureReports)
 {
     const QString reason = QStringLiteral("原因：") + FileOperations::SystemError(EACCES).errorDescription();

@@ -11,6 +11,7 @@
 #include "App/Theme/TextContrast.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/BatchProcess/NameListLabel.h"
 #include "Views/Common/ElidedLabel.h"
 #include "Views/Common/FocusKeys.h"
 #include "Views/Common/IndicatorTestSupport.h"
@@ -377,11 +378,11 @@ TEST_F(BatchProcessSheetTest, AStopDuringASlowEncodeShowsAtOnceStartsNothingMore
     QStringList files {"a.png", "b.png", "c.png", "d.png", "e.png", stem + QLatin1Char('.') + extension};
     files.sort();
     EXPECT_EQ(QDir(photos).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
-    auto* done = sheet.findChild<QLineEdit*>(QStringLiteral("finishedNamesLine"));
-    auto* left = sheet.findChild<QLineEdit*>(QStringLiteral("notStartedNamesLine"));
+    auto* done = sheet.findChild<NameListLabel*>(QStringLiteral("finishedNamesLine"));
+    auto* left = sheet.findChild<NameListLabel*>(QStringLiteral("notStartedNamesLine"));
     ASSERT_TRUE(done && left);
-    EXPECT_EQ(done->text(), QStringLiteral("已完成 1 张：") + encoded);
-    EXPECT_EQ(left->text(), QStringLiteral("未处理 4 张：") + rest.join(QStringLiteral("、")));
+    EXPECT_EQ(done->wholeText(), QStringLiteral("已完成 1 张：") + encoded);
+    EXPECT_EQ(left->wholeText(), QStringLiteral("未处理 4 张：") + rest.join(QStringLiteral("、")));
     EXPECT_TRUE(find<QLabel>(sheet, "已取消，剩余未处理"));
 }
 
@@ -488,6 +489,57 @@ TEST_F(BatchProcessSheetTest, OutcomeShowsTheSharedReasonAndTheClampAlertOnce)
     EXPECT_EQ(list->model()->rowCount(), 3);
 }
 
+// A stopped run names what was done and what was not: each list holds as
+// many whole names as the sheet's width, then "…", the count in its
+// sentence, never a name cut at the sheet's edge; the whole list is in the
+// tooltip and what a screen reader hears.
+TEST_F(BatchProcessSheetTest, AStoppedRunsNameListsEndWithTheirLastNameOrAnEllipsis)
+{
+    auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
+        BatchSummary summary;
+        summary.cancelled = true;
+        for (int i = 0; i < images.size(); ++i) {
+            if (i < 18)
+                summary.results << BatchItemResult{images[i].path, images[i].filename, images[i].path};
+            else
+                summary.notStarted << images[i].filename;
+        }
+        return summary;
+    };
+    QList<ImageRecord> images;
+    for (int i = 0; i < 20; ++i)
+        images << image(QStringLiteral("/p/cp-%1 orientation test.jpg").arg(i, 3, 10, QLatin1Char('0')));
+    BatchProcessSheet::Environment env = environment(runner);
+    env.screenHeight = 600;
+    BatchProcessSheet sheet(images, false, {}, env);
+    sheet.show();
+    sheet.model().start();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+    settle();
+    auto* done = sheet.findChild<NameListLabel*>(QStringLiteral("finishedNamesLine"));
+    auto* left = sheet.findChild<NameListLabel*>(QStringLiteral("notStartedNamesLine"));
+    ASSERT_TRUE(done && left);
+    EXPECT_TRUE(done->wholeText().startsWith(QStringLiteral("已完成 18 张：cp-000 orientation test.jpg、")));
+    EXPECT_TRUE(done->wholeText().endsWith(QStringLiteral("cp-017 orientation test.jpg")));
+    for (const int width : {sheet.width(), sheet.minimumWidth()}) {
+        sheet.resize(width, sheet.height());
+        settle();
+        for (NameListLabel* line : {done, left}) {
+            SCOPED_TRACE(line->wholeText().toStdString());
+            const QString shown = line->text();
+            EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width()) << shown.toStdString();
+            EXPECT_LE(line->mapTo(&sheet, QPoint(line->width(), 0)).x(), sheet.width());
+            EXPECT_TRUE(shown == line->wholeText() || shown.endsWith(QStringLiteral("、…"))) << shown.toStdString();
+            EXPECT_EQ(line->toolTip(), line->wholeText());
+            EXPECT_EQ(line->accessibleName(), line->wholeText());
+        }
+        // Eighteen long names never fit a sheet's width.
+        EXPECT_TRUE(done->text().endsWith(QStringLiteral("…")));
+        EXPECT_TRUE(done->text().startsWith(QStringLiteral("已完成 18 张：cp-000 orientation test.jpg")));
+    }
+}
+
 // Every failure reads whole: on screen by scrolling the list sideways, and
 // to a screen reader; an image whose size could not be changed is named.
 TEST_F(BatchProcessSheetTest, FailuresAndKeptSizesReadWhole)
@@ -528,9 +580,9 @@ TEST_F(BatchProcessSheetTest, FailuresAndKeptSizesReadWhole)
     EXPECT_EQ(editor->text(), longReason);
     EXPECT_TRUE(editor->isReadOnly());
 
-    auto* kept = sheet.findChild<QLineEdit*>("resizeSkippedLine");
+    auto* kept = sheet.findChild<NameListLabel*>("resizeSkippedLine");
     ASSERT_TRUE(kept);
-    EXPECT_TRUE(kept->text().endsWith(QStringLiteral("anim.gif"))) << kept->text().toStdString();
+    EXPECT_TRUE(kept->wholeText().endsWith(QStringLiteral("anim.gif"))) << kept->wholeText().toStdString();
     // The counts read in their colours: red, deep enough to read.
     QLabel* failed = find<QLabel>(sheet, "失败 2 张");
     ASSERT_TRUE(failed);

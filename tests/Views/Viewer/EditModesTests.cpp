@@ -413,6 +413,9 @@ TEST_F(EditModesTest, AdjustSlidersPreviewOffTheMainThreadAndACopyIsSaved)
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->angleField()->text(), QStringLiteral("+0"));
     EXPECT_FALSE(panel->applyButton()->isEnabled());
+    // The canvas drop-down explains its choices, not the angle field.
+    EXPECT_NE(panel->canvasModePicker()->toolTip(), panel->angleField()->toolTip());
+    EXPECT_TRUE(panel->canvasModePicker()->toolTip().contains(panel->canvasModePicker()->itemText(0)));
 
     // Fifty quick changes: only the last one shows.
     QSlider* brightness = panel->slider(QStringLiteral("亮度"));

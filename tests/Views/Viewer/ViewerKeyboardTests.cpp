@@ -290,7 +290,7 @@ TEST_F(ViewerKeyboardTest, TabReachesEveryControlOfEachModeInReadingOrder)
                                 Localization::text("对比度"), Localization::text("饱和度"),
                                 Localization::text("一键增强"), Localization::text("色相"),
                                 Localization::text("红"), Localization::text("绿"),
-                                Localization::text("蓝"), QStringLiteral("Gamma"),
+                                Localization::text("蓝"), Localization::text("伽马"),
                                 Localization::text("锐化"), Localization::text("模糊"),
                                 Localization::text("重置"), Localization::text("取消"),
                                 Localization::text("应用")};

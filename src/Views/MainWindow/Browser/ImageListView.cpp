@@ -14,16 +14,21 @@
 #include "Services/ThumbnailCache.h"
 #include "Views/Common/Symbols.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "Utilities/Localization.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 constexpr int kListPlainRowHeight = 40;
@@ -71,6 +76,8 @@ ImageListView::ImageListView(QSettings& userDefaults, BrowserCallbacks callbacks
     connect(m_rows, &QAbstractItemModel::modelReset, this, [this] { m_thumbnailRequest.schedule(); });
     QHeaderView* header = m_table->horizontalHeader();
     connect(header, &QHeaderView::sectionResized, this, &ImageListView::sectionResized);
+    m_table->viewport()->installEventFilter(this);
+    m_table->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this, &ImageListView::headerClicked);
     connect(m_folderDates, &FolderDateCache::datesChanged, this, [this] {
         m_rows->setFolderDates(m_folderDates->dates());
@@ -165,28 +172,111 @@ void ImageListView::restoreWidths()
 {
     QHeaderView* header = m_table->horizontalHeader();
     const QHash<QString, double> stored = DetailsColumnWidths::read(m_defaults.value(DetailsColumnWidths::settingsKey));
-    const QScopedValueRollback guard(m_restoringWidths, true);
     const auto& columns = DetailsRows::columns();
+    m_wantedWidths.clear();
     for (int i = 0; i < int(columns.size()); ++i) {
         const QString title = DetailsRows::title(columns.at(i).column);
         const std::optional<int> width =
             DetailsColumnWidths::restored(stored, title, columns.at(i).minimumWidth, header->maximumSectionSize());
-        header->resizeSection(i, width.value_or(columns.at(i).idealWidth));
+        m_wantedWidths << width.value_or(columns.at(i).idealWidth);
     }
+    fitColumns();
+}
+
+QList<int> ImageListView::columnMinimums() const
+{
+    // A date or a size is never cut inside: its column holds the widest
+    // value in this language, measured with the table's font, beside the
+    // cell's margins (the style's and the delegate's, each side).
+    const QFont font = m_table->font();
+    if (m_measuredFont != font || m_measuredLanguage != Localization::interfaceLanguage()) {
+        const QFontMetricsF metrics(font);
+        const auto widest = [&metrics](const QStringList& texts) {
+            qreal out = 0;
+            for (const QString& t : texts)
+                out = std::max(out, metrics.horizontalAdvance(t));
+            return int(std::ceil(out));
+        };
+        const int margin = m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1;
+        const int padding = 4 * margin + 2;
+        m_measuredDate = widest(DetailsRows::widestDateTexts()) + padding;
+        m_measuredSize = widest(DetailsRows::widestSizeTexts()) + padding;
+        m_measuredFont = font;
+        m_measuredLanguage = Localization::interfaceLanguage();
+    }
+    QList<int> out;
+    for (const DetailsRows::ColumnInfo& info : DetailsRows::columns()) {
+        int minimum = info.minimumWidth;
+        if (info.column == DetailsRows::Column::ModifiedAt)
+            minimum = std::max(minimum, m_measuredDate);
+        else if (info.column == DetailsRows::Column::Size)
+            minimum = std::max(minimum, m_measuredSize);
+        out << minimum;
+    }
+    return out;
+}
+
+void ImageListView::fitColumns()
+{
+    if (!m_rows->showsDetails() || m_wantedWidths.size() != qsizetype(DetailsRows::columns().size()))
+        return;
+    // Names and types elide ("…"); they give up width before a date or a
+    // size would run past the pane's edge.
+    const QList<int> narrowFirst{int(DetailsRows::Column::Name), int(DetailsRows::Column::Type)};
+    // Hidden, the viewport's width means nothing yet: the wanted widths
+    // stand until it shows at its size.
+    const int available = m_table->isVisible() ? m_table->viewport()->width() : std::numeric_limits<int>::max() / 2;
+    const QList<int> widths = DetailsColumnWidths::fitted(m_wantedWidths, columnMinimums(), narrowFirst, available);
+    QHeaderView* header = m_table->horizontalHeader();
+    const QScopedValueRollback guard(m_restoringWidths, true);
+    // The last one stretches over the rest, but never below the width it was
+    // last given: it is given its fitted one too.
+    for (int i = 0; i < int(widths.size()); ++i) {
+        if (header->sectionSize(i) != widths.at(i))
+            header->resizeSection(i, widths.at(i));
+    }
+}
+
+bool ImageListView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    else if (watched == m_table && event->type() == QEvent::FontChange)
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ImageListView::sectionResized(int section, int, int newSize)
 {
     if (!m_rows->showsDetails() || section < 0 || section >= int(DetailsRows::columns().size()))
         return;
-    const int minimum = DetailsRows::columns().at(section).minimumWidth;
+    const QList<int> minimums = columnMinimums();
+    const int minimum = minimums.at(section);
     if (newSize < minimum) {
         m_table->horizontalHeader()->resizeSection(section, minimum);
         return;
     }
     // The stretched last column follows the pane, not the user.
-    if (!m_restoringWidths && section != m_rows->columnCount() - 1)
-        m_widthSave.schedule();
+    if (m_restoringWidths || section == m_rows->columnCount() - 1)
+        return;
+    if (section < m_wantedWidths.size())
+        m_wantedWidths[section] = newSize;
+    // A column dragged wider never pushes the size past the pane's edge.
+    const int others = [&] {
+        int sum = 0;
+        for (int i = 0; i + 1 < int(minimums.size()); ++i) {
+            if (i != section)
+                sum += m_table->horizontalHeader()->sectionSize(i);
+        }
+        return sum;
+    }();
+    const int room = m_table->viewport()->width() - others - minimums.last();
+    if (m_table->isVisible() && newSize > room && room >= minimum) {
+        m_wantedWidths[section] = room;
+        const QScopedValueRollback guard(m_restoringWidths, true);
+        m_table->horizontalHeader()->resizeSection(section, room);
+    }
+    m_widthSave.schedule();
 }
 
 void ImageListView::saveWidths()
@@ -196,8 +286,9 @@ void ImageListView::saveWidths()
     QList<QPair<QString, int>> current;
     const auto& columns = DetailsRows::columns();
     // The last column stretches with the pane: its width is not the user's.
-    for (int i = 0; i + 1 < int(columns.size()); ++i)
-        current.append({DetailsRows::title(columns.at(i).column), m_table->horizontalHeader()->sectionSize(i)});
+    // What the user set is kept, not what a narrow pane made of it.
+    for (int i = 0; i + 1 < int(columns.size()) && i < m_wantedWidths.size(); ++i)
+        current.append({DetailsRows::title(columns.at(i).column), m_wantedWidths.at(i)});
     const char* key = DetailsColumnWidths::settingsKey;
     JsonSettingsFormat::setValue(m_defaults, key, DetailsColumnWidths::merged(m_defaults.value(key), current));
 }
@@ -249,6 +340,7 @@ void ImageListView::resizeEvent(QResizeEvent* event)
 void ImageListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    fitColumns();
     m_thumbnailRequest.schedule();
     if (m_scrolledOnShow)
         return;

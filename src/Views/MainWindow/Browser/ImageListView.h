@@ -3,6 +3,8 @@
 #include "Views/Common/CoalescedCall.h"
 #include "Views/MainWindow/Browser/BrowserCallbacks.h"
 
+#include <QFont>
+#include <QList>
 #include <QWidget>
 
 #include <utility>
@@ -42,12 +44,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void configureColumns();
     void applyRows();
     void restoreWidths();
     void saveWidths();
+    // Each column's least width: the date and size columns' widest values.
+    QList<int> columnMinimums() const;
+    // The wanted widths fitted to the pane (DetailsColumnWidths::fitted).
+    void fitColumns();
     void sectionResized(int section, int oldSize, int newSize);
     void headerClicked(int section);
     void updateBackground();
@@ -68,5 +75,12 @@ private:
     bool m_hasInputs = false;
     bool m_configured = false;
     bool m_restoringWidths = false;
+    // The widths the user set (or the stored or ideal ones), before a narrow
+    // pane takes from them; what is saved.
+    QList<int> m_wantedWidths;
+    mutable QFont m_measuredFont;
+    mutable QString m_measuredLanguage;
+    mutable int m_measuredDate = 0;
+    mutable int m_measuredSize = 0;
     bool m_scrolledOnShow = false;
 };

@@ -246,7 +246,7 @@ void ClayTopBar::refreshNow()
     }
     const bool panelShown = m_state.isInfoPanelVisible();
     m_info->setOn(panelShown);
-    m_info->setHelp(ShellCommands::infoPanelToggleTitle(m_state));
+    m_info->setHelp(ShellCommands::infoPanelToggleTip(m_state));
     m_info->setEnabled(m_panes.infoPanel);
     const std::optional<CommandBarItem> batch = m_commands.item(QStringLiteral("batch"));
     m_primary->setEnabled(batch && batch->enabled);

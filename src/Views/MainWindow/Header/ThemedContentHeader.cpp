@@ -63,5 +63,5 @@ void ThemedContentHeader::toggleInfoPanel()
 
 QString ThemedContentHeader::infoPanelHelp() const
 {
-    return ShellCommands::infoPanelToggleTitle(m_state);
+    return ShellCommands::infoPanelToggleTip(m_state);
 }

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Browser/ListTestSupport.h"
 
 #include "App/Browser/DetailsColumnWidths.h"
+#include "App/Browser/DetailsRows.h"
 #include "Gate.h"
 #include "App/Browser/SelectionRules.h"
 #include "Platform/PosixFile.h"
@@ -11,11 +12,15 @@
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
@@ -846,6 +851,52 @@ TEST_F(ListFixture, HeaderSortAndColumnWidths)
         third.setInputs(in);
         EXPECT_EQ(third.table()->horizontalHeader()->sectionSize(0), 280) << c.what;
     }
+}
+
+// However narrow the pane, a date and a size show whole: the names and then
+// the types give up width (they elide with "…"), the size column ends inside
+// the pane, and the widths the user set come back when there is room and
+// are what is remembered.
+TEST_F(ListFixture, NarrowPanesKeepDatesAndSizesWhole)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+    open(folder, AppState::ViewMode::Details);
+    QHeaderView* header = table()->horizontalHeader();
+    const QFontMetrics metrics(table()->font());
+    const auto widest = [&](const QStringList& texts) {
+        int out = 0;
+        for (const QString& t : texts)
+            out = std::max(out, metrics.horizontalAdvance(t));
+        return out;
+    };
+    const int widestSize = widest(DetailsRows::widestSizeTexts());
+    const int widestDate = widest(DetailsRows::widestDateTexts());
+    const int size = int(DetailsRows::Column::Size);
+    const int date = int(DetailsRows::Column::ModifiedAt);
+    const int type = int(DetailsRows::Column::Type);
+    for (const int width : {900, 560, 460, 700}) {
+        SCOPED_TRACE(width);
+        view->resize(width, 400);
+        settle();
+        const int pane = table()->viewport()->width();
+        EXPECT_LE(header->sectionViewportPosition(size) + header->sectionSize(size), pane);
+        EXPECT_GT(header->sectionSize(size), widestSize);
+        EXPECT_GT(header->sectionSize(date), widestDate);
+        EXPECT_EQ(table()->horizontalScrollBar()->maximum(), 0);
+        // The columns fill the pane: nothing to scroll to, nothing cut.
+        EXPECT_EQ(header->length(), pane);
+    }
+    // At 700 the wanted widths fit again.
+    EXPECT_EQ(header->sectionSize(0), 280);
+    view->resize(460, 400);
+    settle();
+    EXPECT_LT(header->sectionSize(0), 280);
+    EXPECT_LE(header->sectionSize(type), 130);
+    // A drag elsewhere saves what the user set, not the squeezed name.
+    header->resizeSection(date, header->sectionSize(date) + 4);
+    settle();
+    const QVariantMap stored = settings->value(DetailsColumnWidths::settingsKey).toMap();
+    EXPECT_EQ(stored.value(DetailsRows::title(DetailsRows::Column::Name)).toDouble(), 280);
 }
 
 // The arrow keys move from the row the user sees selected, whoever selected
