@@ -115,7 +115,7 @@ protected:
         ThemeShellFixture::TearDown();
     }
 
-    void startIn(SettingsManager::AppLanguage language)
+    void startIn(SettingsManager::AppLanguage language, ThemeKind theme = ThemeKind::classic)
     {
         InterfaceLanguage::apply(language, QLocale::c());
         folder = root.filePath(QStringLiteral("Pictures"));
@@ -138,7 +138,7 @@ protected:
             services.confirmDiscard = [](const QString&, const QString&, const QString&) { return true; };
             return new WatermarkEditorWindow(c.state, path, services);
         };
-        window = ThemeShellFixture::startIn(ThemeKind::classic, QSize(1200, 800), std::move(o));
+        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
         state = app->state();
         open(folder, 3);
     }
@@ -188,13 +188,24 @@ protected:
 } // namespace
 
 // The places a reader lands on are named in the interface's language, from
-// the list of a folder to a slide, and the forms' fields by their labels.
+// the list of a folder to a slide, and the forms' fields by their labels, in
+// each theme's window.
 TEST_F(ReaderHearsTest, EveryPlaceAReaderLandsOnIsNamedInEachLanguage)
 {
-    for (SettingsManager::AppLanguage language : {SettingsManager::AppLanguage::en, SettingsManager::AppLanguage::zhHant}) {
+    const struct {
+        SettingsManager::AppLanguage language;
+        ThemeKind theme;
+    } runs[] = {
+        {SettingsManager::AppLanguage::en, ThemeKind::classic},
+        {SettingsManager::AppLanguage::zhHant, ThemeKind::classic},
+        {SettingsManager::AppLanguage::en, ThemeKind::aurora},
+        {SettingsManager::AppLanguage::zhHant, ThemeKind::pop},
+        {SettingsManager::AppLanguage::en, ThemeKind::clay},
+    };
+    for (const auto& run : runs) {
         AccessibilityTest::Listener listener;
-        startIn(language);
-        SCOPED_TRACE(Localization::interfaceLanguage().toStdString());
+        startIn(run.language, run.theme);
+        SCOPED_TRACE(Localization::interfaceLanguage().toStdString() + " " + std::to_string(int(run.theme)));
         const QString place = DisplayName::of(folder);
         ASSERT_EQ(place, QStringLiteral("Pictures"));
 

@@ -8,6 +8,7 @@
 #include <QAccessibleWidget>
 #include <QSignalBlocker>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QPainter>
 
@@ -196,7 +197,7 @@ void InfoValueField::setValue(const QString& text)
         return;
     const QString before = readableText();
     {
-        // Qt's own text events would carry the joiners to the reader.
+        // Qt's text control would tell a reader the new text itself, joiners and all.
         const QSignalBlocker quiet(document());
         setPlainText(text);
     }
@@ -205,6 +206,13 @@ void InfoValueField::setValue(const QString& text)
     // The bridge makes a text change of it; a value change it refuses for a text.
     QAccessibleTextUpdateEvent event(this, 0, before, readableText());
     Accessibility::send(event);
+}
+
+void InfoValueField::setAlignment(Qt::Alignment alignment)
+{
+    // Qt's text control reports a new alignment as a new text, joiners and all.
+    const QSignalBlocker quiet(document());
+    QTextEdit::setAlignment(alignment);
 }
 
 void InfoValueField::captionChanged()

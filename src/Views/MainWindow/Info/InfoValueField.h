@@ -17,6 +17,8 @@ public:
     // Shows `text` (a date's joiners and no-break spaces kept for painting)
     // and tells a reader the new value, in the words it reads.
     void setValue(const QString& text);
+    // QTextEdit's, without telling a reader of a text that did not change.
+    void setAlignment(Qt::Alignment alignment);
     // The caption that names it changed: a reader that stays hears the new name.
     void captionChanged();
     // Its text as a reader gets it.
