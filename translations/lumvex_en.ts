@@ -2000,6 +2000,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Location</translation>
     </message>
     <message>
+        <source>裁剪范围</source>
+        <translation>Crop area</translation>
+    </message>
+    <message>
         <source>拖动框选裁剪范围</source>
         <translation>Drag to select the crop area</translation>
     </message>

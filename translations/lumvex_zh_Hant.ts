@@ -1796,6 +1796,10 @@
         <translation>拍攝位置</translation>
     </message>
     <message>
+        <source>裁剪范围</source>
+        <translation>裁切範圍</translation>
+    </message>
+    <message>
         <source>拖动框选裁剪范围</source>
         <translation>拖曳框選裁切範圍</translation>
     </message>

@@ -1,6 +1,8 @@
 #include "Views/Common/Accessibility.h"
 
 #include <QAccessibleWidget>
+#include <QFormLayout>
+#include <QLabel>
 #include <QList>
 #include <QWidget>
 
@@ -59,6 +61,65 @@ void send(QAccessibleEvent& event)
     if (recorder())
         recorder()(event);
     QAccessible::updateAccessibility(&event);
+}
+
+QString labelOf(const QWidget* widget)
+{
+    if (!widget)
+        return {};
+    QString label = widget->accessibleName();
+    if (label.isEmpty() && widget->parentWidget()) {
+        const QList<QLabel*> labels = widget->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        for (const QLabel* l : labels) {
+            if (l->buddy() == widget) {
+                label = l->text();
+                break;
+            }
+        }
+        if (label.isEmpty()) {
+            if (auto* form = qobject_cast<QFormLayout*>(widget->parentWidget()->layout())) {
+                if (auto* l = qobject_cast<QLabel*>(form->labelForField(const_cast<QWidget*>(widget))))
+                    label = l->text();
+            }
+        }
+        // "&&" is a written "&", a single one marks the mnemonic.
+        label.replace(QLatin1String("&&"), QString(QChar(0xE000)));
+        label.remove(QLatin1Char('&'));
+        label.replace(QChar(0xE000), QLatin1Char('&'));
+    }
+    return readable(label);
+}
+
+QString readable(QString text)
+{
+    static constexpr char16_t kInvisible[] = {0x00AD, 0x200B, 0x200C, 0x200D, 0x2060, 0xFEFF};
+    for (char16_t c : kInvisible)
+        text.remove(QChar(c));
+    return text;
+}
+
+void notify(QObject* object, QAccessible::Event type)
+{
+    if (!object || !isActive())
+        return;
+    QAccessibleEvent event(object, type);
+    send(event);
+}
+
+void childrenChanged(QObject* object)
+{
+    if (!object || !isActive())
+        return;
+    QAccessibleInterface* parent = QAccessible::queryAccessibleInterface(object);
+    if (!parent || !parent->isValid())
+        return;
+    const int count = parent->childCount();
+    for (int i = 0; i < count; ++i) {
+        if (QAccessibleInterface* child = parent->child(i)) {
+            QAccessibleEvent event(child, QAccessible::ObjectCreated);
+            send(event);
+        }
+    }
 }
 
 void setRecorder(Recorder r)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QString>
 
 class QWidget;
 
@@ -19,6 +20,26 @@ void installFactory(QAccessible::InterfaceFactory factory);
 bool isActive();
 // Hands the event to the platform's bridge and to a test's recorder.
 void send(QAccessibleEvent& event);
+
+// What names a field for a reader: its accessible name, else the label that
+// has it as buddy, else its form row's label, without the mnemonic "&" and
+// readable(). Empty when nothing labels it.
+QString labelOf(const QWidget* widget);
+
+// `text` as a reader should get it: without the invisible characters that
+// only steer line breaking on screen (word joiner, soft hyphen, zero-width
+// space and joiner), which braille displays and some readers spell out.
+QString readable(QString text);
+
+// Sends `type` (NameChanged, DescriptionChanged …) for `object` while
+// something listens.
+void notify(QObject* object, QAccessible::Event type);
+// Tells a reader that listens that the children of `object` changed, so it
+// reads them again: an "added" for each child, as Qt's own reorder event
+// makes of it. Never send that reorder event itself: Qt's AT-SPI bridge
+// packs its child as a string where AT-SPI expects a variant, so every
+// listener rejects it ("invalid signature siis(so)") and learns nothing.
+void childrenChanged(QObject* object);
 
 // A plain container read as `role` (a group of choices, a window) instead of
 // an unnamed filler. Set before anything asks for the widget's interface.

@@ -91,6 +91,10 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
         field->setFixedSize(fieldWidth, 24);
         field->setProperty(kFieldSelection, alert.fieldSelection);
         selectFieldText(field);
+        // The question names the field for a reader, and is its label.
+        field->setAccessibleName(alert.informative.isEmpty() ? alert.title : alert.informative);
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setBuddy(field);
         // Above the buttons: the button box moves one row down.
         if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
             auto* buttonBox = box->findChild<QDialogButtonBox*>();

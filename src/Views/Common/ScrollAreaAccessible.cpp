@@ -66,8 +66,34 @@ private:
     }
 };
 
+// A scroll area's viewport reads as focused with its area (the area is its
+// focus proxy), so a reader walking the tree lands on it: it takes the
+// area's name ("IMG_01.jpg") instead of none.
+class ViewportInterface : public QAccessibleWidget {
+public:
+    explicit ViewportInterface(QWidget* viewport)
+        : QAccessibleWidget(viewport, QAccessible::Client)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            if (QAccessibleInterface* area = QAccessible::queryAccessibleInterface(widget()->parentWidget()))
+                return area->text(QAccessible::Name);
+        }
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* scrollAreaFactory(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("QWidget") && object->objectName() == QLatin1String("qt_scrollarea_viewport")) {
+        auto* viewport = static_cast<QWidget*>(object);
+        if (qobject_cast<QAbstractScrollArea*>(viewport->parentWidget()))
+            return new ViewportInterface(viewport);
+        return nullptr;
+    }
     if (className != QLatin1String("QScrollArea") && className != QLatin1String("QAbstractScrollArea"))
         return nullptr;
     auto* area = qobject_cast<QAbstractScrollArea*>(object);

@@ -3,6 +3,7 @@
 #include "App/AppNotifications.h"
 #include "App/Theme/LumvexTheme.h"
 #include "Services/ViewerImageLoader.h"
+#include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/Symbols.h"
@@ -228,6 +229,7 @@ void CompareView::follow()
             m_lanes[i]->answered = false;
             m_canvases[i]->clear();
             static_cast<ElidedName*>(m_names[i])->setText(QString());
+            m_canvases[i]->setAccessibleName(QString());
         }
         return;
     }
@@ -241,6 +243,8 @@ void CompareView::load(Side side, const ImageRecord& record)
     Lane& lane = *m_lanes[i];
     CompareCanvasView* canvas = m_canvases[i];
     static_cast<ElidedName*>(m_names[i])->setText(record.filename);
+    // Each side holds the focus in turn, so a reader names its file from it.
+    canvas->setAccessibleName(DisplayName::oneLine(record.filename));
     const ViewerImageKey key = ViewerImageKey::of(record);
     if (lane.key == key)
         return;

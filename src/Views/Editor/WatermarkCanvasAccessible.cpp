@@ -173,10 +173,7 @@ void WatermarkCanvasAccessible::layersChanged(WatermarkCanvasView* canvas)
 {
     if (auto* self = static_cast<WatermarkCanvasAccessible*>(existing(canvas))) {
         self->forgetItemsUnless([canvas](const QString& key) { return layerOf(canvas, key) != nullptr; });
-        if (Accessibility::isActive()) {
-            QAccessibleEvent event(canvas, QAccessible::ObjectReorder);
-            Accessibility::send(event);
-        }
+        Accessibility::childrenChanged(canvas);
     }
 }
 

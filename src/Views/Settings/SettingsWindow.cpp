@@ -579,6 +579,10 @@ void SettingsWindow::refresh()
         if (m_threshold->text() != shown)
             m_threshold->setText(shown);
     }
+    // The steppers read their value for a reader; Qt tells it when the description changes.
+    const QString threshold = QLocale().toString(settings.bulkConfirmThreshold());
+    if (m_thresholdStepper->accessibleDescription() != threshold)
+        m_thresholdStepper->setAccessibleDescription(threshold);
     m_thresholdStepper->setLimits(settings.bulkConfirmThreshold() <= SettingsRules::kThresholdMinimum,
                                   settings.bulkConfirmThreshold() >= SettingsRules::kThresholdMaximum);
     const std::optional<NoTrashMoveMode> noTrash = settings.noTrashMoveMode();
@@ -589,6 +593,8 @@ void SettingsWindow::refresh()
     const QString interval = Localization::format("每张停留 %lld 秒", qint64(settings.slideshowInterval()));
     if (m_interval->text() != interval)
         m_interval->setText(interval);
+    if (m_intervalStepper->accessibleDescription() != interval)
+        m_intervalStepper->setAccessibleDescription(interval);
     m_intervalStepper->setLimits(settings.slideshowInterval() <= SettingsRules::kIntervalMinimum,
                                  settings.slideshowInterval() >= SettingsRules::kIntervalMaximum);
     if (m_confirmReplace->isChecked() != settings.confirmBeforeReplace())

@@ -4,6 +4,8 @@
 #include "Services/FolderScanner.h"
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/Async.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 
@@ -111,6 +113,8 @@ bool SlideshowController::start(Request request)
     }
     m_window->setPicture(nullptr);
     m_window->hideHint();
+    // Named before its first slide, so a reader does not meet a nameless window.
+    m_window->setPlace(Localization::text("幻灯片放映"));
     m_window->setScreen(screen);
     m_window->setGeometry(screen->geometry());
     m_window->showFullScreen();
@@ -212,8 +216,13 @@ void SlideshowController::apply(const SlideshowSchedule::Actions& actions)
         }
         case Kind::show:
             m_shownPath = m_schedule->paths().value(action.index);
-            if (m_window)
+            if (m_window) {
                 m_window->setPicture(action.ok ? m_pending : nullptr);
+                // A reader names the slide from the window, which holds the focus.
+                m_window->setPlace(Localization::format(
+                    "%@，%@", DisplayName::oneLine(QFileInfo(m_shownPath).fileName()),
+                    ViewerTexts::positionText(action.index, m_schedule->paths().size())));
+            }
             m_pending.reset();
             if (onShown)
                 onShown(action.index, m_shownPath);

@@ -1,5 +1,7 @@
 #include "Views/Slideshow/SlideshowWindow.h"
 
+#include "Views/Common/Accessibility.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,6 +15,7 @@ SlideshowWindow::SlideshowWindow(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
+    Accessibility::setRole(this, QAccessible::Window);
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
@@ -22,6 +25,14 @@ void SlideshowWindow::setPicture(std::shared_ptr<const ViewerImage> picture)
 {
     m_picture = std::move(picture);
     update();
+}
+
+void SlideshowWindow::setPlace(const QString& text)
+{
+    if (text == accessibleName())
+        return;
+    setWindowTitle(text);
+    setAccessibleName(text);
 }
 
 void SlideshowWindow::setHint(const QString& text)

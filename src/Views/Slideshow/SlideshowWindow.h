@@ -18,6 +18,9 @@ public:
     // None: black (a file that cannot be decoded keeps its turn this way).
     void setPicture(std::shared_ptr<const ViewerImage> picture);
     const std::shared_ptr<const ViewerImage>& picture() const { return m_picture; }
+    // The shown file and its place ("IMG_01.jpg, 3 / 20"): the window's
+    // title and its name for a screen reader.
+    void setPlace(const QString& text);
     void setHint(const QString& text);
     void hideHint();
     QString hint() const { return m_hintVisible ? m_hint : QString(); }

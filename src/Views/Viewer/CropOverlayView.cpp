@@ -1,5 +1,6 @@
 #include "Views/Viewer/CropOverlayView.h"
 
+#include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 
@@ -15,6 +16,8 @@ CropOverlayView::CropOverlayView(QWidget* parent)
     setCursor(Qt::CrossCursor);
     setFocusPolicy(Qt::StrongFocus);
     ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down});
+    setAccessibleName(Localization::text("裁剪范围"));
+    describe();
 }
 
 void CropOverlayView::keyPressEvent(QKeyEvent* event)
@@ -68,6 +71,22 @@ void CropOverlayView::reset()
     report(false);
 }
 
+// The size the frame shows, as its description, else how to draw one: a
+// reader hears it change as the arrows move an edge.
+void CropOverlayView::describe()
+{
+    const std::optional<QRectF> decoded = m_selection.decodedSelection();
+    const std::optional<QSize> pixels = decoded ? m_selection.mapping().pixelSize(*decoded) : std::nullopt;
+    const QString text = pixels ? sizeText(*pixels) : Localization::text("拖动框选裁剪范围");
+    if (text != accessibleDescription())
+        setAccessibleDescription(text);
+}
+
+QString CropOverlayView::sizeText(QSize pixels)
+{
+    return QStringLiteral("%1 × %2").arg(pixels.width()).arg(pixels.height());
+}
+
 void CropOverlayView::setLocked(bool locked)
 {
     m_locked = locked;
@@ -75,6 +94,7 @@ void CropOverlayView::setLocked(bool locked)
 
 void CropOverlayView::report(std::optional<bool> usable)
 {
+    describe();
     if (usable && onSelectionChanged)
         onSelectionChanged(*usable);
 }
@@ -167,7 +187,7 @@ void CropOverlayView::paintEvent(QPaintEvent*)
     font.setWeight(QFont::Medium);
     font.setStyleHint(QFont::Monospace);
     painter.setFont(font);
-    const QString text = QStringLiteral("%1 × %2").arg(pixels->width()).arg(pixels->height());
+    const QString text = sizeText(*pixels);
     const QFontMetricsF metrics(font);
     const QSizeF textSize(metrics.horizontalAdvance(text), metrics.height());
     const QRectF box = CropSelection::labelBox(s, textSize, bounds);

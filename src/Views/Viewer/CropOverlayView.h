@@ -45,6 +45,8 @@ protected:
 private:
     void sync() const;
     void report(std::optional<bool> usable);
+    void describe();
+    static QString sizeText(QSize pixels);
 
     mutable CropSelection m_selection;
     bool m_locked = false;

@@ -107,10 +107,7 @@ void MarkupOverlayAccessible::annotationsChanged(MarkupOverlayView* overlay)
     if (!self)
         return;
     self->forgetItemsUnless([overlay](const QString& key) { return indexOfKey(overlay, key).has_value(); });
-    if (Accessibility::isActive()) {
-        QAccessibleEvent event(overlay, QAccessible::ObjectReorder);
-        Accessibility::send(event);
-    }
+    Accessibility::childrenChanged(overlay);
 }
 
 MarkupOverlayView* MarkupOverlayAccessible::overlay() const

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +168,99 @@ private:
     int m_reads = 0;
     int m_depthGuard = 0;
     qint64 m_sink = 0;
+};
+
+// A screen reader that stays running, in the process: accessibility is on,
+// and every event Qt hands the platform's bridge (the widgets' own and the
+// views') is logged with what the event's object answers at that moment, as
+// a reader asks right after it hears the event. A reader that missed an
+// event keeps the text it read before.
+class Listener {
+public:
+    struct Heard {
+        QAccessible::Event type;
+        QObject* object = nullptr;
+        QString name;
+        QString value;
+        QString description;
+        QString text; // what a text event inserts, or the whole text of a text object
+    };
+
+    Listener()
+    {
+        self() = this;
+        if (QGuiApplicationPrivate::platform_integration) {
+            if (QPlatformAccessibility* a = QGuiApplicationPrivate::platform_integration->accessibility())
+                a->setActive(true);
+        }
+        m_previous = QAccessible::installUpdateHandler(&Listener::heard);
+    }
+    ~Listener()
+    {
+        QAccessible::installUpdateHandler(m_previous);
+        if (QGuiApplicationPrivate::platform_integration) {
+            if (QPlatformAccessibility* a = QGuiApplicationPrivate::platform_integration->accessibility())
+                a->setActive(false);
+        }
+        self() = nullptr;
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    const QList<Heard>& heard() const { return m_heard; }
+    void clear() { m_heard.clear(); }
+    // The last event of `type` on `object`, if one came.
+    std::optional<Heard> last(QAccessible::Event type, const QObject* object) const
+    {
+        for (auto it = m_heard.crbegin(); it != m_heard.crend(); ++it) {
+            if (it->type == type && it->object == object)
+                return *it;
+        }
+        return std::nullopt;
+    }
+
+private:
+    static Listener*& self()
+    {
+        static Listener* listener = nullptr;
+        return listener;
+    }
+
+    static void heard(QAccessibleEvent* event)
+    {
+        Listener* l = self();
+        if (!l)
+            return;
+        Heard h{event->type(), event->object()};
+        QAccessibleInterface* iface = event->accessibleInterface();
+        if (iface && event->child() >= 0)
+            iface = iface->child(event->child());
+        if (iface && iface->isValid()) {
+            h.name = iface->text(QAccessible::Name);
+            h.value = iface->text(QAccessible::Value);
+            h.description = iface->text(QAccessible::Description);
+            if (QAccessibleTextInterface* text = iface->textInterface())
+                h.text = text->text(0, text->characterCount());
+        }
+        switch (event->type()) {
+        case QAccessible::TextInserted:
+            h.text = static_cast<QAccessibleTextInsertEvent*>(event)->textInserted();
+            break;
+        case QAccessible::TextUpdated:
+            h.text = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+            break;
+        case QAccessible::ValueChanged:
+            if (h.value.isEmpty())
+                h.value = static_cast<QAccessibleValueChangeEvent*>(event)->value().toString();
+            break;
+        default:
+            break;
+        }
+        l->m_heard << h;
+    }
+
+    QList<Heard> m_heard;
+    QAccessible::UpdateHandler m_previous = nullptr;
 };
 
 } // namespace AccessibilityTest

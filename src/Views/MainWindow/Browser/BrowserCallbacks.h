@@ -34,6 +34,7 @@ struct BrowserInputs {
     AppState::SortKey sortKey = AppState::SortKey::Filename;
     bool sortAscending = true;
     std::optional<QString> currentFolder;     // absent while an album is shown
+    QString placeName;                        // the folder's or album's name, for a reader
     qreal bottomInset = 0;                    // room kept free under the last row
     bool ctrlActsAsCommand = false;           // Meta acts as Ctrl for the key maps
     SettingsManager::FolderColorStyle folderStyle = SettingsManager::FolderColorStyle::windowsYellow;

@@ -1,5 +1,7 @@
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 
+#include "Utilities/DisplayName.h"
+
 #include "App/Sidebar/AlbumMenus.h"
 #include "App/AppNotifications.h"
 #include "App/State/AppState.h"
@@ -271,6 +273,15 @@ BrowserCallbacks BrowserCoreView::makeCallbacks() const
     return cb;
 }
 
+QString BrowserCoreView::placeName() const
+{
+    if (const std::optional<QString> folder = m_state.currentFolder(); folder && !m_state.currentAlbum())
+        return DisplayName::of(*folder);
+    if (const std::optional<Album>& album = m_state.currentAlbum())
+        return DisplayName::oneLine(album->name);
+    return {};
+}
+
 BrowserInputs BrowserCoreView::makeInputs() const
 {
     BrowserInputs in;
@@ -285,6 +296,7 @@ BrowserInputs BrowserCoreView::makeInputs() const
     in.sortKey = m_state.sortKey();
     in.sortAscending = m_state.sortAscending();
     in.currentFolder = m_state.currentFolder();
+    in.placeName = placeName();
     in.bottomInset = m_bottomInset;
     in.ctrlActsAsCommand = m_state.settingsManager().ctrlActsAsCommand();
     in.folderStyle = m_state.settingsManager().folderColorStyle();
@@ -347,6 +359,11 @@ void BrowserCoreView::refresh()
         return;
     m_dirty = false;
     const AppState& s = m_state;
+    // The pane reads as focused with its page (its focus proxy), so it too
+    // is named by the folder or album a reader is in.
+    const QString place = placeName();
+    if (accessibleName() != place)
+        setAccessibleName(place);
     if (!s.currentFolder() && !s.currentAlbum()) {
         showPage(Page::Start, m_start);
         return;

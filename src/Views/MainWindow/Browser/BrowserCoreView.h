@@ -33,6 +33,8 @@ public:
     // The callbacks as the presentations get them.
     BrowserCallbacks makeCallbacks() const;
     BrowserInputs makeInputs() const;
+    // The folder's or album's name, for a reader.
+    QString placeName() const;
 
     // Room kept free under the grid's last row (a floating dock's strip);
     // each shell sets its own when it takes the pane.

@@ -110,6 +110,9 @@ void ImageListView::setInputs(const BrowserInputs& inputs)
     m_inputs = inputs;
     m_hasInputs = true;
     m_table->setInputs(inputs);
+    // The table is named by the folder or album it lists; Qt tells a reader when it changes.
+    if (m_table->accessibleName() != inputs.placeName)
+        m_table->setAccessibleName(inputs.placeName);
     if (detailsChanged) {
         m_rows->setShowsDetails(inputs.showsDetails);
         configureColumns();

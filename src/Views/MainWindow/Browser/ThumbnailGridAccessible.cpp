@@ -192,10 +192,8 @@ void ThumbnailGridAccessible::listChanged(ThumbnailGridView* grid)
         return;
     QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::ModelReset);
     Accessibility::send(event);
-    // The bridge turns this one into "children changed", so a reader's
-    // cached children of the list are read again.
-    QAccessibleEvent reorder(grid, QAccessible::ObjectReorder);
-    Accessibility::send(reorder);
+    // "Children changed", so a reader's cached children of the list are read again.
+    Accessibility::childrenChanged(grid);
 }
 
 void ThumbnailGridAccessible::forgetStale()
@@ -224,8 +222,11 @@ QAccessible::State ThumbnailGridAccessible::state() const
 
 std::optional<QString> ThumbnailGridAccessible::defaultName() const
 {
-    if (const std::optional<QString>& folder = grid()->inputs().currentFolder)
-        return DisplayName::of(*folder);
+    const BrowserInputs& inputs = grid()->inputs();
+    if (!inputs.placeName.isEmpty())
+        return inputs.placeName;
+    if (inputs.currentFolder)
+        return DisplayName::of(*inputs.currentFolder);
     return std::nullopt;
 }
 

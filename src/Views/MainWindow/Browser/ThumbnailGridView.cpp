@@ -128,6 +128,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     const bool insetChanged = inputs.bottomInset != m_inputs.bottomInset;
     // The list a search replaces is often held here alone.
     QList<ImageRecord> outgoing = m_rules.images();
+    const bool placeChanged = inputs.placeName != m_inputs.placeName || inputs.currentFolder != m_inputs.currentFolder;
     m_inputs = std::move(inputs);
     const GridRules::Update update = m_rules.apply(m_inputs.folders, m_inputs.images, width);
     BackgroundRelease::release(std::move(outgoing));
@@ -143,6 +144,9 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
         relayout();
     if (update.reloadAll)
         ThumbnailGridAccessible::listChanged(this);
+    // The list is named by its folder or album: a reader that stays running hears the new one.
+    if (placeChanged && accessibleName().isEmpty())
+        Accessibility::notify(this, QAccessible::NameChanged);
 
     if (m_selection.count() != m_rules.count())
         m_selection.reset(m_rules.count());

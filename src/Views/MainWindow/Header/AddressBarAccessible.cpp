@@ -124,8 +124,7 @@ void AddressBarAccessible::changed(AddressBarView* bar)
         return;
     QAccessibleEvent name(bar, QAccessible::NameChanged);
     Accessibility::send(name);
-    QAccessibleEvent reorder(bar, QAccessible::ObjectReorder);
-    Accessibility::send(reorder);
+    Accessibility::childrenChanged(bar);
 }
 
 AddressBarView* AddressBarAccessible::bar() const

@@ -353,6 +353,8 @@ AddressBarView::AddressBarView(AppState& state, SettingsManager& settings, bool 
     m_field->setFont(font);
     m_field->setTextMargins(6, 0, 6, 0);
     m_field->setPlaceholderText(Localization::text("输入路径后按回车"));
+    // A field is named for a reader; the hint stays its description.
+    m_field->setAccessibleName(Localization::text("路径"));
     // The box is the bar's own; the field draws none.
     QPalette fieldPalette = m_field->palette();
     fieldPalette.setBrush(QPalette::Base, Qt::NoBrush);

@@ -60,10 +60,7 @@ void CommandBarAccessible::popupChanged(CommandBarView* bar)
 {
     if (!Accessibility::isActive())
         return;
-    QTimer::singleShot(0, bar, [bar] {
-        QAccessibleEvent event(bar, QAccessible::ObjectReorder);
-        Accessibility::send(event);
-    });
+    QTimer::singleShot(0, bar, [bar] { Accessibility::childrenChanged(bar); });
 }
 
 QWidget* CommandBarAccessible::popup() const

@@ -15,6 +15,7 @@ InfoNameView::InfoNameView(QWidget* parent, int narrowest) : InfoValueField(pare
 {
     // The lines are laid out here; the document only shows them.
     setLineWrapMode(QTextEdit::NoWrap);
+    setBreaksAreLayout(true);
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] { restyle(); });
     restyle();
 }
@@ -86,5 +87,5 @@ void InfoNameView::relayout()
     if (lines == m_lines)
         return;
     m_lines = lines;
-    setPlainText(lines.join(QLatin1Char('\n')));
+    setValue(lines.join(QLatin1Char('\n')));
 }

@@ -245,10 +245,11 @@ InfoPanelView::RowWidgets InfoPanelView::makeRow(QWidget* parent)
 
 void InfoPanelView::setRow(RowWidgets& row, const InfoPanelContent::Row& content)
 {
-    if (row.label->text() != content.label)
+    if (row.label->text() != content.label) {
         row.label->setText(content.label);
-    if (row.value->document()->toRawText() != content.value)
-        row.value->setPlainText(content.value);
+        row.value->captionChanged();
+    }
+    row.value->setValue(content.value);
 }
 
 void InfoPanelView::changeEvent(QEvent* event)

@@ -18,6 +18,7 @@ class InfoNameView;
 class QLabel;
 class QScrollArea;
 class QStackedLayout;
+class InfoValueField;
 class QTextEdit;
 class QVBoxLayout;
 
@@ -53,7 +54,7 @@ private:
     struct RowWidgets {
         QWidget* row = nullptr;
         QLabel* label = nullptr;
-        QTextEdit* value = nullptr;
+        InfoValueField* value = nullptr;
     };
 
     void showDetails(const InfoPanelContent::Details& details);

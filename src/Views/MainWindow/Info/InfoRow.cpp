@@ -44,11 +44,11 @@ void InfoRow::show(QList<InfoRow>& rows, const QList<InfoPanelContent::Row>& con
 
 void InfoRow::show(const QString& label, const QString& text) const
 {
-    if (title->text() != label)
+    if (title->text() != label) {
         title->setText(label);
-    // The raw text: the plain one turns a date's no-break spaces into spaces.
-    if (value->document()->toRawText() != text)
-        value->setPlainText(text);
+        value->captionChanged();
+    }
+    value->setValue(text);
 }
 
 void InfoRow::restyle(const QWidget* context) const

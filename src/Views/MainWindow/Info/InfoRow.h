@@ -10,7 +10,7 @@
 
 class QFont;
 class QLabel;
-class QTextEdit;
+class InfoValueField;
 class QVBoxLayout;
 class QWidget;
 
@@ -18,7 +18,7 @@ class QWidget;
 struct InfoRow {
     QWidget* row = nullptr;
     QLabel* title = nullptr;
-    QTextEdit* value = nullptr;
+    InfoValueField* value = nullptr;
 
     // A row in `parent`, coloured for `context`'s theme.
     static InfoRow make(QWidget* parent, const QFont& titleFont, const QFont& valueFont, const QWidget* context);

@@ -99,8 +99,7 @@ public:
         // A reader names the value by its label: "大小 2.4 MB".
         if (m_value->accessibleName() != label)
             m_value->setAccessibleName(label);
-        if (m_value->document()->toRawText() != value)
-            m_value->setPlainText(value);
+        m_value->setValue(value);
         relayout();
     }
     QString label() const { return m_label->text(); }
@@ -154,7 +153,7 @@ private:
     }
 
     QLabel* m_label = nullptr;
-    QTextEdit* m_value = nullptr;
+    InfoValueField* m_value = nullptr;
     PopDashedLine* m_rule = nullptr;
     bool m_oneLine = true;
 };

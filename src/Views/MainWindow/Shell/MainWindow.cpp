@@ -8,6 +8,7 @@
 #include "Platform/ProcessMemory.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Views/Common/ApplicationAccessible.h"
+#include "Views/Common/ComboBoxAccessible.h"
 #include "Views/Common/ScrollAreaAccessible.h"
 #include "Views/Common/FirstFrame.h"
 #include "Views/Common/RevealNotice.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     setWindowTitle(QStringLiteral("Lumvex"));
     ApplicationAccessible::install();
     ScrollAreaAccessible::install();
+    ComboBoxAccessible::install();
     m_commands = std::make_unique<MenuCommands>(m_state, m_env.content.layout, m_env.features, m_env.hooks);
 
     m_content = new ContentView(m_env.content, this);

@@ -272,8 +272,20 @@ void SidebarAccessible::linesChanged(SidebarView* view)
                                               return a.key == b.key && a.parent == b.parent;
                                           });
     if (reordered) {
-        QAccessibleEvent event(view, QAccessible::ObjectReorder);
-        Accessibility::send(event);
+        // The rows that came (an unfolded folder's) are announced where they
+        // sit; a reader rereads the tree's own rows when only some went.
+        bool announced = false;
+        for (int node = 0; node < int(after.nodes.size()); ++node) {
+            if (before && before->byKey.contains(after.nodes[node].key))
+                continue;
+            if (QAccessibleInterface* row = self->item(node)) {
+                QAccessibleEvent event(row, QAccessible::ObjectCreated);
+                Accessibility::send(event);
+                announced = true;
+            }
+        }
+        if (!announced)
+            Accessibility::childrenChanged(view);
     }
     const QStringList selected = self->selectedKeys();
     if (selected != self->m_reportedSelection) {

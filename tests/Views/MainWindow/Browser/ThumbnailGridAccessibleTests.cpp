@@ -207,7 +207,9 @@ TEST_F(GridAccessibleTest, FocusAndSelectionChangesAreSentWhileAReaderListens)
     settle();
     ASSERT_LT(list()->childCount(), 22);
     EXPECT_EQ(log.count(QAccessible::TableModelChanged), 1);
-    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 1);
+    // Each item is announced; the reorder event, which the bridge sends malformed, is not.
+    EXPECT_EQ(log.count(QAccessible::ObjectCreated), list()->childCount());
+    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 0);
 
     // Losing the keyboard and getting it back names the item again.
     log.clear();

@@ -77,8 +77,10 @@ TEST_F(HeaderFixture, CommandBarPopupsAreInTheTreeWhileOpen)
         log.clear();
         QTest::mousePress(button, Qt::LeftButton);
         settle();
-        // A listening reader is told the bar's children changed as it opened and as it closed.
-        EXPECT_GE(log.count(QAccessible::ObjectReorder), 1);
+        // A listening reader is told the bar's children changed as it opened and as it closed,
+        // by an "added" for each, never by the reorder event the bridge sends malformed.
+        EXPECT_GE(log.count(QAccessible::ObjectCreated), 1);
+        EXPECT_EQ(log.count(QAccessible::ObjectReorder), 0);
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_TRUE(menu) << c.button.toStdString();
         QAccessibleInterface* popup = findNamed(root, QAccessible::PopupMenu, c.button);
@@ -95,7 +97,7 @@ TEST_F(HeaderFixture, CommandBarPopupsAreInTheTreeWhileOpen)
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         settle();
-        EXPECT_GE(log.count(QAccessible::ObjectReorder), 1);
+        EXPECT_GE(log.count(QAccessible::ObjectCreated), 1);
         EXPECT_EQ(barIface->childCount(), closedChildren);
         EXPECT_FALSE(findNamed(root, QAccessible::PopupMenu, c.button));
     }
@@ -145,7 +147,8 @@ TEST_F(HeaderFixture, AddressBarCrumbsAreNamedButtons)
     EXPECT_EQ(name(iface), pictures);
     EXPECT_EQ(childNames(iface).last(), QStringLiteral("图片"));
     EXPECT_TRUE(log.targets(QAccessible::NameChanged).contains(pictures));
-    EXPECT_GE(log.count(QAccessible::ObjectReorder), 1);
+    EXPECT_GE(log.count(QAccessible::ObjectCreated), 1);
+    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 0);
 
     bar->beginEditing();
     settle();

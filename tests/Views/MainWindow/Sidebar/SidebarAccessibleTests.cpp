@@ -132,7 +132,10 @@ TEST_F(SidebarAccessibleTest, SelectionFocusAndChangesReachTheReader)
     QAccessibleInterface* p = childNamed(tree(), QStringLiteral("P"));
     act(p, QAccessibleActionInterface::toggleAction());
     settle();
-    EXPECT_GE(log.count(QAccessible::ObjectReorder), 1);
+    // The new rows are announced one by one; the reorder event, which Qt's
+    // AT-SPI bridge sends malformed ("invalid signature siis(so)"), is not.
+    EXPECT_GE(log.count(QAccessible::ObjectCreated), 1);
+    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 0);
 
     view->setFocus();
     log.clear();
@@ -153,7 +156,7 @@ TEST_F(SidebarAccessibleTest, SelectionFocusAndChangesReachTheReader)
     EXPECT_EQ(log.targets(QAccessible::SelectionRemove), QStringList{"a"});
     EXPECT_EQ(log.targets(QAccessible::SelectionAdd), QStringList{"b"});
     EXPECT_EQ(log.targets(QAccessible::Focus), QStringList{"b"});
-    EXPECT_EQ(log.count(QAccessible::ObjectReorder), 0);
+    EXPECT_EQ(log.count(QAccessible::ObjectCreated), 0);
 
     const QAccessible::Id pId = QAccessible::uniqueId(p);
     state->unpinFolder(pinned);

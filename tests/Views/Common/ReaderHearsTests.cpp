@@ -1,0 +1,441 @@
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
+
+#include "App/Editor/ViewerEditController.h"
+#include "App/Editor/WatermarkEditorModel.h"
+#include "App/Settings/InterfaceLanguage.h"
+#include "App/Texts/AlertTexts.h"
+#include "Models/VideoCompressModel.h"
+#include "Utilities/DisplayName.h"
+#include "Utilities/Localization.h"
+#include "Views/BatchProcess/BatchProcessSheet.h"
+#include "Views/BatchProcess/VideoCompressSheet.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/Common/AlertPresenter.h"
+#include "App/WindowRegistry.h"
+#include "Views/Editor/WatermarkEditorWindow.h"
+#include "Views/Settings/FakeMimeDefaults.h"
+#include "Views/Settings/SettingsWindow.h"
+#include "Views/Compare/CompareCanvasView.h"
+#include "Views/Compare/CompareView.h"
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/Slideshow/SlideshowWindow.h"
+#include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/ImageViewerView.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+void writePhoto(const QString& path)
+{
+    QImage image(QSize(320, 240), QImage::Format_RGB32);
+    image.fill(QColor(120, 90, 60));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+}
+
+// What a reader is read: no character that only steers line breaking.
+bool holdsInvisible(const QString& text)
+{
+    for (char16_t c : {u'\u2060', u'\u00AD', u'\u200B', u'\u200D', u'\uFEFF'}) {
+        if (text.contains(QChar(c)))
+            return true;
+    }
+    return false;
+}
+
+QString nameOf(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QString valueOf(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Value) : QString();
+}
+
+// Every field, drop-down, spin box and slider a reader can land on in
+// `form` is named, and a drop-down by its label, not by its choice.
+void expectFieldsNamed(QWidget* form)
+{
+    AccessibilityTest::find(QAccessible::queryAccessibleInterface(form), [&](QAccessibleInterface* i) {
+        const QAccessible::Role role = i->role();
+        const bool field = role == QAccessible::ComboBox || role == QAccessible::SpinBox
+                           || role == QAccessible::Slider || (role == QAccessible::EditableText && !i->state().readOnly);
+        auto* widget = qobject_cast<QWidget*>(i->object());
+        if (!field || !widget || !widget->isVisibleTo(form))
+            return false;
+        const QString name = i->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty()) << widget->metaObject()->className() << " "
+                                     << widget->objectName().toStdString() << " reads "
+                                     << i->text(QAccessible::Value).toStdString();
+        if (role == QAccessible::ComboBox && !name.isEmpty())
+            EXPECT_NE(name.toStdString(), i->text(QAccessible::Value).toStdString());
+        EXPECT_FALSE(holdsInvisible(name)) << name.toStdString();
+        return false;
+    });
+}
+
+SlideshowWindow* slideshowWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* show = qobject_cast<SlideshowWindow*>(w); show && show->isVisible())
+            return show;
+    }
+    return nullptr;
+}
+
+QComboBox* boxNamed(QWidget* in, const QString& label)
+{
+    for (QComboBox* box : in->findChildren<QComboBox*>()) {
+        if (nameOf(box) == label)
+            return box;
+    }
+    return nullptr;
+}
+
+class ReaderHearsTest : public ThemeShellFixture {
+protected:
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    QString folder;
+    QString trip;
+
+    void TearDown() override
+    {
+        InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
+        ThemeShellFixture::TearDown();
+    }
+
+    void startIn(SettingsManager::AppLanguage language, ThemeKind theme = ThemeKind::classic)
+    {
+        InterfaceLanguage::apply(language, QLocale::c());
+        folder = root.filePath(QStringLiteral("Pictures"));
+        trip = root.filePath(QStringLiteral("Trip"));
+        QDir().mkpath(folder);
+        QDir().mkpath(trip);
+        for (const QString& name : {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")})
+            writePhoto(file(name));
+        writePhoto(trip + QStringLiteral("/d.jpg"));
+        LumvexApp::Options o = themeOptions();
+        auto table = std::make_shared<MimeTable>();
+        o.panes.settingsWindow =
+            SettingsWindow::paneFactory([table] { return std::make_unique<FakeMimeDefaults>(table); });
+        o.panes.watermarkEditor = [](const PaneContext& c, const QString& path) -> QWidget* {
+            WatermarkEditorWindow::Services services;
+            services.editSaves = c.editSaves;
+            services.exportLog = c.exportLog;
+            services.chooseLogo = [](QWidget*) { return std::optional<QString>(); };
+            services.alert = [](const QString&, const QString&) {};
+            services.confirmDiscard = [](const QString&, const QString&, const QString&) { return true; };
+            return new WatermarkEditorWindow(c.state, path, services);
+        };
+        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
+        state = app->state();
+        open(folder, 3);
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    ImageRecord recordOf(const QString& name) const { return *recordNamed(*state, name); }
+
+    template <typename View>
+    View* shown() const
+    {
+        for (View* v : window->findChildren<View*>()) {
+            if (v->isVisible())
+                return v;
+        }
+        return nullptr;
+    }
+
+    ImageViewerView* showInViewer(const QString& name)
+    {
+        state->openViewer(recordOf(name));
+        ImageViewerView* viewer = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            viewer = shown<ImageViewerView>();
+            return viewer && !viewer->canvasState().isLoading();
+        }));
+        settle();
+        return viewer;
+    }
+
+    void closeViewer()
+    {
+        state->setViewerImage(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return !state->viewerImage(); }));
+        settle();
+    }
+
+    BatchProcessSheet* openBatchSheet()
+    {
+        state->openBatchSheet({file(QStringLiteral("a.jpg"))}, false);
+        BatchProcessSheet* sheet = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (sheet = qobject_cast<BatchProcessSheet*>(QApplication::activeModalWidget())); }));
+        return sheet;
+    }
+};
+
+} // namespace
+
+// The places a reader lands on are named in the interface's language, from
+// the list of a folder to a slide, and the forms' fields by their labels, in
+// each theme's window.
+TEST_F(ReaderHearsTest, EveryPlaceAReaderLandsOnIsNamedInEachLanguage)
+{
+    const struct {
+        SettingsManager::AppLanguage language;
+        ThemeKind theme;
+    } runs[] = {
+        {SettingsManager::AppLanguage::en, ThemeKind::classic},
+        {SettingsManager::AppLanguage::zhHant, ThemeKind::classic},
+        {SettingsManager::AppLanguage::en, ThemeKind::aurora},
+        {SettingsManager::AppLanguage::zhHant, ThemeKind::pop},
+        {SettingsManager::AppLanguage::en, ThemeKind::clay},
+    };
+    for (const auto& run : runs) {
+        AccessibilityTest::Listener listener;
+        startIn(run.language, run.theme);
+        SCOPED_TRACE(Localization::interfaceLanguage().toStdString() + " " + std::to_string(int(run.theme)));
+        const QString place = DisplayName::of(folder);
+        ASSERT_EQ(place, QStringLiteral("Pictures"));
+
+        ThumbnailGridView* grid = shown<ThumbnailGridView>();
+        ASSERT_TRUE(grid);
+        state->setViewMode(AppState::ViewMode::Details);
+        settle();
+        BrowserTableView* table = shown<BrowserTableView>();
+        ASSERT_TRUE(table);
+        state->setViewMode(AppState::ViewMode::Grid);
+        settle();
+
+        state->openCompare({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))});
+        auto* compare = window->findChild<CompareView*>();
+        ASSERT_TRUE(compare);
+        ASSERT_TRUE(waitUntil([&] { return compare->isLoaded(); }));
+        QStringList panes{nameOf(compare->canvas(CompareView::Side::left)),
+                          nameOf(compare->canvas(CompareView::Side::right))};
+        panes.sort();
+        state->setCompareImages(std::nullopt);
+        settle();
+
+        ImageViewerView* viewer = showInViewer(QStringLiteral("b.jpg"));
+        ASSERT_TRUE(viewer);
+        viewer->edits().enterCropMode();
+        settle();
+        auto* crop = viewer->findChild<CropOverlayView*>();
+        ASSERT_TRUE(crop);
+        const QString cropName = nameOf(crop);
+        const QString cropDescription = crop->accessibleDescription();
+        viewer->edits().cancelCrop();
+        settle();
+
+        state->startSlideshow();
+        ASSERT_TRUE(waitUntil([&] { return state->isSlideshowRunning(); }));
+        SlideshowWindow* slideshow = slideshowWindow();
+        ASSERT_TRUE(slideshow);
+        // Named at once, then by its slide.
+        EXPECT_FALSE(nameOf(slideshow).isEmpty());
+        ASSERT_TRUE(waitUntil([&] { return nameOf(slideshow).startsWith(QStringLiteral("b.jpg")); }));
+        const QString slide = nameOf(slideshow);
+        QTest::keyClick(slideshow, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state->isSlideshowRunning(); }));
+        settle();
+        closeViewer();
+
+        std::unique_ptr<QMessageBox> prompt = AlertPresenter::build(AlertTexts::renamePrompt(QStringLiteral("a.jpg")));
+        QLineEdit* field = AlertPresenter::textField(*prompt);
+        ASSERT_TRUE(field);
+
+        const struct {
+            const char* area;
+            QString name;
+            QString expected;
+        } areas[] = {
+            {"grid", nameOf(grid), place},
+            {"details table", nameOf(table), place},
+            {"one pane", panes.value(0), QStringLiteral("a.jpg")},
+            {"the other pane", panes.value(1), QStringLiteral("b.jpg")},
+            {"crop frame", cropName, Localization::text("裁剪范围")},
+            {"crop size", cropDescription, Localization::text("拖动框选裁剪范围")},
+            {"slideshow", slide, Localization::format("%@，%@", QStringLiteral("b.jpg"), QStringLiteral("2 / 3"))},
+            {"rename field", nameOf(field), Localization::text("输入新的文件名（含扩展名）：")},
+        };
+        for (const auto& area : areas) {
+            SCOPED_TRACE(area.area);
+            EXPECT_FALSE(area.name.isEmpty());
+            EXPECT_EQ(area.name, area.expected);
+            EXPECT_FALSE(holdsInvisible(area.name));
+        }
+        // The words are the language's own, not the key's Simplified Chinese.
+        EXPECT_NE(Localization::text("裁剪范围"), QStringLiteral("裁剪范围"));
+
+        BatchProcessSheet* sheet = openBatchSheet();
+        ASSERT_TRUE(sheet);
+        expectFieldsNamed(sheet);
+        sheet->reject();
+        settle();
+
+        QSettings defaults(root.filePath(QStringLiteral("compress.ini")), QSettings::IniFormat);
+        auto* model = new VideoCompressModel({file(QStringLiteral("clip.mp4"))}, defaults, nullptr, {});
+        VideoCompressSheet compress(model, [](const QStringList&, const std::function<void()>&) {});
+        compress.show();
+        settle();
+        expectFieldsNamed(&compress);
+        QComboBox* resolution = boxNamed(&compress, Localization::text("分辨率"));
+        ASSERT_TRUE(resolution);
+        EXPECT_EQ(valueOf(resolution), resolution->currentText());
+        compress.close();
+
+        viewer = showInViewer(QStringLiteral("a.jpg"));
+        viewer->edits().enterAdjustMode();
+        settle();
+        expectFieldsNamed(viewer);
+        viewer->edits().exitAdjustMode();
+        settle();
+        closeViewer();
+
+        window->commands().trigger(QStringLiteral("edit.settings"));
+        settle();
+        auto* preferences = qobject_cast<SettingsWindow*>(app->windows().window(QStringLiteral("settings")));
+        ASSERT_TRUE(preferences);
+        preferences->defaultViewer()->waitForWork();
+        settle();
+        expectFieldsNamed(preferences);
+        preferences->close();
+        settle();
+
+        state->openWatermarkEditor(recordOf(QStringLiteral("c.jpg")));
+        settle();
+        auto* editor = qobject_cast<WatermarkEditorWindow*>(
+            app->windows().window(WindowRegistry::watermarkEditorKey(file(QStringLiteral("c.jpg")))));
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(waitUntil([&] { return !editor->model().isLoading(); }));
+        editor->addTextButton()->click();
+        settle();
+        expectFieldsNamed(editor);
+        editor->close();
+        settle();
+
+        // What every event carried, too.
+        for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+            EXPECT_FALSE(holdsInvisible(h.name + h.value + h.description + h.text))
+                << (h.name + QLatin1Char('|') + h.value + QLatin1Char('|') + h.text).toStdString();
+        }
+        app.reset();
+    }
+}
+
+// A reader that stays running hears each change as it happens, and what it
+// then reads is the new state: a drop-down's choice, another folder, a
+// slide, the other pair, a rename field that opens.
+TEST_F(ReaderHearsTest, AReaderThatStaysHearsEveryChangeAndReadsTheNewState)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::en);
+
+    BatchProcessSheet* sheet = openBatchSheet();
+    ASSERT_TRUE(sheet);
+    for (const char* label : {"调整方式", "保存到"}) {
+        SCOPED_TRACE(label);
+        QComboBox* box = boxNamed(sheet, Localization::text(label));
+        ASSERT_TRUE(box);
+        const QString before = valueOf(box);
+        box->setFocus();
+        settle();
+        listener.clear();
+        QTest::keyClick(box, Qt::Key_Down);
+        settle();
+        ASSERT_NE(box->currentText(), before);
+        const auto heard = listener.last(QAccessible::ValueChanged, box);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->name, Localization::text(label));
+        EXPECT_EQ(heard->value, box->currentText());
+    }
+    sheet->reject();
+    settle();
+
+    ThumbnailGridView* grid = shown<ThumbnailGridView>();
+    ASSERT_TRUE(grid);
+    listener.clear();
+    state->navigateTo(trip);
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && state->displayedImages().size() == 1; }));
+    settle();
+    auto heard = listener.last(QAccessible::NameChanged, grid);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->name, QStringLiteral("Trip"));
+
+    state->setViewMode(AppState::ViewMode::Details);
+    settle();
+    BrowserTableView* table = shown<BrowserTableView>();
+    ASSERT_TRUE(table);
+    listener.clear();
+    open(folder, 3);
+    heard = listener.last(QAccessible::NameChanged, table);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->name, QStringLiteral("Pictures"));
+    state->setViewMode(AppState::ViewMode::Grid);
+    settle();
+
+    state->openCompare({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))});
+    auto* compare = window->findChild<CompareView*>();
+    ASSERT_TRUE(compare);
+    ASSERT_TRUE(waitUntil([&] { return compare->isLoaded(); }));
+    const QStringList pair{nameOf(compare->canvas(CompareView::Side::left)),
+                           nameOf(compare->canvas(CompareView::Side::right))};
+    ASSERT_EQ(QSet<QString>(pair.begin(), pair.end()), (QSet<QString>{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    listener.clear();
+    state->openCompare({file(QStringLiteral("c.jpg")), file(QStringLiteral("b.jpg"))});
+    ASSERT_TRUE(waitUntil([&] { return compare->isLoaded(); }));
+    QStringList heardNames;
+    for (CompareView::Side side : {CompareView::Side::left, CompareView::Side::right}) {
+        CompareCanvasView* canvas = compare->canvas(side);
+        if (const auto changed = listener.last(QAccessible::NameChanged, canvas)) {
+            EXPECT_EQ(changed->name, nameOf(canvas));
+            heardNames << changed->name;
+        }
+    }
+    EXPECT_TRUE(heardNames.contains(QStringLiteral("c.jpg"))) << heardNames.join(QLatin1Char(',')).toStdString();
+    state->setCompareImages(std::nullopt);
+    settle();
+
+    showInViewer(QStringLiteral("a.jpg"));
+    state->startSlideshow();
+    ASSERT_TRUE(waitUntil([&] { return state->isSlideshowRunning(); }));
+    SlideshowWindow* slideshow = slideshowWindow();
+    ASSERT_TRUE(slideshow);
+    ASSERT_TRUE(waitUntil([&] { return nameOf(slideshow).startsWith(QStringLiteral("a.jpg")); }));
+    listener.clear();
+    QTest::keyClick(slideshow, Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return listener.last(QAccessible::NameChanged, slideshow).has_value(); }));
+    EXPECT_EQ(listener.last(QAccessible::NameChanged, slideshow)->name, QStringLiteral("b.jpg, 2 / 3"));
+    QTest::keyClick(slideshow, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !state->isSlideshowRunning(); }));
+    settle();
+    closeViewer();
+
+    std::unique_ptr<QMessageBox> prompt =
+        AlertPresenter::build(AlertTexts::renamePrompt(QStringLiteral("a.jpg")), window);
+    QLineEdit* field = AlertPresenter::textField(*prompt);
+    ASSERT_TRUE(field);
+    listener.clear();
+    prompt->show();
+    QApplication::setActiveWindow(prompt.get());
+    field->setFocus();
+    settle();
+    heard = listener.last(QAccessible::Focus, field);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heard->name, QStringLiteral("Enter a new file name (with extension):"));
+    EXPECT_EQ(heard->text, QStringLiteral("a.jpg"));
+    prompt->reject();
+    settle();
+}
