@@ -92,7 +92,11 @@ void PopRoundButton::paintEvent(QPaintEvent*)
     // Inside the ink outline, on the face: on the outline the ring hardly
     // differs from it.
     const QRectF face = circle.adjusted(outlineWidth, outlineWidth, -outlineWidth, -outlineWidth);
-    FocusRing::paint(painter, this, face, face.width() / 2);
+    // On the dark stage the ring is made for the stage, not for the
+    // window's ground, which may be light.
+    if (hasFocus())
+        FocusRing::draw(painter, this, face, face.width() / 2,
+                        m_onDark ? std::optional(ThemeColor::color(Token::viewerBackground, this)) : std::nullopt);
 }
 
 bool PopRoundButton::hitButton(const QPoint& pos) const

@@ -1,5 +1,7 @@
 #include "Views/MainWindow/Pop/PopStickerButton.h"
 
+#include "Views/Common/FocusRing.h"
+#include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
 #include <QPainter>
@@ -66,11 +68,12 @@ void PopStickerButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(symbolBox.right() + symbolGap, capsule.top(),
                             capsule.right() - padding - symbolBox.right() - symbolGap + 1, capsule.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
-    // Focused, the ink outline grows inwards over the white: like the
-    // sticker's other colours the mark does not follow the appearance, and
-    // an accent ring over the outline would only change its hue.
+    // Focused, the application's ring lies over the outline, made for the
+    // dark stage the sticker sits on: a thicker ink outline alone is the
+    // stage's own dark, where the ring's band stands out from it.
     if (hasFocus())
-        PopStyle::strokeCapsuleInside(painter, capsule, ink(), outlineWidth + focusWidth);
+        FocusRing::draw(painter, this, PopStyle::capsule(capsule),
+                        ThemeColor::color(LumvexTheme::Token::viewerBackground, this));
 }
 
 bool PopStickerButton::hitButton(const QPoint& pos) const
