@@ -1,7 +1,6 @@
 #include "Views/MainWindow/Pop/PopStickerButton.h"
 
 #include "Views/Common/FocusRing.h"
-#include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
 #include <QPainter>
@@ -68,12 +67,12 @@ void PopStickerButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(symbolBox.right() + symbolGap, capsule.top(),
                             capsule.right() - padding - symbolBox.right() - symbolGap + 1, capsule.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
-    // Focused, the application's ring lies over the outline, made for the
-    // dark stage the sticker sits on: a thicker ink outline alone is the
-    // stage's own dark, where the ring's band stands out from it.
+    // Focused, the application's ring lies over the outline: a thicker ink
+    // outline alone is the dark stage's own dark. The band is made to stand
+    // out from the ink it covers, which is a shade lighter than the stage
+    // around it, so it stands out from both.
     if (hasFocus())
-        FocusRing::draw(painter, this, PopStyle::capsule(capsule),
-                        ThemeColor::color(LumvexTheme::Token::viewerBackground, this));
+        FocusRing::draw(painter, this, PopStyle::capsule(capsule), ink());
 }
 
 bool PopStickerButton::hitButton(const QPoint& pos) const

@@ -210,12 +210,13 @@ bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
         event->accept(); // the key goes to the field, not to a shortcut
         return true;
     }
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()
-        && isPlainEscape(static_cast<QKeyEvent*>(event))) {
-        // An Escape that went up to the window unused from a button, slider
-        // or pop-up of the window's bars: back to the content, as from the
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->windowType() == Qt::Window && isPlainEscape(static_cast<QKeyEvent*>(event))) {
+        // An Escape that went up to the main window unused from a button,
+        // slider or pop-up of its bars: back to the content, as from the
         // viewer's bar. A control with a use for it (a notice it closes, the
-        // viewer's bar) took it on the way.
+        // viewer's bar) took it on the way; a popover or dialog is a window
+        // of its own, which Escape closes.
         QWidget* focus = QApplication::focusWidget();
         if (focus && focus != watched && focus->window() == watched && isChromeControl(focus)
             && !static_cast<QKeyEvent*>(event)->isAutoRepeat() && ContentView::focusContent(focus)) {

@@ -133,11 +133,10 @@ TEST_F(KeyboardRingTest, AFreshStartShowsNoRingAndEachKeyShowsOne)
 }
 
 // Pop's viewer bar sits on the dark stage in both appearances: its back
-// sticker and its information toggle, focused, show a ring that stands out
-// from the stage around them at 3 : 1 or more, the ring's band as the
-// theme's tokens give it for the stage and as the window shows it. (The
-// sticker's own focus look was its outline grown in its ink, about 1.1 : 1
-// on the dark stage.)
+// sticker and its information toggle, focused, show a ring in the theme's
+// accent that stands out at 3 : 1 or more from the stage around them and
+// from what the same pixels showed unfocused. (The sticker's own focus look
+// was its outline grown in its ink, about 1.1 : 1 on the dark stage.)
 TEST_F(KeyboardRingTest, PopsViewerBarRingsStandOutFromTheStage)
 {
     for (AppearanceMode look : {AppearanceMode::dark, AppearanceMode::light}) {
@@ -163,24 +162,28 @@ TEST_F(KeyboardRingTest, PopsViewerBarRingsStandOutFromTheStage)
             {"information", toggle, QPoint(toggle->width() / 2, (toggle->height() - PopViewerBar::toggleDiameter) / 2 + 3),
              QPoint(toggle->width() / 2, -2)},
         };
+        const QColor accent = ThemeColor::color(LumvexTheme::Token::accent, back);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
             ASSERT_TRUE(c.control->isVisible());
+            window->content()->panes().viewer->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_FALSE(c.control->hasFocus());
+            const QColor before = shown(window).pixelColor(c.control->mapTo(window, c.onRing));
             c.control->setFocus(Qt::TabFocusReason);
             settle();
             ASSERT_TRUE(c.control->hasFocus());
             const QImage screen = shown(window);
             const QColor ring = screen.pixelColor(c.control->mapTo(window, c.onRing));
             const QColor around = screen.pixelColor(c.control->mapTo(window, c.outside));
-            const FocusRingLook::Colors tokens = FocusRing::colors(c.control, stage);
             EXPECT_EQ(around.rgb(), stage.rgb()) << "not on the stage: " << around.name().toStdString();
-            EXPECT_GE(TextContrast::ratio(tokens.band, stage), FocusRingLook::kAim);
-            EXPECT_LE(std::abs(ring.red() - tokens.band.red()) + std::abs(ring.green() - tokens.band.green())
-                          + std::abs(ring.blue() - tokens.band.blue()),
-                      12)
-                << "shown " << ring.name().toStdString() << ", the band " << tokens.band.name().toStdString();
             EXPECT_GE(TextContrast::ratio(ring, around), FocusRingLook::kAim)
                 << ring.name().toStdString() << " on " << around.name().toStdString();
+            EXPECT_GE(TextContrast::ratio(ring, before), FocusRingLook::kAim)
+                << ring.name().toStdString() << " where " << before.name().toStdString() << " was";
+            // The theme's accent, only lighter or darker.
+            EXPECT_LE(std::abs(ring.hslHue() - accent.hslHue()), 4)
+                << ring.name().toStdString() << " for the accent " << accent.name().toStdString();
         }
         state.setViewerImage(std::nullopt);
         settle();
