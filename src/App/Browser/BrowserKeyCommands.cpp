@@ -84,6 +84,11 @@ bool isPrintable(const QString& text)
     return true;
 }
 
+bool claims(const BrowserKeyCommand& command)
+{
+    return command.kind != KeyCommandKind::Trash;
+}
+
 std::optional<BrowserKeyCommand> command(const KeyInput& input, TypeSelectBuffer& buffer, bool ctrlActsAsCommand)
 {
     const Qt::KeyboardModifiers m = input.modifiers & kRelevant;

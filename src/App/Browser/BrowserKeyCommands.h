@@ -32,6 +32,11 @@ namespace BrowserKeyCommands {
 // editing letters. Appends to `buffer` only when the result is TypeSelect.
 std::optional<BrowserKeyCommand> command(const KeyInput& input, TypeSelectBuffer& buffer, bool ctrlActsAsCommand);
 
+// Whether a view that decides its keys with this map takes the key of
+// `command` before the window's shortcuts: every command but trash, which
+// the menu's shortcut carries out on the same files.
+bool claims(const BrowserKeyCommand& command);
+
 // Whether every code point of `text` may start or extend a type-to-select
 // prefix: no whitespace, no control character, nothing from the private-use
 // block some platforms report special keys in.

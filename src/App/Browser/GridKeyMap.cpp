@@ -1,6 +1,7 @@
 #include "App/Browser/GridKeyMap.h"
 
 #include "App/Browser/TypeSelectBuffer.h"
+#include "App/Shell/KeyRouting.h"
 
 namespace GridKeyMap {
 
@@ -9,6 +10,8 @@ GridKeyAction decide(const KeyInput& input, TypeSelectBuffer& buffer, bool ctrlA
     using Kind = GridKeyAction::Kind;
     if (input.key == Qt::Key_A && (input.modifiers & Qt::ControlModifier))
         return {Kind::SelectAll};
+    if (KeyRouting::belongsToMenus(input.key, input.modifiers))
+        return {Kind::PassOn};
     if (std::optional<BrowserKeyCommand> command = BrowserKeyCommands::command(input, buffer, ctrlActsAsCommand))
         return {Kind::Command, false, 0, 0, std::move(command)};
     switch (input.key) {
@@ -36,6 +39,17 @@ GridKeyAction decide(const KeyInput& input, TypeSelectBuffer& buffer, bool ctrlA
     default:
         return {Kind::PassOn};
     }
+}
+
+bool claims(const GridKeyAction& action)
+{
+    // The menus keep their own shortcuts (trash, select all, the clipboard,
+    // undo, up a folder); the grid claims the keys only it decides.
+    using Kind = GridKeyAction::Kind;
+    return action.kind == Kind::Move || action.kind == Kind::Jump || action.kind == Kind::Activate
+           || action.kind == Kind::Consume
+           || (action.kind == Kind::Command && action.command
+               && action.command->kind == BrowserKeyCommand::Kind::TypeSelect);
 }
 
 } // namespace GridKeyMap

@@ -36,4 +36,7 @@ namespace GridKeyMap {
 // decides the commands and type-to-select, the grid the rest.
 GridKeyAction decide(const KeyInput& input, TypeSelectBuffer& buffer, bool ctrlActsAsCommand);
 
+// Whether the grid takes the key of `action` before the window's shortcuts.
+bool claims(const GridKeyAction& action);
+
 } // namespace GridKeyMap

@@ -230,15 +230,6 @@ std::optional<int> GridRules::keyboardCursor(const GridBindings& bindings) const
     return std::nullopt;
 }
 
-std::optional<int> GridRules::ringIndex(const GridBindings& bindings) const
-{
-    if (const std::optional<int> cursor = keyboardCursor(bindings))
-        return cursor;
-    if (count() == 0)
-        return std::nullopt;
-    return m_images.isEmpty() || bindings.focusedID ? 0 : int(m_folders.size());
-}
-
 std::optional<SelectionWrite> GridRules::selectSingle(int index) const
 {
     if (const std::optional<QString> folder = folderAt(index))

@@ -84,9 +84,6 @@ public:
     static QSet<QString> currentSelection(const GridBindings& bindings);
     // The only selected folder while no file is, else the focused file.
     std::optional<int> keyboardCursor(const GridBindings& bindings) const;
-    // The item the keyboard's ring marks while the grid has the keys: the
-    // cursor, else the item Return opens (the first file, else item 0).
-    std::optional<int> ringIndex(const GridBindings& bindings) const;
     // A plain click or a keyboard move onto `index`.
     std::optional<SelectionWrite> selectSingle(int index) const;
     // The item an arrow key moves to (absent: nothing happens).

@@ -64,4 +64,11 @@ bool ignoresAutoRepeat(int key)
     }
 }
 
+bool belongsToMenus(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers m = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    // 前往 › 上一级文件夹.
+    return key == Qt::Key_Up && m == Qt::ControlModifier;
+}
+
 } // namespace KeyRouting

@@ -17,4 +17,9 @@ bool textFieldKeeps(int key, Qt::KeyboardModifiers modifiers);
 // file or closes and reopens the viewer.
 bool ignoresAutoRepeat(int key);
 
+// Keys the menus show that a view's own map would otherwise read as one of
+// its keys (Ctrl+Up as an arrow): no view claims them, so they do what the
+// menu says wherever the focus is, unless a control edits with them.
+bool belongsToMenus(int key, Qt::KeyboardModifiers modifiers);
+
 } // namespace KeyRouting

@@ -30,7 +30,8 @@ QColor groundFor(const QColor& text, const QColor& ground, double aim)
     // One 8-bit step of lightness at a time: the first that reads is the
     // closest to the given colour.
     for (int lightness = hsl.lightness(); lightness >= 0 && lightness <= 255; lightness += darken ? -1 : 1) {
-        const QColor candidate = QColor::fromHslF(hue, saturation, lightness / 255.0f, alpha).toRgb();
+        // In the 8-bit colour it is painted with, which may read a hair lower.
+        const QColor candidate = QColor::fromRgba(QColor::fromHslF(hue, saturation, lightness / 255.0f, alpha).rgba());
         if (ratio(text, candidate) >= aim)
             return candidate;
     }

@@ -162,6 +162,10 @@ ViewerKeyDecision decideOnce(const KeyInput& input, const ViewerKeyContext& cont
         return adjust(key);
     if (context.isMarkingUp)
         return markup(key, command, shift);
+    // Outside the modes a key the menus show is the menu's (Ctrl+Up goes up
+    // a folder, it does not zoom).
+    if (KeyRouting::belongsToMenus(key, m))
+        return passOn;
     if (context.isVideo) {
         if (std::optional<ViewerKeyDecision> decided = video(key, command, context))
             return *decided;

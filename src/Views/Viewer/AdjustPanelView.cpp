@@ -278,8 +278,12 @@ bool AdjustPanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_angleField) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            // Escape puts back the angle the picture shows.
+            // Escape leaves the mode from here as from any of its controls:
+            // what was typed is dropped, never applied on the way out.
             syncAngleText();
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat() && m_canvas.isAdjusting() && !m_canvas.isSaving())
+                m_controller.exitAdjustMode();
+            return true;
         } else if (event->type() == QEvent::FocusOut) {
             // Leaving the field with Tab or a click keeps what it says, on
             // the next turn: the rotation question never opens inside it.

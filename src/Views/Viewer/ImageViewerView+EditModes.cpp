@@ -21,6 +21,7 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/AlertPresenter.h"
+#include "Views/Common/FocusReturn.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -316,14 +317,14 @@ void ImageViewerView::syncEditing()
 
 void ImageViewerView::focusModeHome()
 {
-    // Crop's rectangle and markup's layer take the arrows and Space; adjust
-    // keeps the canvas, the viewer's key home.
-    if (m_cropOverlay->isVisible())
-        m_cropOverlay->setFocus(Qt::OtherFocusReason);
-    else if (m_markupOverlay->isVisible())
-        m_markupOverlay->setFocus(Qt::OtherFocusReason);
-    else
-        m_canvas->setFocus(Qt::OtherFocusReason);
+    // The mode's first control: crop's rectangle and markup's layer (they
+    // take the arrows and Space), adjust's first control in its panel; the
+    // canvas, the viewer's key home, while none is shown.
+    QWidget* first = m_cropOverlay->isVisible()     ? m_cropOverlay
+                     : m_markupOverlay->isVisible() ? m_markupOverlay
+                     : m_adjustPanel->isVisible()   ? FocusReturn::firstStop(m_adjustPanel)
+                                                    : nullptr;
+    (first ? first : m_canvas)->setFocus(Qt::OtherFocusReason);
 }
 
 void ImageViewerView::restoreFocusAfterEdit()

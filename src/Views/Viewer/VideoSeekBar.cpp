@@ -74,7 +74,7 @@ VideoSeekBar::VideoSeekBar(VideoPlaybackState& state, QWidget* parent)
     // Reached with Tab, never taken by a click: the viewer keeps its keys.
     setFocusPolicy(Qt::TabFocus);
     // Its arrow, Home and End keys move the playhead while it has the focus.
-    // Page keys move it by a tenth of the clip, never to another file.
+    // Page keys move it by a page (SeekBarKeys), never to another file.
     ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End,
                                               Qt::Key_PageUp, Qt::Key_PageDown});
     setCursor(Qt::PointingHandCursor);
@@ -131,15 +131,12 @@ void VideoSeekBar::seekTo(double seconds)
 
 void VideoSeekBar::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Left: seekTo(position() - keyStep); break;
-    case Qt::Key_Right: seekTo(position() + keyStep); break;
-    case Qt::Key_Home: seekTo(0); break;
-    case Qt::Key_End: seekTo(duration()); break;
-    case Qt::Key_PageUp: seekTo(position() - duration() / 10); break;
-    case Qt::Key_PageDown: seekTo(position() + duration() / 10); break;
-    default: QWidget::keyPressEvent(event); return;
+    const std::optional<double> to = SeekBarKeys::target(event->key(), event->modifiers(), position(), duration());
+    if (!to) {
+        QWidget::keyPressEvent(event);
+        return;
     }
+    seekTo(*to);
     event->accept();
 }
 

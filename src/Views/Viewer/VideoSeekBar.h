@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Viewer/SeekBarKeys.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -34,7 +36,7 @@ public:
     QString positionText() const;
 
     // A step of the arrow keys, in seconds.
-    static constexpr double keyStep = 5;
+    static constexpr double keyStep = SeekBarKeys::arrowStep;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -241,22 +241,14 @@ TEST(GridRulesActivation, ReturnOpensTheCursorsFolderOrFile)
          {{}, {folder(QStringLiteral("Elsewhere"))}, {}}, File{record(QStringLiteral("1.jpg"))}},
         {"one folder and one file: the focused file", rules, {{one}, {b}, one}, File{record(QStringLiteral("1.jpg"))}},
         {"two folders, no focus: the first file", rules, {{}, {a, b}, {}}, File{record(QStringLiteral("1.jpg"))}},
-        {"two folders, no files at all: the first folder, where the ring is", noFiles, {{}, {a, b}, {}}, Folder{a}},
+        {"two folders, no files at all: the first folder", noFiles, {{}, {a, b}, {}}, Folder{a}},
         {"nothing at all: the first file", rules, {}, File{record(QStringLiteral("1.jpg"))}},
         {"focus not shown", rules, {{}, {}, file(QStringLiteral("gone.jpg"))}, none},
-        {"nothing chosen, no files: the first folder, where the ring is", noFiles, {}, Folder{a}},
+        {"nothing chosen, no files: the first folder", noFiles, {}, Folder{a}},
         {"empty grid", empty, {}, none},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.rules.activateFocused(c.bindings), c.result) << c.name;
-    // The ring marks what Return opens while no item is chosen.
-    for (const Case& c : cases) {
-        const std::optional<int> ring = c.rules.ringIndex(c.bindings);
-        const GridRules::Activation marked = ring ? c.rules.activateItem(*ring) : none;
-        if (c.bindings.focusedID && !c.rules.indexOfFile(*c.bindings.focusedID))
-            continue; // a focus not shown opens nothing; the ring waits on item 0
-        EXPECT_EQ(marked, c.result) << "ring: " << c.name;
-    }
 
     EXPECT_EQ(rules.activateItem(1), GridRules::Activation(Folder{b}));
     EXPECT_EQ(rules.activateItem(4), GridRules::Activation(File{record(QStringLiteral("3.txt"))}));

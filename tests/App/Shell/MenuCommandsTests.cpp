@@ -1,7 +1,12 @@
 #include "App/State/AppStateTestSupport.h"
 
+#include "App/Browser/GridKeyMap.h"
+#include "App/Browser/TypeSelectBuffer.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/MenuCommands.h"
+#include "App/Viewer/ViewerKeyMap.h"
+
+#include <functional>
 
 using namespace TestSupport;
 
@@ -100,6 +105,49 @@ TEST_F(MenuCommandsTest, MenusTitlesShortcutsAndHeldKeys)
     for (const char* id : {"file.trash", "go.back", "go.forward", "go.up", "edit.undo"})
         EXPECT_FALSE(m.entry(QString::fromLatin1(id))->autoRepeat) << id;
     EXPECT_TRUE(m.entry(QStringLiteral("view.refresh"))->autoRepeat);
+}
+
+// Every key a menu shows does what the menu says wherever the focus is: the
+// grid, the list and details, and the viewer (a photo, a video) leave it to
+// the menu, or do the very same thing with it (Delete trashes what the
+// viewer shows, as the menu's 移到废纸篓 does there).
+TEST_F(MenuCommandsTest, NoViewTakesAKeyTheMenusShow)
+{
+    const MenuCommands m = commands({.quit = [] {}});
+    QList<std::pair<QString, QKeySequence>> shown;
+    std::function<void(const QList<MenuEntry>&)> collect = [&](const QList<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+            for (const QKeySequence& k : e.shortcuts)
+                shown.append({e.id, k});
+            collect(e.children);
+        }
+    };
+    collect(m.menus());
+    ASSERT_GE(shown.size(), 15);
+    // The window's own (Ctrl+F puts the keys in the search field).
+    shown.append({QStringLiteral("window.find"), QKeySequence(QKeySequence::Find)});
+
+    ViewerKeyContext photo;
+    photo.canAdjust = true;
+    ViewerKeyContext video;
+    video.isVideo = true;
+    for (const auto& [id, sequence] : shown) {
+        ASSERT_EQ(sequence.count(), 1) << id.toStdString();
+        const QKeyCombination combination = sequence[0];
+        const KeyInput input{int(combination.key()), combination.keyboardModifiers(), {}, 1000};
+        const std::string name = id.toStdString() + " " + sequence.toString().toStdString();
+        for (bool metaAsCtrl : {false, true}) {
+            TypeSelectBuffer buffer;
+            EXPECT_FALSE(GridKeyMap::claims(GridKeyMap::decide(input, buffer, metaAsCtrl))) << "grid: " << name;
+            const std::optional<BrowserKeyCommand> listed = BrowserKeyCommands::command(input, buffer, metaAsCtrl);
+            EXPECT_FALSE(listed && BrowserKeyCommands::claims(*listed)) << "list: " << name;
+        }
+        for (const ViewerKeyContext& context : {photo, video}) {
+            const ViewerKeyDecision decision = ViewerKeyMap::decide(input, context);
+            const bool same = id == QLatin1String("file.trash") && decision.command == ViewerKeyCommand::trashViewerImage;
+            EXPECT_TRUE(!decision.consumed || same) << "viewer: " << name;
+        }
+    }
 }
 
 TEST_F(MenuCommandsTest, AlbumModeDisablesFolderItems)

@@ -35,6 +35,8 @@ TEST(TextContrast, GroundMovesOnlyAsFarAsTheTextNeeds)
         SCOPED_TRACE(c.what);
         const QColor moved = TextContrast::groundFor(c.text, c.ground);
         EXPECT_GE(TextContrast::ratio(c.text, moved), TextContrast::kSmallText);
+        // Also as painted, in 8 bits a channel.
+        EXPECT_GE(TextContrast::ratio(c.text, QColor(moved.rgb())), TextContrast::kSmallText);
         EXPECT_EQ(moved.lightness() < c.ground.lightness(), c.darker);
         // The nearest that reads: one step back towards the given colour
         // does not.

@@ -695,8 +695,10 @@ TEST_F(EditModesTest, TheAdjustPanelTakesTheWheelOnlyOnAClickedControl)
 // ---- keys in the modes' text fields ----
 
 // Return, keypad Enter and Escape typed into a mode's text field stay there:
-// with "覆盖原图" remembered, nothing is saved and nothing asked, the mode
-// stays open, and the keys are the canvas's again, so the next Escape leaves.
+// with "覆盖原图" remembered, nothing is saved and nothing asked, and the
+// keys are the canvas's again, so the next Escape leaves the mode. Escape in
+// the angle field drops what was typed and leaves the mode itself, as
+// Escape in any other control of the mode does; the viewer stays.
 TEST_F(EditModesTest, ReturnAndEscapeInAModesTextFieldStayInTheField)
 {
     open({QStringLiteral("photo.jpg")});
@@ -735,11 +737,17 @@ TEST_F(EditModesTest, ReturnAndEscapeInAModesTextFieldStayInTheField)
             // An apply would run on the next turn and the save after it.
             ASSERT_TRUE(waitUntilQuiet([&] { return !canvas.isSaving(); })) << label;
 
-            EXPECT_TRUE(mode == Mode::adjust ? canvas.isAdjusting() : canvas.isMarkingUp()) << label;
+            const bool leaves = mode == Mode::adjust && k.key == Qt::Key_Escape;
+            EXPECT_EQ(mode == Mode::adjust ? canvas.isAdjusting() : canvas.isMarkingUp(), !leaves) << label;
             EXPECT_TRUE(editPrompts.saveAsked.isEmpty()) << label;
             EXPECT_FALSE(canvas.isSaving()) << label;
             EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")}) << label;
             EXPECT_EQ(readFile(photo), original) << label;
+            if (leaves) {
+                EXPECT_EQ(canvas.adjustments().rotationDegrees, 0) << label;
+                EXPECT_TRUE(state->viewerImage().has_value()) << label;
+                continue;
+            }
             if (mode == Mode::adjust && k.key != Qt::Key_Escape) {
                 EXPECT_EQ(canvas.adjustments().rotationDegrees, 30) << label;
                 EXPECT_EQ(field->text(), QStringLiteral("+30")) << label;

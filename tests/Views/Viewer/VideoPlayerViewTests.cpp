@@ -1,3 +1,4 @@
+#include "App/Viewer/SeekBarKeys.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Theme/ThemeKind.h"
 #include "App/Viewer/VideoPlaybackState.h"
@@ -832,24 +833,27 @@ TEST_F(PlayerFixture, AVideoShowsItsPosterAndLengthBeforeThePlayerStarts)
     EXPECT_TRUE(starting.isReady());
 }
 
-// The focused seek bar's page keys move the playhead by a tenth of the clip;
-// they are its own, so the viewer around it never steps to another file.
-TEST_F(PlayerFixture, TheSeekBarsPageKeysMoveItByATenthAndStayWithIt)
+// The focused seek bar's page keys go as a slider's do, Page Up forward, by
+// a page; they are its own, so the viewer around it never steps to another
+// file.
+TEST_F(PlayerFixture, TheSeekBarsPageKeysMoveItByAPageAndStayWithIt)
 {
     ASSERT_TRUE(loadAndWait(lumaClip()));
     state->pause();
     VideoSeekBar* bar = view->seekBar();
-    const double tenth = player().duration() / 10;
-    ASSERT_GT(tenth, 0.1);
+    const double length = player().duration();
+    const double page = SeekBarKeys::pageStep(length);
+    ASSERT_GT(length, 1.0);
+    const double middle = length / 2;
     const struct {
         const char* name;
         double from;
         Qt::Key key;
         double to;
     } cases[] = {
-        {"PageDown: a tenth on", 1.2, Qt::Key_PageDown, 1.2 + tenth},
-        {"PageUp: a tenth back", 1.2, Qt::Key_PageUp, 1.2 - tenth},
-        {"PageUp near the start: the start", 0.1, Qt::Key_PageUp, 0.0},
+        {"PageUp: a page on", middle, Qt::Key_PageUp, std::min(length, middle + page)},
+        {"PageDown: a page back", middle, Qt::Key_PageDown, std::max(0.0, middle - page)},
+        {"PageDown near the start: the start", 0.1, Qt::Key_PageDown, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

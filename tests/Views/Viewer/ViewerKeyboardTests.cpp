@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -500,8 +501,8 @@ TEST_F(ViewerKeyboardTest, FocusComesBackAfterEveryCloseInEveryTheme)
     }
 }
 
-// The angle field says what the picture shows: Escape puts back the applied
-// angle, Tab applies what was typed, the next photo starts at its own 0.
+// The angle field says what the picture shows: Escape drops what was typed
+// (and leaves the mode), Tab applies it, the next photo starts at its own 0.
 TEST_F(ViewerKeyboardTest, TheAngleFieldShowsOnlyWhatIsApplied)
 {
     startTheme(ThemeKind::pop);
@@ -516,7 +517,11 @@ TEST_F(ViewerKeyboardTest, TheAngleFieldShowsOnlyWhatIsApplied)
     key(Qt::Key_Escape);
     EXPECT_EQ(field->text(), AngleText::formatted(0));
     EXPECT_EQ(viewer->canvasState().adjustments().rotationDegrees, 0);
-    EXPECT_TRUE(viewer->canvasState().isAdjusting()) << "Escape ends in the field";
+    EXPECT_FALSE(viewer->canvasState().isAdjusting()) << "Escape leaves the mode from the field as from its other controls";
+    EXPECT_EQ(QApplication::focusWidget(), adjustButton());
+    key(Qt::Key_Space);
+    ASSERT_TRUE(viewer->canvasState().isAdjusting());
+    EXPECT_EQ(field->text(), AngleText::formatted(0)) << "what was typed came back";
 
     focus(field);
     field->selectAll();
@@ -536,6 +541,80 @@ TEST_F(ViewerKeyboardTest, TheAngleFieldShowsOnlyWhatIsApplied)
     key(Qt::Key_Space);
     EXPECT_EQ(field->text(), AngleText::formatted(0));
     EXPECT_EQ(viewer->canvasState().adjustments().rotationDegrees, 0);
+}
+
+// Opening a mode from its button puts the keys on the mode's first control;
+// Escape in any control of the mode (its layer, each button, slider, pop-up
+// and the angle field) leaves the mode and gives the keys back to the
+// button, every time, also with something typed in the field, which is not
+// applied.
+TEST_F(ViewerKeyboardTest, EscapeInEveryControlOfAModeLeavesItForItsButton)
+{
+    startTheme(ThemeKind::classic);
+    show(QStringLiteral("a.jpg"));
+    ImageCanvasState& c = viewer->canvasState();
+    const QString angle = Localization::text("旋转角度");
+    const struct {
+        const char* name;
+        QToolButton* opener;
+        QWidget* first;        // absent: the first Tab stop of `bar`
+        QWidget* bar;
+        bool (ImageCanvasState::*isOpen)() const;
+        int work; // a key on the first control that gives the mode something to apply
+    } modes[] = {
+        {"crop", cropButton(), viewer->cropOverlay(), viewer->cropBar(), &ImageCanvasState::isCropping, Qt::Key_Right},
+        {"adjust", adjustButton(), nullptr, viewer->adjustPanel(), &ImageCanvasState::isAdjusting, Qt::Key_Right},
+        {"markup", markupButton(), viewer->markupOverlay(), viewer->markupBar(), &ImageCanvasState::isMarkingUp,
+         Qt::Key_Space},
+    };
+    for (const auto& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        auto enter = [&] {
+            focus(mode.opener);
+            key(Qt::Key_Space);
+            QWidget* first = QApplication::focusWidget();
+            key(mode.work);
+            EXPECT_EQ(QApplication::focusWidget(), first);
+            return (c.*mode.isOpen)();
+        };
+        ASSERT_TRUE(enter());
+        QWidget* first = QApplication::focusWidget();
+        if (mode.first)
+            EXPECT_EQ(first, mode.first) << nameOf(first).toStdString();
+        else
+            EXPECT_TRUE(first && mode.bar->isAncestorOf(first) && first->accessibleName() == angle)
+                << nameOf(first).toStdString();
+        // Every control of the mode.
+        QList<QPointer<QWidget>> controls{first};
+        for (QWidget* w : mode.bar->findChildren<QWidget*>()) {
+            if (w != first && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                controls << w;
+        }
+        ASSERT_GE(controls.size(), 3);
+        int tried = 0;
+        for (const QPointer<QWidget>& control : controls) {
+            if (!(c.*mode.isOpen)())
+                ASSERT_TRUE(enter());
+            if (!control || !control->isVisible() || !control->isEnabled())
+                continue;
+            SCOPED_TRACE(nameOf(control).toStdString());
+            focus(control);
+            auto* field = qobject_cast<QLineEdit*>(control.data());
+            if (field) {
+                field->selectAll();
+                QTest::keyClicks(field, QStringLiteral("7"));
+            }
+            key(Qt::Key_Escape);
+            ++tried;
+            EXPECT_FALSE((c.*mode.isOpen)()) << "the mode stayed open";
+            EXPECT_FALSE(viewer->edits().isEditing());
+            EXPECT_EQ(QApplication::focusWidget(), mode.opener) << "the keys are on " << nameOf(QApplication::focusWidget()).toStdString();
+            EXPECT_TRUE(c.adjustments().isIdentity());
+            EXPECT_TRUE(state->viewerImage().has_value()) << "Escape went on and closed the viewer";
+        }
+        EXPECT_GE(tried, 3);
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 3) << "Escape saved something";
 }
 
 // Shift+F10 opens the picture's menu on the picture, wherever the pointer is.

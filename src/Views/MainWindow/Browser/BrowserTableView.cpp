@@ -115,8 +115,7 @@ bool BrowserTableView::event(QEvent* event)
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const std::optional<BrowserKeyCommand> command = decide(*key, false);
-        // Trash belongs to the menu's shortcut, which acts on the same files.
-        if (command && command->kind != BrowserKeyCommand::Kind::Trash) {
+        if (command && BrowserKeyCommands::claims(*command)) {
             event->accept();
             return true;
         }

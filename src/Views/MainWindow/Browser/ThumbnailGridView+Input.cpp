@@ -204,14 +204,7 @@ bool ThumbnailGridView::event(QEvent* event)
         if (!m_callbacks.isGridActive || m_callbacks.isGridActive()) {
             TypeSelectBuffer probe = m_typeSelect;
             const GridKeyAction action = GridKeyMap::decide(KeyInput::from(*key), probe, m_inputs.ctrlActsAsCommand);
-            // The menus keep their own shortcuts (trash, select all, the
-            // clipboard, undo); the grid claims the keys only it decides.
-            using Kind = GridKeyAction::Kind;
-            const bool claim = action.kind == Kind::Move || action.kind == Kind::Jump
-                               || action.kind == Kind::Activate || action.kind == Kind::Consume
-                               || (action.kind == Kind::Command && action.command
-                                   && action.command->kind == BrowserKeyCommand::Kind::TypeSelect);
-            if (claim) {
+            if (GridKeyMap::claims(action)) {
                 event->accept();
                 return true;
             }

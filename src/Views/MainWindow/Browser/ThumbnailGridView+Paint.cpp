@@ -213,13 +213,11 @@ void ThumbnailGridView::paintEvent(QPaintEvent* event)
         else
             paintFile(painter, index, frame, cell);
     }
-    // The item the keys act on while they are the grid's; before any, the
-    // one Return opens.
-    if (hasFocus() && m_rules.count() > 0) {
-        const int cursor = m_rules.ringIndex(bindings()).value_or(0);
-        if (cursor >= range.first && cursor < range.end)
-            FocusRing::paint(painter, this, grid.frame(cursor), 8);
-    }
+    // The item the keys act on while they are the grid's; none before a key
+    // or a click makes one (the grid with the keys is no item).
+    m_ringAt = ringItem();
+    if (m_ringAt && *m_ringAt >= range.first && *m_ringAt < range.end)
+        FocusRing::paint(painter, this, grid.frame(*m_ringAt), 8);
     if (m_bandOrigin && !m_band.isEmpty()) {
         QColor fill = palette().color(QPalette::Highlight);
         QColor edge = fill;

@@ -151,6 +151,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     if (m_selection.count() != m_rules.count())
         m_selection.reset(m_rules.count());
     showBoundSelection();
+    followRing();
     if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID)) {
         // Before the first show the viewport has no width, so no columns.
         if (isVisible())
@@ -188,6 +189,23 @@ void ThumbnailGridView::showBoundSelection()
     }
     for (int index : changed)
         updateItem(index);
+}
+
+std::optional<int> ThumbnailGridView::ringItem() const
+{
+    return hasFocus() ? m_rules.keyboardCursor(bindings()) : std::nullopt;
+}
+
+void ThumbnailGridView::followRing()
+{
+    const std::optional<int> ring = ringItem();
+    if (ring == m_ringAt)
+        return;
+    if (m_ringAt && *m_ringAt < m_rules.count())
+        updateItem(*m_ringAt);
+    if (ring)
+        updateItem(*ring);
+    m_ringAt = ring;
 }
 
 void ThumbnailGridView::relayout()

@@ -84,6 +84,9 @@ public:
     bool hasFolderDecoration() const { return bool(m_decorate); }
     // How far a tile's drawing reaches beyond its frame in the look painted.
     int cellOverdraw() const;
+    // The item the keyboard's ring marks: the keyboard's item while the grid
+    // has the focus, else none.
+    std::optional<int> ringItem() const;
 
 Q_SIGNALS:
     // A thumbnail reached its cell (tests and the benchmark wait for it).
@@ -171,6 +174,8 @@ private:
     };
     std::optional<DropDecision> decideDrop(const QDropEvent& event) const;
     void setDropMark(std::optional<int> index);
+    // Repaints the ring's old and new places when it moved.
+    void followRing();
     void setHovered(std::optional<int> index);
 
     void paintFolder(QPainter& painter, int index, const QRectF& frame, const Cell* cell);
@@ -249,6 +254,8 @@ private:
     std::optional<DropRules::DragPlaces> m_dragRead;
     quint64 m_dragSerial = 0;
     std::optional<int> m_dropMark;
+    // Where the ring was painted last, so a move repaints the place it left.
+    std::optional<int> m_ringAt;
     std::optional<int> m_hovered;
     mutable QHash<QString, QPixmap> m_symbols;
     // Plates are looked up for every tile of every frame: a plain key.

@@ -10,6 +10,11 @@
 
 using LumvexTheme::Token;
 
+namespace {
+// How much of the card's colour tints the face on the dark stage.
+constexpr qreal kStageTint = 0.18;
+} // namespace
+
 PopRoundButton::PopRoundButton(const QString& symbol, int diameter, bool onDark, QWidget* parent)
     : QAbstractButton(parent)
     , m_symbol(symbol)
@@ -46,7 +51,7 @@ void PopRoundButton::paintChrome(QPainter& painter, const QRectF& rect, bool onD
                                  const QWidget* widget)
 {
     const bool dark = LumvexTheme::isDark(widget->palette());
-    const QColor fill = onDark ? PopStyle::withAlpha(PopPalette::card(dark), 0.18) : PopPalette::card(dark);
+    const QColor fill = onDark ? PopStyle::withAlpha(PopPalette::card(dark), kStageTint) : PopPalette::card(dark);
     const QColor over = highlighted && enabled
                             ? (onDark ? PopStyle::withAlpha(Qt::white, 0.12) : ThemeColor::color(Token::chipFill, widget))
                             : QColor(Qt::transparent);
@@ -92,7 +97,20 @@ void PopRoundButton::paintEvent(QPaintEvent*)
     // Inside the ink outline, on the face: on the outline the ring hardly
     // differs from it.
     const QRectF face = circle.adjusted(outlineWidth, outlineWidth, -outlineWidth, -outlineWidth);
-    FocusRing::paint(painter, this, face, face.width() / 2);
+    // On the dark stage the ring is made for the face it lies on (the card's
+    // tint over the stage), not for the window's ground, which may be light.
+    if (hasFocus()) {
+        std::optional<QColor> ground;
+        if (m_onDark) {
+            const QColor stage = ThemeColor::color(Token::viewerBackground, this);
+            const QColor card = PopPalette::card(LumvexTheme::isDark(palette()));
+            const float tint = float(kStageTint);
+            ground = QColor::fromRgbF(card.redF() * tint + stage.redF() * (1 - tint),
+                                      card.greenF() * tint + stage.greenF() * (1 - tint),
+                                      card.blueF() * tint + stage.blueF() * (1 - tint));
+        }
+        FocusRing::draw(painter, this, face, face.width() / 2, ground);
+    }
 }
 
 bool PopRoundButton::hitButton(const QPoint& pos) const

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Pop/PopStickerButton.h"
 
+#include "Views/Common/FocusRing.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
 #include <QPainter>
@@ -66,11 +67,12 @@ void PopStickerButton::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(symbolBox.right() + symbolGap, capsule.top(),
                             capsule.right() - padding - symbolBox.right() - symbolGap + 1, capsule.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownTitle());
-    // Focused, the ink outline grows inwards over the white: like the
-    // sticker's other colours the mark does not follow the appearance, and
-    // an accent ring over the outline would only change its hue.
+    // Focused, the application's ring lies over the outline: a thicker ink
+    // outline alone is the dark stage's own dark. The band is made to stand
+    // out from the ink it covers, which is a shade lighter than the stage
+    // around it, so it stands out from both.
     if (hasFocus())
-        PopStyle::strokeCapsuleInside(painter, capsule, ink(), outlineWidth + focusWidth);
+        FocusRing::draw(painter, this, PopStyle::capsule(capsule), ink());
 }
 
 bool PopStickerButton::hitButton(const QPoint& pos) const

@@ -7,7 +7,7 @@
 // black hard shadow 2 down and right onto which it drops while pressed. Its
 // colours do not follow the appearance; it has no hover or disabled look.
 // The widget keeps 2 px right and below for the shadow; a narrower widget
-// elides the title. Focused, its outline thickens.
+// elides the title. Focused, the application's ring lies over its outline.
 class PopStickerButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -16,8 +16,6 @@ public:
     static constexpr int symbolPixels = 12;
     static constexpr int symbolGap = 4;
     static constexpr qreal outlineWidth = 2;
-    // Added to the outline while the sticker has the focus.
-    static constexpr qreal focusWidth = 2.5;
 
     PopStickerButton(const QString& title, const QString& symbol, QWidget* parent = nullptr);
 

@@ -3,6 +3,8 @@
 #include "App/Shell/KeyRouting.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -79,6 +81,23 @@ bool isSelectableText(const QWidget* widget)
     if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
         return plain->isReadOnly() && (plain->textInteractionFlags() & selectable);
     return false;
+}
+
+bool isPlainEscape(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Escape && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// A button, slider or pop-up of the window's chrome (a toolbar, the
+// selection bar, the information panel), which has no use for Escape. In a
+// dialog Escape is the dialog's.
+bool isChromeControl(const QWidget* widget)
+{
+    if (qobject_cast<const QDialog*>(widget->window()))
+        return false;
+    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
+        return !combo->isEditable();
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QAbstractSlider*>(widget);
 }
 
 QWidget* focusedField()
@@ -190,6 +209,20 @@ bool TextFieldKeyGuard::eventFilter(QObject* watched, QEvent* event)
         && isTextField(static_cast<QWidget*>(watched)) && keeps(static_cast<QKeyEvent*>(event))) {
         event->accept(); // the key goes to the field, not to a shortcut
         return true;
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->windowType() == Qt::Window && isPlainEscape(static_cast<QKeyEvent*>(event))) {
+        // An Escape that went up to the main window unused from a button,
+        // slider or pop-up of its bars: back to the content, as from the
+        // viewer's bar. A control with a use for it (a notice it closes, the
+        // viewer's bar) took it on the way; a popover or dialog is a window
+        // of its own, which Escape closes.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != watched && focus->window() == watched && isChromeControl(focus)
+            && !static_cast<QKeyEvent*>(event)->isAutoRepeat() && ContentView::focusContent(focus)) {
+            event->accept();
+            return true;
+        }
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()
         && (isSelectableText(static_cast<QWidget*>(watched)) || watched->property(kReadingStop).toBool())) {

@@ -3,12 +3,18 @@
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/Settings/SettingsWindow.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/ViewerToolbar.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QPointer>
 #include <QScrollArea>
@@ -30,6 +36,26 @@ QString nameOf(const QWidget* w)
     return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + name;
 }
 
+// Presses Escape on each menu once it shows.
+class EscapeOnMenu : public QObject {
+public:
+    int menus = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMenu*>(watched)) {
+            ++menus;
+            QPointer<QMenu> menu = static_cast<QMenu*>(watched);
+            QTimer::singleShot(0, menu, [menu] {
+                if (menu && menu->isVisible())
+                    QTest::keyClick(menu, Qt::Key_Escape);
+            });
+        }
+        return false;
+    }
+};
+
 // The window with three photos, the first chosen and the grid's keys.
 class FocusReturnTest : public ThemeShellFixture {
 protected:
@@ -48,7 +74,9 @@ protected:
                 picture.save(photos[i]);
             }
         }
-        MainWindow* window = startIn(kind, QSize(1200, 800), themeOptions());
+        LumvexApp::Options options = themeOptions();
+        options.panes.settingsWindow = SettingsWindow::paneFactory();
+        MainWindow* window = startIn(kind, QSize(1200, 800), std::move(options));
         open(folder, 3);
         AppState& state = *app->state();
         state.setSelection({photos[0]});
@@ -87,16 +115,6 @@ protected:
         }
         return nullptr;
     }
-
-    static QAbstractButton* visibleButton(MainWindow* window, const QString& startsWith)
-    {
-        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
-            const QString name = b->accessibleName().isEmpty() ? b->toolTip() : b->accessibleName();
-            if (b->isVisible() && b->isEnabled() && name.startsWith(startsWith))
-                return b;
-        }
-        return nullptr;
-    }
 };
 
 } // namespace
@@ -115,6 +133,9 @@ TEST_F(FocusReturnTest, ClosingGivesTheKeysBackWhereTheyWereAndTheArrowsAct)
         {"viewer, Escape on the picture", Close::viewerFromPicture},
         {"viewer, Escape on a button of its bar", Close::viewerFromButton},
         {"comparison, Escape", Close::compare},
+        {"crop mode, Escape on its first control", Close::cropMode},
+        {"the grid's menu, Escape", Close::menu},
+        {"the settings window, closed", Close::window},
     };
     for (ThemeKind kind : EnumCases<ThemeKind>::all) {
         for (const auto& c : cases) {
@@ -157,31 +178,41 @@ TEST_F(FocusReturnTest, ClosingGivesTheKeysBackWhereTheyWereAndTheArrowsAct)
                 break;
             case Close::cropMode: {
                 openViewer(window);
-                QAbstractButton* crop = visibleButton(window, QStringLiteral("裁剪"));
+                auto* imageViewer = qobject_cast<ImageViewerView*>(viewer(window));
+                ASSERT_TRUE(imageViewer);
+                QAbstractButton* crop = imageViewer->toolbar()->button(Localization::text("裁剪"));
                 ASSERT_TRUE(crop);
-                crop->setFocus(Qt::TabFocusReason);
-                // Pressed once the picture is there to crop.
+                // Pressed from the keyboard once the picture is there to crop.
                 ASSERT_TRUE(waitUntil([&] {
-                    if (crop->isEnabled() && !state.isEditingImage())
-                        crop->click();
+                    if (crop->isVisible() && crop->isEnabled() && !state.isEditingImage()) {
+                        crop->setFocus(Qt::TabFocusReason);
+                        key(Qt::Key_Space);
+                    }
                     return state.isEditingImage();
                 }));
-                crop->setFocus(Qt::TabFocusReason);
-                ASSERT_TRUE(waitUntil([&] { return state.isEditingImage(); }));
                 settle();
+                QWidget* first = QApplication::focusWidget();
+                ASSERT_TRUE(first && first != crop && viewer(window)->isAncestorOf(first))
+                    << "the mode's first control has the keys, not " << nameOf(first).toStdString();
                 key(Qt::Key_Escape);
                 ASSERT_TRUE(waitUntil([&] { return !state.isEditingImage(); }));
                 expected = crop;
                 arrowsMoved = [&] { return state.viewerImage() && state.viewerImage()->path != photos[0]; };
                 break;
             }
-            case Close::menu:
-                QTimer::singleShot(0, [] {
-                    if (QWidget* popup = QApplication::activePopupWidget())
-                        QTest::keyClick(popup, Qt::Key_Escape);
-                });
+            case Close::menu: {
+                // Escape on the menu as soon as it shows.
+                EscapeOnMenu closer;
+                qApp->installEventFilter(&closer);
                 key(Qt::Key_F10, Qt::ShiftModifier);
+                const bool closed = waitUntil([&] { return closer.menus > 0 && !QApplication::activePopupWidget(); });
+                qApp->removeEventFilter(&closer);
+                ASSERT_TRUE(closed);
+                // The offscreen platform gave the menu the window's activation;
+                // a window manager never does.
+                QApplication::setActiveWindow(window);
                 break;
+            }
             case Close::window: {
                 window->action(QStringLiteral("edit.settings"))->trigger();
                 QWidget* settingsWindow = nullptr;
@@ -328,5 +359,118 @@ TEST_F(FocusReturnTest, TabWalksTheInformationPanelInReadingOrder)
                 << "out of reading order: " << names.join(QStringLiteral(" | ")).toStdString();
         }
         app.reset();
+    }
+}
+
+namespace {
+
+// What a person hears or reads of a control: its name, text and help.
+QString labelOf(const QWidget* w)
+{
+    QString label = w->accessibleName() + QLatin1Char('|') + w->toolTip();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        label += QLatin1Char('|') + b->text();
+    return label;
+}
+
+} // namespace
+
+// Escape on a control of the window's bars (Classic's 批量 and 排序,
+// Aurora's selection bar over the grid, the window buttons, the sidebar's
+// and the information panel's buttons) gives the keys to the grid, in every theme,
+// as Escape on the viewer's bar leaves the viewer; the arrows act there.
+TEST_F(FocusReturnTest, EscapeOnAButtonOfTheWindowsBarsGivesTheKeysToTheContent)
+{
+    const struct {
+        ThemeKind kind;
+        QStringList mustMeet; // controls that must be among those tried
+    } themes[] = {
+        {ThemeKind::classic, {QStringLiteral("排序"), QStringLiteral("批量")}},
+        {ThemeKind::aurora, {QStringLiteral("拷贝")}},
+        {ThemeKind::clay, {}},
+        {ThemeKind::pop, {}},
+    };
+    for (const auto& theme : themes) {
+        SCOPED_TRACE(rawValue(theme.kind).toStdString());
+        MainWindow* window = startWith(theme.kind);
+        AppState& state = *app->state();
+        QWidget* grid = QApplication::focusWidget();
+        QWidget* browser = window->content()->panes().browser;
+        ASSERT_TRUE(grid && (grid == browser || browser->isAncestorOf(grid)));
+        // Aurora's selection bar comes in with a transition.
+        for (const QString& name : theme.mustMeet)
+            ASSERT_TRUE(waitUntil([&] {
+                for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+                    if (b->isVisible() && b->isEnabled() && labelOf(b).contains(name))
+                        return true;
+                }
+                return false;
+            })) << name.toStdString();
+        QList<QPointer<QWidget>> controls;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const bool kind = qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSlider*>(w)
+                              || (qobject_cast<QComboBox*>(w) && !static_cast<QComboBox*>(w)->isEditable());
+            if (kind && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+                controls << w;
+        }
+        QStringList tried;
+        for (const QPointer<QWidget>& control : controls) {
+            if (!control || !control->isVisible() || !control->isEnabled())
+                continue;
+            SCOPED_TRACE(nameOf(control).toStdString());
+            control->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), control.data());
+            key(Qt::Key_Escape);
+            settle();
+            tried << labelOf(control);
+            EXPECT_EQ(window->focusWidget(), grid) << "the keys stayed on " << nameOf(window->focusWidget()).toStdString();
+            EXPECT_FALSE(QApplication::activePopupWidget());
+            EXPECT_FALSE(state.viewerImage().has_value());
+        }
+        EXPECT_GE(tried.size(), 3);
+        for (const QString& name : theme.mustMeet)
+            EXPECT_TRUE(tried.join(QLatin1Char('\n')).contains(name))
+                << name.toStdString() << " not among " << tried.join(QStringLiteral("; ")).toStdString();
+        key(Qt::Key_Right);
+        settle();
+        EXPECT_NE(state.focusedID(), std::optional<QString>(photos[0])) << "Right did nothing";
+        app.reset();
+    }
+}
+
+// Ctrl+Up is the Go menu's 上一级文件夹 wherever the browser has the keys —
+// the grid, the list, the details — never a step of the keyboard's item;
+// Alt+Up goes up too. The folder shown anew is the parent.
+TEST_F(FocusReturnTest, CtrlUpGoesUpAFolderFromEveryViewOfTheBrowser)
+{
+    MainWindow* window = startWith(ThemeKind::classic);
+    AppState& state = *app->state();
+    const QString parent = QFileInfo(folder).absolutePath();
+    const struct {
+        const char* name;
+        AppState::ViewMode mode;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"grid, Ctrl+Up", AppState::ViewMode::Grid, Qt::ControlModifier},
+        {"list, Ctrl+Up", AppState::ViewMode::List, Qt::ControlModifier},
+        {"details, Ctrl+Up", AppState::ViewMode::Details, Qt::ControlModifier},
+        {"grid, Alt+Up", AppState::ViewMode::Grid, Qt::AltModifier},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.setViewMode(c.mode);
+        open(folder, 3);
+        state.setSelection({photos[1]});
+        state.setFocusedID(photos[1]);
+        window->content()->focusBrowser();
+        settle();
+        QWidget* view = QApplication::focusWidget();
+        ASSERT_TRUE(view && window->content()->panes().browser->isAncestorOf(view));
+        key(Qt::Key_Up, c.modifiers);
+        EXPECT_TRUE(waitUntil([&] { return state.currentFolder() == std::optional<QString>(parent); }))
+            << "still in " << state.currentFolder().value_or(QString()).toStdString() << ", the keys' item "
+            << state.focusedID().value_or(QString()).toStdString();
+        settle();
     }
 }
