@@ -39,7 +39,7 @@ QStringList ExternalOpenRouter::pathsFromArguments(const QStringList& arguments,
 
 void ExternalOpenRouter::open(const QStringList& paths)
 {
-    qInfo().noquote() << QStringLiteral("Lumvex 外部打开：%1").arg(paths.join(QStringLiteral(", ")));
+    qInfo().noquote() << QStringLiteral("Lumvex open from outside: %1").arg(paths.join(QStringLiteral(", ")));
     if (m_appState)
         m_appState->openExternally(paths);
     else
