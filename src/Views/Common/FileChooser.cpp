@@ -101,6 +101,14 @@ public:
         , m_leastName(leastName)
     {
         dialog->installEventFilter(this);
+        // The type column as wide as the types a folder shows ("Zip 壓縮存檔"),
+        // once its listing is in; the name column gives back what it takes.
+        if (auto* files = dialog->findChild<QFileSystemModel*>()) {
+            connect(files, &QFileSystemModel::directoryLoaded, this, [this] {
+                if (m_shown)
+                    fitTypes();
+            });
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -108,12 +116,33 @@ public:
         if (watched == m_dialog && event->type() == QEvent::Show) {
             m_dialog->removeEventFilter(this);
             // After the show's layout, when the list has its width.
-            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                m_shown = true;
+                fitPlaces(m_dialog);
+                fitTypes();
+            }, Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    void fitTypes()
+    {
+        const QAbstractItemModel* model = m_tree->model();
+        QHeaderView* header = m_tree->header();
+        if (!model || header->count() < 3)
+            return;
+        const QModelIndex root = m_tree->rootIndex();
+        const QFontMetrics metrics(m_tree->font());
+        int widest = 0;
+        for (int row = 0; row < model->rowCount(root); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(model->index(row, 2, root).data().toString()));
+        const int margin = m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree) + 1;
+        if (widest + 2 * margin + 4 > header->sectionSize(2))
+            header->resizeSection(2, widest + 2 * margin + 4);
+        fit();
+    }
+
     int missing() const
     {
         const QHeaderView* header = m_tree->header();
@@ -127,7 +156,6 @@ private:
 
     void fit()
     {
-        fitPlaces(m_dialog);
         int lack = missing();
         if (lack <= 0)
             return;
@@ -150,6 +178,7 @@ private:
     QFileDialog* m_dialog;
     QTreeView* m_tree;
     int m_leastName;
+    bool m_shown = false;
 };
 
 // The date column as wide as the widest date in the interface's form and its

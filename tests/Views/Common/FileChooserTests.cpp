@@ -296,6 +296,13 @@ TEST_F(FileChooserTest, QtsDialogSpeaksLumvexsWordsAndDeletesNothing)
             const int sizeNeeded = tree->fontMetrics().horizontalAdvance(sizes.value(QStringLiteral("big.jpg")))
                 + 2 * margin;
             EXPECT_GE(header->sectionSize(1), sizeNeeded);
+            // Every type whole, once the listing is in.
+            int widestType = 0;
+            for (int row = 0; row < model->rowCount(root); ++row)
+                widestType = std::max(widestType,
+                                      tree->fontMetrics().horizontalAdvance(model->index(row, 2, root).data().toString()));
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return header->sectionSize(2) >= widestType + 2 * margin; }))
+                << header->sectionSize(2) << " < " << widestType;
             // And the list shows every column whole, without scrolling.
             int total = 0;
             for (int i = 0; i < header->count(); ++i)
