@@ -515,6 +515,12 @@ def check():
     for path, line in joins:
         problems.append("%s:%d: a looked-up text joined to another piece with + (make it one sentence with "
                         "a placeholder)" % (path, line))
+    # Log lines are English for everyone: they travel in bug reports.
+    for path in sorted(source_files()):
+        for lit in scan(path):
+            if lit.logged and CJK.search(lit.text):
+                problems.append("%s:%d: Chinese in a log line (write it in English, or say a shown sentence "
+                                "through Localization::inEnglish): %s" % (lit.path, lit.line, lit.text))
     hans = simplified_only()
     catalogs = {lang: read_catalog(lang) for lang in CATALOGS}
     for lang, entries in catalogs.items():

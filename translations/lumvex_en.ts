@@ -2133,6 +2133,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>The operation timed out</translation>
     </message>
     <message>
+        <source>改为显示文件夹 %@。</source>
+        <translation>Showing the folder %@ instead.</translation>
+    </message>
+    <message>
         <source>放大（+）</source>
         <translation>Zoom in (+)</translation>
     </message>
@@ -2467,10 +2471,6 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>显示的仍是原来的相册。</source>
         <translation>The album shown before is still shown.</translation>
-    </message>
-    <message>
-        <source>显示的是文件夹 %@。</source>
-        <translation>Showing the folder %@.</translation>
     </message>
     <message>
         <source>显示设置</source>
@@ -2876,6 +2876,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Nothing here can go into an album</translation>
     </message>
     <message>
+        <source>没有打开文件夹 %@ 的权限。</source>
+        <translation>No permission to open the folder %@.</translation>
+    </message>
+    <message>
         <source>没有找到匹配“%@”的文件</source>
         <translation>No files match &quot;%@&quot;</translation>
     </message>
@@ -2933,6 +2937,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>没有读取 %@ 的权限。</source>
         <translation>No permission to read %@.</translation>
+    </message>
+    <message>
+        <source>没有读取 %@ 的权限：不能打开它所在的文件夹 %@。</source>
+        <translation>No permission to read %1$@: the folder it is in, %2$@, can't be opened.</translation>
     </message>
     <message>
         <source>没有重做%@</source>
@@ -3392,6 +3400,17 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <source>蓝色</source>
         <translation>Blue</translation>
     </message>
+    <message numerus="yes">
+        <source>被替换的 %lld 个文件会从废纸篓放回原处。</source>
+        <translation>
+            <numerusform>The %lld replaced file comes back from the Trash to where it was.</numerusform>
+            <numerusform>The %lld replaced files come back from the Trash to where they were.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>被替换的“%@”会从废纸篓放回原处。</source>
+        <translation>The replaced &quot;%@&quot; comes back from the Trash to where it was.</translation>
+    </message>
     <message>
         <source>裁剪</source>
         <translation>Crop</translation>
@@ -3427,11 +3446,22 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <source>要将“%@”移到废纸篓吗？</source>
         <translation>Move &quot;%@&quot; to the Trash?</translation>
     </message>
+    <message>
+        <source>要将“%@”移到废纸篓，并放回被它替换的文件吗？</source>
+        <translation>Move &quot;%@&quot; to the Trash and put back the file it replaced?</translation>
+    </message>
     <message numerus="yes">
         <source>要将这 %lld 个项目移到废纸篓吗？</source>
         <translation>
             <numerusform>Move %lld item to the Trash?</numerusform>
             <numerusform>Move these %lld items to the Trash?</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>要将这 %lld 个项目移到废纸篓，并放回被替换的文件吗？</source>
+        <translation>
+            <numerusform>Move %lld item to the Trash and put back the file it replaced?</numerusform>
+            <numerusform>Move these %lld items to the Trash and put back the files they replaced?</numerusform>
         </translation>
     </message>
     <message numerus="yes">

@@ -1920,6 +1920,10 @@
         <translation>操作逾時</translation>
     </message>
     <message>
+        <source>改为显示文件夹 %@。</source>
+        <translation>改為顯示資料夾 %@。</translation>
+    </message>
+    <message>
         <source>放大（+）</source>
         <translation>放大（+）</translation>
     </message>
@@ -2254,10 +2258,6 @@
     <message>
         <source>显示的仍是原来的相册。</source>
         <translation>顯示的仍是原來的相簿。</translation>
-    </message>
-    <message>
-        <source>显示的是文件夹 %@。</source>
-        <translation>顯示的是資料夾 %@。</translation>
     </message>
     <message>
         <source>显示设置</source>
@@ -2612,6 +2612,10 @@
         <translation>沒有可以加進相簿的檔案</translation>
     </message>
     <message>
+        <source>没有打开文件夹 %@ 的权限。</source>
+        <translation>沒有開啟資料夾 %@ 的權限。</translation>
+    </message>
+    <message>
         <source>没有找到匹配“%@”的文件</source>
         <translation>沒有找到符合「%@」的檔案</translation>
     </message>
@@ -2666,6 +2670,10 @@
     <message>
         <source>没有读取 %@ 的权限。</source>
         <translation>沒有讀取 %@ 的權限。</translation>
+    </message>
+    <message>
+        <source>没有读取 %@ 的权限：不能打开它所在的文件夹 %@。</source>
+        <translation>沒有讀取 %1$@ 的權限：無法開啟它所在的資料夾 %2$@。</translation>
     </message>
     <message>
         <source>没有重做%@</source>
@@ -3114,6 +3122,14 @@
         <translation>藍色</translation>
     </message>
     <message>
+        <source>被替换的 %lld 个文件会从废纸篓放回原处。</source>
+        <translation>被替換的 %lld 個檔案會從垃圾桶還原到原處。</translation>
+    </message>
+    <message>
+        <source>被替换的“%@”会从废纸篓放回原处。</source>
+        <translation>被替換的「%@」會從垃圾桶還原到原處。</translation>
+    </message>
+    <message>
         <source>裁剪</source>
         <translation>裁切</translation>
     </message>
@@ -3146,8 +3162,16 @@
         <translation>要將「%@」移到垃圾桶嗎？</translation>
     </message>
     <message>
+        <source>要将“%@”移到废纸篓，并放回被它替换的文件吗？</source>
+        <translation>要將「%@」移到垃圾桶，並還原被它替換的檔案嗎？</translation>
+    </message>
+    <message>
         <source>要将这 %lld 个项目移到废纸篓吗？</source>
         <translation>要將這 %lld 個項目移到垃圾桶嗎？</translation>
+    </message>
+    <message>
+        <source>要将这 %lld 个项目移到废纸篓，并放回被替换的文件吗？</source>
+        <translation>要將這 %lld 個項目移到垃圾桶，並還原被替換的檔案嗎？</translation>
     </message>
     <message>
         <source>要把这 %lld 个项目复制到“%@”吗？</source>

@@ -26,6 +26,14 @@ public:
 
     virtual AlbumDeleteChoice askAlbumDelete(const QStringList& paths, const Album& album) = 0;
     virtual bool confirmTrash(const QStringList& paths) = 0;
+    // The undo of a copy or move that replaced files: `copies` go to the
+    // Trash and the replaced files come back to `putBack`. Prompts that say
+    // only the first half ask the Trash question.
+    virtual bool confirmUndoCopy(const QStringList& copies, const QStringList& putBack)
+    {
+        Q_UNUSED(putBack);
+        return confirmTrash(copies);
+    }
     virtual void reportTrashFailures(const QList<FileOperations::Failure>& failures) = 0;
     virtual void reportPutBackFailures(const QList<FileOperations::Failure>& failures) = 0;
     virtual void reportTransferFailures(const QList<FileOperations::Failure>& failures, bool move) = 0;

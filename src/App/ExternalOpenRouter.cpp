@@ -54,7 +54,7 @@ void ExternalOpenRouter::readVideoAhead(const QStringList& paths, int side, std:
 
 void ExternalOpenRouter::open(const QStringList& paths)
 {
-    qInfo().noquote() << QStringLiteral("Lumvex 外部打开：%1").arg(paths.join(QStringLiteral(", ")));
+    qInfo().noquote() << QStringLiteral("Lumvex open from outside: %1").arg(paths.join(QStringLiteral(", ")));
     if (m_appState)
         m_appState->openExternally(paths);
     else

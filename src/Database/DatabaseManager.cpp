@@ -29,11 +29,11 @@ DatabaseManager::DatabaseManager(const QString& path)
         m_onDisk = true;
     } catch (const DatabaseError& openError) {
         qCCritical(lcDatabase).noquote()
-            << QStringLiteral("数据库打不开，改用内存数据库: %1").arg(openError.description());
+            << QStringLiteral("The database cannot be opened, using one in memory: %1").arg(openError.description());
         try {
             m_db = SqliteConnection::openInMemory();
         } catch (const DatabaseError&) {
-            qFatal("Lumvex 数据库初始化失败: %s", openError.what());
+            qFatal("Lumvex: the database could not be set up: %s", openError.what());
         }
         try {
             AppMigrations::migrator().migrate(*m_db);
@@ -45,7 +45,7 @@ DatabaseManager::DatabaseManager(const QString& path)
         AppMigrations::migrator().migrate(*m_db);
     } catch (const DatabaseError& error) {
         qCCritical(lcDatabase).noquote()
-            << QStringLiteral("数据库迁移失败，跳过未完成的迁移继续运行: %1").arg(error.description());
+            << QStringLiteral("A database migration failed; going on without the unfinished ones: %1").arg(error.description());
     }
 }
 

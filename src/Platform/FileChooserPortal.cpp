@@ -188,14 +188,15 @@ void FileChooserPortal::onResponse(const QDBusMessage& message)
         return;
     const uint response = message.arguments().at(0).toUInt();
     const QVariantMap results = qdbus_cast<QVariantMap>(message.arguments().at(1));
+    // 0: chosen; 1: cancelled; 2: "ended another way", which is what the
+    // desktop's chooser answers when its window is closed or Escape is
+    // pressed. The chooser was there and the person left it: asking again
+    // another way would open a second chooser.
     Answer answer;
-    // 0: chosen; 1: the user cancelled; 2: the portal failed otherwise.
-    if (response == 1) {
-        answer.outcome = Outcome::cancelled;
-    } else if (response == 0) {
+    answer.outcome = Outcome::cancelled;
+    if (response == 0) {
         const QStringList uris = qdbus_cast<QStringList>(results.value(QStringLiteral("uris")));
         const QUrl url(uris.value(0));
-        answer.outcome = Outcome::cancelled;
         if (url.isLocalFile()) {
             answer.outcome = Outcome::chosen;
             answer.path = url.toLocalFile();

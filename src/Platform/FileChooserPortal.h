@@ -31,8 +31,11 @@ public:
 
     enum class Outcome {
         chosen,
+        // The portal took the question and its chooser closed without a
+        // choice, however it was closed.
         cancelled,
-        // No portal answered, or it refused the question: ask another way.
+        // No portal answered the call, or it refused the question: ask
+        // another way.
         unavailable,
     };
 

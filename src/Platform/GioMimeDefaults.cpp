@@ -99,9 +99,9 @@ std::optional<QString> GioMimeDefaults::makeDefault(const QString& mimeType)
     if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.object), type.constData(), &error)) {
         const QString reason = error && error->message ? QString::fromUtf8(error->message) : QString();
         g_clear_error(&error);
-        qCWarning(lcDefaultViewer).noquote() << QStringLiteral("Lumvex 设为默认：%1 失败：%2").arg(mimeType, reason);
+        qCWarning(lcDefaultViewer).noquote() << QStringLiteral("Lumvex set as default for %1: failed: %2").arg(mimeType, reason);
         return reason.isEmpty() ? Localization::text("发生了意外的错误") : reason;
     }
-    qCInfo(lcDefaultViewer).noquote() << QStringLiteral("Lumvex 设为默认：%1 成功").arg(mimeType);
+    qCInfo(lcDefaultViewer).noquote() << QStringLiteral("Lumvex set as default for %1").arg(mimeType);
     return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/InEnglish.h"
 #include "Utilities/SystemErrorText.h"
 #include "Platform/StateDirectory.h"
 #include "Platform/ThreadPriority.h"
@@ -222,7 +223,7 @@ void DiagnosticsCollector::collect(const QString& pending, const QString& stored
     // A crash loop: only the newest reports are worth keeping.
     while (names.size() > kKeep)
         ::unlink(QFile::encodeName(QDir(pending).filePath(names.takeFirst())).constData());
-    qCInfo(lcDiagnostics).noquote() << QStringLiteral("崩溃报告：待处理 %1 份").arg(names.size());
+    qCInfo(lcDiagnostics).noquote() << QStringLiteral("Crash reports waiting: %1").arg(names.size());
 
     for (const QString& name : std::as_const(names)) {
         const QString path = QDir(pending).filePath(name);
@@ -238,24 +239,33 @@ void DiagnosticsCollector::collect(const QString& pending, const QString& stored
         const QByteArray json = QJsonDocument(report).toJson(QJsonDocument::Indented);
         const QDateTime when = QDateTime::fromSecsSinceEpoch(report.value(QStringLiteral("time")).toInteger());
         const QString summary = QStringLiteral("signal %1").arg(report.value(QStringLiteral("signalName")).toString());
+        // The reason is only logged: in English.
         QString error;
-        const std::optional<QString> saved = save(json, when, stored, &error);
+        std::optional<QString> saved;
+        Localization::inEnglish([&] {
+            saved = save(json, when, stored, &error);
+            return QString();
+        });
         if (!saved && !error.isEmpty()) {
-            qCCritical(lcDiagnostics).noquote() << QStringLiteral("保存崩溃报告失败：%1").arg(error);
+            qCCritical(lcDiagnostics).noquote() << QStringLiteral("Saving a crash report failed: %1").arg(error);
             continue; // kept for the next start
         }
         if (saved)
             qCInfo(lcDiagnostics).noquote()
-                << QStringLiteral("收到崩溃报告（%1），已保存 %2").arg(summary, QFileInfo(*saved).fileName());
+                << QStringLiteral("Crash report received (%1), saved as %2").arg(summary, QFileInfo(*saved).fileName());
         else
-            qCInfo(lcDiagnostics).noquote() << QStringLiteral("崩溃报告已保存过，跳过（%1）").arg(summary);
+            qCInfo(lcDiagnostics).noquote() << QStringLiteral("Crash report already saved, skipped (%1)").arg(summary);
         ::unlink(QFile::encodeName(path).constData());
     }
 
     QString error;
-    const std::optional<int> removed = prune(stored, kKeep, &error);
+    std::optional<int> removed;
+    Localization::inEnglish([&] {
+        removed = prune(stored, kKeep, &error);
+        return QString();
+    });
     if (!removed)
-        qCCritical(lcDiagnostics).noquote() << QStringLiteral("清理旧诊断失败：%1").arg(error);
+        qCCritical(lcDiagnostics).noquote() << QStringLiteral("Removing old diagnostics failed: %1").arg(error);
     else if (*removed > 0)
-        qCInfo(lcDiagnostics).noquote() << QStringLiteral("清理旧诊断 %1 份").arg(*removed);
+        qCInfo(lcDiagnostics).noquote() << QStringLiteral("Removed %1 old diagnostics").arg(*removed);
 }

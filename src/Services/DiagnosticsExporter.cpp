@@ -152,7 +152,7 @@ LogExcerpt readLogs(const QDateTime& since, const QString& logDirectory, const Q
     const QString failure = QStringLiteral("log files: none stored");
     if (!memory.isEmpty())
         return format(memory, QStringLiteral("current process only; ") + failure, privacy);
-    qCWarning(lcDiagnostics).noquote() << QStringLiteral("导出诊断：读不到日志 %1").arg(failure);
+    qCWarning(lcDiagnostics).noquote() << QStringLiteral("Export Diagnostics: no log to read, %1").arg(failure);
     return {QStringLiteral("unavailable"),
             scrub(QStringLiteral("Log source: unavailable\n- ") + failure + QLatin1Char('\n'), privacy)};
 }

@@ -287,7 +287,7 @@ void reportSave(const QString& file, bool saved)
         return;
     }
     if (!saveFailing.exchange(true))
-        StartupNotices::shared().post(Localization::format("无法保存设置：%@", saveFailureReason(file)),
+        StartupNotices::shared().post([file] { return Localization::format("无法保存设置：%@", saveFailureReason(file)); },
                                       kSaveNoticeKey);
 }
 

@@ -1,5 +1,7 @@
 #include "Utilities/Localization.h"
 
+#include "Utilities/InEnglish.h"
+
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -146,26 +148,61 @@ private:
     QHash<QPair<QByteArray, QByteArray>, QString> m_words;
 };
 
+// How many inEnglish() calls this thread is inside.
+thread_local int englishDepth = 0;
+
+// The English catalog, apart from the installed one: log lines speak it
+// whatever the interface speaks. Made once; lookups only read it.
+const QTranslator& englishCatalog()
+{
+    static const QTranslator* const catalog = [] {
+        auto* translator = new QTranslator;
+        if (!translator->load(QStringLiteral(":/i18n/lumvex_en.qm")))
+            qWarning("Lumvex: the English catalog is missing; log lines keep their keys");
+        return translator;
+    }();
+    return *catalog;
+}
+
+// The sentence for `key` in the language this thread speaks now.
+QString lookUp(const char* key, const char* disambiguation = nullptr, int n = -1)
+{
+    if (englishDepth > 0) {
+        const QString found = englishCatalog().translate(kContext, key, disambiguation, n);
+        return found.isEmpty() ? QString::fromUtf8(key) : found;
+    }
+    return QCoreApplication::translate(kContext, key, disambiguation, n);
+}
+
 } // namespace
 
 QString text(const char* key)
 {
-    return checked(key, QCoreApplication::translate(kContext, key));
+    return checked(key, lookUp(key));
 }
 
 QString text(const char* key, const char* disambiguation)
 {
-    return checked(key, QCoreApplication::translate(kContext, key, disambiguation));
+    return checked(key, lookUp(key, disambiguation));
 }
 
 QString text(const char* key, qlonglong count)
 {
     const int n = int(std::clamp<qlonglong>(count, 0, std::numeric_limits<int>::max()));
-    QString found = QCoreApplication::translate(kContext, key, nullptr, n);
+    QString found = lookUp(key, nullptr, n);
     // A sentence without plural forms answers only the plain lookup.
     if (found == QString::fromUtf8(key))
-        found = QCoreApplication::translate(kContext, key);
+        found = lookUp(key);
     return checked(key, found);
+}
+
+QString inEnglish(const std::function<QString()>& make)
+{
+    struct Depth {
+        Depth() { ++englishDepth; }
+        ~Depth() { --englishDepth; }
+    } depth;
+    return make();
 }
 
 QStringList placeholders(const QString& sentence)

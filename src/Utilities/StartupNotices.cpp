@@ -1,5 +1,7 @@
 #include "Utilities/StartupNotices.h"
 
+#include "Utilities/InEnglish.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcStartup, "com.corvan.lumvex.Startup")
@@ -19,8 +21,9 @@ QStringList StartupNotices::notices() const
     return out;
 }
 
-void StartupNotices::post(const QString& text, const QString& key)
+void StartupNotices::post(const std::function<QString()>& say, const QString& key)
 {
+    const QString text = say();
     {
         QMutexLocker lock(&m_mutex);
         if (!key.isEmpty()) {
@@ -32,7 +35,7 @@ void StartupNotices::post(const QString& text, const QString& key)
         m_notices.append({text, key});
     }
     // Until a window shows it, the log is where the user can find it.
-    qCWarning(lcStartup).noquote() << text;
+    qCWarning(lcStartup).noquote() << Localization::inEnglish(say);
     Q_EMIT changed();
 }
 

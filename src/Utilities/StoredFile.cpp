@@ -101,13 +101,15 @@ std::optional<QString> setAside(const QString& path)
         result = PosixFile::renameNoReplace(path, aside);
     }
     if (result != 0) {
-        StartupNotices::shared().post(
-            Localization::format("“%@”无法读取，已改用默认设置；原文件没能移开（%@）。", path,
-                                 SystemErrorText::of(result)));
+        StartupNotices::shared().post([path, result] {
+            return Localization::format("“%@”无法读取，已改用默认设置；原文件没能移开（%@）。", path,
+                                        SystemErrorText::of(result));
+        });
         return std::nullopt;
     }
-    StartupNotices::shared().post(
-        Localization::format("“%@”无法读取，已改用默认设置；原文件已改名保留为“%@”。", path, aside));
+    StartupNotices::shared().post([path, aside] {
+        return Localization::format("“%@”无法读取，已改用默认设置；原文件已改名保留为“%@”。", path, aside);
+    });
     return aside;
 }
 

@@ -51,6 +51,13 @@ public:
         calls.append({QStringLiteral("confirmTrash"), paths});
         return next(trashAnswers, false, "confirmTrash");
     }
+    // Recorded as a Trash question, with the places the replaced files come
+    // back to as its text, one a line; answered from trashAnswers.
+    bool confirmUndoCopy(const QStringList& copies, const QStringList& putBack) override
+    {
+        calls.append({QStringLiteral("confirmTrash"), copies, putBack.join(QLatin1Char('\n'))});
+        return next(trashAnswers, false, "confirmTrash");
+    }
     void reportTrashFailures(const QList<FileOperations::Failure>& failures) override
     {
         calls.append({QStringLiteral("reportTrashFailures"), {}, {}, failures});

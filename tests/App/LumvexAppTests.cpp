@@ -196,7 +196,7 @@ TEST_F(ShellFixture, QuitDuringAQuestionAnswersCancel)
 TEST_F(ShellFixture, StartupNoticesAndAnInMemoryDatabaseAreToldOnce)
 {
     StartupNotices::shared().clear();
-    StartupNotices::shared().post(QStringLiteral("设置文件无法读取，已另存为 settings.json.unreadable"));
+    StartupNotices::shared().post([] { return QStringLiteral("设置文件无法读取，已另存为 settings.json.unreadable"); });
     const QString blocked = root.filePath(QStringLiteral("blocked"));
     QDir().mkpath(blocked + QStringLiteral("/lumvex.sqlite")); // a folder where the file should be
     database = std::make_unique<DatabaseManager>(blocked + QStringLiteral("/lumvex.sqlite"));

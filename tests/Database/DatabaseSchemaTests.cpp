@@ -191,7 +191,7 @@ TEST_P(UnopenableDatabase, FallsBackToMemoryAndLeavesTheFileAlone)
     DatabaseManager db(file);
     ASSERT_EQ(log.messages().size(), 1) << log.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.types().value(0), QtCriticalMsg);
-    EXPECT_TRUE(log.messages()[0].startsWith(QStringLiteral("数据库打不开，改用内存数据库: SQLite error ")))
+    EXPECT_TRUE(log.messages()[0].startsWith(QStringLiteral("The database cannot be opened, using one in memory: SQLite error ")))
         << log.messages()[0].toStdString();
     EXPECT_FALSE(db.isOnDisk());
 
@@ -241,7 +241,7 @@ TEST(DatabaseSchema, FailedMigrationIsLoggedAndEarlierOnesStay)
     DatabaseManager db(file);
     ASSERT_EQ(log.messages().size(), 1);
     EXPECT_EQ(log.types().value(0), QtCriticalMsg);
-    EXPECT_TRUE(log.messages()[0].startsWith(QStringLiteral("数据库迁移失败，跳过未完成的迁移继续运行: ")));
+    EXPECT_TRUE(log.messages()[0].startsWith(QStringLiteral("A database migration failed; going on without the unfinished ones: ")));
     EXPECT_TRUE(db.isOnDisk());
 
     auto raw = SqliteConnection::open(file);

@@ -20,7 +20,7 @@ void f(bool flag, int n)
     title(Localization::text(flag ? "显示侧栏" : "隐藏侧栏"));
     static const char* kinds[] = {TEXT_NOOP("桌面"), TEXT_NOOP("下载")};
     qCWarning(lc).noquote()
-        << QStringLiteral("日志里的话");
+        << QStringLiteral("a line of the log: ") + name;
     folder(Localization::text("图片", "folder"));
     ask(Localization::format("要从相册“%@”移除“%@”吗？", album, photo));
     // 注释里的话
@@ -151,6 +151,25 @@ class CatalogCheck(unittest.TestCase):
         # One sentence with a placeholder, and pieces kept apart in a list, pass.
         self.write("src/b.cpp", 'void g(QString r) { status(Localization::format("已选 %lld 项", 2)); '
                                 'lines << Localization::text("好") << r; x = 1 + 2; }\n')
+        self.assertEqual(self.problems(), [])
+
+    def test_chinese_in_a_log_line_fails(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        logged = [
+            'void g() { qCWarning(lc).noquote()\n    << QStringLiteral("日志里的话"); }\n',
+            'void g(int n) { qInfo("崩溃报告 %d", n); }\n',
+            'void g() { qWarning() << Localization::text("好"); }\n',
+        ]
+        for source in logged:
+            with self.subTest(source=source):
+                self.write("src/b.cpp", source)
+                problems = self.problems()
+                self.assertEqual(len(problems), 1, problems)
+                self.assertIn("src/b.cpp:", problems[0])
+                self.assertIn("Chinese in a log line", problems[0])
+        # English, and a shown sentence said through inEnglish, pass.
+        self.write("src/b.cpp", 'void g() { qWarning() << QStringLiteral("a line") << '
+                                'Localization::inEnglish(say); label(Localization::text("好")); }\n')
         self.assertEqual(self.problems(), [])
 
     def test_a_key_with_two_values_of_a_kind_needs_a_row_in_the_rendering_test(self):

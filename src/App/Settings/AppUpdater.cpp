@@ -24,17 +24,17 @@ AppUpdater::AppUpdater(const QVariantMap& information, ControllerFactory makeCon
 {
     if (!isConfigured(information)) {
         qCInfo(lcUpdater).noquote() << kFeedKey + QStringLiteral(" / ") + kSigningKeyKey
-                + QStringLiteral(" 未配置，不启动自动更新");
+                + QStringLiteral(" not configured: automatic updates stay off");
         return;
     }
     const QString feed = information.value(kFeedKey).toString();
     if (makeController)
         m_controller = makeController(feed);
     if (!m_controller) {
-        qCInfo(lcUpdater).noquote() << QStringLiteral("这个构建没有更新框架，不启动自动更新，feed：") + feed;
+        qCInfo(lcUpdater).noquote() << QStringLiteral("This build has no update framework: automatic updates stay off, feed: ") + feed;
         return;
     }
-    qCInfo(lcUpdater).noquote() << QStringLiteral("自动更新已启动，feed：") + feed;
+    qCInfo(lcUpdater).noquote() << QStringLiteral("Automatic updates started, feed: ") + feed;
     // The framework reports from its own threads; the flag changes here.
     QPointer<AppUpdater> self(this);
     m_controller->observeCanCheck([self](bool canCheck) {

@@ -3,6 +3,8 @@
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
 
+#include <QRegularExpression>
+
 namespace InterfaceLanguage {
 
 namespace {
@@ -53,6 +55,19 @@ QLocale applyStored(const QString& settingsFile)
 QLocale applyStored()
 {
     return applyStored(JsonSettingsFormat::defaultFilePath());
+}
+
+bool desktopSpeaks(const QLocale& interface, const QStringList& systemLanguages)
+{
+    // "zh_TW.UTF-8@variant" → "zh_TW".
+    static const QRegularExpression suffix(QStringLiteral("[.@].*$"));
+    const QString first = QString(systemLanguages.value(0)).remove(suffix);
+    const QLocale desktop = first.isEmpty() || first == QLatin1String("C") || first == QLatin1String("POSIX")
+        ? QLocale(QLocale::English)
+        : QLocale(first);
+    if (desktop.language() != interface.language())
+        return false;
+    return desktop.language() != QLocale::Chinese || desktop.script() == interface.script();
 }
 
 QString fontFamily(const QLocale& interface)

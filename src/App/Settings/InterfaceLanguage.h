@@ -33,6 +33,12 @@ QLocale applyStored(const QString& settingsFile);
 // The same with the user's settings file.
 QLocale applyStored();
 
+// Whether the desktop, whose preferred languages are `systemLanguages`
+// (systemLanguages()), speaks `interface`'s language: its own dialogs then
+// say what the window says. The desktop speaks the first it lists ("C" and
+// none: English); Chinese matches only in the same script.
+bool desktopSpeaks(const QLocale& interface, const QStringList& systemLanguages);
+
 // The interface's font family: Traditional Chinese takes Taiwan's glyph
 // shapes, everything else the Simplified face.
 QString fontFamily(const QLocale& interface);

@@ -35,11 +35,21 @@ QString resolvedParent(const QString& path)
 
 namespace {
 
+// The deepest folder above `path` that can be looked at: the one that keeps
+// this user from `path` when looking at `path` itself is refused.
+QString blockingFolder(const QString& path)
+{
+    QString folder = QFileInfo(QDir::cleanPath(path)).path();
+    struct stat st;
+    while (folder != QLatin1String("/") && PosixFile::statPath(folder, &st) == EACCES)
+        folder = QFileInfo(folder).path();
+    return folder;
+}
+
 // What opening items from outside needs from the disk.
 struct ExternalProbe {
     QStringList kept;   // the items that exist
-    QStringList missing;    // the items that do not
-    QStringList unreadable; // kept items this user may not read
+    UnopenedItems::Items unopened; // the items that do not, or may not be read
     QString target;     // the folder to show
     std::optional<QStringList> pending; // the items to select there
     QHash<QString, QString> spellings;  // how each appears in the target's listing → resolved
@@ -49,28 +59,38 @@ struct ExternalProbe {
 ExternalProbe probeExternalOpen(const QStringList& paths, const std::optional<QString>& shown)
 {
     ExternalProbe probe;
+    // In the order given, the folder each item that does not open names.
+    QStringList fallbacks;
     for (const QString& p : paths) {
         struct stat st;
         if (p.isEmpty() || !QDir::isAbsolutePath(p))
             continue;
-        if (PosixFile::statPath(p, &st) != 0) {
-            probe.missing.append(p);
+        if (const int error = PosixFile::statPath(p, &st); error != 0) {
+            if (error == EACCES) {
+                // A folder on the way may not be opened: the item may well
+                // be there. That folder shows, with its lock page.
+                const QString folder = resolved(blockingFolder(p));
+                probe.unopened.hidden.append({p, folder});
+                fallbacks << folder;
+            } else {
+                // A file that is gone still names its folder: that folder
+                // opens when it is there.
+                probe.unopened.missing.append(p);
+                fallbacks << QFileInfo(QDir::cleanPath(p)).path();
+            }
             continue;
         }
         probe.kept.append(p);
         // A folder must be listable too; a file that cannot be read still
         // opens its folder, where it shows why it cannot be seen.
-        const int mode = S_ISDIR(st.st_mode) ? R_OK | X_OK : R_OK;
-        if (::access(QFile::encodeName(p).constData(), mode) != 0 && errno == EACCES)
-            probe.unreadable.append(p);
+        const bool folder = S_ISDIR(st.st_mode);
+        if (::access(QFile::encodeName(p).constData(), folder ? R_OK | X_OK : R_OK) != 0 && errno == EACCES)
+            (folder ? probe.unopened.lockedFolders : probe.unopened.unreadable).append(p);
     }
     if (probe.kept.isEmpty()) {
-        // A file that is gone still names its folder: that folder opens
-        // when it is there.
-        for (const QString& p : std::as_const(probe.missing)) {
-            const QString parent = QFileInfo(QDir::cleanPath(p)).path();
-            if (PosixFile::isDirectory(parent)) {
-                probe.target = resolved(parent);
+        for (const QString& folder : std::as_const(fallbacks)) {
+            if (PosixFile::isDirectory(folder)) {
+                probe.target = resolved(folder);
                 break;
             }
         }
@@ -113,7 +133,7 @@ void AppState::openExternally(const QStringList& paths)
                   [this, waiting, shown](const ExternalProbe& probe) {
                       *waiting = false;
                       m_pendingExternalSpellings = probe.spellings;
-                      UnopenedItems::remember(*this, probe.missing, probe.unreadable);
+                      UnopenedItems::remember(*this, probe.unopened);
                       applyExternalOpen(probe.target.isEmpty() ? std::nullopt : std::optional<QString>(probe.target),
                                         probe.pending, probe.targetShown && m_currentFolder == shown);
                   });
@@ -161,7 +181,7 @@ void AppState::applyExternalOpen(const std::optional<QString>& target, const std
     UnopenedItems::announceWhenListed(*this);
     setCompareImages(std::nullopt);
     m_pendingExternalOpen = pending;
-    qInfo().noquote() << QStringLiteral("Lumvex 外部打开：进入文件夹 %1，待选中 %2 项")
+    qInfo().noquote() << QStringLiteral("Lumvex open from outside: entering folder %1, %2 items to select")
                              .arg(*target)
                              .arg(m_pendingExternalOpen ? m_pendingExternalOpen->size() : 0);
 
@@ -200,7 +220,7 @@ void AppState::consumePendingExternalOpen()
             folders.insert(f);
     }
     if (byPath.isEmpty()) {
-        qInfo().noquote() << QStringLiteral("Lumvex 外部打开：扫描结果里找不到 %1").arg(pending.join(QStringLiteral(", ")));
+        qInfo().noquote() << QStringLiteral("Lumvex open from outside: not in the listing: %1").arg(pending.join(QStringLiteral(", ")));
         if (ahead)
             setViewerImage(std::nullopt);
         return;
@@ -230,9 +250,9 @@ void AppState::consumePendingExternalOpen()
     setSelection(selection);
     setSelectedFolders(folders);
 
-    qInfo().noquote() << QStringLiteral("Lumvex 外部打开：选中 %1 个文件、%2 个文件夹，查看器：%3，可翻页 %4 项")
+    qInfo().noquote() << QStringLiteral("Lumvex open from outside: selected %1 files and %2 folders, viewer: %3, %4 items to page through")
                              .arg(m_selection.size())
                              .arg(m_selectedFolders.size())
-                             .arg(m_viewerImage ? m_viewerImage->filename : QStringLiteral("（未进入）"))
+                             .arg(m_viewerImage ? m_viewerImage->filename : QStringLiteral("(not opened)"))
                              .arg(viewerItems().size());
 }

@@ -582,6 +582,7 @@ struct AppState::TransferUndoCheck {
     QSet<QString> kept;   // destinations that stay: their source place is taken again
     QStringList blocked;  // the same, in order, for the report
     QStringList copies;   // copies to go to the Trash, once confirmed
+    QStringList putBack;  // where the files the copies replaced come back
 };
 
 struct AppState::TransferUndoOutcome {
@@ -606,6 +607,8 @@ AppState::TransferUndoCheck AppState::checkTransferUndo(const std::vector<Transf
     for (const TransferredItem& item : done) {
         if (!item.movedDirectly && !check.kept.contains(item.destination) && exists(item.destination))
             check.copies << item.destination;
+        if (item.replaced && !check.kept.contains(item.destination) && item.replaced->trashed != item.replaced->original)
+            check.putBack << item.replaced->original;
     }
     return check;
 }
@@ -688,7 +691,7 @@ void AppState::undoTransfer(const std::shared_ptr<const TransferRun>& run)
     setTransferring(true);
     m_fileWork->run(this, [run] { return checkTransferUndo(run->done); },
                     [this, run, move, inverse, origin](const TransferUndoCheck& check) {
-        if (!check.copies.isEmpty() && !m_deps.prompts->confirmTrash(check.copies)) {
+        if (!check.copies.isEmpty() && !m_deps.prompts->confirmUndoCopy(check.copies, check.putBack)) {
             setTransferring(false);
             fileUndoStep(origin, [this, run] { undoTransfer(run); }, actionName(move));
             showStatus(move ? Localization::text("已取消撤销移动，可再按 Ctrl+Z 撤销")

@@ -28,6 +28,21 @@ QString networkParagraph()
         "部分项目在网络盘上，网络盘通常没有废纸篓，这些项目可能无法删除。Lumvex 不会永久删除文件。");
 }
 
+// What a Trash question says before its closing: the items' names when
+// there are several, and the network warning.
+QStringList trashListing(const QStringList& paths)
+{
+    QStringList paragraphs;
+    const qsizetype count = paths.size();
+    if (count > 1) {
+        paragraphs << (count < 6 ? Localization::format("%@。", nameList(paths))
+                                 : Localization::format("%@ 等 %lld 项。", nameList(paths), count));
+    }
+    if (anyOnNetworkVolume(paths))
+        paragraphs << networkParagraph();
+    return paragraphs;
+}
+
 QStringList failurePaths(const QList<FileOperations::Failure>& failures)
 {
     QStringList paths;
@@ -63,16 +78,27 @@ Alert confirmTrash(const QStringList& paths)
     const qsizetype count = paths.size();
     alert.title = count == 1 ? Localization::format("要将“%@”移到废纸篓吗？", fileName(paths.first()))
                              : Localization::format("要将这 %lld 个项目移到废纸篓吗？", count);
-    QStringList paragraphs;
-    if (count > 1) {
-        paragraphs << (count < 6 ? Localization::format("%@。", nameList(paths))
-                                 : Localization::format("%@ 等 %lld 项。", nameList(paths), count));
-    }
-    if (anyOnNetworkVolume(paths))
-        paragraphs << networkParagraph();
+    QStringList paragraphs = trashListing(paths);
     paragraphs << Localization::text("移到废纸篓后，可以按 Ctrl+Z 撤销，或在废纸篓里用“放回原处”恢复。");
     alert.informative = paragraphs.join(QStringLiteral("\n\n"));
     alert.buttons = {Localization::text("移到废纸篓"), Localization::text("取消")};
+    alert.destructiveButton = 0;
+    return alert;
+}
+
+Alert confirmUndoCopy(const QStringList& copies, const QStringList& putBack)
+{
+    if (putBack.isEmpty() || copies.isEmpty())
+        return confirmTrash(copies);
+    Alert alert;
+    const qsizetype count = copies.size();
+    alert.title = count == 1 ? Localization::format("要将“%@”移到废纸篓，并放回被它替换的文件吗？", fileName(copies.first()))
+                             : Localization::format("要将这 %lld 个项目移到废纸篓，并放回被替换的文件吗？", count);
+    QStringList paragraphs = trashListing(copies);
+    paragraphs << (putBack.size() == 1 ? Localization::format("被替换的“%@”会从废纸篓放回原处。", fileName(putBack.first()))
+                                       : Localization::format("被替换的 %lld 个文件会从废纸篓放回原处。", putBack.size()));
+    alert.informative = paragraphs.join(QStringLiteral("\n\n"));
+    alert.buttons = {Localization::text("撤销"), Localization::text("取消")};
     alert.destructiveButton = 0;
     return alert;
 }

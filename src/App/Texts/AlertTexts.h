@@ -49,6 +49,10 @@ Alert albumDelete(const QString& albumName, qsizetype itemCount);
 // ---- trash, rename and new folder; edit-save and batch-replace undo ----
 
 Alert confirmTrash(const QStringList& paths);
+// The undo of a copy or move: its copies go to the Trash and, where they
+// replaced files, those come back from the Trash (`putBack`, the places
+// they come back to). Both halves are said.
+Alert confirmUndoCopy(const QStringList& copies, const QStringList& putBack);
 Alert askAlbumDelete(const QStringList& paths, const QString& albumName);
 Alert reportTrashFailures(const QList<FileOperations::Failure>& failures);
 Alert reportPutBackFailures(const QList<FileOperations::Failure>& failures);

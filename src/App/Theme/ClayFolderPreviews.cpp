@@ -193,7 +193,7 @@ void ClayFolderPreviews::probed(const QString& key, quint64 jobId, const Probe& 
     if (p.local)
         m_localVolumes.insert(job->parent, *p.local);
     if (!p.read) {
-        qInfo().noquote() << QStringLiteral("Lumvex 文件夹预览：网络盘，按设置不读 %1").arg(job->folder);
+        qInfo().noquote() << QStringLiteral("Lumvex folder preview: %1 is on a network volume, not read as set").arg(job->folder);
         finish(key, Preview{}, std::nullopt, true);
         return;
     }

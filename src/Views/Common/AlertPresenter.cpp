@@ -160,6 +160,11 @@ bool AlertPresenter::confirmTrash(const QStringList& paths)
     return run(AlertTexts::confirmTrash(paths)).button == 0;
 }
 
+bool AlertPresenter::confirmUndoCopy(const QStringList& copies, const QStringList& putBack)
+{
+    return run(AlertTexts::confirmUndoCopy(copies, putBack)).button == 0;
+}
+
 void AlertPresenter::reportTrashFailures(const QList<FileOperations::Failure>& failures)
 {
     run(AlertTexts::reportTrashFailures(failures));

@@ -32,6 +32,7 @@ public:
 
     AlbumDeleteChoice askAlbumDelete(const QStringList& paths, const Album& album) override;
     bool confirmTrash(const QStringList& paths) override;
+    bool confirmUndoCopy(const QStringList& copies, const QStringList& putBack) override;
     void reportTrashFailures(const QList<FileOperations::Failure>& failures) override;
     void reportPutBackFailures(const QList<FileOperations::Failure>& failures) override;
     void reportTransferFailures(const QList<FileOperations::Failure>& failures, bool move) override;

@@ -1,8 +1,10 @@
 #include "Views/Common/FileChooser.h"
 
+#include "App/Settings/InterfaceLanguage.h"
 #include "Platform/FileChooserPortal.h"
 #include "Platform/OpenUriPortal.h"
 #include "Utilities/InfoFormatters.h"
+#include "Utilities/Localization.h"
 
 #include <QAction>
 #include <QDialog>
@@ -14,8 +16,10 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLayout>
+#include <QListView>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTreeView>
 #include <QWindow>
@@ -24,21 +28,66 @@
 
 namespace {
 
-// The date column in the interface's form: Qt's file model writes it with
-// the system's locale and Qt's short formats ("B8:15" in Taiwan's).
-class ChooserDates : public QIdentityProxyModel {
+// The date and size columns in the interface's form: Qt's file model writes
+// them with the system's locale, Qt's short formats ("B8:15" in Taiwan's)
+// and binary units in English words ("86.5 KiB", "0 bytes"), where every
+// other place in Lumvex writes "86.5 kB" and "0 位元組".
+class ChooserColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (role == Qt::DisplayRole && index.column() == 3) {
-            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
-                return InfoFormatters::shortDateTime(files->lastModified(mapToSource(index)));
+        if (role == Qt::DisplayRole && (index.column() == 1 || index.column() == 3)) {
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel())) {
+                const QModelIndex source = mapToSource(index);
+                if (index.column() == 3)
+                    return InfoFormatters::shortDateTime(files->lastModified(source));
+                // A folder has no size in Qt's model either.
+                if (files->isDir(source))
+                    return QString();
+                return InfoFormatters::fileSize(files->size(source));
+            }
         }
         return QIdentityProxyModel::data(index, role);
     }
 };
+
+// The places list as wide as its widest place: Qt gives it a fixed share
+// that cuts "This Computer" and a long home folder's name.
+void fitPlaces(QFileDialog* dialog)
+{
+    auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!places || !places->model() || !splitter || splitter->count() < 2 || splitter->widget(0) != places)
+        return;
+    int widest = 0;
+    const QFontMetrics metrics(places->font());
+    for (int row = 0; row < places->model()->rowCount(); ++row) {
+        const QModelIndex index = places->model()->index(row, 0);
+        widest = std::max(widest, places->sizeHintForIndex(index).width());
+        widest = std::max(widest, metrics.horizontalAdvance(index.data().toString()) + places->iconSize().width()
+                                      + 4 * (places->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, places) + 1));
+    }
+    const int wanted = widest + 2 * places->frameWidth()
+        + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, places);
+    QList<int> sizes = splitter->sizes();
+    if (sizes.size() < 2 || sizes.at(0) >= wanted)
+        return;
+    // The dialog grows by what the places lack, within its screen, so the
+    // list keeps its width.
+    const QScreen* screen = dialog->screen();
+    const int room = screen ? screen->availableGeometry().width() - dialog->frameGeometry().width() : 0;
+    const int grow = std::min(wanted - sizes.at(0), std::max(0, room));
+    if (grow > 0) {
+        dialog->resize(dialog->width() + grow, dialog->height());
+        if (QLayout* layout = dialog->layout())
+            layout->activate();
+    }
+    sizes = splitter->sizes();
+    const int total = sizes.at(0) + sizes.at(1);
+    splitter->setSizes({wanted, std::max(0, total - wanted)});
+}
 
 // Once the dialog is first shown, makes its list show every column whole:
 // the dialog grows by what the columns lack, within its screen, and the name
@@ -52,6 +101,14 @@ public:
         , m_leastName(leastName)
     {
         dialog->installEventFilter(this);
+        // The type column as wide as the types a folder shows ("Zip 壓縮存檔"),
+        // once its listing is in; the name column gives back what it takes.
+        if (auto* files = dialog->findChild<QFileSystemModel*>()) {
+            connect(files, &QFileSystemModel::directoryLoaded, this, [this] {
+                if (m_shown)
+                    fitTypes();
+            });
+        }
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -59,12 +116,33 @@ public:
         if (watched == m_dialog && event->type() == QEvent::Show) {
             m_dialog->removeEventFilter(this);
             // After the show's layout, when the list has its width.
-            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                m_shown = true;
+                fitPlaces(m_dialog);
+                fitTypes();
+            }, Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    void fitTypes()
+    {
+        const QAbstractItemModel* model = m_tree->model();
+        QHeaderView* header = m_tree->header();
+        if (!model || header->count() < 3)
+            return;
+        const QModelIndex root = m_tree->rootIndex();
+        const QFontMetrics metrics(m_tree->font());
+        int widest = 0;
+        for (int row = 0; row < model->rowCount(root); ++row)
+            widest = std::max(widest, metrics.horizontalAdvance(model->index(row, 2, root).data().toString()));
+        const int margin = m_tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_tree) + 1;
+        if (widest + 2 * margin + 4 > header->sectionSize(2))
+            header->resizeSection(2, widest + 2 * margin + 4);
+        fit();
+    }
+
     int missing() const
     {
         const QHeaderView* header = m_tree->header();
@@ -100,12 +178,14 @@ private:
     QFileDialog* m_dialog;
     QTreeView* m_tree;
     int m_leastName;
+    bool m_shown = false;
 };
 
 // The date column as wide as the widest date in the interface's form and its
 // title: Qt sizes it for "10/29/81 02:02PM", which cuts Taiwan's
-// "2026/12/28 晚上11:58". The list then shows its columns whole.
-void fitDateColumn(QFileDialog& dialog)
+// "2026/12/28 晚上11:58"; the size column as wide as the widest size. The
+// list then shows its columns whole.
+void fitColumns(QFileDialog& dialog)
 {
     auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
     if (!tree)
@@ -125,6 +205,13 @@ void fitDateColumn(QFileDialog& dialog)
     const int wanted = std::max(widest + 2 * margin + 4, header->sectionSizeHint(3));
     if (wanted > header->sectionSize(3))
         header->resizeSection(3, wanted);
+    // Sizes up to three digits and a decimal in every unit, and the bytes.
+    int widestSize = 0;
+    for (qint64 bytes : {qint64(999), qint64(999'949), qint64(999'949'999), qint64(999'949'999'999)})
+        widestSize = std::max(widestSize, metrics.horizontalAdvance(InfoFormatters::fileSize(bytes)));
+    const int wantedSize = std::max(widestSize + 2 * margin + 4, header->sectionSizeHint(1));
+    if (wantedSize > header->sectionSize(1))
+        header->resizeSection(1, wantedSize);
     new ColumnsShownWhole(&dialog, tree,
                           metrics.horizontalAdvance(QStringLiteral("IMG_20261228_235800.jpg")) + 2 * margin);
 }
@@ -153,21 +240,27 @@ QString parentHandle(QWidget* parent)
 } // namespace
 
 FileChooser::FileChooser(QWidget* parent)
-    : FileChooser(parent, QDBusConnection::sessionBus())
+    : FileChooser(parent, QDBusConnection::sessionBus(), InterfaceLanguage::systemLanguages())
 {
 }
 
 FileChooser::FileChooser(QWidget* parent, const QDBusConnection& bus)
+    : FileChooser(parent, bus, InterfaceLanguage::systemLanguages())
+{
+}
+
+FileChooser::FileChooser(QWidget* parent, const QDBusConnection& bus, const QStringList& desktopLanguages)
     : m_parent(parent)
     , m_bus(bus)
+    , m_desktopLanguages(desktopLanguages)
 {
 }
 
 void FileChooser::prepare(QFileDialog& dialog)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setProxyModel(new ChooserDates(&dialog));
-    fitDateColumn(dialog);
+    dialog.setProxyModel(new ChooserColumns(&dialog));
+    fitColumns(dialog);
     // The dialog's Delete (its menu item and its key) removes files for
     // good, past the Trash through which every removal in Lumvex goes: its
     // model refuses, and the menu shows neither Delete nor Rename, which a
@@ -183,6 +276,11 @@ void FileChooser::prepare(QFileDialog& dialog)
 FileChooser::Asked FileChooser::askPortal(int kind, const QString& title, const QString& acceptLabel,
                                           const QString& folder, const QStringList& nameFilters, QString* path)
 {
+    // The desktop's chooser titles itself in our words but names its places,
+    // columns and times in the desktop's: in another language than the
+    // desktop's, Qt's dialog speaks one language throughout.
+    if (!InterfaceLanguage::desktopSpeaks(QLocale(Localization::interfaceLanguage()), m_desktopLanguages))
+        return Asked::unavailable;
     FileChooserPortal::Question question;
     question.kind = FileChooserPortal::Kind(kind);
     question.parentWindow = parentHandle(m_parent);

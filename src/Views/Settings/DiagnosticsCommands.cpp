@@ -115,10 +115,10 @@ void DiagnosticsCommands::startExport(const QString& destination)
                 return;
             }
             if (!result.error.isEmpty()) {
-                qCWarning(lcDiagnostics).noquote() << "导出诊断信息失败：" + result.error;
+                qCWarning(lcDiagnostics).noquote() << QStringLiteral("Export Diagnostics failed: ") + result.error;
                 showAlert(Localization::text("没能导出诊断信息"), result.error);
             } else {
-                qCInfo(lcDiagnostics).noquote() << "导出诊断信息完成，日志来源：" + result.source;
+                qCInfo(lcDiagnostics).noquote() << QStringLiteral("Export Diagnostics done, log source: ") + result.source;
                 if (m_env.reveal)
                     m_env.reveal(result.path, [this, path = result.path] { offerPath(path); });
                 else
@@ -158,7 +158,7 @@ void DiagnosticsCommands::sendFeedback(QWidget* parent)
         QMetaObject::invokeMethod(this, [this, tool, link] {
             const bool opened = !tool.isEmpty() && QProcess::startDetached(tool, {link});
             if (!opened) {
-                qCWarning(lcDiagnostics).noquote() << "反馈问题：打开邮件程序失败";
+                qCWarning(lcDiagnostics).noquote() << "Report a Problem: the mail program did not open";
                 showAlert(Localization::text("没能打开邮件程序"),
                           Localization::format("请把问题描述和诊断 zip 发送到 %@。", *m_env.feedbackAddress));
             }

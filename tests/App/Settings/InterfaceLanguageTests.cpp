@@ -194,3 +194,42 @@ TEST(InterfaceLanguageRule, StoredThenEnvironmentThenEnglish)
             << c.name << ": " << languages.join(QLatin1Char(' ')).toStdString();
     }
 }
+
+// The desktop's own dialogs are used only where they speak the interface's
+// language: a Traditional interface on an English desktop, or the English
+// Lumvex gives a German desktop, takes Qt's dialog in Lumvex's words.
+TEST(InterfaceLanguageRule, TheDesktopSpeaksTheInterfacesLanguageOnlyInTheSameLanguageAndScript)
+{
+    using Env = QHash<QString, QString>;
+    const struct {
+        const char* name;
+        Language stored;
+        Env environment;
+        bool speaks;
+    } cases[] = {
+        {"Traditional on an English desktop", Language::zhHant, Env{{"LANG", "en_US.UTF-8"}}, false},
+        {"Simplified on an English desktop", Language::zhHans, Env{{"LANG", "en_US.UTF-8"}}, false},
+        {"English on a Taiwanese desktop", Language::en, Env{{"LANG", "zh_TW.UTF-8"}}, false},
+        {"Traditional on a mainland desktop", Language::zhHant, Env{{"LANG", "zh_CN.UTF-8"}}, false},
+        {"Simplified on a Taiwanese desktop", Language::zhHans, Env{{"LANG", "zh_TW.UTF-8"}}, false},
+        {"the system's English on a German desktop", Language::system, Env{{"LANG", "de_DE.UTF-8"}}, false},
+        {"the system's Traditional behind German first", Language::system,
+         Env{{"LANGUAGE", "de:zh_TW"}, {"LANG", "de_DE.UTF-8"}}, false},
+        {"the system's own language", Language::system, Env{{"LANG", "zh_TW.UTF-8"}}, true},
+        {"Traditional on a Taiwanese desktop", Language::zhHant, Env{{"LANG", "zh_TW.UTF-8@x"}}, true},
+        {"Traditional on a Hong Kong desktop", Language::zhHant, Env{{"LANG", "zh_HK.UTF-8"}}, true},
+        {"Simplified on a mainland desktop", Language::zhHans, Env{{"LC_ALL", "zh_CN.UTF-8"}}, true},
+        {"English on a British desktop", Language::en, Env{{"LANG", "en_GB.UTF-8"}}, true},
+        {"English on C", Language::en, Env{{"LANG", "C.UTF-8"}}, true},
+        {"English with no language set", Language::en, Env{}, true},
+        {"Simplified with no language set", Language::zhHans, Env{}, false},
+        {"LANGUAGE's first, not LANG", Language::en, Env{{"LANGUAGE", "zh_TW:en"}, {"LANG", "en_US.UTF-8"}}, false},
+    };
+    for (const auto& c : cases) {
+        const QStringList languages = InterfaceLanguage::systemLanguages(
+            [&](const char* name) { return c.environment.value(QString::fromLatin1(name)); });
+        EXPECT_EQ(InterfaceLanguage::desktopSpeaks(SettingsManager::interfaceLocale(c.stored, languages), languages),
+                  c.speaks)
+            << c.name;
+    }
+}

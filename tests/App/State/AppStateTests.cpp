@@ -881,7 +881,7 @@ TEST_F(AppStateFixture, UnreadableSettingsStartWithDefaultsAndANotice)
     EXPECT_EQ(changes.count(), 1);
 
     // A notice posted on a worker reaches the state object on its own thread.
-    std::thread([] { StartupNotices::shared().post(QStringLiteral("稍后的通知")); }).join();
+    std::thread([] { StartupNotices::shared().post([] { return QStringLiteral("稍后的通知"); }); }).join();
     EXPECT_TRUE(waitUntil([&] { return changes.count() == 2; }));
     EXPECT_EQ(state.startupNotices(), QStringList{QStringLiteral("稍后的通知")});
     state.clearStartupNotices();

@@ -1,5 +1,7 @@
 #include "App/State/AppStateTestSupport.h"
 
+#include "App/Settings/InterfaceLanguage.h"
+#include "App/Texts/AlertTexts.h"
 #include "Services/FileOperationsFixture.h"
 #include "TempHome.h"
 
@@ -364,6 +366,70 @@ TEST_F(TransferTest, EveryConflictChoice)
     pasteAndWait(*state);
     EXPECT_EQ(prompts.count(QStringLiteral("askConflict")), 2);
     EXPECT_FALSE(undo.canUndo());
+}
+
+// The undo of a paste that replaced a file says both of its halves: the copy
+// goes to the Trash and the file it replaced comes back.
+TEST_F(TransferTest, UndoOfAReplacingPasteSaysTheReplacedFileComesBack)
+{
+    const QString src = makeFiles(QStringLiteral("Src"), {QStringLiteral("IMG_06.jpg"), QStringLiteral("IMG_07.jpg")});
+    const QString dst = makeFolder(QStringLiteral("Dst"));
+    writeFile(dst + QStringLiteral("/IMG_06.jpg"), "old 6");
+    auto state = makeState();
+    navigateAndWait(*state, dst);
+    pasteboard.writeFiles({src + QStringLiteral("/IMG_06.jpg"), src + QStringLiteral("/IMG_07.jpg")}, false);
+    prompts.conflictAnswers = {{ConflictChoice::Replace, false}};
+    pasteAndWait(*state);
+    prompts.calls.clear();
+    prompts.trashAnswers = {false};
+    undo.undo();
+    settle(*state);
+    ASSERT_EQ(prompts.count(QStringLiteral("confirmTrash")), 1);
+    const QStringList copies = prompts.calls.last().paths;
+    const QStringList putBack = prompts.calls.last().text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(set(copies), set({dst + QStringLiteral("/IMG_06.jpg"), dst + QStringLiteral("/IMG_07.jpg")}));
+    EXPECT_EQ(putBack, QStringList{dst + QStringLiteral("/IMG_06.jpg")});
+
+    // The question a person reads, for these copies and for the replacing one alone.
+    using Language = SettingsManager::AppLanguage;
+    const QStringList one{dst + QStringLiteral("/IMG_06.jpg")};
+    const struct {
+        Language language;
+        QStringList copies;
+        const char* title;
+        const char* said;
+        const char* button;
+    } rows[] = {
+        {Language::en, one, "Move \"IMG_06.jpg\" to the Trash and put back the file it replaced?",
+         "The replaced \"IMG_06.jpg\" comes back from the Trash to where it was.", "Undo"},
+        {Language::zhHant, one, "要將「IMG_06.jpg」移到垃圾桶，並還原被它替換的檔案嗎？",
+         "被替換的「IMG_06.jpg」會從垃圾桶還原到原處。", "復原"},
+        {Language::en, copies, "Move these 2 items to the Trash and put back the files they replaced?",
+         "The replaced \"IMG_06.jpg\" comes back from the Trash to where it was.", "Undo"},
+        {Language::zhHant, copies, "要將這 2 個項目移到垃圾桶，並還原被替換的檔案嗎？",
+         "被替換的「IMG_06.jpg」會從垃圾桶還原到原處。", "復原"},
+    };
+    for (const auto& row : rows) {
+        InterfaceLanguage::apply(row.language, QLocale::c());
+        const AlertTexts::Alert alert = AlertTexts::confirmUndoCopy(row.copies, putBack);
+        EXPECT_EQ(alert.title, QString::fromUtf8(row.title));
+        EXPECT_TRUE(alert.informative.endsWith(QString::fromUtf8(row.said))) << alert.informative.toStdString();
+        EXPECT_EQ(alert.buttons.value(0), QString::fromUtf8(row.button));
+    }
+    InterfaceLanguage::apply(Language::zhHans, QLocale::c());
+    // Several replaced files are counted.
+    const AlertTexts::Alert several = AlertTexts::confirmUndoCopy(copies, copies);
+    EXPECT_TRUE(several.informative.endsWith(QStringLiteral("被替换的 2 个文件会从废纸篓放回原处。")))
+        << several.informative.toStdString();
+    // Without a replaced file, the plain Trash question.
+    EXPECT_EQ(AlertTexts::confirmUndoCopy(copies, {}).title, AlertTexts::confirmTrash(copies).title);
+
+    // Confirmed, both halves happen.
+    turn(*state);
+    prompts.trashAnswers = {true};
+    undo.undo();
+    settle(*state);
+    EXPECT_EQ(tree(dst), (QMap<QString, QByteArray>{{QStringLiteral("IMG_06.jpg"), "old 6"}}));
 }
 
 TEST_F(TransferTest, MoreThanTheThresholdAsksFirst)

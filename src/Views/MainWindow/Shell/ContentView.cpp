@@ -280,7 +280,7 @@ void ContentView::reopenWithSelectedTheme()
         });
         return;
     }
-    qInfo().noquote() << QStringLiteral("Lumvex 切换主题：%1 → %2（重建主窗口）").arg(rawValue(from), rawValue(saved));
+    qInfo().noquote() << QStringLiteral("Lumvex theme: %1 → %2 (main window rebuilt)").arg(rawValue(from), rawValue(saved));
     rebuild(saved);
     AppNotifications::instance().post(AppNotifications::themeDidChangeName);
 }

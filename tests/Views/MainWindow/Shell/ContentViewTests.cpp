@@ -142,7 +142,7 @@ TEST_F(ShellFixture, ReopenSwitchesShellsKeepingPanes)
     EXPECT_EQ(LumvexTheme::activeKind(), ThemeKind::aurora);
     EXPECT_EQ(layout->shownTheme(), ThemeKind::aurora);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(g_log, QStringList{QStringLiteral("Lumvex 切换主题：classic → aurora（重建主窗口）")});
+    EXPECT_EQ(g_log, QStringList{QStringLiteral("Lumvex theme: classic → aurora (main window rebuilt)")});
     // The same browser pane, now inside the new shell.
     EXPECT_EQ(content->panes().browser, browser);
     EXPECT_TRUE(content->shell()->isAncestorOf(browser));
