@@ -144,6 +144,8 @@ void AppState::applyExternalOpen(const std::optional<QString>& target, const std
     } else if (m_currentAlbum) {
         setFolder(*target);
     } else {
+        // Asked for again: shown anew, from its top or at the files asked for.
+        showPlaceAnew();
         setSearchText(QString());
         setViewerImage(std::nullopt);
         reload();
