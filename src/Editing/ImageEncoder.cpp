@@ -8,10 +8,12 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QMutex>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <map>
 #include <unistd.h>
 
 namespace ImageEncoder {
@@ -161,6 +163,41 @@ bool encodesAv1()
     return works;
 }
 
+// The real trial: a 16 x 16 picture of 16 bits through the HEIF saver at
+// `bits`, as a save would ask for it.
+bool encoderTakesDepth(Type type, int bits)
+{
+    try {
+        const vips::VImage probe = vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
+                                       .cast(VIPS_FORMAT_USHORT)
+                                       .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+        void* data = nullptr;
+        size_t length = 0;
+        const int failed = vips_heifsave_buffer(
+            probe.get_image(), &data, &length, "bitdepth", bits, "compression",
+            type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1 : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr);
+        const bool ok = failed == 0 && data && length > 0;
+        g_free(data);
+        vips_error_clear();
+        return ok;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return false;
+    }
+}
+
+struct DepthTrials {
+    QMutex mutex;
+    DepthTrial trial;
+    std::map<Type, int> found;
+};
+
+DepthTrials& depthTrials()
+{
+    static DepthTrials trials;
+    return trials;
+}
+
 std::optional<QString> writeBmp(const vips::VImage& picture, int fd)
 {
     const std::optional<QImage> image = VipsDecoder::toQImage(onWhite(picture));
@@ -203,13 +240,41 @@ int bitsPerChannel(Type type, bool sixteenBitPicture)
     case Type::png:
     case Type::tiff: return 16;
     case Type::heic:
-    case Type::avif: return 12;
+    case Type::avif: return heifEncoderBits(type);
     case Type::jpeg:
     case Type::webp:
     case Type::bmp:
     case Type::gif: return 8;
     }
     return 8;
+}
+
+int heifEncoderBits(Type type)
+{
+    if (type != Type::heic && type != Type::avif)
+        return 8;
+    DepthTrials& trials = depthTrials();
+    // Held through the trial: two saves at once try the encoder once.
+    QMutexLocker lock(&trials.mutex);
+    if (const auto it = trials.found.find(type); it != trials.found.end())
+        return it->second;
+    int bits = 8;
+    for (int candidate : {12, 10}) {
+        if (trials.trial ? trials.trial(type, candidate) : encoderTakesDepth(type, candidate)) {
+            bits = candidate;
+            break;
+        }
+    }
+    trials.found[type] = bits;
+    return bits;
+}
+
+void setDepthTrial(DepthTrial trial)
+{
+    DepthTrials& trials = depthTrials();
+    QMutexLocker lock(&trials.mutex);
+    trials.trial = std::move(trial);
+    trials.found.clear();
 }
 
 bool canWrite(Type type)
@@ -263,9 +328,19 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
                 // The saver rewrites the orientation tag from this field.
                 image.set(VIPS_META_ORIENTATION, 1);
             }
+            const int bits = bitsPerChannel(type, sixteen);
+            // An encoder with 8 bits alone gets the top byte of each value,
+            // not values cut off at 255.
+            if (sixteen && bits == 8) {
+                const VipsInterpretation eight = image.interpretation() == VIPS_INTERPRETATION_GREY16
+                                                     ? VIPS_INTERPRETATION_B_W
+                                                     : VIPS_INTERPRETATION_sRGB;
+                image = image.cast(VIPS_FORMAT_UCHAR, vips::VImage::option()->set("shift", true))
+                            .copy(vips::VImage::option()->set("interpretation", eight));
+            }
             image.heifsave_target(target, vips::VImage::option()
                                               ->set("Q", q)
-                                              ->set("bitdepth", bitsPerChannel(type, sixteen))
+                                              ->set("bitdepth", bits)
                                               ->set("compression", type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1
                                                                                       : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC));
             // The saver may not pass a failed write on: the target's own note decides.

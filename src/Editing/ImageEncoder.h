@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vips/vips8>
 
@@ -22,10 +23,20 @@ Type typeForExtension(const QString& extension);
 bool canWrite(Type type);
 
 // Bits per channel a file of `type` gets from a picture of 8 or, with
-// `sixteenBitPicture`, 16 bits: PNG and TIFF keep 16; HEIC and AVIF take 12,
-// their encoders' most (the AV1 encoder here has no working 10-bit path);
-// the others hold 8.
+// `sixteenBitPicture`, 16 bits: PNG and TIFF keep 16; HEIC and AVIF take the
+// most their encoder offers (heifEncoderBits); the others hold 8.
 int bitsPerChannel(Type type, bool sixteenBitPicture);
+
+// The most bits per channel, of 12, 10 and 8, the encoder of HEIC or AVIF
+// takes from a 16-bit picture: an encoder built without high bit depth
+// refuses 12 (and 10), and would fail the picture. Tried once per type on a
+// tiny picture; 8 for the other types.
+int heifEncoderBits(Type type);
+// Whether the encoder of `type` writes a tiny 16-bit picture at `bits`.
+using DepthTrial = std::function<bool(Type type, int bits)>;
+// Puts `trial` in place of the real one and forgets what was tried (tests
+// stand in an encoder that refuses some depths); empty restores the real one.
+void setDepthTrial(DepthTrial trial);
 
 // A picture carrying this field (any int) is written as pages: its
 // "page-height", frame delays and loop count go to a GIF, WebP or TIFF

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QStringConverter>
@@ -277,11 +276,11 @@ QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
 
 QString archiveFolderName(const QString& destination, const QDateTime& now)
 {
-    // The archive is named when the save dialog opens and written seconds
-    // later: the folder inside takes the stamp the person saw in the name.
-    static const QRegularExpression ours(QStringLiteral("^Lumvex-Diagnostics-\\d{8}-\\d{6}$"));
+    // Unpacked, the folder reads as the archive it came from, whatever name
+    // the person gave it and however long after the dialog opened it was
+    // written.
     const QString stem = QFileInfo(destination).completeBaseName();
-    if (ours.match(stem).hasMatch())
+    if (!stem.isEmpty())
         return stem;
     return QStringLiteral("Lumvex-Diagnostics-") + DiagnosticsCollector::fileStamp(now);
 }

@@ -42,8 +42,8 @@ LogExcerpt readLogs(const QDateTime& since, const QString& logDirectory, const Q
 
 QString systemInfo(const QDateTime& now);
 QString suggestedFileName(const QDateTime& now);
-// The folder inside the archive: the archive's own name when it is a
-// suggested one (so both carry one stamp), else the stamp of `now`.
+// The folder inside the archive: the archive's own file name without its
+// extension; the stamp of `now` for a name that is an extension alone.
 QString archiveFolderName(const QString& destination, const QDateTime& now);
 
 struct Result {

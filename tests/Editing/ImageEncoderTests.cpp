@@ -156,6 +156,70 @@ TEST_F(ImageEncoderTest, EveryTypeReportsAWriteThatFails)
     }
 }
 
+// An encoder built without high bit depth refuses 12 bits, or 10 too: a
+// 16-bit picture is written at the most its encoder takes, and at 8 bits
+// (the top byte of each value) where it takes no more, never failed.
+TEST_F(ImageEncoderTest, SixteenBitPicturesGetTheMostBitsTheHeifEncoderTakes)
+{
+    using T = ImageEncoder::Type;
+    struct RealTrialBack {
+        ~RealTrialBack() { ImageEncoder::setDepthTrial({}); }
+    } back;
+    // Values no 8-bit picture holds.
+    const vips::VImage xy = vips::VImage::xyz(64, 48);
+    DecodedPicture picture;
+    picture.image = vips::VImage::bandjoin(std::vector<vips::VImage>{xy[0] * 1000 + 1001, xy[1] * 900 + 3,
+                                                                     vips::VImage::black(64, 48) + 40000})
+                        .cast(VIPS_FORMAT_USHORT)
+                        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+    struct Row {
+        const char* label;
+        T type;
+        int offered; // the most bits the stand-in encoder takes
+        bool written = true;
+    };
+    const Row rows[] = {
+        {"heic, every depth", T::heic, 12},
+        {"heic without 12 bits", T::heic, 10},
+        {"heic, 8 bits alone", T::heic, 8},
+        {"avif, every depth", T::avif, 12},
+        // Asked, not written: the AV1 encoder installed here has high bit
+        // depth and aborts the process at 10 bits, which only an encoder
+        // that refuses 12 is ever asked for.
+        {"avif without 12 bits", T::avif, 10, false},
+        {"avif, 8 bits alone", T::avif, 8},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ASSERT_TRUE(ImageEncoder::canWrite(row.type));
+        QList<int> asked;
+        ImageEncoder::setDepthTrial([&](T type, int bits) {
+            EXPECT_EQ(type, row.type);
+            asked << bits;
+            return bits <= row.offered;
+        });
+        EXPECT_EQ(ImageEncoder::bitsPerChannel(row.type, true), row.offered);
+        EXPECT_EQ(ImageEncoder::bitsPerChannel(row.type, false), 8);
+        // Asked from the most down, and once.
+        const QList<int> expected = row.offered == 12 ? QList<int>{12} : QList<int>{12, 10};
+        EXPECT_EQ(asked, expected);
+        if (!row.written)
+            continue;
+        const QString out = path(QStringLiteral("deep%1.").arg(++n) + (row.type == T::avif ? "avif" : "heic"));
+        const auto error = encodeTo(picture, row.type, out);
+        ASSERT_FALSE(error) << error->toStdString();
+        EXPECT_EQ(asked, expected);
+        const vips::VImage written = vips::VImage::new_from_file(out.toUtf8().constData());
+        EXPECT_EQ(written.get_int("heif-bitdepth"), row.offered);
+        // The constant blue band, at the depth the file holds: never cut off
+        // at the top of 8 bits.
+        const double blue = written.extract_band(2).avg();
+        const double full = written.format() == VIPS_FORMAT_USHORT ? 65535 : 255;
+        EXPECT_NEAR(blue / full, 40000.0 / 65535, 0.02) << blue;
+    }
+}
+
 // Messages logged while a test listens.
 QStringList loggedWarnings;
 

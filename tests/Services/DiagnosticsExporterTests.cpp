@@ -132,7 +132,7 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     QMap<QString, QByteArray> files = unzip(target);
-    const QString top = QStringLiteral("Lumvex-Diagnostics-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString top = QStringLiteral("diag");
     EXPECT_EQ(files.value(top + QStringLiteral("/system-info.txt")).count('\n'), 10);
     EXPECT_TRUE(files.value(top + QStringLiteral("/log.txt")).startsWith("Log source: current process only"));
     EXPECT_EQ(files.value(top + QStringLiteral("/CrashReports/README.txt")),
@@ -166,24 +166,29 @@ TEST(DiagnosticsExporter, ArchiveHoldsSummaryLogAndReportsAndReplacesAChosenFile
     }
 }
 
-// The name is suggested when the dialog opens and the archive written when
-// the person has chosen: the folder inside carries the name's stamp.
-TEST(DiagnosticsExporter, TheFolderInsideCarriesTheArchiveNamesStamp)
+// Unpacked, the folder reads as the archive: its file name without the
+// extension, not the time it was written, which comes seconds after the
+// name was suggested.
+TEST(DiagnosticsExporter, TheFolderInsideIsTheArchivesOwnName)
 {
     QTemporaryDir dir;
     const TempHome home(dir.filePath(QStringLiteral("home")));
-    const QDateTime asked(QDate(2026, 12, 14), QTime(8, 39, 42));
-    const QDateTime written = asked.addSecs(11);
+    const QDateTime asked(QDate(2026, 12, 14), QTime(17, 12, 58));
+    const QDateTime written = asked.addSecs(6);
     const QString suggested = DiagnosticsExporter::suggestedFileName(asked);
     struct Row {
         QString name;
         QString folder;
     };
     const QList<Row> rows{
-        {suggested, QStringLiteral("Lumvex-Diagnostics-20261214-083942")},
-        // A name of the person's own: the time of writing.
-        {QStringLiteral("report.zip"), QStringLiteral("Lumvex-Diagnostics-20261214-083953")},
-        {QStringLiteral("Lumvex-Diagnostics-latest.zip"), QStringLiteral("Lumvex-Diagnostics-20261214-083953")},
+        {suggested, QStringLiteral("Lumvex-Diagnostics-20261214-171258")},
+        {QStringLiteral("mydiag.zip"), QStringLiteral("mydiag")},
+        {QStringLiteral("Lumvex-Diagnostics-latest.zip"), QStringLiteral("Lumvex-Diagnostics-latest")},
+        {QStringLiteral("report 2.v1.zip"), QStringLiteral("report 2.v1")},
+        {QStringLiteral("诊断信息.zip"), QStringLiteral("诊断信息")},
+        {QStringLiteral("no-extension"), QStringLiteral("no-extension")},
+        // Nothing but an extension: the time of writing names it.
+        {QStringLiteral(".zip"), QStringLiteral("Lumvex-Diagnostics-20261214-171304")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name.toStdString());
@@ -194,6 +199,9 @@ TEST(DiagnosticsExporter, TheFolderInsideCarriesTheArchiveNamesStamp)
         ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         const QMap<QString, QByteArray> files = unzip(result.path);
         EXPECT_TRUE(files.contains(row.folder + QStringLiteral("/system-info.txt"))) << files.keys().join(u' ').toStdString();
+        // One folder at the top, nothing beside it.
+        for (const QString& name : files.keys())
+            EXPECT_TRUE(name.startsWith(row.folder + QLatin1Char('/'))) << name.toStdString();
     }
 }
 

@@ -92,6 +92,7 @@ void AppState::openAlbum(const Album& album)
     Q_EMIT currentFolderChanged();
     m_currentAlbum = album;
     Q_EMIT currentAlbumChanged();
+    showPlaceAnew();
 
     // Albums are not watched.
     m_folderWatcher.stop();

@@ -200,11 +200,18 @@ void AppState::setFolder(const QString& target)
     Q_EMIT currentFolderChanged();
     m_currentAlbum.reset();
     Q_EMIT currentAlbumChanged();
+    showPlaceAnew();
     resetBrowseState();
     updateHistoryFlags();
     JsonSettingsFormat::setValue(*m_deps.settings, QStringLiteral("lastFolderPath"), folder);
     recordRecentFolder(folder);
     reload();
+}
+
+void AppState::showPlaceAnew()
+{
+    ++m_placeSerial;
+    Q_EMIT placeSerialChanged();
 }
 
 void AppState::resetBrowseState()

@@ -190,6 +190,8 @@ void AppState::applyExternalOpen(const std::optional<QString>& target, const std
     } else if (m_currentAlbum) {
         setFolder(*target);
     } else {
+        // Asked for again: shown anew, from its top or at the files asked for.
+        showPlaceAnew();
         setSearchText(QString());
         if (!m_viewerAhead)
             setViewerImage(std::nullopt);

@@ -246,6 +246,7 @@ void AppState::restoreLastFolder()
         UnopenedItems::announceWhenListed(*this);
         m_currentFolder = *folder;
         Q_EMIT currentFolderChanged();
+        showPlaceAnew();
         reload();
     });
 }

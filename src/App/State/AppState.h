@@ -164,6 +164,10 @@ public:
     const std::optional<ViewerEntryAction>& pendingViewerAction() const { return m_pendingViewerAction; }
     const std::optional<ComparePair>& compareImages() const { return m_compareImages; }
     bool isScanning() const { return m_isScanning; }
+    // Counts the folders and albums shown: each one shown anew (the same one
+    // again too, when it is asked for again from outside) takes the next
+    // number, and its views start at its top.
+    quint64 placeSerial() const { return m_placeSerial; }
     const QString& searchText() const { return m_searchText; }
     SortKey sortKey() const { return m_sortKey; }
     bool sortAscending() const { return m_sortAscending; }
@@ -458,6 +462,7 @@ Q_SIGNALS:
     void pendingViewerActionChanged();
     void compareImagesChanged();
     void isScanningChanged();
+    void placeSerialChanged();
     void searchTextChanged();
     void sortKeyChanged();
     void sortAscendingChanged();
@@ -500,6 +505,8 @@ private:
     // Clears what belonged to the folder or album shown before: album notes,
     // selection, focus, viewer and search.
     void resetBrowseState();
+    // A folder or album is shown anew: the next place serial.
+    void showPlaceAnew();
     void applyFilterAndSort();
     QList<ImageRecord> keepingKnownSizes(const QList<ImageRecord>& fresh) const;
     void applyScanResult(const QString& folder, QList<ImageRecord> records, QStringList folders);
@@ -701,6 +708,7 @@ private:
     bool m_canGoBack = false;
     bool m_canGoForward = false;
     quint64 m_scanGeneration = 0;
+    quint64 m_placeSerial = 0;
     std::shared_ptr<DimensionPass> m_dimensionPass;
     FolderWatcher m_folderWatcher;
     QTimer m_autoRefreshTimer;

@@ -182,7 +182,8 @@ ActionDock::ActionDock(AppState& state, CommandBarModel commands, QWidget* panel
     });
 
     for (auto signal : {&AppState::selectionChanged, &AppState::selectedFoldersChanged, &AppState::focusedIDChanged,
-                        &AppState::imagesChanged, &AppState::displayedImagesChanged, &AppState::statusMessageChanged})
+                        &AppState::imagesChanged, &AppState::displayedImagesChanged, &AppState::subfoldersChanged,
+                        &AppState::statusMessageChanged})
         connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, [this] {
         update();
@@ -225,12 +226,33 @@ void ActionDock::setActive(bool active)
     place();
 }
 
+int ActionDock::countRoom(qsizetype most) const
+{
+    // The widest count of as many digits as the most that can be selected:
+    // the buttons after it stay put while the count grows.
+    const QFontMetrics metrics(countFont(font()));
+    int digits = 1;
+    for (qsizetype n = std::max<qsizetype>(most, 0); n >= 10; n /= 10)
+        ++digits;
+    int room = 0;
+    for (qlonglong digit = 1; digit <= 9; ++digit) {
+        qlonglong number = 0;
+        for (int i = 0; i < digits; ++i)
+            number = number * 10 + digit;
+        room = std::max(room, metrics.horizontalAdvance(Localization::format("已选 %lld 项", number)));
+    }
+    return room;
+}
+
 void ActionDock::refreshNow()
 {
     const qsizetype count = m_state.selection().size() + m_state.selectedFolders().size();
     const QString countText = Localization::format("已选 %lld 项", count);
-    if (countText != m_countText) {
+    const qsizetype most = std::max(count, m_state.displayedImages().size() + m_state.subfolders().size());
+    const int room = std::max(countRoom(most), QFontMetrics(countFont(font())).horizontalAdvance(countText));
+    if (countText != m_countText || room != m_countRoom) {
         m_countText = countText;
+        m_countRoom = room;
         setAccessibleName(countText);
         layoutButtons();
         update();
@@ -285,8 +307,7 @@ void ActionDock::animate(QVariantAnimation* animation, qreal& progress, qreal ta
 
 QSize ActionDock::sizeHint() const
 {
-    const int count = QFontMetrics(countFont(font())).horizontalAdvance(m_countText);
-    int w = kPadX + kCountLeft + count + kCountRight;
+    int w = kPadX + kCountLeft + m_countRoom + kCountRight;
     for (RoundIconButton* b : m_order)
         w += kSpacing + b->sizeHint().width();
     w += kSpacing + kDividerPad * 2 + 1; // the divider, after the fifth button
@@ -296,8 +317,7 @@ QSize ActionDock::sizeHint() const
 
 void ActionDock::layoutButtons()
 {
-    const int count = QFontMetrics(countFont(font())).horizontalAdvance(m_countText);
-    int x = kPadX + kCountLeft + count + kCountRight;
+    int x = kPadX + kCountLeft + m_countRoom + kCountRight;
     for (int i = 0; i < m_order.size(); ++i) {
         if (i == 5)
             x += kSpacing + kDividerPad * 2 + 1;

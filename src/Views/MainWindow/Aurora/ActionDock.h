@@ -18,8 +18,9 @@ class QVariantAnimation;
 class RoundIconButton;
 
 // The Aurora action dock at the bottom centre of the content panel while
-// browsing: a capsule with the selection's count and its commands (open,
-// cut, copy, rename, trash, then batch and video compression), and above it
+// browsing: a capsule with the selection's count (in room kept for the
+// largest count the shown items allow) and its commands (open, cut, copy,
+// rename, trash, then batch and video compression), and above it
 // a capsule with the state's status message. The dock slides up and fades in
 // while anything is selected, the message fades in and out; both take
 // 0.15 s, and a transition restarted midway goes on from where it is.
@@ -56,6 +57,9 @@ public:
     // "trash", "batch", "videoCompress").
     RoundIconButton* button(const QString& id) const { return m_buttons.value(id); }
     QString countText() const { return m_countText; }
+    // The room kept for the count: the widest count of as many digits as
+    // the items that can be selected, so no button moves as it grows.
+    int countRoom() const { return m_countRoom; }
 
     // 0 (gone) … 1 (in place) for the dock and the status capsule.
     qreal dockProgress() const { return m_dockProgress; }
@@ -85,6 +89,7 @@ private:
     void place();
     void layoutButtons();
     QRect dockRect() const;
+    int countRoom(qsizetype most) const;
     const QPixmap& capsule() const;
 
     AppState& m_state;
@@ -96,6 +101,7 @@ private:
     QHash<QString, RoundIconButton*> m_buttons;
     QList<RoundIconButton*> m_order;
     QString m_countText;
+    int m_countRoom = 0;
     QString m_statusText;
     bool m_active = true;
     qreal m_dockProgress = 0;

@@ -35,6 +35,8 @@ struct BrowserInputs {
     bool sortAscending = true;
     std::optional<QString> currentFolder;     // absent while an album is shown
     QString placeName;                        // the folder's or album's name, for a reader
+    quint64 placeSerial = 0;                  // a new one: the folder or album is shown anew
+    bool listing = false;                     // its list is still being read
     qreal bottomInset = 0;                    // room kept free under the last row
     bool ctrlActsAsCommand = false;           // Meta acts as Ctrl for the key maps
     SettingsManager::FolderColorStyle folderStyle = SettingsManager::FolderColorStyle::windowsYellow;

@@ -82,7 +82,8 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
                         &AppState::searchTextChanged, &AppState::viewModeChanged, &AppState::selectionChanged,
                         &AppState::selectedFoldersChanged, &AppState::focusedIDChanged, &AppState::sortKeyChanged,
                         &AppState::sortAscendingChanged, &AppState::albumMissingItemsChanged,
-                        &AppState::thumbnailItemWidthChanged, &AppState::folderListingErrorChanged})
+                        &AppState::thumbnailItemWidthChanged, &AppState::folderListingErrorChanged,
+                        &AppState::placeSerialChanged})
         connect(&m_state, signal, this, dirty);
     SettingsManager& settings = m_state.settingsManager();
     connect(&settings, &SettingsManager::ctrlActsAsCommandChanged, this, dirty);
@@ -297,6 +298,8 @@ BrowserInputs BrowserCoreView::makeInputs() const
     in.sortAscending = m_state.sortAscending();
     in.currentFolder = m_state.currentFolder();
     in.placeName = placeName();
+    in.placeSerial = m_state.placeSerial();
+    in.listing = m_state.isScanning();
     in.bottomInset = m_bottomInset;
     in.ctrlActsAsCommand = m_state.settingsManager().ctrlActsAsCommand();
     in.folderStyle = m_state.settingsManager().folderColorStyle();

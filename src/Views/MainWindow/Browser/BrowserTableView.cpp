@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -550,6 +551,23 @@ void BrowserTableView::setLitRow(int row)
         return;
     m_litRow = row;
     viewport()->update();
+}
+
+void BrowserTableView::resizeEvent(QResizeEvent* event)
+{
+    // The selected row the keys are on, when it showed whole before: a pane
+    // that grows shorter (the viewer's bar giving way to the browsing
+    // header) never hides it.
+    const QModelIndex current = currentIndex();
+    bool keptInView = false;
+    if (current.isValid() && event->oldSize().isValid() && selectionModel()->isRowSelected(current.row())) {
+        const int oldHeight = viewport()->height() - (event->size().height() - event->oldSize().height());
+        const QRect row = visualRect(current);
+        keptInView = row.top() >= 0 && row.bottom() < oldHeight;
+    }
+    QTableView::resizeEvent(event);
+    if (keptInView)
+        scrollTo(current);
 }
 
 void BrowserTableView::paintEvent(QPaintEvent* event)

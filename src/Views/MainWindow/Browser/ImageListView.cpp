@@ -138,10 +138,18 @@ void ImageListView::applyRows()
     const int topRow = m_table->rowAt(0);
     const QString topId = topRow >= 0 ? m_rows->idAt(topRow) : QString();
     const bool reset = m_rows->setRows(folders, m_inputs.images);
-    const int keptTop = reset && !topId.isEmpty() ? m_rows->rowOf(topId) : -1;
+    const bool fromTop = m_placeScroll.startsAtTop(m_inputs.placeSerial, m_inputs.listing, reset);
+    const int keptTop = reset && !fromTop && !topId.isEmpty() ? m_rows->rowOf(topId) : -1;
     if (keptTop >= 0)
         m_table->scrollTo(m_rows->index(keptTop, 0), QAbstractItemView::PositionAtTop);
+    if (fromTop)
+        m_table->scrollToTop();
     m_table->applySelection();
+    // The item the state marks in the new place (a file opened from
+    // outside, one put back) shows; the selection put the keys on it.
+    if (fromTop && (!m_inputs.selection.isEmpty() || !m_inputs.folderSelection.isEmpty())
+        && m_table->currentIndex().isValid())
+        m_table->scrollTo(m_table->currentIndex());
     // Other rows (another folder): the keys start at the first row, which
     // the focus frame marks and Return opens, as when the table first
     // takes the focus.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Browser/PlaceScroll.h"
 #include "Views/Common/CoalescedCall.h"
 #include "Views/MainWindow/Browser/BrowserCallbacks.h"
 
@@ -28,7 +29,9 @@ public:
 
     void setCallbacks(BrowserCallbacks callbacks);
     // Shows `inputs`: same ids in the same order update the changed rows;
-    // anything else resets the rows, keeping the first visible row on top.
+    // anything else resets the rows, keeping the first visible row on top,
+    // except in a folder or album shown anew, which starts at its top or at
+    // the item the state marks.
     void setInputs(const BrowserInputs& inputs);
 
     // Restyles for another theme: the background and every row.
@@ -72,6 +75,8 @@ private:
     CoalescedCall m_widthSave;
     QVBoxLayout* m_layout;
     BrowserInputs m_inputs;
+    // A folder or album shown anew starts at the top.
+    PlaceScroll m_placeScroll;
     bool m_hasInputs = false;
     bool m_configured = false;
     bool m_restoringWidths = false;

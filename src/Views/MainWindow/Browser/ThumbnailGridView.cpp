@@ -140,8 +140,18 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
         for (int index : update.reloadItems)
             dropCell(index);
     }
+    const bool fromTop = m_placeScroll.startsAtTop(m_inputs.placeSerial, m_inputs.listing, update.reloadAll);
+    if (fromTop) {
+        // Nothing of the place before: no scroll place, no focus scrolled
+        // to (the anchor of a Shift+click goes below).
+        m_topAnchor.reset();
+        m_pendingScroll.reset();
+        m_rules.focusScroll(std::nullopt);
+    }
     if (update.reloadAll || oldWidth != width || insetChanged)
         relayout();
+    if (fromTop)
+        verticalScrollBar()->setValue(0);
     if (update.reloadAll)
         ThumbnailGridAccessible::listChanged(this);
     // The list is named by its folder or album: a reader that stays running hears the new one.
@@ -151,6 +161,12 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     if (m_selection.count() != m_rules.count())
         m_selection.reset(m_rules.count());
     showBoundSelection();
+    if (fromTop) {
+        // A Shift+click in the new place extends from nothing of the old one.
+        const std::vector<int> shown = m_selection.indexes();
+        m_selection.reset(m_rules.count());
+        m_selection.assign(shown);
+    }
     followRing();
     if (const std::optional<int> focus = m_rules.focusScroll(m_inputs.focusedID)) {
         // Before the first show the viewport has no width, so no columns.
@@ -243,8 +259,23 @@ void ThumbnailGridView::relayout()
 
 void ThumbnailGridView::resizeEvent(QResizeEvent* event)
 {
+    // The item the keys are on, when it showed whole before: a pane that
+    // grows shorter (the viewer's bar giving way to the browsing header)
+    // never hides it.
+    std::optional<int> keptInView;
+    if (const std::optional<int> cursor = m_rules.keyboardCursor(bindings());
+        cursor && m_shownLayout && event->oldSize().isValid()) {
+        const int oldHeight = viewport()->height() - (event->size().height() - event->oldSize().height());
+        const QRectF frame = m_shownLayout->frame(*cursor);
+        if (frame.top() >= top() && frame.bottom() <= top() + oldHeight)
+            keptInView = cursor;
+    }
+    const std::optional<int> columns = m_shownLayout ? std::optional<int>(m_shownLayout->columns()) : std::nullopt;
     QAbstractScrollArea::resizeEvent(event);
     relayout();
+    // Another column count keeps the top item instead (relayout).
+    if (keptInView && columns == layout().columns())
+        scrollToItem(*keptInView);
     if (isVisible())
         scrollToPending();
 }

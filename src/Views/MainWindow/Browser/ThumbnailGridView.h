@@ -6,6 +6,7 @@
 #include "App/Browser/GridMenus.h"
 #include "App/Browser/GridRules.h"
 #include "App/Browser/GridSelection.h"
+#include "App/Browser/PlaceScroll.h"
 #include "App/Browser/TypeSelectBuffer.h"
 #include "Models/ImageRecord.h"
 #include "Utilities/Cancellation.h"
@@ -222,6 +223,8 @@ private:
     quint64 m_nextSerial = 1;
     int m_requestsStarted = 0;
     int m_maxPixelSize = 240;
+    // A folder or album shown anew starts at the top.
+    PlaceScroll m_placeScroll;
     // A focus to scroll to once the grid has its size.
     std::optional<QString> m_pendingScroll;
     // The layout last shown, so a new column count keeps the top item.

@@ -218,13 +218,14 @@ int PopActionRow::groupWidth(bool titles, bool count) const
 
 int PopActionRow::titledWidth() const
 {
-    // Measured with titles and the count whatever is shown now.
-    return groupWidth(true, true);
+    // The pills and "更多" alone: the count after them never decides
+    // whether they show titles, so a count that appears moves none of them.
+    return groupWidth(true, false);
 }
 
 QSize PopActionRow::sizeHint() const
 {
-    return {titledWidth(), statusHeadroom + rowHeight};
+    return {groupWidth(true, true), statusHeadroom + rowHeight};
 }
 
 QSize PopActionRow::minimumSizeHint() const
@@ -376,7 +377,8 @@ void PopActionRow::relayout()
     // that cannot show so beside any of them takes all the room.
     const QFont messageFont = statusFont();
     bool titles = titledWidth() <= width();
-    bool count = true;
+    // The count follows "更多" where it has the room.
+    bool count = groupWidth(titles, true) <= width();
     QString message = m_statusText;
     if (!m_statusText.isEmpty()) {
         auto roomBeside = [&](bool withTitles, bool withCount) {
@@ -386,12 +388,16 @@ void PopActionRow::relayout()
             bool titles;
             bool count;
         };
+        // The count gives way first: it stands after the pills, which stay
+        // where they are; the titles only where the message needs that too.
         QList<Choice> choices;
-        if (titles)
-            choices << Choice{true, true};
-        choices << Choice{false, true};
-        if (m_hasCount)
-            choices << Choice{false, false};
+        for (bool withTitles : {true, false}) {
+            if (withTitles && !titles)
+                continue;
+            if (m_hasCount && count)
+                choices << Choice{withTitles, true};
+            choices << Choice{withTitles, false};
+        }
         bool chosen = false;
         for (const Choice& c : choices) {
             if (statusFits(m_statusText, messageFont, roomBeside(c.titles, c.count))) {
@@ -430,11 +436,6 @@ void PopActionRow::relayout()
     // The pills sit in the bottom rowHeight; the headroom above is the message's.
     const int rowTop = std::max(0, height() - rowHeight);
     const int pillTop = rowTop + (rowHeight - (PopPillButton::pillHeight + int(PopStyle::shadowOffset))) / 2;
-    if (m_count->isVisibleTo(this)) {
-        const QSize s = m_count->sizeHint();
-        m_count->setGeometry(x, rowTop + (rowHeight - s.height()) / 2 - 1, s.width(), s.height());
-        x += s.width() + kCountGap + spacing;
-    }
     for (PopPillButton* pill : m_order) {
         const QSize s = pill->sizeHint();
         pill->setGeometry(x, pillTop, s.width(), s.height());
@@ -442,6 +443,12 @@ void PopActionRow::relayout()
     }
     m_more->setGeometry(x, pillTop, moreDiameter, moreDiameter);
     x += moreDiameter + spacing;
+    if (m_count->isVisibleTo(this)) {
+        const QSize s = m_count->sizeHint();
+        x += kCountGap;
+        m_count->setGeometry(x, rowTop + (rowHeight - s.height()) / 2 - 1, s.width(), s.height());
+        x += s.width() + spacing;
+    }
 
     // The status capsule takes what is left, at most its own width, at the
     // end: one line where the message fits, else two of about equal width.

@@ -14,13 +14,14 @@ class QLabel;
 class QMenu;
 class QVariantAnimation;
 
-// The Pop header's bottom row: the selection's count, six pills (open,
-// copy, cut, rename, trash, batch) and the "更多" menu, then, at the
-// trailing end, the status message in an accent capsule: on one line where
-// it fits, else on two of about equal width (reaching up into the headroom
-// above the pills). The pills show their titles while the titled group fits
-// the row's width and leaves the message room to show whole, else their
-// symbols alone; the count gives way too where the message needs its room.
+// The Pop header's bottom row: six pills (open, copy, cut, rename, trash,
+// batch), the "更多" menu and after them the selection's count, so a count
+// that appears or grows moves no button; then, at the trailing end, the
+// status message in an accent capsule: on one line where it fits, else on
+// two of about equal width (reaching up into the headroom above the pills).
+// The pills show their titles while they fit the row's width and leave the
+// message room to show whole, else their symbols alone; the count gives way
+// first where the message needs its room.
 // Where even that is too small, the name in the message (its quoted part)
 // is elided in the middle, never the rest with its key; a message without
 // such a name is elided in its middle, its end kept.
@@ -59,9 +60,9 @@ public:
     int statusLines() const { return m_statusLines; }
     qreal statusOpacity() const { return m_statusOpacity; }
 
-    // The titled group's width; the row shows titles when it has this much
-    // and the message still shows whole beside it, or would not show whole
-    // beside the symbols either.
+    // The titled pills' and "更多"'s width, the count left out; the row
+    // shows titles when it has this much and the message still shows whole
+    // beside them, or would not show whole beside the symbols either.
     int titledWidth() const;
 
     // `text` in at most two lines of `room` pixels, the second about as wide
