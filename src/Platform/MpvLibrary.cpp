@@ -3,6 +3,7 @@
 #include "MpvLibraryConfig.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QStringList>
 
@@ -65,21 +66,35 @@ const QStringList& searchFolders()
     return folders;
 }
 
-QString libraryFile(const QByteArray& name)
+// Where the file of `name` is: a path as it is, else in the library's own
+// run paths (DT_RUNPATH, as the loader searches them for its needs), else in
+// the loader's folders. `byPath` tells that only a path opens it.
+QString libraryFile(const QByteArray& name, const QStringList& runPaths, bool* byPath)
 {
+    *byPath = false;
     if (name.contains('/'))
         return QFile::decodeName(name);
-    for (const QString& folder : searchFolders()) {
-        const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
-        if (QFile::exists(path))
-            return path;
+    for (const QStringList* folders : {&runPaths, &searchFolders()}) {
+        for (const QString& folder : *folders) {
+            const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
+            if (QFile::exists(path)) {
+                *byPath = folders == &runPaths;
+                return path;
+            }
+        }
     }
     return {};
 }
 
+struct Needs {
+    QList<QByteArray> sonames;
+    QStringList runPaths;
+};
+
 // The sonames a shared library of this machine's class names as needed
-// (DT_NEEDED), read from its file; nothing for a file of another shape.
-QList<QByteArray> neededBy(const QString& path)
+// (DT_NEEDED) and its run paths (DT_RUNPATH, else DT_RPATH; $ORIGIN its
+// folder), read from its file; nothing for a file of another shape.
+Needs neededBy(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -117,6 +132,7 @@ QList<QByteArray> neededBy(const QString& path)
     std::optional<quint64> strings;
     quint64 stringsSize = 0;
     std::vector<quint64> needed;
+    std::optional<quint64> runPath, rPath;
     for (size_t i = 0; i < count && entries[i].d_tag != DT_NULL; ++i) {
         if (entries[i].d_tag == DT_STRTAB)
             strings = fileOffset(entries[i].d_un.d_ptr);
@@ -124,24 +140,40 @@ QList<QByteArray> neededBy(const QString& path)
             stringsSize = entries[i].d_un.d_val;
         else if (entries[i].d_tag == DT_NEEDED)
             needed.push_back(entries[i].d_un.d_val);
+        else if (entries[i].d_tag == DT_RUNPATH)
+            runPath = entries[i].d_un.d_val;
+        else if (entries[i].d_tag == DT_RPATH)
+            rPath = entries[i].d_un.d_val;
     }
     if (!strings || !within(*strings, stringsSize))
         return {};
-    QList<QByteArray> names;
-    for (const quint64 at : needed) {
+    const auto text = [&](quint64 at) -> std::optional<QByteArray> {
         if (at >= stringsSize)
-            continue;
+            return std::nullopt;
         const char* start = reinterpret_cast<const char*>(data + *strings + at);
-        if (const void* end = std::memchr(start, 0, stringsSize - at))
-            names << QByteArray(start, static_cast<const char*>(end) - start);
+        const void* end = std::memchr(start, 0, stringsSize - at);
+        if (!end)
+            return std::nullopt;
+        return QByteArray(start, static_cast<const char*>(end) - start);
+    };
+    Needs needs;
+    for (const quint64 at : needed)
+        if (const std::optional<QByteArray> name = text(at))
+            needs.sonames << *name;
+    if (const std::optional<QByteArray> paths = text(runPath ? *runPath : rPath ? *rPath : stringsSize)) {
+        const QString origin = QFileInfo(path).absolutePath();
+        for (QString folder : QFile::decodeName(*paths).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            needs.runPaths << folder.replace(QLatin1String("${ORIGIN}"), origin).replace(QLatin1String("$ORIGIN"), origin);
     }
-    return names;
+    return needs;
 }
 
 // What `name` needs and is not loaded yet, each after what it needs in
-// turn, then `name` itself; read at run time from the files the loader
-// would find. A name not found is left to the loader.
-void neededInOrder(const QByteArray& name, std::set<QByteArray>& seen, QList<QByteArray>& order)
+// turn, then `name` itself (a path where only one finds it); read at run
+// time from the files the loader would find. A name not found is left to
+// the loader.
+void neededInOrder(const QByteArray& name, const QStringList& runPaths, std::set<QByteArray>& seen,
+                   QList<QByteArray>& order)
 {
     if (!seen.insert(name).second)
         return;
@@ -149,12 +181,14 @@ void neededInOrder(const QByteArray& name, std::set<QByteArray>& seen, QList<QBy
         dlclose(loaded);
         return;
     }
-    const QString path = libraryFile(name);
+    bool byPath = false;
+    const QString path = libraryFile(name, runPaths, &byPath);
     if (path.isEmpty())
         return;
-    for (const QByteArray& needed : neededBy(path))
-        neededInOrder(needed, seen, order);
-    order << name;
+    const Needs needs = neededBy(path);
+    for (const QByteArray& needed : needs.sonames)
+        neededInOrder(needed, needs.runPaths, seen, order);
+    order << (byPath ? QFile::encodeName(path) : name);
 }
 
 // Package tools find a library the program opens itself in this note (the
@@ -211,7 +245,7 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
     if (s_neededFirst) {
         std::set<QByteArray> seen;
         QList<QByteArray> order;
-        neededInOrder(name, seen, order);
+        neededInOrder(name, {}, seen, order);
         if (!order.isEmpty() && order.last() == name)
             order.removeLast();
         for (const QByteArray& needed : std::as_const(order)) {
