@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Lumvex needs, builds everything and runs all tests.
+# LUMVEX_BESIDE_TESTS names a command to run beside the tests (CI's per-file
+# check: the tests spend much of their time waiting for events); its failure
+# fails the run too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/scripts/install-deps.sh"
@@ -12,5 +15,15 @@ fi
 "$here/scripts/check-install.sh"
 cd "$here/${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
+beside=""
+if [ -n "${LUMVEX_BESIDE_TESTS:-}" ]; then
+  (cd "$here" && exec bash -c "$LUMVEX_BESIDE_TESTS") &
+  beside=$!
+fi
+status=0
 # One run, one verdict: a test waits for its event, not for a time.
-ctest --output-on-failure -j "$(nproc)" "$@"
+ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+if [ -n "$beside" ]; then
+  wait "$beside" || { echo "test.sh: $LUMVEX_BESIDE_TESTS failed" >&2; status=1; }
+fi
+exit "$status"

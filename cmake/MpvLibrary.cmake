@@ -1,31 +1,10 @@
 # libmpv is opened at run time by its soname, not linked: its two hundred
-# libraries stay out of start-up (Platform/MpvLibrary). The build reads the
-# soname of the library pkg-config names, and the order in which the player
-# opens what that library needs, one library per dlopen, deepest first, so
-# the loader's lock is never held for the whole tree.
+# libraries stay out of start-up (Platform/MpvLibrary). The build reads only
+# the soname of the library pkg-config names; what that library needs is the
+# loader's business on the machine that runs the program.
 #
 # lumvex_mpv_library(<path> <header>) writes <header> with
 #   LUMVEX_MPV_SONAME         "libmpv.so.N"
-#   LUMVEX_MPV_DEPENDENCIES   the sonames it needs, each after its own needs
-# The dependencies are a hint read from this machine's libraries: without
-# ldd (a cross build) the list is empty and the one dlopen of libmpv loads
-# the whole tree.
-
-function(_lumvex_mpv_visit name)
-  get_property(seen GLOBAL PROPERTY _lumvex_mpv_seen)
-  if(name IN_LIST seen)
-    return()
-  endif()
-  set_property(GLOBAL APPEND PROPERTY _lumvex_mpv_seen "${name}")
-  get_property(needs GLOBAL PROPERTY "_lumvex_mpv_needs_${name}")
-  foreach(needed IN LISTS needs)
-    _lumvex_mpv_visit("${needed}")
-  endforeach()
-  get_property(known GLOBAL PROPERTY _lumvex_mpv_known)
-  if(name IN_LIST known)
-    set_property(GLOBAL APPEND PROPERTY _lumvex_mpv_order "${name}")
-  endif()
-endfunction()
 
 function(lumvex_mpv_library path header)
   if(NOT CMAKE_READELF)
@@ -37,71 +16,7 @@ function(lumvex_mpv_library path header)
   if(NOT result EQUAL 0 OR NOT found)
     message(FATAL_ERROR "${path} names no soname")
   endif()
-  set(soname "${CMAKE_MATCH_1}")
-
-  # Where the loader resolves each library of the tree on this machine.
-  set(order)
-  find_program(LUMVEX_LDD ldd)
-  if(LUMVEX_LDD AND NOT CMAKE_CROSSCOMPILING)
-    execute_process(COMMAND "${LUMVEX_LDD}" "${path}" OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_QUIET)
-  else()
-    set(result 1)
-  endif()
-  if(result EQUAL 0)
-    string(REGEX MATCHALL "[^\t\n ]+ => /[^\n ]+" pairs "${listing}")
-    set(paths "${path}")
-    set(names)
-    foreach(pair IN LISTS pairs)
-      string(REGEX REPLACE " => .*" "" name "${pair}")
-      string(REGEX REPLACE ".* => " "" where "${pair}")
-      list(APPEND names "${name}")
-      list(APPEND paths "${where}")
-    endforeach()
-    # One readelf for the whole tree: each file's block starts "File: path".
-    execute_process(COMMAND "${CMAKE_READELF}" -d ${paths} OUTPUT_VARIABLE dynamic RESULT_VARIABLE result ERROR_QUIET)
-  endif()
-  if(result EQUAL 0)
-    set_property(GLOBAL PROPERTY _lumvex_mpv_seen "")
-    set_property(GLOBAL PROPERTY _lumvex_mpv_order "")
-    set_property(GLOBAL PROPERTY _lumvex_mpv_known "${names}")
-    string(ASCII 31 unit)
-    string(REPLACE "\nFile: " "\n${unit}" dynamic "\n${dynamic}")
-    # Brackets and semicolons would bend CMake's lists.
-    string(REPLACE ";" "," dynamic "${dynamic}")
-    string(REPLACE "[" "<" dynamic "${dynamic}")
-    string(REPLACE "]" ">" dynamic "${dynamic}")
-    string(REPLACE "${unit}" ";" blocks "${dynamic}")
-    foreach(block IN LISTS blocks)
-      string(REGEX MATCH "^[^\n]+" file "${block}")
-      if(file STREQUAL "" OR file STREQUAL "\n")
-        continue()
-      endif()
-      list(FIND paths "${file}" at)
-      if(at EQUAL 0)
-        set(name "${soname}")
-      elseif(at GREATER 0)
-        math(EXPR at "${at} - 1")
-        list(GET names ${at} name)
-      else()
-        continue()
-      endif()
-      string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*<[^>\n]+>" lines "${block}")
-      set(needs)
-      foreach(line IN LISTS lines)
-        string(REGEX REPLACE ".*<([^>]+)>" "\\1" needed "${line}")
-        list(APPEND needs "${needed}")
-      endforeach()
-      set_property(GLOBAL PROPERTY "_lumvex_mpv_needs_${name}" "${needs}")
-    endforeach()
-    _lumvex_mpv_visit("${soname}")
-    get_property(order GLOBAL PROPERTY _lumvex_mpv_order)
-  endif()
-
-  list(LENGTH order count)
-  message(STATUS "libmpv: ${soname}, opened after ${count} libraries it needs")
-  set(LUMVEX_MPV_SONAME "${soname}")
-  list(TRANSFORM order PREPEND "\"")
-  list(TRANSFORM order APPEND "\",")
-  list(JOIN order " \\\n    " LUMVEX_MPV_DEPENDENCIES)
+  set(LUMVEX_MPV_SONAME "${CMAKE_MATCH_1}")
+  message(STATUS "libmpv: ${LUMVEX_MPV_SONAME}")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/MpvLibraryConfig.h.in" "${header}" @ONLY)
 endfunction()

@@ -1,8 +1,9 @@
 # Writes the manual page from the built binary's own --help, in English (the
 # C locale answers in the source language), so the two never disagree:
-# cmake -DLUMVEX=<binary> -DOUTPUT=<lumvex.1> -DHOME=<scratch folder> -P ManualPage.cmake
+# cmake -DLUMVEX=<binary> -DOUTPUT=<lumvex.1> -DHOME=<scratch folder> [-DRUNTIME=<folder>] -P ManualPage.cmake
 # The scratch folder stands in for the home: no setting of the builder's
-# chooses the language, and nothing lands in the builder's home.
+# chooses the language, and nothing lands in the builder's home. RUNTIME, a
+# folder only the builder reads, keeps Qt from warning that it has none.
 
 # roff: a backslash, a minus and a line's leading dot or quote mean something.
 function(_lumvex_roff text out)
@@ -16,9 +17,14 @@ endfunction()
 
 cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY "${HOME}")
+if(NOT RUNTIME)
+  set(RUNTIME "${HOME}/runtime")
+  file(MAKE_DIRECTORY "${RUNTIME}")
+  file(CHMOD "${RUNTIME}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endif()
 set(_env ${CMAKE_COMMAND} -E env --unset=LC_MESSAGES --unset=DISPLAY --unset=WAYLAND_DISPLAY
   LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 LANGUAGE=en HOME=${HOME} XDG_CONFIG_HOME=${HOME}/config XDG_DATA_HOME=${HOME}/data
-  XDG_STATE_HOME=${HOME}/state XDG_CACHE_HOME=${HOME}/cache QT_QPA_PLATFORM=offscreen)
+  XDG_STATE_HOME=${HOME}/state XDG_CACHE_HOME=${HOME}/cache QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=${RUNTIME})
 execute_process(COMMAND ${_env} "${LUMVEX}" --help OUTPUT_VARIABLE help RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR help STREQUAL "")
   message(FATAL_ERROR "${LUMVEX} --help failed (${result})")

@@ -175,10 +175,13 @@ def main():
             f.write(f'#include "{header}"\n')
         jobs.append((header, directory, syntax_only(args, unit, precompiled=False)))
 
-    # Nothing to check proves nothing (a base that is HEAD itself, a build
-    # folder without its compile commands): that is a failure, not a pass.
+    # A range that changed no C++ (documents, catalogs) has nothing to
+    # break; a build whose compile commands name no file is not checked.
     if not jobs:
-        print(f"no files to check (since {options.since or 'the start'}, build {options.build})", file=sys.stderr)
+        if options.since:
+            print(f"no C++ source or header changed since {options.since}: nothing to check")
+            return 0
+        print(f"no files to check: {options.build} compiles nothing", file=sys.stderr)
         return 1
 
     def run(job):

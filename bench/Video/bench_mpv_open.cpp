@@ -1,21 +1,36 @@
-// The interface thread's worst stall while the player's start thread opens
-// libmpv for the first time: the libraries it needs one dlopen at a time
-// (MpvLibrary::load) against one dlopen of the whole tree. Meanwhile the
-// interface thread starts threads (as a thread pool growing does) or opens
-// a library it already holds (as Qt's plugin lookups do); both wait on the
-// dynamic loader's lock. Each run is a fresh process, alternating:
+// The interface thread's longest stall while the first video opens: a player
+// is made (libmpv opened and started on its start thread) and loads a short
+// clip, drawn by mpv's software renderer. Meanwhile the interface thread
+// turns its event loop and, on each turn, starts a thread (as a thread pool
+// growing does) and looks up a library it already holds (as Qt's plugin
+// lookups do): both take the dynamic loader's locks, which the start
+// thread's dlopen holds. The longest time between two turns is the stall.
+//
+// Three ways, each run a fresh process, alternating:
+//   reference  no player: the same loop for as long as a first video takes
+//   whole      libmpv by its soname in one dlopen, the loader bringing the
+//              libraries it needs in the same call
+//   one-by-one what it needs first, one dlopen per library, deepest first,
+//              read from this machine's files at run time (what the program
+//              does, MpvLibrary::load)
 //   bench_mpv_open [RUNS]
 #include "Platform/MpvLibrary.h"
+#include "Services/MpvPlayer.h"
 
 #include "BenchSupport.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 
-#include <atomic>
+#include <mpv/render.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include <dlfcn.h>
@@ -29,70 +44,134 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// One fresh process: prints "<open ms> <worst stall ms>".
-int child(bool oneByOne, bool probeThreads)
+// One fresh process: prints "<first video ms> <longest stall ms>".
+int child(const QString& way, const QString& clip, double referenceMs)
 {
-    std::atomic_bool done{false};
-    double openMs = 0;
-    std::thread opener([&] {
-        const Clock::time_point start = Clock::now();
-        if (oneByOne)
-            MpvLibrary::load();
-        else
-            dlopen(MpvLibrary::defaultName, RTLD_LAZY | RTLD_LOCAL);
-        openMs = millisecondsSince(start);
-        done = true;
-    });
-    double worst = 0;
-    while (!done) {
-        const Clock::time_point start = Clock::now();
-        if (probeThreads) {
-            std::thread([] {}).join();
-        } else if (void* held = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD)) {
+    int argc = 1;
+    char name[] = "bench_mpv_open";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    MpvLibrary::setOpensNeededFirst(way == QLatin1String("one-by-one"));
+
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        std::thread([] {}).join();
+        if (void* held = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD))
             dlclose(held);
-        }
-        worst = std::max(worst, millisecondsSince(start));
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        longest = std::max(longest, millisecondsSince(last));
+        last = Clock::now();
+    });
+
+    const Clock::time_point start = Clock::now();
+    bool done = false;
+    bool failed = false;
+    std::unique_ptr<MpvPlayer> player;
+    mpv_render_context* render = nullptr;
+    if (way == QLatin1String("reference")) {
+        QTimer::singleShot(int(referenceMs), [&] { done = true; });
+    } else {
+        MpvPlayer::Options options;
+        options.silent = true;
+        player = std::make_unique<MpvPlayer>(options);
+        QObject::connect(player.get(), &MpvPlayer::startedPlayer, [&] {
+            const MpvLibrary& lib = *player->library();
+            mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
+                                         {MPV_RENDER_PARAM_INVALID, nullptr}};
+            if (lib.render_context_create(&render, player->handle(), params) >= 0)
+                player->setRenderAttached(true);
+        });
+        QObject::connect(player.get(), &MpvPlayer::aboutToShutDown, [&] {
+            if (render)
+                player->library()->render_context_free(render);
+            render = nullptr;
+        });
+        QObject::connect(player.get(), &MediaPlayer::loaded, [&] { done = true; });
+        QObject::connect(player.get(), &MediaPlayer::unplayable, [&] { done = failed = true; });
+        player->load(clip);
     }
-    opener.join();
-    std::printf("%.1f %.1f\n", openMs, worst);
-    return 0;
+    last = Clock::now();
+    turn.start();
+    if (!BenchSupport::waitUntil([&] { return done; }) || failed)
+        return 1;
+    const double total = millisecondsSince(start);
+    turn.stop();
+    if (render) {
+        player->setRenderAttached(false);
+        player->library()->render_context_free(render);
+    }
+    std::printf("%.1f %.1f\n", total, longest);
+    std::fflush(stdout);
+    // libmpv's threads make an orderly exit slow and beside the point.
+    std::_Exit(0);
+}
+
+QList<QByteArray> runChild(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), arguments);
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput().trimmed().split('\n');
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--child") == 0)
-        return child(std::strcmp(argv[2], "one") == 0, std::strcmp(argv[3], "thread") == 0);
+    if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+        return child(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), std::atof(argv[4]));
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::printf("libmpv %s after %lld libraries it needs; %d runs each, fresh processes\n", MpvLibrary::defaultName,
-                static_cast<long long>(MpvLibrary::dependencies().size()), runs);
-    for (const char* probe : {"thread", "dlopen"}) {
-        std::vector<double> open[2], stall[2];
-        for (int run = 0; run < runs; ++run) {
-            for (int way = 0; way < 2; ++way) {
-                QProcess p;
-                p.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--child"), QString::fromLatin1(way == 0 ? "one" : "whole"),
-                         QString::fromLatin1(probe)});
-                p.waitForFinished(-1);
-                const QList<QByteArray> figures = p.readAllStandardOutput().trimmed().split(' ');
-                if (figures.size() != 2) {
-                    std::fprintf(stderr, "a run failed\n");
-                    return 1;
-                }
-                open[way].push_back(figures[0].toDouble());
-                stall[way].push_back(figures[1].toDouble());
+
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty()) {
+        std::fprintf(stderr, "ffmpeg not installed\n");
+        return 1;
+    }
+    QTemporaryDir scratch;
+    const QString clip = scratch.filePath(QStringLiteral("clip.mp4"));
+    if (QProcess::execute(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-f"),
+                                   QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                   QStringLiteral("testsrc=size=640x360:rate=25:duration=2"), QStringLiteral("-pix_fmt"),
+                                   QStringLiteral("yuv420p"), clip})
+        != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the clip\n");
+        return 1;
+    }
+
+    std::printf("%s; %d runs each, fresh processes\n", MpvLibrary::defaultName, runs);
+
+    const QStringList ways = {QStringLiteral("reference"), QStringLiteral("whole"), QStringLiteral("one-by-one")};
+    std::map<QString, std::vector<double>> total, stall;
+    double lastFirstVideo = 1000;
+    for (int run = 0; run < runs; ++run) {
+        for (const QString& way : ways) {
+            const QList<QByteArray> figures =
+                runChild({QStringLiteral("--child"), way, clip, QString::number(lastFirstVideo)});
+            const QList<QByteArray> pair = figures.isEmpty() ? QList<QByteArray>{} : figures.last().split(' ');
+            if (pair.size() != 2) {
+                std::fprintf(stderr, "a %s run failed\n", qPrintable(way));
+                return 1;
             }
+            total[way].push_back(pair[0].toDouble());
+            stall[way].push_back(pair[1].toDouble());
+            if (way == QLatin1String("whole"))
+                lastFirstVideo = pair[0].toDouble();
         }
-        for (int way = 0; way < 2; ++way) {
-            std::printf("%-36s opening %6.0f ms (median), interface stall on %-6s %5.0f ms median, %5.0f ms worst\n",
-                        way == 0 ? "one library per dlopen (load())" : "the whole tree in one dlopen",
-                        BenchSupport::median(open[way]), probe, BenchSupport::median(stall[way]),
-                        *std::max_element(stall[way].begin(), stall[way].end()));
-        }
+    }
+    const double reference = BenchSupport::median(stall[QStringLiteral("reference")]);
+    for (const QString& way : ways) {
+        const auto& s = stall[way];
+        const double median = BenchSupport::median(s);
+        std::printf("%-10s first video %5.0f ms (median); longest interface stall %6.1f ms median, %6.1f ms worst, "
+                    "%5.1fx the reference\n",
+                    qPrintable(way), BenchSupport::median(total[way]), median, *std::max_element(s.begin(), s.end()),
+                    reference > 0 ? median / reference : 0.0);
     }
     return 0;
 }

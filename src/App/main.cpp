@@ -40,7 +40,7 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     // The application object exists by now: the window's language answers.
     InterfaceLanguage::applyStored();
     const QByteArray text = CommandLine::startupFailureText(message, displayGiven()).toLocal8Bit() + '\n';
-    (void)::write(STDERR_FILENO, text.constData(), size_t(text.size()));
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
     ::_exit(1);
 }
 

@@ -28,15 +28,13 @@ public:
     // the interface thread.
     static const MpvLibrary* load(const QByteArray& name = defaultName, QString* error = nullptr);
 
-    // What defaultName needs, by soname, each after what it needs in turn:
-    // load() opens them one dlopen at a time before it, so the loader's lock,
-    // which every new thread of the process takes, is held for one library at
-    // a time and not for the whole tree. Read from the build machine's
-    // libraries; a name the loader does not find is passed over.
-    static QList<QByteArray> dependencies();
+    // Benchmarks: whether load() opens what the library needs first, one
+    // library at a time (the default), or leaves the whole tree to one
+    // dlopen of the library.
+    static void setOpensNeededFirst(bool neededFirst);
 
-    // Tests: called on the loading thread before each library load() opens,
-    // the dependencies included.
+    // Tests and benchmarks: called on the loading thread before each
+    // library load() opens, what it needs included.
     static void setBeforeOpenHook(std::function<void(const QByteArray& name)> hook);
 
     decltype(&::mpv_client_api_version) client_api_version = nullptr;
