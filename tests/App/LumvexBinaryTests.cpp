@@ -114,7 +114,7 @@ TEST_F(LumvexBinary, EachQuitSignalDuringALargeScanExitsCleanly)
         QByteArray errors;
         ASSERT_TRUE(waitUntil([&] {
             errors += app.readAllStandardError();
-            return errors.contains("进入文件夹") || app.state() == QProcess::NotRunning;
+            return errors.contains("entering folder") || app.state() == QProcess::NotRunning;
         }));
         ASSERT_EQ(app.state(), QProcess::Running) << errors.constData();
         ::kill(pid_t(app.processId()), sig);
@@ -357,11 +357,11 @@ TEST_F(LumvexBinary, AFileNamedLikeAnOptionOpensAfterTheDoubleDash)
     QByteArray errors;
     ASSERT_TRUE(waitUntil([&] {
         errors += app.readAllStandardError();
-        return errors.contains("待选中") || app.state() == QProcess::NotRunning;
+        return errors.contains("items to select") || app.state() == QProcess::NotRunning;
     }));
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(10000));
-    EXPECT_TRUE(errors.contains(QStringLiteral("进入文件夹 %1，待选中 1 项").arg(folder).toUtf8())) << errors.constData();
+    EXPECT_TRUE(errors.contains(QStringLiteral("entering folder %1, 1 items to select").arg(folder).toUtf8())) << errors.constData();
     EXPECT_EQ(app.exitCode(), 0);
 }
 

@@ -149,7 +149,7 @@ TEST_F(AlbumStateTest, CreateRenameAndDeleteReportAndKeepTheListCurrent)
     EXPECT_EQ(prompts.calls.last().kind, QStringLiteral("confirmIrreversible"));
     EXPECT_EQ(prompts.calls.last().paths,
               (QStringList{QStringLiteral("要删除相册“Summer”吗？"),
-                           QStringLiteral("相册里的 0 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。"),
+                           QStringLiteral("相册是空的，删除后不能撤销。"),
                            QStringLiteral("删除相册")}));
 }
 
