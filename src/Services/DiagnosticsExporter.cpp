@@ -5,6 +5,7 @@
 #include "Platform/PosixFile.h"
 #include "Services/DiagnosticsCollector.h"
 #include "Services/FileOperations.h"
+#include "Utilities/InEnglish.h"
 #include "Utilities/Localization.h"
 #include "Utilities/SystemErrorText.h"
 
@@ -205,20 +206,32 @@ QString zipReason(const zip_error_t* failure)
     }
 }
 
-QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
+namespace {
+
+// The reason for the person, and the same in English for the log.
+void reportZipFailure(const zip_error* failure, QString* error, QString* englishError)
+{
+    *error = zipReason(failure);
+    if (englishError)
+        *englishError = Localization::inEnglish([failure] { return zipReason(failure); });
+}
+
+} // namespace
+
+QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error, QString* englishError)
 {
     zip_error_t zerror;
     zip_error_init(&zerror);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &zerror);
     if (!buffer) {
-        *error = zipReason(&zerror);
+        reportZipFailure(&zerror, error, englishError);
         zip_error_fini(&zerror);
         return {};
     }
     zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &zerror);
     if (!archive) {
         zip_source_free(buffer);
-        *error = zipReason(&zerror);
+        reportZipFailure(&zerror, error, englishError);
         zip_error_fini(&zerror);
         return {};
     }
@@ -252,7 +265,7 @@ QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
             break;
     }
     if (!ok || zip_close(archive) != 0) {
-        *error = zipReason(zip_get_error(archive));
+        reportZipFailure(zip_get_error(archive), error, englishError);
         zip_discard(archive); // still open after a failed close
         zip_source_free(buffer);
         return {};
@@ -269,7 +282,7 @@ QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error)
         zip_source_close(buffer);
     }
     if (out.isEmpty())
-        *error = zipReason(zip_source_error(buffer));
+        reportZipFailure(zip_source_error(buffer), error, englishError);
     zip_source_free(buffer);
     return out;
 }
@@ -317,7 +330,7 @@ Result writeArchive(const QString& destination, const QString& diagnosticsDirect
                         Localization::text("还没有崩溃报告。\nLumvex 会在崩溃后的下一次启动时保存报告。").toUtf8()});
 
     QString error;
-    const QByteArray archive = zip(entries, &error);
+    const QByteArray archive = zip(entries, &error, &result.englishError);
     if (archive.isEmpty()) {
         result.error = error;
         return result;
@@ -340,6 +353,7 @@ Result writeArchive(const QString& destination, const QString& diagnosticsDirect
         AtomicFileWriter::write(destination, archive, 0600, AtomicFileWriter::Naming::unique);
     if (written.error != 0) {
         result.error = SystemErrorText::of(written.error);
+        result.englishError = Localization::inEnglish([&] { return SystemErrorText::of(written.error); });
         return result;
     }
     result.path = written.finalPath;

@@ -50,6 +50,7 @@ struct Result {
     QString path;   // the archive, on success
     QString source; // where the log lines came from
     QString error;  // the reason, on failure
+    QString englishError; // the same for the log
     bool cancelled = false;
 };
 
@@ -64,6 +65,7 @@ Result writeArchive(const QString& destination, const QString& diagnosticsDirect
 // there is one, else the library's error number.
 QString zipReason(const zip_error* failure);
 // The zip's bytes for a list of (archive path, content); folders end in "/".
-QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error);
+// `englishError`, when given, takes the reason in English for the log.
+QByteArray zip(const QList<QPair<QString, QByteArray>>& entries, QString* error, QString* englishError = nullptr);
 
 } // namespace DiagnosticsExporter

@@ -1,4 +1,5 @@
 #include "Services/DiagnosticsExporter.h"
+#include "Utilities/InEnglish.h"
 #include "Utilities/SystemErrorText.h"
 #include "Services/FeedbackMail.h"
 
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -217,6 +219,10 @@ TEST(DiagnosticsExporter, AnUnwritableFolderFailsWithItsReasonAndLeavesNothing)
                                                           CancellationToken::never(), kPrivacy);
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     EXPECT_EQ(result.error, SystemErrorText::of(EACCES));
+    // The log takes the same reason in English, whatever the window speaks.
+    EXPECT_EQ(result.englishError, Localization::inEnglish([] { return SystemErrorText::of(EACCES); }));
+    EXPECT_FALSE(result.englishError.isEmpty());
+    EXPECT_FALSE(result.englishError.contains(QRegularExpression(QStringLiteral("\\p{Han}"))));
     EXPECT_TRUE(QDir(folder).isEmpty());
 }
 

@@ -115,7 +115,7 @@ void DiagnosticsCommands::startExport(const QString& destination)
                 return;
             }
             if (!result.error.isEmpty()) {
-                qCWarning(lcDiagnostics).noquote() << QStringLiteral("Export Diagnostics failed: ") + result.error;
+                qCWarning(lcDiagnostics).noquote() << QStringLiteral("Export Diagnostics failed: ") + result.englishError;
                 showAlert(Localization::text("没能导出诊断信息"), result.error);
             } else {
                 qCInfo(lcDiagnostics).noquote() << QStringLiteral("Export Diagnostics done, log source: ") + result.source;
