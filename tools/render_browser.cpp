@@ -35,7 +35,7 @@ void touch(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     if (fd >= 0) {
-        (void)::write(fd, "0123456789", 10);
+        [[maybe_unused]] const ssize_t written = ::write(fd, "0123456789", 10);
         ::close(fd);
     }
 }

@@ -181,9 +181,14 @@ int main(int argc, char** argv)
     const QString original = dir.filePath(QStringLiteral("original.jpg"));
     source.save(original, "JPEG", 85);
     const int jpegCount = 10000;
-    for (int i = 0; i < jpegCount; ++i)
-        ::link(QFile::encodeName(original).constData(),
-               QFile::encodeName(jpegs + QStringLiteral("/P%1.jpg").arg(i)).constData());
+    for (int i = 0; i < jpegCount; ++i) {
+        const QString link = jpegs + QStringLiteral("/P%1.jpg").arg(i);
+        // A folder short of its files would time a smaller listing.
+        if (::link(QFile::encodeName(original).constData(), QFile::encodeName(link).constData()) != 0) {
+            std::perror(qPrintable(link));
+            return 1;
+        }
+    }
     AppState::Dependencies passDeps = deps;
     passDeps.pixelSizeReader = [](const QString& path) { return ImageMetadata::pixelSizeOf(path); };
     AppState passState(passDeps);

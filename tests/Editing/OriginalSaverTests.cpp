@@ -105,7 +105,7 @@ public:
         }
         if (signalFd >= 0) {
             const char byte = 1;
-            (void)::write(signalFd, &byte, 1);
+            [[maybe_unused]] const ssize_t sent = ::write(signalFd, &byte, 1);
             for (;;)
                 ::pause();
         }
@@ -288,7 +288,7 @@ TEST_F(OriginalSaverTest, KilledMidWriteLeavesTheSourceAndNoVisiblePartialFile)
             const EditedFileWriter::Encode stalls = [&](int fd, const QString&) -> std::optional<QString> {
                 AtomicFileWriter::writeAll(fd, "partial", 7);
                 const char byte = 1;
-                (void)::write(ready[1], &byte, 1);
+                [[maybe_unused]] const ssize_t sent = ::write(ready[1], &byte, 1);
                 for (;;)
                     ::pause();
             };

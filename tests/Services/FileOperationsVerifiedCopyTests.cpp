@@ -22,8 +22,8 @@ TEST_F(FileOperationsTest, CopyMatchesComparesTypesSizesAndEntries)
     write(QStringLiteral("s/appledouble/._1"), "1");
     write(QStringLiteral("s/appledouble/.hidden"), "h");
     write(QStringLiteral("c/appledouble/.hidden"), "h");
-    ::symlink("a", path(QStringLiteral("s/link")).toUtf8().constData());
-    ::symlink("b", path(QStringLiteral("c/link")).toUtf8().constData());
+    ASSERT_EQ(::symlink("a", path(QStringLiteral("s/link")).toUtf8().constData()), 0);
+    ASSERT_EQ(::symlink("b", path(QStringLiteral("c/link")).toUtf8().constData()), 0);
 
     struct Case {
         const char* name;
