@@ -232,9 +232,8 @@ private:
         if (!l)
             return;
         Heard h{event->type(), event->object()};
+        // Qt's answer is already the event's child (a list's item), if it has one.
         QAccessibleInterface* iface = event->accessibleInterface();
-        if (iface && event->child() >= 0)
-            iface = iface->child(event->child());
         if (iface && iface->isValid()) {
             h.name = iface->text(QAccessible::Name);
             h.value = iface->text(QAccessible::Value);

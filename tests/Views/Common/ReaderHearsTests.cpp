@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTextEdit>
 #include <QTest>
 
 using namespace TestSupport;
@@ -174,6 +175,23 @@ protected:
         state->setViewerImage(std::nullopt);
         ASSERT_TRUE(waitUntil([&] { return !state->viewerImage(); }));
         settle();
+    }
+
+    // Shows `name`'s details and gives the keys to the panel's modification
+    // date, a row every theme shows as a field.
+    QTextEdit* focusPanelField(const QString& name)
+    {
+        state->setSelection({file(name)});
+        state->setFocusedID(file(name));
+        settle();
+        for (QTextEdit* field : window->findChildren<QTextEdit*>()) {
+            if (!field->isVisible() || nameOf(field) != Localization::text("修改时间"))
+                continue;
+            field->setFocus(Qt::TabFocusReason);
+            settle();
+            return QApplication::focusWidget() == field ? field : nullptr;
+        }
+        return nullptr;
     }
 
     BatchProcessSheet* openBatchSheet()
@@ -438,4 +456,63 @@ TEST_F(ReaderHearsTest, AReaderThatStaysHearsEveryChangeAndReadsTheNewState)
     EXPECT_EQ(heard->text, QStringLiteral("a.jpg"));
     prompt->reject();
     settle();
+}
+
+// A reader on a field of the information panel when the panel's file goes
+// (the selection emptied, several files selected) hears the keys land on the
+// content by its name, never on a part of the panel without one; another
+// file with the same rows leaves them on the field. In each theme, in
+// English and Traditional Chinese.
+TEST_F(ReaderHearsTest, ThePanelLosingItsFileUnderTheKeysGivesThemToANamedPlace)
+{
+    for (SettingsManager::AppLanguage language : {SettingsManager::AppLanguage::en, SettingsManager::AppLanguage::zhHant}) {
+        for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+            AccessibilityTest::Listener listener;
+            startIn(language, theme);
+            SCOPED_TRACE(Localization::interfaceLanguage().toStdString() + " " + std::to_string(int(theme)));
+            ThumbnailGridView* grid = shown<ThumbnailGridView>();
+            ASSERT_TRUE(grid);
+            const struct {
+                const char* change;
+                QStringList selected;
+            } changes[] = {
+                {"emptied", {}},
+                {"two selected", {QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}},
+            };
+            for (const auto& change : changes) {
+                SCOPED_TRACE(change.change);
+                ASSERT_TRUE(focusPanelField(QStringLiteral("a.jpg")));
+                listener.clear();
+                QSet<QString> selection;
+                for (const QString& name : change.selected)
+                    selection << file(name);
+                state->setSelection(selection);
+                state->setFocusedID(change.selected.isEmpty() ? std::nullopt : std::optional(file(change.selected.first())));
+                settle();
+                QList<AccessibilityTest::Listener::Heard> focused;
+                for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+                    if (h.type == QAccessible::Focus)
+                        focused << h;
+                }
+                // The grid's item, when it has one, then the grid.
+                for (qsizetype i = 0; i < focused.size(); ++i) {
+                    EXPECT_FALSE(focused[i].name.isEmpty()) << "focus " << i + 1 << " of " << focused.size();
+                    EXPECT_EQ(focused[i].object, grid) << "focus " << i + 1 << " of " << focused.size();
+                }
+                ASSERT_FALSE(focused.isEmpty());
+                EXPECT_EQ(focused.last().name, QStringLiteral("Pictures"));
+                EXPECT_EQ(QApplication::focusWidget(), grid);
+            }
+
+            QTextEdit* field = focusPanelField(QStringLiteral("a.jpg"));
+            ASSERT_TRUE(field);
+            listener.clear();
+            state->setSelection({file(QStringLiteral("b.jpg"))});
+            state->setFocusedID(file(QStringLiteral("b.jpg")));
+            settle();
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_FALSE(listener.last(QAccessible::Focus, field));
+            app.reset();
+        }
+    }
 }

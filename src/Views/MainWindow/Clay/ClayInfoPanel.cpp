@@ -8,6 +8,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
+#include "Views/MainWindow/Info/InfoPanelFocus.h"
 #include "Views/MainWindow/Info/InfoPlaceholderPage.h"
 #include "Views/MainWindow/Info/InfoThumbnailFrame.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
@@ -182,6 +183,8 @@ void ClayInfoPanel::showDetails(const InfoPanelContent::Details& details)
     showLocation(details, m_locationCard, [this](PhotoLocationSection* location) {
         static_cast<Card*>(m_locationCard)->column()->addWidget(location);
     });
+    if (!details.showsLocation)
+        InfoPanelFocus::release(m_locationCard);
     m_locationCard->setVisible(details.showsLocation);
     if (m_pathRow.value->toPlainText() != details.path)
         m_pathRow.value->setPlainText(details.path);    // Rows made now joined Tab's walk at its end: back into reading order.

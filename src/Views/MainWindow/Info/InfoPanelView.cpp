@@ -4,6 +4,7 @@
 #include "App/State/AppState.h"
 #include "Views/Common/FocusRingOverlay.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
+#include "Views/MainWindow/Info/InfoPanelFocus.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 #include "Views/MainWindow/Info/PhotoLocationSection.h"
 #include "Views/Common/Symbols.h"
@@ -100,6 +101,7 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
     , m_state(state)
     , m_loader(loader)
 {
+    InfoPanelFocus::mark(this);
     m_stack = new QStackedLayout(this);
 
     m_noFilePage = new QWidget(this);
@@ -184,15 +186,16 @@ void InfoPanelView::refreshNow()
         return;
     if (const auto* multiple = std::get_if<InfoPanelContent::Multiple>(&content)) {
         m_multipleText->setText(multiple->text());
-        m_stack->setCurrentWidget(m_multiplePage);
+        InfoPanelFocus::showPage(m_stack, m_multiplePage);
     } else if (const auto* details = std::get_if<InfoPanelContent::Details>(&content)) {
         showDetails(*details);
-        m_stack->setCurrentWidget(m_scroll);
+        InfoPanelFocus::showPage(m_stack, m_scroll);
     } else {
-        m_stack->setCurrentWidget(m_noFilePage);
+        InfoPanelFocus::showPage(m_stack, m_noFilePage);
     }
     if (!std::holds_alternative<InfoPanelContent::Details>(content)) {
         // The section's lookup state belongs to the file it showed.
+        InfoPanelFocus::release(m_location);
         delete m_location;
     }
     m_shown = std::move(content);
@@ -202,8 +205,10 @@ void InfoPanelView::showDetails(const InfoPanelContent::Details& details)
 {
     ++m_detailWrites;
     m_title->setText(details.title);
-    while (m_rows.size() > details.rows.size())
+    while (m_rows.size() > details.rows.size()) {
+        InfoPanelFocus::release(m_rows.last().row);
         delete m_rows.takeLast().row;
+    }
     for (qsizetype i = 0; i < details.rows.size(); ++i) {
         if (i == m_rows.size()) {
             m_rows << makeRow(m_rowsLayout->parentWidget());
@@ -218,6 +223,7 @@ void InfoPanelView::showDetails(const InfoPanelContent::Details& details)
         }
         m_location->setFile(details.path, details.modifiedAt);
     } else {
+        InfoPanelFocus::release(m_location);
         delete m_location;
     }
     m_locationSlot->setVisible(bool(m_location));

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Info/InfoRow.h"
 
 #include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Info/InfoPanelFocus.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
 
 #include <QLabel>
@@ -31,8 +32,10 @@ InfoRow InfoRow::make(QWidget* parent, const QFont& titleFont, const QFont& valu
 void InfoRow::show(QList<InfoRow>& rows, const QList<InfoPanelContent::Row>& content, QVBoxLayout* layout,
                    const std::function<InfoRow()>& make)
 {
-    while (rows.size() > content.size())
+    while (rows.size() > content.size()) {
+        InfoPanelFocus::release(rows.last().row);
         delete rows.takeLast().row;
+    }
     for (qsizetype i = 0; i < content.size(); ++i) {
         if (i == rows.size()) {
             rows << make();

@@ -8,6 +8,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/MainWindow/Info/InfoPanelFocus.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -153,6 +154,8 @@ void PhotoLocationSection::render()
         m_latitude->setText(located->latitude);
         m_longitude->setText(located->longitude);
     }
+    if (!located)
+        InfoPanelFocus::release(m_located); // the maps button may hold the keys
     m_loadingLine->setVisible(std::holds_alternative<PhotoLocationState::Loading>(view));
     m_noLocation->setVisible(std::holds_alternative<PhotoLocationState::NoLocation>(view));
     m_located->setVisible(located != nullptr);

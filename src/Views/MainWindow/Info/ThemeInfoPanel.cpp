@@ -7,6 +7,7 @@
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/FocusRingOverlay.h"
+#include "Views/MainWindow/Info/InfoPanelFocus.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
@@ -21,6 +22,7 @@ ThemeInfoPanel::ThemeInfoPanel(AppState& state, ThumbnailCache& thumbnails, Phot
     , m_thumbnails(thumbnails)
     , m_locations(locations)
 {
+    InfoPanelFocus::mark(this);
 }
 
 void ThemeInfoPanel::follow()
@@ -113,13 +115,15 @@ void ThemeInfoPanel::refreshNow()
         return;
     if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
         showDetails(*d);
-        m_stack->setCurrentWidget(m_detailsPage);
+        InfoPanelFocus::showPage(m_stack, m_detailsPage);
     } else {
         showPlaceholder(content);
-        m_stack->setCurrentWidget(m_placeholderPage);
+        InfoPanelFocus::showPage(m_stack, m_placeholderPage);
     }
-    if (!details)
+    if (!details) {
+        InfoPanelFocus::release(m_location);
         delete m_location;
+    }
     m_shown = std::move(content);
 }
 
@@ -127,6 +131,7 @@ void ThemeInfoPanel::showLocation(const InfoPanelContent::Details& details, QWid
                                   const std::function<void(PhotoLocationSection*)>& place)
 {
     if (!details.showsLocation) {
+        InfoPanelFocus::release(m_location);
         delete m_location;
         return;
     }

@@ -6,6 +6,7 @@
 #include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
+#include "Views/MainWindow/Info/InfoPanelFocus.h"
 #include "Views/MainWindow/Info/InfoPanelView.h"
 #include "Views/MainWindow/Info/InfoThumbnailFrame.h"
 #include "Views/MainWindow/Info/InfoValueField.h"
@@ -266,8 +267,10 @@ void PopInfoPanel::showDetails(const InfoPanelContent::Details& details)
 {
     m_name->setText(details.title);
     const QList<InfoPanelContent::Row> rows = ordered(details.rows);
-    while (m_rows.size() > rows.size())
+    while (m_rows.size() > rows.size()) {
+        InfoPanelFocus::release(m_rows.last());
         delete m_rows.takeLast();
+    }
     const QColor secondary = ThemeColor::color(Token::textSecondary, this);
     const QColor primary = ThemeColor::color(Token::textPrimary, this);
     for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -1,7 +1,12 @@
 #include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/MainWindow/Info/InfoPanelTestSupport.h"
+#include "Views/MainWindow/Info/PhotoLocationSection.h"
+
 #include "App/Settings/InterfaceLanguage.h"
 #include "Utilities/InfoFormatters.h"
+#include "Utilities/Localization.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/InfoPanelView.h"
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
@@ -11,6 +16,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -287,4 +294,143 @@ TEST_F(ThemeInfoPanelFixture, ADateTimeBreaksOnlyBetweenTheDateAndTheTime)
     }
     QApplication::setFont(original);
     InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
+}
+
+namespace {
+
+QString readerName(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// The shown panel's field named `name` (a row's caption, the file's name).
+QTextEdit* panelField(MainWindow* window, const QString& name)
+{
+    for (QTextEdit* field : window->findChildren<QTextEdit*>()) {
+        if (field->isVisible() && readerName(field) == name)
+            return field;
+    }
+    return nullptr;
+}
+
+// The last row value above the path: a date, the row a file without a
+// creation time or a pixel size lacks first.
+QTextEdit* lastRowField(MainWindow* window, const QString& path)
+{
+    QTextEdit* last = nullptr;
+    for (QTextEdit* field : window->findChildren<QTextEdit*>()) {
+        if (field->isVisible() && dynamic_cast<InfoNameView*>(field) == nullptr && field->toPlainText() != path
+            && (readerName(field) == Localization::text("修改时间") || readerName(field) == Localization::text("创建时间")))
+            last = field;
+    }
+    return last;
+}
+
+// The shown panel's location section once it offers the maps (Classic's
+// panel, kept hidden under a themed shell, has one too).
+PhotoLocationSection* shownMapsButtonSection(MainWindow* window)
+{
+    for (PhotoLocationSection* section : window->findChildren<PhotoLocationSection*>()) {
+        if (section->isVisible() && section->mapsButton()->isVisible())
+            return section;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// When another file takes away the part of the panel that has the keys (the
+// maps button of a photo with a place, a row the new file has no value for),
+// they go straight to the panel's first field, the new file's name: every
+// focus a reader hears is a named one. A part that stays keeps them.
+TEST_F(ThemeInfoPanelFixture, AnotherFileTakingTheFocusedPartAwayGivesTheKeysToTheName)
+{
+    for (ThemeKind kind : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::clay, ThemeKind::pop}) {
+        SCOPED_TRACE(int(kind));
+        const QString folder = makeFolder(QStringLiteral("keys%1").arg(int(kind)));
+        ASSERT_TRUE(InfoFixtures::writeJpeg(folder + QStringLiteral("/located.jpg"), std::make_pair(48.8584, 2.2945)));
+        ASSERT_TRUE(InfoFixtures::writeJpeg(folder + QStringLiteral("/plain.jpg")));
+        TestSupport::writeFile(folder + QStringLiteral("/README"), QByteArray("hello"));
+        MainWindow* window = startIn(kind, QSize(1100, 760), themeOptions());
+        open(folder, 3);
+        AppState& state = *app->state();
+        AccessibilityTest::Listener listener;
+
+        // Aurora and Clay sum the pixel size up apart: their rows are the dates alone.
+        const bool rowGoes = kind == ThemeKind::classic || kind == ThemeKind::pop;
+        const struct {
+            const char* part;
+            const char* to;
+            bool goes;
+        } cases[] = {
+            {"maps", "plain.jpg", true},  // the section stays, its button hides
+            {"maps", "README", true},     // the section goes
+            {"row", "README", rowGoes},   // no pixel size: one row fewer
+            {"row", "plain.jpg", false},  // the same rows
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.part) + " to " + c.to);
+            const QString from = folder + QStringLiteral("/located.jpg");
+            state.setSelection({from});
+            state.setFocusedID(from);
+            settle();
+            QPointer<QWidget> part;
+            if (QString::fromLatin1(c.part) == QLatin1String("maps")) {
+                PhotoLocationSection* section = nullptr;
+                ASSERT_TRUE(waitUntil([&] { return (section = shownMapsButtonSection(window)); }));
+                part = section->mapsButton();
+            } else {
+                part = lastRowField(window, from);
+            }
+            ASSERT_TRUE(part);
+            part->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), part.data());
+
+            listener.clear();
+            const QString to = folder + QLatin1Char('/') + QString::fromLatin1(c.to);
+            state.setSelection({to});
+            state.setFocusedID(to);
+            settle();
+            QList<AccessibilityTest::Listener::Heard> focused;
+            for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+                if (h.type == QAccessible::Focus)
+                    focused << h;
+            }
+            for (const AccessibilityTest::Listener::Heard& h : focused)
+                EXPECT_FALSE(h.name.isEmpty()) << "a nameless focus among " << focused.size();
+            if (!c.goes) {
+                EXPECT_EQ(QApplication::focusWidget(), part.data());
+                EXPECT_TRUE(focused.isEmpty());
+                continue;
+            }
+            QTextEdit* name = panelField(window, QString::fromLatin1(c.to));
+            ASSERT_TRUE(name);
+            EXPECT_TRUE(dynamic_cast<InfoNameView*>(name));
+            EXPECT_EQ(QApplication::focusWidget(), name);
+            ASSERT_EQ(focused.size(), 1);
+            EXPECT_EQ(focused.first().object, name);
+            EXPECT_EQ(focused.first().name, QString::fromLatin1(c.to));
+        }
+
+        // What can take the keys in the panel is named, with every part shown.
+        state.setSelection({folder + QStringLiteral("/located.jpg")});
+        state.setFocusedID(folder + QStringLiteral("/located.jpg"));
+        PhotoLocationSection* section = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (section = shownMapsButtonSection(window)); }));
+        QWidget* panel = section->parentWidget();
+        while (panel && !qobject_cast<ThemeInfoPanel*>(panel) && !qobject_cast<InfoPanelView*>(panel))
+            panel = panel->parentWidget();
+        ASSERT_TRUE(panel);
+        int stops = 0;
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->focusPolicy() == Qt::NoFocus || w->focusProxy())
+                continue;
+            ++stops;
+            EXPECT_FALSE(readerName(w).isEmpty()) << w->metaObject()->className();
+        }
+        EXPECT_GE(stops, 5); // the details, the name, the rows, the maps button, the path
+        app.reset();
+    }
 }
