@@ -20,7 +20,6 @@
 #include "Views/Viewer/ViewerCapsule.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -29,13 +28,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -228,15 +225,10 @@ void VideoPlayerView::createSurface(bool openGL)
             if (m_surface == container)
                 createSurface(false);
         }, Qt::QueuedConnection);
-        // The controls lie over the picture: a native window of their own,
-        // above the picture's. Theirs alone: Qt would otherwise make every
-        // sibling native too, and their ancestors and the ancestors'
-        // siblings, some forty windows made one by one with round trips to
-        // the display server, a second and more on the interface thread. No
-        // other widget of the program asks for a native window.
-        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-        m_controls->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        m_controls->setAttribute(Qt::WA_NativeWindow);
+        // The controls stay part of the window's own surface, painted with
+        // it: the picture lies in the stage above them and never reaches
+        // under them, so they need no native window over it. One made for
+        // them would show whatever lay on screen until it was first painted.
         container->setAttribute(Qt::WA_TransparentForMouseEvents);
         container->setGeometry(QRect());
         container->hide();
@@ -245,9 +237,6 @@ void VideoPlayerView::createSurface(bool openGL)
         connect(window, &MpvRenderWindow::frameShown, this, [this] { update(); });
         // The picture's window shows once mpv has a frame for it.
         connect(window, &MpvRenderWindow::frameReady, this, &VideoPlayerView::layoutChildren);
-        // Shown (again), the picture's window may lie over the controls'.
-        connect(window, &QWindow::visibleChanged, this, &VideoPlayerView::raiseControlsWindow);
-        followAncestors();
         m_controls->raise();
         layoutChildren();
         return;
@@ -480,67 +469,14 @@ void VideoPlayerView::layoutChildren()
         // shown before, it would hide the poster under a blank window (the
         // poster painted after it showed is clipped away by the server).
         const bool visible = !target.isEmpty() && (!m_renderWindow || m_renderWindow->hasFrame());
-        const bool showing = visible && !m_surface->isVisible();
         m_surface->setGeometry(target);
         m_surface->setVisible(visible);
-        // The picture's native window is made when it first shows, above
-        // the controls' own: they go back on top.
-        if (showing && m_renderWindow)
-            raiseControlsWindow();
     }
     m_controls->setGeometry(layout.controls);
-    if (m_controls->testAttribute(Qt::WA_NativeWindow)) {
-        // A window is opaque to its corners: over the picture, the controls'
-        // own takes the capsule's shape, so the picture shows around its ends.
-        QPainterPath shape;
-        const QRectF bar(m_controls->rect());
-        shape.addRoundedRect(bar, bar.height() / 2, bar.height() / 2);
-        m_controls->setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
-    placeControlsWindow();
-}
-
-// The controls' native window lies in the nearest native ancestor (the
-// top-level window), not in this widget: Qt places it there when it is
-// shown or resized, but not when it became native while shown nor when an
-// ancestor moves. It is placed here then.
-void VideoPlayerView::placeControlsWindow()
-{
-    QWindow* native = m_controls->internalWinId() ? m_controls->windowHandle() : nullptr;
-    QWidget* nativeParent = m_controls->nativeParentWidget();
-    if (!native || !nativeParent)
-        return;
-    const QRect placed(m_controls->mapTo(nativeParent, QPoint()), m_controls->size());
-    if (native->geometry() != placed)
-        native->setGeometry(placed);
-}
-
-// The controls' native window over the picture's. QWidget::raise() does
-// nothing for a widget already last among its siblings, yet the picture's
-// window goes to the top of the native stack whenever it is shown, made or
-// an ancestor is raised (the window container raises it then).
-void VideoPlayerView::raiseControlsWindow()
-{
-    m_controls->raise();
-    if (m_renderWindow && m_controls->internalWinId())
-        m_controls->windowHandle()->raise();
-}
-
-// Moves of any ancestor move the controls' native window.
-void VideoPlayerView::followAncestors()
-{
-    for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget())
-        ancestor->installEventFilter(this);
 }
 
 bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Move && m_renderWindow && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->isAncestorOf(this))
-        placeControlsWindow();
-    if (event->type() == QEvent::ZOrderChange && m_renderWindow && watched->isWidgetType()
-        && static_cast<QWidget*>(watched)->isAncestorOf(this))
-        raiseControlsWindow();
     // Any key in the window brings the controls back for a while, whichever
     // control has the focus: shown before the key acts, so Tab reaches them.
     // Full screen, only the keys on the cover.
@@ -551,12 +487,6 @@ bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event)
             showControlsForAWhile();
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void VideoPlayerView::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    placeControlsWindow();
 }
 
 void VideoPlayerView::changeEvent(QEvent* event)
@@ -714,14 +644,6 @@ bool VideoPlayerView::takesTrimmingKey(int key) const
 
 bool VideoPlayerView::event(QEvent* event)
 {
-    if (event->type() == QEvent::ParentChange && m_renderWindow) {
-        // Full screen and back: the new ancestors' moves count.
-        followAncestors();
-        placeControlsWindow();
-        raiseControlsWindow();
-    }
-    if (event->type() == QEvent::ZOrderChange && m_renderWindow)
-        raiseControlsWindow();
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (takesTrimmingKey(key->key())) {

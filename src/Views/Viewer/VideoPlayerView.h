@@ -82,7 +82,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -96,9 +95,6 @@ private:
     void refresh();
     void refreshPlayback();
     void layoutChildren();
-    void placeControlsWindow();
-    void raiseControlsWindow();
-    void followAncestors();
     void showControlsForAWhile();
     void toggleFullScreen();
     void refreshFullScreenButton();

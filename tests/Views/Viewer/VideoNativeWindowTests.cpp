@@ -163,32 +163,25 @@ bool allRead(const std::vector<std::pair<QString, double>>& readings)
 
 } // namespace
 
-// mpv's frames reach the screen through the render window; the controls are
-// the one other native window, a sibling of the picture's in the host's
-// window and above it, and every other widget stays without one.
-TEST_F(NativeVideo, FramesArriveAndTheControlsAloneHaveANativeWindowAboveThePicture)
+// mpv's frames reach the screen through the render window, the one native
+// window inside the host's; the controls and every other widget stay
+// without one, painted with the window.
+TEST_F(NativeVideo, FramesArriveAndThePictureAloneHasANativeWindow)
 {
     ASSERT_TRUE(playUntilFramesShow(blueClip()));
     MpvRenderWindow* picture = view->renderWindow();
     EXPECT_TRUE(picture->hasRenderContext());
     EXPECT_TRUE(player().isRenderAttached());
-    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
 
-    QWindow* controls = view->controls()->windowHandle();
-    ASSERT_TRUE(controls && view->controls()->internalWinId());
-    const QList<QWindow*> inside = windowsInside();
-    EXPECT_EQ(inside.size(), 2);
-    EXPECT_TRUE(inside.contains(picture));
-    EXPECT_TRUE(inside.contains(controls));
-    EXPECT_EQ(controls->parent(), host->windowHandle());
+    EXPECT_EQ(windowsInside(), QList<QWindow*>{picture});
     EXPECT_EQ(picture->parent(), host->windowHandle());
     for (QWidget* widget : host->findChildren<QWidget*>()) {
-        if (widget != view->controls() && !widget->isWindow()) {
+        if (!widget->isWindow()) {
             EXPECT_FALSE(widget->internalWinId()) << widget->metaObject()->className();
         }
     }
 
-    // On screen: the picture in the middle, the bar over it.
+    // On screen: the picture in the middle, the bar below it.
     const QRect middle(view->mapToGlobal(view->rect().center()) - QPoint(4, 4), QSize(8, 8));
     EXPECT_TRUE(waitUntil([&] { return isBlue(onScreen(middle).pixelColor(4, 4)); })) << "no picture on screen";
     QImage bar;
@@ -197,13 +190,6 @@ TEST_F(NativeVideo, FramesArriveAndTheControlsAloneHaveANativeWindowAboveThePict
         return allRead(videoBarReadings(*view, bar));
     })) << describe(videoBarReadings(*view, bar));
     EXPECT_FALSE(isBlue(bar.pixelColor(bar.width() / 2, bar.height() / 2))) << "the picture lies over the bar";
-    // The bar's window has the capsule's shape, so the picture shows around
-    // its rounded ends (what lies under the corners in the window's own
-    // drawing is the poster, as blue as the picture: the shape is read).
-    const QRegion shape = view->controls()->mask();
-    EXPECT_TRUE(shape.contains(view->controls()->rect().center()));
-    EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "the bar's window hides the picture around its rounded ends";
-    EXPECT_FALSE(shape.contains(QPoint(view->controls()->width() - 1, view->controls()->height() - 1)));
 }
 
 // Full screen, the bar reads on screen in every theme, light and dark: its
@@ -243,15 +229,15 @@ TEST_F(NativeVideo, TheFullScreenBarReadsOnScreenInEveryTheme)
     }
 }
 
-// Full screen and back, the window, the picture's window and the controls'
-// keep their native windows, and frames go on arriving at each size.
+// Full screen and back, the window and the picture's window keep their native
+// windows, the controls stay without one, and frames go on arriving at each
+// size.
 TEST_F(NativeVideo, LeavingFullScreenKeepsTheNativeWindows)
 {
     ASSERT_TRUE(playUntilFramesShow(blueClip()));
     const WId window = host->winId();
     MpvRenderWindow* picture = view->renderWindow();
     const WId pictureId = picture->winId();
-    const WId controlsId = view->controls()->winId();
 
     view->setFullScreenShown(true);
     ASSERT_TRUE(waitUntil([&] { return host->isFullScreen(); }));
@@ -266,7 +252,7 @@ TEST_F(NativeVideo, LeavingFullScreenKeepsTheNativeWindows)
     EXPECT_EQ(host->winId(), window);
     EXPECT_EQ(view->renderWindow(), picture);
     EXPECT_EQ(picture->winId(), pictureId);
-    EXPECT_EQ(view->controls()->winId(), controlsId);
+    EXPECT_FALSE(view->controls()->internalWinId());
     EXPECT_EQ(view->window(), host.get());
 }
 
