@@ -855,8 +855,8 @@ protected:
 TEST_F(ViewerFixture, AVideoOpenedFromOutsideShowsFromTheFirstPaint)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "ffmpeg not installed";
+    // scripts/install-deps.sh installs it: a missing one is a fault of the machine, not a pass.
+    ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg not installed";
     folder = root.filePath(QStringLiteral("photos"));
     QDir().mkpath(folder);
     writePhoto(file(QStringLiteral("a.jpg")));
