@@ -99,6 +99,23 @@ bool FocusKeys::lastInputWasKey()
     return lastInputKey();
 }
 
+std::optional<bool> FocusKeys::ringAfterFocusIn(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        return std::nullopt;
+    case Qt::OtherFocusReason:
+        return lastInputWasKey();
+    default:
+        return false;
+    }
+}
+
 bool FocusKeys::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

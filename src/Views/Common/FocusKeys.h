@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPoint>
 
+#include <optional>
+
 class QKeyEvent;
 class QWidget;
 
@@ -42,6 +44,12 @@ public:
     // focus the program moves after a key (Escape out of a mode, Return on
     // a photo) is shown as keyboard focus. False until an instance sees input.
     static bool lastInputWasKey();
+    // Whether a canvas that draws its own ring shows it after taking the
+    // focus for `reason`: Tab and shortcuts show it, a move by the program
+    // shows it when a key led there (Return on a tile, Escape out of a mode
+    // or full screen), a click hides it; none when it comes back from a menu
+    // or another window, where the ring stays as it was.
+    static std::optional<bool> ringAfterFocusIn(Qt::FocusReason reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

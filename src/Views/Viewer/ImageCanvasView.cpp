@@ -524,25 +524,8 @@ bool ImageCanvasView::viewportEvent(QEvent* event)
 void ImageCanvasView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    switch (event->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        setFocusRing(true);
-        break;
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        // Back from another window or a menu: as it was.
-        break;
-    case Qt::OtherFocusReason:
-        // Moved here by the program: shown when a key led to it (Escape out
-        // of a mode, Return on a photo), not after a click.
-        setFocusRing(FocusKeys::lastInputWasKey());
-        break;
-    default:
-        setFocusRing(false);
-        break;
-    }
+    if (const std::optional<bool> ring = FocusKeys::ringAfterFocusIn(event->reason()))
+        setFocusRing(*ring);
 }
 
 void ImageCanvasView::focusOutEvent(QFocusEvent* event)

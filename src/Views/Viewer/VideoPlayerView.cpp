@@ -371,26 +371,10 @@ void VideoPlayerView::paintEvent(QPaintEvent*)
 void VideoPlayerView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    switch (event->reason()) {
-    case Qt::TabFocusReason:
-    case Qt::BacktabFocusReason:
-    case Qt::ShortcutFocusReason:
-        setFocusRing(true);
-        break;
-    case Qt::ActiveWindowFocusReason:
-    case Qt::PopupFocusReason:
-        // Back from another window or a menu: as it was.
-        update();
-        break;
-    case Qt::OtherFocusReason:
-        // Moved here by the program: marked when a key led here (Return on
-        // the grid, Escape out of full screen), not after a click.
-        setFocusRing(FocusKeys::lastInputWasKey());
-        break;
-    default:
-        setFocusRing(false);
-        break;
-    }
+    if (const std::optional<bool> ring = FocusKeys::ringAfterFocusIn(event->reason()))
+        setFocusRing(*ring);
+    else
+        update(); // back from another window or a menu: drawn as it was
 }
 
 void VideoPlayerView::focusOutEvent(QFocusEvent* event)
