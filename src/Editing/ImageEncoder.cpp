@@ -139,43 +139,24 @@ int qualityPercent(std::optional<double> quality)
     return int(std::clamp(std::lround(*quality * 100), 1L, 100L));
 }
 
-// A build of libheif may list AV1 yet have no encoder for it.
-bool encodesAv1()
-{
-    static const bool works = [] {
-        try {
-            const vips::VImage probe = vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
-                                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
-                                           .cast(VIPS_FORMAT_UCHAR);
-            void* data = nullptr;
-            size_t length = 0;
-            vips_heifsave_buffer(probe.get_image(), &data, &length, "compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1,
-                                 nullptr);
-            const bool ok = data && length > 0;
-            g_free(data);
-            vips_error_clear();
-            return ok;
-        } catch (const vips::VError&) {
-            vips_error_clear();
-            return false;
-        }
-    }();
-    return works;
-}
-
-// The real trial: a 16 x 16 picture of 16 bits through the HEIF saver at
-// `bits`, as a save would ask for it.
-bool encoderTakesDepth(Type type, int bits)
+// Whether the HEIF saver writes a 16 x 16 picture (of 16 bits when `bits`
+// is given, asked at that depth) with `compression`.
+bool heifProbeSaves(VipsForeignHeifCompression compression, int bits = 0)
 {
     try {
-        const vips::VImage probe = vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
-                                       .cast(VIPS_FORMAT_USHORT)
-                                       .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+        const vips::VImage probe =
+            bits > 0 ? vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
+                           .cast(VIPS_FORMAT_USHORT)
+                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))
+                     : vips::VImage::black(16, 16, vips::VImage::option()->set("bands", 3))
+                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+                           .cast(VIPS_FORMAT_UCHAR);
         void* data = nullptr;
         size_t length = 0;
-        const int failed = vips_heifsave_buffer(
-            probe.get_image(), &data, &length, "bitdepth", bits, "compression",
-            type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1 : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, nullptr);
+        const int failed =
+            bits > 0 ? vips_heifsave_buffer(probe.get_image(), &data, &length, "bitdepth", bits, "compression",
+                                            compression, nullptr)
+                     : vips_heifsave_buffer(probe.get_image(), &data, &length, "compression", compression, nullptr);
         const bool ok = failed == 0 && data && length > 0;
         g_free(data);
         vips_error_clear();
@@ -184,6 +165,21 @@ bool encoderTakesDepth(Type type, int bits)
         vips_error_clear();
         return false;
     }
+}
+
+// A build of libheif may list AV1 yet have no encoder for it.
+bool encodesAv1()
+{
+    static const bool works = heifProbeSaves(VIPS_FOREIGN_HEIF_COMPRESSION_AV1);
+    return works;
+}
+
+// The real trial: a picture of 16 bits through the HEIF saver at `bits`, as
+// a save would ask for it.
+bool encoderTakesDepth(Type type, int bits)
+{
+    return heifProbeSaves(
+        type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1 : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, bits);
 }
 
 struct DepthTrials {
