@@ -523,7 +523,8 @@ TEST_F(ViewerImageLoaderTest, NeighboursDecodeAheadOnlyWhileNothingForTheScreenW
         neighbourWasReady = bool(loader.cached(b));
     });
     loader.prefetch({b});
-    ASSERT_TRUE(waitUntil([&] { return answers.images.size() == 1; }));
+    // A 17-megapixel decode on one thread: slow on a loaded machine.
+    ASSERT_TRUE(waitUntil([&] { return answers.images.size() == 1; }, std::chrono::seconds(60)));
     EXPECT_FALSE(neighbourWasReady);
     ASSERT_TRUE(waitUntil([&] { return bool(loader.cached(b)); }));
 

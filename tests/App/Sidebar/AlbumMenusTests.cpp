@@ -3,7 +3,6 @@
 #include "App/Sidebar/AlbumMenus.h"
 
 #include <QAction>
-#include <QSignalSpy>
 
 using namespace TestSupport;
 
@@ -68,10 +67,10 @@ TEST_F(AlbumMenusTest, SeveralAlbums_EntriesInListOrderAndTheyAdd)
                                                  QStringLiteral("---"), QStringLiteral("新建相册…")}));
     EXPECT_FALSE(grid.remove);
 
-    QSignalSpy status(&state, &AppState::statusMessageChanged);
     grid.submenu[1]->trigger();
-    ASSERT_TRUE(status.wait(5000));
-    EXPECT_EQ(state.statusMessage(), QStringLiteral("已添加 2 项到“Family”，Ctrl+Z 撤销"));
+    // A slow machine shows the progress line first; the result follows it.
+    const QString done = QStringLiteral("已添加 2 项到“Family”，Ctrl+Z 撤销");
+    ASSERT_TRUE(waitUntil([&] { return state.statusMessage() == done; })) << state.statusMessage().value_or(QString()).toStdString();
     EXPECT_EQ(database->albumItems(*family.id).size(), 2u);
 }
 
@@ -107,9 +106,10 @@ TEST_F(AlbumMenusTest, NewAlbumTakesOnlyDisplayedRecords)
     const auto entries = AlbumMenus::listEntries(state, ids(3), &owner);
 
     prompts.nameAnswers.push_back(QStringLiteral("Only one"));
-    QSignalSpy status(&state, &AppState::statusMessageChanged);
     entries.submenu.last()->trigger();
-    ASSERT_TRUE(status.wait(5000));
+    ASSERT_TRUE(waitUntil([&] {
+        return !state.albums().isEmpty() && state.statusMessage().value_or(QString()).startsWith(QStringLiteral("已添加"));
+    }));
     const auto rows = database->albumItems(*state.albums().first().id);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows.front().path, folder + QStringLiteral("/1.jpg"));

@@ -135,7 +135,9 @@ TEST_F(HeaderFixture, AddressBarKeepsEditingThroughItsContextMenu)
         QApplication::sendEvent(field, &out);
         EXPECT_TRUE(bar->isEditing()) << reason;
     }
-    // A click elsewhere ends it.
+    // A click elsewhere ends it. The menu's window gives the activation back
+    // in a later turn; focus set in an inactive window sends no event.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
     browser()->setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(bar->isEditing());
 }
