@@ -232,6 +232,8 @@ TEST(LibraryLoadPlan, OpensWhatTheLoaderOpensFromTheSamePaths)
         QStringList opens;
         QString refused;
         Loader loader;
+        // What the loader opens where the walk left it the opening.
+        QStringList loaderOpens = {};
     };
     using S = WalkFixture::Shape;
     const Case cases[] = {
@@ -314,7 +316,7 @@ TEST(LibraryLoadPlan, OpensWhatTheLoaderOpensFromTheSamePaths)
              t.library("rpath/libwc.so", {"libwc.so.1"});
              t.library("later/libwc.so", {"libwc.so.1"});
          },
-         {"app", "later"}, "left", {}, {}, Loader::Loads},
+         {"app", "later"}, "left", {}, {}, Loader::Loads, {"app/libwa.so.1", "app/libwb.so.1", "rpath/libwc.so"}},
         {"a FIFO would hold the loader",
          [](WalkTree& t) {
              t.library("app/libwa.so.1", {{}, {"libwb.so.1"}});
@@ -363,20 +365,20 @@ TEST(LibraryLoadPlan, OpensWhatTheLoaderOpensFromTheSamePaths)
         const WalkRun run = runWalkProbe(QStringLiteral("libwa.so.1"), folders.join(QLatin1Char(':')),
                                          c.loader != Loader::NotRun);
         EXPECT_EQ(run.outcome.toStdString(), c.outcome) << run.reason.toStdString();
-        QStringList expected;
-        for (const QString& opened : c.opens)
-            expected << tree.path(opened);
-        EXPECT_EQ(walkLines(run.opens), walkLines(expected)) << run.reason.toStdString();
-        if (!c.refused.isEmpty())
-            EXPECT_TRUE(run.reason.startsWith(tree.path(c.refused) + QLatin1Char(' '))) << run.reason.toStdString();
-        if (c.loader == Loader::SameFiles) {
-            EXPECT_FALSE(run.loaderFailed);
-            QStringList walked = run.opens;
-            QStringList loaded = run.loaderOpened;
-            walked.sort();
-            loaded.sort();
-            EXPECT_EQ(walkLines(walked), walkLines(loaded));
-        }
+        const auto inTree = [&tree](const QStringList& relative, bool sorted) {
+            QStringList paths;
+            for (const QString& path : relative)
+                paths << tree.path(path);
+            if (sorted)
+                paths.sort();
+            return walkLines(paths);
+        };
+        EXPECT_EQ(walkLines(run.opens), inTree(c.opens, false)) << run.reason.toStdString();
+        const QString refused = run.outcome == QLatin1String("refused") ? run.reason.section(QLatin1Char(' '), 0, 0) : QString();
+        EXPECT_EQ(refused.toStdString(), c.refused.isEmpty() ? std::string() : tree.path(c.refused).toStdString());
+        QStringList loaded = run.loaderOpened;
+        loaded.sort();
+        EXPECT_EQ(walkLines(loaded), inTree(c.loader == Loader::SameFiles ? c.opens : c.loaderOpens, true));
         EXPECT_EQ(run.loaderFailed, c.loader == Loader::Fails);
     }
 }

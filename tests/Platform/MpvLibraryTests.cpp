@@ -114,15 +114,14 @@ TEST(MpvLibraryChildProcess, RefusesWhatWouldStallOrFaultTheLoader)
     ASSERT_FALSE(plan.steps.isEmpty());
     const QByteArray original = plan.steps.first().path;
     const QByteArray placed = qgetenv("LD_LIBRARY_PATH") + original.mid(original.lastIndexOf('/'));
-    const QByteArray kind = qgetenv("LUMVEX_WALK_FIXTURE");
-    if (kind == "fifo") {
-        ASSERT_EQ(::mkfifo(placed.constData(), 0600), 0);
-    } else {
+    const auto place = [&]() {
+        if (qgetenv("LUMVEX_WALK_FIXTURE") == "fifo")
+            return ::mkfifo(placed.constData(), 0600) == 0;
         QFile source(QFile::decodeName(original));
         QFile cut(QFile::decodeName(placed));
-        ASSERT_TRUE(source.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly));
-        ASSERT_EQ(cut.write(source.read(4000)), 4000);
-    }
+        return source.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly) && cut.write(source.read(4000)) == 4000;
+    };
+    ASSERT_TRUE(place());
     std::vector<QByteArray> opened;
     MpvLibrary::setBeforeOpenHook([&](const QByteArray& name) { opened.push_back(name); });
     QString error;
