@@ -1,23 +1,16 @@
 #include "Platform/MpvLibrary.h"
 
 #include "MpvLibraryConfig.h"
+#include "Platform/LibraryLoadPlan.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
-#include <QStringList>
 
 #include <dlfcn.h>
-#include <link.h>
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
-#include <optional>
-#include <set>
-#include <vector>
 
 namespace {
 
@@ -44,152 +37,6 @@ std::function<void(const QByteArray&)>& beforeOpenHook()
 }
 
 bool s_neededFirst = true;
-
-// The folders the loader searches by default on this machine (its own
-// list, after LD_LIBRARY_PATH; the ld.so.cache is not among them).
-const QStringList& searchFolders()
-{
-    static const QStringList folders = [] {
-        QStringList list;
-        void* self = dlopen(nullptr, RTLD_LAZY);
-        Dl_serinfo size{};
-        if (self && dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0 && size.dls_size >= sizeof(Dl_serinfo)) {
-            std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
-            auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
-            *info = size;
-            if (dlinfo(self, RTLD_DI_SERINFO, info) == 0)
-                for (unsigned i = 0; i < info->dls_cnt; ++i)
-                    list << QFile::decodeName(info->dls_serpath[i].dls_name);
-        }
-        return list;
-    }();
-    return folders;
-}
-
-// Where the file of `name` is: a path as it is, else in the library's own
-// run paths (DT_RUNPATH, as the loader searches them for its needs), else in
-// the loader's folders. `byPath` tells that only a path opens it.
-QString libraryFile(const QByteArray& name, const QStringList& runPaths, bool* byPath)
-{
-    *byPath = false;
-    if (name.contains('/'))
-        return QFile::decodeName(name);
-    for (const QStringList* folders : {&runPaths, &searchFolders()}) {
-        for (const QString& folder : *folders) {
-            const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
-            if (QFile::exists(path)) {
-                *byPath = folders == &runPaths;
-                return path;
-            }
-        }
-    }
-    return {};
-}
-
-struct Needs {
-    QList<QByteArray> sonames;
-    QStringList runPaths;
-};
-
-// The sonames a shared library of this machine's class names as needed
-// (DT_NEEDED) and its run paths (DT_RUNPATH, else DT_RPATH; $ORIGIN its
-// folder), read from its file; nothing for a file of another shape.
-Needs neededBy(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const qint64 size = file.size();
-    const uchar* data = size > qint64(sizeof(ElfW(Ehdr))) ? file.map(0, size) : nullptr;
-    if (!data)
-        return {};
-    const auto within = [size](quint64 offset, quint64 length) {
-        return offset <= quint64(size) && length <= quint64(size) - offset;
-    };
-    const auto& header = *reinterpret_cast<const ElfW(Ehdr)*>(data);
-    const int nativeClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != nativeClass
-        || header.e_phentsize != sizeof(ElfW(Phdr)) || !within(header.e_phoff, quint64(header.e_phnum) * sizeof(ElfW(Phdr))))
-        return {};
-    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(data + header.e_phoff);
-    const ElfW(Phdr)* dynamic = nullptr;
-    for (int i = 0; i < header.e_phnum; ++i)
-        if (segments[i].p_type == PT_DYNAMIC)
-            dynamic = &segments[i];
-    if (!dynamic || !within(dynamic->p_offset, dynamic->p_filesz))
-        return {};
-    // The string table is named by its address once loaded.
-    const auto fileOffset = [&](quint64 address) -> std::optional<quint64> {
-        for (int i = 0; i < header.e_phnum; ++i) {
-            const ElfW(Phdr)& s = segments[i];
-            if (s.p_type == PT_LOAD && address >= s.p_vaddr && address - s.p_vaddr < s.p_filesz)
-                return address - s.p_vaddr + s.p_offset;
-        }
-        return std::nullopt;
-    };
-    const auto* entries = reinterpret_cast<const ElfW(Dyn)*>(data + dynamic->p_offset);
-    const size_t count = dynamic->p_filesz / sizeof(ElfW(Dyn));
-    std::optional<quint64> strings;
-    quint64 stringsSize = 0;
-    std::vector<quint64> needed;
-    std::optional<quint64> runPath, rPath;
-    for (size_t i = 0; i < count && entries[i].d_tag != DT_NULL; ++i) {
-        if (entries[i].d_tag == DT_STRTAB)
-            strings = fileOffset(entries[i].d_un.d_ptr);
-        else if (entries[i].d_tag == DT_STRSZ)
-            stringsSize = entries[i].d_un.d_val;
-        else if (entries[i].d_tag == DT_NEEDED)
-            needed.push_back(entries[i].d_un.d_val);
-        else if (entries[i].d_tag == DT_RUNPATH)
-            runPath = entries[i].d_un.d_val;
-        else if (entries[i].d_tag == DT_RPATH)
-            rPath = entries[i].d_un.d_val;
-    }
-    if (!strings || !within(*strings, stringsSize))
-        return {};
-    const auto text = [&](quint64 at) -> std::optional<QByteArray> {
-        if (at >= stringsSize)
-            return std::nullopt;
-        const char* start = reinterpret_cast<const char*>(data + *strings + at);
-        const void* end = std::memchr(start, 0, stringsSize - at);
-        if (!end)
-            return std::nullopt;
-        return QByteArray(start, static_cast<const char*>(end) - start);
-    };
-    Needs needs;
-    for (const quint64 at : needed)
-        if (const std::optional<QByteArray> name = text(at))
-            needs.sonames << *name;
-    if (const std::optional<QByteArray> paths = text(runPath ? *runPath : rPath ? *rPath : stringsSize)) {
-        const QString origin = QFileInfo(path).absolutePath();
-        for (QString folder : QFile::decodeName(*paths).split(QLatin1Char(':'), Qt::SkipEmptyParts))
-            needs.runPaths << folder.replace(QLatin1String("${ORIGIN}"), origin).replace(QLatin1String("$ORIGIN"), origin);
-    }
-    return needs;
-}
-
-// What `name` needs and is not loaded yet, each after what it needs in
-// turn, then `name` itself (a path where only one finds it); read at run
-// time from the files the loader would find. A name not found is left to
-// the loader.
-void neededInOrder(const QByteArray& name, const QStringList& runPaths, std::set<QByteArray>& seen,
-                   QList<QByteArray>& order)
-{
-    if (!seen.insert(name).second)
-        return;
-    if (void* loaded = dlopen(name.constData(), RTLD_LAZY | RTLD_NOLOAD)) {
-        dlclose(loaded);
-        return;
-    }
-    bool byPath = false;
-    const QString path = libraryFile(name, runPaths, &byPath);
-    if (path.isEmpty())
-        return;
-    const Needs needs = neededBy(path);
-    for (const QByteArray& needed : needs.sonames)
-        neededInOrder(needed, needs.runPaths, seen, order);
-    order << (byPath ? QFile::encodeName(path) : name);
-}
 
 // Package tools find a library the program opens itself in this note (the
 // ELF dlopen metadata format, as `readelf -n` shows it): the program runs
@@ -235,6 +82,32 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
             *error = reason;
         return nullptr;
     };
+    // What the loader would open is read first, file by file, without
+    // waiting on any (a FIFO in LD_LIBRARY_PATH would hold the loader, and
+    // its lock, for ever) and without calling the loader: a damaged file
+    // (cut short, it faults the process as the loader maps it) stops the
+    // opening with its name.
+    QString undecided;
+    const LoaderView view = LoaderView::current(&undecided);
+    LibraryLoadPlan plan;
+    if (undecided.isEmpty())
+        plan = LibraryLoadPlan::make(name, view);
+    else
+        plan.reason = undecided;
+    if (plan.outcome == LibraryLoadPlan::Outcome::Refused)
+        return fail(plan.reason);
+    if (plan.outcome == LibraryLoadPlan::Outcome::LeftToLoader && !plan.reason.isEmpty())
+        qInfo("Lumvex: %s opens in one dlopen: %s", name.constData(), qUtf8Printable(plan.reason));
+    // Each file is opened by the path it was read at, unless it has
+    // changed since (the loader then never searches, so never meets a file
+    // that was not read); what is left is a file swapped in the moment
+    // between that look and the loader's open.
+    const auto changed = [](const LibraryLoadPlan::Step& step) {
+        return ElfLibraryFile::identityOf(step.path) != step.identity;
+    };
+    const auto changedReason = [](const LibraryLoadPlan::Step& step) {
+        return QStringLiteral("%1 changed while it was being opened").arg(QFile::decodeName(step.path));
+    };
     // Local: mpv's symbols stay out of the lookups of everything else.
     // Lazy: the loader's lock is held for the shortest time (functions bind
     // when first called). What the library needs is opened first, one
@@ -242,21 +115,21 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
     // thread of the process takes (the interface thread's too), is then
     // held for one library at a time, not for the whole tree. The
     // dependencies are kept open for the process, as the library will be.
-    if (s_neededFirst) {
-        std::set<QByteArray> seen;
-        QList<QByteArray> order;
-        neededInOrder(name, {}, seen, order);
-        if (!order.isEmpty() && order.last() == name)
-            order.removeLast();
-        for (const QByteArray& needed : std::as_const(order)) {
+    const bool planned = plan.outcome == LibraryLoadPlan::Outcome::Ready;
+    if (planned && s_neededFirst) {
+        for (const LibraryLoadPlan::Step& step : std::as_const(plan.steps)) {
+            if (changed(step))
+                return fail(changedReason(step));
             if (beforeOpenHook())
-                beforeOpenHook()(needed);
-            dlopen(needed.constData(), RTLD_LAZY | RTLD_LOCAL);
+                beforeOpenHook()(step.path);
+            dlopen(step.path.constData(), RTLD_LAZY | RTLD_LOCAL);
         }
     }
+    if (planned && plan.library.identity.inode != 0 && changed(plan.library))
+        return fail(changedReason(plan.library));
     if (beforeOpenHook())
         beforeOpenHook()(name);
-    void* handle = dlopen(name.constData(), RTLD_LAZY | RTLD_LOCAL);
+    void* handle = dlopen(planned ? plan.library.path.constData() : name.constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
         return fail(reason ? QString::fromLocal8Bit(reason) : QString::fromLocal8Bit(name));

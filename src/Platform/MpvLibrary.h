@@ -25,7 +25,9 @@ public:
     // opened, is of another major API version or lacks a function; `error`
     // then tells which. A failure is remembered with its reason and not tried
     // again. Opening takes a second or more: call it on a worker, never on
-    // the interface thread.
+    // the interface thread. What the loader would open is read first
+    // (LibraryLoadPlan): a file there that would make it wait or fault the
+    // process fails the opening, named in `error`, before any is opened.
     static const MpvLibrary* load(const QByteArray& name = defaultName, QString* error = nullptr);
 
     // Benchmarks: whether load() opens what the library needs first, one
@@ -34,7 +36,8 @@ public:
     static void setOpensNeededFirst(bool neededFirst);
 
     // Tests and benchmarks: called on the loading thread before each
-    // library load() opens, what it needs included.
+    // library load() opens: what it needs by the path it opens them at,
+    // then the library by the name asked for.
     static void setBeforeOpenHook(std::function<void(const QByteArray& name)> hook);
 
     decltype(&::mpv_client_api_version) client_api_version = nullptr;

@@ -1,14 +1,20 @@
 #include "Platform/MpvLibrary.h"
 
+#include "Platform/LibraryLoadPlan.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <clocale>
 #include <vector>
 
 #include <link.h>
+#include <sys/stat.h>
 
 // A library that is missing, or is not mpv, gives no table and says why;
 // mpv's own gives every function, once per process.
@@ -91,4 +97,56 @@ TEST(MpvLibrary, OpensTheLibrariesItNeedsOneAtATime)
                 {QStringLiteral("--gtest_filter=MpvLibraryChildProcess.OpensOneLibraryAtATime")});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
+
+// In a process whose LD_LIBRARY_PATH is an empty folder, the first library
+// libmpv's opening would open is put there under its name, as
+// LUMVEX_WALK_FIXTURE says: a FIFO (the loader would wait on it for ever,
+// holding its lock) or its first 4000 bytes (the loader would map segments
+// past the end and fault). The opening fails at once, names that file and
+// opens nothing.
+TEST(MpvLibraryChildProcess, RefusesWhatWouldStallOrFaultTheLoader)
+{
+    QString undecided;
+    const LibraryLoadPlan plan = LibraryLoadPlan::make(MpvLibrary::defaultName, LoaderView::current(&undecided));
+    ASSERT_TRUE(undecided.isEmpty()) << undecided.toStdString();
+    ASSERT_EQ(plan.outcome, LibraryLoadPlan::Outcome::Ready) << plan.reason.toStdString();
+    ASSERT_FALSE(plan.steps.isEmpty());
+    const QByteArray original = plan.steps.first().path;
+    const QByteArray placed = qgetenv("LD_LIBRARY_PATH") + original.mid(original.lastIndexOf('/'));
+    const auto place = [&]() {
+        if (qgetenv("LUMVEX_WALK_FIXTURE") == "fifo")
+            return ::mkfifo(placed.constData(), 0600) == 0;
+        QFile source(QFile::decodeName(original));
+        QFile cut(QFile::decodeName(placed));
+        return source.open(QIODevice::ReadOnly) && cut.open(QIODevice::WriteOnly) && cut.write(source.read(4000)) == 4000;
+    };
+    ASSERT_TRUE(place());
+    std::vector<QByteArray> opened;
+    MpvLibrary::setBeforeOpenHook([&](const QByteArray& name) { opened.push_back(name); });
+    QString error;
+    EXPECT_EQ(MpvLibrary::load(MpvLibrary::defaultName, &error), nullptr);
+    MpvLibrary::setBeforeOpenHook({});
+    EXPECT_TRUE(opened.empty()) << opened.front().constData();
+    EXPECT_TRUE(error.startsWith(QFile::decodeName(placed) + QLatin1Char(' '))) << error.toStdString();
+}
+
+TEST(MpvLibrary, RefusesWhatWouldStallOrFaultTheLoader)
+{
+    for (const char* kind : {"fifo", "cut"}) {
+        SCOPED_TRACE(kind);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder.path());
+        environment.insert(QStringLiteral("LUMVEX_WALK_FIXTURE"), QString::fromLatin1(kind));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=MpvLibraryChildProcess.RefusesWhatWouldStallOrFaultTheLoader")});
+        ASSERT_TRUE(child.waitForFinished(60000)) << "the opening waits on the file";
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    }
 }
