@@ -12,9 +12,10 @@
            count without its plural forms, on a key with two or more values
            of one kind that has no row in the rendering test (ORDER_TESTS),
            which asserts where each value lands; on a Simplified-only character in
-           zh_Hant, on a looked-up text joined to another piece with +, on a
-           Chinese literal the code shows without a lookup, and on a desktop
-           entry out of step.
+           zh_Hant or a half-width , ; : ? ! punctuating its Chinese text; on
+           a looked-up text joined to another piece with +, on a Chinese
+           literal the code shows without a lookup, and on a desktop entry out
+           of step.
   import   LANG FILE: sets translations from a tab-separated file
            (key, translation[, plural]) with "\\n" for a line break.
   keys     prints every key with where it is used.
@@ -128,6 +129,37 @@ def order_rows():
         return set()
     with open(path, encoding="utf-8") as f:
         return {unescape(m.group(1)) for m in (ORDER_ROW.match(line) for line in f) if m}
+
+
+# Chinese text writes these full width. A half-width one is left alone where
+# it is no punctuation of the sentence: a key's name ("Ctrl+,"), the mark
+# named on its own ("不能包含 / 或 :"), or inside Latin text ("1,000",
+# "12:30", "-h, --help", "https://").
+FULL_WIDTH = {",": "，", ";": "；", ":": "：", "?": "？", "!": "！"}
+LATIN = re.compile(r"[A-Za-z0-9]")
+
+
+def half_width_marks(text):
+    """Each half-width , ; : ? ! that punctuates Chinese `text`, as
+    (mark, the text around it)."""
+    if not CJK.search(text):
+        return []
+    # A value is a word of the sentence it fills ("位置 %lld%, %lld%").
+    masked = PLACEHOLDER.sub(lambda m: "\u3007" * len(m.group(0)), text)
+    found = []
+    for i, c in enumerate(masked):
+        if c not in FULL_WIDTH:
+            continue
+        before, after = masked[i - 1:i], masked[i + 1:i + 2]
+        if before == "+":
+            continue
+        if before in ("", " ", "\n", "「") and after in ("", " ", "\n", "」"):
+            continue
+        left, right = masked[:i].rstrip(" ")[-1:], masked[i + 1:].lstrip(" ")[:1]
+        if LATIN.match(left) and (LATIN.match(right) or right in ("-", "/")):
+            continue
+        found.append((c, text[max(0, i - 8):i + 8]))
+    return found
 
 
 def simplified_only():
@@ -435,8 +467,18 @@ def draft_traditional(texts):
     if not texts:
         return []
     fixes = overrides()
-    joined = "\n".join(replace_all(t, fixes, mark=True).replace("\n", "\u2028") for t in texts)
+    # A fix's Taiwan words are final: OpenCC sees a numbered stand-in for
+    # each (it would turn a fix's 項目 into 專案).
+    fixed = []
+
+    def stand_in(m):
+        fixed.append(m.group(0))
+        return "\ue000%d\ue001" % (len(fixed) - 1)
+
+    marked = (re.sub("\ue000[^\ue001]*\ue001", stand_in, replace_all(t, fixes, mark=True)) for t in texts)
+    joined = "\n".join(m.replace("\n", "\u2028") for m in marked)
     done = subprocess.run(["opencc", "-c", "s2twp"], input=joined, capture_output=True, text=True, check=True).stdout
+    done = re.sub("\ue000(\\d+)\ue001", lambda m: fixed[int(m.group(1))], done)
     drafts = done.rstrip("\n").split("\n")
     assert len(drafts) == len(texts), "OpenCC changed the number of lines"
     return [re.sub("[\ue000\ue001]", "", replace_all(d.replace("\u2028", "\n"), fixes)) for d in drafts]
@@ -546,6 +588,9 @@ def check():
                 if found:
                     problems.append("%s: Simplified-only characters %s in %r (%r)" % (
                         lang, "".join(found), e.forms, key))
+                for mark, around in sorted({m for form in e.forms for m in half_width_marks(form)}):
+                    problems.append("%s: half-width %r in Chinese text (write %r): %r (%r)" % (
+                        lang, mark, FULL_WIDTH[mark], around, key))
     rows = order_rows()
     for key in sorted(k for k in keys if repeats_a_kind(k) and k not in rows):
         problems.append("%s: two or more values of one kind and no row asserting where each lands: %r (%s)" % (

@@ -3104,7 +3104,7 @@ Options:
 备份到本机废纸篓：先把原件复制一份到这台电脑的废纸篓，再从%@删除。多一份可找回的备份，但大文件要多传一遍、占用本机空间。
 
 两种方式都可以按 Ctrl+Z 撤销。这个选择会记住，可以在“设置 › 文件操作”里修改。</source>
-        <translation>Delete: once copied and checked for size, the originals are deleted from %1$@ (as the file manager moves).
+        <translation>Delete: once copied and checked for size, the originals are deleted from %1$@ (as the file manager does when moving).
 
 Back up to the local Trash: the originals are first copied to this computer's Trash, then deleted from %2$@. You get a backup you can restore, but large files travel twice and take local space.
 
@@ -3699,7 +3699,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
-        <translation>Nothing here yet; click &quot;Add Image…&quot; or &quot;Add Text…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
+        <translation>Nothing here yet; click &quot;Add Text…&quot; or &quot;Add Image…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
     </message>
     <message>
         <source>这一项已经在“%@”里了</source>

@@ -69,7 +69,7 @@
     </message>
     <message>
         <source>%lld 个其他文件</source>
-        <translation>%lld 個其他檔案</translation>
+        <translation>其他 %lld 個檔案</translation>
     </message>
     <message>
         <source>%lld 个文件夹</source>
@@ -213,15 +213,15 @@
     </message>
     <message>
         <source>RAW、GIF 动图会按原样复制，不做重新编码。</source>
-        <translation>RAW、GIF 動圖會按原樣複製，不做重新編碼。</translation>
+        <translation>RAW、GIF 動圖會依原樣複製，不做重新編碼。</translation>
     </message>
     <message>
         <source>RAW、GIF 动图等不可重新编码的格式会跳过水印，按原样处理。</source>
-        <translation>RAW、GIF 動圖等不可重新編碼的格式會跳過浮水印，按原樣處理。</translation>
+        <translation>RAW、GIF 動圖等不可重新編碼的格式會跳過浮水印，依原樣處理。</translation>
     </message>
     <message>
         <source>Zip 压缩文件 (*.zip)</source>
-        <translation>Zip 壓縮檔案 (*.zip)</translation>
+        <translation>Zip 封存檔 (*.zip)</translation>
     </message>
     <message>
         <source>内存不足，无法处理这张图片</source>
@@ -327,11 +327,11 @@
     </message>
     <message>
         <source>“%@”已移到废纸篓，但拿不到它在废纸篓里的位置，另一份没有放回。请在废纸篓中手动处理。</source>
-        <translation>「%@」已移到垃圾桶，但拿不到它在垃圾桶裡的位置，另一份沒有還原。請在垃圾桶中手動處理。</translation>
+        <translation>「%@」已移到垃圾桶，但找不到它在垃圾桶中的位置，另一份沒有還原。請在垃圾桶中手動處理。</translation>
     </message>
     <message>
         <source>“%@”放不回原处（%@）</source>
-        <translation>「%1$@」放不回原處（%2$@）</translation>
+        <translation>「%1$@」無法還原（%2$@）</translation>
     </message>
     <message>
         <source>“%@”无法移到废纸篓</source>
@@ -483,7 +483,7 @@
     </message>
     <message>
         <source>两侧各自适应窗口，并以此为基准同步缩放</source>
-        <translation>兩側各自適應視窗，並以此為基準同步縮放</translation>
+        <translation>兩側各自符合視窗大小，並以此為基準同步縮放</translation>
     </message>
     <message>
         <source>两种操作都可以按 Ctrl+Z 撤销。</source>
@@ -563,7 +563,7 @@
     </message>
     <message>
         <source>位置 %lld%, %lld%，大小 %lld%</source>
-        <translation>位置 %1$lld%, %2$lld%，大小 %3$lld%</translation>
+        <translation>位置 %1$lld%、%2$lld%，大小 %3$lld%</translation>
     </message>
     <message>
         <source>位置：</source>
@@ -711,7 +711,7 @@
     </message>
     <message>
         <source>关闭水印编辑后，这些水印不会保存到图片。</source>
-        <translation>關閉浮水印編輯後，這些浮水印不會儲存到圖片。</translation>
+        <translation>關閉浮水印編輯器後，這些浮水印不會儲存到圖片。</translation>
     </message>
     <message>
         <source>其中 %lld 张因格式不支持重新编码（RAW/GIF 等），已跳过水印。</source>
@@ -723,11 +723,11 @@
     </message>
     <message>
         <source>其中 %lld 张图片按设置算出的放大倍数超过了原图的 300%，已自动按原图的 300% 处理。</source>
-        <translation>其中 %lld 張圖片按設定算出的放大倍數超過了原圖的 300%，已自動按原圖的 300% 處理。</translation>
+        <translation>其中 %lld 張圖片依設定算出的放大倍數超過了原圖的 300%，已自動依原圖的 300% 處理。</translation>
     </message>
     <message>
         <source>其中 %lld 张放大倍数超过原图 300%，已按 300% 处理。</source>
-        <translation>其中 %lld 張放大倍數超過原圖 300%，已按 300% 處理。</translation>
+        <translation>其中 %lld 張放大倍數超過原圖 300%，已依 300% 處理。</translation>
     </message>
     <message>
         <source>其中 %lld 张的两个版本都在废纸篓中，原位置现在没有文件，请在废纸篓里手动放回一份；其余文件保持不动。</source>
@@ -735,7 +735,7 @@
     </message>
     <message>
         <source>其中 %lld 张的格式无法重新编码，未调整尺寸，已按原样保存：%@</source>
-        <translation>其中 %lld 張的格式無法重新編碼，未調整尺寸，已按原樣儲存：%@</translation>
+        <translation>其中 %lld 張的格式無法重新編碼，未調整尺寸，已依原樣儲存：%@</translation>
     </message>
     <message>
         <source>其余项目不受影响。Lumvex 不会覆盖或永久删除已有文件。</source>
@@ -977,7 +977,7 @@
     </message>
     <message>
         <source>可放大或缩小；放大最多到原图的 300%，超过部分会按 300% 处理。</source>
-        <translation>可放大或縮小；放大最多到原圖的 300%，超過部分會按 300% 處理。</translation>
+        <translation>可放大或縮小；放大最多到原圖的 300%，超過部分會依 300% 處理。</translation>
     </message>
     <message>
         <source>右上</source>
@@ -1057,11 +1057,11 @@
     </message>
     <message>
         <source>图标放大</source>
-        <translation>圖示放大</translation>
+        <translation>放大圖示</translation>
     </message>
     <message>
         <source>图标缩小</source>
-        <translation>圖示縮小</translation>
+        <translation>縮小圖示</translation>
     </message>
     <message>
         <source>图片</source>
@@ -1173,7 +1173,7 @@
     </message>
     <message>
         <source>大胆品牌</source>
-        <translation>大膽品牌</translation>
+        <translation>鮮明配色</translation>
     </message>
     <message>
         <source>失败</source>
@@ -1213,7 +1213,7 @@
     </message>
     <message>
         <source>如果方便，请用“帮助 › 导出诊断信息…”导出 zip 文件，作为附件一起发送。</source>
-        <translation>如果方便，請用「說明 › 匯出診斷資訊…」匯出 zip 檔案，作為附件一起傳送。</translation>
+        <translation>如果方便，請用「說明 › 匯出診斷資訊…」匯出 Zip 封存檔，作為附件一起傳送。</translation>
     </message>
     <message>
         <source>如：商品图-</source>
@@ -1757,7 +1757,7 @@
     </message>
     <message>
         <source>批量调整（旋转、翻转、色彩、锐化 / 模糊）</source>
-        <translation>批次調整（旋轉、翻轉、色彩、銳化 / 模糊）</translation>
+        <translation>批次調整（旋轉、翻轉、色彩、銳利化 / 模糊）</translation>
     </message>
     <message>
         <source>找不到 %@。</source>
@@ -1909,11 +1909,11 @@
     </message>
     <message>
         <source>操作不被允许</source>
-        <translation>操作不被允許</translation>
+        <translation>不允許此操作</translation>
     </message>
     <message>
         <source>操作被中断</source>
-        <translation>操作被中斷</translation>
+        <translation>操作已中斷</translation>
     </message>
     <message>
         <source>操作超时</source>
@@ -2197,7 +2197,7 @@
     </message>
     <message>
         <source>无法生成压缩文件（错误 %lld）</source>
-        <translation>無法產生壓縮檔（錯誤 %lld）</translation>
+        <translation>無法產生 Zip 封存檔（錯誤 %lld）</translation>
     </message>
     <message>
         <source>无法移动原图到废纸篓：%@</source>
@@ -2237,7 +2237,7 @@
     </message>
     <message>
         <source>无记录</source>
-        <translation>沒有紀錄</translation>
+        <translation>沒有最近開啟的資料夾</translation>
     </message>
     <message>
         <source>显示</source>
@@ -2509,7 +2509,7 @@
     </message>
     <message>
         <source>正在被使用</source>
-        <translation>正在被使用</translation>
+        <translation>使用中</translation>
     </message>
     <message>
         <source>正在读取位置信息…</source>
@@ -3071,7 +3071,7 @@
     </message>
     <message>
         <source>网盘（NAS 等）没有废纸篓，移动后原件进不了废纸篓。直接删除：和文件管理器、资源管理器一致，复制完成并核对大小一致后才删。备份到本机废纸篓：多一份可找回的备份，但大文件要多传一遍、占本机空间。两种方式都可以 Ctrl+Z 撤销。</source>
-        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原始檔案無法放入垃圾桶。直接刪除：和檔案管理員的做法相同，複製完成並核對大小一致後才刪除。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。兩種方式都可以 Ctrl+Z 復原。</translation>
+        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原始檔案無法放入垃圾桶。直接刪除：和檔案管理員的做法相同，複製完成並核對大小一致後才刪除。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。兩種方式都可以按 Ctrl+Z 復原。</translation>
     </message>
     <message>
         <source>网络盘上显示文件夹预览</source>
@@ -3188,10 +3188,10 @@
 替换：已有的项目移到废纸篓（可 Ctrl+Z 撤销）。
 跳过：这一项不处理。
 保留两者：要放入的项目自动改名为“名称 (2)”。</source>
-        <translation>要放入的：%1$@
-已有的：%2$@
+        <translation>要放入的項目：%1$@
+現有項目：%2$@
 
-替換：已有的項目移到垃圾桶（可 Ctrl+Z 復原）。
+替換：現有項目移到垃圾桶（可按 Ctrl+Z 復原）。
 跳過：這一項不處理。
 保留兩者：要放入的項目自動改名為「名稱 (2)」。</translation>
     </message>
@@ -3281,11 +3281,11 @@
     </message>
     <message>
         <source>请到 %@ 报告问题，可以附上用“帮助 › 导出诊断信息…”导出的 zip 文件。</source>
-        <translation>請到 %@ 回報問題，可以附上用「說明 › 匯出診斷資訊…」匯出的 zip 檔案。</translation>
+        <translation>請到 %@ 回報問題，可以附上用「說明 › 匯出診斷資訊…」匯出的 Zip 封存檔。</translation>
     </message>
     <message>
         <source>请把问题描述和诊断 zip 发送到 %@。</source>
-        <translation>請把問題描述和診斷 zip 傳送到 %@。</translation>
+        <translation>請把問題描述和診斷用的 Zip 封存檔傳送到 %@。</translation>
     </message>
     <message>
         <source>请描述遇到的问题，以及出现问题前做了哪些操作：</source>
@@ -3313,7 +3313,7 @@
     </message>
     <message>
         <source>调整方式</source>
-        <translation>調整方式</translation>
+        <translation>調整大小</translation>
     </message>
     <message>
         <source>质量</source>
@@ -3399,7 +3399,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
-        <translation>還沒有新增內容，點選右上角「新增圖片…」或「新增文字…」。圖片建議使用透明背景的 PNG。</translation>
+        <translation>還沒有新增內容，點選右上角「新增文字…」或「新增圖片…」。圖片建議使用透明背景的 PNG。</translation>
     </message>
     <message>
         <source>这一项已经在“%@”里了</source>
@@ -3471,11 +3471,11 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>适应窗口</source>
-        <translation>適應視窗</translation>
+        <translation>符合視窗大小</translation>
     </message>
     <message>
         <source>适应窗口（0）</source>
-        <translation>適應視窗（0）</translation>
+        <translation>符合視窗大小（0）</translation>
     </message>
     <message>
         <source>选择</source>
@@ -3575,7 +3575,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>锐化</source>
-        <translation>銳化</translation>
+        <translation>銳利化</translation>
     </message>
     <message>
         <source>键盘</source>
@@ -3647,7 +3647,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>，去掉了 %lld 条无法处理的音轨</source>
-        <translation>，去掉了 %lld 條無法處理的音軌</translation>
+        <translation>，已移除 %lld 個無法處理的音軌</translation>
     </message>
 </context>
 </TS>

@@ -134,6 +134,47 @@ class CatalogCheck(unittest.TestCase):
                 self.save()
         self.assertEqual(self.problems(), [])
 
+    def test_half_width_punctuation_in_chinese_text_fails_where_chinese_writes_it_full_width(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        cases = [
+            # (key, Traditional form, the mark reported or None)
+            ("桌面", "桌面, 下載", ","),
+            ("桌面", "桌面；下載;圖片", ";"),
+            ("桌面", "名稱:桌面", ":"),
+            ("桌面", "桌面!", "!"),
+            ("要从相册“%@”移除“%@”吗？", "要從相簿「%1$@」移除「%2$@」嗎?", "?"),
+            # Numbers a value fills are words of the sentence.
+            ("已选 %lld 项", "已選 %lld%, 100% 項", ","),
+            ("已选 %lld 项", "已選項目:%lld", ":"),
+            ("已选 %lld 项", "PNG, 已選 %lld 項", ","),
+            # Half width where it is no punctuation of the sentence.
+            ("桌面", "開啟設定（Ctrl+,）：語言", None),
+            ("桌面", "名稱不能包含 / 或 :", None),
+            ("桌面", "共 1,000 張，12:30 開始", None),
+            ("桌面", "選項：\n  -h, --help     顯示說明", None),
+            ("桌面", "請到 https://example.org 回報", None),
+            ("桌面", "找不到顯示器（DISPLAY, WAYLAND_DISPLAY）", None),
+            ("已选 %lld 项", "已選 %lld 項", None),
+        ]
+        for key, form, mark in cases:
+            with self.subTest(form=form):
+                saved = self.catalogs["zh_Hant"][key]
+                self.catalogs["zh_Hant"][key] = self.t.Entry(key, [form])
+                self.save()
+                problems = self.problems()
+                if mark is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertIn("half-width %r" % mark, problems[0])
+                    self.assertTrue(problems[0].startswith("zh_Hant"))
+                self.catalogs["zh_Hant"][key] = saved
+                self.save()
+        # English is written half width.
+        self.catalogs["en"]["桌面"] = self.t.Entry("桌面", ["Desktop, again: yes?"])
+        self.save()
+        self.assertEqual(self.problems(), [])
+
     def test_a_looked_up_text_joined_to_another_piece_fails(self):
         self.write("translations/not-texts.txt", "漏掉的话\n")
         joined = [
@@ -202,7 +243,11 @@ class CatalogCheck(unittest.TestCase):
         self.assertIn("desktop", problems[0])
 
     def test_update_keeps_translations_drafts_new_keys_and_lists_what_is_missing(self):
-        self.write("src/b.cpp", 'void g() { Localization::text("移到废纸篓"); Localization::format("%@ → %@", a, b); }\n')
+        self.write("src/b.cpp", 'void g() { Localization::text("移到废纸篓"); Localization::format("%@ → %@", a, b); '
+                                'Localization::format("要放入的：%@", a); }\n')
+        # A fix whose Simplified and Traditional sides read alike is applied
+        # before OpenCC, which must not rewrite its Taiwan words (項目 → 專案).
+        self.write("translations/zh_Hant-overrides.tsv", "废纸篓\t垃圾桶\n廢紙簍\t垃圾桶\n要放入的：\t要放入的項目：\n")
         del self.catalogs["en"]["桌面"]
         self.save()
         out = io.StringIO()
@@ -213,6 +258,7 @@ class CatalogCheck(unittest.TestCase):
         self.assertEqual(en["已选 %lld 项"].forms, ["%lld item selected", "%lld items selected"])
         self.assertEqual(hant["好"].forms, ["好"])
         self.assertEqual(hant["移到废纸篓"].forms, ["移到垃圾桶"])
+        self.assertEqual(hant["要放入的：%@"].forms, ["要放入的項目：%@"])
         # A draft keeping the key's order of two texts says so.
         self.assertEqual(hant["%@ → %@"].forms, ["%1$@ → %2$@"])
         self.assertTrue(en["移到废纸篓"].empty())

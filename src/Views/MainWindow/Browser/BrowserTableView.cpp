@@ -9,6 +9,7 @@
 #include "Utilities/FolderIcon.h"
 #include "Views/Common/FocusRingOverlay.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
+#include "Views/MainWindow/Browser/DetailsHeaderView.h"
 #include "Views/Common/DragImage.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
@@ -96,6 +97,7 @@ BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    setHorizontalHeader(new DetailsHeaderView(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
