@@ -254,21 +254,6 @@
         <translation>Zip archives (*.zip)</translation>
     </message>
     <message>
-        <source>内存不足，无法处理这张图片</source>
-        <translation>Not enough memory to process this image</translation>
-    </message>
-    <message>
-        <source>不支持这张图片的存储方式（位深、通道或压缩方式）</source>
-        <translation>its bit depth, channels or compression aren't supported</translation>
-    </message>
-    <message numerus="yes">
-        <source>其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@</source>
-        <translation>
-            <numerusform>%1$lld image has 16 bits per channel, but the output format holds only %2$lld, so its depth was reduced: %@</numerusform>
-            <numerusform>%1$lld images have 16 bits per channel, but the output format holds only %2$lld, so their depth was reduced: %@</numerusform>
-        </translation>
-    </message>
-    <message>
         <source>新建相册</source>
         <comment>album name</comment>
         <translation>New Album</translation>
@@ -289,12 +274,12 @@
         <translation>Folder Color</translation>
     </message>
     <message>
-        <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
-        <translation>lumvex: cannot find a display (DISPLAY or WAYLAND_DISPLAY); Lumvex runs on a graphical desktop.</translation>
-    </message>
-    <message>
         <source>lumvex：图形界面无法启动。Qt 给出的原因：</source>
         <translation>lumvex: the graphical interface cannot start. The reason Qt gives:</translation>
+    </message>
+    <message>
+        <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
+        <translation>lumvex: cannot find a display (DISPLAY or WAYLAND_DISPLAY); Lumvex runs on a graphical desktop.</translation>
     </message>
     <message>
         <source>lumvex：无法识别的选项“%@”</source>
@@ -493,6 +478,10 @@
     <message>
         <source>不使用预设</source>
         <translation>No preset</translation>
+    </message>
+    <message>
+        <source>不支持这张图片的存储方式（位深、通道或压缩方式）</source>
+        <translation>its bit depth, channels or compression aren't supported</translation>
     </message>
     <message>
         <source>不支持，跳过</source>
@@ -771,6 +760,13 @@
         <translation>If you close the watermark editor, these watermarks will not be saved to the image.</translation>
     </message>
     <message numerus="yes">
+        <source>其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@</source>
+        <translation>
+            <numerusform>%1$lld image has 16 bits per channel, but the output format holds only %2$lld, so its depth was reduced: %@</numerusform>
+            <numerusform>%1$lld images have 16 bits per channel, but the output format holds only %2$lld, so their depth was reduced: %@</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>其中 %lld 张因格式不支持重新编码（RAW/GIF 等），已跳过水印。</source>
         <translation>
             <numerusform>%lld image skipped the watermark because its format can't be re-encoded (RAW, GIF and the like).</numerusform>
@@ -819,6 +815,10 @@
     <message>
         <source>内存不足</source>
         <translation>Out of memory</translation>
+    </message>
+    <message>
+        <source>内存不足，无法处理这张图片</source>
+        <translation>Not enough memory to process this image</translation>
     </message>
     <message>
         <source>写入“%@”失败</source>
@@ -2000,10 +2000,6 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Location</translation>
     </message>
     <message>
-        <source>裁剪范围</source>
-        <translation>Crop area</translation>
-    </message>
-    <message>
         <source>拖动框选裁剪范围</source>
         <translation>Drag to select the crop area</translation>
     </message>
@@ -2896,19 +2892,19 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>The move wasn't undone</translation>
     </message>
     <message>
-        <source>没有文件管理器响应，无法显示文件。</source>
-        <translation>No file manager responded, so the file can't be shown.</translation>
-    </message>
-    <message>
         <source>没有文件管理器响应，无法显示“%@”。</source>
-        <translation>No file manager responded, so "%@" can't be shown.</translation>
+        <translation>No file manager responded, so &quot;%@&quot; can't be shown.</translation>
     </message>
     <message numerus="yes">
         <source>没有文件管理器响应，无法显示“%@”和另外 %lld 项。</source>
         <translation>
-            <numerusform>No file manager responded, so "%@" and %lld other item can't be shown.</numerusform>
-            <numerusform>No file manager responded, so "%@" and %lld other items can't be shown.</numerusform>
+            <numerusform>No file manager responded, so &quot;%@&quot; and %lld other item can't be shown.</numerusform>
+            <numerusform>No file manager responded, so &quot;%@&quot; and %lld other items can't be shown.</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>没有文件管理器响应，无法显示文件。</source>
+        <translation>No file manager responded, so the file can't be shown.</translation>
     </message>
     <message>
         <source>没有有效的裁剪选区</source>
@@ -3424,6 +3420,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <translation>Couldn't save the crop</translation>
     </message>
     <message>
+        <source>裁剪范围</source>
+        <translation>Crop area</translation>
+    </message>
+    <message>
         <source>裁剪范围太小</source>
         <translation>The crop is too small</translation>
     </message>
@@ -3698,7 +3698,7 @@ Lumvex stores a report at the next start after a crash.</translation>
         <translation>No logo layers yet; a PNG with a transparent background works best.</translation>
     </message>
     <message>
-        <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
+        <source>还没有添加内容，点击右上角“添加文字…”或“添加图片…”。图片建议使用透明背景的 PNG。</source>
         <translation>Nothing here yet; click &quot;Add Text…&quot; or &quot;Add Image…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
     </message>
     <message>

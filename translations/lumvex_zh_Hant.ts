@@ -224,18 +224,6 @@
         <translation>Zip 封存檔 (*.zip)</translation>
     </message>
     <message>
-        <source>内存不足，无法处理这张图片</source>
-        <translation>記憶體不足，無法處理這張圖片</translation>
-    </message>
-    <message>
-        <source>不支持这张图片的存储方式（位深、通道或压缩方式）</source>
-        <translation>不支援這張圖片的儲存方式（位元深度、通道或壓縮方式）</translation>
-    </message>
-    <message>
-        <source>其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@</source>
-        <translation>其中 %1$lld 張為每通道 16 位元，輸出格式只能儲存每通道 %2$lld 位元，已降低位元深度：%@</translation>
-    </message>
-    <message>
         <source>新建相册</source>
         <comment>album name</comment>
         <translation>新相簿</translation>
@@ -256,12 +244,12 @@
         <translation>資料夾顏色</translation>
     </message>
     <message>
-        <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
-        <translation>lumvex：找不到可用的顯示器（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。</translation>
-    </message>
-    <message>
         <source>lumvex：图形界面无法启动。Qt 给出的原因：</source>
         <translation>lumvex：圖形介面無法啟動。Qt 提供的原因：</translation>
+    </message>
+    <message>
+        <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
+        <translation>lumvex：找不到可用的顯示器（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。</translation>
     </message>
     <message>
         <source>lumvex：无法识别的选项“%@”</source>
@@ -460,6 +448,10 @@
     <message>
         <source>不使用预设</source>
         <translation>不使用預設集</translation>
+    </message>
+    <message>
+        <source>不支持这张图片的存储方式（位深、通道或压缩方式）</source>
+        <translation>不支援這張圖片的儲存方式（位元深度、通道或壓縮方式）</translation>
     </message>
     <message>
         <source>不支持，跳过</source>
@@ -714,6 +706,10 @@
         <translation>關閉浮水印編輯器後，這些浮水印不會儲存到圖片。</translation>
     </message>
     <message>
+        <source>其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@</source>
+        <translation>其中 %1$lld 張為每通道 16 位元，輸出格式只能儲存每通道 %2$lld 位元，已降低位元深度：%@</translation>
+    </message>
+    <message>
         <source>其中 %lld 张因格式不支持重新编码（RAW/GIF 等），已跳过水印。</source>
         <translation>其中 %lld 張因格式不支援重新編碼（RAW/GIF 等），已跳過浮水印。</translation>
     </message>
@@ -744,6 +740,10 @@
     <message>
         <source>内存不足</source>
         <translation>記憶體不足</translation>
+    </message>
+    <message>
+        <source>内存不足，无法处理这张图片</source>
+        <translation>記憶體不足，無法處理這張圖片</translation>
     </message>
     <message>
         <source>写入“%@”失败</source>
@@ -1796,10 +1796,6 @@
         <translation>拍攝位置</translation>
     </message>
     <message>
-        <source>裁剪范围</source>
-        <translation>裁切範圍</translation>
-    </message>
-    <message>
         <source>拖动框选裁剪范围</source>
         <translation>拖曳框選裁切範圍</translation>
     </message>
@@ -2632,16 +2628,16 @@
         <translation>沒有復原移動</translation>
     </message>
     <message>
-        <source>没有文件管理器响应，无法显示文件。</source>
-        <translation>沒有檔案管理員回應，無法顯示檔案。</translation>
-    </message>
-    <message>
         <source>没有文件管理器响应，无法显示“%@”。</source>
         <translation>沒有檔案管理員回應，無法顯示「%@」。</translation>
     </message>
     <message>
         <source>没有文件管理器响应，无法显示“%@”和另外 %lld 项。</source>
         <translation>沒有檔案管理員回應，無法顯示「%@」和另外 %lld 項。</translation>
+    </message>
+    <message>
+        <source>没有文件管理器响应，无法显示文件。</source>
+        <translation>沒有檔案管理員回應，無法顯示檔案。</translation>
     </message>
     <message>
         <source>没有有效的裁剪选区</source>
@@ -3142,6 +3138,10 @@
         <translation>裁切儲存失敗</translation>
     </message>
     <message>
+        <source>裁剪范围</source>
+        <translation>裁切範圍</translation>
+    </message>
+    <message>
         <source>裁剪范围太小</source>
         <translation>裁切範圍太小</translation>
     </message>
@@ -3398,7 +3398,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>還沒有新增標誌圖層，建議使用透明背景的 PNG。</translation>
     </message>
     <message>
-        <source>还没有添加内容，点击右上角“添加图片…”或“添加文字…”。图片建议使用透明背景的 PNG。</source>
+        <source>还没有添加内容，点击右上角“添加文字…”或“添加图片…”。图片建议使用透明背景的 PNG。</source>
         <translation>還沒有新增內容，點選右上角「新增文字…」或「新增圖片…」。圖片建議使用透明背景的 PNG。</translation>
     </message>
     <message>
