@@ -1,4 +1,4 @@
-// Renders the settings window offscreen for review: top and bottom, light
+// Renders the settings window offscreen for review: top, keyboard and bottom, light
 // and dark, each state of the default-viewer section, a long Chinese error,
 // the editing note, a language waiting for a relaunch and the export's save
 // dialog, and the notice that the archive is written.
@@ -16,6 +16,7 @@
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QMutex>
 #include <QScrollArea>
@@ -122,6 +123,14 @@ int main(int argc, char** argv)
         viewerState(true, 0);
         scroll(false);
         save(QStringLiteral("top-%1.png").arg(suffix));
+        // The keyboard section, its notes under the switch.
+        for (QCheckBox* box : settingsWindow->findChildren<QCheckBox*>()) {
+            if (box->text() == Localization::text("Meta 组合键等同 Ctrl"))
+                settingsWindow->scrollArea()->verticalScrollBar()->setValue(
+                    box->mapTo(settingsWindow->scrollArea()->widget(), QPoint()).y() - 60);
+        }
+        settle();
+        save(QStringLiteral("keyboard-%1.png").arg(suffix));
         scroll(true);
         save(QStringLiteral("bottom-%1.png").arg(suffix));
         scroll(false);
