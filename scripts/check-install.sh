@@ -40,6 +40,9 @@ out="$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)" || fail "$ou
 grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" || fail "the metainfo names no project licence"
 grep -q '<metadata_license>[^<]' "$metainfo" || fail "the metainfo names no metadata licence"
 [ -s "$here/COPYING" ] && grep -q 'GNU GENERAL PUBLIC LICENSE' "$here/COPYING" || fail "COPYING holds no licence"
+# A distribution's copyright file names the holder.
+grep -q '^Copyright (C) [0-9]\{4\} the Lumvex authors' "$here/COPYRIGHT" || fail "COPYRIGHT names no copyright holder"
+[ -s "$here/AUTHORS" ] || fail "AUTHORS is missing"
 out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/lumvex.1" 2>&1 >/dev/null)" || fail "$out"
 [ -z "$out" ] || fail "man: $out"
 "$root/usr/bin/lumvex" --version >/dev/null || fail "the installed binary does not start"

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config lld
+  # dpkg-dev: dpkg-buildflags, for the test of a package's flags.
+  build-essential dpkg-dev cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   qt6-wayland
   qt6-l10n-tools qt6-tools-dev qt6-tools-dev-tools opencc python3

@@ -1,7 +1,7 @@
-// Renders the settings window offscreen for review: top and bottom, light
+// Renders the settings window offscreen for review: top, keyboard and bottom, light
 // and dark, each state of the default-viewer section, a long Chinese error,
 // the editing note, a language waiting for a relaunch and the export's save
-// dialog.
+// dialog, and the notice that the archive is written.
 //   render_settings [out-folder]   (default: here)
 // Everything it touches lives in a temporary home; the desktop's default
 // applications are a table.
@@ -9,12 +9,15 @@
 
 #include "App/LumvexApp.h"
 #include "App/State/AppState.h"
+#include "Utilities/Localization.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/Settings/DefaultViewerSection.h"
 #include "Views/Settings/DiagnosticsCommands.h"
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
 #include <QMutex>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -120,6 +123,14 @@ int main(int argc, char** argv)
         viewerState(true, 0);
         scroll(false);
         save(QStringLiteral("top-%1.png").arg(suffix));
+        // The keyboard section, its notes under the switch.
+        for (QCheckBox* box : settingsWindow->findChildren<QCheckBox*>()) {
+            if (box->text() == Localization::text("Meta 组合键等同 Ctrl"))
+                settingsWindow->scrollArea()->verticalScrollBar()->setValue(
+                    box->mapTo(settingsWindow->scrollArea()->widget(), QPoint()).y() - 60);
+        }
+        settle();
+        save(QStringLiteral("keyboard-%1.png").arg(suffix));
         scroll(true);
         save(QStringLiteral("bottom-%1.png").arg(suffix));
         scroll(false);
@@ -167,6 +178,27 @@ int main(int argc, char** argv)
         });
         DiagnosticsCommands::askDestination(window);
     }
+    // The notice once the archive is written, for a path too long for one
+    // line, in English and Traditional Chinese.
+    const QString longPath = QStringLiteral("/home/someone/Documents/Projects/Lumvex diagnostics for the team/"
+                                            "2026-12/Lumvex-Diagnostics-20261214-171258.zip");
+    for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+        settings.setAppearanceMode(mode);
+        const QString suffix = mode == AppearanceMode::light ? QStringLiteral("light") : QStringLiteral("dark");
+        for (const auto& [language, tag] :
+             {std::pair{QLocale(QLocale::English), QStringLiteral("en")},
+              std::pair{QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan),
+                        QStringLiteral("zh_Hant")}}) {
+            Localization::installCatalog(language);
+            std::unique_ptr<QMessageBox> notice = DiagnosticsCommands::exportedNotice(longPath, window);
+            notice->show();
+            settle();
+            const QString path = out + QStringLiteral("/exported-notice-%1-%2.png").arg(tag, suffix);
+            if (notice->grab().save(path))
+                std::printf("%s\n", qPrintable(path));
+        }
+    }
+    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
     lumvex.quit(0);
     return 0;
 }

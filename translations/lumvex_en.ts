@@ -1059,6 +1059,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Only while the thumbnail grid or list has focus: Meta+A selects all, Meta+C / X / V copy / cut / paste, Meta+Z undoes, Meta+Y or Meta+Shift+Z redoes. In the search and address fields Meta keeps its usual meaning.</translation>
     </message>
     <message>
+        <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
+        <translation>F2 renames, F5 refreshes: on a laptop keyboard whose top-row keys set the brightness, volume and so on, hold Fn with them. Many laptops have an Fn lock (often Fn+Esc) that makes F1, F2 and the rest act as function keys.</translation>
+    </message>
+    <message>
         <source>可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。</source>
         <translation>Drag on an empty area to select several layers, or Ctrl/Shift-click; Ctrl+C/Ctrl+V copy and paste, Delete removes.</translation>
     </message>

@@ -972,6 +972,10 @@
         <translation>只在縮圖網格或清單有焦點時生效：Meta+A 全選，Meta+C / X / V 複製 / 剪下 / 貼上，Meta+Z 復原，Meta+Y 或 Meta+Shift+Z 重做。搜尋欄、位址列裡的 Meta 鍵保持系統原樣。</translation>
     </message>
     <message>
+        <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
+        <translation>F2 重新命名、F5 重新整理：筆電鍵盤上這些鍵預設控制亮度、音量等時，要同時按 Fn。許多筆電可以用 Fn 鎖（常見為 Fn+Esc）讓 F1、F2 等鍵直接當作功能鍵使用。</translation>
+    </message>
+    <message>
         <source>可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。</source>
         <translation>可在空白處拖曳框選多個圖層，或 Ctrl/Shift 點選；Ctrl+C/Ctrl+V 複製貼上，Delete 刪除。</translation>
     </message>

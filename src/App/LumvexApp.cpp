@@ -556,12 +556,8 @@ void LumvexApp::showAbout()
     box.setText(QStringLiteral("Lumvex %1").arg(BuildInfo::appVersion()));
     box.setInformativeText(Localization::text("浏览、查看和简单编辑图片与视频"));
     box.setStandardButtons(QMessageBox::Ok);
-    // The window manager draws the title across the window's width, beside
-    // its buttons: the box is made wide enough for the whole title.
-    const int titleWidth = box.fontMetrics().horizontalAdvance(title) * 3 / 2 + 160;
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+    // Wide enough for the whole title beside the window manager's buttons.
+    AlertPresenter::fit(box);
     box.exec();
 }
 

@@ -75,6 +75,26 @@ bool isUtf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
+// A file name as one component of an entry's path, which an unpacker must
+// not read as a way out of the folder it unpacks into: no separator of
+// either kind, no control character, and no dot or space at either end
+// ("..." would give ".."; a leading dot hides it). Empty when nothing is left.
+QString entryName(QString name)
+{
+    for (QChar& c : name) {
+        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
+            c = u'_';
+    }
+    const auto trimmed = [](QChar c) { return c == u'.' || c.isSpace(); };
+    qsizetype first = 0;
+    qsizetype end = name.size();
+    while (first < end && trimmed(name.at(first)))
+        ++first;
+    while (end > first && trimmed(name.at(end - 1)))
+        --end;
+    return name.mid(first, end - first);
+}
+
 } // namespace
 
 Privacy Privacy::current()
@@ -292,7 +312,7 @@ QString archiveFolderName(const QString& destination, const QDateTime& now)
     // Unpacked, the folder reads as the archive it came from, whatever name
     // the person gave it and however long after the dialog opened it was
     // written.
-    const QString stem = QFileInfo(destination).completeBaseName();
+    const QString stem = entryName(QFileInfo(destination).completeBaseName());
     if (!stem.isEmpty())
         return stem;
     return QStringLiteral("Lumvex-Diagnostics-") + DiagnosticsCollector::fileStamp(now);
@@ -322,7 +342,10 @@ Result writeArchive(const QString& destination, const QString& diagnosticsDirect
             continue; // a link or an oversized file is not one of ours
         const QByteArray scrubbed =
             isUtf8(*bytes) ? scrub(QString::fromUtf8(*bytes), privacy).toUtf8() : scrubBytes(*bytes, privacy);
-        entries.append({top + QStringLiteral("CrashReports/") + QFileInfo(report).fileName(), scrubbed});
+        const QString name = entryName(QFileInfo(report).fileName());
+        if (name.isEmpty())
+            continue;
+        entries.append({top + QStringLiteral("CrashReports/") + name, scrubbed});
         ++copied;
     }
     if (copied == 0)

@@ -43,7 +43,8 @@ LogExcerpt readLogs(const QDateTime& since, const QString& logDirectory, const Q
 QString systemInfo(const QDateTime& now);
 QString suggestedFileName(const QDateTime& now);
 // The folder inside the archive: the archive's own file name without its
-// extension; the stamp of `now` for a name that is an extension alone.
+// extension, cleaned into one plain folder name; the stamp of `now` when
+// nothing is left.
 QString archiveFolderName(const QString& destination, const QDateTime& now);
 
 struct Result {

@@ -191,6 +191,17 @@ TEST(DiagnosticsExporter, TheFolderInsideIsTheArchivesOwnName)
         {QStringLiteral("no-extension"), QStringLiteral("no-extension")},
         // Nothing but an extension: the time of writing names it.
         {QStringLiteral(".zip"), QStringLiteral("Lumvex-Diagnostics-20261214-171304")},
+        // A name an unpacker would read as a path: no way out of its folder,
+        // no separator, no hidden or empty folder.
+        {QStringLiteral("...zip"), QStringLiteral("Lumvex-Diagnostics-20261214-171304")},
+        {QStringLiteral("..zip"), QStringLiteral("Lumvex-Diagnostics-20261214-171304")},
+        {QStringLiteral("  .zip"), QStringLiteral("Lumvex-Diagnostics-20261214-171304")},
+        {QStringLiteral("..\\..\\evil.zip"), QStringLiteral("_.._evil")},
+        {QStringLiteral("back\\slash.zip"), QStringLiteral("back_slash")},
+        {QStringLiteral(".hidden.zip"), QStringLiteral("hidden")},
+        {QStringLiteral("tab\tand\nline.zip"), QStringLiteral("tab_and_line")},
+        {QStringLiteral(" spaced out. .zip"), QStringLiteral("spaced out")},
+        {QStringLiteral("诊断....zip"), QStringLiteral("诊断")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name.toStdString());
@@ -201,9 +212,18 @@ TEST(DiagnosticsExporter, TheFolderInsideIsTheArchivesOwnName)
         ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
         const QMap<QString, QByteArray> files = unzip(result.path);
         EXPECT_TRUE(files.contains(row.folder + QStringLiteral("/system-info.txt"))) << files.keys().join(u' ').toStdString();
-        // One folder at the top, nothing beside it.
-        for (const QString& name : files.keys())
+        // One folder at the top, nothing beside it, and no entry an
+        // unpacker could take outside it.
+        for (const QString& name : files.keys()) {
             EXPECT_TRUE(name.startsWith(row.folder + QLatin1Char('/'))) << name.toStdString();
+            EXPECT_FALSE(name.contains(u'\\')) << name.toStdString();
+            QStringList parts = name.split(u'/');
+            if (name.endsWith(u'/'))
+                parts.removeLast();
+            for (const QString& part : parts)
+                EXPECT_TRUE(!part.isEmpty() && part != QStringLiteral(".") && part != QStringLiteral(".."))
+                    << name.toStdString();
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Views/Common/AlertPresenter.h"
 #include "Views/BatchProcess/BatchProcessSheet.h"
 
 #include "Views/BatchProcess/BatchProcessSheet+Private.h"
@@ -436,6 +437,7 @@ void BatchProcessSheet::showPhase()
             alert->setInformativeText(Localization::format(
                 "其中 %lld 张图片按设置算出的放大倍数超过了原图的 300%，已自动按原图的 300% 处理。",
                 m_model->summary()->resizeClampedCount()));
+            AlertPresenter::fit(*alert);
             alert->addButton(Localization::text("好"), QMessageBox::AcceptRole);
             alert->setAttribute(Qt::WA_DeleteOnClose);
             alert->setObjectName(QStringLiteral("resizeClampAlert"));
@@ -520,6 +522,7 @@ void BatchProcessSheet::startPressed()
                                 this);
     ask->setObjectName(QStringLiteral("replaceConfirmation"));
     ask->setInformativeText(Localization::text("每张原图会先移到废纸篓（可放回），再写入处理结果。可在“设置”中重新开启此提醒。"));
+    AlertPresenter::fit(*ask);
     QPushButton* replace = ask->addButton(Localization::text("替换"), QMessageBox::DestructiveRole);
     QPushButton* always = ask->addButton(Localization::text("替换，以后不再提醒"), QMessageBox::AcceptRole);
     QPushButton* cancel = ask->addButton(Localization::text("取消"), QMessageBox::RejectRole);

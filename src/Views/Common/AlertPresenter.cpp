@@ -1,13 +1,18 @@
 #include "Views/Common/AlertPresenter.h"
 
+#include "Views/Common/PathWrap.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVariant>
 
@@ -29,25 +34,67 @@ void selectFieldText(QLineEdit* field)
 }
 
 const char* const kIndexProperty = "lumvexAlertButton";
+// The informative text as given, before fit() broke it into lines.
+const char* const kPlainText = "lumvexAlertPlainText";
 // Past this an informative line wraps, so a long list of names keeps the box readable.
 constexpr int kInformativeMaxWidth = 460;
+// Beside a centred window title: a window manager's buttons on either side.
+constexpr int kTitleBarButtons = 2 * 96;
+// The box's icon column and margins, which its labels' width leaves out.
+constexpr int kBoxChrome = 80;
 
-// QMessageBox takes its width from the short title, and Chinese lines have no spaces
-// to wrap at, so they broke mid-phrase ("……生成新文" / "件。"): give the informative
-// label room for its longest line, up to a cap.
-void widenInformativeLabel(QMessageBox& box, const QString& informative)
+// How wide the box must be for its window title to show whole in a title
+// bar, drawn in the desktop's title font (bold on most).
+int titleBarWidth(const QString& title)
 {
-    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-    if (!label || informative.isEmpty())
-        return;
-    const QFontMetrics metrics(label->font());
-    int widest = 0;
-    for (const QString& line : informative.split(u'\n'))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
-    label->setMinimumWidth(std::min(widest + 2 * label->margin() + 2, kInformativeMaxWidth));
+    if (title.isEmpty())
+        return 0;
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    if (QFontInfo(font).pixelSize() < QFontInfo(QApplication::font()).pixelSize())
+        font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + kTitleBarButtons;
 }
 
 } // namespace
+
+void AlertPresenter::fit(QMessageBox& box, const QStringList& whole)
+{
+    // QMessageBox takes its width from the short title, and Chinese lines have no spaces
+    // to wrap at, so they broke mid-phrase ("……生成新文" / "件。"); a path broke inside
+    // a name. The informative label gets room for its longest line, up to a cap, and
+    // for a path's widest part, and its lines are laid out here, breaking a path only
+    // after a "/".
+    auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    const int room = std::max(200, (screen ? screen->availableGeometry().width() : 1024) - 2 * kBoxChrome);
+    const int title = std::min(room, titleBarWidth(box.windowTitle()) - kBoxChrome);
+    QString text = informative ? informative->property(kPlainText).toString() : QString();
+    if (informative && text.isEmpty())
+        text = informative->text();
+    if (!informative || text.isEmpty()) {
+        if (label)
+            label->setMinimumWidth(std::max(label->minimumWidth(), title));
+        return;
+    }
+    informative->setProperty(kPlainText, text);
+    const QFont font = informative->font();
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QString& line : text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int width = std::min(room, std::max(std::min(widest, kInformativeMaxWidth),
+                                              PathWrap::widestPart(text, font, whole)));
+    const QString lines = PathWrap::wrapped(text, font, width, whole);
+    int longest = 0;
+    for (const QString& line : lines.split(u'\n'))
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    // The lines are final: Qt's own wrap would break them again.
+    informative->setWordWrap(false);
+    informative->setText(lines);
+    informative->setMinimumWidth(std::max(std::min(room, longest + 2 * informative->margin() + 2), title));
+}
 
 AlertPresenter::AlertPresenter(QWidget* parent)
     : m_parent(parent)
@@ -62,7 +109,7 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
     box->setText(alert.title);
     box->setInformativeText(alert.informative);
     box->setTextFormat(Qt::PlainText);
-    widenInformativeLabel(*box, alert.informative);
+    fit(*box);
 
     // One role for every button keeps them in the order given.
     QList<QPushButton*> buttons;

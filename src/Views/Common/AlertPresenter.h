@@ -24,6 +24,12 @@ public:
     // default; the checkbox and text field when the alert has them.
     static std::unique_ptr<QMessageBox> build(const AlertTexts::Alert& alert, QWidget* parent = nullptr,
                                               int fieldWidth = 280);
+    // Sizes a message box to its title and text: wide enough for its window
+    // title beside a window manager's buttons, for each informative line up
+    // to a cap, and for the widest part of a path (or of a name in `whole`),
+    // which breaks only after a "/" (PathWrap). `build` does it; call it
+    // for a box made elsewhere once its texts are set.
+    static void fit(QMessageBox& box, const QStringList& whole = {});
     // The text field of a box made by `build`, or null.
     static QLineEdit* textField(QMessageBox& box);
 

@@ -3,6 +3,7 @@
 #include "App/AppNotifications.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/PathLabel.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -24,6 +25,11 @@ bool isEscape(const QEvent* event)
     return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
 }
 
+QString shownName(const QString& path)
+{
+    return DisplayName::oneLine(DisplayName::of(path), kNameChars);
+}
+
 QPushButton* tabButton(const QString& text, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -41,9 +47,8 @@ RevealFallback::RevealFallback(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    m_message = new QLabel(message({}), this);
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setWordWrap(true);
+    // The file's name never breaks inside.
+    m_message = new PathLabel(message({}), this);
     m_message->setFont(TextStyle::font(TextStyle::Style::caption, font()));
     m_copy = tabButton(Localization::text("拷贝路径"), this);
     connect(m_copy, &QPushButton::clicked, this, [this] {
@@ -71,7 +76,7 @@ QString RevealFallback::message(const QStringList& paths)
 {
     if (paths.isEmpty())
         return Localization::text("没有文件管理器响应，无法显示文件。");
-    const QString first = DisplayName::oneLine(DisplayName::of(paths.first()), kNameChars);
+    const QString first = shownName(paths.first());
     if (paths.size() == 1)
         return Localization::format("没有文件管理器响应，无法显示“%@”。", first);
     return Localization::format("没有文件管理器响应，无法显示“%@”和另外 %lld 项。", first,
@@ -82,6 +87,7 @@ void RevealFallback::showFor(const QStringList& paths)
 {
     m_paths = paths;
     m_message->setText(message(paths));
+    m_message->setWhole(paths.isEmpty() ? QStringList() : QStringList{shownName(paths.first())});
     // A screen reader hears it as a notice.
     m_message->setAccessibleName(m_message->text());
     // Beside the saved file's own 关闭, a screen reader tells which closes what.

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class QLabel;
+class PathLabel;
 class QPushButton;
 
 // Said in the window when neither a file manager nor a folder handler showed
@@ -40,7 +40,7 @@ private:
     void restyle();
 
     QStringList m_paths;
-    QLabel* m_message = nullptr;
+    PathLabel* m_message = nullptr;
     QPushButton* m_copy = nullptr;
     QPushButton* m_close = nullptr;
     QPointer<QWidget> m_returnFocus;

@@ -1,6 +1,7 @@
 #include "Views/Common/RevealNotice.h"
 
 #include "App/AppNotifications.h"
+#include "Views/Common/PathLabel.h"
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -92,8 +93,14 @@ void RevealNotice::paintEvent(QPaintEvent*)
 
 void RevealNotice::place()
 {
+    // As wide as its text on one line, up to a cap, and past the cap as
+    // wide as the file's name needs to stay whole; never wider than the
+    // window.
     const QWidget* window = parentWidget();
-    const int width = std::min(kNoticeMaxWidth, window->width() - 2 * kNoticeMargin);
+    const auto* label = m_fallback->findChild<PathLabel*>();
+    const int whole = label ? sizeHint().width() - label->sizeHint().width() + label->wholeWidth() : 0;
+    const int width = std::min(std::max(std::min(kNoticeMaxWidth, sizeHint().width()), whole),
+                               window->width() - 2 * kNoticeMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
     setGeometry((window->width() - width) / 2, window->height() - height - kNoticeMargin, width, height);
 }

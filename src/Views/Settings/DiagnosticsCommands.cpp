@@ -8,6 +8,7 @@
 #include "Services/FeedbackMail.h"
 #include "Services/LogStore.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/AlertPresenter.h"
 #include "Views/Common/FileChooser.h"
 
 #include <QClipboard>
@@ -182,20 +183,27 @@ void DiagnosticsCommands::offerPath(const QString& path)
         m_env.offerPath(path);
         return;
     }
-    QMessageBox box(QMessageBox::Information, Localization::text("诊断信息已导出"),
-                    Localization::text("诊断信息已导出"), QMessageBox::NoButton, m_parent);
-    box.setInformativeText(Localization::format("文件保存在 %@。", path));
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPushButton* copy = box.addButton(Localization::text("拷贝路径"), QMessageBox::ActionRole);
-    box.addButton(QMessageBox::Ok);
+    std::unique_ptr<QMessageBox> box = exportedNotice(path, m_parent);
+    box->exec();
+}
+
+std::unique_ptr<QMessageBox> DiagnosticsCommands::exportedNotice(const QString& path, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, Localization::text("诊断信息已导出"),
+                                             Localization::text("诊断信息已导出"), QMessageBox::NoButton, parent);
+    box->setInformativeText(Localization::format("文件保存在 %@。", path));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* copy = box->addButton(Localization::text("拷贝路径"), QMessageBox::ActionRole);
+    box->addButton(QMessageBox::Ok);
     // The copy keeps the box open: the path is seen and taken.
     copy->disconnect();
-    connect(copy, &QPushButton::clicked, &box, [copy, path] {
+    connect(copy, &QPushButton::clicked, box.get(), [copy, path] {
         QGuiApplication::clipboard()->setText(path);
         copy->setText(Localization::text("已拷贝路径"));
     });
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    box->setWindowModality(Qt::ApplicationModal);
+    AlertPresenter::fit(*box, {path});
+    return box;
 }
 
 void DiagnosticsCommands::showAlert(const QString& title, const QString& text)
@@ -207,5 +215,6 @@ void DiagnosticsCommands::showAlert(const QString& title, const QString& text)
     QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Ok, m_parent);
     box.setInformativeText(text);
     box.setWindowModality(Qt::ApplicationModal);
+    AlertPresenter::fit(box);
     box.exec();
 }

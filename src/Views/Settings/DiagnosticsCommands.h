@@ -8,8 +8,10 @@
 #include <QThreadPool>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QMessageBox;
 class QWidget;
 
 // The help menu's "导出诊断信息…" and "反馈问题…": the archive is written on
@@ -54,6 +56,9 @@ public:
 
     // The save dialog, non-native, with what goes in the archive above it.
     static QString askDestination(QWidget* parent);
+    // The notice that the archive is at `path`, not yet shown: its 拷贝路径
+    // puts the path on the clipboard and keeps it open.
+    static std::unique_ptr<QMessageBox> exportedNotice(const QString& path, QWidget* parent);
 
 Q_SIGNALS:
     // Each export's end: the archive's path, or the reason it failed (both

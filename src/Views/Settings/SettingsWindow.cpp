@@ -437,6 +437,9 @@ void SettingsWindow::buildKeyboard()
     section->addWidget(note(Localization::text("只在缩略图网格或列表有焦点时生效：Meta+A 全选，Meta+C / X / V 拷贝 / 剪切 / 粘贴，Meta+Z 撤销，"
                                                "Meta+Y 或 Meta+Shift+Z 重做。搜索框、地址栏里的 Meta 键保持系统原样。"),
                             section->parentWidget()));
+    section->addWidget(note(Localization::text("F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。"
+                                               "很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。"),
+                            section->parentWidget()));
 }
 
 void SettingsWindow::buildSlideshow()

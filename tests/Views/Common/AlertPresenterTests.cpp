@@ -1,6 +1,12 @@
 #include "Views/Common/AlertPresenter.h"
+#include "Views/Common/PathLabel.h"
+#include "Views/Common/PathWrap.h"
+#include "Views/Common/RevealFallback.h"
+#include "Views/Common/RevealNotice.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -121,4 +127,104 @@ TEST(AlertPresenter, InformativeLinesKeepTheirWidthUpToACap)
         EXPECT_LE(label->width(), 470);
         box->hide();
     }
+}
+
+namespace {
+
+// Checks `lines`, `text` laid out at most `width` wide: read in order they
+// are the text, less the spaces at breaks; a break inside `path` (found in
+// the text) falls only right after a "/"; a line runs past the width only
+// when it is one part that cannot break.
+void expectPathBrokenAtSeparators(const QString& text, const QString& lines, const QString& path, int width,
+                                  const QFontMetrics& metrics)
+{
+    const qsizetype pathStart = text.indexOf(path);
+    ASSERT_GE(pathStart, 0);
+    qsizetype at = 0;
+    const QStringList parts = lines.split(u'\n');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& line = parts[i];
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_EQ(text.mid(at, line.size()), line);
+        at += line.size();
+        if (i + 1 < parts.size()) {
+            EXPECT_TRUE(at <= pathStart || at >= pathStart + path.size() || text.at(at - 1) == u'/')
+                << "broken inside a name";
+            while (at < text.size() && text.at(at) == u' ')
+                ++at;
+        }
+        EXPECT_TRUE(metrics.horizontalAdvance(line) <= width || line.count(u'/') == (line.endsWith(u'/') ? 1 : 0))
+            << "too wide, yet breakable";
+    }
+    EXPECT_EQ(at, text.size());
+}
+
+} // namespace
+
+// A path breaks only after a "/", a name given whole never; the words and
+// Chinese around them break as Qt breaks them. Each case is as wide as its
+// widest unbroken part and a little (width 0), so that it wraps more than
+// once, or narrower than a part.
+TEST(PathWrap, BreaksPathsOnlyAfterASeparator)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const int ch = metrics.averageCharWidth();
+    struct Case {
+        QString text;
+        QString path; // the part that must not break inside a name
+        QStringList whole;
+        int width;
+        QString unbroken; // a part that stays on one line
+    };
+    const QString diagnostics = QStringLiteral("/home/someone/Desktop/Lumvex-Diagnostics-20261214-171258.zip");
+    const QString spaced = QStringLiteral("/home/some one/My Pictures/2026-12/Lumvex-Diagnostics final.zip");
+    const QString name = QStringLiteral("Lumvex-Diagnostics-20261214-171258-final-version.zip");
+    const QList<Case> cases {
+        {QStringLiteral("The file is saved in ") + diagnostics + QStringLiteral("."), diagnostics, {}, 0,
+         QStringLiteral("Lumvex-Diagnostics-20261214-171258.zip.")},
+        {QStringLiteral("文件保存在 ") + diagnostics + QStringLiteral("。"), diagnostics, {}, 0,
+         QStringLiteral("Lumvex-Diagnostics-20261214-171258.zip。")},
+        {QStringLiteral("檔案儲存在 ") + spaced + QStringLiteral("。"), spaced, {spaced}, 0,
+         QStringLiteral("Lumvex-Diagnostics final.zip。")},
+        // A name without a "/" goes down whole, its quotes with it.
+        {QStringLiteral("没有文件管理器响应，无法显示“") + name + QStringLiteral("”。"), name, {name}, 0,
+         QStringLiteral("“") + name + QStringLiteral("”。")},
+        // Narrower than a part: that part alone breaks, and the rest still
+        // comes out whole and in order.
+        {QStringLiteral("Saved in ") + diagnostics + QStringLiteral("."), QStringLiteral("/home/someone/Desktop/"), {},
+         12 * ch, QStringLiteral("Saved")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const int width = c.width > 0 ? c.width : PathWrap::widestPart(c.text, font, c.whole) + 2 * ch;
+        const QString lines = PathWrap::wrapped(c.text, font, width, c.whole);
+        EXPECT_GT(lines.count(u'\n'), 0);
+        expectPathBrokenAtSeparators(c.text, lines, c.path, width, metrics);
+        EXPECT_TRUE(lines.contains(c.unbroken)) << lines.toStdString();
+    }
+}
+
+// The reveal notice grows past its usual width (520) for a long name, which
+// stays on one line, and is no wider than the window.
+TEST(PathWrap, TheRevealNoticeKeepsTheFilesNameWhole)
+{
+    QWidget window;
+    window.resize(1024, 600);
+    window.show();
+    // Long, yet short enough to be shown unelided.
+    const QString name = QStringLiteral("Lumvex-Diagnostics-20261214-171258-final-version-team.zip");
+    RevealNotice* notice = RevealNotice::of(&window);
+    notice->showFor({QStringLiteral("/tmp/") + name});
+    QCoreApplication::processEvents();
+    auto* label = notice->findChild<PathLabel*>();
+    ASSERT_TRUE(label);
+    EXPECT_LE(notice->geometry().right(), window.width());
+    EXPECT_GE(notice->geometry().left(), 0);
+    const QString lines = label->lines(label->width());
+    EXPECT_TRUE(lines.contains(name)) << lines.toStdString();
+    EXPECT_GT(notice->width(), 520);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+    // Still what a reader hears: the sentence as one.
+    EXPECT_EQ(label->text(), RevealFallback::message({QStringLiteral("/tmp/") + name}));
 }

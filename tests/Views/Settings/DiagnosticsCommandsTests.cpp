@@ -1,5 +1,7 @@
 #include "Views/Settings/DiagnosticsCommands.h"
 
+#include "Utilities/Localization.h"
+
 #include "TestSupport.h"
 
 #include <QAbstractButton>
@@ -7,6 +9,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -235,6 +238,70 @@ TEST_F(DiagnosticsCommandsTest, ExportNamesTheFileWhereNoFileManagerAnswers)
     EXPECT_TRUE(shownText.contains(target)) << shownText.toStdString();
     EXPECT_EQ(copyLabel, QStringLiteral("已拷贝路径"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), target);
+}
+
+// The notice on a 1024 × 600 screen, in English and Traditional Chinese,
+// for a path too long for one line: the box fits the screen, its title shows
+// whole (on its label and, with room for a window manager's buttons, in a
+// title bar), and the path breaks only right after a "/", each line within
+// the label.
+TEST_F(DiagnosticsCommandsTest, TheExportedNoticeShowsItsTitleWholeAndBreaksThePathAtSeparators)
+{
+    const QRect room(0, 0, 1024, 600);
+    const QMargins frame(1, 30, 1, 1); // a window manager's title bar and border
+    const QString path = QStringLiteral("/home/someone/Documents/Projects/Lumvex diagnostics for the team/2026-12/"
+                                        "Lumvex-Diagnostics-20261214-171258.zip");
+    struct Case {
+        QLocale language;
+        QString title;
+    };
+    const QList<Case> cases {
+        {QLocale(QLocale::English), QStringLiteral("Diagnostics Exported")},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), QStringLiteral("診斷資訊已匯出")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.name().toStdString());
+        Localization::installCatalog(c.language);
+        std::unique_ptr<QMessageBox> box = DiagnosticsCommands::exportedNotice(path, nullptr);
+        box->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->windowTitle(), c.title);
+        EXPECT_TRUE(room.contains(QRect(QPoint(), box->size().grownBy(frame))))
+            << box->width() << " × " << box->height();
+
+        auto* title = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), c.title);
+        EXPECT_GE(title->contentsRect().width(), title->fontMetrics().horizontalAdvance(c.title));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(c.title) + 150);
+
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        ASSERT_TRUE(label);
+        const QString shown = label->text();
+        const QStringList lines = shown.split(u'\n');
+        EXPECT_GT(lines.size(), 1) << shown.toStdString();
+        for (const QString& line : lines)
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width()) << line.toStdString();
+        // Read in order, the lines are the sentence; inside the path they
+        // part only after a "/".
+        const QString sentence = Localization::format("文件保存在 %@。", path);
+        const qsizetype pathStart = sentence.indexOf(path);
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(sentence.mid(at, lines[i].size()), lines[i]);
+            at += lines[i].size();
+            if (i + 1 == lines.size())
+                break;
+            EXPECT_TRUE(at <= pathStart || at >= pathStart + path.size() || sentence.at(at - 1) == u'/')
+                << "broken inside a name after " << lines[i].toStdString();
+            while (at < sentence.size() && sentence.at(at) == u' ')
+                ++at;
+        }
+        EXPECT_EQ(at, sentence.size());
+    }
+    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
 }
 
 // Quitting cancels an export still running and waits for it: nothing is
