@@ -29,9 +29,6 @@
 #include <cmath>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace TestSupport;
 
 namespace {
@@ -1260,16 +1257,6 @@ TEST_F(ListFixture, DetailsJumpsLandOnTheNameSoUpAndDownReadNames)
 // the tree on every event meanwhile finds no row that is gone.
 TEST_F(ListFixture, AListChangeIsToldInAFewEventsWhateverItsLength)
 {
-    const auto folderOf = [&](int files) {
-        const QString f = makeFolder(QStringLiteral("many%1").arg(files));
-        for (int i = 0; i < files; ++i) {
-            const QByteArray file = QFile::encodeName(f + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
-            const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            EXPECT_GE(fd, 0);
-            ::close(fd);
-        }
-        return f;
-    };
     const struct {
         int files;
         const char* search;
@@ -1283,7 +1270,8 @@ TEST_F(ListFixture, AListChangeIsToldInAFewEventsWhateverItsLength)
         table()->setFocus();
         AccessibilityTest::TreeReader reader;
         for (const auto& c : cases) {
-            const QString folder = mode == AppState::ViewMode::List ? folderOf(c.files) : path(QStringLiteral("many%1").arg(c.files));
+            const QString relative = QStringLiteral("many%1").arg(c.files);
+            const QString folder = mode == AppState::ViewMode::List ? makeEmptyImages(relative, c.files) : path(relative);
             const struct {
                 const char* step;
                 std::function<void()> act;

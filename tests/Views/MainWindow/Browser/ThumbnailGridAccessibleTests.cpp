@@ -8,9 +8,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 using namespace AccessibilityTest;
 
@@ -271,18 +269,7 @@ TEST_F(GridAccessibleTest, ItemsKeepTheirFileAndTheirActionsAct)
 TEST_F(GridAccessibleTest, AListChangeIsToldInAFewEventsWhateverItsLength)
 {
     open(0);
-    // Empty files IMG_00000.jpg …: the scan lists them without reading them.
     const auto fileName = [](int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')); };
-    const auto folderOf = [&](int files) {
-        const QString f = makeFolder(QStringLiteral("many%1").arg(files));
-        for (int i = 0; i < files; ++i) {
-            const QByteArray file = QFile::encodeName(f + QLatin1Char('/') + fileName(i));
-            const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            EXPECT_GE(fd, 0);
-            ::close(fd);
-        }
-        return f;
-    };
     const struct {
         int files;
         const char* search;
@@ -299,7 +286,7 @@ TEST_F(GridAccessibleTest, AListChangeIsToldInAFewEventsWhateverItsLength)
     TreeReader reader;
     EventLog log;
     for (const auto& c : cases) {
-        const QString folder = folderOf(c.files);
+        const QString folder = makeEmptyImages(QStringLiteral("many%1").arg(c.files), c.files);
         const struct {
             const char* step;
             std::function<void()> act;
