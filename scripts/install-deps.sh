@@ -25,6 +25,10 @@ PACKAGES=(
   # The video tests that need a real window: an X server, a window manager
   # and Mesa's software OpenGL.
   xvfb openbox libgl1-mesa-dri
+  # Reading the running app as a screen reader does, and the accessibility
+  # benchmark's listener in another process: the accessibility bus, a session
+  # bus on that display, keys sent to the window.
+  at-spi2-core python3-pyatspi dbus-x11 xdotool x11-utils
 )
 
 # Later libheif releases load their encoders as plugins.

@@ -114,6 +114,17 @@ void childrenChanged(QObject* object)
     if (!parent || !parent->isValid())
         return;
     const int count = parent->childCount();
+    if (count > kItemEvents) {
+        // focusChild() may answer a deeper descendant: only a child will do.
+        QAccessibleInterface* current = parent->focusChild();
+        if (!current || parent->indexOfChild(current) < 0)
+            current = parent->child(0);
+        if (current) {
+            QAccessibleEvent event(current, QAccessible::ObjectCreated);
+            send(event);
+        }
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         if (QAccessibleInterface* child = parent->child(i)) {
             QAccessibleEvent event(child, QAccessible::ObjectCreated);

@@ -34,11 +34,18 @@ QString readable(QString text);
 // Sends `type` (NameChanged, DescriptionChanged …) for `object` while
 // something listens.
 void notify(QObject* object, QAccessible::Event type);
+// More item changes at once than this (a list filled or narrowed, select
+// all) are told as one change of the whole: a reader that hears of every
+// item of 20,000 queues them all and the window waits on the bus.
+constexpr int kItemEvents = 16;
+
 // Tells a reader that listens that the children of `object` changed, so it
-// reads them again: an "added" for each child, as Qt's own reorder event
-// makes of it. Never send that reorder event itself: Qt's AT-SPI bridge
-// packs its child as a string where AT-SPI expects a variant, so every
-// listener rejects it ("invalid signature siis(so)") and learns nothing.
+// reads them again: an "added" for each child of a few, as Qt's own reorder
+// event makes of it; of more than kItemEvents, one "added" for the current
+// child (the focused one, else the first), which the bridge sends with the
+// new count. Never send that reorder event itself: Qt's AT-SPI bridge packs
+// its child as a string where AT-SPI expects a variant, so every listener
+// rejects it ("invalid signature siis(so)") and learns nothing.
 void childrenChanged(QObject* object);
 
 // A plain container read as `role` (a group of choices, a window) instead of

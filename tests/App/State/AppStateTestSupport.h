@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -110,6 +111,18 @@ protected:
         QDir().mkpath(folder);
         for (const QString& f : files)
             TestSupport::writeFile(folder + QLatin1Char('/') + f);
+        return folder;
+    }
+
+    // A folder of `count` empty files IMG_00000.jpg, IMG_00001.jpg …, which a
+    // scan lists without reading them: a large folder made in a moment.
+    QString makeEmptyImages(const QString& relative, int count)
+    {
+        const QString folder = makeFolder(relative);
+        for (int i = 0; i < count; ++i) {
+            QFile file(folder + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << file.fileName().toStdString();
+        }
         return folder;
     }
 

@@ -161,7 +161,11 @@ QModelIndex BrowserTableView::moveCursor(CursorAction action, Qt::KeyboardModifi
     // or without Ctrl, never to a column.
     if (action == MoveHome || action == MoveEnd)
         modifiers |= Qt::ControlModifier;
-    return QTableView::moveCursor(action, modifiers);
+    const QModelIndex to = QTableView::moveCursor(action, modifiers);
+    // A jump by rows lands on the row's name (the first column), so Up and
+    // Down after it go on reading names, not sizes.
+    const bool byRows = action == MoveHome || action == MoveEnd || action == MovePageUp || action == MovePageDown;
+    return byRows && to.isValid() ? m_rows->index(to.row(), 0) : to;
 }
 
 QItemSelectionModel::SelectionFlags BrowserTableView::selectionCommand(const QModelIndex& index,

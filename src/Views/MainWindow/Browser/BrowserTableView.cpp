@@ -8,6 +8,7 @@
 #include "Platform/PosixFile.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/Common/FocusRingOverlay.h"
+#include "Views/Common/ScrollAreaAccessible.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
 #include "Views/MainWindow/Browser/DetailsHeaderView.h"
 #include "Views/Common/DragImage.h"
@@ -66,6 +67,11 @@ BrowserTableView::BrowserTableView(BrowserRowsModel* rows, QWidget* parent)
     : QTableView(parent)
     , m_rows(rows)
 {
+    // Its header views are scroll areas to a reader: Qt's own interface for
+    // them reads a child index past its list's end when the model resets
+    // under a reader (a crash); this one checks it. The main window installs
+    // it too; the table does not count on being in one.
+    ScrollAreaAccessible::install();
     setModel(rows);
     // A reset empties the selection model: the next apply selects again.
     connect(rows, &QAbstractItemModel::modelReset, this, [this] {

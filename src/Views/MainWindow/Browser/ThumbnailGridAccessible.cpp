@@ -12,10 +12,6 @@
 
 namespace {
 
-// More changes than this at once (select all, a band) are one event for the
-// whole list: a reader asks again rather than hearing every item.
-constexpr size_t kItemEvents = 16;
-
 const QString kFolderKey = QStringLiteral("d:");
 const QString kFileKey = QStringLiteral("f:");
 
@@ -144,7 +140,8 @@ void ThumbnailGridAccessible::selectionChanged(ThumbnailGridView* grid, const st
 {
     if (selected.empty() && deselected.empty())
         return;
-    if (selected.size() + deselected.size() > kItemEvents) {
+    // Select all, a band: one event for the whole list, a reader asks again.
+    if (selected.size() + deselected.size() > size_t(Accessibility::kItemEvents)) {
         QAccessibleEvent event(grid, QAccessible::SelectionWithin);
         Accessibility::send(event);
         return;
@@ -190,9 +187,12 @@ void ThumbnailGridAccessible::listChanged(ThumbnailGridView* grid)
         self->forgetStale();
     if (!Accessibility::isActive())
         return;
+    // Another list: told as one change of the whole, never item by item (a
+    // folder of 20,000 would queue 20,000 events at a reader). In-process
+    // clients drop what they read before; over AT-SPI the "children changed"
+    // of the current item carries the new count.
     QAccessibleTableModelChangeEvent event(grid, QAccessibleTableModelChangeEvent::ModelReset);
     Accessibility::send(event);
-    // "Children changed", so a reader's cached children of the list are read again.
     Accessibility::childrenChanged(grid);
 }
 

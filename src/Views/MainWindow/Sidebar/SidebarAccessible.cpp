@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -272,16 +273,22 @@ void SidebarAccessible::linesChanged(SidebarView* view)
                                               return a.key == b.key && a.parent == b.parent;
                                           });
     if (reordered) {
-        // The rows that came (an unfolded folder's) are announced where they
-        // sit; a reader rereads the tree's own rows when only some went.
-        bool announced = false;
+        // The few rows that came (an unfolded folder's) are announced where
+        // they sit; a reader rereads the tree's own rows when only some went,
+        // or when many came (the first reading, a folder of thousands).
+        std::vector<int> came;
         for (int node = 0; node < int(after.nodes.size()); ++node) {
-            if (before && before->byKey.contains(after.nodes[node].key))
-                continue;
-            if (QAccessibleInterface* row = self->item(node)) {
-                QAccessibleEvent event(row, QAccessible::ObjectCreated);
-                Accessibility::send(event);
-                announced = true;
+            if (!before || !before->byKey.contains(after.nodes[node].key))
+                came.push_back(node);
+        }
+        bool announced = false;
+        if (came.size() <= size_t(Accessibility::kItemEvents)) {
+            for (int node : came) {
+                if (QAccessibleInterface* row = self->item(node)) {
+                    QAccessibleEvent event(row, QAccessible::ObjectCreated);
+                    Accessibility::send(event);
+                    announced = true;
+                }
             }
         }
         if (!announced)

@@ -1,5 +1,7 @@
 #include "Views/MainWindow/Browser/ListTestSupport.h"
 
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+
 #include "App/Browser/DetailsColumnWidths.h"
 #include "App/Browser/DetailsRows.h"
 #include "Gate.h"
@@ -1192,6 +1194,105 @@ TEST_F(ListFixture, HomeAndEndSelectTheRowTheyReachAndReturnOpensIt)
         QTest::keyClick(table(), Qt::Key_Return);
         ASSERT_TRUE(state->viewerImage()) << int(mode);
         EXPECT_EQ(state->viewerImage()->path, at(QStringLiteral("d.jpg"))) << int(mode);
+        view.reset();
+        state->shutdown();
+        state.reset();
+    }
+}
+
+// In the details table every jump by rows (Home, End, Page Up, Page Down,
+// with or without Ctrl) lands on the row's name, also from a cell of
+// another column, so Up and Down after it read names to a reader, not sizes.
+TEST_F(ListFixture, DetailsJumpsLandOnTheNameSoUpAndDownReadNames)
+{
+    QStringList names;
+    for (int i = 0; i < 60; ++i)
+        names << QStringLiteral("f%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    const QString folder = makeFolder(QStringLiteral("f"), names);
+    open(folder, AppState::ViewMode::Details);
+    table()->setFocus();
+    const int sizeColumn = int(DetailsRows::columns().size()) - 1;
+    const int last = rows()->rowCount() - 1;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int from;
+        int to; // -1: a page away, wherever that is
+        Qt::Key next;
+    } cases[] = {
+        {Qt::Key_End, Qt::NoModifier, 5, last, Qt::Key_Up},
+        {Qt::Key_Home, Qt::NoModifier, 30, 0, Qt::Key_Down},
+        {Qt::Key_End, Qt::ControlModifier, 5, last, Qt::Key_Up},
+        {Qt::Key_Home, Qt::ControlModifier, 30, 0, Qt::Key_Down},
+        {Qt::Key_End, Qt::ShiftModifier, 5, last, Qt::Key_Up},
+        {Qt::Key_PageDown, Qt::NoModifier, 5, -1, Qt::Key_Down},
+        {Qt::Key_PageUp, Qt::NoModifier, 50, -1, Qt::Key_Up},
+    };
+    AccessibilityTest::Listener reader;
+    for (const auto& c : cases) {
+        // A cell of the size column is current, as after a click on it.
+        table()->selectionModel()->setCurrentIndex(rows()->index(c.from, sizeColumn), QItemSelectionModel::NoUpdate);
+        QTest::keyClick(table(), c.key, c.mods);
+        settle();
+        const QModelIndex reached = table()->currentIndex();
+        EXPECT_EQ(reached.column(), 0) << "key " << c.key << " mods " << int(c.mods);
+        if (c.to >= 0)
+            EXPECT_EQ(reached.row(), c.to) << "key " << c.key;
+        else
+            EXPECT_NE(reached.row(), c.from) << "key " << c.key;
+        reader.clear();
+        QTest::keyClick(table(), c.next);
+        settle();
+        const QModelIndex now = table()->currentIndex();
+        EXPECT_EQ(now.column(), 0) << "key " << c.key;
+        const std::optional<AccessibilityTest::Listener::Heard> heard = reader.last(QAccessible::Focus, table());
+        ASSERT_TRUE(heard) << "key " << c.key;
+        EXPECT_EQ(heard->name, names.value(now.row())) << "key " << c.key;
+    }
+}
+
+// The list and the details table tell a reader of another list (a folder
+// opened, a search typed and cleared) in a few events whatever its length,
+// as Qt's views do (the model's reset), never row by row; a reader walking
+// the tree on every event meanwhile finds no row that is gone.
+TEST_F(ListFixture, AListChangeIsToldInAFewEventsWhateverItsLength)
+{
+    const struct {
+        int files;
+        const char* search;
+        int found;
+    } cases[] = {{3, "IMG_00001", 1}, {20000, "IMG_1", 10000}};
+    // The reset, the focus and selection moving, the name.
+    constexpr int kMostEvents = 12;
+    const QString start = makeFolder(QStringLiteral("start"), {QStringLiteral("a.jpg")});
+    for (AppState::ViewMode mode : {AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        open(start, mode);
+        table()->setFocus();
+        AccessibilityTest::TreeReader reader;
+        for (const auto& c : cases) {
+            const QString relative = QStringLiteral("many%1").arg(c.files);
+            const QString folder = mode == AppState::ViewMode::List ? makeEmptyImages(relative, c.files) : path(relative);
+            const struct {
+                const char* step;
+                std::function<void()> act;
+                int shown;
+            } steps[] = {
+                {"open", [&] { state->navigateTo(folder); }, c.files},
+                {"search", [&] { state->setSearchText(QString::fromLatin1(c.search)); }, c.found},
+                {"clear", [&] { state->setSearchText(QString()); }, c.files},
+            };
+            for (const auto& step : steps) {
+                const int before = reader.events();
+                step.act();
+                ASSERT_TRUE(waitUntil([&] {
+                    settle();
+                    return !state->isScanning() && rows()->rowCount() == step.shown;
+                })) << int(mode) << " " << c.files << step.step;
+                settle();
+                EXPECT_LE(reader.events() - before, kMostEvents) << int(mode) << " " << c.files << " files, " << step.step;
+            }
+        }
+        reader.readAll();
         view.reset();
         state->shutdown();
         state.reset();

@@ -1,5 +1,6 @@
 #include "App/State/AppStateFilesSupport.h"
 #include "Services/ThumbnailCache.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 
@@ -205,9 +206,10 @@ TEST_F(GridAccessibleTest, FocusAndSelectionChangesAreSentWhileAReaderListens)
     log.clear();
     state->setSearchText(QStringLiteral("c"));
     settle();
-    ASSERT_LT(list()->childCount(), 22);
+    ASSERT_LE(list()->childCount(), Accessibility::kItemEvents);
     EXPECT_EQ(log.count(QAccessible::TableModelChanged), 1);
-    // Each item is announced; the reorder event, which the bridge sends malformed, is not.
+    // The few items left are announced; the reorder event, which the bridge
+    // sends malformed, is not.
     EXPECT_EQ(log.count(QAccessible::ObjectCreated), list()->childCount());
     EXPECT_EQ(log.count(QAccessible::ObjectReorder), 0);
 
@@ -256,4 +258,66 @@ TEST_F(GridAccessibleTest, ItemsKeepTheirFileAndTheirActionsAct)
     item("Alpha")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     waitForScan(*state);
     EXPECT_EQ(state->currentFolder(), folder + "/Alpha");
+}
+
+// A list change is told as one change of the whole, however long the list:
+// the list's reset and at most a few "added" (for the current item when the
+// list is long, which the bridge sends with the new count), never one per
+// item: a folder of 20,000 sent 20,000 and a reader queued them all. A
+// reader that walks the tree on every event meanwhile finds the new list
+// and no stale item.
+TEST_F(GridAccessibleTest, AListChangeIsToldInAFewEventsWhateverItsLength)
+{
+    open(0);
+    const auto fileName = [](int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')); };
+    const struct {
+        int files;
+        const char* search;
+        int first; // the first and last file the search keeps
+        int last;
+    } cases[] = {
+        {3, "IMG_00001", 1, 1},
+        {40, "IMG_0001", 10, 19},
+        {20000, "IMG_1", 10000, 19999},
+    };
+    // The list's reset, the "added", the focus and the name a reader hears.
+    constexpr int kMostEvents = Accessibility::kItemEvents + 6;
+
+    TreeReader reader;
+    EventLog log;
+    for (const auto& c : cases) {
+        const QString folder = makeEmptyImages(QStringLiteral("many%1").arg(c.files), c.files);
+        const struct {
+            const char* step;
+            std::function<void()> act;
+            int first;
+            int last;
+        } steps[] = {
+            {"open", [&] { navigateAndWait(*state, folder); }, 0, c.files - 1},
+            {"search", [&] { state->setSearchText(QString::fromLatin1(c.search)); }, c.first, c.last},
+            {"clear", [&] { state->setSearchText(QString()); }, 0, c.files - 1},
+        };
+        for (const auto& step : steps) {
+            const int shown = step.last - step.first + 1;
+            log.clear();
+            const int heardBefore = reader.events();
+            step.act();
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return list()->childCount() == shown; })) << c.files << step.step;
+            settle();
+            EXPECT_LE(reader.events() - heardBefore, kMostEvents) << c.files << " files, " << step.step;
+            EXPECT_EQ(log.count(QAccessible::TableModelChanged), 1) << c.files << step.step;
+            EXPECT_EQ(log.count(QAccessible::ObjectReorder), 0);
+            const QStringList added = log.targets(QAccessible::ObjectCreated);
+            EXPECT_GE(added.size(), 1) << c.files << step.step;
+            EXPECT_LE(added.size(), std::min(shown, int(Accessibility::kItemEvents))) << c.files << step.step;
+            // Named, as it was when the reader heard of it, as the current item or the first.
+            QAccessibleInterface* focused = list()->focusChild();
+            EXPECT_TRUE(added.value(0) == fileName(step.first) || (focused && added.value(0) == name(focused)))
+                << c.files << step.step << " added " << added.value(0).toStdString();
+            EXPECT_EQ(name(list()->child(0)), fileName(step.first)) << c.files << step.step;
+            EXPECT_EQ(name(list()->child(shown - 1)), fileName(step.last)) << c.files << step.step;
+        }
+    }
+    reader.readAll();
+    EXPECT_GT(reader.reads(), 0);
 }

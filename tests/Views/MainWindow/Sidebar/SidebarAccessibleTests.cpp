@@ -164,3 +164,36 @@ TEST_F(SidebarAccessibleTest, SelectionFocusAndChangesReachTheReader)
     EXPECT_EQ(QAccessible::accessibleInterface(pId), nullptr);
     EXPECT_FALSE(childNames(tree()).contains(QStringLiteral("P")));
 }
+
+// Rows that come are announced where they sit while they are few; a folder
+// of hundreds unfolding is told as one change of the tree (its own rows read
+// again), never row by row, so a reader does not queue hundreds of events.
+TEST_F(SidebarAccessibleTest, UnfoldedRowsAreAnnouncedInAFewEventsWhateverTheirNumber)
+{
+    const QString many = makeFolder(QStringLiteral("home/Many"));
+    for (int i = 0; i < 300; ++i)
+        makeFolder(QStringLiteral("home/Many/s%1").arg(i, 3, 10, QLatin1Char('0')));
+    state->pinFolder(many);
+    settle();
+    const struct {
+        QString row;
+        int rows;
+        std::function<QStringList()> announced;
+    } cases[] = {
+        {QStringLiteral("P"), 2, [] { return QStringList{"a", "b"}; }},
+        {QStringLiteral("Many"), 300, [this] { return childNames(tree()); }},
+    };
+    EventLog log;
+    for (const auto& c : cases) {
+        QAccessibleInterface* row = childNamed(tree(), c.row);
+        ASSERT_TRUE(row);
+        log.clear();
+        act(row, QAccessibleActionInterface::toggleAction());
+        ASSERT_TRUE(waitUntil([&] { return row->childCount() == c.rows; })) << c.row.toStdString();
+        settle();
+        const QStringList added = log.targets(QAccessible::ObjectCreated);
+        EXPECT_LE(added.size(), Accessibility::kItemEvents) << c.row.toStdString();
+        EXPECT_EQ(added, c.announced()) << c.row.toStdString();
+        EXPECT_EQ(log.count(QAccessible::ObjectReorder), 0);
+    }
+}
