@@ -134,15 +134,20 @@ public:
         return nullptr;
     }
 
+    // Its own actions, then the widget's (a reader's "grab focus" among them).
     QStringList actionNames() const override
     {
-        return {showMenuAction(), pressAction()};
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override
     {
         QComboBox* box = comboBox();
-        if (!box || (action != showMenuAction() && action != pressAction()))
+        if (box && action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (!box)
             return;
         if (box->view() && box->view()->isVisible())
             box->hidePopup();

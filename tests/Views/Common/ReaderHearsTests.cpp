@@ -600,6 +600,12 @@ TEST_F(ReaderHearsTest, TheCompressionSheetsBoxesAreNamedWhenTabFirstReachesThem
             QComboBox* box = boxNamed(&compress, label);
             ASSERT_TRUE(heardAtFocus.contains(box));
             EXPECT_EQ(heardAtFocus.value(box), label);
+            // A reader can put the keys on it too.
+            QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(box)->actionInterface();
+            ASSERT_TRUE(actions);
+            EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+            actions->doAction(QAccessibleActionInterface::setFocusAction());
+            EXPECT_EQ(QApplication::focusWidget(), box);
         }
         compress.close();
         app.reset();
