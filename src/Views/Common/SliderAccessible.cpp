@@ -1,7 +1,7 @@
 #include "Views/Common/SliderAccessible.h"
 
 #include "Views/Common/Accessibility.h"
-#include "Views/Common/ReadOnlyTextAccessible.h"
+#include "Views/Common/ShownValueAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QSlider>
@@ -18,28 +18,11 @@ public:
     SliderAccessible::Reader reader;
 };
 
-class SliderInterface : public QAccessibleWidget, public QAccessibleValueInterface, public ReadOnlyTextAccessible {
+class SliderInterface : public ShownValueAccessible {
 public:
-    explicit SliderInterface(QSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+    explicit SliderInterface(QSlider* slider) : ShownValueAccessible(slider, QAccessible::Slider) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        if (type == QAccessible::TextInterface)
-            return static_cast<ReadOnlyTextAccessible*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return slider() ? read(slider()->value()).text : QString();
-        return QAccessibleWidget::text(t);
-    }
-
-    QString shownText() const override { return text(QAccessible::Value); }
-    QRect shownRect() const override { return rect(); }
+    QString shownText() const override { return slider() ? read(slider()->value()).text : QString(); }
 
     QVariant currentValue() const override { return slider() ? read(slider()->value()).value : 0.0; }
     QVariant maximumValue() const override { return slider() ? read(slider()->maximum()).value : 0.0; }

@@ -3,8 +3,8 @@
 #include "Utilities/Localization.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/FocusRing.h"
+#include "Views/Common/ShownValueAccessible.h"
 
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -32,22 +32,11 @@ QToolButton* arrow(Qt::ArrowType type, const QString& name, QWidget* parent)
 }
 
 // A spin box to a reader, not a filler with two buttons in it.
-class StepperAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+class StepperAccessible : public ShownValueAccessible {
 public:
-    explicit StepperAccessible(Stepper* stepper) : QAccessibleWidget(stepper, QAccessible::SpinBox) {}
+    explicit StepperAccessible(Stepper* stepper) : ShownValueAccessible(stepper, QAccessible::SpinBox) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text type) const override
-    {
-        if (type == QAccessible::Value)
-            return Accessibility::readable(stepper()->valueText());
-        return QAccessibleWidget::text(type);
-    }
+    QString shownText() const override { return Accessibility::readable(stepper()->valueText()); }
     QVariant currentValue() const override { return stepper()->value(); }
     void setCurrentValue(const QVariant& value) override { stepper()->ask(value.toDouble()); }
     QVariant maximumValue() const override { return stepper()->maximum(); }

@@ -5,7 +5,7 @@
 #include "App/Viewer/ViewerTexts.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Accessibility.h"
-#include "Views/Common/ReadOnlyTextAccessible.h"
+#include "Views/Common/ShownValueAccessible.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -40,26 +40,11 @@ double shownSeconds(double seconds)
 // A slider to a screen reader: its value is the playhead in the whole
 // seconds the time shows, its text that time ("0:09 / 0:20"), and a reader
 // can seek with it.
-class SeekBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface, public ReadOnlyTextAccessible {
+class SeekBarAccessible : public ShownValueAccessible {
 public:
-    explicit SeekBarAccessible(VideoSeekBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
+    explicit SeekBarAccessible(VideoSeekBar* bar) : ShownValueAccessible(bar, QAccessible::Slider) {}
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        if (type == QAccessible::TextInterface)
-            return static_cast<ReadOnlyTextAccessible*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text type) const override
-    {
-        if (type == QAccessible::Value)
-            return bar()->positionText();
-        return QAccessibleWidget::text(type);
-    }
     QString shownText() const override { return bar()->positionText(); }
-    QRect shownRect() const override { return rect(); }
     QVariant currentValue() const override { return shownSeconds(bar()->position()); }
     void setCurrentValue(const QVariant& value) override { bar()->seekTo(value.toDouble()); }
     QVariant maximumValue() const override { return shownSeconds(bar()->duration()); }
