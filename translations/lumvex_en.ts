@@ -242,6 +242,38 @@
         <translation>Adjust isn't available for RAW and GIF</translation>
     </message>
     <message>
+        <source>视频不支持裁剪</source>
+        <translation>Crop isn't available for videos</translation>
+    </message>
+    <message>
+        <source>视频不支持旋转</source>
+        <translation>Rotate isn't available for videos</translation>
+    </message>
+    <message>
+        <source>视频不支持调整</source>
+        <translation>Adjust isn't available for videos</translation>
+    </message>
+    <message>
+        <source>视频不支持标注</source>
+        <translation>Markup isn't available for videos</translation>
+    </message>
+    <message>
+        <source>这种格式不支持裁剪</source>
+        <translation>Crop isn't available for this format</translation>
+    </message>
+    <message>
+        <source>这种格式不支持旋转</source>
+        <translation>Rotate isn't available for this format</translation>
+    </message>
+    <message>
+        <source>这种格式不支持调整</source>
+        <translation>Adjust isn't available for this format</translation>
+    </message>
+    <message>
+        <source>这种格式不支持标注</source>
+        <translation>Markup isn't available for this format</translation>
+    </message>
+    <message>
         <source>RAW、GIF 动图会按原样复制，不做重新编码。</source>
         <translation>RAW images and animated GIFs are copied as they are, not re-encoded.</translation>
     </message>

@@ -212,6 +212,38 @@
         <translation>RAW、GIF 不支援調整</translation>
     </message>
     <message>
+        <source>视频不支持裁剪</source>
+        <translation>影片不支援裁切</translation>
+    </message>
+    <message>
+        <source>视频不支持旋转</source>
+        <translation>影片不支援旋轉</translation>
+    </message>
+    <message>
+        <source>视频不支持调整</source>
+        <translation>影片不支援調整</translation>
+    </message>
+    <message>
+        <source>视频不支持标注</source>
+        <translation>影片不支援標註</translation>
+    </message>
+    <message>
+        <source>这种格式不支持裁剪</source>
+        <translation>此格式不支援裁切</translation>
+    </message>
+    <message>
+        <source>这种格式不支持旋转</source>
+        <translation>此格式不支援旋轉</translation>
+    </message>
+    <message>
+        <source>这种格式不支持调整</source>
+        <translation>此格式不支援調整</translation>
+    </message>
+    <message>
+        <source>这种格式不支持标注</source>
+        <translation>此格式不支援標註</translation>
+    </message>
+    <message>
         <source>RAW、GIF 动图会按原样复制，不做重新编码。</source>
         <translation>RAW、GIF 動圖會依原樣複製，不做重新編碼。</translation>
     </message>

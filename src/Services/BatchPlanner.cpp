@@ -300,7 +300,9 @@ ValueText adjustmentValueText(double value, double defaultValue, const QString& 
         return {QStringLiteral("0") + unit, true};
     // Degrees to the nearest whole one, the rest to two places.
     const bool degrees = unit == QStringLiteral("°");
-    return {QString::asprintf(degrees ? "%+.0f" : "%+.2f", d) + unit, false};
+    const QString digits = QString::asprintf(degrees ? "%+.0f" : "%+.2f", d);
+    const double shown = digits.toDouble();
+    return {digits + unit, false, shown == 0 ? 0.0 : shown};
 }
 
 std::optional<int> singleImageDimension(const QList<ImageRecord>& images, Mode mode)

@@ -174,10 +174,12 @@ bool showsQualitySlider(BatchSettings::OutputFormat format, bool recompressOrigi
 QString percentText(double value);
 
 // An adjustment slider's value text: the offset from its default with a sign
-// ("+0.25", "-13°"), or "0" plus the unit within 0.0005 of the default.
+// ("+0.25", "-13°"), or "0" plus the unit within 0.0005 of the default; and
+// the number that text shows, which a screen reader reads as the value.
 struct ValueText {
     QString text;
     bool atDefault = false;
+    double number = 0;
 };
 ValueText adjustmentValueText(double value, double defaultValue, const QString& unit);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -274,17 +275,21 @@ TEST(BatchPlannerTest, SheetRules)
         const char* unit;
         const char* text;
         bool atDefault;
+        double number; // what a reader reads: the number the text shows
     };
     const Text texts[] = {
-        {0, 0, "°", "0°", true},        {0.0004, 0, "°", "0°", true},    {0.3, 0, "°", "+0°", false},
-        {-12.6, 0, "°", "-13°", false}, {179.6, 0, "°", "+180°", false}, {1, 1, "", "0", true},
-        {1.25, 1, "", "+0.25", false},  {0.4, 1, "", "-0.60", false},    {0.004, 0, "", "+0.00", false},
-        {std::numeric_limits<double>::quiet_NaN(), 0, "", "0", true},
+        {0, 0, "°", "0°", true, 0},          {0.0004, 0, "°", "0°", true, 0},     {0.3, 0, "°", "+0°", false, 0},
+        {-12.6, 0, "°", "-13°", false, -13}, {179.6, 0, "°", "+180°", false, 180}, {1, 1, "", "0", true, 0},
+        {1.25, 1, "", "+0.25", false, 0.25}, {0.4, 1, "", "-0.60", false, -0.6},  {0.004, 0, "", "+0.00", false, 0},
+        {-0.004, 0, "", "-0.00", false, 0},  {0.51, 0.5, "", "+0.01", false, 0.01},
+        {std::numeric_limits<double>::quiet_NaN(), 0, "", "0", true, 0},
     };
     for (const Text& t : texts) {
         const auto got = BatchPlanner::adjustmentValueText(t.value, t.defaultValue, QString::fromUtf8(t.unit));
         EXPECT_EQ(got.text, QString::fromUtf8(t.text)) << t.value;
         EXPECT_EQ(got.atDefault, t.atDefault) << t.value;
+        EXPECT_EQ(got.number, t.number) << t.value;
+        EXPECT_FALSE(std::signbit(got.number) && got.number == 0) << t.value;
     }
 
     struct Row {

@@ -11,6 +11,9 @@ namespace ViewerToolbarModel {
 
 struct EditButton {
     bool enabled = false;
+    // The edit, whatever the file: what a screen reader calls the button.
+    QString name;
+    // The edit, or why this file cannot take it; a reader's description.
     QString toolTip;
     bool operator==(const EditButton&) const = default;
 };
@@ -25,8 +28,8 @@ struct EditButtons {
 
 // The four edit buttons for the file at `path`: enabled when the edit modes
 // exist, the file's type can be written back and it is loaded; the tooltip
-// names the edit, or why RAW and GIF files cannot take it (whatever the
-// loading).
+// names the edit, or why the file cannot take it (whatever the loading): a
+// video, RAW and GIF, or another type, each in its own sentence.
 EditButtons editButtons(const QString& path, bool isLoading, bool loadFailed, bool editModesBuilt);
 
 // The size, in decoded pixels, of the picture a thumbnail stands in for

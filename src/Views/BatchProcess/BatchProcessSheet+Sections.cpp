@@ -14,6 +14,7 @@
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/ElidedLabel.h"
 #include "Views/Common/SegmentButton.h"
+#include "Views/Common/SliderAccessible.h"
 #include "Views/Common/CoalescedCall.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -81,7 +82,14 @@ QWidget* BatchProcessSheet::formatSection()
     layout->addWidget(m_recompress);
     m_quality = new QSlider(Qt::Horizontal, content);
     m_quality->setRange(kQualitySteps / 10, kQualitySteps);
+    // An arrow moves one percent as shown, a page ten.
+    m_quality->setSingleStep(kQualitySteps / 100);
+    m_quality->setPageStep(kQualitySteps / 10);
     m_quality->setAccessibleName(Localization::text("质量"));
+    SliderAccessible::setReader(m_quality, [](int position) {
+        const double quality = double(position) / kQualitySteps;
+        return SliderAccessible::Reading{std::trunc(quality * 100), BatchPlanner::qualityText(quality)};
+    });
     connect(m_quality, &QSlider::valueChanged, this,
             [this](int v) { change([&](BatchSettings& s) { s.quality = double(v) / kQualitySteps; }); });
     m_qualityText = new QLabel(content);
@@ -193,7 +201,15 @@ void BatchProcessSheet::addAdjustSlider(QVBoxLayout* layout, const char* label, 
     name->setFixedWidth(64);
     auto* slider = new QSlider(Qt::Horizontal, m_adjustRows);
     slider->setRange(0, kAdjustSteps);
+    // An arrow moves a hundredth of the range, which the value shows.
+    slider->setSingleStep(kAdjustSteps / 100);
+    slider->setPageStep(kAdjustSteps / 10);
     slider->setAccessibleName(name->text());
+    SliderAccessible::setReader(slider, [min, max, defaultValue, unit](int position) {
+        const BatchPlanner::ValueText shown =
+            BatchPlanner::adjustmentValueText(min + (max - min) * position / kAdjustSteps, defaultValue, unit);
+        return SliderAccessible::Reading{shown.number, shown.text};
+    });
     auto* value = new QLabel(m_adjustRows);
     value->setFont(TextStyle::monospaced(TextStyle::Style::body, font()));
     value->setFixedWidth(50);

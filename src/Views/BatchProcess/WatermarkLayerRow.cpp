@@ -5,6 +5,7 @@
 #include "Utilities/Async.h"
 #include "Utilities/Localization.h"
 #include "Utilities/VipsDecoder.h"
+#include "Views/Common/SliderAccessible.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 
@@ -89,7 +90,14 @@ void WatermarkLayerRow::addSlider(QVBoxLayout* layout, const char* label, double
     name->setMinimumWidth(60); // the sliders line up
     auto* slider = new QSlider(Qt::Horizontal, this);
     slider->setRange(min * kSteps, max * kSteps);
+    // An arrow moves one percent as shown, a page ten.
+    slider->setSingleStep(kSteps);
+    slider->setPageStep(kSteps * 10);
     slider->setAccessibleName(name->text());
+    SliderAccessible::setReader(slider, [](int position) {
+        const double percent = double(position) / kSteps;
+        return SliderAccessible::Reading{std::trunc(percent), BatchPlanner::percentText(percent)};
+    });
     auto* value = new QLabel(this);
     value->setFont(TextStyle::monospaced(TextStyle::Style::body, font()));
     value->setFixedWidth(44);

@@ -1,21 +1,24 @@
 #include "Views/Common/ComboBoxAccessible.h"
 
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/ReadOnlyTextAccessible.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
-
-#include <algorithm>
 
 namespace {
 
 constexpr const char* kReadProperty = "lumvexReadChoice";
+constexpr const char* kSentNameProperty = "lumvexSentName";
 
 // The choice as a reader last got it: a text event tells it old and new.
 void choiceChanged(QComboBox* box)
 {
+    // Qt's value event that follows carries the name as it is now.
+    box->setProperty(kSentNameProperty, Accessibility::labelOf(box));
     const QString before = box->property(kReadProperty).toString();
     const QString now = Accessibility::readable(box->currentText());
     if (now == before)
@@ -27,50 +30,57 @@ void choiceChanged(QComboBox* box)
     Accessibility::send(event);
 }
 
+// Qt's bridge sends a drop-down's name with every change of its choice, and
+// a reader keeps it. A box filled before its form row labels it went out
+// with no name: once it shows, or takes the keys, a reader is told its label.
+class LabelWatch : public QObject {
+public:
+    explicit LabelWatch(QComboBox* box) : QObject(box), m_box(box) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::FocusIn)
+            tellLabel(m_box);
+        return false;
+    }
+
+    static void tellLabel(QComboBox* box)
+    {
+        const QString label = Accessibility::labelOf(box);
+        if (box->property(kSentNameProperty).toString() == label)
+            return;
+        box->setProperty(kSentNameProperty, label);
+        Accessibility::notify(box, QAccessible::NameChanged);
+    }
+
+private:
+    QComboBox* m_box;
+};
+
 // The choice is its value and, over AT-SPI (whose value is a number), its
 // read-only text: a reader reads "Resize, combo box, By long edge". Qt's
 // own combo box sends the value change; the text change goes with it.
-class ComboBoxInterface : public QAccessibleWidget, public QAccessibleTextInterface {
+class ComboBoxInterface : public QAccessibleWidget, public ReadOnlyTextAccessible {
 public:
     explicit ComboBoxInterface(QComboBox* box)
         : QAccessibleWidget(box, QAccessible::ComboBox)
     {
         box->setProperty(kReadProperty, Accessibility::readable(box->currentText()));
+        box->setProperty(kSentNameProperty, Accessibility::labelOf(box));
         QObject::connect(box, &QComboBox::currentTextChanged, box, [box] { choiceChanged(box); });
+        box->installEventFilter(new LabelWatch(box));
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::TextInterface && comboBox() && !comboBox()->isEditable())
-            return static_cast<QAccessibleTextInterface*>(this);
+            return static_cast<ReadOnlyTextAccessible*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    // The choice as a read-only text, without a caret or a selection.
-    void selection(int, int* start, int* end) const override { *start = *end = 0; }
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int start, int end) const override
-    {
-        const QString value = text(QAccessible::Value);
-        start = std::clamp(start, 0, int(value.size()));
-        end = end < 0 ? int(value.size()) : std::clamp(end, start, int(value.size()));
-        return value.mid(start, end - start);
-    }
-    int characterCount() const override { return int(text(QAccessible::Value).size()); }
-    QRect characterRect(int) const override { return rect(); }
-    int offsetAtPoint(const QPoint& point) const override { return rect().contains(point) ? 0 : -1; }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int, int* start, int* end) const override
-    {
-        *start = 0;
-        *end = characterCount();
-        return {};
-    }
+    QString shownText() const override { return text(QAccessible::Value); }
+    QRect shownRect() const override { return rect(); }
 
     QString text(QAccessible::Text t) const override
     {
@@ -124,15 +134,20 @@ public:
         return nullptr;
     }
 
+    // Its own actions, then the widget's (a reader's "grab focus" among them).
     QStringList actionNames() const override
     {
-        return {showMenuAction(), pressAction()};
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& action) override
     {
         QComboBox* box = comboBox();
-        if (!box || (action != showMenuAction() && action != pressAction()))
+        if (box && action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        if (!box)
             return;
         if (box->view() && box->view()->isVisible())
             box->hidePopup();

@@ -6,6 +6,7 @@
 #include "App/Editor/WatermarkEditorModel.h"
 #include "Models/WatermarkColor.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/SliderAccessible.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -143,7 +145,15 @@ public:
         column->addLayout(top);
         m_slider = new QSlider(Qt::Horizontal, this);
         m_slider->setRange(0, SliderScale::steps);
+        // One arrow moves the whole number shown by one at least.
+        const int whole = int(std::ceil(SliderScale::steps / std::max(1.0, maximum - minimum)));
+        m_slider->setSingleStep(whole);
+        m_slider->setPageStep(whole * 10);
         m_slider->setAccessibleName(title);
+        SliderAccessible::setReader(m_slider, [this](int position) {
+            const double value = m_scale.fromSlider(position);
+            return SliderAccessible::Reading{std::isfinite(value) ? std::trunc(value) : 0.0, wholeText(value, m_unit)};
+        });
         column->addWidget(m_slider);
         setAccessibleName(title);
         QObject::connect(m_slider, &QSlider::valueChanged, this, [this](int position) {

@@ -12,6 +12,7 @@
 #include "Editing/ImageAdjustments.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/TextStyle.h"
+#include "Views/Common/ChoiceGroup.h"
 #include "Views/Common/SegmentButton.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
@@ -315,6 +316,7 @@ void SettingsWindow::buildAppearance()
         segments->addWidget(button);
     }
     modeLine->addLayout(segments);
+    ChoiceGroup::join(m_appearance->buttons());
     connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
         styleSegments();
         if (AppearanceMode(id) != m_env.settings.appearanceMode())
@@ -344,6 +346,7 @@ void SettingsWindow::buildAppearance()
         m_folderColors->addButton(radio, int(choice.value));
         colorLine->addWidget(radio);
     }
+    ChoiceGroup::join(m_folderColors->buttons());
     connect(m_folderColors, &QButtonGroup::idClicked, this, [this](int id) {
         const auto style = SettingsManager::FolderColorStyle(id);
         if (style != m_env.settings.folderColorStyle())
@@ -376,6 +379,12 @@ void SettingsWindow::buildFileOperations()
     line->addStretch();
     connect(m_threshold, &QLineEdit::editingFinished, this, &SettingsWindow::commitThreshold);
     TextFieldKeyGuard::setAppliesOnCommit(m_threshold);
+    m_thresholdStepper->setRange(SettingsRules::kThresholdMinimum, SettingsRules::kThresholdMaximum,
+                                 SettingsRules::kThresholdStep);
+    connect(m_thresholdStepper, &Stepper::valueAsked, this, [this](int count) {
+        if (count != m_env.settings.bulkConfirmThreshold())
+            m_env.settings.setBulkConfirmThreshold(count);
+    });
     connect(m_thresholdStepper, &Stepper::stepped, this, [this](int direction) {
         // A typed value not yet committed counts first.
         commitThreshold();
@@ -452,6 +461,11 @@ void SettingsWindow::buildSlideshow()
     m_intervalStepper = new Stepper(Localization::text("每张停留时间"), row);
     line->addWidget(m_intervalStepper);
     line->addStretch();
+    m_intervalStepper->setRange(SettingsRules::kIntervalMinimum, SettingsRules::kIntervalMaximum, 1);
+    connect(m_intervalStepper, &Stepper::valueAsked, this, [this](int seconds) {
+        if (seconds != m_env.settings.slideshowInterval())
+            m_env.settings.setSlideshowInterval(seconds);
+    });
     connect(m_intervalStepper, &Stepper::stepped, this, [this](int direction) {
         const int value = std::clamp(m_env.settings.slideshowInterval() + direction, SettingsRules::kIntervalMinimum,
                                      SettingsRules::kIntervalMaximum);
@@ -491,6 +505,7 @@ void SettingsWindow::buildEditing()
         radios->addWidget(radio);
     }
     line->addLayout(radios);
+    ChoiceGroup::join(m_saveBehavior->buttons());
     connect(m_saveBehavior, &QButtonGroup::idClicked, this, [this](int id) {
         const auto behavior = SettingsManager::EditSaveBehavior(id);
         if (behavior != m_env.settings.editSaveBehavior())
@@ -582,10 +597,8 @@ void SettingsWindow::refresh()
         if (m_threshold->text() != shown)
             m_threshold->setText(shown);
     }
-    // The steppers read their value for a reader; Qt tells it when the description changes.
-    const QString threshold = QLocale().toString(settings.bulkConfirmThreshold());
-    if (m_thresholdStepper->accessibleDescription() != threshold)
-        m_thresholdStepper->setAccessibleDescription(threshold);
+    // The steppers read to a reader as the value beside them.
+    m_thresholdStepper->setValue(settings.bulkConfirmThreshold(), QLocale().toString(settings.bulkConfirmThreshold()));
     m_thresholdStepper->setLimits(settings.bulkConfirmThreshold() <= SettingsRules::kThresholdMinimum,
                                   settings.bulkConfirmThreshold() >= SettingsRules::kThresholdMaximum);
     const std::optional<NoTrashMoveMode> noTrash = settings.noTrashMoveMode();
@@ -596,8 +609,7 @@ void SettingsWindow::refresh()
     const QString interval = Localization::format("每张停留 %lld 秒", qint64(settings.slideshowInterval()));
     if (m_interval->text() != interval)
         m_interval->setText(interval);
-    if (m_intervalStepper->accessibleDescription() != interval)
-        m_intervalStepper->setAccessibleDescription(interval);
+    m_intervalStepper->setValue(settings.slideshowInterval(), interval);
     m_intervalStepper->setLimits(settings.slideshowInterval() <= SettingsRules::kIntervalMinimum,
                                  settings.slideshowInterval() >= SettingsRules::kIntervalMaximum);
     if (m_confirmReplace->isChecked() != settings.confirmBeforeReplace())

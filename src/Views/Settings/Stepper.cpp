@@ -1,12 +1,17 @@
 #include "Views/Settings/Stepper.h"
 
 #include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/FocusRing.h"
+#include "Views/Common/ShownValueAccessible.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -26,11 +31,35 @@ QToolButton* arrow(Qt::ArrowType type, const QString& name, QWidget* parent)
     return button;
 }
 
+// A spin box to a reader, not a filler with two buttons in it.
+class StepperAccessible : public ShownValueAccessible {
+public:
+    explicit StepperAccessible(Stepper* stepper) : ShownValueAccessible(stepper, QAccessible::SpinBox) {}
+
+    QString shownText() const override { return Accessibility::readable(stepper()->valueText()); }
+    QVariant currentValue() const override { return stepper()->value(); }
+    void setCurrentValue(const QVariant& value) override { stepper()->ask(value.toDouble()); }
+    QVariant maximumValue() const override { return stepper()->maximum(); }
+    QVariant minimumValue() const override { return stepper()->minimum(); }
+    QVariant minimumStepSize() const override { return stepper()->step(); }
+
+private:
+    Stepper* stepper() const { return static_cast<Stepper*>(widget()); }
+};
+
+QAccessibleInterface* stepperFactory(const QString&, QObject* object)
+{
+    if (auto* stepper = qobject_cast<Stepper*>(object))
+        return new StepperAccessible(stepper);
+    return nullptr;
+}
+
 } // namespace
 
 Stepper::Stepper(const QString& accessibleName, QWidget* parent)
     : QWidget(parent)
 {
+    Accessibility::installFactory(stepperFactory);
     setAccessibleName(accessibleName);
     setFocusPolicy(Qt::TabFocus);
     auto* column = new QVBoxLayout(this);
@@ -51,6 +80,31 @@ void Stepper::setLimits(bool atMinimum, bool atMaximum)
         m_down->setEnabled(!atMinimum);
     if (m_up->isEnabled() == atMaximum)
         m_up->setEnabled(!atMaximum);
+}
+
+void Stepper::setRange(int minimum, int maximum, int step)
+{
+    m_minimum = minimum;
+    m_maximum = std::max(minimum, maximum);
+    m_step = step;
+}
+
+void Stepper::ask(double value)
+{
+    if (std::isfinite(value))
+        Q_EMIT valueAsked(int(std::clamp(std::round(value), double(m_minimum), double(m_maximum))));
+}
+
+void Stepper::setValue(int value, const QString& text)
+{
+    if (value == m_value && text == m_text)
+        return;
+    m_value = value;
+    m_text = text;
+    if (Accessibility::isActive()) {
+        QAccessibleValueChangeEvent event(this, value);
+        Accessibility::send(event);
+    }
 }
 
 void Stepper::keyPressEvent(QKeyEvent* event)

@@ -4,8 +4,10 @@
 #include "App/Editor/SliderScale.h"
 #include "App/Editor/ViewerEditController.h"
 #include "App/Viewer/ImageCanvasState.h"
+#include "Services/BatchPlanner.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/FormWheelGuard.h"
+#include "Views/Common/SliderAccessible.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -77,10 +79,12 @@ struct AdjustPanelView::SliderRow {
     double ImageAdjustments::*field;
     SliderScale scale;
     double defaultValue;
-    const char* format;
     QString unit;
     QSlider* slider = nullptr;
     Caption* caption = nullptr;
+
+    // What the caption shows for `value`.
+    BatchPlanner::ValueText shown(double value) const { return BatchPlanner::adjustmentValueText(value, defaultValue, unit); }
 };
 
 AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController& controller, QWidget* parent)
@@ -130,8 +134,8 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     stack->addLayout(angleRow);
 
     auto makeRow = [this](QHBoxLayout* into, const QString& label, double ImageAdjustments::*field, double lo,
-                          double hi, double def, const char* format, const QString& unit) {
-        auto* row = new SliderRow{label, field, {lo, hi}, def, format, unit};
+                          double hi, double def, const QString& unit) {
+        auto* row = new SliderRow{label, field, {lo, hi}, def, unit};
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         row->caption = new Caption(label, this);
@@ -142,6 +146,14 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
         row->slider->setPageStep(SliderScale::steps / 10);
         row->slider->setFixedWidth(kSliderWidth);
         row->slider->setAccessibleName(label);
+        // A reader reads what the caption shows: the value the position
+        // stands for (the stored one where the slider sits on it).
+        SliderAccessible::setReader(row->slider, [this, row](int position) {
+            const double stored = m_canvas.adjustments().*(row->field);
+            const double value = row->scale.toSlider(stored) == position ? stored : row->scale.fromSlider(position);
+            const BatchPlanner::ValueText shown = row->shown(value);
+            return SliderAccessible::Reading{shown.number, shown.text};
+        });
         column->addWidget(row->caption);
         column->addWidget(row->slider);
         into->addLayout(column);
@@ -188,9 +200,9 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     m_flipV->setCheckable(true);
     second->addLayout(tools);
     second->addWidget(panelDivider(this));
-    makeRow(second, Localization::text("亮度"), &ImageAdjustments::brightness, -0.5, 0.5, 0, "%+.2f", {});
-    makeRow(second, Localization::text("对比度"), &ImageAdjustments::contrast, 0.5, 1.5, 1, "%+.2f", {});
-    makeRow(second, Localization::text("饱和度"), &ImageAdjustments::saturation, 0, 2, 1, "%+.2f", {});
+    makeRow(second, Localization::text("亮度"), &ImageAdjustments::brightness, -0.5, 0.5, 0, {});
+    makeRow(second, Localization::text("对比度"), &ImageAdjustments::contrast, 0.5, 1.5, 1, {});
+    makeRow(second, Localization::text("饱和度"), &ImageAdjustments::saturation, 0, 2, 1, {});
     second->addWidget(panelDivider(this));
     m_enhance = new QPushButton(Localization::text("一键增强"), this);
     m_enhance->setFocusPolicy(Qt::TabFocus);
@@ -201,19 +213,18 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
 
     auto* third = new QHBoxLayout;
     third->setSpacing(20);
-    makeRow(third, Localization::text("色相"), &ImageAdjustments::hueDegrees, -180, 180, 0, "%+.0f",
-            QStringLiteral("°"));
-    makeRow(third, Localization::text("红"), &ImageAdjustments::redBalance, -0.5, 0.5, 0, "%+.2f", {});
-    makeRow(third, Localization::text("绿"), &ImageAdjustments::greenBalance, -0.5, 0.5, 0, "%+.2f", {});
-    makeRow(third, Localization::text("蓝"), &ImageAdjustments::blueBalance, -0.5, 0.5, 0, "%+.2f", {});
-    makeRow(third, Localization::text("伽马"), &ImageAdjustments::gamma, 0.4, 2.5, 1, "%+.2f", {});
+    makeRow(third, Localization::text("色相"), &ImageAdjustments::hueDegrees, -180, 180, 0, QStringLiteral("°"));
+    makeRow(third, Localization::text("红"), &ImageAdjustments::redBalance, -0.5, 0.5, 0, {});
+    makeRow(third, Localization::text("绿"), &ImageAdjustments::greenBalance, -0.5, 0.5, 0, {});
+    makeRow(third, Localization::text("蓝"), &ImageAdjustments::blueBalance, -0.5, 0.5, 0, {});
+    makeRow(third, Localization::text("伽马"), &ImageAdjustments::gamma, 0.4, 2.5, 1, {});
     third->addStretch();
     stack->addLayout(third);
 
     auto* fourth = new QHBoxLayout;
     fourth->setSpacing(20);
-    makeRow(fourth, Localization::text("锐化"), &ImageAdjustments::sharpen, 0, 2, 0, "%+.2f", {});
-    makeRow(fourth, Localization::text("模糊"), &ImageAdjustments::blur, 0, 1, 0, "%+.2f", {});
+    makeRow(fourth, Localization::text("锐化"), &ImageAdjustments::sharpen, 0, 2, 0, {});
+    makeRow(fourth, Localization::text("模糊"), &ImageAdjustments::blur, 0, 1, 0, {});
     fourth->addStretch();
     stack->addLayout(fourth);
 
@@ -359,9 +370,9 @@ void AdjustPanelView::refresh()
     for (SliderRow* row : m_rows) {
         const double value = a.*(row->field);
         row->slider->setValue(row->scale.toSlider(value));
-        const double d = value - row->defaultValue;
-        const bool changed = std::abs(d) >= 0.0005;
-        row->caption->value->setText((changed ? QString::asprintf(row->format, d) : QStringLiteral("0")) + row->unit);
+        const BatchPlanner::ValueText shown = row->shown(value);
+        const bool changed = !shown.atDefault;
+        row->caption->value->setText(shown.text);
         QPalette palette = row->caption->value->palette();
         palette.setColor(QPalette::WindowText, changed ? primary : tertiary);
         row->caption->value->setPalette(palette);

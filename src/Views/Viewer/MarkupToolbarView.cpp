@@ -4,6 +4,8 @@
 #include "App/Editor/ViewerEditController.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/ChoiceGroup.h"
+#include "Views/Common/SliderAccessible.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -11,6 +13,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -118,11 +122,14 @@ QWidget* MarkupToolbarView::build(bool wide)
 
     auto* tools = new QHBoxLayout;
     tools->setSpacing(6);
+    QList<QAbstractButton*> toolButtons;
     for (MarkupTool tool : EnumCases<MarkupTool>::all) {
         auto* button = new QToolButton(page);
         button->setIcon(Symbols::icon(QString::fromLatin1(symbolOf(tool))));
         button->setFixedSize(30, 30);
+        // One tool at a time: radio buttons to a reader and to the arrows.
         button->setCheckable(true);
+        button->setAutoExclusive(true);
         button->setFocusPolicy(Qt::TabFocus);
         button->setToolTip(title(tool));
         button->setAccessibleName(title(tool));
@@ -130,7 +137,9 @@ QWidget* MarkupToolbarView::build(bool wide)
         button->setProperty("tool", int(tool));
         connect(button, &QToolButton::clicked, this, [this, tool] { m_state.setMarkupTool(tool); });
         tools->addWidget(button);
+        toolButtons << button;
     }
+    ChoiceGroup::join(toolButtons);
     auto* swatches = new QHBoxLayout;
     swatches->setSpacing(6);
     for (const QString& hex : presetColors) {
@@ -154,6 +163,12 @@ QWidget* MarkupToolbarView::build(bool wide)
     size->setFixedWidth(110);
     size->setFocusPolicy(Qt::StrongFocus);
     size->setProperty(kRole, QStringLiteral("size"));
+    // Nothing beside it shows a number: a reader hears the size it stands for.
+    SliderAccessible::setReader(size, [size](int position) {
+        const SliderScale scale = size->property("text").toBool() ? SliderScale{14, 72} : SliderScale{1, 12};
+        const double value = std::round(scale.fromSlider(position) * 10) / 10;
+        return SliderAccessible::Reading{value, QLocale().toString(value, 'f', 1)};
+    });
     connect(size, &QSlider::valueChanged, this, [this, size](int position) {
         if (size->property("refreshing").toBool())
             return;

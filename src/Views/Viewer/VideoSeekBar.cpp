@@ -5,6 +5,7 @@
 #include "App/Viewer/ViewerTexts.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/ShownValueAccessible.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Common/ThemeColor.h"
 
@@ -30,26 +31,23 @@ QColor withAlpha(QColor c, double alpha)
     return c;
 }
 
-// A slider to a screen reader: its value is the playhead, which it can set.
-class SeekBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-public:
-    explicit SeekBarAccessible(VideoSeekBar* bar) : QAccessibleWidget(bar, QAccessible::Slider) {}
+// The whole seconds a time shows as ("0:09" for 9.73).
+double shownSeconds(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 ? std::floor(std::min(seconds, 1e12)) : 0.0;
+}
 
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QString text(QAccessible::Text type) const override
-    {
-        if (type == QAccessible::Value)
-            return bar()->positionText();
-        return QAccessibleWidget::text(type);
-    }
-    QVariant currentValue() const override { return bar()->position(); }
+// A slider to a screen reader: its value is the playhead in the whole
+// seconds the time shows, its text that time ("0:09 / 0:20"), and a reader
+// can seek with it.
+class SeekBarAccessible : public ShownValueAccessible {
+public:
+    explicit SeekBarAccessible(VideoSeekBar* bar) : ShownValueAccessible(bar, QAccessible::Slider) {}
+
+    QString shownText() const override { return bar()->positionText(); }
+    QVariant currentValue() const override { return shownSeconds(bar()->position()); }
     void setCurrentValue(const QVariant& value) override { bar()->seekTo(value.toDouble()); }
-    QVariant maximumValue() const override { return bar()->duration(); }
+    QVariant maximumValue() const override { return shownSeconds(bar()->duration()); }
     QVariant minimumValue() const override { return 0.0; }
     QVariant minimumStepSize() const override { return VideoSeekBar::keyStep; }
 
@@ -80,7 +78,26 @@ VideoSeekBar::VideoSeekBar(VideoPlaybackState& state, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(Localization::text("播放进度"));
     connect(&m_state, &VideoPlaybackState::changed, this, qOverload<>(&QWidget::update));
-    connect(&m_state, &VideoPlaybackState::playbackChanged, this, qOverload<>(&QWidget::update));
+    connect(&m_state, &VideoPlaybackState::playbackChanged, this, [this] {
+        update();
+        // A reader hears where a pause or a step left the playhead; while the
+        // video plays it is not told every second.
+        const MediaPlayer* player = m_state.mediaPlayer();
+        if (isVisible() && (!player || player->isPaused()))
+            tellReader();
+    });
+}
+
+void VideoSeekBar::tellReader()
+{
+    const QString text = positionText();
+    if (text == m_toldText)
+        return;
+    m_toldText = text;
+    if (!Accessibility::isActive())
+        return;
+    QAccessibleValueChangeEvent event(this, shownSeconds(position()));
+    Accessibility::send(event);
 }
 
 QSize VideoSeekBar::sizeHint() const
@@ -127,6 +144,7 @@ void VideoSeekBar::seekTo(double seconds)
                              std::max(m_state.trimRange().start, m_state.trimRange().end - player->frameDuration()));
     player->seek(seconds);
     update();
+    tellReader();
 }
 
 void VideoSeekBar::keyPressEvent(QKeyEvent* event)
@@ -138,6 +156,15 @@ void VideoSeekBar::keyPressEvent(QKeyEvent* event)
     }
     seekTo(*to);
     event->accept();
+}
+
+void VideoSeekBar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Back after playing with the controls hidden: where the pause left it.
+    const MediaPlayer* player = m_state.mediaPlayer();
+    if (player && m_state.hasPlayer() && player->isPaused() && !m_toldText.isEmpty())
+        tellReader();
 }
 
 void VideoSeekBar::focusInEvent(QFocusEvent* event)

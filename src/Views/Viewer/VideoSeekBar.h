@@ -26,9 +26,9 @@ public:
     double xOf(double seconds) const;
     double secondsAt(double x) const;
 
-    // What a screen reader reads and sets: the playhead in seconds (0 with
-    // no video), the video's length, and a seek (inside the kept range
-    // while trimming).
+    // The playhead in seconds (0 with no video), the video's length, and a
+    // seek (inside the kept range while trimming). A screen reader reads
+    // the playhead as the whole seconds the time shows.
     double position() const;
     double duration() const;
     void seekTo(double seconds);
@@ -46,13 +46,18 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     enum class Drag { none, seek, start, end };
     QRectF track() const;
     void dragTo(double x);
+    // Sends the value event when the time shown differs from the one a
+    // reader was last told.
+    void tellReader();
 
     VideoPlaybackState& m_state;
     Drag m_drag = Drag::none;
+    QString m_toldText;
 };

@@ -120,8 +120,12 @@ bool ViewerKeyFilter::focusedControlUses(const QWidget* widget, const QKeyEvent&
         return false;
     const bool arrow = k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up || k == Qt::Key_Down;
     const bool page = k == Qt::Key_PageUp || k == Qt::Key_PageDown || k == Qt::Key_Home || k == Qt::Key_End;
-    if (qobject_cast<const QAbstractButton*>(widget))
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        // The arrows choose among exclusive buttons (the markup tools).
+        if (arrow && button->isCheckable() && button->autoExclusive())
+            return true;
         return k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter;
+    }
     if (qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
         return arrow || page;
     if (qobject_cast<const QComboBox*>(widget))

@@ -89,10 +89,13 @@ void ViewerToolbar::addDivider()
 void ViewerToolbar::setEditButtons(const ViewerToolbarModel::EditButtons& buttons)
 {
     m_editButtons = buttons;
+    // Named by the edit; a reader's description says why it is off, and a
+    // reader that stays is told when that changes (Qt sends the change).
     auto apply = [](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
         button->setEnabled(look.enabled);
         button->setToolTip(look.toolTip);
-        button->setAccessibleName(look.toolTip);
+        button->setAccessibleName(look.name);
+        button->setAccessibleDescription(look.toolTip);
     };
     apply(m_crop, buttons.crop);
     apply(m_rotate, buttons.rotate);

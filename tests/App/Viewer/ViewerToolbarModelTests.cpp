@@ -26,6 +26,8 @@ TEST(ViewerToolbarModel, EditButtonsFollowTypeLoadingAndTheModesBeingBuilt)
     EXPECT_EQ(png.rotate.toolTip, utf8("向右旋转 90°（回车保存，ESC 取消）"));
     EXPECT_EQ(png.adjust.toolTip, utf8("旋转 / 亮度 / 对比度 / 饱和度（A）"));
     EXPECT_EQ(png.markup.toolTip, utf8("标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"));
+    EXPECT_EQ(png.crop.name, png.crop.toolTip);
+    EXPECT_EQ(png.markup.name, png.markup.toolTip);
 
     // Loading, failed or without the edit modes: disabled, the same tooltips.
     for (const auto& b : {editButtons(utf8("/p/a.jpg"), true, false, true), editButtons(utf8("/p/a.jpg"), false, true, true),
@@ -34,14 +36,33 @@ TEST(ViewerToolbarModel, EditButtonsFollowTypeLoadingAndTheModesBeingBuilt)
         EXPECT_EQ(b.crop.toolTip, utf8("裁剪"));
     }
 
-    // RAW, GIF and other types say why, whatever the loading.
-    for (const char* path : {"/p/a.gif", "/p/a.CR2", "/p/noextension"}) {
-        const auto b = editButtons(utf8(path), false, false, true);
-        EXPECT_FALSE(b.crop.enabled || b.rotate.enabled || b.adjust.enabled || b.markup.enabled) << path;
-        EXPECT_EQ(b.crop.toolTip, utf8("RAW、GIF 不支持裁剪"));
-        EXPECT_EQ(b.rotate.toolTip, utf8("RAW、GIF 不支持旋转"));
-        EXPECT_EQ(b.adjust.toolTip, utf8("RAW、GIF 不支持调整"));
-        EXPECT_EQ(b.markup.toolTip, utf8("RAW、GIF 不支持标注"));
+    // A video, RAW and GIF, and other types each say why, whatever the
+    // loading; the buttons keep the edit's name.
+    const struct {
+        const char* path;
+        const char* crop;
+        const char* rotate;
+        const char* adjust;
+        const char* markup;
+    } refused[] = {
+        {"/p/a.gif", "RAW、GIF 不支持裁剪", "RAW、GIF 不支持旋转", "RAW、GIF 不支持调整", "RAW、GIF 不支持标注"},
+        {"/p/a.CR2", "RAW、GIF 不支持裁剪", "RAW、GIF 不支持旋转", "RAW、GIF 不支持调整", "RAW、GIF 不支持标注"},
+        {"/p/a.dng", "RAW、GIF 不支持裁剪", "RAW、GIF 不支持旋转", "RAW、GIF 不支持调整", "RAW、GIF 不支持标注"},
+        {"/p/clip.MP4", "视频不支持裁剪", "视频不支持旋转", "视频不支持调整", "视频不支持标注"},
+        {"/p/clip.mov", "视频不支持裁剪", "视频不支持旋转", "视频不支持调整", "视频不支持标注"},
+        {"/p/noextension", "这种格式不支持裁剪", "这种格式不支持旋转", "这种格式不支持调整", "这种格式不支持标注"},
+        {"/p/a.svg", "这种格式不支持裁剪", "这种格式不支持旋转", "这种格式不支持调整", "这种格式不支持标注"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.path);
+        const auto b = editButtons(utf8(r.path), false, false, true);
+        EXPECT_FALSE(b.crop.enabled || b.rotate.enabled || b.adjust.enabled || b.markup.enabled);
+        EXPECT_EQ(b.crop.toolTip, utf8(r.crop));
+        EXPECT_EQ(b.rotate.toolTip, utf8(r.rotate));
+        EXPECT_EQ(b.adjust.toolTip, utf8(r.adjust));
+        EXPECT_EQ(b.markup.toolTip, utf8(r.markup));
+        EXPECT_EQ(b.crop.name, png.crop.name);
+        EXPECT_EQ(b.markup.name, png.markup.name);
     }
 }
 

@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
+#include <utility>
 
 #include <algorithm>
 #include <cstdlib>
@@ -174,7 +176,10 @@ private:
 // and every event Qt hands the platform's bridge (the widgets' own and the
 // views') is logged with what the event's object answers at that moment, as
 // a reader asks right after it hears the event. A reader that missed an
-// event keeps the text it read before.
+// event keeps the text it read before: the name an event brought with it (a
+// name change, and a drop-down's value change, which Qt's AT-SPI bridge
+// sends with the box's name) is the name it says when the object takes the
+// focus.
 class Listener {
 public:
     struct Heard {
@@ -184,6 +189,7 @@ public:
         QString value;
         QString description;
         QString text; // what a text event inserts, or the whole text of a text object
+        QVariant number; // the value interface's current value, where there is one
     };
 
     Listener()
@@ -240,6 +246,16 @@ private:
             h.description = iface->text(QAccessible::Description);
             if (QAccessibleTextInterface* text = iface->textInterface())
                 h.text = text->text(0, text->characterCount());
+            if (QAccessibleValueInterface* value = iface->valueInterface())
+                h.number = value->currentValue();
+            const bool bringsName = event->type() == QAccessible::NameChanged
+                                    || (event->type() == QAccessible::ValueChanged && iface->role() == QAccessible::ComboBox);
+            if (bringsName && event->child() < 0)
+                l->m_kept.insert(event->object(), {QPointer<QObject>(event->object()), h.name});
+            const auto kept = l->m_kept.constFind(event->object());
+            if (event->type() == QAccessible::Focus && event->child() < 0 && kept != l->m_kept.constEnd()
+                && kept->first == event->object())
+                h.name = kept->second;
         }
         switch (event->type()) {
         case QAccessible::TextInserted:
@@ -259,6 +275,8 @@ private:
     }
 
     QList<Heard> m_heard;
+    // The name a reader keeps for an object, while the object lives.
+    QHash<QObject*, std::pair<QPointer<QObject>, QString>> m_kept;
     QAccessible::UpdateHandler m_previous = nullptr;
 };
 

@@ -22,10 +22,21 @@
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 #include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/MarkupToolbarView.h"
+#include "Views/Viewer/ViewerToolbar.h"
+#include "Views/Common/SegmentButton.h"
+#include "Views/Settings/Stepper.h"
+#include "Editing/MarkupTool.h"
+#include "App/Theme/LumvexTheme.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QTextEdit>
 #include <QTest>
@@ -92,6 +103,34 @@ SlideshowWindow* slideshowWindow()
             return show;
     }
     return nullptr;
+}
+
+// The number a text shows: 85 for "85%", 0.01 for "+0.01", -4 for "-4°".
+double numberIn(const QString& text)
+{
+    QString digits;
+    for (QChar c : text) {
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+'))
+            digits += c;
+    }
+    return digits.toDouble();
+}
+
+template <typename Widget>
+Widget* namedIn(QWidget* in, const QString& name)
+{
+    for (Widget* w : in->findChildren<Widget*>()) {
+        if (nameOf(w) == name)
+            return w;
+    }
+    return nullptr;
+}
+
+// The value label beside a slider: the last label of its row.
+QString besideSlider(const QSlider* slider)
+{
+    const QList<QLabel*> labels = slider->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    return labels.isEmpty() ? QString() : labels.last()->text();
 }
 
 QComboBox* boxNamed(QWidget* in, const QString& label)
@@ -514,5 +553,308 @@ TEST_F(ReaderHearsTest, ThePanelLosingItsFileUnderTheKeysGivesThemToANamedPlace)
             EXPECT_FALSE(listener.last(QAccessible::Focus, field));
             app.reset();
         }
+    }
+}
+
+// A drop-down a reader first hears when Tab reaches it is named by its form
+// row's label, though it was filled (and its choice announced, name and all)
+// before the row labelled it. In English and Traditional Chinese.
+TEST_F(ReaderHearsTest, TheCompressionSheetsBoxesAreNamedWhenTabFirstReachesThem)
+{
+    for (SettingsManager::AppLanguage language : {SettingsManager::AppLanguage::en, SettingsManager::AppLanguage::zhHant}) {
+        AccessibilityTest::Listener listener;
+        startIn(language);
+        SCOPED_TRACE(Localization::interfaceLanguage().toStdString());
+        QSettings defaults(root.filePath(QStringLiteral("compress.ini")), QSettings::IniFormat);
+        auto* model = new VideoCompressModel({file(QStringLiteral("clip.mp4"))}, defaults, nullptr, {});
+        VideoCompressSheet compress(model, [](const QStringList&, const std::function<void()>&) {});
+        compress.show();
+        QApplication::setActiveWindow(&compress);
+        settle();
+        const QStringList labels{Localization::text("分辨率"), Localization::text("编码"), Localization::text("视频码率")};
+        QSet<QComboBox*> boxes;
+        for (const QString& label : labels) {
+            QComboBox* box = boxNamed(&compress, label);
+            ASSERT_TRUE(box) << label.toStdString();
+            boxes << box;
+        }
+        // The fault's setting: the codec's choice went out, with the name it
+        // had then, before its row labelled it.
+        QComboBox* codec = boxNamed(&compress, labels[1]);
+        EXPECT_TRUE(std::any_of(listener.heard().begin(), listener.heard().end(), [&](const auto& h) {
+            return h.type == QAccessible::ValueChanged && h.object == codec && h.name.isEmpty();
+        }));
+        listener.clear();
+        QHash<QObject*, QString> heardAtFocus;
+        for (int tab = 0; tab < 12 && heardAtFocus.size() < boxes.size(); ++tab) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &compress, Qt::Key_Tab);
+            settle();
+            for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+                if (h.type == QAccessible::Focus && boxes.contains(static_cast<QComboBox*>(h.object))
+                    && !heardAtFocus.contains(h.object))
+                    heardAtFocus.insert(h.object, h.name);
+            }
+        }
+        for (const QString& label : labels) {
+            SCOPED_TRACE(label.toStdString());
+            QComboBox* box = boxNamed(&compress, label);
+            ASSERT_TRUE(heardAtFocus.contains(box));
+            EXPECT_EQ(heardAtFocus.value(box), label);
+            // A reader can put the keys on it too.
+            QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(box)->actionInterface();
+            ASSERT_TRUE(actions);
+            EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+            actions->doAction(QAccessibleActionInterface::setFocusAction());
+            EXPECT_EQ(QApplication::focusWidget(), box);
+        }
+        compress.close();
+        app.reset();
+    }
+}
+
+// A slider reads the value its label shows (85 for "85%", 0.01 for "+0.01"),
+// with that label as its text, and one arrow or page key makes a change the
+// label shows, which a reader hears with its new value.
+TEST_F(ReaderHearsTest, ASliderReadsWhatItShowsAndIsHeardAtEachKey)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::en);
+    const auto heardAtEachKey = [&](QSlider* slider, const std::function<QString()>& shown) {
+        ASSERT_TRUE(slider);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(slider);
+        ASSERT_TRUE(iface && iface->valueInterface() && iface->textInterface());
+        EXPECT_EQ(iface->text(QAccessible::Value), shown());
+        EXPECT_EQ(iface->valueInterface()->currentValue().toDouble(), numberIn(shown()));
+        slider->setFocus(Qt::TabFocusReason);
+        for (Qt::Key key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_Right, Qt::Key_PageUp}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            const QString before = shown();
+            listener.clear();
+            QTest::keyClick(slider, key);
+            settle();
+            EXPECT_NE(shown(), before);
+            const auto heard = listener.last(QAccessible::ValueChanged, slider);
+            ASSERT_TRUE(heard);
+            EXPECT_EQ(heard->value, shown());
+            EXPECT_EQ(heard->number.toDouble(), numberIn(shown())) << shown().toStdString();
+            EXPECT_EQ(iface->textInterface()->text(0, -1), shown());
+        }
+    };
+
+    BatchProcessSheet* sheet = openBatchSheet();
+    ASSERT_TRUE(sheet);
+    for (QCheckBox* box : sheet->findChildren<QCheckBox*>()) {
+        if (box->text() == Localization::text("批量调整（旋转、翻转、色彩、锐化 / 模糊）"))
+            box->click();
+    }
+    settle();
+    for (const char* label : {"质量", "红", "色相"}) {
+        SCOPED_TRACE(std::string("batch ") + label);
+        QSlider* slider = namedIn<QSlider>(sheet, Localization::text(label));
+        heardAtEachKey(slider, [slider] { return besideSlider(slider); });
+    }
+    sheet->reject();
+    settle();
+
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    QApplication::setActiveWindow(window);
+    viewer->edits().enterAdjustMode();
+    settle();
+    auto* panel = viewer->findChild<AdjustPanelView*>();
+    ASSERT_TRUE(panel);
+    for (const char* label : {"亮度", "红", "色相", "伽马"}) {
+        SCOPED_TRACE(std::string("viewer ") + label);
+        const QString name = Localization::text(label);
+        heardAtEachKey(panel->slider(name), [panel, name] { return panel->valueText(name); });
+    }
+    viewer->edits().exitAdjustMode();
+    settle();
+    closeViewer();
+
+    state->openWatermarkEditor(recordOf(QStringLiteral("c.jpg")));
+    settle();
+    auto* editor = qobject_cast<WatermarkEditorWindow*>(
+        app->windows().window(WindowRegistry::watermarkEditorKey(file(QStringLiteral("c.jpg")))));
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(waitUntil([&] { return !editor->model().isLoading(); }));
+    editor->addTextButton()->click();
+    QApplication::setActiveWindow(editor);
+    settle();
+    for (const char* label : {"透明度", "字号"}) {
+        SCOPED_TRACE(std::string("watermark ") + label);
+        QSlider* slider = namedIn<QSlider>(editor, Localization::text(label));
+        heardAtEachKey(slider, [slider] { return besideSlider(slider); });
+    }
+    editor->close();
+    settle();
+}
+
+// A disabled edit button keeps the edit's name and its description says why
+// for the file shown: a video's own sentence, the RAW and GIF one only for
+// those; a reader that stays hears the description change with the file.
+TEST_F(ReaderHearsTest, AnEditButtonsDescriptionSaysWhyForTheFileShownAndIsHeardWhenItChanges)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::zhHant);
+    const QString mixed = root.filePath(QStringLiteral("Mixed"));
+    QDir().mkpath(mixed);
+    for (const char* name : {"clip.mp4", "shot.dng"}) {
+        QFile f(mixed + QLatin1Char('/') + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a picture");
+    }
+    writePhoto(mixed + QStringLiteral("/photo.jpg"));
+    open(mixed, 3);
+
+    const struct {
+        const char* file;
+        const char* crop;
+        const char* markup;
+    } shown[] = {
+        {"clip.mp4", "视频不支持裁剪", "视频不支持标注"},
+        {"shot.dng", "RAW、GIF 不支持裁剪", "RAW、GIF 不支持标注"},
+        {"photo.jpg", "裁剪", "标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"},
+        {"clip.mp4", "视频不支持裁剪", "视频不支持标注"},
+    };
+    for (const auto& s : shown) {
+        SCOPED_TRACE(s.file);
+        listener.clear();
+        state->openViewer(recordOf(QString::fromLatin1(s.file)));
+        ImageViewerView* viewer = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            viewer = window->findChild<ImageViewerView*>();
+            QToolButton* crop = viewer ? viewer->toolbar()->button(Localization::text("裁剪")) : nullptr;
+            return crop && crop->accessibleDescription() == Localization::text(s.crop);
+        }));
+        settle();
+        const struct {
+            const char* name;
+            const char* why;
+        } buttons[] = {{"裁剪", s.crop}, {"标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）", s.markup}};
+        for (const auto& b : buttons) {
+            QToolButton* button = viewer->toolbar()->button(Localization::text(b.name));
+            ASSERT_TRUE(button) << b.name;
+            EXPECT_EQ(nameOf(button), Localization::text(b.name));
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+            EXPECT_EQ(iface->text(QAccessible::Description), Localization::text(b.why));
+            const auto heard = listener.last(QAccessible::DescriptionChanged, button);
+            ASSERT_TRUE(heard) << b.name;
+            EXPECT_EQ(heard->description, Localization::text(b.why));
+        }
+    }
+    // The words are Traditional Chinese, not the key.
+    EXPECT_EQ(Localization::text("视频不支持裁剪"), QStringLiteral("影片不支援裁切"));
+    closeViewer();
+}
+
+// Each control reads as the role it behaves as, with its state: the view
+// modes' segments as one checked choice of three (in the looks that show
+// segments), the markup tools as radio buttons that the arrows choose among,
+// the preferences' steppers as spin boxes with their value; Tab into a
+// choice lands on its chosen member.
+TEST_F(ReaderHearsTest, EachControlReadsAsTheRoleAndStateItBehavesAs)
+{
+    const struct {
+        ThemeKind look;
+        bool segments;
+    } looks[] = {{ThemeKind::classic, false}, {ThemeKind::aurora, true}, {ThemeKind::pop, false}, {ThemeKind::clay, true}};
+    for (const auto& look : looks) {
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en, look.look);
+        SCOPED_TRACE(int(look.look));
+
+        const struct {
+            AppState::ViewMode mode;
+            const char* name;
+        } modes[] = {{AppState::ViewMode::Grid, "大图标"}, {AppState::ViewMode::List, "列表"}, {AppState::ViewMode::Details, "详细信息"}};
+        for (AppState::ViewMode chosen : {AppState::ViewMode::Grid, AppState::ViewMode::Details}) {
+            state->setViewMode(chosen);
+            settle();
+            int segments = 0;
+            for (const auto& m : modes) {
+                for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+                    if (!b->isVisible() || b->accessibleName() != Localization::text(m.name))
+                        continue;
+                    ++segments;
+                    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(b);
+                    EXPECT_EQ(iface->role(), QAccessible::RadioButton) << m.name;
+                    EXPECT_TRUE(iface->state().checkable) << m.name;
+                    EXPECT_EQ(bool(iface->state().checked), m.mode == chosen) << m.name;
+                    EXPECT_EQ(bool(b->focusPolicy() & Qt::TabFocus), m.mode == chosen) << "one Tab stop: " << m.name;
+                }
+            }
+            EXPECT_EQ(segments, look.segments ? 3 : 0);
+        }
+        state->setViewMode(AppState::ViewMode::Grid);
+        settle();
+
+        ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+        ASSERT_TRUE(viewer);
+        QApplication::setActiveWindow(window);
+        viewer->edits().enterMarkupMode();
+        settle();
+        QList<QToolButton*> tools;
+        for (MarkupTool tool : EnumCases<MarkupTool>::all) {
+            for (QToolButton* b : viewer->markupBar()->findChildren<QToolButton*>()) {
+                if (b->isVisible() && b->accessibleName() == title(tool))
+                    tools << b;
+            }
+        }
+        ASSERT_EQ(tools.size(), qsizetype(EnumCases<MarkupTool>::all.size()));
+        const auto& all = EnumCases<MarkupTool>::all;
+        const qsizetype current = std::find(all.begin(), all.end(), viewer->canvasState().markupTool()) - all.begin();
+        for (qsizetype i = 0; i < tools.size(); ++i) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(tools[i]);
+            EXPECT_EQ(iface->role(), QAccessible::RadioButton);
+            EXPECT_EQ(bool(iface->state().checked), i == current);
+        }
+        ASSERT_LT(current + 1, tools.size());
+        tools[current]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tools[current], Qt::Key_Right);
+        settle();
+        EXPECT_EQ(viewer->canvasState().markupTool(), EnumCases<MarkupTool>::all[size_t(current + 1)]);
+        EXPECT_EQ(QApplication::focusWidget(), tools[current + 1]);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(tools[current + 1])->state().checked);
+        viewer->edits().exitMarkupMode();
+        settle();
+        closeViewer();
+
+        settings->setAppearanceMode(AppearanceMode::light);
+        window->commands().trigger(QStringLiteral("edit.settings"));
+        settle();
+        auto* preferences = qobject_cast<SettingsWindow*>(app->windows().window(QStringLiteral("settings")));
+        ASSERT_TRUE(preferences);
+        QApplication::setActiveWindow(preferences);
+        settle();
+        for (Stepper* stepper : {preferences->thresholdStepper(), preferences->intervalStepper()}) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(stepper);
+            EXPECT_EQ(iface->role(), QAccessible::SpinBox);
+            ASSERT_TRUE(iface->valueInterface());
+            const double before = iface->valueInterface()->currentValue().toDouble();
+            EXPECT_EQ(numberIn(iface->text(QAccessible::Value)), before) << iface->text(QAccessible::Value).toStdString();
+            listener.clear();
+            stepper->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(stepper, Qt::Key_Up);
+            settle();
+            const auto heard = listener.last(QAccessible::ValueChanged, stepper);
+            ASSERT_TRUE(heard);
+            EXPECT_GT(heard->number.toDouble(), before);
+            EXPECT_EQ(numberIn(heard->value), heard->number.toDouble());
+        }
+        QComboBox* theme = namedIn<QComboBox>(preferences, Localization::text("主题"));
+        ASSERT_TRUE(theme);
+        theme->setFocus(Qt::TabFocusReason);
+        for (int tab = 0; tab < 6 && !qobject_cast<SegmentButton*>(QApplication::focusWidget()); ++tab)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* landed = qobject_cast<SegmentButton*>(QApplication::focusWidget());
+        ASSERT_TRUE(landed);
+        EXPECT_EQ(landed->text(), LumvexTheme::title(AppearanceMode::light));
+        EXPECT_TRUE(landed->isChecked());
+        QTest::keyClick(landed, Qt::Key_Tab);
+        EXPECT_FALSE(qobject_cast<SegmentButton*>(QApplication::focusWidget())) << "one Tab stop for the group";
+        preferences->close();
+        settle();
+        app.reset();
     }
 }

@@ -371,9 +371,11 @@ TEST_F(EditModesTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
     show(QStringLiteral("anim.gif"), false);
     viewer->edits().enterCropMode();
     EXPECT_FALSE(viewer->canvasState().isCropping());
-    QToolButton* crop = viewer->toolbar()->button(Localization::text("RAW、GIF 不支持裁剪"));
+    QToolButton* crop = viewer->toolbar()->button(Localization::text("裁剪"));
     ASSERT_TRUE(crop);
     EXPECT_FALSE(crop->isEnabled());
+    EXPECT_EQ(crop->toolTip(), Localization::text("RAW、GIF 不支持裁剪"));
+    EXPECT_EQ(crop->accessibleDescription(), Localization::text("RAW、GIF 不支持裁剪"));
     QMenu* menu = viewer->makeContextMenu();
     for (QAction* action : menu->actions()) {
         if (action->text() == QStringLiteral("裁剪…"))

@@ -9,6 +9,8 @@
 #include "Services/VideoTransform.h"
 #include "Platform/MpvLibrary.h"
 #include "Views/Viewer/MpvSoftwareView.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
 #include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/ThemeColor.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include <sys/stat.h>
@@ -288,10 +291,11 @@ TEST_F(PlayerFixture, TheSeekBarIsASliderAndTheMuteButtonFollowsItsState)
     EXPECT_EQ(AccessibilityTest::name(slider), QStringLiteral("播放进度"));
     QAccessibleValueInterface* value = slider->valueInterface();
     ASSERT_TRUE(value);
-    EXPECT_NEAR(value->maximumValue().toDouble(), player().duration(), 0.01);
+    // The whole seconds the time shows, as the time label truncates them.
+    EXPECT_EQ(value->maximumValue().toDouble(), std::floor(player().duration()));
     value->setCurrentValue(1.0);
     ASSERT_TRUE(waitUntil([&] { return std::abs(player().position() - 1.0) < 0.05; }));
-    EXPECT_NEAR(value->currentValue().toDouble(), 1.0, 0.05);
+    EXPECT_EQ(value->currentValue().toDouble(), std::floor(player().position()));
     EXPECT_TRUE(slider->text(QAccessible::Value).startsWith(QStringLiteral("0:01 / ")))
         << slider->text(QAccessible::Value).toStdString();
     EXPECT_TRUE(bar->focusPolicy() & Qt::TabFocus);
@@ -865,6 +869,59 @@ TEST_F(PlayerFixture, TheSeekBarsPageKeysMoveItByAPageAndStayWithIt)
         EXPECT_TRUE(waitUntil([&] { return std::abs(player().position() - c.to) < 0.05; }))
             << "at " << player().position() << ", expected " << c.to;
     }
+}
+
+// A reader reads the seek bar as the time it shows, in whole seconds and as
+// that text, and hears each move of its keys; while the video plays it is
+// not told every second, and a pause tells it where the playhead stopped.
+TEST_F(PlayerFixture, TheSeekBarReadsTheTimeItShowsAndIsHeardAtEachKeyButNotWhilePlaying)
+{
+    AccessibilityTest::Listener listener;
+    ASSERT_TRUE(loadAndWait(longClip()));
+    state->pause();
+    VideoSeekBar* bar = view->seekBar();
+    // The keys are on the bar, as a reader's are, so the controls stay.
+    QApplication::setActiveWindow(view.get());
+    bar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(bar->hasFocus());
+    bar->seekTo(20.4);
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player().position() - 20.4) < 0.05; }));
+    const auto shownTime = [&] {
+        return ViewerTexts::playbackTime(player().position()) + QStringLiteral(" / ")
+               + ViewerTexts::playbackTime(player().duration());
+    };
+    const struct {
+        const char* name;
+        Qt::Key key;
+        double to;
+    } keys[] = {
+        {"Left", Qt::Key_Left, 15.4},     {"Page Up", Qt::Key_PageUp, 25.4}, {"Page Down", Qt::Key_PageDown, 15.4},
+        {"Right", Qt::Key_Right, 20.4},   {"Home", Qt::Key_Home, 0},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        listener.clear();
+        QTest::keyClick(bar, k.key);
+        ASSERT_TRUE(waitUntil([&] { return std::abs(player().position() - k.to) < 0.05; }));
+        // The last value heard is the time shown once the player settles.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto heard = listener.last(QAccessible::ValueChanged, bar);
+            return heard && heard->value == shownTime();
+        }));
+        EXPECT_EQ(listener.last(QAccessible::ValueChanged, bar)->number.toDouble(), std::floor(player().position()));
+        EXPECT_EQ(AccessibilityTest::of(bar)->textInterface()->text(0, -1), shownTime());
+    }
+
+    listener.clear();
+    state->togglePlayPause();
+    ASSERT_TRUE(waitUntil([&] { return player().position() > 2.5; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(listener.last(QAccessible::ValueChanged, bar)) << "heard while playing";
+    state->pause();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto heard = listener.last(QAccessible::ValueChanged, bar);
+        return player().isPaused() && heard && heard->value == shownTime();
+    }));
+    EXPECT_NE(listener.last(QAccessible::ValueChanged, bar)->value.left(4), QStringLiteral("0:00"));
 }
 
 namespace {

@@ -303,16 +303,15 @@ TEST_F(ViewerKeyboardTest, TabReachesEveryControlOfEachModeInReadingOrder)
     key(Qt::Key_Escape);
     EXPECT_FALSE(viewer->canvasState().isAdjusting());
 
-    // Markup: the layer, tools, colours, the width, then undo, cancel, done.
+    // Markup: the layer, the chosen tool (one Tab stop: the arrows choose
+    // among the tools), colours, the width, then undo, cancel, done.
     focus(markupButton());
     key(Qt::Key_Return);
     ASSERT_TRUE(viewer->canvasState().isMarkingUp());
     EXPECT_EQ(QApplication::focusWidget(), viewer->markupOverlay());
     key(Qt::Key_Space); // a rectangle in the middle, so undo and done are enabled
     EXPECT_EQ(viewer->canvasState().markupAnnotations().size(), 1);
-    QStringList markup;
-    for (MarkupTool tool : EnumCases<MarkupTool>::all)
-        markup << title(tool);
+    QStringList markup{title(viewer->canvasState().markupTool())};
     for (const char* colour : {"红色", "橙色", "黄色", "绿色", "蓝色", "黑色", "白色"})
         markup << Localization::text(colour);
     markup << Localization::text("粗细") << Localization::text("撤销") << Localization::text("取消")

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/AuroraContentHeader.h"
 
+#include "Views/Common/ChoiceGroup.h"
 #include "Views/Common/FocusRing.h"
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
@@ -119,10 +120,14 @@ public:
     {
         setFocusPolicy(Qt::TabFocus);
         resize(kSegmentWidth, kSegmentHeight);
+        // One of three, to a reader and to the arrows.
+        setCheckable(true);
+        setAutoExclusive(true);
     }
     AppState::ViewMode mode() const { return m_mode; }
     void setActive(bool active)
     {
+        setChecked(active);
         if (m_active != active) {
             m_active = active;
             update();
@@ -207,6 +212,7 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
         connect(segment, &QAbstractButton::clicked, this, [this, mode] { m_state.setViewMode(mode); });
         m_modes << segment;
     }
+    ChoiceGroup::join(m_modes);
 
     m_more = new RoundIconButton(QStringLiteral("ellipsis"), controlHeight, false, 13, this);
     m_more->setFrameSize(QSize(28, controlHeight));

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Clay/ClayTopBar.h"
 
+#include "Views/Common/ChoiceGroup.h"
 #include "Views/Common/FocusRing.h"
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
@@ -57,11 +58,14 @@ public:
     {
         setFocusPolicy(Qt::TabFocus);
         resize(kClaySegmentWidth, kClaySegmentHeight);
-        setCheckable(false);
+        // One of three, to a reader and to the arrows.
+        setCheckable(true);
+        setAutoExclusive(true);
     }
     AppState::ViewMode mode() const { return m_mode; }
     void setActive(bool active)
     {
+        setChecked(active);
         if (m_active != active) {
             m_active = active;
             update();
@@ -170,6 +174,7 @@ ClayTopBar::ClayTopBar(const DisplaySettingsPopover::Environment& environment, C
         connect(segment, &QAbstractButton::clicked, this, [this, mode] { m_state.setViewMode(mode); });
         m_modes << segment;
     }
+    ChoiceGroup::join(m_modes);
     m_modeWell->resize(2 * kWellPadding + 3 * kClaySegmentWidth + 2 * 3, 2 * kWellPadding + kClaySegmentHeight);
 
     m_more = new MoreButton(this);
