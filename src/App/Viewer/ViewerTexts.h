@@ -17,6 +17,12 @@ QString rateLabel(float rate);
 // "1:02:05"; whole seconds, negative and undefined times as 0.
 QString playbackTime(double seconds);
 
+// The video bar's "position / length". A length not known yet (0, negative,
+// undefined) reads "--:--", and so does one shorter than the position, which
+// the player has not learnt for this file yet: the bar never claims a length
+// it does not know.
+QString playbackTimes(double position, double length);
+
 // The file's place in the list, from a zero-based index: "3 / 12".
 QString positionText(qsizetype index, qsizetype total);
 
