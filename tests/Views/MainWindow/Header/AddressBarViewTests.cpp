@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 
 using namespace TestSupport;
 
@@ -105,6 +106,44 @@ TEST_F(HeaderFixture, AddressBarEditsOpensAndKeepsABadPath)
     settle();
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(header->searchField()->field()->hasFocus());
+}
+
+// A quick typist's keys, or a paste's, come in one go: Ctrl+L, the path and
+// Return with no turn of the event loop between them, as the window gets them
+// from the keyboard. Every key lands in the field, and the first Return opens
+// what they spell, absolute or relative to the folder shown.
+TEST_F(HeaderFixture, AddressBarOpensAPathTypedAndEnteredInOneGo)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics/Here"), {QStringLiteral("a.jpg")});
+    const QString typed = makeFolder(QStringLiteral("Typed/There"), {QStringLiteral("b.jpg")});
+    const QString sibling = makeFolder(QStringLiteral("Pics/Next"));
+    startWithHeader();
+    AddressBarView* bar = header->addressBar();
+    QWindow* keyboard = window->windowHandle();
+    ASSERT_TRUE(keyboard);
+    const struct {
+        const char* name;
+        QString text;
+        QString opens;
+    } rows[] = {
+        {"an absolute path", typed, typed},
+        {"a path relative to the folder shown", QStringLiteral("../Next"), sibling},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(folder);
+        browser()->setFocus(Qt::OtherFocusReason);
+        settle();
+        ASSERT_TRUE(browser()->hasFocus());
+        QTest::keyClick(keyboard, Qt::Key_L, Qt::ControlModifier);
+        for (const QChar c : row.text)
+            QTest::keyClick(keyboard, c.toLatin1());
+        QTest::keyClick(keyboard, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return state().currentFolder() == row.opens || !bar->errorText().isEmpty(); }))
+            << "the first Return did nothing; the field reads " << bar->field()->text().toStdString();
+        EXPECT_EQ(state().currentFolder(), row.opens) << bar->errorText().toStdString();
+        EXPECT_FALSE(bar->isEditing());
+    }
 }
 
 // Only focus lost to something else ends editing: the field's own context
