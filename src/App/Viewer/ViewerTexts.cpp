@@ -52,7 +52,7 @@ QString playbackTime(double seconds)
 
 QString playbackTimes(double position, double length)
 {
-    static const QString unknown = QStringLiteral("--:--");
+    static const QString unknown = QStringLiteral("-:--");
     const QString shownPosition = playbackTime(position);
     // Compared as shown: whole seconds, so "0:08 / 0:08" at the last frame.
     const bool known =

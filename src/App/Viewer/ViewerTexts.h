@@ -18,8 +18,9 @@ QString rateLabel(float rate);
 QString playbackTime(double seconds);
 
 // The video bar's "position / length". A length not known yet (0, negative,
-// undefined) reads "--:--", and so does one shorter than the position, which
-// the player has not learnt for this file yet: the bar never claims a length
+// undefined) reads "-:--", as wide as a short clip's "0:08" so the bar does
+// not shift when it is learnt; so does one shorter than the position, which
+// the player has not learnt for this file yet. The bar never claims a length
 // it does not know.
 QString playbackTimes(double position, double length);
 

@@ -956,7 +956,7 @@ TEST_F(PlayerFixture, FullScreenKeepsTabOnItsControlsAndLeavingGivesTheFocusBack
     view->setParent(nullptr);
 }
 
-// The bar's time, as it is painted, says "--:--" for a length the player has
+// The bar's time, as it is painted, says "-:--" for a length the player has
 // not learnt, also while the clip already plays, and once the length is known
 // never one short of the position (the player's last file's, or a first
 // guess): "0:01 / 0:00" read as a clip that ends before it has begun.
@@ -986,10 +986,10 @@ TEST(VideoTimeText, TheLengthShowsOnlyOnceKnown)
         double length;
         const char* shown;
     } steps[] = {
-        {0, 0, "0:00 / --:--"},
-        {1, 0, "0:01 / --:--"},
+        {0, 0, "0:00 / -:--"},
+        {1, 0, "0:01 / -:--"},
         {1, 8.4, "0:01 / 0:08"},
-        {9.2, 8.4, "0:09 / --:--"},
+        {9.2, 8.4, "0:09 / -:--"},
         {8.4, 8.4, "0:08 / 0:08"},
     };
     for (const auto& step : steps) {
