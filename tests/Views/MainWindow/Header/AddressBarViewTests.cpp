@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Header/HeaderTestSupport.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -108,10 +109,24 @@ TEST_F(HeaderFixture, AddressBarEditsOpensAndKeepsABadPath)
     EXPECT_TRUE(header->searchField()->field()->hasFocus());
 }
 
-// A quick typist's keys, or a paste's, come in one go: Ctrl+L, the path and
-// Return with no turn of the event loop between them, as the window gets them
-// from the keyboard. Every key lands in the field, and the first Return opens
-// what they spell, absolute or relative to the folder shown.
+namespace {
+
+// A key as the window gets it from the keyboard: to whatever has the focus
+// when it is handled, with no turn of the event loop.
+void typeIntoWindow(QWindow* window, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+} // namespace
+
+// A quick typist's keys, or a paste's, or keys held up by a busy moment,
+// come in one batch: Ctrl+L, the path and Return with no turn of the event
+// loop between them. Every key lands in the field, and the first Return
+// opens what they spell, absolute or relative to the folder shown.
 TEST_F(HeaderFixture, AddressBarOpensAPathTypedAndEnteredInOneGo)
 {
     const QString folder = makeFolder(QStringLiteral("Pics/Here"), {QStringLiteral("a.jpg")});
@@ -135,10 +150,10 @@ TEST_F(HeaderFixture, AddressBarOpensAPathTypedAndEnteredInOneGo)
         browser()->setFocus(Qt::OtherFocusReason);
         settle();
         ASSERT_TRUE(browser()->hasFocus());
-        QTest::keyClick(keyboard, Qt::Key_L, Qt::ControlModifier);
+        bar->editAction()->trigger(); // Ctrl+L
         for (const QChar c : row.text)
-            QTest::keyClick(keyboard, c.toLatin1());
-        QTest::keyClick(keyboard, Qt::Key_Return);
+            typeIntoWindow(keyboard, QTest::asciiToKey(c.toLatin1()), QString(c));
+        typeIntoWindow(keyboard, Qt::Key_Return, QStringLiteral("\r"));
         ASSERT_TRUE(waitUntil([&] { return state().currentFolder() == row.opens || !bar->errorText().isEmpty(); }))
             << "the first Return did nothing; the field reads " << bar->field()->text().toStdString();
         EXPECT_EQ(state().currentFolder(), row.opens) << bar->errorText().toStdString();
