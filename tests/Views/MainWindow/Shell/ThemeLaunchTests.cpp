@@ -2,6 +2,7 @@
 
 #include "Views/MainWindow/Browser/BrowserCoreView.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
+#include "Views/MainWindow/Shell/FirstPaintWatch.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -54,41 +55,21 @@ namespace {
 
 // What the main window's first paint found: the browser's page, the title
 // and the folder the address bar names, and whether anything was listed yet.
-class StartFramePeek : public QObject {
-public:
-    explicit StartFramePeek(const AppState* const* state)
-        : m_state(state)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~StartFramePeek() override { qApp->removeEventFilter(this); }
-
-    bool painted = false;
+struct StartAtFirstPaint {
     std::optional<BrowserCoreView::Page> page;
     QString title;
     QString crumb;
     bool listed = false;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    void look(MainWindow* window, const AppState* state)
     {
-        if (painted || event->type() != QEvent::Paint || !watched->isWidgetType())
-            return false;
-        auto* window = qobject_cast<MainWindow*>(static_cast<QWidget*>(watched)->window());
-        if (!window)
-            return false;
-        painted = true;
         if (auto* browser = window->findChild<BrowserCoreView*>())
             page = browser->page();
         title = window->windowTitle();
         if (auto* bar = window->findChild<AddressBarView*>(); bar && !bar->crumbs().isEmpty())
             crumb = bar->crumbs().last().name;
-        listed = *m_state && !(*m_state)->images().isEmpty();
-        return false;
+        listed = state && !state->images().isEmpty();
     }
-
-private:
-    const AppState* const* m_state;
 };
 
 } // namespace
@@ -118,17 +99,16 @@ TEST_F(ThemeShellFixture, TheFirstFrameShowsTheStartFolderBeforeListingIt)
             o.paths = row.paths;
             o.restoreLastFolder = row.reopen;
             app = std::make_unique<LumvexApp>(std::move(o));
-            const AppState* shown = nullptr;
-            StartFramePeek watch(&shown);
+            StartAtFirstPaint first;
+            FirstPaintWatch watch([&](MainWindow* painted) { first.look(painted, app->state()); });
             MainWindow* window = app->showMainWindow();
             AppState& state = *app->state();
-            shown = &state;
-            ASSERT_TRUE(waitUntil([&] { return watch.painted; }));
-            ASSERT_TRUE(watch.page.has_value());
-            EXPECT_EQ(*watch.page, BrowserCoreView::Page::Grid) << "the start page showed first";
-            EXPECT_EQ(watch.title, QStringLiteral("Lumvex \u2014 Trips"));
-            EXPECT_EQ(watch.crumb, QStringLiteral("Trips"));
-            EXPECT_FALSE(watch.listed);
+            ASSERT_TRUE(waitUntil([&] { return watch.painted(); }));
+            ASSERT_TRUE(first.page.has_value());
+            EXPECT_EQ(*first.page, BrowserCoreView::Page::Grid) << "the start page showed first";
+            EXPECT_EQ(first.title, QStringLiteral("Lumvex \u2014 Trips"));
+            EXPECT_EQ(first.crumb, QStringLiteral("Trips"));
+            EXPECT_FALSE(first.listed);
             EXPECT_TRUE(waitUntil([&] {
                 return state.currentFolder() == trips && !state.isScanning() && state.displayedImages().size() == 2;
             }));
