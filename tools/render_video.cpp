@@ -1,7 +1,8 @@
 // Renders the viewer's video screen offscreen for looking at, light and dark:
 // the control bar, an export's progress at 42 %, the saved banner with a long
 // Chinese name, the trimming handles, a video that cannot be played, and a
-// clip turned by its own matrix and a quarter more.
+// clip turned by its own matrix and a quarter more; the bar's time while the
+// player does not know the length yet, and once it does.
 // Usage: render_video OUTPUT_FOLDER
 
 #include "ToolSupport.h"
@@ -51,6 +52,37 @@ bool setFirstTrackMatrix(const QString& path, const DisplayMatrix& matrix)
     }
     return file.seek(0) && file.write(mp4) == mp4.size();
 }
+
+// A player that stands where it is told, its length unknown until set.
+class StandingPlayer : public MediaPlayer {
+public:
+    double at = 1;
+    double length = 0;
+    void load(const QString&) override { Q_EMIT loaded(); }
+    void unload() override {}
+    void play() override {}
+    void pause() override {}
+    bool isPaused() const override { return true; }
+    bool isAtEnd() const override { return false; }
+    double position() const override { return at; }
+    double duration() const override { return length; }
+    double frameDuration() const override { return 0.04; }
+    void seek(double seconds) override { at = seconds; }
+    void setSpeed(double) override {}
+    double speed() const override { return 1; }
+    void setVolume(double) override {}
+    double volume() const override { return 100; }
+    void setMuted(bool) override {}
+    bool isMuted() const override { return false; }
+    bool setTurns(int) override { return true; }
+    int turns() const override { return 0; }
+    void setLoopRange(std::optional<std::pair<double, double>>) override {}
+    void learnLength(double seconds)
+    {
+        length = seconds;
+        Q_EMIT playbackChanged();
+    }
+};
 
 } // namespace
 
@@ -153,6 +185,30 @@ int main(int argc, char** argv)
         }
         state.setViewerImage(std::nullopt);
         ToolSupport::settle();
+    }
+    state.setViewerImage(std::nullopt);
+    for (bool dark : {false, true}) {
+        QApplication::setPalette(dark ? Appearance::darkPalette() : Appearance::lightPalette());
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        StandingPlayer* player = nullptr;
+        VideoPlaybackState standing([&] {
+            auto made = std::make_unique<StandingPlayer>();
+            player = made.get();
+            return std::unique_ptr<MediaPlayer>(std::move(made));
+        });
+        VideoPlayerView bar(standing);
+        bar.resize(640, 360);
+        bar.show();
+        standing.load(trip + QStringLiteral("/no first frame.mp4"));
+        auto saveBar = [&](const QString& name) {
+            ToolSupport::settle(250);
+            const QString path = out + QLatin1Char('/') + name + look + QStringLiteral(".png");
+            bar.grab().save(path);
+            std::printf("%s (%s)\n", qPrintable(path), qPrintable(bar.timeText()));
+        };
+        saveBar(QStringLiteral("video-length-unknown-"));
+        player->learnLength(8.4);
+        saveBar(QStringLiteral("video-length-known-"));
     }
     lumvex.quit(0);
     return 0;

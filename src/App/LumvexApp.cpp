@@ -347,7 +347,12 @@ MainWindow* LumvexApp::showMainWindow()
     }
     QWidget* made = m_windows.open(kMainKey, [this]() -> QWidget* {
         AppState& state = ensureState();
-        // A video opened alone is on screen from the first paint on.
+        // The folder given, or the one the start reopens, and a video opened
+        // alone are on screen from the first paint on.
+        if (!m_options.paths.isEmpty())
+            state.showFolderAhead(m_options.paths);
+        else if (m_options.restoreLastFolder)
+            state.showLastFolderAhead();
         state.showVideoAhead(m_options.paths);
         ContentView::Environment content{state,
                                          *m_layout,
@@ -416,8 +421,12 @@ void LumvexApp::openPaths(const QStringList& paths)
         window->raise();
         window->activateWindow();
     }
-    if (!paths.isEmpty())
-        ExternalOpenRouter::shared().open(paths);
+    if (paths.isEmpty())
+        return;
+    // Handed over before the window has shown anything: its folder shows at once.
+    if (m_state)
+        m_state->showFolderAhead(paths);
+    ExternalOpenRouter::shared().open(paths);
 }
 
 void LumvexApp::showStartupNotices()

@@ -84,10 +84,11 @@ void AppState::openAlbum(const Album& album)
         return;
     }
     abandonProbes();
-    if (m_currentFolder) {
+    if (m_currentFolder && !m_folderAhead) {
         m_backStack.append(*m_currentFolder);
         m_forwardStack.clear();
     }
+    m_folderAhead.reset();
     m_currentFolder.reset();
     Q_EMIT currentFolderChanged();
     m_currentAlbum = album;

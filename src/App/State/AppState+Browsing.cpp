@@ -196,6 +196,7 @@ void AppState::setFolder(const QString& target)
 {
     abandonProbes();
     const QString folder = cleaned(target);
+    m_folderAhead.reset();
     m_currentFolder = folder;
     Q_EMIT currentFolderChanged();
     m_currentAlbum.reset();
@@ -241,9 +242,10 @@ void AppState::resetBrowseState()
 void AppState::navigateTo(const QString& target)
 {
     const QString folder = cleaned(target);
-    if (m_currentFolder == folder)
+    // A folder named ahead of its check is not yet shown, nor a place to go back to.
+    if (m_currentFolder == folder && !m_folderAhead)
         return;
-    if (m_currentFolder) {
+    if (m_currentFolder && !m_folderAhead) {
         m_backStack.append(*m_currentFolder);
         m_forwardStack.clear();
     }

@@ -124,11 +124,15 @@ void AppState::openExternally(const QStringList& paths)
     // The items may lie on a mount that no longer answers: they are checked
     // on the probe worker, and the user's next move abandons the check.
     abandonProbes();
+    showFolderAhead(paths);
     showVideoAhead(paths);
+    // A new batch: what the person did with the last one's viewer is past.
+    m_viewerAheadLeft = false;
     auto waiting = std::make_shared<bool>(true);
     m_probeWaiting = waiting;
     m_externalOpenWaiting = waiting;
-    const std::optional<QString> shown = m_currentFolder;
+    // A folder named ahead of its check is not one shown already.
+    const std::optional<QString> shown = m_folderAhead ? std::nullopt : m_currentFolder;
     m_probes->run(this, [paths, shown] { return probeExternalOpen(paths, shown); },
                   [this, waiting, shown](const ExternalProbe& probe) {
                       *waiting = false;
@@ -162,6 +166,18 @@ void AppState::showVideoAhead(const QStringList& paths)
     m_viewerAhead = record.path;
 }
 
+void AppState::showFolderAhead(const QStringList& paths)
+{
+    if (paths.isEmpty() || !QDir::isAbsolutePath(paths.first()))
+        return;
+    // Named only: the checks run on the probe worker, as the path may lie on
+    // a mount that no longer answers.
+    const QString first = QDir::cleanPath(paths.first());
+    const QString format = FolderScanner::formatOf(PosixFile::nameOf(first));
+    const bool file = FolderScanner::isImageExtension(format) || FolderScanner::isVideoExtension(format);
+    setFolderAhead(file ? QFileInfo(first).path() : first);
+}
+
 void AppState::applyExternalOpen(const std::optional<QString>& target, const std::optional<QStringList>& pending,
                                  bool targetShown)
 {
@@ -171,10 +187,13 @@ void AppState::applyExternalOpen(const std::optional<QString>& target, const std
     if (!target) {
         // Nothing to open: the start-up folder comes back if it waited for
         // this, and is named when it does; a folder shown already stays.
+        setFolderAhead(std::nullopt);
         if (m_currentFolder || m_currentAlbum)
             UnopenedItems::announce(*this, m_currentFolder);
-        if (std::exchange(m_reopenAfterExternalOpen, false))
+        if (std::exchange(m_reopenAfterExternalOpen, false)) {
+            showLastFolderAhead();
             reopenLastFolder();
+        }
         return;
     }
     m_reopenAfterExternalOpen = false;
@@ -204,8 +223,10 @@ void AppState::consumePendingExternalOpen()
     if (!m_pendingExternalOpen)
         return;
     const QStringList pending = *std::exchange(m_pendingExternalOpen, std::nullopt);
-    // Listed: a video shown ahead is found among its neighbours or closed.
+    // Listed: a video shown ahead is found among its neighbours or closed;
+    // one the person closed meanwhile is only selected.
     const bool ahead = std::exchange(m_viewerAhead, std::nullopt).has_value();
+    const bool left = std::exchange(m_viewerAheadLeft, false);
     // Matched by the names the items were opened under, resolved when they
     // were checked: no stat per listed item on the main thread.
     const QHash<QString, QString> spellings = std::exchange(m_pendingExternalSpellings, {});
@@ -238,7 +259,7 @@ void AppState::consumePendingExternalOpen()
             ordered.append(*it);
         }
     }
-    auto viewable = std::find_if(ordered.cbegin(), ordered.cend(), isViewerItem);
+    auto viewable = left ? ordered.cend() : std::find_if(ordered.cbegin(), ordered.cend(), isViewerItem);
     if (viewable != ordered.cend())
         openViewer(*viewable, std::nullopt);
     else if (ahead)

@@ -240,6 +240,11 @@ std::optional<ImageRecord> AppState::focusedImage() const
 
 AppState::ViewerPosition AppState::viewerPosition() const
 {
+    // A video shown ahead of its folder's listing is no page of the list
+    // shown behind it (another folder's, in a running window): stepping waits
+    // for its own folder.
+    if (m_viewerAhead)
+        return {};
     buildViewerPages();
     ViewerPosition position;
     position.total = m_viewerRows.size();
@@ -253,6 +258,8 @@ AppState::ViewerPosition AppState::viewerPosition() const
 
 std::optional<ImageRecord> AppState::viewerItemAt(qsizetype page) const
 {
+    if (m_viewerAhead)
+        return std::nullopt;
     buildViewerPages();
     if (page < 0 || page >= m_viewerRows.size())
         return std::nullopt;

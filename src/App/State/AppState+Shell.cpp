@@ -78,7 +78,7 @@ bool AppState::isEditableImage(const ImageRecord& record)
 
 void AppState::reopenLastFolder()
 {
-    if (m_isShutDown || m_currentFolder || m_currentAlbum)
+    if (m_isShutDown || !showsNothingYet())
         return;
     // Files opened from outside still being checked choose the folder.
     if (m_externalOpenWaiting && *m_externalOpenWaiting) {

@@ -205,12 +205,16 @@ void AppState::loadStoredPreferences()
     }
 }
 
+std::pair<QString, QString> AppState::lastAndPicturesFolders() const
+{
+    return {m_deps.settings->value(QStringLiteral("lastFolderPath")).toString(),
+            m_deps.picturesFolder ? *m_deps.picturesFolder
+                                  : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)};
+}
+
 void AppState::findLastOrPicturesFolder(std::function<void(const std::optional<QString>&)> found)
 {
-    const QString last = m_deps.settings->value(QStringLiteral("lastFolderPath")).toString();
-    const QString pictures = m_deps.picturesFolder
-        ? *m_deps.picturesFolder
-        : QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const auto [last, pictures] = lastAndPicturesFolders();
     // Either may lie on a mount that no longer answers: they are looked at on
     // the probe worker, and the user's next move abandons the look.
     abandonProbes();
@@ -233,22 +237,56 @@ void AppState::restoreLastFolder()
     const bool homeFallback = !m_deps.picturesFolder;
     findLastOrPicturesFolder([this, homeFallback](std::optional<QString> folder) {
         // Something was opened meanwhile: that stays.
-        if (m_currentFolder || m_currentAlbum)
+        if (!showsNothingYet())
             return;
         if (!folder && homeFallback)
             folder = QDir::homePath();
         // What was opened from outside and could not be is named with the
         // folder shown instead, once it shows.
         if (!folder) {
+            setFolderAhead(std::nullopt);
             UnopenedItems::announce(*this, folder);
             return;
         }
         UnopenedItems::announceWhenListed(*this);
+        m_folderAhead.reset();
         m_currentFolder = *folder;
         Q_EMIT currentFolderChanged();
         showPlaceAnew();
         reload();
     });
+}
+
+void AppState::showLastFolderAhead()
+{
+    const auto [last, pictures] = lastAndPicturesFolders();
+    // The first that may be there; the check on the probe worker says which is.
+    const QString folder = !last.isEmpty() ? last : !pictures.isEmpty() ? pictures
+                         : !m_deps.picturesFolder ? QDir::homePath() : QString();
+    if (!folder.isEmpty() && QDir::isAbsolutePath(folder))
+        setFolderAhead(QDir::cleanPath(folder));
+}
+
+void AppState::setFolderAhead(const std::optional<QString>& folder)
+{
+    if (!folder) {
+        if (!m_folderAhead)
+            return;
+        m_folderAhead.reset();
+        m_currentFolder.reset();
+        Q_EMIT currentFolderChanged();
+        // A listing the person started meanwhile is dropped with it.
+        ++m_scanGeneration;
+        cancelFolderListing();
+        setScanning(false);
+        return;
+    }
+    if (!showsNothingYet() || m_folderAhead == folder)
+        return;
+    m_folderAhead = folder;
+    m_currentFolder = folder;
+    Q_EMIT currentFolderChanged();
+    setScanning(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -331,9 +369,12 @@ void AppState::setFocusedID(const std::optional<QString>& id)
 
 void AppState::setViewerImage(const std::optional<ImageRecord>& record)
 {
-    // Closed, or on another file: no longer ahead of a listing.
-    if (m_viewerAhead && (!record || record->path != *m_viewerAhead))
+    // Closed, or on another file: no longer ahead of a listing, and the
+    // listing leaves the viewer as it is.
+    if (m_viewerAhead && (!record || record->path != *m_viewerAhead)) {
         m_viewerAhead.reset();
+        m_viewerAheadLeft = true;
+    }
     m_viewerImage = record;
     Q_EMIT viewerImageChanged();
 }
@@ -435,6 +476,10 @@ void AppState::updateHistoryFlags()
 void AppState::abandonProbes()
 {
     m_probes->abandonAll();
+    if (m_probeWaiting && *m_probeWaiting && !m_isShutDown) {
+        // A folder named ahead waited for that check: it will not come.
+        setFolderAhead(std::nullopt);
+    }
     if (m_probeWaiting)
         *std::exchange(m_probeWaiting, nullptr) = false;
 }

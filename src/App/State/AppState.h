@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class AppPrompts;
@@ -356,13 +357,25 @@ public:
     // ---- files opened from outside ----
     // One video alone opens the viewer on it at once, before its folder is
     // listed; the listing then puts it among its neighbours, or closes the
-    // viewer when the file is not there.
+    // viewer when the file is not there. Closed before that, it stays closed:
+    // the listing selects it. Until then it is the viewer's only page.
     void openExternally(const QStringList& paths);
     // The first step of openExternally alone, for the window's first paint:
     // the viewer on the video, if `paths` is one video.
     void showVideoAhead(const QStringList& paths);
     // The video the viewer shows ahead of its folder's listing.
     const std::optional<QString>& viewerAhead() const { return m_viewerAhead; }
+    // A folder given at start, or handed over while nothing is shown, is the
+    // current folder at once, in its listing state, before it is checked or
+    // listed, so the window's first paint shows it: the first path's folder
+    // as its name tells (a picture's or a video's folder, else the path).
+    // The check then opens it, or what it finds instead. Something shown
+    // already stays.
+    void showFolderAhead(const QStringList& paths);
+    // The same for a start without paths: the folder the start reopens.
+    void showLastFolderAhead();
+    // The folder shown ahead of its check, while it is.
+    const std::optional<QString>& folderAhead() const { return m_folderAhead; }
     const std::optional<QStringList>& pendingExternalOpen() const { return m_pendingExternalOpen; }
 
     // ---- selection and stepping ----
@@ -502,6 +515,13 @@ private:
     // looked for on the probe worker; `found` is dropped when the user moves on.
     void findLastOrPicturesFolder(std::function<void(const std::optional<QString>&)> found);
     void restoreLastFolder();
+    // The stored last folder and the Pictures folder, unchecked.
+    std::pair<QString, QString> lastAndPicturesFolders() const;
+    // Names `folder` ahead of its check (see showFolderAhead); none drops the
+    // one named, back to nothing shown.
+    void setFolderAhead(const std::optional<QString>& folder);
+    // Nothing is shown but, perhaps, a folder ahead of its check.
+    bool showsNothingYet() const { return !m_currentAlbum && (!m_currentFolder || m_folderAhead); }
     // Clears what belonged to the folder or album shown before: album notes,
     // selection, focus, viewer and search.
     void resetBrowseState();
@@ -719,6 +739,8 @@ private:
     std::shared_ptr<bool> m_externalOpenWaiting; // items opened from outside being checked
     bool m_reopenAfterExternalOpen = false;      // the start-up folder waits for that check
     std::optional<QString> m_viewerAhead;        // see viewerAhead()
+    bool m_viewerAheadLeft = false;              // the person closed it before its folder listed
+    std::optional<QString> m_folderAhead;        // see folderAhead()
     int m_viewerReloadToken = 0;
     std::optional<qint64> m_cutChangeCount;
     bool m_isTransferring = false;

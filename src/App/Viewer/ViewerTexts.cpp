@@ -50,6 +50,16 @@ QString playbackTime(double seconds)
     return QString::number(minutes) + QLatin1Char(':') + two(rest);
 }
 
+QString playbackTimes(double position, double length)
+{
+    static const QString unknown = QStringLiteral("-:--");
+    const QString shownPosition = playbackTime(position);
+    // Compared as shown: whole seconds, so "0:08 / 0:08" at the last frame.
+    const bool known =
+        std::isfinite(length) && length > 0 && !(std::isfinite(position) && std::floor(length) < std::floor(position));
+    return shownPosition + QStringLiteral(" / ") + (known ? playbackTime(length) : unknown);
+}
+
 QString positionText(qsizetype index, qsizetype total)
 {
     return Localization::format("%lld / %lld", index + 1, total);

@@ -17,6 +17,13 @@ QString rateLabel(float rate);
 // "1:02:05"; whole seconds, negative and undefined times as 0.
 QString playbackTime(double seconds);
 
+// The video bar's "position / length". A length not known yet (0, negative,
+// undefined) reads "-:--", as wide as a short clip's "0:08" so the bar does
+// not shift when it is learnt; so does one shorter than the position, which
+// the player has not learnt for this file yet. The bar never claims a length
+// it does not know.
+QString playbackTimes(double position, double length);
+
 // The file's place in the list, from a zero-based index: "3 / 12".
 QString positionText(qsizetype index, qsizetype total);
 

@@ -436,8 +436,7 @@ QString VideoPlayerView::timeText() const
     double duration = player ? player->duration() : 0;
     if (duration <= 0 && m_posterPath && m_posterPath == m_state.currentPath())
         duration = m_posterDuration;
-    return ViewerTexts::playbackTime(player ? player->position() : 0) + QStringLiteral(" / ")
-           + ViewerTexts::playbackTime(duration);
+    return ViewerTexts::playbackTimes(player ? player->position() : 0, duration);
 }
 
 void VideoPlayerView::layoutChildren()

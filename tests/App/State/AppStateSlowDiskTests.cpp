@@ -250,7 +250,9 @@ TEST_F(SlowDiskTest, TheStartFolderWaitsForItemsOpenedFromOutside)
         AppState state(dependencies());
         state.openExternally({c.opened});
         state.reopenLastFolder(); // the window's first paint, before the share answers
-        EXPECT_FALSE(state.currentFolder()) << c.what;
+        // Only named, as the path tells: the last folder does not take its place.
+        EXPECT_EQ(state.folderAhead(), QFileInfo(c.opened).path()) << c.what;
+        EXPECT_EQ(state.currentFolder(), state.folderAhead()) << c.what;
         ASSERT_TRUE(waitUntil([&] { return !state.isCheckingFiles() && state.currentFolder(); })) << c.what;
         EXPECT_EQ(state.currentFolder(), c.shown) << c.what;
         ASSERT_TRUE(waitUntil([&] { return !state.isScanning(); }));

@@ -78,6 +78,28 @@ TEST(ViewerTexts, PlaybackTimeInWholeSeconds)
         EXPECT_EQ(ViewerTexts::playbackTime(seconds), QString::fromLatin1(text)) << seconds;
 }
 
+// The length shows once known and never short of the position: "0:01 / 0:00"
+// read as a clip that ends before it has begun.
+TEST(ViewerTexts, PlaybackTimesShowALengthOnlyOnceKnown)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double position;
+        double length;
+        const char* text;
+    } cases[] = {
+        {0, 8.2, "0:00 / 0:08"},      {1, 8.2, "0:01 / 0:08"},     {8.2, 8.2, "0:08 / 0:08"},
+        {8.9, 8.2, "0:08 / 0:08"},    // the last frame lies past the whole second shown
+        {0, 0, "0:00 / -:--"},       {1, 0, "0:01 / -:--"},      {1, -1, "0:01 / -:--"},
+        {1, nan, "0:01 / -:--"},     {1, inf, "0:01 / -:--"},    {9, 8.2, "0:09 / -:--"},
+        {3725, 3600, "1:02:05 / -:--"}, {nan, 8, "0:00 / 0:08"}, {-2, 8, "0:00 / 0:08"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ViewerTexts::playbackTimes(c.position, c.length), QString::fromLatin1(c.text))
+            << c.position << " of " << c.length;
+}
+
 TEST(ThumbnailIdentity, PathAndTheShortestTimeThatReadsBack)
 {
     struct Case {

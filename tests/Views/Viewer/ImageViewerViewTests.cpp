@@ -12,6 +12,7 @@
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
 #include "App/Browser/GridLayout.h"
 #include "Services/ThumbnailCache.h"
+#include "Views/MainWindow/Shell/FirstPaintWatch.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Services/ViewerImageLoader.h"
 #include "Views/Viewer/ImageViewerView.h"
@@ -817,23 +818,14 @@ TEST_F(ViewerFixture, VideoFullScreenShowsThePlayerAloneAndEscapeBringsItBack)
 namespace {
 
 // The first paint of the main window, as it found the viewer.
-class FirstPaintWatch : public QObject {
-public:
-    bool painted = false;
+struct ViewerAtFirstPaint {
     bool viewerShown = false;
     bool browserShown = false;
     std::optional<QString> clip;
     bool poster = false;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    void look(MainWindow* window)
     {
-        if (painted || event->type() != QEvent::Paint || !watched->isWidgetType())
-            return false;
-        auto* window = qobject_cast<MainWindow*>(static_cast<QWidget*>(watched)->window());
-        if (!window)
-            return false;
-        painted = true;
         auto* viewer = window->findChild<ImageViewerView*>();
         auto* browser = window->findChild<BrowserCoreView*>();
         viewerShown = viewer && viewer->isVisibleTo(window);
@@ -842,7 +834,6 @@ protected:
             clip = player->posterPath();
             poster = !player->poster().isNull();
         }
-        return false;
     }
 };
 
@@ -871,8 +862,8 @@ TEST_F(ViewerFixture, AVideoOpenedFromOutsideShowsFromTheFirstPaint)
     for (const bool there : {true, false}) {
         SCOPED_TRACE(there ? "a clip" : "a clip that is not there");
         app.reset();
-        FirstPaintWatch watch;
-        qApp->installEventFilter(&watch);
+        ViewerAtFirstPaint first;
+        FirstPaintWatch watch([&](MainWindow* painted) { first.look(painted); });
         LumvexApp::Options o = viewerOptions();
         const QString opened = there ? clip : file(QStringLiteral("gone.mp4"));
         o.paths = {opened};
@@ -880,12 +871,11 @@ TEST_F(ViewerFixture, AVideoOpenedFromOutsideShowsFromTheFirstPaint)
         state = app->state();
         int closed = 0;
         QObject::connect(state, &AppState::viewerImageChanged, window, [&] { closed += state->viewerImage() ? 0 : 1; });
-        ASSERT_TRUE(waitUntil([&] { return watch.painted; }));
-        qApp->removeEventFilter(&watch);
-        EXPECT_TRUE(watch.viewerShown);
-        EXPECT_FALSE(watch.browserShown) << "the folder's page showed first";
-        EXPECT_EQ(watch.clip, opened) << "no poster nor name at the first paint";
-        if (there && !watch.poster)
+        ASSERT_TRUE(waitUntil([&] { return watch.painted(); }));
+        EXPECT_TRUE(first.viewerShown);
+        EXPECT_FALSE(first.browserShown) << "the folder's page showed first";
+        EXPECT_EQ(first.clip, opened) << "no poster nor name at the first paint";
+        if (there && !first.poster)
             std::printf("note: the first frame took longer than the first paint's budget\n");
 
         ASSERT_TRUE(waitUntil([&] { return state->currentFolder() == folder && !state->isScanning(); }));

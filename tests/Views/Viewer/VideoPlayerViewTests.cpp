@@ -1,3 +1,4 @@
+#include "App/Viewer/FakeMediaPlayer.h"
 #include "App/Viewer/SeekBarKeys.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Theme/ThemeKind.h"
@@ -21,12 +22,14 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSemaphore>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -1008,4 +1011,48 @@ TEST_F(PlayerFixture, FullScreenKeepsTabOnItsControlsAndLeavingGivesTheFocusBack
     }
     qApp->removeEventFilter(&viewerKeys);
     view->setParent(nullptr);
+}
+
+// The bar's time, as it is painted, says "-:--" for a length the player has
+// not learnt, also while the clip already plays, and once the length is known
+// never one short of the position (the player's last file's, or a first
+// guess): "0:01 / 0:00" read as a clip that ends before it has begun.
+TEST(VideoTimeText, TheLengthShowsOnlyOnceKnown)
+{
+    FakeMediaPlayer* player = nullptr;
+    VideoPlaybackState state([&] {
+        auto made = std::make_unique<FakeMediaPlayer>();
+        player = made.get();
+        return made;
+    });
+    VideoPlayerView view(state);
+    view.resize(400, 300);
+    view.show();
+    QTemporaryDir folder;
+    // No first frame to read: nothing tells the length before the player.
+    state.load(folder.filePath(QStringLiteral("upright.mp4")));
+    ASSERT_TRUE(player);
+    QLabel* time = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral(" / ")))
+            time = label;
+    }
+    ASSERT_TRUE(time);
+    const struct {
+        double at;
+        double length;
+        const char* shown;
+    } steps[] = {
+        {0, 0, "0:00 / -:--"},
+        {1, 0, "0:01 / -:--"},
+        {1, 8.4, "0:01 / 0:08"},
+        {9.2, 8.4, "0:09 / -:--"},
+        {8.4, 8.4, "0:08 / 0:08"},
+    };
+    for (const auto& step : steps) {
+        player->length = step.length;
+        player->moveTo(step.at);
+        EXPECT_EQ(time->text(), QString::fromLatin1(step.shown)) << step.at << " of " << step.length;
+        EXPECT_EQ(view.timeText(), time->text());
+    }
 }

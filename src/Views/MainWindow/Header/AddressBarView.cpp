@@ -453,9 +453,16 @@ void AddressBarView::beginEditing()
         m_stack->setCurrentWidget(m_field);
         update();
     }
-    // Focused on the next turn, once the field is shown.
+    // Focused at once when the field shows, so keys typed right after Ctrl+L
+    // (queued together by a quick typist, a paste or a busy moment) land in
+    // it; else on the next turn, once it is shown. A field that has the keys
+    // by then keeps what was typed into it.
+    if (m_field->isVisible()) {
+        m_field->setFocus(Qt::ShortcutFocusReason);
+        m_field->selectAll();
+    }
     QTimer::singleShot(0, this, [this] {
-        if (!m_editing)
+        if (!m_editing || m_field->window()->focusWidget() == m_field)
             return;
         m_field->setFocus(Qt::ShortcutFocusReason);
         m_field->selectAll();

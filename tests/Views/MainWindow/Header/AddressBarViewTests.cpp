@@ -1,10 +1,12 @@
 #include "Views/MainWindow/Header/HeaderTestSupport.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
+#include <QWindow>
 
 using namespace TestSupport;
 
@@ -105,6 +107,58 @@ TEST_F(HeaderFixture, AddressBarEditsOpensAndKeepsABadPath)
     settle();
     QTest::keyClick(field, Qt::Key_Escape);
     EXPECT_TRUE(header->searchField()->field()->hasFocus());
+}
+
+namespace {
+
+// A key as the window gets it from the keyboard: to whatever has the focus
+// when it is handled, with no turn of the event loop.
+void typeIntoWindow(QWindow* window, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(window, &press);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+} // namespace
+
+// A quick typist's keys, or a paste's, or keys held up by a busy moment,
+// come in one batch: Ctrl+L, the path and Return with no turn of the event
+// loop between them. Every key lands in the field, and the first Return
+// opens what they spell, absolute or relative to the folder shown.
+TEST_F(HeaderFixture, AddressBarOpensAPathTypedAndEnteredInOneGo)
+{
+    const QString folder = makeFolder(QStringLiteral("Pics/Here"), {QStringLiteral("a.jpg")});
+    const QString typed = makeFolder(QStringLiteral("Typed/There"), {QStringLiteral("b.jpg")});
+    const QString sibling = makeFolder(QStringLiteral("Pics/Next"));
+    startWithHeader();
+    AddressBarView* bar = header->addressBar();
+    QWindow* keyboard = window->windowHandle();
+    ASSERT_TRUE(keyboard);
+    const struct {
+        const char* name;
+        QString text;
+        QString opens;
+    } rows[] = {
+        {"an absolute path", typed, typed},
+        {"a path relative to the folder shown", QStringLiteral("../Next"), sibling},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        open(folder);
+        browser()->setFocus(Qt::OtherFocusReason);
+        settle();
+        ASSERT_TRUE(browser()->hasFocus());
+        bar->editAction()->trigger(); // Ctrl+L
+        for (const QChar c : row.text)
+            typeIntoWindow(keyboard, QTest::asciiToKey(c.toLatin1()), QString(c));
+        typeIntoWindow(keyboard, Qt::Key_Return, QStringLiteral("\r"));
+        ASSERT_TRUE(waitUntil([&] { return state().currentFolder() == row.opens || !bar->errorText().isEmpty(); }))
+            << "the first Return did nothing; the field reads " << bar->field()->text().toStdString();
+        EXPECT_EQ(state().currentFolder(), row.opens) << bar->errorText().toStdString();
+        EXPECT_FALSE(bar->isEditing());
+    }
 }
 
 // Only focus lost to something else ends editing: the field's own context

@@ -1,5 +1,9 @@
 #include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
 
+#include "Views/MainWindow/Browser/BrowserCoreView.h"
+#include "Views/MainWindow/Header/AddressBarView.h"
+#include "Views/MainWindow/Shell/FirstPaintWatch.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QTest>
@@ -47,28 +51,70 @@ TEST_F(ThemeShellFixture, StartsInTheLastFolderOrPicturesInEveryTheme)
     }
 }
 
-// In every theme the window draws its first frame before the last folder is
-// looked at: a folder of any size cannot hold that frame back.
-TEST_F(ThemeShellFixture, FirstFrameComesBeforeTheLastFolderIsListed)
+namespace {
+
+// What the main window's first paint found: the browser's page, the title
+// and the folder the address bar names, and whether anything was listed yet.
+struct StartAtFirstPaint {
+    std::optional<BrowserCoreView::Page> page;
+    QString title;
+    QString crumb;
+    bool listed = false;
+
+    void look(MainWindow* window, const AppState* state)
+    {
+        if (auto* browser = window->findChild<BrowserCoreView*>())
+            page = browser->page();
+        title = window->windowTitle();
+        if (auto* bar = window->findChild<AddressBarView*>(); bar && !bar->crumbs().isEmpty())
+            crumb = bar->crumbs().last().name;
+        listed = state && !state->images().isEmpty();
+    }
+};
+
+} // namespace
+
+// In every theme the window's first paint shows the folder it starts in,
+// given (a folder, or a picture whose folder opens) or reopened, by its
+// name and in its listing state: never the start page. The listing comes
+// after that frame, so a folder of any size cannot hold it back.
+TEST_F(ThemeShellFixture, TheFirstFrameShowsTheStartFolderBeforeListingIt)
 {
-    const QString trips = makeFolder(QStringLiteral("Trips"), {QStringLiteral("c.jpg")});
-    defaults->setValue(QStringLiteral("lastFolderPath"), trips);
+    const QString trips = makeFolder(QStringLiteral("Trips"), {QStringLiteral("c.jpg"), QStringLiteral("d.jpg")});
+    struct Row {
+        const char* name;
+        QStringList paths;
+        bool reopen;
+    } rows[] = {
+        {"a folder given", {trips}, false},
+        {"a picture given", {trips + QStringLiteral("/d.jpg")}, false},
+        {"the last folder", {}, true},
+    };
     for (ThemeKind kind : EnumCases<ThemeKind>::all) {
-        SCOPED_TRACE(rawValue(kind).toStdString());
-        settings->setThemeKind(kind);
-        LumvexApp::Options o = themeOptions();
-        o.restoreLastFolder = true;
-        app = std::make_unique<LumvexApp>(std::move(o));
-        MainWindow* window = app->showMainWindow();
-        AppState& state = *app->state();
-        std::optional<bool> listedAtFirstFrame;
-        QObject::connect(window, &MainWindow::firstPainted, window, [&] {
-            listedAtFirstFrame = state.currentFolder().has_value() || state.isScanning();
-        });
-        EXPECT_TRUE(waitUntil([&] { return state.currentFolder() == trips && !state.isScanning(); }));
-        ASSERT_TRUE(listedAtFirstFrame.has_value());
-        EXPECT_FALSE(*listedAtFirstFrame);
-        app.reset();
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << rawValue(kind).toStdString() << ": " << row.name);
+            settings->setThemeKind(kind);
+            defaults->setValue(QStringLiteral("lastFolderPath"), row.reopen ? trips : QString());
+            LumvexApp::Options o = themeOptions();
+            o.paths = row.paths;
+            o.restoreLastFolder = row.reopen;
+            app = std::make_unique<LumvexApp>(std::move(o));
+            StartAtFirstPaint first;
+            FirstPaintWatch watch([&](MainWindow* painted) { first.look(painted, app->state()); });
+            MainWindow* window = app->showMainWindow();
+            AppState& state = *app->state();
+            ASSERT_TRUE(waitUntil([&] { return watch.painted(); }));
+            ASSERT_TRUE(first.page.has_value());
+            EXPECT_EQ(*first.page, BrowserCoreView::Page::Grid) << "the start page showed first";
+            EXPECT_EQ(first.title, QStringLiteral("Lumvex \u2014 Trips"));
+            EXPECT_EQ(first.crumb, QStringLiteral("Trips"));
+            EXPECT_FALSE(first.listed);
+            EXPECT_TRUE(waitUntil([&] {
+                return state.currentFolder() == trips && !state.isScanning() && state.displayedImages().size() == 2;
+            }));
+            EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumvex \u2014 Trips"));
+            app.reset();
+        }
     }
 }
 
