@@ -176,19 +176,23 @@ QString trashOrBackupToLocalTrash(const QString& item)
     throw SystemError(moved.error);
 }
 
-QString keepInTrash(const QString& item)
+QString keepInTrash(const QString& item, const std::function<int(const QString& trashed)>& reserved)
 {
     const auto bin = currentTrash();
-    const auto linked = bin->linkIntoTrash(item);
+    const auto linked = bin->linkIntoTrash(item, reserved);
     if (linked.ok() && !linked.trashed.isEmpty())
         return linked.trashed;
     if (!linked.noTrashOnVolume)
         throw SystemError(linked.error ? linked.error : EIO);
     // No link can reach a Trash: a verified copy in the user's own.
-    const auto reserved = bin->reserveHomeEntry(item);
-    if (reserved.trashed.isEmpty())
-        throw SystemError(reserved.error ? reserved.error : EIO);
-    const QString backup = reserved.trashed;
+    const auto reservedEntry = bin->reserveHomeEntry(item);
+    if (reservedEntry.trashed.isEmpty())
+        throw SystemError(reservedEntry.error ? reservedEntry.error : EIO);
+    const QString backup = reservedEntry.trashed;
+    if (const int e = reserved ? reserved(backup) : 0) {
+        bin->forgetTrashed(backup);
+        throw SystemError(e);
+    }
     const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
     if (outcome.error) {
         bin->forgetTrashed(backup);

@@ -190,7 +190,8 @@ QString trashOrBackupToLocalTrash(const QString& item);
 // throws FileError and leaves nothing in the Trash on failure. A caller then
 // renames a new version over the item's name, so the name always holds a
 // whole file.
-QString keepInTrash(const QString& item);
+// `reserved`, when given, hears the Trash's name for it before it is there.
+QString keepInTrash(const QString& item, const std::function<int(const QString& trashed)>& reserved = {});
 
 // Takes back what `keepInTrash` put into the Trash, for a replacement that
 // did not happen (the item is still in its place).
