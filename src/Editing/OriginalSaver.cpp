@@ -130,14 +130,34 @@ EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QS
     });
     if (placed.error)
         return placeFailed(placed.error);
+    // A volume without a Trash: the original is copied into the user's, then
+    // removed; the record lets the next start take back a copy whose
+    // original a kill left in place.
+    ReplacementJournal::Entry record;
+    if (found) {
+        if (const int e = ReplacementJournal::Entry::begin(original, st.st_dev, st.st_ino, record)) {
+            ::unlink(PosixFile::encoded(placed.path).constData());
+            return placeFailed(e);
+        }
+    }
+    reach(Step::recorded);
     QString trashed;
     try {
-        trashed = FileOperations::trashOrBackupToLocalTrash(original);
+        trashed = FileOperations::trashOrBackupToLocalTrash(original, [&](const QString& copy) {
+            const int e = record.keptAt(copy);
+            if (e == 0)
+                reach(Step::reserved);
+            return e;
+        });
     } catch (const FileOperations::FileError& e) {
         // Only our new file goes: the original stays as it was.
         ::unlink(PosixFile::encoded(placed.path).constData());
+        record.finish();
         return trashFailed(e);
     }
+    reach(Step::kept);
+    record.finish();
+    reach(Step::finished);
     const bool located = QDir::cleanPath(trashed) != QDir::cleanPath(original);
     return EditSaveResult::written(placed.path, located ? std::optional<QString>(trashed) : std::nullopt);
 }

@@ -80,20 +80,38 @@ Record parse(const QByteArray& text)
     return record;
 }
 
-// Whether the two regular files hold the same bytes.
-bool sameContent(const QString& a, const QString& b)
+// Whether the bytes of `part` begin the original's: our copy, whole or cut
+// short by the kill, which nothing is lost without.
+bool beginsLike(const QString& part, const QString& original)
 {
-    QFile first(a);
-    QFile second(b);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+    QFile copy(part);
+    QFile whole(original);
+    if (!copy.open(QIODevice::ReadOnly) || !whole.open(QIODevice::ReadOnly) || copy.size() > whole.size())
         return false;
     constexpr qint64 kChunk = 1 << 20;
-    while (!first.atEnd()) {
-        const QByteArray x = first.read(kChunk);
-        if (x.isEmpty() || x != second.read(kChunk))
+    while (!copy.atEnd()) {
+        const QByteArray x = copy.read(kChunk);
+        if (x.isEmpty() || x != whole.read(x.size()))
             return false;
     }
     return true;
+}
+
+// Whether the Trash's record of `trashed` names `original` (a volume's
+// Trash names it from the volume's top).
+bool recordNames(const QString& trashed, const QString& original)
+{
+    const QString root = PosixFile::parentOf(PosixFile::parentOf(trashed));
+    QFile info(root + QStringLiteral("/info/") + PosixFile::nameOf(trashed) + QStringLiteral(".trashinfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        if (!line.startsWith("Path="))
+            continue;
+        const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(line.mid(5).trimmed()));
+        return path == original || (!path.startsWith(QLatin1Char('/')) && original.endsWith(QLatin1Char('/') + path));
+    }
+    return false;
 }
 
 // Returns whether an original was taken back out of the Trash.
@@ -110,7 +128,8 @@ bool settle(const Record& record)
     // since, and another item taken the name.
     const bool ours = inTrash && stillTheOriginal
                       && ((kept.st_dev == now.st_dev && kept.st_ino == now.st_ino)
-                          || (S_ISREG(kept.st_mode) && S_ISREG(now.st_mode) && sameContent(record.kept, record.original)));
+                          || (S_ISREG(kept.st_mode) && S_ISREG(now.st_mode) && recordNames(record.kept, record.original)
+                              && beginsLike(record.kept, record.original)));
     if (ours) {
         FileOperations::dropKeptInTrash(record.kept);
         return true;

@@ -41,9 +41,9 @@ private:
 };
 
 // Settles the records that killed processes left: where the original's name
-// still holds the original itself, the Trash's link or copy of it and its
-// record go (it was never replaced); where the name holds the new file, the
-// Trash keeps the original. Records still locked by a live process are left
+// still holds the original itself, the Trash's link or copy of it (whole or
+// cut short) and its record go (it was never replaced); where the name holds
+// the new file, or is gone, the Trash keeps the original. Records still locked by a live process are left
 // alone. Returns how many originals were taken back out of the Trash.
 int reconcile();
 

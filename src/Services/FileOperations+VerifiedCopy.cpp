@@ -147,15 +147,20 @@ void removeVerifiedOriginal(const QString& item, const QString& verifiedCopy)
         throw SystemError(e);
 }
 
-QString backupToLocalTrashThenRemove(const QString& item, const QString& verifiedCopy)
+QString backupToLocalTrashThenRemove(const QString& item, const QString& verifiedCopy,
+                                     const std::function<int(const QString& backup)>& reserved)
 {
     if (!copyMatches(item, verifiedCopy))
         throw OperationError::verifyFailed(PosixFile::nameOf(verifiedCopy));
     const auto bin = currentTrash();
-    const auto reserved = bin->reserveHomeEntry(item);
-    if (reserved.trashed.isEmpty())
-        throw SystemError(reserved.error ? reserved.error : EIO);
-    const QString backup = reserved.trashed;
+    const auto reservedEntry = bin->reserveHomeEntry(item);
+    if (reservedEntry.trashed.isEmpty())
+        throw SystemError(reservedEntry.error ? reservedEntry.error : EIO);
+    const QString backup = reservedEntry.trashed;
+    if (const int e = reserved ? reserved(backup) : 0) {
+        bin->forgetTrashed(backup);
+        throw SystemError(e);
+    }
     const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
     if (outcome.error) {
         // Nothing partial carries the backup's name, so its record goes too.
@@ -166,13 +171,13 @@ QString backupToLocalTrashThenRemove(const QString& item, const QString& verifie
     return backup;
 }
 
-QString trashOrBackupToLocalTrash(const QString& item)
+QString trashOrBackupToLocalTrash(const QString& item, const std::function<int(const QString& backup)>& reserved)
 {
     const auto moved = currentTrash()->moveToTrash(item);
     if (moved.ok())
         return moved.trashed.isEmpty() ? item : moved.trashed;
     if (moved.noTrashOnVolume)
-        return backupToLocalTrashThenRemove(item, item);
+        return backupToLocalTrashThenRemove(item, item, reserved);
     throw SystemError(moved.error);
 }
 

@@ -178,11 +178,15 @@ void removeVerifiedOriginal(const QString& item, const QString& verifiedCopy);
 
 // Backs `item` up into the user's Trash (verified), then removes it. Returns
 // the backup's path.
-QString backupToLocalTrashThenRemove(const QString& item, const QString& verifiedCopy);
+// `reserved`, when given, hears the backup's name before it is written.
+QString backupToLocalTrashThenRemove(const QString& item, const QString& verifiedCopy,
+                                     const std::function<int(const QString& backup)>& reserved = {});
 
 // Moves `item` to the Trash, or on a volume without one into a verified
 // backup in the user's Trash. Returns where it lies now.
-QString trashOrBackupToLocalTrash(const QString& item);
+// `reserved`: as for backupToLocalTrashThenRemove, where a backup is made.
+QString trashOrBackupToLocalTrash(const QString& item,
+                                  const std::function<int(const QString& backup)>& reserved = {});
 
 // Puts `item` into the Trash while it stays where it is: a hard link with
 // its record in the Trash of its volume, else (no Trash there, no hard links)

@@ -234,6 +234,77 @@ TEST_F(OriginalSaverTest, KilledAfterAnyStepTheTrashHoldsOnlyAReplacedOriginal)
     }
 }
 
+// On a volume without a Trash, a replacement under another name places the
+// new file, copies the original into the user's Trash, then removes it.
+// Killed once the copy's name is reserved, with none, part or all of the
+// copy written when the kill came, the next start takes the copy back out:
+// the original still stands beside its replacement. Killed once the
+// original is gone, the Trash keeps it.
+TEST_F(OriginalSaverTest, KilledWhileTheOriginalIsCopiedIntoTheTrashLeavesNoStrayCopy)
+{
+    using Step = OriginalSaver::Step;
+    TmpfsMount mount(root.filePath(QStringLiteral("usb")));
+    ASSERT_TRUE(mount.ok()) << "mounting a tmpfs needs root, as the tests run";
+    mount.removeTrash();
+    const QString photo = mount.path() + QStringLiteral("/a.png");
+    const QString copy = home->trashFiles() + QStringLiteral("/a.png");
+    const struct {
+        const char* label;
+        Step step;
+        const char* copied; // what the copy held when the kill came; null: as the step left it
+        bool originalStays;
+    } rows[] = {
+        {"nothing copied", Step::reserved, nullptr, true},
+        {"part copied", Step::reserved, "original", true},
+        {"all copied", Step::reserved, "original bytes", true},
+        {"original removed", Step::kept, nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        QDir(home->trash()).removeRecursively();
+        ::unlink((mount.path() + QStringLiteral("/a.jpg")).toUtf8().constData());
+        writeFile(photo, "original bytes");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OriginalSaver::setStepHook([&](Step step) {
+                if (step != row.step)
+                    return;
+                const char byte = 1;
+                [[maybe_unused]] const ssize_t sent = ::write(ready[1], &byte, 1);
+                for (;;)
+                    ::pause();
+            });
+            OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        if (row.copied)
+            writeFile(copy, row.copied);
+
+        EXPECT_EQ(ReplacementJournal::reconcile(), row.copied ? 1 : 0);
+        EXPECT_EQ(readFile(mount.path() + QStringLiteral("/a.jpg")), "edited bytes");
+        if (row.originalStays) {
+            EXPECT_EQ(readFile(photo), "original bytes");
+            EXPECT_TRUE(home->trashedNames().isEmpty());
+            EXPECT_TRUE(entries(home->trashInfo()).isEmpty());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(photo));
+            EXPECT_EQ(readFile(copy), "original bytes");
+            EXPECT_EQ(entries(home->trashInfo()), QStringList{QStringLiteral("a.png.trashinfo")});
+        }
+        EXPECT_TRUE(entries(ReplacementJournal::folder()).isEmpty());
+    }
+}
+
 // A replacement still under way is not settled by a start that looks
 // meanwhile: its record is locked by its process.
 TEST_F(OriginalSaverTest, ARunningReplacementIsNotTakenBack)
