@@ -15,6 +15,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -187,7 +188,8 @@ struct DepthTrials {
     DepthTrial trial;
     QString program;
     std::map<Type, int> found;
-    std::optional<bool> av1;
+    // The AV1 check's answer, read without the lock: 0 not known, 1 no, 2 yes.
+    std::atomic_int av1{0};
 };
 
 DepthTrials& depthTrials()
@@ -211,7 +213,7 @@ bool probeSaves(const QString& program, Type type, int bits)
     if (!outcome.exited || outcome.status > 1)
         qWarning().noquote() << QStringLiteral("Lumvex: the %1 encoder probe at %2 bits %3")
                                     .arg(type == Type::avif ? QStringLiteral("AV1") : QStringLiteral("HEVC"))
-                                    .arg(bits)
+                                    .arg(bits > 0 ? bits : 8)
                                     .arg(outcome.timedOut ? QStringLiteral("did not finish and was stopped")
                                          : outcome.signal ? QStringLiteral("ended with signal %1").arg(outcome.signal)
                                          : outcome.startError
@@ -224,10 +226,12 @@ bool probeSaves(const QString& program, Type type, int bits)
 bool encodesAv1()
 {
     DepthTrials& trials = depthTrials();
+    if (const int known = trials.av1.load())
+        return known == 2;
     QMutexLocker lock(&trials.mutex);
-    if (!trials.av1)
-        trials.av1 = probeSaves(trials.program, Type::avif, 0);
-    return *trials.av1;
+    if (trials.av1.load() == 0)
+        trials.av1.store(probeSaves(trials.program, Type::avif, 0) ? 2 : 1);
+    return trials.av1.load() == 2;
 }
 
 std::optional<QString> writeBmp(const vips::VImage& picture, int fd)
@@ -315,7 +319,7 @@ void setProbeProgram(const QString& program)
     QMutexLocker lock(&trials.mutex);
     trials.program = program;
     trials.found.clear();
-    trials.av1.reset();
+    trials.av1.store(0);
 }
 
 std::optional<int> answerProbe(int argc, char** argv)
