@@ -260,9 +260,9 @@ int LumvexApp::run(const QStringList& files)
             QThreadPool::globalInstance()->start([] {
                 // Before the sweep: a replacement's record names its files.
                 if (const int taken = ReplacementJournal::reconcile())
-                    qInfo().noquote()
-                        << QStringLiteral("Lumvex: took %1 out of the Trash: a stopped replacement never replaced them")
-                               .arg(LogText::count(taken, "original", "originals"));
+                    qInfo().noquote() << QStringLiteral("Lumvex: stopped replacements settled, %1 out of the Trash")
+                                             .arg(LogText::count(taken, "original never replaced taken",
+                                                                 "originals never replaced taken"));
                 StaleTemporaries::sweep(ownFolders(), FolderScanner::currentTime());
             });
             DiagnosticsCollector::shared().start();
