@@ -20,6 +20,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev desktop-file-utils appstream man-db
   libglib2.0-bin libglib2.0-dev dbus-daemon
   libtiff-dev libzip-dev
+  # A second language for the tests of English log lines (ensure_test_locale).
+  locales libc-l10n
   libgdk-pixbuf2.0-bin
   libmpv-dev libjack-jackd2-dev
   # The video tests that need a real window: an X server, a window manager
@@ -36,16 +38,28 @@ for p in libheif-plugin-x265 libheif-plugin-aomenc; do
   if apt-cache show "$p" >/dev/null 2>&1; then PACKAGES+=("$p"); fi
 done
 
+# A desktop language whose C library and GLib texts are not English: the
+# tests that keep log lines English run under it.
+ensure_test_locale() {
+  if ! locale -a 2>/dev/null | grep -qi '^zh_TW\.utf-\?8$'; then
+    ${SUDO:-} localedef -i zh_TW -f UTF-8 zh_TW.UTF-8
+  fi
+}
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+if [ ${#missing[@]} -eq 0 ]; then
+  ensure_test_locale
+  exit 0
+fi
+
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+ensure_test_locale

@@ -9,8 +9,9 @@
 
 #include <memory>
 
-// Points HOME and XDG_DATA_HOME at a temporary home and gives the file
-// operations the real Trash inside it, so trashing never reaches the user's.
+// Points HOME, XDG_DATA_HOME and XDG_STATE_HOME at a temporary home and gives
+// the file operations the real Trash inside it, so trashing (and the records
+// of replacements under way) never reaches the user's.
 // The environment stays as set; the Trash goes back to its default with the
 // object.
 class TempHome {
@@ -20,6 +21,7 @@ public:
         QDir().mkpath(home);
         qputenv("HOME", home.toUtf8());
         qputenv("XDG_DATA_HOME", dataHome().toUtf8());
+        qputenv("XDG_STATE_HOME", (m_home + QStringLiteral("/.local/state")).toUtf8());
         FileOperations::setTrash(std::make_shared<FreedesktopTrash>());
     }
     ~TempHome() { FileOperations::setTrash(nullptr); }

@@ -10,6 +10,7 @@
 #include "App/UndoManager.h"
 #include "Database/DatabaseManager.h"
 #include "Editing/EditSaveRunner.h"
+#include "Editing/ReplacementJournal.h"
 #include "Models/VideoCompressModel.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
@@ -29,6 +30,7 @@
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
+#include "Utilities/LogText.h"
 #include "Utilities/SystemErrorText.h"
 #include "Utilities/VipsRuntime.h"
 #include "Editing/ExportLog.h"
@@ -255,8 +257,14 @@ int LumvexApp::run(const QStringList& files)
         // first frame waiting. The sweep is joined at quit with the other
         // pool work, the collector by main().
         QObject::connect(window, &MainWindow::firstPainted, &app, [] {
-            QThreadPool::globalInstance()->start(
-                [] { StaleTemporaries::sweep(ownFolders(), FolderScanner::currentTime()); });
+            QThreadPool::globalInstance()->start([] {
+                // Before the sweep: a replacement's record names its files.
+                if (const int taken = ReplacementJournal::reconcile())
+                    qInfo().noquote() << QStringLiteral("Lumvex: stopped replacements settled, %1 out of the Trash")
+                                             .arg(LogText::count(taken, "original never replaced taken",
+                                                                 "originals never replaced taken"));
+                StaleTemporaries::sweep(ownFolders(), FolderScanner::currentTime());
+            });
             DiagnosticsCollector::shared().start();
             // The video player's library (some eighty libraries) opens on its
             // own thread a moment later, when the folder has been listed, so

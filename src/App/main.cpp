@@ -3,6 +3,7 @@
 #include "App/LumvexApp.h"
 #include "App/Settings/InterfaceLanguage.h"
 #include "App/Settings/RelaunchArguments.h"
+#include "Editing/ImageEncoder.h"
 #include "Platform/CrashHandler.h"
 #include "Services/DiagnosticsCollector.h"
 #include "Services/LogStore.h"
@@ -70,6 +71,9 @@ int answerInTerminal(const CommandLine::Parsed& parsed, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // A child this process started to try an encoder: nothing else runs.
+    if (const std::optional<int> answer = ImageEncoder::answerProbe(argc, argv))
+        return *answer;
     QStringList original;
     for (int i = 0; i < argc; ++i)
         original << QString::fromLocal8Bit(argv[i]);
@@ -83,6 +87,7 @@ int main(int argc, char** argv)
     // A relaunch starts the executable this process started from, with the
     // toolkit options it was given.
     const std::string executable = RelaunchArguments::executablePath();
+    ImageEncoder::setProbeProgram(QString::fromStdString(executable));
 
     int status = 0;
     QStringList relaunchArguments;

@@ -2,17 +2,24 @@
 
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Platform/ProbeChild.h"
 #include "Utilities/Localization.h"
+#include "Utilities/LogText.h"
 #include "Utilities/SystemErrorText.h"
 #include "Utilities/VipsDecoder.h"
+#include "Utilities/VipsRuntime.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QImageWriter>
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <unistd.h>
 
@@ -167,31 +174,64 @@ bool heifProbeSaves(VipsForeignHeifCompression compression, int bits = 0)
     }
 }
 
-// A build of libheif may list AV1 yet have no encoder for it.
-bool encodesAv1()
-{
-    static const bool works = heifProbeSaves(VIPS_FOREIGN_HEIF_COMPRESSION_AV1);
-    return works;
-}
+constexpr const char* kProbeOption = "--heif-probe";
+// A probe writes a 16 x 16 picture: far longer is an encoder that hangs.
+constexpr auto kProbeLimit = std::chrono::seconds(60);
 
-// The real trial: a picture of 16 bits through the HEIF saver at `bits`, as
-// a save would ask for it.
-bool encoderTakesDepth(Type type, int bits)
+VipsForeignHeifCompression compressionOf(Type type)
 {
-    return heifProbeSaves(
-        type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1 : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, bits);
+    return type == Type::avif ? VIPS_FOREIGN_HEIF_COMPRESSION_AV1 : VIPS_FOREIGN_HEIF_COMPRESSION_HEVC;
 }
 
 struct DepthTrials {
     QMutex mutex;
     DepthTrial trial;
+    QString program;
     std::map<Type, int> found;
+    // The AV1 check's answer, read without the lock: 0 not known, 1 no, 2 yes.
+    std::atomic_int av1{0};
 };
 
 DepthTrials& depthTrials()
 {
     static DepthTrials trials;
     return trials;
+}
+
+// The probe save in the probe program, where an encoder that aborts or
+// hangs (Debian's AV1 encoder asserts at some depths) ends only that
+// process; in this process where no program is set (tools and tests).
+bool probeSaves(const QString& program, Type type, int bits)
+{
+    if (program.isEmpty())
+        return heifProbeSaves(compressionOf(type), bits);
+    const ProbeChild::Outcome outcome =
+        ProbeChild::run(program,
+                        {QString::fromLatin1(kProbeOption), type == Type::avif ? QStringLiteral("avif") : QStringLiteral("heic"),
+                         QString::number(bits)},
+                        kProbeLimit);
+    if (!outcome.exited || outcome.status > 1)
+        qWarning().noquote() << QStringLiteral("Lumvex: the %1 encoder probe at %2 bits %3")
+                                    .arg(type == Type::avif ? QStringLiteral("AV1") : QStringLiteral("HEVC"))
+                                    .arg(bits > 0 ? bits : 8)
+                                    .arg(outcome.timedOut ? QStringLiteral("did not finish and was stopped")
+                                         : outcome.signal ? QStringLiteral("ended with signal %1").arg(outcome.signal)
+                                         : outcome.startError
+                                             ? QStringLiteral("could not start: ") + LogText::systemError(outcome.startError)
+                                             : QStringLiteral("ended with status %1").arg(outcome.status));
+    return outcome.succeeded();
+}
+
+// A build of libheif may list AV1 yet have no encoder for it.
+bool encodesAv1()
+{
+    DepthTrials& trials = depthTrials();
+    if (const int known = trials.av1.load())
+        return known == 2;
+    QMutexLocker lock(&trials.mutex);
+    if (trials.av1.load() == 0)
+        trials.av1.store(probeSaves(trials.program, Type::avif, 0) ? 2 : 1);
+    return trials.av1.load() == 2;
 }
 
 std::optional<QString> writeBmp(const vips::VImage& picture, int fd)
@@ -256,7 +296,7 @@ int heifEncoderBits(Type type)
         return it->second;
     int bits = 8;
     for (int candidate : {12, 10}) {
-        if (trials.trial ? trials.trial(type, candidate) : encoderTakesDepth(type, candidate)) {
+        if (trials.trial ? trials.trial(type, candidate) : probeSaves(trials.program, type, candidate)) {
             bits = candidate;
             break;
         }
@@ -271,6 +311,28 @@ void setDepthTrial(DepthTrial trial)
     QMutexLocker lock(&trials.mutex);
     trials.trial = std::move(trial);
     trials.found.clear();
+}
+
+void setProbeProgram(const QString& program)
+{
+    DepthTrials& trials = depthTrials();
+    QMutexLocker lock(&trials.mutex);
+    trials.program = program;
+    trials.found.clear();
+    trials.av1.store(0);
+}
+
+std::optional<int> answerProbe(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], kProbeOption) != 0)
+        return std::nullopt;
+    if (argc != 4 || (std::strcmp(argv[2], "heic") != 0 && std::strcmp(argv[2], "avif") != 0))
+        return 2;
+    const Type type = std::strcmp(argv[2], "avif") == 0 ? Type::avif : Type::heic;
+    const int bits = std::atoi(argv[3]);
+    if (!VipsRuntime::ensureInitialized())
+        return 2;
+    return heifProbeSaves(compressionOf(type), bits) ? 0 : 1;
 }
 
 bool canWrite(Type type)

@@ -38,6 +38,17 @@ using DepthTrial = std::function<bool(Type type, int bits)>;
 // stand in an encoder that refuses some depths); empty restores the real one.
 void setDepthTrial(DepthTrial trial);
 
+// The program the real trials and the AV1 check run in, one process each,
+// so an encoder that aborts cannot end this one: Lumvex's own executable,
+// which answers through answerProbe. Forgets what was tried. Empty (as in
+// tools and tests that set none): the trials run in this process.
+void setProbeProgram(const QString& program);
+// For the probe program's main, first thing: with `--heif-probe heic|avif
+// BITS` (0 for the 8-bit AV1 check) it writes the probe and gives the exit
+// status, 0 when the encoder took it, 1 when it refused; nothing for any
+// other command line.
+std::optional<int> answerProbe(int argc, char** argv);
+
 // A picture carrying this field (any int) is written as pages: its
 // "page-height", frame delays and loop count go to a GIF, WebP or TIFF
 // saver. Without it a stale page height from a decode never splits a picture.

@@ -27,4 +27,16 @@ EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QS
                                                const EditedFileWriter::Encode& writer,
                                                const std::function<QString(int n)>& nameFor = {});
 
+// The steps of a replacement under the original's own name, in order: the
+// new file written beside it, the replacement recorded (ReplacementJournal),
+// the Trash's name for the original reserved and recorded, the original
+// kept in the Trash, the new file renamed over the name, the record gone.
+// Under another name the new file is placed after `written`, and
+// `reserved` comes only where the original is copied into the user's Trash
+// (a volume without one); `replaced` does not come.
+enum class Step { written, recorded, reserved, kept, replaced, finished };
+// Called as each step is reached, on the saving thread: the tests that kill
+// a replacement at every step. Empty by default.
+void setStepHook(std::function<void(Step)> hook);
+
 } // namespace OriginalSaver

@@ -214,11 +214,17 @@ FreedesktopTrash::Result FreedesktopTrash::reserve(const Location& location, con
 }
 
 FreedesktopTrash::Result FreedesktopTrash::trashInto(const Location& location, const QString& path,
-                                                     Placing placing)
+                                                     Placing placing, const Reserved& reserved)
 {
     Result result = reserve(location, path);
     if (!result.trashed.isEmpty()) {
-        int e = 0;
+        int e = reserved ? reserved(result.trashed) : 0;
+        if (e != 0) {
+            forgetTrashed(result.trashed);
+            result.trashed.clear();
+            result.error = e;
+            return result;
+        }
         if (placing == Placing::move) {
             e = PosixFile::renameNoReplace(path, result.trashed);
         } else if (::link(PosixFile::encoded(path).constData(), PosixFile::encoded(result.trashed).constData()) != 0) {
@@ -251,12 +257,12 @@ FreedesktopTrash::Result FreedesktopTrash::moveToTrash(const QString& path)
     return intoTrash(path, Placing::move);
 }
 
-FreedesktopTrash::Result FreedesktopTrash::linkIntoTrash(const QString& path)
+FreedesktopTrash::Result FreedesktopTrash::linkIntoTrash(const QString& path, const Reserved& reserved)
 {
-    return intoTrash(path, Placing::link);
+    return intoTrash(path, Placing::link, reserved);
 }
 
-FreedesktopTrash::Result FreedesktopTrash::intoTrash(const QString& path, Placing placing)
+FreedesktopTrash::Result FreedesktopTrash::intoTrash(const QString& path, Placing placing, const Reserved& reserved)
 {
     const QString clean = PosixFile::realItemPath(path);
     Result result;
@@ -276,7 +282,7 @@ FreedesktopTrash::Result FreedesktopTrash::intoTrash(const QString& path, Placin
         result.error = EINVAL;
         return result;
     }
-    return trashInto(*location, clean, placing);
+    return trashInto(*location, clean, placing, reserved);
 }
 
 FreedesktopTrash::Result FreedesktopTrash::reserveHomeEntry(const QString& original)

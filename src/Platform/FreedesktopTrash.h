@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The freedesktop.org Trash: items on the home file system go to the home
@@ -28,11 +29,15 @@ public:
     // Moves the item (a link is moved as itself) into the trash of its volume.
     virtual Result moveToTrash(const QString& path);
 
+    // Told the name an item will have in the trash once its record is made
+    // and before the item is there; an errno stops the step, 0 goes on.
+    using Reserved = std::function<int(const QString& trashed)>;
+
     // Records a file in the trash of its volume while it stays where it is:
     // a hard link under a reserved name, with its .trashinfo, both flushed.
     // `noTrashOnVolume` also when the volume has no hard links (FAT) or the
     // trash is not reachable by a link: the caller keeps a copy instead.
-    virtual Result linkIntoTrash(const QString& path);
+    virtual Result linkIntoTrash(const QString& path, const Reserved& reserved = {});
 
     // Drops the .trashinfo of an item that was taken back out of a trash's
     // "files" folder. Does nothing for paths outside a trash.
@@ -51,8 +56,9 @@ private:
     };
 
     enum class Placing { move, link };
-    Result trashInto(const Location& location, const QString& path, Placing placing = Placing::move);
-    Result intoTrash(const QString& path, Placing placing);
+    Result trashInto(const Location& location, const QString& path, Placing placing = Placing::move,
+                     const Reserved& reserved = {});
+    Result intoTrash(const QString& path, Placing placing, const Reserved& reserved = {});
     Result reserve(const Location& location, const QString& original);
     std::optional<Location> locationFor(const QString& path, int* error);
     std::optional<Location> homeLocation(int* error);

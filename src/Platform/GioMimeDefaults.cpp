@@ -1,6 +1,7 @@
 #include "Platform/GioMimeDefaults.h"
 
 #include "Utilities/Localization.h"
+#include "Utilities/LogText.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -97,9 +98,11 @@ std::optional<QString> GioMimeDefaults::makeDefault(const QString& mimeType)
     const QByteArray type = mimeType.toUtf8();
     GError* error = nullptr;
     if (!g_app_info_set_as_default_for_type(G_APP_INFO(info.object), type.constData(), &error)) {
+        // GLib's message is in the desktop's language: for the alert only.
         const QString reason = error && error->message ? QString::fromUtf8(error->message) : QString();
+        qCWarning(lcDefaultViewer).noquote()
+            << QStringLiteral("Lumvex set as default for %1: failed: %2").arg(mimeType, LogText::glibError(error));
         g_clear_error(&error);
-        qCWarning(lcDefaultViewer).noquote() << QStringLiteral("Lumvex set as default for %1: failed: %2").arg(mimeType, reason);
         return reason.isEmpty() ? Localization::text("发生了意外的错误") : reason;
     }
     qCInfo(lcDefaultViewer).noquote() << QStringLiteral("Lumvex set as default for %1").arg(mimeType);

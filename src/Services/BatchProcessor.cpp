@@ -16,6 +16,7 @@
 #include "Utilities/ImageMetadata.h"
 #include "Utilities/ImageSniffer.h"
 #include "Utilities/Localization.h"
+#include "Utilities/LogText.h"
 #include "Utilities/SystemErrorText.h"
 #include "Utilities/VipsDecoder.h"
 #include "Utilities/VipsRuntime.h"
@@ -258,7 +259,7 @@ std::optional<QString> copyBytes(const QString& source, int out, const Cancellat
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         // A file system without settable times still gets the whole copy.
         if (::futimens(out, times) != 0)
-            qWarning("Lumvex: a copy keeps today's time: %s", std::strerror(errno));
+            qWarning().noquote() << QStringLiteral("Lumvex: a copy keeps today's time: ") + LogText::systemError(errno);
     }
     ::close(in);
     return error;

@@ -3,6 +3,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Utilities/InEnglish.h"
+#include "Utilities/LogText.h"
 #include "Utilities/SystemErrorText.h"
 #include "Platform/StateDirectory.h"
 #include "Platform/ThreadPriority.h"
@@ -267,5 +268,6 @@ void DiagnosticsCollector::collect(const QString& pending, const QString& stored
     if (!removed)
         qCCritical(lcDiagnostics).noquote() << QStringLiteral("Removing old diagnostics failed: %1").arg(error);
     else if (*removed > 0)
-        qCInfo(lcDiagnostics).noquote() << QStringLiteral("Removed %1 old diagnostics").arg(*removed);
+        qCInfo(lcDiagnostics).noquote()
+            << QStringLiteral("Removed %1").arg(LogText::count(*removed, "old diagnostics file", "old diagnostics files"));
 }

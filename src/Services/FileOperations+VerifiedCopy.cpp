@@ -147,15 +147,20 @@ void removeVerifiedOriginal(const QString& item, const QString& verifiedCopy)
         throw SystemError(e);
 }
 
-QString backupToLocalTrashThenRemove(const QString& item, const QString& verifiedCopy)
+QString backupToLocalTrashThenRemove(const QString& item, const QString& verifiedCopy,
+                                     const std::function<int(const QString& backup)>& reserved)
 {
     if (!copyMatches(item, verifiedCopy))
         throw OperationError::verifyFailed(PosixFile::nameOf(verifiedCopy));
     const auto bin = currentTrash();
-    const auto reserved = bin->reserveHomeEntry(item);
-    if (reserved.trashed.isEmpty())
-        throw SystemError(reserved.error ? reserved.error : EIO);
-    const QString backup = reserved.trashed;
+    const auto reservedEntry = bin->reserveHomeEntry(item);
+    if (reservedEntry.trashed.isEmpty())
+        throw SystemError(reservedEntry.error ? reservedEntry.error : EIO);
+    const QString backup = reservedEntry.trashed;
+    if (const int e = reserved ? reserved(backup) : 0) {
+        bin->forgetTrashed(backup);
+        throw SystemError(e);
+    }
     const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
     if (outcome.error) {
         // Nothing partial carries the backup's name, so its record goes too.
@@ -166,29 +171,33 @@ QString backupToLocalTrashThenRemove(const QString& item, const QString& verifie
     return backup;
 }
 
-QString trashOrBackupToLocalTrash(const QString& item)
+QString trashOrBackupToLocalTrash(const QString& item, const std::function<int(const QString& backup)>& reserved)
 {
     const auto moved = currentTrash()->moveToTrash(item);
     if (moved.ok())
         return moved.trashed.isEmpty() ? item : moved.trashed;
     if (moved.noTrashOnVolume)
-        return backupToLocalTrashThenRemove(item, item);
+        return backupToLocalTrashThenRemove(item, item, reserved);
     throw SystemError(moved.error);
 }
 
-QString keepInTrash(const QString& item)
+QString keepInTrash(const QString& item, const std::function<int(const QString& trashed)>& reserved)
 {
     const auto bin = currentTrash();
-    const auto linked = bin->linkIntoTrash(item);
+    const auto linked = bin->linkIntoTrash(item, reserved);
     if (linked.ok() && !linked.trashed.isEmpty())
         return linked.trashed;
     if (!linked.noTrashOnVolume)
         throw SystemError(linked.error ? linked.error : EIO);
     // No link can reach a Trash: a verified copy in the user's own.
-    const auto reserved = bin->reserveHomeEntry(item);
-    if (reserved.trashed.isEmpty())
-        throw SystemError(reserved.error ? reserved.error : EIO);
-    const QString backup = reserved.trashed;
+    const auto reservedEntry = bin->reserveHomeEntry(item);
+    if (reservedEntry.trashed.isEmpty())
+        throw SystemError(reservedEntry.error ? reservedEntry.error : EIO);
+    const QString backup = reservedEntry.trashed;
+    if (const int e = reserved ? reserved(backup) : 0) {
+        bin->forgetTrashed(backup);
+        throw SystemError(e);
+    }
     const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
     if (outcome.error) {
         bin->forgetTrashed(backup);

@@ -178,11 +178,15 @@ void removeVerifiedOriginal(const QString& item, const QString& verifiedCopy);
 
 // Backs `item` up into the user's Trash (verified), then removes it. Returns
 // the backup's path.
-QString backupToLocalTrashThenRemove(const QString& item, const QString& verifiedCopy);
+// `reserved`, when given, hears the backup's name before it is written.
+QString backupToLocalTrashThenRemove(const QString& item, const QString& verifiedCopy,
+                                     const std::function<int(const QString& backup)>& reserved = {});
 
 // Moves `item` to the Trash, or on a volume without one into a verified
 // backup in the user's Trash. Returns where it lies now.
-QString trashOrBackupToLocalTrash(const QString& item);
+// `reserved`: as for backupToLocalTrashThenRemove, where a backup is made.
+QString trashOrBackupToLocalTrash(const QString& item,
+                                  const std::function<int(const QString& backup)>& reserved = {});
 
 // Puts `item` into the Trash while it stays where it is: a hard link with
 // its record in the Trash of its volume, else (no Trash there, no hard links)
@@ -190,7 +194,8 @@ QString trashOrBackupToLocalTrash(const QString& item);
 // throws FileError and leaves nothing in the Trash on failure. A caller then
 // renames a new version over the item's name, so the name always holds a
 // whole file.
-QString keepInTrash(const QString& item);
+// `reserved`, when given, hears the Trash's name for it before it is there.
+QString keepInTrash(const QString& item, const std::function<int(const QString& trashed)>& reserved = {});
 
 // Takes back what `keepInTrash` put into the Trash, for a replacement that
 // did not happen (the item is still in its place).

@@ -6,6 +6,7 @@
 #include "Platform/SharedThumbnails.h"
 #include "Services/FolderScanner.h"
 #include "Services/VideoFrameGrabber.h"
+#include "Utilities/DetachedCall.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/VipsDecoder.h"
 
@@ -252,7 +253,8 @@ QImage drawnDocumentIcon(int size)
     return image;
 }
 
-std::optional<QImage> themeIcon(const QString& path, int size)
+// `byName`: the type from the name alone, for a file that may not answer.
+std::optional<QImage> themeIcon(const QString& path, int size, bool byName = false)
 {
     // QIcon and QPixmap need the GUI application; QIconLoader is not
     // thread-safe, so icon lookups take turns.
@@ -260,7 +262,8 @@ std::optional<QImage> themeIcon(const QString& path, int size)
         return std::nullopt;
     static QMutex mutex;
     static QHash<QString, QImage> rendered; // by icon name and size; few distinct entries
-    const QMimeType mime = QMimeDatabase().mimeTypeForFile(path);
+    const QMimeType mime =
+        QMimeDatabase().mimeTypeForFile(path, byName ? QMimeDatabase::MatchExtension : QMimeDatabase::MatchDefault);
     QMutexLocker lock(&mutex);
     for (const QString& name : {mime.iconName(), mime.genericIconName()}) {
         if (name.isEmpty())
@@ -568,19 +571,42 @@ void ThumbnailCache::setSharedThumbnailsRoot(const QString& root)
     m_sharedThumbnailsRoot = root;
 }
 
+void ThumbnailCache::setFrameReader(FrameReader reader, std::chrono::milliseconds budget)
+{
+    QMutexLocker lock(&m_rootMutex);
+    m_frameReader = std::move(reader);
+    m_frameBudget = budget;
+}
+
 QImage ThumbnailCache::makeFileThumbnail(const QString& path, int maxPixelSize) const
 {
     QString root;
+    FrameReader reader;
+    std::chrono::milliseconds budget;
     {
         QMutexLocker lock(&m_rootMutex);
         root = m_sharedThumbnailsRoot;
+        reader = m_frameReader ? m_frameReader : FrameReader(&VideoFrameGrabber::posterFrame);
+        budget = m_frameBudget;
+    }
+    if (FolderScanner::isVideoExtension(FolderScanner::formatOf(QFileInfo(path).fileName()))) {
+        // All that touches the clip, on a thread of its own: on a dead mount
+        // the read never returns, and the icon comes by the name alone.
+        const std::optional<std::optional<QImage>> frame = DetachedCall::run<std::optional<QImage>>(
+            [reader, root, path, maxPixelSize] {
+                if (auto image = SharedThumbnails::lookup(path, maxPixelSize, root))
+                    return image;
+                return reader(path, maxPixelSize);
+            },
+            budget, CancellationToken::never(), QFileInfo(path).absolutePath());
+        if (frame && *frame)
+            return **frame;
+        if (auto icon = themeIcon(path, maxPixelSize, !frame))
+            return *icon;
+        return drawnDocumentIcon(maxPixelSize);
     }
     if (auto image = SharedThumbnails::lookup(path, maxPixelSize, root))
         return *image;
-    if (FolderScanner::isVideoExtension(FolderScanner::formatOf(QFileInfo(path).fileName()))) {
-        if (auto frame = VideoFrameGrabber::posterFrame(path, maxPixelSize))
-            return *frame;
-    }
     if (auto icon = themeIcon(path, maxPixelSize))
         return *icon;
     return drawnDocumentIcon(maxPixelSize);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -86,6 +87,14 @@ public:
     // Where other programs keep shared thumbnails (tests point it elsewhere).
     void setSharedThumbnailsRoot(const QString& root);
 
+    // A video's frame for its file thumbnail: by default through FFmpeg. The
+    // read runs on a thread of its own (DetachedCall) and is waited for at
+    // most `budget`, so a clip on a dead mount gets its icon and holds no
+    // thread of the cache; tests stand in a read that never returns.
+    using FrameReader = std::function<std::optional<QImage>(const QString& path, int maxPixelSize)>;
+    static constexpr std::chrono::milliseconds kFrameBudget{12000};
+    void setFrameReader(FrameReader reader, std::chrono::milliseconds budget = kFrameBudget);
+
     static QString cacheKey(const QString& path, int maxPixelSize, std::optional<double> modifiedAt);
     // Removes thumbnails written by an older disk format from `directory`
     // (nothing else: only names this cache makes); returns how many went.
@@ -126,6 +135,8 @@ private:
     DecodeMemoryBudget m_decodeBudget;
     mutable QMutex m_rootMutex;
     QString m_sharedThumbnailsRoot;
+    FrameReader m_frameReader;
+    std::chrono::milliseconds m_frameBudget = kFrameBudget;
     // Image requests may block in the limiter, so their pool has threads to
     // spare; file thumbnails never queue behind them.
     QThreadPool m_imagePool;

@@ -2,7 +2,9 @@
 
 #include "Services/VideoFrameGrabber.h"
 #include "Utilities/Async.h"
+#include "Utilities/DetachedCall.h"
 
+#include <QFileInfo>
 #include <QThreadPool>
 #include <QtConcurrent/qtconcurrenttask.h>
 
@@ -24,11 +26,29 @@ struct VideoPosterQueue::Shared {
     std::shared_ptr<Read> current;
 };
 
-VideoPosterQueue::VideoPosterQueue(QThreadPool* pool, Reader reader, QObject* parent)
+namespace {
+
+// Apart from the global pool, whose threads the rest of the application
+// needs; never destroyed, so quitting does not wait for a read.
+QThreadPool* posterPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(2);
+        return made;
+    }();
+    return pool;
+}
+
+} // namespace
+
+VideoPosterQueue::VideoPosterQueue(QThreadPool* pool, Reader reader, QObject* parent,
+                                   std::chrono::milliseconds budget)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
-    , m_pool(pool ? pool : QThreadPool::globalInstance())
+    , m_pool(pool ? pool : posterPool())
     , m_reader(std::move(reader))
+    , m_budget(budget)
 {
     if (!m_reader) {
         m_reader = [](const QString& path, int side, const CancellationToken& token) {
@@ -82,13 +102,17 @@ std::optional<VideoPosterQueue::Poster> VideoPosterQueue::show(const QString& pa
     }
     // Newest first: each read outranks those asked before it, and the
     // thumbnails waiting in the same pool.
-    QFuture<void> future = QtConcurrent::task([shared = m_shared, read, reader = m_reader] {
+    QFuture<void> future = QtConcurrent::task([shared = m_shared, read, reader = m_reader, budget = m_budget] {
                                               {
                                                   const std::lock_guard lock(shared->mutex);
                                                   if (shared->current != read)
                                                       return; // left before it started
                                               }
-                                              Poster poster = reader(read->path, read->side, read->token);
+                                              Poster poster =
+                                                  DetachedCall::run<Poster>(
+                                                      [reader, read] { return reader(read->path, read->side, read->token); },
+                                                      budget, read->token, QFileInfo(read->path).absolutePath())
+                                                      .value_or(Poster{QImage(), 0, true});
                                               const std::lock_guard lock(shared->mutex);
                                               if (shared->current != read)
                                                   return;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -218,6 +219,94 @@ TEST_F(ImageEncoderTest, SixteenBitPicturesGetTheMostBitsTheHeifEncoderTakes)
         const double full = written.format() == VIPS_FORMAT_USHORT ? 65535 : 255;
         EXPECT_NEAR(blue / full, 40000.0 / 65535, 0.02) << blue;
     }
+}
+
+// A probe program that stands in for an encoder: it notes each depth it is
+// asked for, then does what its row says at 12 and at 10 bits (and at 0, the
+// AV1 check): takes it, refuses it, or dies of a signal as an encoder's
+// failed assertion does.
+QString fakeEncoder(const QString& folder, const char* at12, const char* at10, const char* at0 = "exit 0")
+{
+    const QString script = folder + QStringLiteral("/encoder.sh");
+    const QString text = QStringLiteral("#!/bin/sh\necho \"$2 $3\" >> '%1/asked'\ncase \"$3\" in\n"
+                                        "12) %2 ;;\n10) %3 ;;\n0) %4 ;;\nesac\nexit 1\n")
+                             .arg(folder, QLatin1String(at12), QLatin1String(at10), QLatin1String(at0));
+    TestSupport::writeFile(script, text.toUtf8());
+    EXPECT_EQ(::chmod(script.toUtf8().constData(), 0755), 0);
+    ::unlink((folder + QStringLiteral("/asked")).toUtf8().constData());
+    return script;
+}
+
+struct RealProbeBack {
+    ~RealProbeBack() { ImageEncoder::setProbeProgram({}); }
+};
+
+// The trials run in a process of their own: an encoder that aborts there
+// ends only that process, and its depth counts as refused; the most bits
+// the encoder wrote are kept.
+TEST_F(ImageEncoderTest, AnEncoderThatAbortsInItsProbeEndsOnlyTheProbe)
+{
+    using T = ImageEncoder::Type;
+    const RealProbeBack back;
+    constexpr const char* takes = "exit 0";
+    constexpr const char* refuses = "exit 1";
+    constexpr const char* aborts = "kill -ABRT $$";
+    constexpr const char* crashes = "kill -SEGV $$";
+    const struct {
+        const char* label;
+        T type;
+        const char* at12;
+        const char* at10;
+        int bits;
+        const char* asked;
+    } rows[] = {
+        {"refuses 12, aborts at 10", T::avif, refuses, aborts, 8, "avif 12\navif 10\n"},
+        {"aborts at 12, takes 10", T::avif, aborts, takes, 10, "avif 12\navif 10\n"},
+        {"crashes at 12 and at 10", T::heic, crashes, crashes, 8, "heic 12\nheic 10\n"},
+        {"takes 12", T::heic, takes, aborts, 12, "heic 12\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        ImageEncoder::setProbeProgram(fakeEncoder(dir.path(), row.at12, row.at10));
+        EXPECT_EQ(ImageEncoder::bitsPerChannel(row.type, true), row.bits);
+        EXPECT_EQ(ImageEncoder::bitsPerChannel(row.type, true), row.bits);
+        EXPECT_EQ(TestSupport::readFile(path(QStringLiteral("asked"))).toStdString(), row.asked) << "asked once, most first";
+    }
+
+    // The AV1 check dies too: AVIF is not offered, and Lumvex goes on.
+    ImageEncoder::setProbeProgram(fakeEncoder(dir.path(), takes, takes, aborts));
+    EXPECT_FALSE(ImageEncoder::canWrite(T::avif));
+    EXPECT_TRUE(ImageEncoder::canWrite(T::heic)) << "HEVC has no such check";
+    ImageEncoder::setProbeProgram(fakeEncoder(dir.path(), takes, takes, takes));
+    EXPECT_TRUE(ImageEncoder::canWrite(T::avif)) << "a new program is asked anew";
+}
+
+// Lumvex's own answer to the probe, through the real encoders installed: the
+// depths the child finds are those a save in this process then writes.
+TEST_F(ImageEncoderTest, TheProbeProgramTriesTheRealEncoders)
+{
+    using T = ImageEncoder::Type;
+    const RealProbeBack back;
+    ImageEncoder::setProbeProgram(QStringLiteral(ENCODER_PROBE_CHILD));
+    ASSERT_TRUE(ImageEncoder::canWrite(T::avif));
+    DecodedPicture picture;
+    picture.image = (vips::VImage::black(32, 32, vips::VImage::option()->set("bands", 3)) + 40000)
+                        .cast(VIPS_FORMAT_USHORT)
+                        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+    for (const T type : {T::heic, T::avif}) {
+        const int bits = ImageEncoder::bitsPerChannel(type, true);
+        EXPECT_EQ(bits, 12) << int(type);
+        const QString out = path(type == T::avif ? QStringLiteral("deep.avif") : QStringLiteral("deep.heic"));
+        const auto error = encodeTo(picture, type, out);
+        ASSERT_FALSE(error) << error->toStdString();
+        EXPECT_EQ(vips::VImage::new_from_file(out.toUtf8().constData()).get_int("heif-bitdepth"), bits);
+    }
+
+    // Asked anything else, the program answers no probe.
+    char name[] = "lumvex";
+    char other[] = "--version";
+    char* argv[] = {name, other, nullptr};
+    EXPECT_FALSE(ImageEncoder::answerProbe(2, argv));
 }
 
 // Messages logged while a test listens.

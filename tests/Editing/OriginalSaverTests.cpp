@@ -4,6 +4,7 @@
 
 #include "Editing/EditPathLock.h"
 #include "Editing/EditedFileWriter.h"
+#include "Editing/ReplacementJournal.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Platform/StaleTemporaries.h"
@@ -112,7 +113,10 @@ public:
         return r;
     }
     Result moveToTrash(const QString& p) override { return afterwards(FreedesktopTrash::moveToTrash(p), p); }
-    Result linkIntoTrash(const QString& p) override { return afterwards(FreedesktopTrash::linkIntoTrash(p), p); }
+    Result linkIntoTrash(const QString& p, const Reserved& reserved) override
+    {
+        return afterwards(FreedesktopTrash::linkIntoTrash(p, reserved), p);
+    }
 };
 
 } // namespace
@@ -145,6 +149,10 @@ TEST_F(OriginalSaverTest, KilledBetweenTheTrashAndTheRenameLeavesTheWholePicture
     EXPECT_EQ(readFile(home->trashFiles() + QStringLiteral("/a.jpg")), "original bytes");
     // The finished edit the kill left goes with the next scan.
     EXPECT_EQ(StaleTemporaries::sweep({folder}, double(std::time(nullptr))), 1);
+    // The next start takes the original, never replaced, back out of the Trash.
+    EXPECT_EQ(ReplacementJournal::reconcile(), 1);
+    EXPECT_TRUE(home->trashedNames().isEmpty());
+    EXPECT_EQ(readFile(photo), "original bytes");
 
     // The name taken by a folder between the two steps: the rename fails,
     // and the Trash gives back its entry and record.
@@ -161,6 +169,162 @@ TEST_F(OriginalSaverTest, KilledBetweenTheTrashAndTheRenameLeavesTheWholePicture
     EXPECT_TRUE(QDir(home->trashInfo()).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(entries(folder), QStringList{QStringLiteral("a.jpg")});
     EXPECT_EQ(readFile(photo + QStringLiteral("/theirs.txt")), "theirs");
+}
+
+// A replacement killed after each of its steps, then the next start: the
+// name holds a whole picture, the original or the new one, and the Trash
+// holds the original exactly when the name holds the new one, so putting it
+// back never meets the very file it came from. No record is left.
+TEST_F(OriginalSaverTest, KilledAfterAnyStepTheTrashHoldsOnlyAReplacedOriginal)
+{
+    using Step = OriginalSaver::Step;
+    const QString photo = at(QStringLiteral("a.jpg"));
+    const struct {
+        const char* label;
+        Step step;
+        bool replaced;
+        int takenBack; // originals the next start takes out of the Trash
+    } rows[] = {
+        {"written", Step::written, false, 0},   {"recorded", Step::recorded, false, 0},
+        {"reserved", Step::reserved, false, 0}, {"kept", Step::kept, false, 1},
+        {"replaced", Step::replaced, true, 0},  {"finished", Step::finished, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        QDir(home->trash()).removeRecursively();
+        writeFile(photo, "original bytes");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OriginalSaver::setStepHook([&](Step step) {
+                if (step != row.step)
+                    return;
+                const char byte = 1;
+                [[maybe_unused]] const ssize_t sent = ::write(ready[1], &byte, 1);
+                for (;;)
+                    ::pause();
+            });
+            OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        EXPECT_EQ(readFile(photo), row.replaced ? "edited bytes" : "original bytes");
+
+        EXPECT_EQ(ReplacementJournal::reconcile(), row.takenBack);
+        StaleTemporaries::sweep({folder}, double(std::time(nullptr)));
+        EXPECT_EQ(entries(folder), QStringList{QStringLiteral("a.jpg")});
+        EXPECT_EQ(readFile(photo), row.replaced ? "edited bytes" : "original bytes");
+        if (row.replaced) {
+            EXPECT_EQ(home->trashedNames(), QStringList{QStringLiteral("a.jpg")});
+            EXPECT_EQ(readFile(home->trashFiles() + QStringLiteral("/a.jpg")), "original bytes");
+            EXPECT_EQ(entries(home->trashInfo()), QStringList{QStringLiteral("a.jpg.trashinfo")});
+        } else {
+            EXPECT_TRUE(home->trashedNames().isEmpty()) << home->trashedNames().join(QLatin1Char(' ')).toStdString();
+            EXPECT_TRUE(entries(home->trashInfo()).isEmpty()) << "a record of nothing";
+        }
+        EXPECT_TRUE(entries(ReplacementJournal::folder()).isEmpty());
+    }
+}
+
+// On a volume without a Trash, a replacement under another name places the
+// new file, copies the original into the user's Trash, then removes it.
+// Killed once the copy's name is reserved, with none, part or all of the
+// copy written when the kill came, the next start takes the copy back out:
+// the original still stands beside its replacement. Killed once the
+// original is gone, the Trash keeps it.
+TEST_F(OriginalSaverTest, KilledWhileTheOriginalIsCopiedIntoTheTrashLeavesNoStrayCopy)
+{
+    using Step = OriginalSaver::Step;
+    TmpfsMount mount(root.filePath(QStringLiteral("usb")));
+    ASSERT_TRUE(mount.ok()) << "mounting a tmpfs needs root, as the tests run";
+    mount.removeTrash();
+    const QString photo = mount.path() + QStringLiteral("/a.png");
+    const QString copy = home->trashFiles() + QStringLiteral("/a.png");
+    const struct {
+        const char* label;
+        Step step;
+        const char* copied; // what the copy held when the kill came; null: as the step left it
+        bool originalStays;
+    } rows[] = {
+        {"nothing copied", Step::reserved, nullptr, true},
+        {"part copied", Step::reserved, "original", true},
+        {"all copied", Step::reserved, "original bytes", true},
+        {"original removed", Step::kept, nullptr, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        QDir(home->trash()).removeRecursively();
+        ::unlink((mount.path() + QStringLiteral("/a.jpg")).toUtf8().constData());
+        writeFile(photo, "original bytes");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            OriginalSaver::setStepHook([&](Step step) {
+                if (step != row.step)
+                    return;
+                const char byte = 1;
+                [[maybe_unused]] const ssize_t sent = ::write(ready[1], &byte, 1);
+                for (;;)
+                    ::pause();
+            });
+            OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        if (row.copied)
+            writeFile(copy, row.copied);
+
+        EXPECT_EQ(ReplacementJournal::reconcile(), row.copied ? 1 : 0);
+        EXPECT_EQ(readFile(mount.path() + QStringLiteral("/a.jpg")), "edited bytes");
+        if (row.originalStays) {
+            EXPECT_EQ(readFile(photo), "original bytes");
+            EXPECT_TRUE(home->trashedNames().isEmpty());
+            EXPECT_TRUE(entries(home->trashInfo()).isEmpty());
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(photo));
+            EXPECT_EQ(readFile(copy), "original bytes");
+            EXPECT_EQ(entries(home->trashInfo()), QStringList{QStringLiteral("a.png.trashinfo")});
+        }
+        EXPECT_TRUE(entries(ReplacementJournal::folder()).isEmpty());
+    }
+}
+
+// A replacement still under way is not settled by a start that looks
+// meanwhile: its record is locked by its process.
+TEST_F(OriginalSaverTest, ARunningReplacementIsNotTakenBack)
+{
+    const QString photo = at(QStringLiteral("a.jpg"));
+    writeFile(photo, "original bytes");
+    int settledMeanwhile = -1;
+    OriginalSaver::setStepHook([&](OriginalSaver::Step step) {
+        if (step == OriginalSaver::Step::kept)
+            settledMeanwhile = ReplacementJournal::reconcile();
+    });
+    const EditSaveResult r =
+        OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
+    OriginalSaver::setStepHook({});
+    ASSERT_TRUE(r.succeeded());
+    EXPECT_EQ(settledMeanwhile, 0);
+    EXPECT_EQ(readFile(photo), "edited bytes");
+    ASSERT_TRUE(r.trashedOriginalPath);
+    EXPECT_EQ(readFile(*r.trashedOriginalPath), "original bytes");
+    EXPECT_TRUE(entries(ReplacementJournal::folder()).isEmpty());
 }
 
 TEST_F(OriginalSaverTest, TakenDesiredNameGetsTheNextNumber)

@@ -1,5 +1,6 @@
 #include "Editing/EditFixtures.h"
 #include "Editing/FullSizeDecoder.h"
+#include "Editing/ReplacementJournal.h"
 #include "Platform/AtomicFileWriter.h"
 #include "TempHome.h"
 #include "TestSupport.h"
@@ -17,7 +18,8 @@
 namespace {
 
 // A batch killed at random moments never leaves a partial visible file and
-// never loses a source: each is in place or, whole, in the Trash.
+// never loses a source: each is in place or, whole, in the Trash, and once
+// the next start has settled what the kill left, never both.
 class BatchKillTest : public ::testing::TestWithParam<const char*> {
 protected:
     QTemporaryDir dir;
@@ -49,6 +51,7 @@ TEST_P(BatchKillTest, EveryVisibleFileIsWholeAndEverySourceSurvives)
         child.waitForFinished(10000);
         const std::string label = mode.toStdString() + " round " + std::to_string(round);
 
+        ReplacementJournal::reconcile();
         QSet<QByteArray> trashed;
         for (const QString& name : home.trashedNames())
             trashed.insert(TestSupport::readFile(home.trashFiles() + QLatin1Char('/') + name));
@@ -63,6 +66,8 @@ TEST_P(BatchKillTest, EveryVisibleFileIsWholeAndEverySourceSurvives)
         for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
             const bool inPlace = QFileInfo::exists(it.key()) && TestSupport::readFile(it.key()) == it.value();
             EXPECT_TRUE(inPlace || trashed.contains(it.value())) << label << ": lost " << it.key().toStdString();
+            EXPECT_FALSE(inPlace && trashed.contains(it.value()))
+                << label << ": in the Trash but never replaced " << it.key().toStdString();
             if (mode == QLatin1String("keep"))
                 EXPECT_TRUE(inPlace) << label;
         }

@@ -1,7 +1,9 @@
 #include "Services/ThumbnailCache.h"
 
 #include "Platform/SharedThumbnails.h"
+#include "Gate.h"
 #include "TestSupport.h"
+#include "Utilities/DetachedCall.h"
 #include "Utilities/VipsDecoder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 
 #include <vips/vips8>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -554,6 +557,61 @@ TEST(ThumbnailCache, FileThumbnailFallsBackToAnIconKeptInMemory)
     const QImage missing = cache.fileThumbnailForAsync(f.file("missing.pdf"), 32).result();
     EXPECT_FALSE(missing.isNull());
     cache.limiter().release();
+}
+
+// Clips on a dead mount, more of them than the cache has threads for file
+// thumbnails, whose frame reads never return: each gets its icon, those
+// asked once the folder is known dead at once, and the thumbnails of
+// pictures and of a clip elsewhere still come.
+TEST(ThumbnailCache, ClipsOnADeadMountGetIconsAndStarveNoThumbnail)
+{
+    Fixture f;
+    const QString deadFolder = f.file("dead");
+    const QString liveFolder = f.file("live");
+    QDir().mkpath(deadFolder);
+    QDir().mkpath(liveFolder);
+    Gate dead(std::chrono::seconds(120));
+    std::atomic_int deadReads{0};
+    {
+        ThumbnailCache cache(f.cacheDir);
+        cache.setSharedThumbnailsRoot(f.file("no-shared-thumbnails"));
+        cache.setFrameReader(
+            [&](const QString& path, int side) -> std::optional<QImage> {
+                if (path.startsWith(deadFolder)) {
+                    ++deadReads;
+                    dead.pass();
+                    return std::nullopt;
+                }
+                QImage frame(side, side / 2, QImage::Format_RGB32);
+                frame.fill(Qt::red);
+                return frame;
+            },
+            std::chrono::milliseconds(100));
+        QList<QFuture<QImage>> clips;
+        for (int i = 0; i < 8; ++i)
+            clips << cache.fileThumbnailForAsync(deadFolder + QStringLiteral("/clip%1.mp4").arg(i), 64);
+        const QFuture<QImage> live = cache.fileThumbnailForAsync(liveFolder + QStringLiteral("/clip.mp4"), 64);
+        QList<QFuture<std::optional<QImage>>> pictures;
+        for (int i = 0; i < 3; ++i)
+            pictures << cache.thumbnailForAsync(saveJpeg(f.dir.filePath(QStringLiteral("p%1.jpg").arg(i)), quadrants(400, 300)),
+                                                std::nullopt, 100);
+
+        for (const QFuture<QImage>& clip : clips) {
+            const QImage icon = clip.result();
+            EXPECT_FALSE(icon.isNull());
+            EXPECT_NE(icon.pixel(icon.width() / 2, icon.height() / 4), QColor(Qt::red).rgb());
+        }
+        EXPECT_EQ(live.result().pixel(32, 16), QColor(Qt::red).rgb()) << "a clip elsewhere waited for the dead mount";
+        for (const auto& picture : pictures) {
+            ASSERT_TRUE(picture.result());
+            EXPECT_EQ(picture.result()->size(), QSize(100, 75));
+        }
+        EXPECT_LT(deadReads, 8) << "each clip of the dead folder waited its own budget";
+        EXPECT_EQ(DetachedCall::stuck(), deadReads);
+    }
+    dead.open();
+    ASSERT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
+    EXPECT_FALSE(dead.gaveWay());
 }
 
 TEST(ThumbnailCache, VideoFileThumbnailIsAnUprightFrame)

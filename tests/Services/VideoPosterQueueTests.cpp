@@ -1,6 +1,7 @@
 #include "Services/VideoPosterQueue.h"
 
 #include "Gate.h"
+#include "Utilities/DetachedCall.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -105,6 +107,7 @@ TEST(VideoPosterQueue, FiftyClipsSteppedThroughWithOneStuckRead)
 
         // The stuck read ends at last: nothing of it shows, nothing leaks.
         stuck.open();
+        ASSERT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
         pool.waitForDone();
         EXPECT_TRUE(waitUntilQuiet([] { return true; }));
         EXPECT_EQ(ready.count(), 1);
@@ -136,9 +139,63 @@ TEST(VideoPosterQueue, AWaitHasItsBudgetAndALeftClipReportsNothing)
     queue.leave(clip(2));
     queue.leave(clip(0)); // long gone: changes nothing
     slow.open();
+    ASSERT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
     pool.waitForDone();
     EXPECT_TRUE(waitUntilQuiet([] { return true; }));
     EXPECT_EQ(ready.count(), 0) << "a clip left still reported";
     EXPECT_TRUE(reads.cancelled(clip(1)));
     EXPECT_FALSE(slow.gaveWay());
+}
+
+// A read that never answers (a clip on a dead mount) is given up at its
+// budget: its poster is reported as timed out, a second clip of that folder
+// is answered at once without a read, and the clips elsewhere, more of them
+// than the queue has threads, are read while the global pool, cut to one
+// thread, stays free for the rest of the application.
+TEST(VideoPosterQueue, AReadThatNeverAnswersIsGivenUpAndHoldsNoThread)
+{
+    const QString deadA = QStringLiteral("/dead/a.mp4");
+    const QString deadB = QStringLiteral("/dead/b.mp4");
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int globalThreads = global->maxThreadCount();
+    global->setMaxThreadCount(1);
+    Gate dead(std::chrono::seconds(120));
+    Reads reads;
+    reads.gates = {{deadA, &dead}, {deadB, &dead}};
+    {
+        VideoPosterQueue queue(nullptr, reads.reader(), nullptr, std::chrono::milliseconds(100));
+        QSignalSpy ready(&queue, &VideoPosterQueue::ready);
+        const auto posterAt = [&](int i) { return ready.at(i).value(1).value<VideoPosterQueue::Poster>(); };
+
+        EXPECT_FALSE(queue.show(deadA, 64));
+        ASSERT_TRUE(waitUntil([&] { return ready.count() == 1; })) << "the stuck read was waited for without end";
+        EXPECT_EQ(ready.at(0).value(0).toString(), deadA);
+        EXPECT_TRUE(posterAt(0).timedOut);
+        EXPECT_TRUE(posterAt(0).frame.isNull());
+        const std::optional<VideoPosterQueue::Poster> kept = queue.show(deadA, 64);
+        ASSERT_TRUE(kept);
+        EXPECT_TRUE(kept->timedOut) << "the answer is at hand, not asked again";
+
+        queue.show(deadB, 64);
+        ASSERT_TRUE(waitUntil([&] { return ready.count() == 2; }));
+        EXPECT_TRUE(posterAt(1).timedOut);
+        EXPECT_FALSE(reads.started(deadB)) << "a clip of a folder known dead was read";
+
+        for (int n = 0; n < 4; ++n) {
+            queue.show(clip(n), 64);
+            ASSERT_TRUE(waitUntil([&] { return ready.count() == 3 + n; })) << n;
+            EXPECT_EQ(ready.at(2 + n).value(0).toString(), clip(n));
+            EXPECT_FALSE(posterAt(2 + n).timedOut);
+            EXPECT_EQ(posterAt(2 + n).duration, n);
+        }
+        std::atomic_bool ran{false};
+        global->start([&] { ran = true; });
+        EXPECT_TRUE(waitUntil([&] { return ran.load(); })) << "a poster read holds the global pool";
+        EXPECT_EQ(DetachedCall::stuck(), 1);
+    }
+    dead.open();
+    ASSERT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
+    global->waitForDone();
+    global->setMaxThreadCount(globalThreads);
+    EXPECT_FALSE(dead.gaveWay());
 }

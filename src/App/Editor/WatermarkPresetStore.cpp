@@ -3,6 +3,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
+#include "Utilities/LogText.h"
 #include "Utilities/StoredFile.h"
 #include "Utilities/SystemErrorText.h"
 
@@ -80,7 +81,8 @@ bool WatermarkPresetStore::setAsideIfNeeded()
     const AtomicFileWriter::Result written = AtomicFileWriter::write(
         QDir(folder).filePath(asideFileName), *m_unreadable, 0600, AtomicFileWriter::Naming::unique);
     if (written.error != 0) {
-        qWarning("watermark presets: cannot set the unreadable list aside: %s", strerror(written.error));
+        qWarning().noquote() << QStringLiteral("watermark presets: cannot set the unreadable list aside: ")
+                                    + LogText::systemError(written.error);
         m_loadNotice = Localization::format("水印方案无法读取，原内容没能另存（%@）。",
                                             SystemErrorText::of(written.error));
         return false;

@@ -5,6 +5,7 @@
 #include "Services/FolderScanner.h"
 #include "Utilities/FileWork.h"
 #include "Utilities/Localization.h"
+#include "Utilities/LogText.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,9 +201,9 @@ void AppState::applyExternalOpen(const std::optional<QString>& target, const std
     UnopenedItems::announceWhenListed(*this);
     setCompareImages(std::nullopt);
     m_pendingExternalOpen = pending;
-    qInfo().noquote() << QStringLiteral("Lumvex open from outside: entering folder %1, %2 items to select")
-                             .arg(*target)
-                             .arg(m_pendingExternalOpen ? m_pendingExternalOpen->size() : 0);
+    qInfo().noquote() << QStringLiteral("Lumvex open from outside: entering folder %1, %2 to select")
+                             .arg(*target, LogText::count(m_pendingExternalOpen ? m_pendingExternalOpen->size() : 0,
+                                                          "item", "items"));
 
     if (!m_currentFolder || !targetShown) {
         navigateTo(*target);
@@ -273,9 +274,9 @@ void AppState::consumePendingExternalOpen()
     setSelection(selection);
     setSelectedFolders(folders);
 
-    qInfo().noquote() << QStringLiteral("Lumvex open from outside: selected %1 files and %2 folders, viewer: %3, %4 items to page through")
-                             .arg(m_selection.size())
-                             .arg(m_selectedFolders.size())
-                             .arg(m_viewerImage ? m_viewerImage->filename : QStringLiteral("(not opened)"))
-                             .arg(viewerItems().size());
+    qInfo().noquote() << QStringLiteral("Lumvex open from outside: selected %1 and %2, viewer: %3, %4 to page through")
+                             .arg(LogText::count(m_selection.size(), "file", "files"),
+                                  LogText::count(m_selectedFolders.size(), "folder", "folders"),
+                                  m_viewerImage ? m_viewerImage->filename : QStringLiteral("(not opened)"),
+                                  LogText::count(viewerItems().size(), "item", "items"));
 }

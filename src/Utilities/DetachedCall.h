@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Utilities/Cancellation.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Runs a call that may never return (a read from a dead network mount blocks
+// in the kernel, past any deadline the library checks) on a thread of its
+// own, and waits for it at most a budget: the caller's thread, often a
+// pool's, is free again by then whatever the call does. A call given up on
+// finishes unwatched, if ever, and its result is dropped.
+//
+// Calls given up on are counted while they run: past kMaxStuck of them, or
+// with one of the same `group` (the folder the file is in) still past its
+// budget, a call is not started and the answer is nothing at once, so a
+// folder of clips on a dead mount costs one budget, not one per clip. A
+// call whose token was cancelled does not close its group.
+namespace DetachedCall {
+
+inline constexpr int kMaxStuck = 32;
+
+namespace detail {
+// Starts `call` on its own thread; true once it has returned, false when the
+// budget passed, `token` was cancelled or it was not started.
+bool runFor(std::function<void()> call, std::chrono::milliseconds budget, const CancellationToken& token,
+            const QString& group);
+} // namespace detail
+
+template <typename T>
+std::optional<T> run(std::function<T()> call, std::chrono::milliseconds budget,
+                     const CancellationToken& token = CancellationToken::never(), const QString& group = {})
+{
+    // Written by the call's thread before it reports its end; read here only
+    // after that report.
+    auto result = std::make_shared<std::optional<T>>();
+    if (!detail::runFor([call = std::move(call), result] { *result = call(); }, budget, token, group))
+        return std::nullopt;
+    return std::move(*result);
+}
+
+// Calls given up on that have not returned yet.
+int stuck();
+
+} // namespace DetachedCall

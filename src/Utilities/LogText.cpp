@@ -1,0 +1,40 @@
+#include "Utilities/LogText.h"
+
+#include <gio/gio.h>
+
+#include <clocale>
+#include <cstring>
+#include <locale.h>
+
+namespace LogText {
+
+QString systemError(int code)
+{
+    // A locale object of our own: the process locale is the desktop's.
+    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const char* text = english ? strerror_l(code, english) : nullptr;
+    const char* name = strerrorname_np(code);
+    const QString words = text ? QString::fromUtf8(text) : QStringLiteral("Unknown error %1").arg(code);
+    return words + QStringLiteral(" (") + (name ? QString::fromLatin1(name) : QString::number(code)) + QLatin1Char(')');
+}
+
+QString glibError(const GError* error)
+{
+    if (!error)
+        return QStringLiteral("no reason given");
+    QString text = QString::fromUtf8(g_quark_to_string(error->domain)) + QLatin1Char(' ') + QString::number(error->code);
+    if (error->domain == G_IO_ERROR) {
+        GEnumClass* codes = static_cast<GEnumClass*>(g_type_class_ref(G_TYPE_IO_ERROR_ENUM));
+        if (const GEnumValue* value = g_enum_get_value(codes, error->code))
+            text += QLatin1Char(' ') + QString::fromLatin1(value->value_nick);
+        g_type_class_unref(codes);
+    }
+    return text;
+}
+
+QString count(qint64 n, const char* one, const char* many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(n == 1 ? one : many);
+}
+
+} // namespace LogText

@@ -1,0 +1,38 @@
+#include "Platform/ProbeChild.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+// However the child ends, the caller hears how and goes on: by itself, by a
+// signal, past its limit (stopped there), or never started.
+TEST(ProbeChild, EveryEndIsReportedAndNoneEndsTheCaller)
+{
+    const struct {
+        const char* label;
+        const char* program;
+        QStringList arguments;
+        std::chrono::milliseconds limit;
+        ProbeChild::Outcome expected;
+    } rows[] = {
+        {"succeeds", "/bin/sh", {QStringLiteral("-c"), QStringLiteral("exit 0")}, 60s, {true, 0, 0, false, 0}},
+        {"refuses", "/bin/sh", {QStringLiteral("-c"), QStringLiteral("exit 1")}, 60s, {true, 1, 0, false, 0}},
+        {"aborts", "/bin/sh", {QStringLiteral("-c"), QStringLiteral("kill -ABRT $$")}, 60s, {false, 0, SIGABRT, false, 0}},
+        {"never ends", "/bin/sh", {QStringLiteral("-c"), QStringLiteral("exec sleep 600")}, 300ms, {false, 0, SIGKILL, true, 0}},
+        {"missing", "/nonexistent/probe", {}, 60s, {false, 0, 0, false, ENOENT}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const ProbeChild::Outcome outcome = ProbeChild::run(QString::fromLatin1(row.program), row.arguments, row.limit);
+        EXPECT_EQ(outcome.exited, row.expected.exited);
+        EXPECT_EQ(outcome.status, row.expected.status);
+        EXPECT_EQ(outcome.signal, row.expected.signal);
+        EXPECT_EQ(outcome.timedOut, row.expected.timedOut);
+        EXPECT_EQ(outcome.startError, row.expected.startError);
+        EXPECT_EQ(outcome.succeeded(), row.expected.exited && row.expected.status == 0);
+    }
+}

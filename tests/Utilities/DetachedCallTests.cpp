@@ -1,0 +1,81 @@
+#include "Utilities/DetachedCall.h"
+
+#include "Gate.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <list>
+#include <thread>
+
+using namespace std::chrono_literals;
+using TestSupport::Gate;
+
+namespace {
+
+// Calls that never return until the test opens their gate; the test waits
+// for every one of them to have returned before its gates go.
+struct Hung {
+    Gate gate{std::chrono::seconds(120)};
+    std::atomic_int started{0};
+    std::function<int()> call()
+    {
+        return [this] {
+            ++started;
+            gate.pass();
+            return 7;
+        };
+    }
+    ~Hung()
+    {
+        gate.open();
+        EXPECT_TRUE(TestSupport::waitUntil([] { return DetachedCall::stuck() == 0; }, 60s));
+    }
+};
+
+} // namespace
+
+// A call that answers gives its answer; one that never does is given up at
+// its budget, the caller goes on, and its folder is closed to further calls
+// until it returns; other folders stay open; a cancelled wait ends early and
+// closes nothing.
+TEST(DetachedCall, AStuckCallCostsOneBudgetAndClosesOnlyItsFolder)
+{
+    EXPECT_EQ(DetachedCall::run<int>([] { return 3; }, 60s), 3);
+
+    Hung hung;
+    EXPECT_FALSE(DetachedCall::run<int>(hung.call(), 50ms, CancellationToken::never(), QStringLiteral("/dead")));
+    EXPECT_EQ(DetachedCall::stuck(), 1);
+    EXPECT_FALSE(DetachedCall::run<int>(hung.call(), 60s, CancellationToken::never(), QStringLiteral("/dead")))
+        << "the same folder waited a second budget";
+    EXPECT_EQ(hung.started, 1) << "a call into a folder known stuck was started";
+    EXPECT_EQ(DetachedCall::run<int>([] { return 5; }, 60s, CancellationToken::never(), QStringLiteral("/alive")), 5);
+
+    CancellationToken token;
+    std::thread canceller([token] { token.cancel(); });
+    EXPECT_FALSE(DetachedCall::run<int>(hung.call(), 600s, token, QStringLiteral("/slow")));
+    canceller.join();
+    EXPECT_EQ(DetachedCall::stuck(), 2);
+    EXPECT_EQ(DetachedCall::run<int>([] { return 6; }, 60s, CancellationToken::never(), QStringLiteral("/slow")), 6)
+        << "a cancelled call closed its folder";
+
+    // Once the stuck calls return, the dead folder is open again.
+    hung.gate.open();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return DetachedCall::stuck() == 0; }, 60s));
+    EXPECT_EQ(DetachedCall::run<int>(hung.call(), 60s, CancellationToken::never(), QStringLiteral("/dead")), 7);
+}
+
+// However many reads hang, the threads they hold are bounded: past the
+// ceiling a call is answered with nothing at once.
+TEST(DetachedCall, StuckCallsAreBounded)
+{
+    Hung hung;
+    for (int i = 0; i < DetachedCall::kMaxStuck; ++i)
+        EXPECT_FALSE(DetachedCall::run<int>(hung.call(), 1ms, CancellationToken::never(), QString::number(i)));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return hung.started == DetachedCall::kMaxStuck; }));
+    EXPECT_EQ(DetachedCall::stuck(), DetachedCall::kMaxStuck);
+    std::atomic_bool ran{false};
+    EXPECT_FALSE(DetachedCall::run<int>([&] { ran = true; return 1; }, 60s, CancellationToken::never(), QStringLiteral("/other")));
+    EXPECT_FALSE(ran);
+}
