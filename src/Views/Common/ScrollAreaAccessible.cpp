@@ -17,6 +17,16 @@ public:
 
     bool isValid() const override { return QAccessibleWidget::isValid() && area() && area()->viewport(); }
 
+    // One a reader lands on (a Tab stop by a name: the information panel's
+    // details) reads as a panel by that name, not as a filler.
+    QAccessible::Role role() const override
+    {
+        const QAbstractScrollArea* a = area();
+        if (a && (a->focusPolicy() & Qt::TabFocus) && !a->accessibleName().isEmpty())
+            return QAccessible::Pane;
+        return QAccessibleWidget::role();
+    }
+
     int childCount() const override { return int(parts().size()); }
 
     QAccessibleInterface* child(int index) const override

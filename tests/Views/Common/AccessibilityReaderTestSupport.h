@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QWidget>
 #include <QHash>
 #include <QPointer>
 #include <QRect>
@@ -184,6 +185,10 @@ public:
         QString value;
         QString description;
         QString text; // what a text event inserts, or the whole text of a text object
+        // Whether the event's widget was on screen and had the keys when it
+        // was heard (a window, a popup or a non-widget object: both true).
+        bool shown = true;
+        bool hadKeys = true;
     };
 
     Listener()
@@ -232,6 +237,10 @@ private:
         if (!l)
             return;
         Heard h{event->type(), event->object()};
+        if (auto* widget = qobject_cast<QWidget*>(event->object()); widget && !widget->isWindow()) {
+            h.shown = widget->isVisible();
+            h.hadKeys = widget->hasFocus();
+        }
         // Qt's answer is already the event's child (a list's item), if it has one.
         QAccessibleInterface* iface = event->accessibleInterface();
         if (iface && iface->isValid()) {
