@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
@@ -17,12 +18,13 @@ public:
 
     bool isValid() const override { return QAccessibleWidget::isValid() && area() && area()->viewport(); }
 
-    // One a reader lands on (a Tab stop by a name: the information panel's
-    // details) reads as a panel by that name, not as a filler.
+    // A scrolled page a reader lands on (a Tab stop by a name: the
+    // information panel's details) reads as a panel by that name, not as a
+    // filler. A view that paints its own content keeps its role.
     QAccessible::Role role() const override
     {
-        const QAbstractScrollArea* a = area();
-        if (a && (a->focusPolicy() & Qt::TabFocus) && !a->accessibleName().isEmpty())
+        const auto* page = qobject_cast<const QScrollArea*>(area());
+        if (page && (page->focusPolicy() & Qt::TabFocus) && !page->accessibleName().isEmpty())
             return QAccessible::Pane;
         return QAccessibleWidget::role();
     }
