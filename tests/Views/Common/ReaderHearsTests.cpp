@@ -604,6 +604,20 @@ protected:
         return entered ? button : nullptr;
     }
 
+    // The first two photos chosen and compared through Image › Compare.
+    bool compareTheFirstTwo()
+    {
+        state->setSelection({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))});
+        settle();
+        window->action(QStringLiteral("image.compare"))->trigger();
+        const bool shown = waitUntil([&] {
+            auto* compare = qobject_cast<CompareView*>(window->content()->panes().compare);
+            return compare && compare->isVisible() && compare->isLoaded();
+        });
+        settle();
+        return shown;
+    }
+
     template <typename Sheet>
     Sheet* sheetShown()
     {
@@ -660,14 +674,7 @@ TEST_F(FocusTrailTest, EachCloseIsHeardOnlyWhereItLands)
                 break;
             }
             case Close::compare:
-                state->setSelection({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))});
-                settle();
-                window->action(QStringLiteral("image.compare"))->trigger();
-                ASSERT_TRUE(waitUntil([&] {
-                    auto* compare = qobject_cast<CompareView*>(window->content()->panes().compare);
-                    return compare && compare->isVisible() && compare->isLoaded();
-                }));
-                settle();
+                ASSERT_TRUE(compareTheFirstTwo());
                 closed = [&] { return !state->compareImages(); };
                 break;
             case Close::viewer:
@@ -759,14 +766,7 @@ TEST_F(FocusTrailTest, TheSlideshowKeySaysWhyItWaitsThenStartsAfterTheComparison
     for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
         SCOPED_TRACE(rawValue(theme).toStdString());
         startWithTheGrid(theme);
-        state->setSelection({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))});
-        settle();
-        window->action(QStringLiteral("image.compare"))->trigger();
-        ASSERT_TRUE(waitUntil([&] {
-            auto* compare = qobject_cast<CompareView*>(window->content()->panes().compare);
-            return compare && compare->isVisible() && compare->isLoaded();
-        }));
-        settle();
+        ASSERT_TRUE(compareTheFirstTwo());
         key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_TRUE(waitUntil([&] { return state->statusMessage().has_value(); }));
         EXPECT_EQ(*state->statusMessage(),
