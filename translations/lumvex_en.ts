@@ -416,6 +416,34 @@
         <translation>&quot;%@&quot; wasn't moved</translation>
     </message>
     <message>
+        <source>“%@”现在不可用</source>
+        <translation>&quot;%@&quot; isn't available now</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：未选择文件</source>
+        <translation>&quot;%@&quot; isn't available now: no file is selected</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：正在对比，请先按 Esc 退出对比</source>
+        <translation>&quot;%@&quot; isn't available now: comparing; press Esc to leave the comparison first</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：正在编辑图片，请先完成或取消编辑</source>
+        <translation>&quot;%@&quot; isn't available now: an image is being edited; finish or cancel the edit first</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：没有可撤销的操作</source>
+        <translation>&quot;%@&quot; isn't available now: there is nothing to undo</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：没有可重做的操作</source>
+        <translation>&quot;%@&quot; isn't available now: there is nothing to redo</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：这里没有可放映的图片</source>
+        <translation>&quot;%@&quot; isn't available now: there are no pictures here to show</translation>
+    </message>
+    <message>
         <source>“%@”里已经有名为“%@”的项目</source>
         <translation>&quot;%1$@&quot; already has an item named &quot;%2$@&quot;</translation>
     </message>

@@ -386,6 +386,34 @@
         <translation>「%@」沒有移動成功</translation>
     </message>
     <message>
+        <source>“%@”现在不可用</source>
+        <translation>「%@」現在無法使用</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：未选择文件</source>
+        <translation>「%@」現在無法使用：未選取檔案</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：正在对比，请先按 Esc 退出对比</source>
+        <translation>「%@」現在無法使用：正在比較，請先按 Esc 結束比較</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：正在编辑图片，请先完成或取消编辑</source>
+        <translation>「%@」現在無法使用：正在編輯圖片，請先完成或取消編輯</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：没有可撤销的操作</source>
+        <translation>「%@」現在無法使用：沒有可復原的操作</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：没有可重做的操作</source>
+        <translation>「%@」現在無法使用：沒有可重做的操作</translation>
+    </message>
+    <message>
+        <source>“%@”现在不可用：这里没有可放映的图片</source>
+        <translation>「%@」現在無法使用：這裡沒有可放映的圖片</translation>
+    </message>
+    <message>
         <source>“%@”里已经有名为“%@”的项目</source>
         <translation>「%1$@」裡已經有名為「%2$@」的項目</translation>
     </message>

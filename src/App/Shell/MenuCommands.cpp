@@ -120,6 +120,34 @@ bool MenuCommands::trigger(const QString& id) const
     return true;
 }
 
+QString MenuCommands::refusal(const QString& id) const
+{
+    const std::optional<MenuEntry> e = entry(id);
+    if (!e || e->enabled)
+        return {};
+    // The title as the menu shows it, without its ellipsis and doubled "&".
+    QString title = e->title;
+    title.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (title.endsWith(QStringLiteral("…")))
+        title.chop(1);
+    if (m_state.isEditingImage())
+        return Localization::format("“%@”现在不可用：正在编辑图片，请先完成或取消编辑", title);
+    if (m_state.compareImages())
+        return Localization::format("“%@”现在不可用：正在对比，请先按 Esc 退出对比", title);
+    if (id == QLatin1String("image.slideshow") && !m_state.hasViewableImages())
+        return Localization::format("“%@”现在不可用：这里没有可放映的图片", title);
+    if (id == QLatin1String("edit.undo"))
+        return Localization::format("“%@”现在不可用：没有可撤销的操作", title);
+    if (id == QLatin1String("edit.redo"))
+        return Localization::format("“%@”现在不可用：没有可重做的操作", title);
+    const bool needsFiles = id == QLatin1String("file.trash") || id == QLatin1String("file.print")
+                            || id == QLatin1String("edit.copy") || id == QLatin1String("edit.cut")
+                            || (id.startsWith(QLatin1String("image.")) && id != QLatin1String("image.slideshow"));
+    if (needsFiles && m_state.selection().isEmpty() && m_state.selectedFolders().isEmpty())
+        return Localization::format("“%@”现在不可用：未选择文件", title);
+    return Localization::format("“%@”现在不可用", title);
+}
+
 // ---------------------------------------------------------------------------
 // 文件
 

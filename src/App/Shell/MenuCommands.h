@@ -93,6 +93,10 @@ public:
     bool isEnabled(const QString& id) const;
     // Runs the entry when it exists and is enabled; false otherwise.
     bool trigger(const QString& id) const;
+    // What the status line says when the key of a disabled entry is
+    // pressed: the entry and why it cannot run now. Empty for an enabled
+    // entry or none.
+    QString refusal(const QString& id) const;
 
     const Features& features() const { return m_features; }
     const Hooks& hooks() const { return m_hooks; }

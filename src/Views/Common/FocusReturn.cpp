@@ -3,6 +3,31 @@
 #include "Views/Common/FocusKeys.h"
 
 #include <QApplication>
+#include <QTimer>
+
+namespace {
+
+// Turns of the event loop a closing part may take to give the keys on: a
+// shell hides and shows its panes in a turn of its own.
+constexpr int kHoldTurns = 12;
+
+void landIfStillHeld(QPointer<QWidget> window, QPointer<QWidget> held, std::function<bool()> land, int turns)
+{
+    QTimer::singleShot(0, window, [window, held, land, turns] {
+        if (!window || !held || QApplication::focusWidget() != held || held->isVisible())
+            return;
+        if (turns > 0) {
+            landIfStillHeld(window, held, land, turns - 1);
+            return;
+        }
+        if (land && land())
+            return;
+        if (QWidget* first = FocusReturn::firstStop(window))
+            FocusReturn::focus(first);
+    });
+}
+
+} // namespace
 
 void FocusReturn::remember(const QWidget* window)
 {
@@ -51,5 +76,14 @@ bool FocusReturn::give(const QWidget* window, QWidget* fallback)
         proxy = proxy->focusProxy();
     if (QApplication::focusWidget() != proxy)
         focus(target);
+    return true;
+}
+
+bool FocusReturn::holdWhileHiding(QWidget* window, const std::function<bool()>& land)
+{
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    if (!focus || focus->isVisible() || QApplication::focusWidget() != focus)
+        return false;
+    landIfStillHeld(window, focus, land, kHoldTurns);
     return true;
 }

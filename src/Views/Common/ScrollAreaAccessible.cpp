@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAccessibleWidget>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace {
@@ -16,6 +17,17 @@ public:
     }
 
     bool isValid() const override { return QAccessibleWidget::isValid() && area() && area()->viewport(); }
+
+    // A scrolled page a reader lands on (a Tab stop by a name: the
+    // information panel's details) reads as a panel by that name, not as a
+    // filler. A view that paints its own content keeps its role.
+    QAccessible::Role role() const override
+    {
+        const auto* page = qobject_cast<const QScrollArea*>(area());
+        if (page && (page->focusPolicy() & Qt::TabFocus) && !page->accessibleName().isEmpty())
+            return QAccessible::Pane;
+        return QAccessibleWidget::role();
+    }
 
     int childCount() const override { return int(parts().size()); }
 

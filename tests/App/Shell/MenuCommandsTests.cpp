@@ -5,6 +5,7 @@
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/MenuCommands.h"
 #include "App/Viewer/ViewerKeyMap.h"
+#include "Utilities/Localization.h"
 
 #include <functional>
 
@@ -386,4 +387,55 @@ TEST_F(MenuCommandsTest, EditCommandsRouteToTheTextFieldFirst)
     EXPECT_EQ(m.entry(QStringLiteral("edit.undo"))->title, QStringLiteral("撤销移到废纸篓"));
     EXPECT_TRUE(m.trigger(QStringLiteral("edit.undo")));
     EXPECT_FALSE(undo.canUndo());
+}
+
+// The key of a greyed command says why it did nothing: the command by its
+// title and the reason that holds now; nothing for a command that runs.
+TEST_F(MenuCommandsTest, ARefusedCommandSaysWhy)
+{
+    const MenuCommands m = commands();
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString id;
+        const char* why; // empty: the command runs
+    } cases[] = {
+        {"slideshow while comparing",
+         [&] {
+             state->setSelection({file("a.jpg"), file("b.jpg")});
+             state->setCompareImages(AppState::ComparePair{record("a.jpg"), record("b.jpg")});
+         },
+         QStringLiteral("image.slideshow"), "“%@”现在不可用：正在对比，请先按 Esc 退出对比"},
+        {"slideshow while editing",
+         [&] {
+             state->setViewerImage(record("a.jpg"));
+             state->setEditingImage(true);
+         },
+         QStringLiteral("image.slideshow"), "“%@”现在不可用：正在编辑图片，请先完成或取消编辑"},
+        {"trash with nothing selected", [&] {}, QStringLiteral("file.trash"), "“%@”现在不可用：未选择文件"},
+        {"undo with nothing done", [&] {}, QStringLiteral("edit.undo"), "“%@”现在不可用：没有可撤销的操作"},
+        {"slideshow after leaving the comparison",
+         [&] {
+             state->setSelection({file("a.jpg"), file("b.jpg")});
+             state->setCompareImages(AppState::ComparePair{record("a.jpg"), record("b.jpg")});
+             state->setCompareImages(std::nullopt);
+         },
+         QStringLiteral("image.slideshow"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->setEditingImage(false);
+        state->setCompareImages(std::nullopt);
+        state->setViewerImage(std::nullopt);
+        state->setSelection({});
+        c.arrange();
+        const std::optional<MenuEntry> e = m.entry(c.id);
+        ASSERT_TRUE(e);
+        QString title = e->title;
+        if (title.endsWith(QStringLiteral("…")))
+            title.chop(1);
+        const QString expected = QString::fromUtf8(c.why).isEmpty() ? QString() : Localization::format(c.why, title);
+        EXPECT_EQ(m.refusal(c.id), expected);
+        EXPECT_EQ(m.isEnabled(c.id), expected.isEmpty());
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QWidget>
 #include <QHash>
 #include <QPointer>
 #include <QRect>
@@ -190,6 +191,10 @@ public:
         QString description;
         QString text; // what a text event inserts, or the whole text of a text object
         QVariant number; // the value interface's current value, where there is one
+        // Whether the event's widget was on screen and had the keys when it
+        // was heard (a window, a popup or a non-widget object: both true).
+        bool shown = true;
+        bool hadKeys = true;
     };
 
     Listener()
@@ -238,6 +243,10 @@ private:
         if (!l)
             return;
         Heard h{event->type(), event->object()};
+        if (auto* widget = qobject_cast<QWidget*>(event->object()); widget && !widget->isWindow()) {
+            h.shown = widget->isVisible();
+            h.hadKeys = widget->hasFocus();
+        }
         // Qt's answer is already the event's child (a list's item), if it has one.
         QAccessibleInterface* iface = event->accessibleInterface();
         if (iface && iface->isValid()) {

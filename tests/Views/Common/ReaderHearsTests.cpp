@@ -20,6 +20,7 @@
 #include "Views/Compare/CompareView.h"
 #include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 #include "Views/Viewer/CropOverlayView.h"
 #include "Views/Viewer/AdjustPanelView.h"
@@ -32,12 +33,14 @@
 #include "App/Theme/LumvexTheme.h"
 
 #include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
 #include <QToolButton>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QTest>
 
@@ -855,6 +858,314 @@ TEST_F(ReaderHearsTest, EachControlReadsAsTheRoleAndStateItBehavesAs)
         EXPECT_FALSE(qobject_cast<SegmentButton*>(QApplication::focusWidget())) << "one Tab stop for the group";
         preferences->close();
         settle();
+        app.reset();
+    }
+}
+
+namespace {
+
+QString describe(const AccessibilityTest::Listener::Heard& h)
+{
+    const QString kind = h.object ? QString::fromLatin1(h.object->metaObject()->className()) : QStringLiteral("?");
+    return kind + QStringLiteral(" \"") + h.name + QStringLiteral("\"") + (h.shown ? QString() : QStringLiteral(" hidden"))
+           + (h.hadKeys ? QString() : QStringLiteral(" without the keys"));
+}
+
+QList<AccessibilityTest::Listener::Heard> focusEvents(const AccessibilityTest::Listener& listener)
+{
+    QList<AccessibilityTest::Listener::Heard> focus;
+    std::copy_if(listener.heard().cbegin(), listener.heard().cend(), std::back_inserter(focus),
+                 [](const AccessibilityTest::Listener::Heard& h) { return h.type == QAccessible::Focus; });
+    return focus;
+}
+
+QString focusTrail(const AccessibilityTest::Listener& listener)
+{
+    QStringList trail;
+    for (const AccessibilityTest::Listener::Heard& h : focusEvents(listener))
+        trail << describe(h);
+    return trail.join(QStringLiteral(" → "));
+}
+
+// Every focus event a reader heard came from a control on screen that had
+// the keys.
+void expectFocusOnlyWhereTheKeysAre(const AccessibilityTest::Listener& listener)
+{
+    for (const AccessibilityTest::Listener::Heard& h : focusEvents(listener))
+        EXPECT_TRUE(h.shown && h.hadKeys) << describe(h).toStdString();
+}
+
+class FocusTrailTest : public ReaderHearsTest {
+protected:
+    QWidget* grid = nullptr;
+
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    }
+
+    // The window in `theme` with the keys on the grid's first photo.
+    void startWithTheGrid(ThemeKind theme)
+    {
+        startIn(SettingsManager::AppLanguage::en, theme);
+        state->setSelection({file(QStringLiteral("a.jpg"))});
+        state->setFocusedID(file(QStringLiteral("a.jpg")));
+        QApplication::setActiveWindow(window);
+        window->content()->focusBrowser();
+        settle();
+        grid = QApplication::focusWidget();
+    }
+
+    void openViewerByKey()
+    {
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* v = window->content()->panes().viewer;
+            return v && v->isVisible() && v->isAncestorOf(QApplication::focusWidget())
+                   && !qobject_cast<ImageViewerView*>(v)->canvasState().isLoading();
+        }));
+        settle();
+    }
+
+    // The viewer's button that opens a mode, pressed from the keyboard.
+    QWidget* enterModeByKey(const char* buttonName)
+    {
+        auto* viewer = qobject_cast<ImageViewerView*>(window->content()->panes().viewer);
+        QAbstractButton* button = viewer ? viewer->toolbar()->button(Localization::text(buttonName)) : nullptr;
+        if (!button)
+            return nullptr;
+        const bool entered = waitUntil([&] {
+            if (button->isVisible() && button->isEnabled() && !state->isEditingImage()) {
+                button->setFocus(Qt::TabFocusReason);
+                key(Qt::Key_Space);
+            }
+            return state->isEditingImage();
+        });
+        settle();
+        return entered ? button : nullptr;
+    }
+
+    // The first two photos chosen and compared through Image › Compare.
+    bool compareTheFirstTwo()
+    {
+        state->setSelection({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))});
+        settle();
+        window->action(QStringLiteral("image.compare"))->trigger();
+        const bool shown = waitUntil([&] {
+            auto* compare = qobject_cast<CompareView*>(window->content()->panes().compare);
+            return compare && compare->isVisible() && compare->isLoaded();
+        });
+        settle();
+        return shown;
+    }
+
+    template <typename Sheet>
+    Sheet* sheetShown()
+    {
+        Sheet* sheet = nullptr;
+        if (!waitUntil([&] { return (sheet = qobject_cast<Sheet*>(QApplication::activeModalWidget())) != nullptr; }))
+            return nullptr;
+        QApplication::setActiveWindow(sheet);
+        settle();
+        return sheet;
+    }
+};
+
+} // namespace
+
+// Whatever closes — an edit mode, the comparison, the viewer, a sheet — a
+// reader hears the keys land where they go and nowhere on the way: no
+// control the hidden part handed them to, no window button, no view behind.
+// In each look.
+TEST_F(FocusTrailTest, EachCloseIsHeardOnlyWhereItLands)
+{
+    enum class Close { crop, adjust, markup, compare, viewer, batchSheet, compressSheet };
+    const struct {
+        const char* name;
+        Close close;
+    } closes[] = {
+        {"crop, Escape", Close::crop},
+        {"adjust, Escape", Close::adjust},
+        {"markup, Escape", Close::markup},
+        {"comparison, Escape", Close::compare},
+        {"viewer, Escape", Close::viewer},
+        {"batch sheet, Escape", Close::batchSheet},
+        {"compression sheet, Escape", Close::compressSheet},
+    };
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        const QString clip = trip + QStringLiteral("/clip.mp4");
+        for (const auto& c : closes) {
+            SCOPED_TRACE(rawValue(theme).toStdString() + ": " + c.name);
+            AccessibilityTest::Listener listener;
+            startWithTheGrid(theme);
+            ASSERT_TRUE(grid);
+            QWidget* destination = grid;
+            std::function<bool()> closed;
+            switch (c.close) {
+            case Close::crop:
+            case Close::adjust:
+            case Close::markup: {
+                openViewerByKey();
+                const char* button = c.close == Close::crop     ? "裁剪"
+                                     : c.close == Close::adjust ? "旋转 / 亮度 / 对比度 / 饱和度（A）"
+                                                                : "标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）";
+                destination = enterModeByKey(button);
+                ASSERT_TRUE(destination);
+                closed = [&] { return !state->isEditingImage(); };
+                break;
+            }
+            case Close::compare:
+                ASSERT_TRUE(compareTheFirstTwo());
+                closed = [&] { return !state->compareImages(); };
+                break;
+            case Close::viewer:
+                openViewerByKey();
+                closed = [&] { return !state->viewerImage(); };
+                break;
+            case Close::batchSheet:
+                state->openBatchSheet({file(QStringLiteral("a.jpg"))}, false);
+                ASSERT_TRUE(sheetShown<BatchProcessSheet>());
+                closed = [&] { return !state->isBatchSheetPresented(); };
+                break;
+            case Close::compressSheet:
+                writePhoto(clip);
+                state->openVideoCompressSheet({clip});
+                ASSERT_TRUE(sheetShown<VideoCompressSheet>());
+                closed = [&] { return !state->isVideoCompressSheetPresented(); };
+                break;
+            }
+            listener.clear();
+            key(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil(closed));
+            // What the window manager does for the window a sheet leaves.
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == destination; }))
+                << "the keys are on " << QApplication::focusWidget()->metaObject()->className();
+            settle();
+            const QString trail = focusTrail(listener);
+            EXPECT_FALSE(focusEvents(listener).isEmpty());
+            for (const AccessibilityTest::Listener::Heard& h : focusEvents(listener))
+                EXPECT_EQ(h.object, destination) << trail.toStdString();
+            expectFocusOnlyWhereTheKeysAre(listener);
+            app.reset();
+        }
+    }
+}
+
+// A view that is hidden or does not have the keys sends no focus event: the
+// details table behind the viewer while Right steps on (in each look), the
+// table a view button shows while the keys stay on the button (in the looks
+// with such buttons: Aurora, Clay).
+TEST_F(FocusTrailTest, AViewWithoutTheKeysSendsNoFocusEvent)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startWithTheGrid(theme);
+        state->setViewMode(AppState::ViewMode::Details);
+        settle();
+        BrowserTableView* table = shown<BrowserTableView>();
+        ASSERT_TRUE(table);
+        table->setFocus(Qt::TabFocusReason);
+        settle();
+        openViewerByKey();
+        listener.clear();
+        key(Qt::Key_Right);
+        ASSERT_TRUE(waitUntil([&] { return state->viewerImage() && state->viewerImage()->filename == QStringLiteral("b.jpg"); }));
+        key(Qt::Key_Right);
+        ASSERT_TRUE(waitUntil([&] { return state->viewerImage() && state->viewerImage()->filename == QStringLiteral("c.jpg"); }));
+        settle();
+        expectFocusOnlyWhereTheKeysAre(listener);
+        app.reset();
+    }
+    for (ThemeKind theme : {ThemeKind::aurora, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString() + ": the list button");
+        AccessibilityTest::Listener listener;
+        startWithTheGrid(theme);
+        QAbstractButton* list = nullptr;
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && nameOf(b) == Localization::text("列表"))
+                list = b;
+        }
+        ASSERT_TRUE(list);
+        list->setFocus(Qt::TabFocusReason);
+        settle();
+        listener.clear();
+        key(Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return state->viewMode() == AppState::ViewMode::List; }));
+        settle();
+        expectFocusOnlyWhereTheKeysAre(listener);
+        app.reset();
+    }
+}
+
+// Ctrl+Shift+F with the comparison open says in the status line why it does
+// nothing; once the comparison is left with its two photos still chosen it
+// starts the slideshow of those two, as Image › Slideshow does. In each look.
+TEST_F(FocusTrailTest, TheSlideshowKeySaysWhyItWaitsThenStartsAfterTheComparison)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        startWithTheGrid(theme);
+        ASSERT_TRUE(compareTheFirstTwo());
+        key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitUntil([&] { return state->statusMessage().has_value(); }));
+        EXPECT_EQ(*state->statusMessage(),
+                  QStringLiteral("\"Slideshow\" isn't available now: comparing; press Esc to leave the comparison first"));
+        EXPECT_FALSE(state->isSlideshowRunning());
+
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == grid; }));
+        settle();
+        key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(waitUntil([&] { return state->isSlideshowRunning(); }));
+        SlideshowWindow* slideshow = slideshowWindow();
+        ASSERT_TRUE(slideshow);
+        ASSERT_TRUE(waitUntil([&] { return nameOf(slideshow).endsWith(QStringLiteral("/ 2")); })) << nameOf(slideshow).toStdString();
+        QTest::keyClick(slideshow, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state->isSlideshowRunning(); }));
+        settle();
+        app.reset();
+    }
+}
+
+// Tab never lands on a nameless filler, and the information panel's
+// scrolling details, a stop so the keys can scroll them, read as the panel
+// by its name. In each look, the panel shown with a photo's details.
+TEST_F(FocusTrailTest, TabLandsOnNoFillerAndThePanelReadsAsAPanel)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        startWithTheGrid(theme);
+        state->setInfoPanelVisible(true);
+        settle();
+        ASSERT_TRUE(waitUntil([&] {
+            for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+                if (area->isVisible() && nameOf(area) == Localization::text("信息"))
+                    return true;
+            }
+            return false;
+        }));
+        QApplication::setActiveWindow(window);
+        grid->setFocus(Qt::TabFocusReason);
+        settle();
+        QList<QAccessible::Role> panels;
+        QStringList stops;
+        for (int i = 0; i < 80; ++i) {
+            key(Qt::Key_Tab);
+            QWidget* at = QApplication::focusWidget();
+            if (at == grid)
+                break;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(at);
+            ASSERT_TRUE(iface);
+            const QString name = iface->text(QAccessible::Name);
+            stops << QString::fromLatin1(at->metaObject()->className()) + QLatin1Char(' ') + name;
+            EXPECT_FALSE(iface->role() == QAccessible::Client && name.isEmpty()) << stops.join(QStringLiteral(" → ")).toStdString();
+            if (qobject_cast<QScrollArea*>(at) && name == Localization::text("信息"))
+                panels << iface->role();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), grid) << stops.join(QStringLiteral(" → ")).toStdString();
+        EXPECT_EQ(panels, QList<QAccessible::Role>{QAccessible::Pane}) << stops.join(QStringLiteral(" → ")).toStdString();
         app.reset();
     }
 }

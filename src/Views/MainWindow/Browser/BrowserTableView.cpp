@@ -591,3 +591,14 @@ void BrowserTableView::paintEvent(QPaintEvent* event)
     QPainter p(viewport());
     p.fillRect(rect, lit);
 }
+
+void BrowserTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    // Qt's table tells a reader its new current cell has the focus whether
+    // or not the table has the keys: the details behind the viewer would be
+    // heard at every step, a cell while the keys stay on a view button.
+    if (hasFocus() && isVisible())
+        QTableView::currentChanged(current, previous);
+    else
+        QAbstractItemView::currentChanged(current, previous);
+}

@@ -188,6 +188,12 @@ bool ContentView::focusContent(const QWidget* inside)
     return false;
 }
 
+bool ContentView::holdKeysWhileHiding(const QWidget* inside)
+{
+    const QPointer<QWidget> window = inside ? inside->window() : nullptr;
+    return FocusReturn::holdWhileHiding(window, [window] { return window && focusContent(window); });
+}
+
 bool ContentView::focusContent()
 {
     QWidget* pane = m_layer == 2 ? m_panes.compare.data() : m_layer == 1 ? m_panes.viewer.data() : m_panes.browser.data();

@@ -86,6 +86,11 @@ public:
     // comparison) of the window `inside` lies in; false outside a content
     // view.
     static bool focusContent(const QWidget* inside);
+    // For the window's and the shell's Tab walk: keeps the keys on a
+    // control of the window `inside` lies in while it hides, for whoever
+    // closed it to give them on (FocusReturn::holdWhileHiding), else to the
+    // content. True when held.
+    static bool holdKeysWhileHiding(const QWidget* inside);
 
     // For a shell made in a content view: the information panel of type
     // Panel an earlier shell of its theme made, kept since the switch away

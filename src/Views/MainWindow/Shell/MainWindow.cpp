@@ -13,11 +13,13 @@
 #include "Views/Common/FirstFrame.h"
 #include "Views/Common/RevealNotice.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -99,6 +101,9 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     }
     if (UndoManager* undo = m_state.undoManager())
         connect(undo, &UndoManager::changed, this, &MainWindow::scheduleMenuRefresh);
+    // The comparison is no property, and opening and leaving it greys and
+    // frees the slideshow and the edit commands.
+    connect(&m_state, &AppState::compareImagesChanged, this, &MainWindow::scheduleMenuRefresh);
     connect(&m_state, &AppState::currentFolderChanged, this, &MainWindow::updateTitle);
     connect(&m_state, &AppState::currentAlbumChanged, this, &MainWindow::updateTitle);
     connect(&m_state, &AppState::albumsChanged, this, &MainWindow::updateTitle);
@@ -406,6 +411,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 bool MainWindow::focusNextPrevChild(bool next)
 {
+    if (ContentView::holdKeysWhileHiding(this))
+        return true;
     // Tab from the reveal notice, which floats outside the shell, goes on
     // through the shell's regions.
     // The shell hands a walk it cannot make back up here: once only.
@@ -423,6 +430,29 @@ bool MainWindow::focusNextPrevChild(bool next)
         }
     }
     return QMainWindow::focusNextPrevChild(next);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Qt passes the key of a greyed menu item on as a plain key; when no
+    // control used it, the status line says why it did nothing.
+    const QKeySequence pressed(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
+    for (auto it = m_actions.cbegin(); it != m_actions.cend() && !event->isAutoRepeat(); ++it) {
+        if (it.value()->isEnabled() || !it.value()->shortcuts().contains(pressed))
+            continue;
+        // A greying the state has outrun since runs as the menu would now.
+        const QString id = it.key();
+        const QString why = m_commands->refusal(id);
+        if (why.isEmpty() && !m_commands->isEnabled(id))
+            continue;
+        event->accept();
+        if (why.isEmpty())
+            trigger(id);
+        else
+            m_state.showStatus(why);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void MainWindow::moveEvent(QMoveEvent* event)

@@ -3,6 +3,7 @@
 #include "App/Shell/MainWindowLayout.h"
 #include "App/State/AppState.h"
 #include "Views/Common/RevealNotice.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -123,6 +124,8 @@ bool ThemeShell::walkTab(bool next)
 
 bool ThemeShell::focusNextPrevChild(bool next)
 {
+    if (ContentView::holdKeysWhileHiding(this))
+        return true;
     QWidget* focus = window()->focusWidget();
     const QList<QWidget*> after = windowRegions();
     const bool inWindowRegion
