@@ -45,7 +45,7 @@ void putField(QByteArray& image, quint64 offset, const T& value)
     std::memcpy(image.data() + offset, &value, sizeof value);
 }
 
-void writeWalkFixture(const QString& path, const WalkFixture& spec)
+void writeWalkFixture(const QString& path, const WalkFixture& wanted)
 {
     QByteArray strings(1, '\0');
     const auto text = [&strings](const QByteArray& s) {
@@ -61,14 +61,14 @@ void writeWalkFixture(const QString& path, const WalkFixture& spec)
         d.d_un.d_val = value;
         dynamic.push_back(d);
     };
-    for (const QByteArray& need : spec.needed)
+    for (const QByteArray& need : wanted.needed)
         entry(DT_NEEDED, text(need));
-    if (!spec.soname.isEmpty())
-        entry(DT_SONAME, text(spec.soname));
-    if (!spec.runPath.isEmpty())
-        entry(DT_RUNPATH, text(spec.runPath));
-    if (!spec.rPath.isEmpty())
-        entry(DT_RPATH, text(spec.rPath));
+    if (!wanted.soname.isEmpty())
+        entry(DT_SONAME, text(wanted.soname));
+    if (!wanted.runPath.isEmpty())
+        entry(DT_RUNPATH, text(wanted.runPath));
+    if (!wanted.rPath.isEmpty())
+        entry(DT_RPATH, text(wanted.rPath));
     const int segmentCount = 3;
     const quint64 stringsAt = sizeof(ElfW(Ehdr)) + segmentCount * sizeof(ElfW(Phdr));
     const quint64 symbolsAt = (stringsAt + quint64(strings.size()) + 7) & ~quint64(7);
@@ -84,12 +84,12 @@ void writeWalkFixture(const QString& path, const WalkFixture& spec)
     QByteArray image(qsizetype(size), '\0');
     ElfW(Ehdr) header{};
     std::memcpy(header.e_ident, __ehdr_start.e_ident, EI_NIDENT);
-    if (spec.shape == WalkFixture::Shape::OtherClass)
+    if (wanted.shape == WalkFixture::Shape::OtherClass)
         header.e_ident[EI_CLASS] = __ehdr_start.e_ident[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64;
-    if (spec.shape == WalkFixture::Shape::OtherByteOrder)
+    if (wanted.shape == WalkFixture::Shape::OtherByteOrder)
         header.e_ident[EI_DATA] = __ehdr_start.e_ident[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB;
     header.e_type = ET_DYN;
-    header.e_machine = spec.shape != WalkFixture::Shape::OtherMachine ? __ehdr_start.e_machine
+    header.e_machine = wanted.shape != WalkFixture::Shape::OtherMachine ? __ehdr_start.e_machine
         : __ehdr_start.e_machine == EM_AARCH64                        ? EM_X86_64
                                                                       : EM_AARCH64;
     header.e_version = EV_CURRENT;
@@ -118,8 +118,8 @@ void writeWalkFixture(const QString& path, const WalkFixture& spec)
     putField(image, sizeof(ElfW(Ehdr)) + 2 * sizeof(ElfW(Phdr)), stack);
     std::memcpy(image.data() + stringsAt, strings.constData(), size_t(strings.size()));
     std::memcpy(image.data() + dynamicAt, dynamic.data(), dynamicSize);
-    if (spec.keep >= 0)
-        image.truncate(spec.keep);
+    if (wanted.keep >= 0)
+        image.truncate(wanted.keep);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -135,13 +135,13 @@ public:
     }
     QString path(const QString& relative) const { return m_root + QLatin1Char('/') + relative; }
     // "@" in a run path stands for the tree's folder.
-    void library(const QString& relative, WalkFixture spec)
+    void library(const QString& relative, WalkFixture wanted)
     {
-        spec.runPath.replace('@', QFile::encodeName(m_root));
-        spec.rPath.replace('@', QFile::encodeName(m_root));
-        if (spec.soname.isEmpty())
-            spec.soname = QFile::encodeName(QFileInfo(relative).fileName());
-        writeWalkFixture(path(relative), spec);
+        wanted.runPath.replace('@', QFile::encodeName(m_root));
+        wanted.rPath.replace('@', QFile::encodeName(m_root));
+        if (wanted.soname.isEmpty())
+            wanted.soname = QFile::encodeName(QFileInfo(relative).fileName());
+        writeWalkFixture(path(relative), wanted);
     }
     void fifo(const QString& relative)
     {
