@@ -357,11 +357,11 @@ TEST_F(LumvexBinary, AFileNamedLikeAnOptionOpensAfterTheDoubleDash)
     QByteArray errors;
     ASSERT_TRUE(waitUntil([&] {
         errors += app.readAllStandardError();
-        return errors.contains("items to select") || app.state() == QProcess::NotRunning;
+        return errors.contains("to select") || app.state() == QProcess::NotRunning;
     }));
     ::kill(pid_t(app.processId()), SIGTERM);
     ASSERT_TRUE(app.waitForFinished(10000));
-    EXPECT_TRUE(errors.contains(QStringLiteral("entering folder %1, 1 items to select").arg(folder).toUtf8())) << errors.constData();
+    EXPECT_TRUE(errors.contains(QStringLiteral("entering folder %1, 1 item to select").arg(folder).toUtf8())) << errors.constData();
     EXPECT_EQ(app.exitCode(), 0);
 }
 

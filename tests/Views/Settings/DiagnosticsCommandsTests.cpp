@@ -235,7 +235,8 @@ TEST_F(DiagnosticsCommandsTest, ExportNamesTheFileWhereNoFileManagerAnswers)
     QGuiApplication::clipboard()->clear();
     commands.exportInteractively(nullptr);
     ASSERT_TRUE(finished.wait(20000));
-    EXPECT_TRUE(shownText.contains(target)) << shownText.toStdString();
+    // A long path may be wrapped after a separator.
+    EXPECT_TRUE(QString(shownText).remove(QLatin1Char('\n')).contains(target)) << shownText.toStdString();
     EXPECT_EQ(copyLabel, QStringLiteral("已拷贝路径"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), target);
 }

@@ -150,7 +150,7 @@ bool inOrder(const QStringList& walk, const QStringList& expected, QString* miss
 
 // Tab from the grid walks the themed window's own controls, each once per
 // round and in reading order: the header's round buttons and fields, the
-// view switch, sort, "更多", the information and display-settings buttons,
+// view switch (one stop, on the chosen view), sort, "更多", the information and display-settings buttons,
 // the dock's or the action row's buttons, the window buttons. A focused
 // control draws its ring.
 TEST_F(ThemeShellFixture, TabWalksEveryThemedHeaderControl)
@@ -163,11 +163,11 @@ TEST_F(ThemeShellFixture, TabWalksEveryThemedHeaderControl)
     } rows[] = {
         {ThemeKind::aurora,
          {QStringLiteral("上一级文件夹（Ctrl+↑）"), QStringLiteral("刷新（Ctrl+R）"), QStringLiteral("大图标"),
-          QStringLiteral("列表"), QStringLiteral("详细信息"), QStringLiteral("更多"), QStringLiteral("显示设置"),
-          AppState::title(AppState::SortKey::ModifiedAt), AppState::title(AppState::SortKey::Format)}},
+          QStringLiteral("更多"), QStringLiteral("显示设置"), AppState::title(AppState::SortKey::ModifiedAt),
+          AppState::title(AppState::SortKey::Format)}},
         {ThemeKind::clay,
          {QStringLiteral("上一级文件夹（Ctrl+↑）"), QStringLiteral("刷新（Ctrl+R）"), QStringLiteral("大图标"),
-          QStringLiteral("列表"), QStringLiteral("详细信息"), QStringLiteral("更多"), QStringLiteral("显示设置")}},
+          QStringLiteral("更多"), QStringLiteral("显示设置")}},
         {ThemeKind::pop,
          {QStringLiteral("上一级文件夹（Ctrl+↑）"), QStringLiteral("刷新（Ctrl+R）"), QStringLiteral("显示设置")}},
     };
@@ -194,6 +194,9 @@ TEST_F(ThemeShellFixture, TabWalksEveryThemedHeaderControl)
                                                         << walk.join(QStringLiteral(" | ")).toStdString();
         for (const QString& name : windowButtons)
             EXPECT_TRUE(walk.contains(name)) << name.toStdString();
+        // The other views are reached by the arrows from the chosen one.
+        EXPECT_FALSE(walk.contains(QStringLiteral("列表")));
+        EXPECT_FALSE(walk.contains(QStringLiteral("详细信息")));
 
         // The ring: a focused button paints differently from itself unfocused.
         QAbstractButton* button = nullptr;
