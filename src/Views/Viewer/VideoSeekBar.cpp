@@ -77,15 +77,17 @@ VideoSeekBar::VideoSeekBar(VideoPlaybackState& state, QWidget* parent)
                                               Qt::Key_PageUp, Qt::Key_PageDown});
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(Localization::text("播放进度"));
-    connect(&m_state, &VideoPlaybackState::changed, this, qOverload<>(&QWidget::update));
-    connect(&m_state, &VideoPlaybackState::playbackChanged, this, [this] {
+    // A reader hears where a pause or a step left the playhead, also when the
+    // player reports its last position after the pause; while the video plays
+    // it is not told every second.
+    const auto tellWhilePaused = [this] {
         update();
-        // A reader hears where a pause or a step left the playhead; while the
-        // video plays it is not told every second.
         const MediaPlayer* player = m_state.mediaPlayer();
         if (isVisible() && (!player || player->isPaused()))
             tellReader();
-    });
+    };
+    connect(&m_state, &VideoPlaybackState::changed, this, tellWhilePaused);
+    connect(&m_state, &VideoPlaybackState::playbackChanged, this, tellWhilePaused);
 }
 
 void VideoSeekBar::tellReader()

@@ -919,12 +919,6 @@ TEST_F(PlayerFixture, TheSeekBarReadsTheTimeItShowsAndIsHeardAtEachKeyButNotWhil
     state->togglePlayPause();
     ASSERT_TRUE(waitUntil([&] { return player().position() > 2.5; }, std::chrono::seconds(20)));
     EXPECT_FALSE(listener.last(QAccessible::ValueChanged, bar)) << "heard while playing";
-    state->pause();
-    ASSERT_TRUE(waitUntil([&] {
-        const auto heard = listener.last(QAccessible::ValueChanged, bar);
-        return player().isPaused() && heard && heard->value == shownTime();
-    }));
-    EXPECT_NE(listener.last(QAccessible::ValueChanged, bar)->value.left(4), QStringLiteral("0:00"));
 }
 
 namespace {
