@@ -158,12 +158,17 @@ TEST_F(SlideshowFixture, KeysPauseStepAndSwallow)
 // slower than the steps.
 TEST_F(SlideshowFixture, TheNextTwoSlidesAreReadyAhead)
 {
+    std::atomic<int> entered{0};
     std::atomic<int> decoding{0};
     std::atomic<int> together{0};
-    slideshow->setBeforeDecode([&](const ViewerImageKey&) {
-        // Counting how many run at once; the first ones wait (up to a
-        // ceiling) until two are in, so side by side means at once however
-        // busy the machine is, and one at a time shows as one.
+    slideshow->setBeforeDecode([&](const ViewerImageKey& key) {
+        ++entered;
+        // The slide on screen decodes alone; the two ahead start once it shows.
+        if (key.path.endsWith(QStringLiteral("/a.jpg")))
+            return;
+        // Counting how many run at once; the first one waits (up to a
+        // ceiling) until the other is in, so side by side means at once
+        // however busy the machine is, and one at a time shows as one.
         const int now = ++decoding;
         int seen = together.load();
         while (now > seen && !together.compare_exchange_weak(seen, now)) {
@@ -179,15 +184,15 @@ TEST_F(SlideshowFixture, TheNextTwoSlidesAreReadyAhead)
     ASSERT_TRUE(showing(QStringLiteral("a.jpg")));
     // Fitted to the screen: 640 × 480 into 320 × 200.
     EXPECT_EQ(slideshow->window()->picture()->image().size(), QSize(267, 200));
-    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 3; }));
-    ASSERT_TRUE(waitUntil([&] { return decoding == 0; }));
+    // Started is counted when a decode is queued; entered once its thread runs it.
+    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 3 && entered == 3 && decoding == 0; }));
     EXPECT_EQ(together.load(), 2) << "the two ahead decode side by side";
     key(Qt::Key_Right);
     ASSERT_TRUE(showing(QStringLiteral("b.jpg")));
     key(Qt::Key_Right);
     ASSERT_TRUE(showing(QStringLiteral("c.jpg")));
     // b and c came from memory; only d, now two ahead, was decoded since.
-    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return slideshow->decodesStarted() == 4 && entered == 4; }));
     ASSERT_TRUE(waitUntilQuiet([&] { return decoding == 0; }));
     EXPECT_EQ(slideshow->decodesStarted(), 4);
     key(Qt::Key_Escape);
