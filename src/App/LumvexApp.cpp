@@ -28,6 +28,7 @@
 #include "Services/ImageSystemActions.h"
 #include "Services/ThumbnailCache.h"
 #include "Services/ViewerImageLoader.h"
+#include "Utilities/DetachedCall.h"
 #include "Utilities/JsonSettingsFormat.h"
 #include "Utilities/Localization.h"
 #include "Utilities/LogText.h"
@@ -285,8 +286,11 @@ int LumvexApp::run(const QStringList& files)
         if (!app.hasQuit())
             app.quit(loop);
     }
-    // Every worker has been joined: the libraries may go.
-    vips_shutdown();
+    // Every worker has been joined: the libraries may go, unless a decode
+    // given up on (a file on a dead mount) may still come back into libvips;
+    // the process ends anyway.
+    if (DetachedCall::stuck() == 0)
+        vips_shutdown();
     return status;
 }
 

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -223,6 +224,28 @@ std::optional<QImage> decodeThumbnail(const ImageInput& input, int maxPixelSize,
     }
     return VipsDecoder::decode(input, maxPixelSize, isCancelled);
 }
+
+// The caller's cancel check, asked from a decode's own thread while the
+// caller waits for it; cut once it stops waiting, as the check may refer to
+// what only the caller holds. A decode whose caller has gone stops.
+class CancelRelay {
+public:
+    explicit CancelRelay(const std::function<bool()>& check) : m_check(&check) {}
+    bool isCancelled()
+    {
+        const std::lock_guard lock(m_mutex);
+        return !m_check || (*m_check && (*m_check)());
+    }
+    void cut()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_check = nullptr;
+    }
+
+private:
+    std::mutex m_mutex;
+    const std::function<bool()>* m_check;
+};
 
 QImage drawnDocumentIcon(int size)
 {
@@ -457,13 +480,15 @@ void ThumbnailCache::saveToDisk(const QImage& image, const QString& file) const
 }
 
 std::optional<QImage> ThumbnailCache::thumbnailFor(const QString& path, std::optional<double> modifiedAt,
-                                                   int maxPixelSize, const CancellationToken& token)
+                                                   int maxPixelSize, const CancellationToken& token,
+                                                   const CancellationToken& giveUp)
 {
-    return thumbnailImpl(path, modifiedAt, maxPixelSize, [&token] { return token.isCancelled(); });
+    return thumbnailImpl(path, modifiedAt, maxPixelSize, [&token] { return token.isCancelled(); }, giveUp);
 }
 
 std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::optional<double> modifiedAt,
-                                                    int maxPixelSize, const std::function<bool()>& isCancelled)
+                                                    int maxPixelSize, const std::function<bool()>& isCancelled,
+                                                    const CancellationToken& giveUp)
 {
     if (maxPixelSize < 1)
         return std::nullopt;
@@ -487,31 +512,75 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
     }
     if (isCancelled())
         return std::nullopt;
+    const std::optional<QImage> image = readPicture(path, maxPixelSize, isCancelled, giveUp);
+    if (!image || image->isNull())
+        return std::nullopt;
+    storeInMemory(key, *image);
+    saveToDisk(*image, file);
+    return image;
+}
+
+std::optional<QImage> ThumbnailCache::readPicture(const QString& path, int maxPixelSize,
+                                                  const std::function<bool()>& isCancelled,
+                                                  const CancellationToken& giveUp)
+{
+    PictureOpener opener;
+    std::chrono::milliseconds budget;
+    {
+        QMutexLocker lock(&m_rootMutex);
+        opener = m_pictureOpener ? m_pictureOpener : PictureOpener([](const QString& p) { return ImageInput::open(p); });
+        budget = m_pictureBudget;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
     // Told by content and checked against the ceiling from the header alone;
     // a refused file gives its slot back at once.
-    const auto input = ImageInput::open(path);
-    if (!input)
-        return std::nullopt;
-    const auto header = VipsDecoder::readHeader(*input, true);
-    if (!header)
+    struct Opened {
+        std::shared_ptr<const ImageInput> input;
+        qint64 decodeBytes = 0;
+    };
+    const Opened opened = DetachedCall::run<Opened>(
+                              [opener, path, maxPixelSize] {
+                                  Opened opened;
+                                  std::optional<ImageInput> input = opener(path);
+                                  if (!input)
+                                      return opened;
+                                  const auto header = VipsDecoder::readHeader(*input, true);
+                                  if (!header)
+                                      return opened;
+                                  opened.decodeBytes = VipsDecoder::estimatedDecodeBytes(*input, header->size, maxPixelSize);
+                                  opened.input = std::make_shared<const ImageInput>(std::move(*input));
+                                  return opened;
+                              },
+                              budget, giveUp, folder)
+                              .value_or(Opened());
+    if (!opened.input)
         return std::nullopt;
     std::optional<QImage> image;
-    const qint64 decodeBytes = VipsDecoder::estimatedDecodeBytes(*input, header->size, maxPixelSize);
     {
-        DecodeMemoryBudget::Reservation room(m_decodeBudget, decodeBytes);
+        // Held here, not by the decode's thread: a decode given up gives its
+        // room back, so one stuck in the middle of a file starves no other.
+        DecodeMemoryBudget::Reservation room(m_decodeBudget, opened.decodeBytes);
         if (isCancelled())
             return std::nullopt;
-        image = decodeThumbnail(*input, maxPixelSize, isCancelled);
+        const auto relay = std::make_shared<CancelRelay>(isCancelled);
+        const DetachedCall::Pulse working;
+        image = DetachedCall::run<std::optional<QImage>>(
+                    [input = opened.input, maxPixelSize, relay, working] {
+                        return decodeThumbnail(*input, maxPixelSize, [relay, working] {
+                            working.beat();
+                            return relay->isCancelled();
+                        });
+                    },
+                    budget, giveUp, folder, working)
+                    .value_or(std::nullopt);
+        relay->cut();
     }
+    const qint64 decodeBytes = opened.decodeBytes;
     // The pages a large decode, or a burst of decodes now over, freed inside
     // the heaps go back to the system (a walk of every heap: not more than
     // once a second for bursts).
     if (decodeBytes > kTrimAfterDecodeBytes || (m_limiter.running() == 1 && m_limiter.waiting() == 0 && trimDue()))
         ProcessMemory::releaseFreePages();
-    if (!image || image->isNull())
-        return std::nullopt;
-    storeInMemory(key, *image);
-    saveToDisk(*image, file);
     return image;
 }
 
@@ -525,7 +594,8 @@ QFuture<std::optional<QImage>> ThumbnailCache::thumbnailForAsync(const QString& 
     return QtConcurrent::run(&m_imagePool,
                              [this, path, modifiedAt, maxPixelSize](QPromise<std::optional<QImage>>& promise) {
                                  promise.addResult(thumbnailImpl(path, modifiedAt, maxPixelSize,
-                                                                 [&promise] { return promise.isCanceled(); }));
+                                                                 [&promise] { return promise.isCanceled(); },
+                                                                 CancellationToken::never()));
                              });
 }
 
@@ -569,6 +639,13 @@ void ThumbnailCache::setSharedThumbnailsRoot(const QString& root)
 {
     QMutexLocker lock(&m_rootMutex);
     m_sharedThumbnailsRoot = root;
+}
+
+void ThumbnailCache::setPictureOpener(PictureOpener opener, std::chrono::milliseconds budget)
+{
+    QMutexLocker lock(&m_rootMutex);
+    m_pictureOpener = std::move(opener);
+    m_pictureBudget = budget;
 }
 
 void ThumbnailCache::setFrameReader(FrameReader reader, std::chrono::milliseconds budget)

@@ -3,6 +3,7 @@
 #include "Services/ConcurrencyLimiter.h"
 #include "Services/DecodeMemoryBudget.h"
 #include "Utilities/Cancellation.h"
+#include "Utilities/ImageInput.h"
 
 #include <QCache>
 #include <QFuture>
@@ -58,9 +59,12 @@ public:
     // `modifiedAt` in seconds since 1970; when absent the file's own
     // modification time is used, and without one the disk cache is not read
     // (but still written). Nothing when the file cannot be decoded or the
-    // token was cancelled by the time a slot was free.
+    // token was cancelled by the time a slot was free. Once `giveUp` is
+    // cancelled (the caller closing), a read of the file under way is no
+    // longer waited for: it finishes on its own thread, if ever.
     std::optional<QImage> thumbnailFor(const QString& path, std::optional<double> modifiedAt, int maxPixelSize,
-                                       const CancellationToken& token = CancellationToken::never());
+                                       const CancellationToken& token = CancellationToken::never(),
+                                       const CancellationToken& giveUp = CancellationToken::never());
     // Memory hits resolve at once. Cancelling the future cancels the request
     // (it still takes its turn in the limiter); a cancelled future may hold no
     // result at all, so check resultCount().
@@ -95,6 +99,17 @@ public:
     static constexpr std::chrono::milliseconds kFrameBudget{12000};
     void setFrameReader(FrameReader reader, std::chrono::milliseconds budget = kFrameBudget);
 
+    // All that reads a picture's file for its thumbnail (open, header,
+    // pixels) runs on threads of its own (DetachedCall), waited for at most
+    // `budget` without a sign of progress: a picture on a dead mount gets no
+    // thumbnail and holds neither a thread nor a slot of the cache, and the
+    // other pictures of its folder are answered at once while it is stuck.
+    // The opener tells a picture by content (tests stand in one that never
+    // returns).
+    using PictureOpener = std::function<std::optional<ImageInput>(const QString& path)>;
+    static constexpr std::chrono::milliseconds kPictureBudget{12000};
+    void setPictureOpener(PictureOpener opener, std::chrono::milliseconds budget = kPictureBudget);
+
     static QString cacheKey(const QString& path, int maxPixelSize, std::optional<double> modifiedAt);
     // Removes thumbnails written by an older disk format from `directory`
     // (nothing else: only names this cache makes); returns how many went.
@@ -118,7 +133,9 @@ public:
 
 private:
     std::optional<QImage> thumbnailImpl(const QString& path, std::optional<double> modifiedAt, int maxPixelSize,
-                                        const std::function<bool()>& isCancelled);
+                                        const std::function<bool()>& isCancelled, const CancellationToken& giveUp);
+    std::optional<QImage> readPicture(const QString& path, int maxPixelSize, const std::function<bool()>& isCancelled,
+                                      const CancellationToken& giveUp);
     std::optional<QImage> memoryImage(const QString& key) const;
     void storeInMemory(const QString& key, const QImage& image);
     std::optional<QImage> readDiskFile(const QString& file) const;
@@ -137,6 +154,8 @@ private:
     QString m_sharedThumbnailsRoot;
     FrameReader m_frameReader;
     std::chrono::milliseconds m_frameBudget = kFrameBudget;
+    PictureOpener m_pictureOpener;
+    std::chrono::milliseconds m_pictureBudget = kPictureBudget;
     // Image requests may block in the limiter, so their pool has threads to
     // spare; file thumbnails never queue behind them.
     QThreadPool m_imagePool;

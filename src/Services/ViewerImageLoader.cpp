@@ -1,10 +1,12 @@
 #include "Services/ViewerImageLoader.h"
 
 #include "Platform/PosixFile.h"
+#include "Utilities/DetachedCall.h"
 #include "Utilities/ImageInput.h"
 #include "Utilities/VipsDecoder.h"
 #include "Utilities/VipsRuntime.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int kStopGraceMilliseconds = 2000;
 
 struct FileVersion {
     double modifiedAt = 0;
@@ -223,7 +227,12 @@ void ViewerImageLoader::shutdown()
     m_prefetch.clear();
     for (const std::shared_ptr<Job>& job : m_running)
         job->token.cancel();
-    m_pool.waitForDone();
+    // A stopped decode returns within moments and is joined; one stuck in a
+    // read (a dead mount) is left to its thread.
+    if (!m_pool.waitForDone(kStopGraceMilliseconds)) {
+        m_stopping.cancel();
+        m_pool.waitForDone();
+    }
     // Their answers, still queued, find the loader shut down.
     m_running.clear();
     m_cache.clear();
@@ -231,9 +240,13 @@ void ViewerImageLoader::shutdown()
 }
 
 ViewerImageLoader::Decoded ViewerImageLoader::decode(const Key& key, QSize box, const Options& options,
-                                                     const CancellationToken& token)
+                                                     const CancellationToken& token,
+                                                     const std::function<void()>& progressed)
 {
-    const std::function<bool()> isCancelled = [token] { return token.isCancelled(); };
+    const std::function<bool()> isCancelled = [token, progressed] {
+        progressed();
+        return token.isCancelled();
+    };
     // Why a file could not be read goes with the failure: the interface
     // thread must not look at the file again to find out.
     int error = 0;
@@ -388,10 +401,19 @@ void ViewerImageLoader::start(const Key& key, Stage stage, QSize box)
     const Options options = m_options;
     const CancellationToken token = job->token;
     const QSize jobBox = job->box;
-    m_pool.start([this, job, key, stage, jobBox, options, token] {
-        if (options.beforeDecode)
-            options.beforeDecode(key, stage);
-        Decoded decoded = decode(key, jobBox, options, token);
+    m_pool.start([this, job, key, stage, jobBox, options, token, stopping = m_stopping] {
+        // A cancelled decode is still waited for (libvips stops at its next
+        // check), so stopped decodes keep holding their threads; only one
+        // silent past the budget, or the loader's shutdown, ends the wait.
+        const DetachedCall::Pulse working;
+        Decoded decoded = DetachedCall::run<Decoded>(
+                              [key, stage, jobBox, options, token, working] {
+                                  if (options.beforeDecode)
+                                      options.beforeDecode(key, stage);
+                                  return decode(key, jobBox, options, token, [working] { working.beat(); });
+                              },
+                              options.readBudget, stopping, QFileInfo(key.path).absolutePath(), working)
+                              .value_or(Decoded{nullptr, false, ETIMEDOUT});
         // The loader outlives its workers: shutdown() waits for them.
         QMetaObject::invokeMethod(
             this, [this, job, decoded = std::move(decoded)] { finished(job, decoded); }, Qt::QueuedConnection);

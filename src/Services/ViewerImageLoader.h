@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,11 @@
 // the last to go. A picture is only kept when the file still had that
 // version after its decode.
 //
+// Each decode reads its file on a thread of its own (DetachedCall): one that
+// shows no progress within the read budget (a file on a dead mount) is given
+// up and its picture reported as unreadable (ETIMEDOUT), so it holds no
+// thread of the pool, and shutdown() does not wait for it.
+//
 // Main thread only; answers arrive on it in a later turn.
 class ViewerImageLoader : public QObject {
     Q_OBJECT
@@ -56,6 +62,7 @@ public:
     static constexpr int kMaxPixelSize = 6000;
     static constexpr int kSmallestLevel = 512;
     static constexpr qint64 kMaxCacheBytes = 640LL * 1024 * 1024;
+    static constexpr std::chrono::milliseconds kReadBudget{12000};
     // min(kMaxCacheBytes, physical memory / 8).
     static qint64 defaultCacheBytes();
 
@@ -64,7 +71,10 @@ public:
         int smallestLevel = kSmallestLevel;
         qint64 cacheBytes = defaultCacheBytes();
         int threads = 2;
-        // Called on the worker before each decode (tests slow it down here).
+        // How long a decode that shows no progress is waited for.
+        std::chrono::milliseconds readBudget = kReadBudget;
+        // Called on the decode's thread before it reads the file (tests slow
+        // it down, or hold it as a dead mount would, here).
         std::function<void(const Key& key, Stage stage)> beforeDecode;
     };
 
@@ -164,7 +174,8 @@ private:
         qint64 bytes() const;
     };
 
-    static Decoded decode(const Key& key, QSize box, const Options& options, const CancellationToken& token);
+    static Decoded decode(const Key& key, QSize box, const Options& options, const CancellationToken& token,
+                          const std::function<void()>& progressed);
     void schedulePump();
     void pump();
     void start(const Key& key, Stage stage, QSize box);
@@ -181,6 +192,8 @@ private:
 
     Options m_options;
     QThreadPool m_pool;
+    // Cancelled by shutdown(): ends the waits for decodes that do not return.
+    CancellationToken m_stopping;
     std::vector<std::shared_ptr<Job>> m_running;
     std::array<std::optional<Wish>, kLaneCount> m_shown;  // each lane's picture, not answered yet
     std::array<std::optional<Key>, kLaneCount> m_current; // each lane's picture, answered or not

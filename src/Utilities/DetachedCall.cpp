@@ -38,7 +38,7 @@ constexpr auto kCancelCheck = std::chrono::milliseconds(100);
 namespace detail {
 
 bool runFor(std::function<void()> work, std::chrono::milliseconds budget, const CancellationToken& token,
-            const QString& group)
+            const QString& group, const Pulse& pulse)
 {
     Stuck& stuck = stuckCalls();
     {
@@ -70,12 +70,18 @@ bool runFor(std::function<void()> work, std::chrono::milliseconds budget, const 
         return false; // no thread to be had
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + budget;
+    auto deadline = std::chrono::steady_clock::now() + budget;
+    std::uint64_t heard = pulse.beats();
     std::unique_lock lock(call->mutex);
     while (!call->returned && !token.isCancelled()) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
-            break;
+        if (now >= deadline) {
+            if (pulse.beats() == heard)
+                break;
+            heard = pulse.beats();
+            deadline = now + budget;
+            continue;
+        }
         call->ended.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now, kCancelCheck));
     }
     if (call->returned)

@@ -4,41 +4,59 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 // Runs a call that may never return (a read from a dead network mount blocks
 // in the kernel, past any deadline the library checks) on a thread of its
-// own, and waits for it at most a budget: the caller's thread, often a
-// pool's, is free again by then whatever the call does. A call given up on
+// own, and waits for it at most a budget (of silence, for a call given a
+// Pulse): the caller's thread, often a pool's, is free again by then
+// whatever the call does. A call given up on
 // finishes unwatched, if ever, and its result is dropped.
 //
 // Calls given up on are counted while they run: past kMaxStuck of them, or
 // with one of the same `group` (the folder the file is in) still past its
 // budget, a call is not started and the answer is nothing at once, so a
-// folder of clips on a dead mount costs one budget, not one per clip. A
+// folder of clips or pictures on a dead mount costs one budget, not one per
+// file. A
 // call whose token was cancelled does not close its group.
 namespace DetachedCall {
 
 inline constexpr int kMaxStuck = 32;
 
+// What a long call still at work says now and then (a decode as its pixels
+// come): a budget in which it spoke is followed by another, so only a call
+// that falls silent for a whole budget is given up. Copies share one count.
+class Pulse {
+public:
+    Pulse() : m_beats(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
+    void beat() const { m_beats->fetch_add(1, std::memory_order_relaxed); }
+    std::uint64_t beats() const { return m_beats->load(std::memory_order_relaxed); }
+
+private:
+    std::shared_ptr<std::atomic<std::uint64_t>> m_beats;
+};
+
 namespace detail {
 // Starts `call` on its own thread; true once it has returned, false when the
 // budget passed, `token` was cancelled or it was not started.
 bool runFor(std::function<void()> call, std::chrono::milliseconds budget, const CancellationToken& token,
-            const QString& group);
+            const QString& group, const Pulse& pulse);
 } // namespace detail
 
 template <typename T>
 std::optional<T> run(std::function<T()> call, std::chrono::milliseconds budget,
-                     const CancellationToken& token = CancellationToken::never(), const QString& group = {})
+                     const CancellationToken& token = CancellationToken::never(), const QString& group = {},
+                     const Pulse& pulse = Pulse())
 {
     // Written by the call's thread before it reports its end; read here only
     // after that report.
     auto result = std::make_shared<std::optional<T>>();
-    if (!detail::runFor([call = std::move(call), result] { *result = call(); }, budget, token, group))
+    if (!detail::runFor([call = std::move(call), result] { *result = call(); }, budget, token, group, pulse))
         return std::nullopt;
     return std::move(*result);
 }

@@ -4,6 +4,7 @@
 #include "Gate.h"
 #include "TestSupport.h"
 #include "Utilities/DetachedCall.h"
+#include "Utilities/ImageInput.h"
 #include "Utilities/VipsDecoder.h"
 
 #include <gtest/gtest.h>
@@ -612,6 +613,79 @@ TEST(ThumbnailCache, ClipsOnADeadMountGetIconsAndStarveNoThumbnail)
     dead.open();
     ASSERT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
     EXPECT_FALSE(dead.gaveWay());
+}
+
+// Pictures on a dead mount, more of them than the cache has slots, whose
+// reads never return: each is answered without a thumbnail and without
+// waiting on, those asked once the folder is known dead at once without a
+// read, and the pictures of another folder get theirs meanwhile. A caller
+// closing (the grid as the window goes) stops waiting at once. Once the
+// reads return, the folder's pictures are read again.
+TEST(ThumbnailCache, PicturesOnADeadMountGetNoThumbnailAndStarveNone)
+{
+    Fixture f;
+    const QString deadFolder = f.file("dead");
+    const QString liveFolder = f.file("live");
+    const QString slowFolder = f.file("slow");
+    for (const QString& folder : {deadFolder, liveFolder, slowFolder})
+        QDir().mkpath(folder);
+    QStringList dead, live;
+    for (int i = 0; i < 8; ++i)
+        dead << saveJpeg(deadFolder + QStringLiteral("/p%1.jpg").arg(i), quadrants(400, 300));
+    for (int i = 0; i < 3; ++i)
+        live << saveJpeg(liveFolder + QStringLiteral("/p%1.jpg").arg(i), quadrants(400, 300));
+    const QString slow = saveJpeg(slowFolder + QStringLiteral("/p.jpg"), quadrants(400, 300));
+    Gate gate(std::chrono::seconds(120));
+    std::atomic_int deadReads{0};
+    const auto opener = [&](const QString& path) {
+        if (!path.startsWith(liveFolder)) {
+            ++deadReads;
+            gate.pass();
+        }
+        return ImageInput::open(path);
+    };
+    {
+        constexpr int slots = 2;
+        ThumbnailCache cache(f.cacheDir, slots);
+        cache.setPictureOpener(opener, std::chrono::milliseconds(100));
+        QList<QFuture<std::optional<QImage>>> deadAsked, liveAsked;
+        for (const QString& path : std::as_const(dead))
+            deadAsked << cache.thumbnailForAsync(path, std::nullopt, 100);
+        for (const QString& path : std::as_const(live))
+            liveAsked << cache.thumbnailForAsync(path, std::nullopt, 100);
+        for (const auto& asked : std::as_const(deadAsked))
+            EXPECT_FALSE(asked.result());
+        for (const auto& asked : std::as_const(liveAsked)) {
+            ASSERT_TRUE(asked.result()) << "a picture elsewhere starved behind the dead mount";
+            EXPECT_EQ(asked.result()->size(), QSize(100, 75));
+        }
+        EXPECT_LE(deadReads, slots) << "a picture of a folder known dead was read";
+        EXPECT_EQ(DetachedCall::stuck(), deadReads);
+        EXPECT_EQ(cache.limiter().running(), 0);
+        EXPECT_EQ(cache.decodeBudget().inUse(), 0);
+
+        // Its caller closing while the read hangs: the caller is free at once.
+        ThumbnailCache patient(f.file("patient-cache"), 1);
+        patient.setPictureOpener(opener, std::chrono::hours(1));
+        CancellationToken closing;
+        std::optional<QImage> answered = QImage(1, 1, QImage::Format_RGB32);
+        std::thread grid([&] {
+            answered = patient.thumbnailFor(slow, std::nullopt, 100, CancellationToken::never(), closing);
+        });
+        ASSERT_TRUE(waitUntil([&] { return deadReads == DetachedCall::stuck() + 1; }));
+        closing.cancel();
+        grid.join();
+        EXPECT_FALSE(answered);
+    }
+    gate.open();
+    ASSERT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
+    EXPECT_FALSE(gate.gaveWay());
+
+    ThumbnailCache cache(f.file("later-cache"));
+    cache.setPictureOpener(opener, std::chrono::milliseconds(100));
+    const std::optional<QImage> back = cache.thumbnailFor(dead[5], std::nullopt, 100);
+    ASSERT_TRUE(back) << "the folder stayed closed once its read returned";
+    EXPECT_EQ(back->size(), QSize(100, 75));
 }
 
 TEST(ThumbnailCache, VideoFileThumbnailIsAnUprightFrame)

@@ -1,7 +1,9 @@
 #include "Services/FolderScanner.h"
 #include "Services/ViewerImageLoader.h"
+#include "Utilities/DetachedCall.h"
 #include "Utilities/VipsDecoder.h"
 #include "Utilities/VipsRuntime.h"
+#include "Gate.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -631,6 +633,61 @@ TEST_F(ViewerImageLoaderTest, ShutdownDuringADecodeStopsItJoinsAndNothingArrives
     ASSERT_TRUE(waitUntilQuiet([&] { return loader.runningDecodes() == 0; }));
     EXPECT_TRUE(answers.paths.isEmpty());
     EXPECT_EQ(loader.decodesStarted(), 1);
+}
+
+// A picture on a dead mount, whose read never returns: given up at the
+// read budget and shown as unreadable, a second picture of that folder at
+// once without a read, and pictures elsewhere, more of them than the pool
+// has threads, still decode. A loader shut down while such a read hangs
+// returns without it.
+TEST_F(ViewerImageLoaderTest, APictureOnADeadMountIsUnreadableAndHoldsNoThread)
+{
+    for (const char* folder : {"dead", "stuck", "live"})
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QString::fromLatin1(folder)));
+    const QString live = file(QStringLiteral("live"));
+    QList<Key> keys;
+    for (const char* name : {"dead/a.jpg", "dead/b.jpg", "stuck/c.jpg", "live/1.jpg", "live/2.jpg", "live/3.jpg"}) {
+        ASSERT_TRUE(writeJpeg(file(QString::fromLatin1(name)), QSize(320, 240), Qt::red));
+        keys << keyOf(file(QString::fromLatin1(name)));
+    }
+    Gate gate(std::chrono::seconds(120));
+    std::atomic_int deadReads{0};
+    ViewerImageLoader::Options options;
+    options.readBudget = std::chrono::milliseconds(100);
+    options.beforeDecode = [&](const Key& key, ViewerImageLoader::Stage) {
+        if (!key.path.startsWith(live)) {
+            ++deadReads;
+            gate.pass();
+        }
+    };
+    {
+        ViewerImageLoader loader(options);
+        loader.show(keys[0], &context, answers.recorder());
+        ASSERT_TRUE(waitUntil([&] { return answers.paths.size() == 1; })) << "the read was waited for without end";
+        EXPECT_EQ(answers.paths[0], QString());
+        EXPECT_EQ(loader.failureError(keys[0]), ETIMEDOUT);
+        loader.show(keys[1], &context, answers.recorder());
+        ASSERT_TRUE(waitUntil([&] { return answers.paths.size() == 2; }));
+        EXPECT_EQ(answers.paths[1], QString());
+        EXPECT_EQ(deadReads, 1) << "a picture of a folder known dead was read";
+        for (int i = 3; i < 6; ++i) {
+            loader.show(keys[i], &context, answers.recorder());
+            ASSERT_TRUE(waitUntil([&] { return answers.paths.size() == i; })) << i;
+            EXPECT_EQ(answers.paths.last(), keys[i].path);
+        }
+        ASSERT_TRUE(settle(loader));
+        EXPECT_EQ(DetachedCall::stuck(), 1);
+    }
+
+    options.readBudget = std::chrono::hours(1);
+    ViewerImageLoader patient(options);
+    patient.show(keys[2], &context, answers.recorder());
+    ASSERT_TRUE(waitUntil([&] { return deadReads == 2; }));
+    patient.shutdown();
+    EXPECT_EQ(patient.runningDecodes(), 0);
+    gate.open();
+    ASSERT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
+    EXPECT_FALSE(gate.gaveWay()) << "the shutdown waited for the read";
 }
 
 TEST_F(ViewerImageLoaderTest, AnswersNeverReachAGoneContext)

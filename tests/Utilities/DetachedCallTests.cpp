@@ -79,3 +79,36 @@ TEST(DetachedCall, StuckCallsAreBounded)
     EXPECT_FALSE(DetachedCall::run<int>([&] { ran = true; return 1; }, 60s, CancellationToken::never(), QStringLiteral("/other")));
     EXPECT_FALSE(ran);
 }
+
+// A call that keeps saying it is at work (a long decode as its pixels come)
+// outlasts many budgets and gives its answer; one that falls silent (a read
+// stuck in the middle of the file) is given up a budget later.
+TEST(DetachedCall, ACallThatSpeaksIsWaitedForUntilItFallsSilent)
+{
+    constexpr auto budget = 200ms;
+    DetachedCall::Pulse working;
+    const auto answered = DetachedCall::run<int>(
+        [working, budget] {
+            const auto until = std::chrono::steady_clock::now() + 5 * budget;
+            while (std::chrono::steady_clock::now() < until) {
+                working.beat();
+                std::this_thread::sleep_for(1ms);
+            }
+            return 4;
+        },
+        budget, CancellationToken::never(), QStringLiteral("/busy"), working);
+    EXPECT_EQ(answered, 4) << "a call at work was given up";
+
+    Hung hung;
+    DetachedCall::Pulse silent;
+    const std::function<int()> stuck = hung.call();
+    EXPECT_FALSE(DetachedCall::run<int>(
+        [silent, stuck] {
+            for (int i = 0; i < 3; ++i)
+                silent.beat();
+            return stuck();
+        },
+        budget, CancellationToken::never(), QStringLiteral("/silent"), silent));
+    EXPECT_EQ(hung.started, 1);
+    EXPECT_EQ(DetachedCall::stuck(), 1);
+}

@@ -99,6 +99,7 @@ ThumbnailGridView::ThumbnailGridView(BrowserCallbacks callbacks, ThumbnailCache&
 ThumbnailGridView::~ThumbnailGridView()
 {
     dropAllCells();
+    m_closing.cancel();
     m_pool.clear();
     m_pool.waitForDone();
 }
@@ -453,7 +454,7 @@ void ThumbnailGridView::startPendingRequests()
     QPointer<ThumbnailGridView> self(this);
     const int workers = std::min(int(batch->requests.size()), std::max(1, m_pool.maxThreadCount()));
     for (int w = 0; w < workers; ++w) {
-        m_pool.start([batch, cache, self, results = m_results] {
+        m_pool.start([batch, cache, self, results = m_results, closing = m_closing] {
             // Decodes give way to the interface thread.
             ThreadPriority::lowerCurrentThread(ThreadPriority::thumbnails);
             for (size_t i = batch->next++; i < batch->requests.size(); i = batch->next++) {
@@ -462,7 +463,8 @@ void ThumbnailGridView::startPendingRequests()
                     continue;
                 std::optional<QImage> image;
                 if (request.isImage)
-                    image = cache->thumbnailFor(request.path, request.modifiedAt, batch->pixelSize, request.token);
+                    image = cache->thumbnailFor(request.path, request.modifiedAt, batch->pixelSize, request.token,
+                                                closing);
                 else
                     image = cache->fileThumbnailFor(request.path, batch->pixelSize);
                 if (request.token.isCancelled())

@@ -280,4 +280,7 @@ private:
     // Cell requests, first in first out; the cache's own limiter decides how
     // many decode at once.
     QThreadPool m_pool;
+    // Cancelled as the grid goes: a read stuck on a dead mount is no longer
+    // waited for.
+    CancellationToken m_closing;
 };
