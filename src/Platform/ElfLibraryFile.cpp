@@ -1,5 +1,7 @@
 #include "Platform/ElfLibraryFile.h"
 
+#include "Utilities/LogText.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -116,7 +118,7 @@ ElfLibraryFile ElfLibraryFile::read(const QByteArray& path)
     const OpenedForReading fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) {
         const int error = errno;
-        file.reason = QString::fromLocal8Bit(std::strerror(error));
+        file.reason = LogText::systemError(error);
         file.verdict = error == ENOENT || error == EACCES ? Verdict::PassedOver : Verdict::EndsList;
         return file;
     }

@@ -2,6 +2,7 @@
 
 #include "MpvLibraryConfig.h"
 #include "Platform/LibraryLoadPlan.h"
+#include "Utilities/LogText.h"
 
 #include <QFile>
 #include <QMutex>
@@ -131,8 +132,9 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
         beforeOpenHook()(name);
     void* handle = dlopen(planned ? plan.library.path.constData() : name.constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
-        const char* reason = dlerror();
-        return fail(reason ? QString::fromLocal8Bit(reason) : QString::fromLocal8Bit(name));
+        // Logged: English whatever the desktop's language.
+        const QString reason = LogText::loaderError();
+        return fail(reason.isEmpty() ? QString::fromLocal8Bit(name) : reason);
     }
     std::unique_ptr<MpvLibrary> library(new MpvLibrary);
     QString missing;

@@ -4,14 +4,25 @@
 
 #include <clocale>
 #include <cstring>
+#include <dlfcn.h>
 #include <locale.h>
 
 namespace LogText {
 
+namespace {
+
+// A locale object of our own: the process locale is the desktop's.
+locale_t english()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return c;
+}
+
+} // namespace
+
 QString systemError(int code)
 {
-    // A locale object of our own: the process locale is the desktop's.
-    static const locale_t english = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t english = LogText::english();
     const char* text = english ? strerror_l(code, english) : nullptr;
     const char* name = strerrorname_np(code);
     const QString words = text ? QString::fromUtf8(text) : QStringLiteral("Unknown error %1").arg(code);
@@ -30,6 +41,19 @@ QString glibError(const GError* error)
         g_type_class_unref(codes);
     }
     return text;
+}
+
+QString loaderError()
+{
+    // The message is translated when dlerror() makes the text: this thread
+    // speaks C for that call only, the process keeps its locale.
+    const locale_t english = LogText::english();
+    const locale_t before = english ? uselocale(english) : locale_t(nullptr);
+    const char* text = dlerror();
+    const QString words = text ? QString::fromUtf8(text) : QString();
+    if (english)
+        uselocale(before);
+    return words;
 }
 
 QString count(qint64 n, const char* one, const char* many)

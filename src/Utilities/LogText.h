@@ -19,6 +19,11 @@ QString systemError(int code);
 // domain and code (and, for GIO's own errors, the code's name).
 QString glibError(const GError* error);
 
+// What dlerror() holds, in the C library's English: the dynamic loader
+// words it in the process locale when it is asked for. Empty when there is
+// none. Takes the text, as dlerror() does.
+QString loaderError();
+
 // "1 item", "2 items": `n` with the word in the number it takes.
 QString count(qint64 n, const char* one, const char* many);
 

@@ -10,7 +10,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <clocale>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <link.h>
@@ -47,6 +50,22 @@ TEST(MpvLibrary, OpensOnlyALibraryThatServesEveryFunction)
     mpv_handle* handle = mpv->create();
     ASSERT_NE(handle, nullptr);
     mpv->terminate_destroy(handle);
+}
+
+// Why the library did not open goes to the log: English under a Chinese
+// desktop, whose locale words the loader's own text in Chinese.
+TEST(MpvLibrary, SaysWhyItDidNotOpenInEnglishUnderAChineseDesktop)
+{
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "zh_TW.UTF-8"), nullptr) << "scripts/install-deps.sh makes this locale";
+    const bool worded = std::strcmp(std::strerror(ENOENT), "No such file or directory") != 0;
+    QString error;
+    const MpvLibrary* library = MpvLibrary::load("libmpv-absent-in-taiwan.so.2", &error);
+    std::setlocale(LC_ALL, before.c_str());
+    ASSERT_TRUE(worded) << "the locale has no Chinese texts to keep out";
+    EXPECT_EQ(library, nullptr);
+    EXPECT_EQ(error.toStdString(),
+              "libmpv-absent-in-taiwan.so.2: cannot open shared object file: No such file or directory");
 }
 
 namespace {

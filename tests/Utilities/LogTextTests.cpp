@@ -3,9 +3,13 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <dlfcn.h>
 #include <string>
 
 namespace {
@@ -65,6 +69,41 @@ TEST(LogText, GLibErrorsAreNamedNotQuoted)
     EXPECT_EQ(LogText::glibError(nullptr).toStdString(), "no reason given");
     g_error_free(unsupported);
     g_error_free(file);
+}
+
+// The dynamic loader words why a library did not open in the desktop's
+// language when asked; the log takes it in English, and the process keeps
+// its language.
+TEST(LogText, LoaderErrorsStayEnglishUnderAChineseDesktop)
+{
+    const DesktopLocale desktop("zh_TW.UTF-8");
+    ASSERT_TRUE(desktop.set());
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray absent = QFile::encodeName(dir.filePath(QStringLiteral("libabsent.so.2")));
+    const QByteArray notElf = QFile::encodeName(dir.filePath(QStringLiteral("libtext.so.1")));
+    QFile text(QFile::decodeName(notElf));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray(256, 'x'));
+    text.close();
+    ASSERT_EQ(dlopen(absent.constData(), RTLD_LAZY), nullptr);
+    const std::string worded = dlerror();
+    ASSERT_EQ(worded.find("cannot open shared object file"), std::string::npos)
+        << "the locale has no Chinese texts to keep out: " << worded;
+
+    const struct {
+        const QByteArray& path;
+        std::string text;
+    } cases[] = {
+        {absent, absent.toStdString() + ": cannot open shared object file: No such file or directory"},
+        {notElf, notElf.toStdString() + ": invalid ELF header"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(dlopen(c.path.constData(), RTLD_LAZY), nullptr);
+        EXPECT_EQ(LogText::loaderError().toStdString(), c.text);
+    }
+    EXPECT_TRUE(LogText::loaderError().isEmpty()) << "the text is taken once, as dlerror() gives it";
+    EXPECT_STRNE(std::strerror(ENOENT), "No such file or directory") << "the process lost its language";
 }
 
 TEST(LogText, CountsTakeTheWordInTheirNumber)
