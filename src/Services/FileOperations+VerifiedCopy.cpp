@@ -121,6 +121,29 @@ bool isSeparateCopy(const QString& item, const QString& copy)
     return realCopy != realItem && !realCopy.startsWith(realItem + QLatin1Char('/'));
 }
 
+// Reserves an entry in the user's own Trash, lets the caller note it, and
+// copies the item there. On any failure the entry's record goes again, so
+// no record points at nothing.
+QString copyIntoReservedHomeEntry(FreedesktopTrash& bin, const QString& item,
+                                  const std::function<int(const QString& backup)>& reserved)
+{
+    const auto reservedEntry = bin.reserveHomeEntry(item);
+    if (reservedEntry.trashed.isEmpty())
+        throw SystemError(reservedEntry.error ? reservedEntry.error : EIO);
+    const QString backup = reservedEntry.trashed;
+    if (const int e = reserved ? reserved(backup) : 0) {
+        bin.forgetTrashed(backup);
+        throw SystemError(e);
+    }
+    const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
+    if (outcome.error) {
+        // Nothing partial carries the backup's name, so its record goes too.
+        bin.forgetTrashed(backup);
+        detail::rethrow(*outcome.error);
+    }
+    return backup;
+}
+
 } // namespace
 
 void copyItemSkippingMACL(const QString& source, const QString& target, const CancellationToken& token,
@@ -152,21 +175,7 @@ QString backupToLocalTrashThenRemove(const QString& item, const QString& verifie
 {
     if (!copyMatches(item, verifiedCopy))
         throw OperationError::verifyFailed(PosixFile::nameOf(verifiedCopy));
-    const auto bin = currentTrash();
-    const auto reservedEntry = bin->reserveHomeEntry(item);
-    if (reservedEntry.trashed.isEmpty())
-        throw SystemError(reservedEntry.error ? reservedEntry.error : EIO);
-    const QString backup = reservedEntry.trashed;
-    if (const int e = reserved ? reserved(backup) : 0) {
-        bin->forgetTrashed(backup);
-        throw SystemError(e);
-    }
-    const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
-    if (outcome.error) {
-        // Nothing partial carries the backup's name, so its record goes too.
-        bin->forgetTrashed(backup);
-        detail::rethrow(*outcome.error);
-    }
+    const QString backup = copyIntoReservedHomeEntry(*currentTrash(), item, reserved);
     removeVerifiedOriginal(item, backup);
     return backup;
 }
@@ -190,19 +199,7 @@ QString keepInTrash(const QString& item, const std::function<int(const QString& 
     if (!linked.noTrashOnVolume)
         throw SystemError(linked.error ? linked.error : EIO);
     // No link can reach a Trash: a verified copy in the user's own.
-    const auto reservedEntry = bin->reserveHomeEntry(item);
-    if (reservedEntry.trashed.isEmpty())
-        throw SystemError(reservedEntry.error ? reservedEntry.error : EIO);
-    const QString backup = reservedEntry.trashed;
-    if (const int e = reserved ? reserved(backup) : 0) {
-        bin->forgetTrashed(backup);
-        throw SystemError(e);
-    }
-    const auto outcome = detail::copyItem(item, backup, CancellationToken::never(), {});
-    if (outcome.error) {
-        bin->forgetTrashed(backup);
-        detail::rethrow(*outcome.error);
-    }
+    const QString backup = copyIntoReservedHomeEntry(*bin, item, reserved);
     const int synced = PosixFile::syncTree(backup);
     if (!copyMatches(item, backup) || synced != 0) {
         // Our own copy, never the only version of anything.

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +39,57 @@ EditedFileWriter::Encode writing(const QByteArray& bytes)
             return QStringLiteral("写入文件失败：") + SystemErrorText::of(e);
         return std::nullopt;
     };
+}
+
+// Tells the parent the child reached the point under test, then waits there
+// to be killed.
+[[noreturn]] void stopHere(int readyFd)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t sent = ::write(readyFd, &byte, 1);
+    for (;;)
+        ::pause();
+}
+
+// Runs `inChild` in a child process, which calls stopHere() with the given
+// descriptor at the point under test; runs `whileStopped` once it stands
+// there, then kills it, as a crash would at that point.
+void killWhenStopped(const std::function<void(int readyFd)>& inChild, const std::function<void()>& whileStopped = {})
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        inChild(ready[1]);
+        ::_exit(0);
+    }
+    // Only the child holds the writing end: a child that ends without
+    // stopping fails the test instead of hanging it.
+    ::close(ready[1]);
+    char byte = 0;
+    const bool stopped = ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+    if (stopped && whileStopped)
+        whileStopped();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(stopped) << "the child ended before its point";
+}
+
+// Replaces `photo` by an edit named "a.jpg" beside it, in a child killed
+// once the replacement has reached `stop`.
+void replaceKilledAfter(OriginalSaver::Step stop, const QString& photo)
+{
+    killWhenStopped([&](int readyFd) {
+        OriginalSaver::setStepHook([&](OriginalSaver::Step step) {
+            if (step == stop)
+                stopHere(readyFd);
+        });
+        OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
+    });
 }
 
 class OriginalSaverTest : public ExporterFixture {
@@ -104,12 +156,8 @@ public:
             ::unlink(path.toUtf8().constData());
             TestSupport::writeFile(path + QStringLiteral("/theirs.txt"), "theirs");
         }
-        if (signalFd >= 0) {
-            const char byte = 1;
-            [[maybe_unused]] const ssize_t sent = ::write(signalFd, &byte, 1);
-            for (;;)
-                ::pause();
-        }
+        if (signalFd >= 0)
+            stopHere(signalFd);
         return r;
     }
     Result moveToTrash(const QString& p) override { return afterwards(FreedesktopTrash::moveToTrash(p), p); }
@@ -127,24 +175,12 @@ TEST_F(OriginalSaverTest, KilledBetweenTheTrashAndTheRenameLeavesTheWholePicture
 {
     const QString photo = at(QStringLiteral("a.jpg"));
     writeFile(photo, "original bytes");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ASSERT_NO_FATAL_FAILURE(killWhenStopped([&](int readyFd) {
         auto trash = std::make_shared<StoppingTrash>();
-        trash->signalFd = ready[1];
+        trash->signalFd = readyFd;
         FileOperations::setTrash(trash);
         OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
-        ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    }));
     EXPECT_EQ(readFile(photo), "original bytes");
     EXPECT_EQ(readFile(home->trashFiles() + QStringLiteral("/a.jpg")), "original bytes");
     // The finished edit the kill left goes with the next scan.
@@ -193,29 +229,7 @@ TEST_F(OriginalSaverTest, KilledAfterAnyStepTheTrashHoldsOnlyAReplacedOriginal)
         SCOPED_TRACE(row.label);
         QDir(home->trash()).removeRecursively();
         writeFile(photo, "original bytes");
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            OriginalSaver::setStepHook([&](Step step) {
-                if (step != row.step)
-                    return;
-                const char byte = 1;
-                [[maybe_unused]] const ssize_t sent = ::write(ready[1], &byte, 1);
-                for (;;)
-                    ::pause();
-            });
-            OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
-            ::_exit(0);
-        }
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        ASSERT_NO_FATAL_FAILURE(replaceKilledAfter(row.step, photo));
         EXPECT_EQ(readFile(photo), row.replaced ? "edited bytes" : "original bytes");
 
         EXPECT_EQ(ReplacementJournal::reconcile(), row.takenBack);
@@ -264,29 +278,7 @@ TEST_F(OriginalSaverTest, KilledWhileTheOriginalIsCopiedIntoTheTrashLeavesNoStra
         QDir(home->trash()).removeRecursively();
         ::unlink((mount.path() + QStringLiteral("/a.jpg")).toUtf8().constData());
         writeFile(photo, "original bytes");
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            OriginalSaver::setStepHook([&](Step step) {
-                if (step != row.step)
-                    return;
-                const char byte = 1;
-                [[maybe_unused]] const ssize_t sent = ::write(ready[1], &byte, 1);
-                for (;;)
-                    ::pause();
-            });
-            OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
-            ::_exit(0);
-        }
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ::close(ready[0]);
-        ::close(ready[1]);
+        ASSERT_NO_FATAL_FAILURE(replaceKilledAfter(row.step, photo));
         if (row.copied)
             writeFile(copy, row.copied);
 
@@ -442,36 +434,26 @@ TEST_F(OriginalSaverTest, KilledMidWriteLeavesTheSourceAndNoVisiblePartialFile)
 {
     writeFile(at(QStringLiteral("a.jpg")), "original bytes");
     writeFile(at(QStringLiteral("b.jpg")), "original b");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
     for (const bool inPlace : {true, false}) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const auto save = [&](int readyFd) {
             // Half a file written, then the process dies.
-            const EditedFileWriter::Encode stalls = [&](int fd, const QString&) -> std::optional<QString> {
+            const EditedFileWriter::Encode stalls = [readyFd](int fd, const QString&) -> std::optional<QString> {
                 AtomicFileWriter::writeAll(fd, "partial", 7);
-                const char byte = 1;
-                [[maybe_unused]] const ssize_t sent = ::write(ready[1], &byte, 1);
-                for (;;)
-                    ::pause();
+                stopHere(readyFd);
             };
             if (inPlace)
                 OriginalSaver::replaceReturningTrashedOriginal(at(QStringLiteral("a.jpg")), QStringLiteral("a.jpg"), stalls);
             else
                 EditedFileWriter::saveCopy(at(QStringLiteral("b.jpg")), QStringLiteral("-裁剪"), 0644, stalls);
-            ::_exit(0);
-        }
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        // A scan keeps the live save's temporary however old it looks, and
-        // takes what the save killed before left.
-        StaleTemporaries::sweep({folder}, double(std::time(nullptr)) + 2 * StaleTemporaries::kMaxAgeSeconds);
-        const QStringList names = entries(folder);
-        EXPECT_EQ(std::count_if(names.cbegin(), names.cend(), AtomicFileWriter::isOwnTemporaryName), 1);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        };
+        const auto scanMeanwhile = [&] {
+            // A scan keeps the live save's temporary however old it looks, and
+            // takes what the save killed before left.
+            StaleTemporaries::sweep({folder}, double(std::time(nullptr)) + 2 * StaleTemporaries::kMaxAgeSeconds);
+            const QStringList names = entries(folder);
+            EXPECT_EQ(std::count_if(names.cbegin(), names.cend(), AtomicFileWriter::isOwnTemporaryName), 1);
+        };
+        ASSERT_NO_FATAL_FAILURE(killWhenStopped(save, scanMeanwhile));
     }
     EXPECT_EQ(readFile(at(QStringLiteral("a.jpg"))), "original bytes");
     EXPECT_EQ(readFile(at(QStringLiteral("b.jpg"))), "original b");
@@ -484,8 +466,6 @@ TEST_F(OriginalSaverTest, KilledMidWriteLeavesTheSourceAndNoVisiblePartialFile)
     // Nobody holds what the last killed save left: the next scan takes it at once.
     EXPECT_EQ(StaleTemporaries::sweep({folder}, double(std::time(nullptr))), 1);
     EXPECT_EQ(entries(folder), (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 TEST(EditPathLockTest, SecondSaveOfTheSameFileWaitsForTheFirst)

@@ -243,6 +243,25 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return (sheet = qobject_cast<BatchProcessSheet*>(QApplication::activeModalWidget())); }));
         return sheet;
     }
+
+    // The watermark editor on c.jpg, loaded, with a text mark added.
+    WatermarkEditorWindow* openWatermarkEditorWithText()
+    {
+        state->openWatermarkEditor(recordOf(QStringLiteral("c.jpg")));
+        settle();
+        auto* editor = qobject_cast<WatermarkEditorWindow*>(
+            app->windows().window(WindowRegistry::watermarkEditorKey(file(QStringLiteral("c.jpg")))));
+        if (!editor) {
+            ADD_FAILURE() << "no watermark editor opened";
+            return nullptr;
+        }
+        if (!waitUntil([&] { return !editor->model().isLoading(); })) {
+            ADD_FAILURE() << "the watermark editor did not load";
+            return nullptr;
+        }
+        editor->addTextButton()->click();
+        return editor;
+    }
 };
 
 } // namespace
@@ -374,13 +393,8 @@ TEST_F(ReaderHearsTest, EveryPlaceAReaderLandsOnIsNamedInEachLanguage)
         preferences->close();
         settle();
 
-        state->openWatermarkEditor(recordOf(QStringLiteral("c.jpg")));
-        settle();
-        auto* editor = qobject_cast<WatermarkEditorWindow*>(
-            app->windows().window(WindowRegistry::watermarkEditorKey(file(QStringLiteral("c.jpg")))));
+        auto* editor = openWatermarkEditorWithText();
         ASSERT_TRUE(editor);
-        ASSERT_TRUE(waitUntil([&] { return !editor->model().isLoading(); }));
-        editor->addTextButton()->click();
         settle();
         expectFieldsNamed(editor);
         editor->close();
@@ -675,13 +689,8 @@ TEST_F(ReaderHearsTest, ASliderReadsWhatItShowsAndIsHeardAtEachKey)
     settle();
     closeViewer();
 
-    state->openWatermarkEditor(recordOf(QStringLiteral("c.jpg")));
-    settle();
-    auto* editor = qobject_cast<WatermarkEditorWindow*>(
-        app->windows().window(WindowRegistry::watermarkEditorKey(file(QStringLiteral("c.jpg")))));
+    auto* editor = openWatermarkEditorWithText();
     ASSERT_TRUE(editor);
-    ASSERT_TRUE(waitUntil([&] { return !editor->model().isLoading(); }));
-    editor->addTextButton()->click();
     QApplication::setActiveWindow(editor);
     settle();
     for (const char* label : {"透明度", "字号"}) {
