@@ -139,12 +139,6 @@ const char* saverName(Type type)
     return nullptr;
 }
 
-int qualityPercent(std::optional<double> quality)
-{
-    if (!quality || !std::isfinite(*quality))
-        return kLossyQuality;
-    return int(std::clamp(std::lround(*quality * 100), 1L, 100L));
-}
 
 // Whether the HEIF saver writes a 16 x 16 picture (of 16 bits when `bits`
 // is given, asked at that depth) with `compression`.
@@ -335,6 +329,17 @@ std::optional<int> answerProbe(int argc, char** argv)
     return heifProbeSaves(compressionOf(type), bits) ? 0 : 1;
 }
 
+int qualityPercent(double quality)
+{
+    if (!std::isfinite(quality))
+        return 100;
+    const double percent = std::clamp(quality * 100, 1.0, 100.0);
+    const double nearest = std::round(percent);
+    // Truncated, so 0.999 shows and writes 99, but never a whole number
+    // lost to binary rounding.
+    return int(std::abs(percent - nearest) < 1e-9 ? nearest : std::trunc(percent));
+}
+
 bool canWrite(Type type)
 {
     const char* saver = saverName(type);
@@ -346,7 +351,7 @@ bool canWrite(Type type)
 std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& metadata, Type type, int fd,
                               const QString& path, const CancellationToken& token, std::optional<double> quality)
 {
-    const int q = qualityPercent(quality);
+    const int q = quality ? qualityPercent(*quality) : kLossyQuality;
     if (!canWrite(type))
         return Localization::text("当前系统不支持输出此格式");
     const int width = picture.width();

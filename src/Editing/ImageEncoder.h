@@ -54,6 +54,12 @@ std::optional<int> answerProbe(int argc, char** argv);
 // saver. Without it a stale page height from a decode never splits a picture.
 inline constexpr const char* kPagesField = "lumvex-pages";
 
+// The whole percent a lossy quality (0…1) is written at, and the one shown
+// for it: the integer part of quality × 100, where a product within rounding
+// of a whole number counts as that number (0.29 × 100 lies just below 29 in
+// binary), kept to 1…100; 100 for a quality that is no number.
+int qualityPercent(double quality);
+
 // Encodes `picture` into the new, empty file open at `fd` (a temporary the
 // caller made, at `path`), then writes the metadata block for its size into
 // it. Nothing is closed or removed here. Returns the user-facing error:

@@ -275,9 +275,7 @@ QList<BatchSettings::OutputFormat> availableFormats(bool webp, bool avif)
 
 QString qualityText(double quality)
 {
-    const double percent = quality * 100;
-    const qlonglong whole = std::isfinite(percent) ? qlonglong(std::trunc(percent)) : 0;
-    return Localization::format("%lld%", whole);
+    return Localization::format("%lld%", qlonglong(ImageEncoder::qualityPercent(quality)));
 }
 
 bool showsQualitySlider(BatchSettings::OutputFormat format, bool recompressOriginal)

@@ -163,7 +163,7 @@ std::optional<double> qualityFor(ImageEncoder::Type type, double quality);
 // The offered formats: all of them, WebP and AVIF only when writable.
 QList<BatchSettings::OutputFormat> availableFormats(bool webp, bool avif);
 
-// The quality as a whole percentage ("85%"), truncated.
+// The quality as the whole percentage it is written at ("85%").
 QString qualityText(double quality);
 
 // The quality slider shows for lossy formats, and for the original format

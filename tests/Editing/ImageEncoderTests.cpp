@@ -23,11 +23,13 @@ protected:
     QTemporaryDir dir;
     QString path(const QString& name) const { return dir.filePath(name); }
 
-    std::optional<QString> encodeTo(const DecodedPicture& picture, ImageEncoder::Type type, const QString& target)
+    std::optional<QString> encodeTo(const DecodedPicture& picture, ImageEncoder::Type type, const QString& target,
+                                    std::optional<double> quality = std::nullopt)
     {
         const int fd = ::open(target.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         EXPECT_GE(fd, 0);
-        auto error = ImageEncoder::encode(picture.image, picture.metadata, type, fd, target);
+        auto error = ImageEncoder::encode(picture.image, picture.metadata, type, fd, target, CancellationToken::never(),
+                                          quality);
         EXPECT_EQ(::close(fd), 0);
         return error;
     }
@@ -107,6 +109,45 @@ TEST_F(ImageEncoderTest, EveryTypeIsWrittenUprightWithTheSourcesMetadata)
             EXPECT_EQ(m.at("Xmp.tiff.Orientation"), "1") << c.extension;
             EXPECT_EQ(m.at("Xmp.xmp.CreateDate"), "2024-05-01T09:30:15") << c.extension;
         }
+    }
+}
+
+// The JPEG's luminance table is the standard one scaled for the percent the
+// batch sheet shows: 0.29 is written at 29, 0.999 at 99.
+TEST_F(ImageEncoderTest, AJpegIsWrittenAtTheWholePercentItsQualityShows)
+{
+    const int standard[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                              14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                              18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                              49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+    const auto scaledFor = [&](int percent) {
+        const int scale = percent < 50 ? 5000 / percent : 200 - 2 * percent;
+        QList<int> table;
+        for (int base : standard)
+            table << std::clamp((base * scale + 50) / 100, 1, 255);
+        std::sort(table.begin(), table.end());
+        return table;
+    };
+    const auto writtenTable = [](const QString& file) {
+        const QByteArray jpeg = TestSupport::readFile(file);
+        const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+        QList<int> table;
+        if (at < 0 || at + 5 + 64 > jpeg.size() || (jpeg[at + 4] & 0xF0) != 0)
+            return table; // no 8-bit table
+        for (int i = 0; i < 64; ++i)
+            table << quint8(jpeg[at + 5 + i]);
+        std::sort(table.begin(), table.end());
+        return table;
+    };
+    ASSERT_NE(scaledFor(28), scaledFor(29));
+    const DecodedPicture picture{EditFixtures::markedPicture(16, 16), EditMetadata()};
+    const std::pair<double, int> rows[] = {{0.29, 29}, {0.57, 57}, {0.58, 58}, {0.85, 85}, {0.999, 99}, {1.0, 100}, {0.1, 10}};
+    int n = 0;
+    for (auto [quality, percent] : rows) {
+        SCOPED_TRACE(quality);
+        const QString out = path(QStringLiteral("q%1.jpg").arg(n++));
+        ASSERT_FALSE(encodeTo(picture, ImageEncoder::Type::jpeg, out, quality));
+        EXPECT_EQ(writtenTable(out), scaledFor(percent));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "Services/BatchPlanner.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -245,6 +248,51 @@ TEST(BatchPlannerTest, EncoderTypeAndQuality)
         EXPECT_FALSE(BatchPlanner::qualityFor(lossless, 0.5));
 }
 
+// Each percent the quality slider stores reads back from the export log's
+// parameters as the percent it showed, and the encoder writes that percent:
+// 0.29 × 100 lies just below 29 in binary, which once showed 28 and wrote 29.
+// A value no slider position stores, as an older sheet's finer slider left
+// in the log, reads as the whole percent it showed then.
+TEST(BatchPlannerTest, QualityShowsReadsBackAndEncodesAsOnePercent)
+{
+    const auto storedQuality = [](double quality) {
+        BatchSettings s;
+        s.format = F::jpeg;
+        s.quality = quality;
+        const QJsonObject o = QJsonDocument::fromJson(s.parametersJSON().value_or(QString()).toUtf8()).object();
+        return o.value(QStringLiteral("quality")).toDouble(-1);
+    };
+    const auto encoded = [](double quality) {
+        return ImageEncoder::qualityPercent(BatchPlanner::qualityFor(ImageEncoder::Type::jpeg, quality).value_or(-1));
+    };
+    for (int percent = 1; percent <= 100; ++percent) {
+        SCOPED_TRACE(percent);
+        const double stored = storedQuality(percent / 100.0);
+        EXPECT_EQ(BatchPlanner::qualityText(stored), QStringLiteral("%1%").arg(percent));
+        EXPECT_EQ(encoded(stored), percent);
+    }
+    const std::pair<double, int> older[] = {
+        {0.85, 85}, {0.999, 99}, {0.857, 85}, {0.105, 10}, {0.1 + 0.2, 30}, {0.579, 57}, {1.0, 100}, {0.1, 10},
+    };
+    for (auto [quality, percent] : older) {
+        SCOPED_TRACE(quality);
+        const double stored = storedQuality(quality);
+        EXPECT_EQ(stored, quality);
+        EXPECT_EQ(BatchPlanner::qualityText(stored), QStringLiteral("%1%").arg(percent));
+        EXPECT_EQ(encoded(stored), percent);
+    }
+    // Out of the encoder's range, or no number: what is written is shown.
+    const std::pair<double, int> outside[] = {
+        {0.0, 1}, {-0.5, 1}, {1.5, 100}, {std::numeric_limits<double>::quiet_NaN(), 100},
+        {std::numeric_limits<double>::infinity(), 100},
+    };
+    for (auto [quality, percent] : outside) {
+        SCOPED_TRACE(quality);
+        EXPECT_EQ(BatchPlanner::qualityText(quality), QStringLiteral("%1%").arg(percent));
+        EXPECT_EQ(encoded(quality), percent);
+    }
+}
+
 TEST(BatchPlannerTest, WorkerCount)
 {
     const std::pair<int, int> rows[] = {{1, 2}, {4, 2}, {5, 2}, {6, 3}, {7, 3}, {8, 4}, {10, 4}, {64, 4}};
@@ -262,7 +310,6 @@ TEST(BatchPlannerTest, SheetRules)
     EXPECT_EQ(BatchPlanner::qualityText(1.0), QStringLiteral("100%"));
     EXPECT_EQ(BatchPlanner::qualityText(0.105), QStringLiteral("10%"));
     EXPECT_EQ(BatchPlanner::qualityText(0.999), QStringLiteral("99%"));
-    EXPECT_EQ(BatchPlanner::qualityText(0.29), QStringLiteral("28%")) << "truncated, as the product lies below 29";
     EXPECT_EQ(BatchPlanner::percentText(20.9), QStringLiteral("20%"));
     EXPECT_TRUE(BatchPlanner::showsQualitySlider(F::heic, false));
     EXPECT_FALSE(BatchPlanner::showsQualitySlider(F::png, true));

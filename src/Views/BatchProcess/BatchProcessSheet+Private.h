@@ -29,7 +29,6 @@ constexpr int kWidth = 540;
 constexpr int kFormHeight = 560;     // the form's height where the screen has room
 constexpr int kMinFormHeight = 160;  // the least a small screen leaves it
 constexpr int kTitleBarAllowance = 40; // a frame not known yet
-constexpr int kQualitySteps = 1000;
 constexpr int kAdjustSteps = 1000;
 
 // A token's colour as text on `widget`'s ground: a warning's orange or a

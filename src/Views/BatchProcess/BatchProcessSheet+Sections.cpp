@@ -4,6 +4,7 @@
 #include "App/SettingsManager.h"
 #include "App/State/AppState.h"
 #include "Editing/ExportLog.h"
+#include "Editing/ImageEncoder.h"
 #include "Views/MainWindow/Shell/ShellPanes.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Editor/WatermarkPresetStore.h"
@@ -81,17 +82,19 @@ QWidget* BatchProcessSheet::formatSection()
     connect(m_recompress, &QCheckBox::toggled, this, [this](bool on) { change([&](BatchSettings& s) { s.recompressOriginal = on; }); });
     layout->addWidget(m_recompress);
     m_quality = new QSlider(Qt::Horizontal, content);
-    m_quality->setRange(kQualitySteps / 10, kQualitySteps);
-    // An arrow moves one percent as shown, a page ten.
-    m_quality->setSingleStep(kQualitySteps / 100);
-    m_quality->setPageStep(kQualitySteps / 10);
+    // Positions are the whole percents the label shows and the encoder
+    // writes, so what is chosen is what is stored: an arrow moves one
+    // percent, a page ten.
+    m_quality->setRange(10, 100);
+    m_quality->setSingleStep(1);
+    m_quality->setPageStep(10);
     m_quality->setAccessibleName(Localization::text("质量"));
-    SliderAccessible::setReader(m_quality, [](int position) {
-        const double quality = double(position) / kQualitySteps;
-        return SliderAccessible::Reading{std::trunc(quality * 100), BatchPlanner::qualityText(quality)};
+    SliderAccessible::setReader(m_quality, [](int percent) {
+        const double quality = percent / 100.0;
+        return SliderAccessible::Reading{double(ImageEncoder::qualityPercent(quality)), BatchPlanner::qualityText(quality)};
     });
     connect(m_quality, &QSlider::valueChanged, this,
-            [this](int v) { change([&](BatchSettings& s) { s.quality = double(v) / kQualitySteps; }); });
+            [this](int percent) { change([&](BatchSettings& s) { s.quality = percent / 100.0; }); });
     m_qualityText = new QLabel(content);
     m_qualityText->setFont(TextStyle::monospaced(TextStyle::Style::body, font()));
     m_qualityText->setFixedWidth(44);
@@ -458,7 +461,7 @@ void BatchProcessSheet::refresh()
     m_recompress->setVisible(s.format == F::original);
     setChecked(m_recompress, s.recompressOriginal);
     m_qualityRow->setVisible(BatchPlanner::showsQualitySlider(s.format, s.recompressOriginal));
-    setValue(m_quality, std::isfinite(s.quality) ? int(std::lround(s.quality * kQualitySteps)) : kQualitySteps);
+    setValue(m_quality, ImageEncoder::qualityPercent(s.quality));
     m_qualityText->setText(BatchPlanner::qualityText(s.quality));
     m_formatNote->setVisible(s.format == F::original);
 
@@ -504,12 +507,23 @@ void BatchProcessSheet::refresh()
         const QList<WatermarkPreset>& presets = m_env.presets->presets();
         if (m_selectedPreset && std::none_of(presets.begin(), presets.end(), [&](const auto& p) { return p.id == *m_selectedPreset; }))
             m_selectedPreset.reset();
-        const QSignalBlocker block(m_preset);
-        m_preset->clear();
-        m_preset->addItem(Localization::text("不使用预设"), QUuid());
+        // Filled again only when the presets changed: every refill is a
+        // change a reader hears, and the sheet refreshes at each key.
+        QList<std::pair<QString, QUuid>> items{{Localization::text("不使用预设"), QUuid()}};
         for (const WatermarkPreset& p : presets)
-            m_preset->addItem(p.name, p.id);
-        m_preset->setCurrentIndex(m_selectedPreset ? m_preset->findData(*m_selectedPreset) : 0);
+            items.append({p.name, p.id});
+        bool same = m_preset->count() == items.size();
+        for (int i = 0; same && i < items.size(); ++i)
+            same = m_preset->itemText(i) == items[i].first && m_preset->itemData(i).toUuid() == items[i].second;
+        const QSignalBlocker block(m_preset);
+        if (!same) {
+            m_preset->clear();
+            for (const auto& [name, id] : items)
+                m_preset->addItem(name, id);
+        }
+        const int current = m_selectedPreset ? m_preset->findData(*m_selectedPreset) : 0;
+        if (m_preset->currentIndex() != current)
+            m_preset->setCurrentIndex(current);
         m_applyPreset->setEnabled(m_selectedPreset.has_value());
         m_deletePreset->setEnabled(m_selectedPreset.has_value());
         m_savePreset->setEnabled(!s.watermark.layers.isEmpty());

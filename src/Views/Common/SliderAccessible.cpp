@@ -89,6 +89,14 @@ void setReader(QSlider* slider, Reader reader)
     Accessibility::installFactory(sliderFactory);
     delete slider->findChild<ReaderHolder*>(QString(), Qt::FindDirectChildrenOnly);
     new ReaderHolder(std::move(reader), slider);
+    // A slider read before its reading was set (its range or name told a
+    // running reader) has Qt's own interface, which reads the position:
+    // it makes way for one that reads the label.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(slider);
+        if (iface && !dynamic_cast<SliderInterface*>(iface))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+    }
 }
 
 } // namespace SliderAccessible

@@ -11,6 +11,7 @@
 #include "App/Theme/TextContrast.h"
 #include "Views/Common/Appearance.h"
 #include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
 #include "Views/BatchProcess/NameListLabel.h"
 #include "Views/Common/ElidedLabel.h"
 #include "Views/Common/FocusKeys.h"
@@ -29,6 +30,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +164,78 @@ protected:
         };
     }
 };
+
+// From 10 % to 100 % one arrow at a time, the label, a reader and the stored
+// quality (read back from the export log's parameters, as the encoder takes
+// it) say the same whole percent at every stop. A quality between stops, as
+// an older finer slider stored, stands where its label says.
+TEST_F(BatchProcessSheetTest, TheQualitySliderShowsReadsAndStoresTheSamePercentAtEveryArrow)
+{
+    AccessibilityTest::Listener listener;
+    BatchProcessSheet sheet({image("/p/a.jpg")}, false, {}, environment());
+    sheet.model().updateSettings([](BatchSettings& s) { s.format = BatchSettings::OutputFormat::jpeg; });
+    sheet.show();
+    settle();
+    auto* quality = find<QSlider>(sheet, "质量");
+    ASSERT_TRUE(shown(quality, sheet));
+    const QList<QLabel*> beside = quality->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(beside.isEmpty());
+    QLabel* label = beside.last();
+    QAccessibleInterface* reader = AccessibilityTest::of(quality);
+    ASSERT_TRUE(reader && reader->valueInterface() && reader->textInterface());
+    const auto encodedPercent = [&] {
+        const std::optional<QString> json = sheet.model().settings().parametersJSON();
+        const double stored = QJsonDocument::fromJson(json.value_or(QString()).toUtf8()).object().value("quality").toDouble(-1);
+        return ImageEncoder::qualityPercent(stored);
+    };
+    const auto expectAt = [&](int percent) {
+        const QString text = QStringLiteral("%1%").arg(percent);
+        EXPECT_EQ(label->text(), text);
+        EXPECT_EQ(reader->valueInterface()->currentValue().toDouble(), percent);
+        EXPECT_EQ(reader->text(QAccessible::Value), text);
+        EXPECT_EQ(encodedPercent(), percent);
+    };
+    EXPECT_EQ(reader->valueInterface()->minimumValue().toDouble(), 10);
+    EXPECT_EQ(reader->valueInterface()->maximumValue().toDouble(), 100);
+    EXPECT_EQ(reader->valueInterface()->minimumStepSize().toDouble(), 1);
+    quality->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(quality, Qt::Key_Home);
+    settle();
+    expectAt(10);
+    QComboBox* preset = find<QComboBox>(sheet, "预设");
+    ASSERT_TRUE(preset && !shown(preset, sheet));
+    for (int percent = 11; percent <= 100; ++percent) {
+        SCOPED_TRACE(percent);
+        listener.clear();
+        QTest::keyClick(quality, Qt::Key_Right);
+        settle();
+        expectAt(percent);
+        // Heard with its new value, and nothing from the hidden rows the
+        // sheet refreshes with it.
+        const auto heard = listener.last(QAccessible::ValueChanged, quality);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->number.toDouble(), percent);
+        EXPECT_EQ(heard->value, QStringLiteral("%1%").arg(percent));
+        for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+            EXPECT_TRUE(h.shown) << h.object->metaObject()->className() << " \"" << h.name.toStdString() << "\"";
+            EXPECT_NE(h.object, preset);
+        }
+    }
+    // A reader setting a value lands on it.
+    reader->valueInterface()->setCurrentValue(58);
+    settle();
+    expectAt(58);
+
+    for (auto [older, percent] : {std::pair{0.857, 85}, std::pair{0.999, 99}, std::pair{0.29, 29}}) {
+        SCOPED_TRACE(older);
+        sheet.model().updateSettings([older](BatchSettings& s) { s.quality = older; });
+        settle();
+        expectAt(percent);
+        QTest::keyClick(quality, Qt::Key_Left);
+        settle();
+        expectAt(percent - 1);
+    }
+}
 
 TEST_F(BatchProcessSheetTest, RowsFollowTheSettings)
 {
