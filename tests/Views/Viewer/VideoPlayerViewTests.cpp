@@ -935,6 +935,8 @@ TEST_F(PlayerFixture, TheSeekBarReadsTheTimeItShowsAndIsHeardAtEachKeyButNotWhil
         ASSERT_TRUE(waitUntil([&] { return player().position() > round.past && player().position() < 10; },
                               std::chrono::seconds(20)));
         EXPECT_FALSE(listener.last(QAccessible::ValueChanged, bar)) << "heard while playing";
+        EXPECT_FALSE(listener.last(QAccessible::NameChanged, view->controls()->findChild<QLabel*>()))
+            << "the time heard while playing";
         state->pause();
         ASSERT_TRUE(waitUntil([&] { return bool(listener.last(QAccessible::ValueChanged, bar)); }));
         EXPECT_EQ(valueEvents(), 1);
@@ -1073,10 +1075,12 @@ TEST(VideoTimeText, TheLengthShowsOnlyOnceKnown)
     }
 }
 
-// A reader hears a pause after playing once, with the time shown, also where
-// it stopped at the time heard last and when the controls come back with the
-// pause; the player reporting the pause before its last position, and again,
-// adds nothing.
+// A reader hears a pause after playing once on the seek bar, with the time
+// shown, also where it stopped at the time heard last and when the controls
+// come back with the pause; the player reporting the pause before its last
+// position, and again, adds nothing. The time beside the bar is not heard
+// each second of playback either: its new name comes with the pause, where
+// it changed.
 TEST(VideoSeekBarReading, APauseAfterPlayingIsHeardOnceWhereItStopped)
 {
     const struct {
@@ -1084,11 +1088,12 @@ TEST(VideoSeekBarReading, APauseAfterPlayingIsHeardOnceWhereItStopped)
         double stop;
         bool controlsAside;
         const char* heard;
+        int timeNames; // name events of the time beside the bar
     } cases[] = {
-        {"at the time heard last", 4.9, false, "0:04 / 0:10"},
-        {"later", 6.3, false, "0:06 / 0:10"},
-        {"at the time heard last, controls aside", 4.9, true, "0:04 / 0:10"},
-        {"later, controls aside", 6.3, true, "0:06 / 0:10"},
+        {"at the time heard last", 4.9, false, "0:04 / 0:10", 0},
+        {"later", 6.3, false, "0:06 / 0:10", 1},
+        {"at the time heard last, controls aside", 4.9, true, "0:04 / 0:10", 0},
+        {"later, controls aside", 6.3, true, "0:06 / 0:10", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1107,6 +1112,8 @@ TEST(VideoSeekBarReading, APauseAfterPlayingIsHeardOnceWhereItStopped)
         ASSERT_TRUE(player);
         player->answerLoaded();
         VideoSeekBar* bar = view.seekBar();
+        QLabel* time = view.controls()->findChild<QLabel*>();
+        ASSERT_TRUE(time);
         player->moveTo(4.2, false);
         ASSERT_TRUE(listener.last(QAccessible::ValueChanged, bar));
         ASSERT_EQ(listener.last(QAccessible::ValueChanged, bar)->value, QStringLiteral("0:04 / 0:10"));
@@ -1114,6 +1121,7 @@ TEST(VideoSeekBarReading, APauseAfterPlayingIsHeardOnceWhereItStopped)
         listener.clear();
         for (const double at : {4.4, 4.6, c.stop > 5 ? 5.5 : 4.8})
             player->moveTo(at);
+        EXPECT_FALSE(listener.last(QAccessible::NameChanged, time)) << "the time heard while playing";
         if (c.controlsAside)
             view.controls()->hide();
         player->moveTo(c.stop - 0.04, false); // the pause, before its last position
@@ -1127,5 +1135,16 @@ TEST(VideoSeekBarReading, APauseAfterPlayingIsHeardOnceWhereItStopped)
         ASSERT_EQ(heard.size(), 1);
         EXPECT_EQ(heard.front().value, QString::fromLatin1(c.heard));
         EXPECT_TRUE(heard.front().shown);
+        QList<AccessibilityTest::Listener::Heard> names;
+        for (const auto& h : listener.heard()) {
+            if (h.type == QAccessible::NameChanged && h.object == time)
+                names << h;
+        }
+        ASSERT_EQ(names.size(), c.timeNames);
+        for (const auto& h : names) {
+            EXPECT_EQ(h.name, QString::fromLatin1(c.heard));
+            EXPECT_TRUE(h.shown);
+        }
+        EXPECT_EQ(AccessibilityTest::of(time)->text(QAccessible::Name), QString::fromLatin1(c.heard));
     }
 }
