@@ -1031,24 +1031,39 @@ TEST_F(PlayerFixture, FullScreenKeepsTabOnItsControlsAndLeavingGivesTheFocusBack
     view->setParent(nullptr);
 }
 
+namespace {
+
+// The player view shown over a player that does what it is told at once,
+// with a clip (not read: no first frame tells its length) loaded.
+struct FakePlayerView {
+    FakeMediaPlayer* player = nullptr;
+    VideoPlaybackState state{[this] {
+        auto made = std::make_unique<FakeMediaPlayer>();
+        player = made.get();
+        return made;
+    }};
+    VideoPlayerView view{state};
+    QTemporaryDir folder;
+
+    FakePlayerView()
+    {
+        view.resize(400, 300);
+        view.show();
+        state.load(folder.filePath(QStringLiteral("clip.mp4")));
+    }
+};
+
+} // namespace
+
 // The bar's time, as it is painted, says "-:--" for a length the player has
 // not learnt, also while the clip already plays, and once the length is known
 // never one short of the position (the player's last file's, or a first
 // guess): "0:01 / 0:00" read as a clip that ends before it has begun.
 TEST(VideoTimeText, TheLengthShowsOnlyOnceKnown)
 {
-    FakeMediaPlayer* player = nullptr;
-    VideoPlaybackState state([&] {
-        auto made = std::make_unique<FakeMediaPlayer>();
-        player = made.get();
-        return made;
-    });
-    VideoPlayerView view(state);
-    view.resize(400, 300);
-    view.show();
-    QTemporaryDir folder;
-    // No first frame to read: nothing tells the length before the player.
-    state.load(folder.filePath(QStringLiteral("upright.mp4")));
+    FakePlayerView shown;
+    FakeMediaPlayer* player = shown.player;
+    VideoPlayerView& view = shown.view;
     ASSERT_TRUE(player);
     QLabel* time = nullptr;
     for (QLabel* label : view.findChildren<QLabel*>()) {
@@ -1098,17 +1113,9 @@ TEST(VideoSeekBarReading, APauseAfterPlayingIsHeardOnceWhereItStopped)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AccessibilityTest::Listener listener;
-        FakeMediaPlayer* player = nullptr;
-        VideoPlaybackState state([&] {
-            auto made = std::make_unique<FakeMediaPlayer>();
-            player = made.get();
-            return made;
-        });
-        VideoPlayerView view(state);
-        view.resize(400, 300);
-        view.show();
-        QTemporaryDir folder;
-        state.load(folder.filePath(QStringLiteral("clip.mp4")));
+        FakePlayerView shown;
+        FakeMediaPlayer* player = shown.player;
+        VideoPlayerView& view = shown.view;
         ASSERT_TRUE(player);
         player->answerLoaded();
         VideoSeekBar* bar = view.seekBar();
