@@ -12,6 +12,7 @@
 #include <clocale>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -302,6 +303,7 @@ void MpvPlayer::load(const QString& path)
     m_startPending = false;
     m_awaitingFirstRestart = false;
     m_position = 0;
+    m_positionHeld = false;
     m_duration = 0;
     m_atEnd = false;
     m_fps = 0;
@@ -417,6 +419,7 @@ void MpvPlayer::unload()
     m_currentEntry.reset();
     m_file.reset();
     m_position = 0;
+    m_positionHeld = false;
     m_duration = 0;
     m_atEnd = false;
     if (!m_videoSize.isEmpty()) {
@@ -481,14 +484,30 @@ bool MpvPlayer::setTurns(int turns)
 // request waited for would run ahead of one still queued.
 void MpvPlayer::play()
 {
-    if (m_mpv && m_lib->set_property_string(m_mpv, "pause", "no") >= 0)
+    if (m_mpv && m_lib->set_property_string(m_mpv, "pause", "no") >= 0) {
         m_paused = false;
+        m_positionHeld = false;
+    }
 }
 
+// mpv reports where it stopped later, after reports read before the pause
+// (or before a seek) that may still be on their way and would move the
+// playhead back and forth: the position is read now, once mpv has stopped,
+// and kept until playback or a seek moves it. The pause is signalled with it.
 void MpvPlayer::pause()
 {
-    if (m_mpv && m_lib->set_property_string(m_mpv, "pause", "yes") >= 0)
-        m_paused = true;
+    if (!m_mpv || m_lib->set_property_string(m_mpv, "pause", "yes") < 0)
+        return;
+    m_paused = true;
+    if (!m_currentEntry)
+        return;
+    double at = 0;
+    if (m_lib->get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &at) >= 0 && std::isfinite(at))
+        m_position = std::max(0.0, at);
+    m_positionHeld = true;
+    m_reportPending = true;
+    if (!m_drainQueued.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { drain(); }, Qt::QueuedConnection);
 }
 
 double MpvPlayer::frameDuration() const
@@ -504,6 +523,8 @@ void MpvPlayer::seek(double seconds)
     const char* command[] = {"seek", at.constData(), "absolute+exact", nullptr};
     m_lib->command_async(m_mpv, 0, command);
     m_position = std::max(0.0, seconds);
+    // Paused, the playhead stays where it was sent.
+    m_positionHeld = m_paused;
     m_atEnd = false;
 }
 
@@ -557,7 +578,7 @@ void MpvPlayer::drain()
     m_drainQueued = false;
     if (!m_mpv)
         return;
-    bool changed = false;
+    bool changed = std::exchange(m_reportPending, false);
     const quint64 generation = m_generation;
     while (true) {
         const mpv_event* event = m_lib->wait_event(m_mpv, 0);
@@ -629,7 +650,10 @@ bool MpvPlayer::handleEvent(const mpv_event& event)
         const bool has = property->format != MPV_FORMAT_NONE && property->data;
         switch (event.reply_userdata) {
         case pauseId: m_paused = has ? *static_cast<int*>(property->data) != 0 : true; break;
-        case timePosId: m_position = has ? *static_cast<double*>(property->data) : 0; break;
+        case timePosId:
+            if (!has || !m_positionHeld)
+                m_position = has ? *static_cast<double*>(property->data) : 0;
+            break;
         case durationId: m_duration = has ? *static_cast<double*>(property->data) : 0; break;
         case speedId: if (has) m_speed = *static_cast<double*>(property->data); break;
         case eofId: m_atEnd = has && *static_cast<int*>(property->data) != 0; break;

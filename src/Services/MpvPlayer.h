@@ -138,6 +138,11 @@ private:
     bool m_paused = true;
     bool m_atEnd = false;
     double m_position = 0;
+    // Paused by pause() or sought while paused: mpv's reports of the
+    // position are late and leave it.
+    bool m_positionHeld = false;
+    // pause() asks for a playbackChanged() of its own.
+    bool m_reportPending = false;
     double m_duration = 0;
     double m_fps = 0;
     double m_speed = 1;

@@ -9,6 +9,7 @@
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/FocusKeys.h"
 #include "Views/Common/FocusRing.h"
+#include "Views/Common/ReadOnlyTextAccessible.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -19,6 +20,7 @@
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/ViewerCapsule.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -60,6 +62,37 @@ QToolButton* controlButton(QWidget* parent, const QString& symbol, const QString
     return button;
 }
 
+constexpr const char* kTimeLabelName = "videoTime";
+
+// The time beside the seek bar reads what it shows. Its accessible name is
+// only the time a reader was last told: while it is set, QLabel sends no
+// event of its own for each second of playback.
+class TimeLabelAccessible : public QAccessibleWidget, public ReadOnlyTextAccessible {
+public:
+    explicit TimeLabelAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<ReadOnlyTextAccessible*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text type) const override
+    {
+        return type == QAccessible::Name ? shownText() : QAccessibleWidget::text(type);
+    }
+    QString shownText() const override { return static_cast<QLabel*>(widget())->text(); }
+    QRect shownRect() const override { return rect(); }
+};
+
+QAccessibleInterface* timeLabelFactory(const QString&, QObject* object)
+{
+    auto* label = qobject_cast<QLabel*>(object);
+    if (label && label->objectName() == QLatin1String(kTimeLabelName))
+        return new TimeLabelAccessible(label);
+    return nullptr;
+}
+
 } // namespace
 
 VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
@@ -81,6 +114,9 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
     connect(m_play, &QToolButton::clicked, this, [this] { m_state.togglePlayPause(); });
     m_time = new QLabel(controls);
     m_time->setFont(TextStyle::monospaced(TextStyle::Style::caption, font()));
+    Accessibility::installFactory(timeLabelFactory);
+    m_time->setObjectName(QLatin1String(kTimeLabelName));
+    m_time->setAccessibleName(timeText());
     m_seekBar = new VideoSeekBar(m_state, controls);
     m_mute = controlButton(controls, QStringLiteral("speaker.wave.2.fill"), Localization::text("静音"));
     connect(m_mute, &QToolButton::clicked, this, [this] {
@@ -426,6 +462,10 @@ void VideoPlayerView::refreshPlayback()
     }
     if (paused && !m_controls->isVisible())
         m_controls->show();
+    // A reader hears the time where a pause or a seek leaves it (Qt's event
+    // for a new name), not each second of playback nor while it is aside.
+    if (paused && m_time->isVisible() && m_time->accessibleName() != text)
+        m_time->setAccessibleName(text);
     m_seekBar->update();
 }
 

@@ -77,25 +77,36 @@ VideoSeekBar::VideoSeekBar(VideoPlaybackState& state, QWidget* parent)
                                               Qt::Key_PageUp, Qt::Key_PageDown});
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(Localization::text("播放进度"));
-    // A reader hears where a pause or a step left the playhead, also when the
-    // player reports its last position after the pause; while the video plays
-    // it is not told every second.
+    // A reader hears where a pause or a step left the playhead; while the
+    // video plays it is not told every second.
     const auto tellWhilePaused = [this] {
         update();
-        const MediaPlayer* player = m_state.mediaPlayer();
-        if (isVisible() && (!player || player->isPaused()))
-            tellReader();
+        tellIfPaused();
     };
     connect(&m_state, &VideoPlaybackState::changed, this, tellWhilePaused);
     connect(&m_state, &VideoPlaybackState::playbackChanged, this, tellWhilePaused);
 }
 
+void VideoSeekBar::tellIfPaused()
+{
+    const MediaPlayer* player = m_state.mediaPlayer();
+    if (player && m_state.hasPlayer() && !player->isPaused()) {
+        m_playedSinceTold = true;
+        return;
+    }
+    // Hidden with the controls, it is told once they show again (showEvent).
+    if (isVisible())
+        tellReader();
+}
+
 void VideoSeekBar::tellReader()
 {
     const QString text = positionText();
-    if (text == m_toldText)
+    // A pause after playing is news even where it stopped at the time last told.
+    if (text == m_toldText && !m_playedSinceTold)
         return;
     m_toldText = text;
+    m_playedSinceTold = false;
     if (!Accessibility::isActive())
         return;
     QAccessibleValueChangeEvent event(this, shownSeconds(position()));
@@ -164,9 +175,8 @@ void VideoSeekBar::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Back after playing with the controls hidden: where the pause left it.
-    const MediaPlayer* player = m_state.mediaPlayer();
-    if (player && m_state.hasPlayer() && player->isPaused() && !m_toldText.isEmpty())
-        tellReader();
+    if (!m_toldText.isEmpty())
+        tellIfPaused();
 }
 
 void VideoSeekBar::focusInEvent(QFocusEvent* event)

@@ -54,10 +54,13 @@ private:
     QRectF track() const;
     void dragTo(double x);
     // Sends the value event when the time shown differs from the one a
-    // reader was last told.
+    // reader was last told, or at the first pause after playing.
     void tellReader();
+    // Tells the reader while paused and shown; notes that the video played.
+    void tellIfPaused();
 
     VideoPlaybackState& m_state;
     Drag m_drag = Drag::none;
     QString m_toldText;
+    bool m_playedSinceTold = false;
 };

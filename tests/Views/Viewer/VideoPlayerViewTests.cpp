@@ -893,6 +893,11 @@ TEST_F(PlayerFixture, TheSeekBarReadsTheTimeItShowsAndIsHeardAtEachKeyButNotWhil
         return ViewerTexts::playbackTime(player().position()) + QStringLiteral(" / ")
                + ViewerTexts::playbackTime(player().duration());
     };
+    const auto valueEvents = [&] {
+        return std::count_if(listener.heard().begin(), listener.heard().end(), [&](const auto& h) {
+            return h.type == QAccessible::ValueChanged && h.object == bar;
+        });
+    };
     const struct {
         const char* name;
         Qt::Key key;
@@ -911,14 +916,33 @@ TEST_F(PlayerFixture, TheSeekBarReadsTheTimeItShowsAndIsHeardAtEachKeyButNotWhil
             const auto heard = listener.last(QAccessible::ValueChanged, bar);
             return heard && heard->value == shownTime();
         }));
+        EXPECT_EQ(valueEvents(), 1);
         EXPECT_EQ(listener.last(QAccessible::ValueChanged, bar)->number.toDouble(), std::floor(player().position()));
         EXPECT_EQ(AccessibilityTest::of(bar)->textInterface()->text(0, -1), shownTime());
     }
 
-    listener.clear();
-    state->togglePlayPause();
-    ASSERT_TRUE(waitUntil([&] { return player().position() > 2.5; }, std::chrono::seconds(20)));
-    EXPECT_FALSE(listener.last(QAccessible::ValueChanged, bar)) << "heard while playing";
+    // Played from where Home left it, then paused: heard once, where it
+    // stopped, also when that is the time heard last. A late report of the
+    // seeks above is no playback: the playhead goes on from the start.
+    const struct {
+        const char* name;
+        double past;
+    } rounds[] = {{"paused as soon as it plays", 0.1}, {"paused past two seconds", 2.5}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        listener.clear();
+        state->togglePlayPause();
+        ASSERT_TRUE(waitUntil([&] { return player().position() > round.past && player().position() < 10; },
+                              std::chrono::seconds(20)));
+        EXPECT_FALSE(listener.last(QAccessible::ValueChanged, bar)) << "heard while playing";
+        EXPECT_FALSE(listener.last(QAccessible::NameChanged, view->controls()->findChild<QLabel*>()))
+            << "the time heard while playing";
+        state->pause();
+        ASSERT_TRUE(waitUntil([&] { return bool(listener.last(QAccessible::ValueChanged, bar)); }));
+        EXPECT_EQ(valueEvents(), 1);
+        EXPECT_EQ(listener.last(QAccessible::ValueChanged, bar)->value, shownTime());
+        EXPECT_EQ(listener.last(QAccessible::ValueChanged, bar)->number.toDouble(), std::floor(player().position()));
+    }
 }
 
 namespace {
@@ -1007,24 +1031,39 @@ TEST_F(PlayerFixture, FullScreenKeepsTabOnItsControlsAndLeavingGivesTheFocusBack
     view->setParent(nullptr);
 }
 
+namespace {
+
+// The player view shown over a player that does what it is told at once,
+// with a clip (not read: no first frame tells its length) loaded.
+struct FakePlayerView {
+    FakeMediaPlayer* player = nullptr;
+    VideoPlaybackState state{[this] {
+        auto made = std::make_unique<FakeMediaPlayer>();
+        player = made.get();
+        return made;
+    }};
+    VideoPlayerView view{state};
+    QTemporaryDir folder;
+
+    FakePlayerView()
+    {
+        view.resize(400, 300);
+        view.show();
+        state.load(folder.filePath(QStringLiteral("clip.mp4")));
+    }
+};
+
+} // namespace
+
 // The bar's time, as it is painted, says "-:--" for a length the player has
 // not learnt, also while the clip already plays, and once the length is known
 // never one short of the position (the player's last file's, or a first
 // guess): "0:01 / 0:00" read as a clip that ends before it has begun.
 TEST(VideoTimeText, TheLengthShowsOnlyOnceKnown)
 {
-    FakeMediaPlayer* player = nullptr;
-    VideoPlaybackState state([&] {
-        auto made = std::make_unique<FakeMediaPlayer>();
-        player = made.get();
-        return made;
-    });
-    VideoPlayerView view(state);
-    view.resize(400, 300);
-    view.show();
-    QTemporaryDir folder;
-    // No first frame to read: nothing tells the length before the player.
-    state.load(folder.filePath(QStringLiteral("upright.mp4")));
+    FakePlayerView shown;
+    FakeMediaPlayer* player = shown.player;
+    VideoPlayerView& view = shown.view;
     ASSERT_TRUE(player);
     QLabel* time = nullptr;
     for (QLabel* label : view.findChildren<QLabel*>()) {
@@ -1048,5 +1087,71 @@ TEST(VideoTimeText, TheLengthShowsOnlyOnceKnown)
         player->moveTo(step.at);
         EXPECT_EQ(time->text(), QString::fromLatin1(step.shown)) << step.at << " of " << step.length;
         EXPECT_EQ(view.timeText(), time->text());
+    }
+}
+
+// A reader hears a pause after playing once on the seek bar, with the time
+// shown, also where it stopped at the time heard last and when the controls
+// come back with the pause; the player reporting the pause before its last
+// position, and again, adds nothing. The time beside the bar is not heard
+// each second of playback either: its new name comes with the pause, where
+// it changed.
+TEST(VideoSeekBarReading, APauseAfterPlayingIsHeardOnceWhereItStopped)
+{
+    const struct {
+        const char* name;
+        double stop;
+        bool controlsAside;
+        const char* heard;
+        int timeNames; // name events of the time beside the bar
+    } cases[] = {
+        {"at the time heard last", 4.9, false, "0:04 / 0:10", 0},
+        {"later", 6.3, false, "0:06 / 0:10", 1},
+        {"at the time heard last, controls aside", 4.9, true, "0:04 / 0:10", 0},
+        {"later, controls aside", 6.3, true, "0:06 / 0:10", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccessibilityTest::Listener listener;
+        FakePlayerView shown;
+        FakeMediaPlayer* player = shown.player;
+        VideoPlayerView& view = shown.view;
+        ASSERT_TRUE(player);
+        player->answerLoaded();
+        VideoSeekBar* bar = view.seekBar();
+        QLabel* time = view.controls()->findChild<QLabel*>();
+        ASSERT_TRUE(time);
+        player->moveTo(4.2, false);
+        ASSERT_TRUE(listener.last(QAccessible::ValueChanged, bar));
+        ASSERT_EQ(listener.last(QAccessible::ValueChanged, bar)->value, QStringLiteral("0:04 / 0:10"));
+
+        listener.clear();
+        for (const double at : {4.4, 4.6, c.stop > 5 ? 5.5 : 4.8})
+            player->moveTo(at);
+        EXPECT_FALSE(listener.last(QAccessible::NameChanged, time)) << "the time heard while playing";
+        if (c.controlsAside)
+            view.controls()->hide();
+        player->moveTo(c.stop - 0.04, false); // the pause, before its last position
+        player->moveTo(c.stop, false);
+        player->moveTo(c.stop, false);
+        QList<AccessibilityTest::Listener::Heard> heard;
+        for (const auto& h : listener.heard()) {
+            if (h.type == QAccessible::ValueChanged && h.object == bar)
+                heard << h;
+        }
+        ASSERT_EQ(heard.size(), 1);
+        EXPECT_EQ(heard.front().value, QString::fromLatin1(c.heard));
+        EXPECT_TRUE(heard.front().shown);
+        QList<AccessibilityTest::Listener::Heard> names;
+        for (const auto& h : listener.heard()) {
+            if (h.type == QAccessible::NameChanged && h.object == time)
+                names << h;
+        }
+        ASSERT_EQ(names.size(), c.timeNames);
+        for (const auto& h : names) {
+            EXPECT_EQ(h.name, QString::fromLatin1(c.heard));
+            EXPECT_TRUE(h.shown);
+        }
+        EXPECT_EQ(AccessibilityTest::of(time)->text(QAccessible::Name), QString::fromLatin1(c.heard));
     }
 }
