@@ -1,9 +1,9 @@
 // A large folder under a screen reader: the main window on its own X display
-// and accessibility bus opens a folder of `files` files in the grid, takes a
-// search typed letter by letter into the search field and has it cleared
-// (Escape), with nobody listening and with a listener in another process
-// (list_reader_listener.py) that hears the events a reader hears and reads
-// what each is about, runs of both side by side. Prints, per step, the
+// and accessibility bus opens a folder of `files` files in the grid (until
+// their pixel sizes are read), takes a search typed letter by letter into the
+// search field and has it cleared (Escape), with nobody listening and with a
+// listener in another process (list_reader_listener.py) that hears the events
+// a reader hears and reads what each is about, runs of both side by side. Prints, per step, the
 // events the listener heard (and per change: one folder, one letter, one
 // clear) and the window's longest wait (the main thread's longest lateness
 // on a 5 ms timer), with the ratio of the listened runs to the quiet ones.
@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 #include <unistd.h>
@@ -66,6 +67,7 @@ public:
             if (late > m_longest) {
                 m_longest = late;
                 m_when = m_since.elapsed();
+                m_endedAt = monotonicMs();
             }
             m_last.restart();
         });
@@ -82,6 +84,14 @@ public:
     }
     // Milliseconds into the step when the longest wait ended.
     qint64 when() const { return m_when; }
+    // And on the system's monotonic clock, to line it up with a profiler's samples.
+    double endedAt() const { return m_endedAt; }
+    static double monotonicMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
 
 private:
     QTimer m_timer;
@@ -89,6 +99,7 @@ private:
     QElapsedTimer m_since;
     double m_longest = 0;
     qint64 m_when = 0;
+    double m_endedAt = 0;
 };
 
 // Runs the event loop, asleep between events (a busy loop would load the
@@ -156,19 +167,30 @@ int runApp(int argc, char** argv)
         if (listened && !idleUntil([&] { return acked >= mine; }))
             std::fprintf(stderr, "the listener did not hear mark %d\n", mine);
         const qint64 when = watch.when();
-        std::printf("step %s %.1f %.1f\n", name, watch.takeLongest(), tookMs);
+        const double endedAt = watch.endedAt();
+        const double longest = watch.takeLongest();
+        std::printf("step %s %.1f %.1f\n", name, longest, tookMs);
         if (qEnvironmentVariableIsSet("LUMVEX_BENCH_READER_DEBUG"))
-            std::fprintf(stderr, "%s listened %d: took %.1f ms, longest wait ended at %lld ms, %lld shown\n", name,
-                         int(listened), tookMs, when, qlonglong(state.displayedImages().size()));
+            std::fprintf(stderr,
+                         "%s listened %d: took %.1f ms, longest wait %.1f ms ended at %lld ms (monotonic %.3f ms, "
+                         "pid %lld), %lld shown\n",
+                         name, int(listened), tookMs, longest, when, endedAt, qlonglong(QCoreApplication::applicationPid()),
+                         qlonglong(state.displayedImages().size()));
         std::fflush(stdout);
     };
     runFor(1000);
     endStep("start", 0);
 
+    // Opening ends when the folder's pixel sizes are read too: the pass ends
+    // a few hundred ms after the list shows, and a step that ended before it
+    // would hand its end to whichever step came next, earlier or later as the
+    // listener's round trips delay the marks.
+    int sizePasses = 0;
+    QObject::connect(&state, &AppState::dimensionPassFinished, [&] { ++sizePasses; });
     QElapsedTimer took;
     took.start();
     state.navigateTo(folder);
-    if (!idleUntil([&] { return !state.isScanning() && state.displayedImages().size() == files; }))
+    if (!idleUntil([&] { return !state.isScanning() && state.displayedImages().size() == files && sizePasses > 0; }))
         std::fprintf(stderr, "the folder did not load\n");
     endStep(kSteps[0].name, took.nsecsElapsed() / 1e6);
 
@@ -226,6 +248,8 @@ std::map<std::string, StepFigures> runOnce(const QString& self, const QString& f
             }
             if (!line.startsWith("mark "))
                 return;
+            if (qEnvironmentVariableIsSet("LUMVEX_BENCH_READER_DEBUG"))
+                std::fprintf(stderr, "listener: %s\n", line.constData());
             const QList<QByteArray> parts = line.split(' ');
             const int n = parts.value(1).toInt();
             const QJsonObject counts = QJsonDocument::fromJson(line.mid(line.indexOf('{'))).object();
