@@ -1,9 +1,9 @@
 // A large folder under a screen reader: the main window on its own X display
-// and accessibility bus opens a folder of `files` files in the grid, takes a
-// search typed letter by letter into the search field and has it cleared
-// (Escape), with nobody listening and with a listener in another process
-// (list_reader_listener.py) that hears the events a reader hears and reads
-// what each is about, runs of both side by side. Prints, per step, the
+// and accessibility bus opens a folder of `files` files in the grid (until
+// their pixel sizes are read), takes a search typed letter by letter into the
+// search field and has it cleared (Escape), with nobody listening and with a
+// listener in another process (list_reader_listener.py) that hears the events
+// a reader hears and reads what each is about, runs of both side by side. Prints, per step, the
 // events the listener heard (and per change: one folder, one letter, one
 // clear) and the window's longest wait (the main thread's longest lateness
 // on a 5 ms timer), with the ratio of the listened runs to the quiet ones.
@@ -32,6 +32,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <vector>
 #include <unistd.h>
@@ -54,7 +55,10 @@ const Step kSteps[] = {{"open", 1}, {"search", 5}, {"clear", 1}};
 
 // ---- the app, under a display and a bus ----
 
-// The main thread's longest lateness on a timer that asks every 5 ms.
+// The main thread's longest lateness on a timer that asks every 5 ms, and
+// the processor time the thread spent in it: the rest of a wait is time the
+// thread stood ready while other processes had the cores (on a loaded
+// machine, other builds), which tells work of the app from a busy machine.
 class StallWatch : public QObject {
 public:
     StallWatch()
@@ -63,16 +67,23 @@ public:
         m_timer.setInterval(5);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const double late = m_last.nsecsElapsed() / 1e6 - 5;
+            const double busy = threadMs();
             if (late > m_longest) {
                 m_longest = late;
+                m_longestBusy = busy - m_lastBusy;
                 m_when = m_since.elapsed();
+                m_endedAt = monotonicMs();
             }
             m_last.restart();
+            m_lastBusy = busy;
         });
         m_last.start();
+        m_lastBusy = threadMs();
         m_since.start();
         m_timer.start();
     }
+    // The main thread's processor time in the longest wait (of takeLongest()).
+    double longestBusy() const { return m_longestBusy; }
     double takeLongest()
     {
         const double l = m_longest;
@@ -82,13 +93,26 @@ public:
     }
     // Milliseconds into the step when the longest wait ended.
     qint64 when() const { return m_when; }
+    // And on the system's monotonic clock, to line it up with a profiler's samples.
+    double endedAt() const { return m_endedAt; }
+    static double monotonicMs() { return clockMs(CLOCK_MONOTONIC); }
+    static double threadMs() { return clockMs(CLOCK_THREAD_CPUTIME_ID); }
+    static double clockMs(clockid_t clock)
+    {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_last;
     QElapsedTimer m_since;
     double m_longest = 0;
+    double m_longestBusy = 0;
+    double m_lastBusy = 0;
     qint64 m_when = 0;
+    double m_endedAt = 0;
 };
 
 // Runs the event loop, asleep between events (a busy loop would load the
@@ -156,19 +180,31 @@ int runApp(int argc, char** argv)
         if (listened && !idleUntil([&] { return acked >= mine; }))
             std::fprintf(stderr, "the listener did not hear mark %d\n", mine);
         const qint64 when = watch.when();
-        std::printf("step %s %.1f %.1f\n", name, watch.takeLongest(), tookMs);
+        const double endedAt = watch.endedAt();
+        const double busy = watch.longestBusy();
+        const double longest = watch.takeLongest();
+        std::printf("step %s %.1f %.1f %.1f\n", name, longest, tookMs, busy);
         if (qEnvironmentVariableIsSet("LUMVEX_BENCH_READER_DEBUG"))
-            std::fprintf(stderr, "%s listened %d: took %.1f ms, longest wait ended at %lld ms, %lld shown\n", name,
-                         int(listened), tookMs, when, qlonglong(state.displayedImages().size()));
+            std::fprintf(stderr,
+                         "%s listened %d: took %.1f ms, longest wait %.1f ms (%.1f ms busy) ended at %lld ms (monotonic %.3f ms, "
+                         "pid %lld), %lld shown\n",
+                         name, int(listened), tookMs, longest, busy, when, endedAt, qlonglong(QCoreApplication::applicationPid()),
+                         qlonglong(state.displayedImages().size()));
         std::fflush(stdout);
     };
     runFor(1000);
     endStep("start", 0);
 
+    // Opening ends when the folder's pixel sizes are read too: the pass ends
+    // a few hundred ms after the list shows, and a step that ended before it
+    // would hand its end to whichever step came next, earlier or later as the
+    // listener's round trips delay the marks.
+    int sizePasses = 0;
+    QObject::connect(&state, &AppState::dimensionPassFinished, [&] { ++sizePasses; });
     QElapsedTimer took;
     took.start();
     state.navigateTo(folder);
-    if (!idleUntil([&] { return !state.isScanning() && state.displayedImages().size() == files; }))
+    if (!idleUntil([&] { return !state.isScanning() && state.displayedImages().size() == files && sizePasses > 0; }))
         std::fprintf(stderr, "the folder did not load\n");
     endStep(kSteps[0].name, took.nsecsElapsed() / 1e6);
 
@@ -195,6 +231,7 @@ int runApp(int argc, char** argv)
 
 struct StepFigures {
     double longestWaitMs = 0;
+    double longestBusyMs = 0;
     double tookMs = 0;
     int events = 0;
     int childrenChanged = 0;
@@ -226,6 +263,8 @@ std::map<std::string, StepFigures> runOnce(const QString& self, const QString& f
             }
             if (!line.startsWith("mark "))
                 return;
+            if (qEnvironmentVariableIsSet("LUMVEX_BENCH_READER_DEBUG"))
+                std::fprintf(stderr, "listener: %s\n", line.constData());
             const QList<QByteArray> parts = line.split(' ');
             const int n = parts.value(1).toInt();
             const QJsonObject counts = QJsonDocument::fromJson(line.mid(line.indexOf('{'))).object();
@@ -248,10 +287,11 @@ std::map<std::string, StepFigures> runOnce(const QString& self, const QString& f
     }
     startReading(app, [&](const QByteArray& line) {
         const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 4 && parts[0] == "step") {
+        if (parts.size() == 5 && parts[0] == "step") {
             StepFigures& f = figures[parts[1].toStdString()];
             f.longestWaitMs = parts[2].toDouble();
             f.tookMs = parts[3].toDouble();
+            f.longestBusyMs = parts[4].toDouble();
         }
     });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -320,14 +360,20 @@ int runSession(const QString& self, int files, int pairs)
     const QString script = QStringLiteral(LUMVEX_BENCH_DIR "/Browser/list_reader_listener.py");
     // Side by side, turn about, so a busy moment of the machine falls on both.
     std::map<std::string, std::vector<double>> quietWaits, bridgeWaits, listenedWaits, events, childrenChanged;
+    std::map<std::string, std::vector<double>> quietBusy, bridgeBusy, listenedBusy;
     for (int i = 0; i < pairs; ++i) {
         readerSettingOff();
-        for (const auto& [step, f] : runOnce(self, folder, script, false))
+        for (const auto& [step, f] : runOnce(self, folder, script, false)) {
             quietWaits[step].push_back(f.longestWaitMs);
-        for (const auto& [step, f] : runOnce(self, folder, script, false, true))
+            quietBusy[step].push_back(f.longestBusyMs);
+        }
+        for (const auto& [step, f] : runOnce(self, folder, script, false, true)) {
             bridgeWaits[step].push_back(f.longestWaitMs);
+            bridgeBusy[step].push_back(f.longestBusyMs);
+        }
         for (const auto& [step, f] : runOnce(self, folder, script, true)) {
             listenedWaits[step].push_back(f.longestWaitMs);
+            listenedBusy[step].push_back(f.longestBusyMs);
             events[step].push_back(f.events);
             childrenChanged[step].push_back(f.childrenChanged);
         }
@@ -352,6 +398,17 @@ int runSession(const QString& self, int files, int pairs)
         const double e = median(events[s.name]);
         std::printf("%-8s %8.1f %8.1f %8.1f %7.2f %7.2f %8.0f %12.1f %16.0f\n", s.name, q, o, l, q > 0 ? l / q : 0.0,
                     o > 0 ? l / o : 0.0, e, e / s.changes, median(childrenChanged[s.name]));
+    }
+    std::printf("\nmedians of the main thread's processor time (ms) in those longest waits\n");
+    std::printf("%-8s %8s %8s %8s %7s %7s\n", "step", "quiet", "on", "listened", "l/quiet", "l/on");
+    for (const Step& s : kSteps) {
+        if (quietBusy[s.name].empty() || listenedBusy[s.name].empty())
+            continue;
+        const double q = median(quietBusy[s.name]);
+        const double o = median(bridgeBusy[s.name]);
+        const double l = median(listenedBusy[s.name]);
+        std::printf("%-8s %8.1f %8.1f %8.1f %7.2f %7.2f\n", s.name, q, o, l, q > 0 ? l / q : 0.0,
+                    o > 0 ? l / o : 0.0);
     }
     std::printf("aim: at most a few hundred events per change; the listened wait within 1.25 of the quiet one\n");
     std::printf("(on: QT_LINUX_ACCESSIBILITY_ALWAYS_ON, the app's accessibility on with no listener registered)\n");

@@ -132,13 +132,18 @@ void AppState::finishDimensionPass(const std::shared_ptr<DimensionPass>& pass)
 
     const std::optional<BrowseSource> current = currentSource();
     if (current && *current == pass->source && m_deps.imageRowWriter) {
-        QList<ImageRecord> rows;
-        for (const ImageRecord& r : std::as_const(m_images)) {
-            if (isImage(r))
-                rows.append(r);
-        }
+        // The list is shared, not copied: picking the images of 20,000 rows
+        // here held the window 50-150 ms after a large folder's sizes came in.
         ImageRowWriter writer = m_deps.imageRowWriter;
-        m_databaseWriter->start([writer, rows] { writer(rows); });
+        m_databaseWriter->start([writer, images = m_images] {
+            QList<ImageRecord> rows;
+            rows.reserve(images.size());
+            for (const ImageRecord& r : images) {
+                if (isImage(r))
+                    rows.append(r);
+            }
+            writer(rows);
+        });
     }
     Q_EMIT dimensionPassFinished();
 }

@@ -116,8 +116,9 @@ void childrenChanged(QObject* object)
     const int count = parent->childCount();
     if (count > kItemEvents) {
         // focusChild() may answer a deeper descendant: only a child will do.
+        // Its parent is asked first: a list's index of a child may walk it.
         QAccessibleInterface* current = parent->focusChild();
-        if (!current || parent->indexOfChild(current) < 0)
+        if (!current || (current->parent() != parent && parent->indexOfChild(current) < 0))
             current = parent->child(0);
         if (current) {
             QAccessibleEvent event(current, QAccessible::ObjectCreated);

@@ -38,8 +38,19 @@ public:
         ThumbnailGridView* g = grid();
         return g ? indexOfKey(g, key()) : std::nullopt;
     }
+    // Where the item was last handed out by its position.
+    void setShownAt(int index) const { m_shownAt = index; }
 
-    bool isValid() const override { return index().has_value(); }
+    // Still shown where it was handed out answers without the list's path
+    // table: the bridge asks this of the item a list change is told by,
+    // and that table is rebuilt for 20,000 paths after every change.
+    bool isValid() const override
+    {
+        ThumbnailGridView* g = grid();
+        if (g && m_shownAt >= 0 && m_shownAt < count(g) && keyAt(g, m_shownAt) == key())
+            return true;
+        return index().has_value();
+    }
     QAccessibleInterface* parent() const override
     {
         return grid() ? QAccessible::queryAccessibleInterface(grid()) : nullptr;
@@ -111,6 +122,9 @@ public:
         else if (name == toggleAction())
             toggle(grid(), *i);
     }
+
+private:
+    mutable int m_shownAt = -1;
 };
 
 ThumbnailGridAccessible::ThumbnailGridAccessible(ThumbnailGridView* grid)
@@ -239,7 +253,10 @@ QAccessibleInterface* ThumbnailGridAccessible::item(int index) const
 {
     if (index < 0 || index >= count(grid()))
         return nullptr;
-    return itemOf(keyAt(grid(), index));
+    QAccessibleInterface* made = itemOf(keyAt(grid(), index));
+    if (auto* item = dynamic_cast<Item*>(made))
+        item->setShownAt(index);
+    return made;
 }
 
 ItemsAccessible::KeyedItem* ThumbnailGridAccessible::makeItem(const QString& key) const

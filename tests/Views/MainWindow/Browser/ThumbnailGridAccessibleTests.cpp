@@ -238,6 +238,8 @@ TEST_F(GridAccessibleTest, ItemsKeepTheirFileAndTheirActionsAct)
     EXPECT_EQ(QAccessible::accessibleInterface(aId), nullptr);
     state->setSearchText(QString());
     settle();
+    // Moved from where it was last handed out, it is still shown.
+    EXPECT_TRUE(c->isValid());
     EXPECT_EQ(c->tableCellInterface()->rowIndex(), 4);
 
     item("d.jpg")->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
