@@ -12,6 +12,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    TestSupport::waitForSavesAfterEachTest();
     // Before any thread starts: libvips' set-up must not race a getenv.
     if (!VipsRuntime::ensureInitialized())
         return 1;

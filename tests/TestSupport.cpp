@@ -2,6 +2,7 @@
 
 #include "Platform/PosixFile.h"
 #include "Services/FolderScanner.h"
+#include "Utilities/JsonSettingsFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,17 @@ void writeFileNamed(const QString& folder, const QByteArray& name, const QByteAr
 TreeRemover::~TreeRemover()
 {
     PosixFile::removeTree(path);
+}
+
+namespace {
+class SaveWaiter : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override { JsonSettingsFormat::waitForSaves(); }
+};
+} // namespace
+
+void waitForSavesAfterEachTest()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SaveWaiter);
 }
 
 void bindPermissionsForTheWholeProcess()

@@ -52,6 +52,10 @@ struct TreeRemover {
 // before any thread exists, since capabilities are held per thread.
 void bindPermissionsForTheWholeProcess();
 
+// Lets each test's settings saves end before its temporary folders go, so
+// none writes into a removed folder or runs on past the test.
+void waitForSavesAfterEachTest();
+
 // Whether permission bits bind this process: false for root when the
 // capabilities that override them could not be dropped, and a failure of
 // the calling test (with false) when the probe cannot make its folder.

@@ -301,7 +301,13 @@ public:
     static Saver& shared()
     {
         // Lives as long as the process: saves may be asked for until its end.
-        static Saver* const saver = new Saver;
+        static Saver* const saver = [] {
+            // A save still writing when the process ends would run on into
+            // the destruction of what it uses (the catalogs, the notices):
+            // the application object waits for it as it goes.
+            qAddPostRoutine([] { Saver::shared().wait(); });
+            return new Saver;
+        }();
         return *saver;
     }
 

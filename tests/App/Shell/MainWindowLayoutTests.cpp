@@ -62,7 +62,7 @@ TEST(MainWindowLayout, VisibilityIsStoredAtOnceWidthOnlyWhenAskedAndDragWidthsCl
 {
     QTemporaryDir dir;
     auto stored = JsonSettingsFormat::open(dir.filePath(QStringLiteral("settings.json")));
-        QSettings& defaults = *stored;
+    QSettings& defaults = *stored;
     defaults.setValue(QStringLiteral("sidebarWidth"), 180.0);
     MainWindowLayout layout(&defaults);
     int visibleSignals = 0;
@@ -84,4 +84,5 @@ TEST(MainWindowLayout, VisibilityIsStoredAtOnceWidthOnlyWhenAskedAndDragWidthsCl
         {-50, 160}, {160, 160}, {161, 161}, {320, 320}, {820, 320}, {std::numeric_limits<double>::quiet_NaN(), 160}};
     for (const auto& [in, out] : clamps)
         EXPECT_EQ(MainWindowLayout::clampedWidth(in), out) << in;
+    JsonSettingsFormat::waitForSaves(); // before its folder goes
 }
