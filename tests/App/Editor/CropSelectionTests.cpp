@@ -49,8 +49,9 @@ TEST(CropSelection, DrawingReportsUsableFromEightByEightAndDropsSmallerAtRelease
         s.setMapping(identityMapping());
         s.press({100, 100});
         EXPECT_EQ(s.dragMode(), CropSelection::Drag::creating);
-        if (c.to != QPointF(100, 100))
+        if (c.to != QPointF(100, 100)) {
             EXPECT_EQ(s.drag(c.to), std::optional<bool>(c.usable));
+        }
         const std::optional<bool> report = s.release();
         EXPECT_EQ(s.hasSelection(), c.usable);
         EXPECT_EQ(report, c.usable ? std::nullopt : std::optional<bool>(false));

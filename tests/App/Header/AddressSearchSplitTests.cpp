@@ -21,7 +21,8 @@ TEST(AddressSearchSplit, TheAddressBarGivesWayFirstAndNeitherGoesBelowItsMinimum
         const AddressSearchSplit split = AddressSearchSplit::of(c.room, 6, 60, 100, 180);
         EXPECT_EQ(split.address, c.address) << c.room;
         EXPECT_EQ(split.search, c.search) << c.room;
-        if (c.room >= 166)
+        if (c.room >= 166) {
             EXPECT_EQ(split.address + 6 + split.search, c.room) << c.room;
+        }
     }
 }

@@ -32,8 +32,9 @@ TEST(RoundButtonLook, FillTable)
         const std::string label = std::string(c.primary ? "primary" : "plain") + (c.pressed ? " pressed" : "") +
                                   (c.hovered ? " hovered" : "") + (c.enabled ? "" : " disabled");
         EXPECT_EQ(look.fill, c.fill) << label;
-        if (c.fill == L::Fill::token)
+        if (c.fill == L::Fill::token) {
             EXPECT_EQ(look.fillToken, c.token) << label;
+        }
         EXPECT_DOUBLE_EQ(look.fillOpacity, c.fillOpacity) << label;
         EXPECT_EQ(look.symbol, c.symbol) << label;
         EXPECT_DOUBLE_EQ(look.opacity, c.opacity) << label;
