@@ -38,6 +38,7 @@ enum Observed : uint64_t {
 enum Reply : uint64_t {
     tracksReply = 1,
     videoReply = 2,
+    seekReply = 3,
 };
 
 uint64_t replyId(quint64 serial, Reply reply)
@@ -304,6 +305,7 @@ void MpvPlayer::load(const QString& path)
     m_awaitingFirstRestart = false;
     m_position = 0;
     m_positionHeld = false;
+    m_seekSettling = false;
     m_duration = 0;
     m_atEnd = false;
     m_fps = 0;
@@ -420,6 +422,7 @@ void MpvPlayer::unload()
     m_file.reset();
     m_position = 0;
     m_positionHeld = false;
+    m_seekSettling = false;
     m_duration = 0;
     m_atEnd = false;
     if (!m_videoSize.isEmpty()) {
@@ -486,7 +489,7 @@ void MpvPlayer::play()
 {
     if (m_mpv && m_lib->set_property_string(m_mpv, "pause", "no") >= 0) {
         m_paused = false;
-        m_positionHeld = false;
+        m_positionHeld = m_seekSettling;
     }
 }
 
@@ -501,8 +504,9 @@ void MpvPlayer::pause()
     m_paused = true;
     if (!m_currentEntry)
         return;
+    // During a seek mpv may still answer where it was; the target stands.
     double at = 0;
-    if (m_lib->get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &at) >= 0 && std::isfinite(at))
+    if (!m_seekSettling && m_lib->get_property(m_mpv, "time-pos", MPV_FORMAT_DOUBLE, &at) >= 0 && std::isfinite(at))
         m_position = std::max(0.0, at);
     m_positionHeld = true;
     m_reportPending = true;
@@ -521,10 +525,14 @@ void MpvPlayer::seek(double seconds)
         return;
     const QByteArray at = QByteArray::number(std::max(0.0, seconds), 'f', 6);
     const char* command[] = {"seek", at.constData(), "absolute+exact", nullptr};
-    m_lib->command_async(m_mpv, 0, command);
+    m_lib->command_async(m_mpv, replyId(++m_seekSerial, seekReply), command);
     m_position = std::max(0.0, seconds);
-    // Paused, the playhead stays where it was sent.
-    m_positionHeld = m_paused;
+    // The playhead stays where it was sent until mpv has played from there
+    // (paused, until playback moves it): reports read before the seek are
+    // still on their way and would put it back for a moment.
+    m_positionHeld = true;
+    m_seekSettling = true;
+    m_seekAnswered = false;
     m_atEnd = false;
 }
 
@@ -573,6 +581,13 @@ void MpvPlayer::setLoopRange(std::optional<std::pair<double, double>> range)
 
 // ---- events ----
 
+void MpvPlayer::settleSeek()
+{
+    if (!std::exchange(m_seekSettling, false))
+        return;
+    m_positionHeld = m_paused;
+}
+
 void MpvPlayer::drain()
 {
     m_drainQueued = false;
@@ -606,6 +621,7 @@ bool MpvPlayer::handleEvent(const mpv_event& event)
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (m_currentEntry && end->playlist_entry_id == *m_currentEntry) {
             m_currentEntry.reset();
+            settleSeek();
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
                 m_awaitingFirstRestart = false;
                 Q_EMIT unplayable();
@@ -613,7 +629,19 @@ bool MpvPlayer::handleEvent(const mpv_event& event)
         }
         return true;
     }
+    case MPV_EVENT_COMMAND_REPLY: {
+        if ((event.reply_userdata & 0xff) != seekReply || (event.reply_userdata >> 8) != m_seekSerial)
+            return false;
+        // Restarts after this one come from the last seek; a refused seek
+        // moves nothing.
+        m_seekAnswered = true;
+        if (event.error < 0)
+            settleSeek();
+        return false;
+    }
     case MPV_EVENT_PLAYBACK_RESTART: {
+        if (m_seekAnswered)
+            settleSeek();
         if (!m_awaitingFirstRestart || !m_currentEntry)
             return true;
         m_awaitingFirstRestart = false;

@@ -105,6 +105,7 @@ private:
     bool applyChain(int turns);
     void drain();
     bool handleEvent(const mpv_event& event);
+    void settleSeek();
     void setVideoSize(QSize size);
     void failCurrent();
 
@@ -138,9 +139,14 @@ private:
     bool m_paused = true;
     bool m_atEnd = false;
     double m_position = 0;
-    // Paused by pause() or sought while paused: mpv's reports of the
-    // position are late and leave it.
+    // Paused by pause(), sought while paused, or sought and not yet played
+    // from: mpv's reports of the position are late and leave it.
     bool m_positionHeld = false;
+    // A seek sent and not yet played from: its reply and the restart after
+    // it end the hold on the position it set.
+    quint64 m_seekSerial = 0;
+    bool m_seekSettling = false;
+    bool m_seekAnswered = false;
     // pause() asks for a playbackChanged() of its own.
     bool m_reportPending = false;
     double m_duration = 0;

@@ -21,6 +21,7 @@
 #include "Views/Viewer/ViewerKeyFilter.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -871,6 +872,40 @@ TEST_F(PlayerFixture, TheSeekBarsPageKeysMoveItByAPageAndStayWithIt)
         QTest::keyClick(bar, c.key);
         EXPECT_TRUE(waitUntil([&] { return std::abs(player().position() - c.to) < 0.05; }))
             << "at " << player().position() << ", expected " << c.to;
+    }
+}
+
+// While the video plays, a seek's playhead goes from where it was sent on:
+// mpv's reports from before the seek, still on their way, never put it back
+// where it was, forwards or backwards.
+TEST_F(PlayerFixture, ASeekWhilePlayingNeverShowsWhereThePlayheadWas)
+{
+    ASSERT_TRUE(loadAndWait(longClip()));
+    VideoSeekBar* bar = view->seekBar();
+    // Each position shown, with the seconds since the seek: playing from
+    // the target it can be no further on than the time passed.
+    std::vector<std::pair<double, double>> shown;
+    QElapsedTimer sinceSeek;
+    QObject::connect(&player(), &MediaPlayer::playbackChanged, view.get(),
+                     [&] { shown.emplace_back(player().position(), sinceSeek.nsecsElapsed() / 1e9); });
+    const struct {
+        const char* name;
+        double from;
+        double to;
+    } seeks[] = {{"forwards", 1.0, 20.0}, {"backwards", 21.0, 5.0}, {"a little back", 6.0, 5.5}};
+    // A video plays once loaded.
+    for (const auto& seek : seeks) {
+        SCOPED_TRACE(seek.name);
+        ASSERT_TRUE(waitUntil([&] { return !player().isPaused() && player().position() > seek.from; },
+                              std::chrono::seconds(20)));
+        shown.clear();
+        sinceSeek.start();
+        bar->seekTo(seek.to);
+        ASSERT_TRUE(waitUntil([&] { return player().position() > seek.to + 0.3; }, std::chrono::seconds(20)));
+        for (const auto& [at, after] : shown) {
+            EXPECT_GE(at, seek.to - 0.05) << "the playhead went back to where it was, " << after << " s on";
+            EXPECT_LE(at, seek.to + after + 0.25) << "the playhead went back to where it was, " << after << " s on";
+        }
     }
 }
 
