@@ -92,8 +92,9 @@ void expectFieldsNamed(QWidget* form)
         EXPECT_FALSE(name.isEmpty()) << widget->metaObject()->className() << " "
                                      << widget->objectName().toStdString() << " reads "
                                      << i->text(QAccessible::Value).toStdString();
-        if (role == QAccessible::ComboBox && !name.isEmpty())
+        if (role == QAccessible::ComboBox && !name.isEmpty()) {
             EXPECT_NE(name.toStdString(), i->text(QAccessible::Value).toStdString());
+        }
         EXPECT_FALSE(holdsInvisible(name)) << name.toStdString();
         return false;
     });
@@ -960,9 +961,12 @@ protected:
         state->setSelection({file(QStringLiteral("a.jpg")), file(QStringLiteral("b.jpg"))});
         settle();
         window->action(QStringLiteral("image.compare"))->trigger();
+        // Shown, with the keys inside it (they wait on the grid for a few
+        // turns while the panes change).
         const bool shown = waitUntil([&] {
             auto* compare = qobject_cast<CompareView*>(window->content()->panes().compare);
-            return compare && compare->isVisible() && compare->isLoaded();
+            return compare && compare->isVisible() && compare->isLoaded()
+                   && compare->isAncestorOf(QApplication::focusWidget());
         });
         settle();
         return shown;

@@ -191,7 +191,12 @@ bool ContentView::focusContent(const QWidget* inside)
 bool ContentView::holdKeysWhileHiding(const QWidget* inside)
 {
     const QPointer<QWidget> window = inside ? inside->window() : nullptr;
-    return FocusReturn::holdWhileHiding(window, [window] { return window && focusContent(window); });
+    // Landed in the content now shown (the comparison just opened, say), not
+    // on the window's first control: the content view lies below the window.
+    return FocusReturn::holdWhileHiding(window, [window] {
+        ContentView* content = window ? window->findChild<ContentView*>() : nullptr;
+        return content && content->focusContent();
+    });
 }
 
 bool ContentView::focusContent()
