@@ -9,6 +9,7 @@
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Info/InfoNameView.h"
 #include "Views/MainWindow/Info/InfoPanelView.h"
+#include "Views/MainWindow/Aurora/AuroraBackground.h"
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
 #include "Views/Viewer/ThumbnailImageView.h"
 
@@ -106,6 +107,14 @@ TEST_F(ThemeInfoPanelFixture, DetailsKeepThePanelsGround)
             const QList<QPoint> spots = {area.bottomLeft() + QPoint(0, -12), area.bottomLeft() + QPoint(1, -12),
                                          QPoint(area.center().x(), area.bottom() - 12)};
             auto sample = [&] {
+                // A backdrop still taking the window's first sizes paints
+                // the quick way, a shade apart from its settled self.
+                const auto settled = [&] {
+                    const auto backdrops = window->findChildren<AuroraBackground*>();
+                    return std::none_of(backdrops.cbegin(), backdrops.cend(),
+                                        [](const AuroraBackground* b) { return b->isResizing(); });
+                };
+                EXPECT_TRUE(waitUntil(settled));
                 const QImage image = window->grab().toImage();
                 const qreal dpr = image.devicePixelRatio();
                 QList<QRgb> out;
