@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -79,6 +80,7 @@ TEST(VideoPosterQueue, FiftyClipsSteppedThroughWithOneStuckRead)
     pool.setMaxThreadCount(2);
     Gate stuck;
     Gate held;
+    Gate busy;
     Reads reads;
     reads.gates = {{clip(0), &stuck}, {clip(1), &held}};
     {
@@ -90,8 +92,23 @@ TEST(VideoPosterQueue, FiftyClipsSteppedThroughWithOneStuckRead)
         queue.show(clip(1), 64);
         ASSERT_TRUE(waitUntil([&] { return reads.started(clip(1)); })) << "the stuck read held the next one";
         EXPECT_TRUE(reads.cancelled(clip(0))) << "a read for a clip left is withdrawn";
+        // Both threads are kept busy while the person steps on, the one the
+        // stuck read let go of and the held read's once the first step
+        // withdraws it: what is read next is what is current once a thread
+        // is free, however slowly this loop runs on a loaded machine.
+        std::atomic_int occupied = 0;
+        for (int i = 0; i < 2; ++i) {
+            pool.start(
+                [&] {
+                    ++occupied;
+                    busy.pass();
+                },
+                std::numeric_limits<int>::max());
+        }
+        ASSERT_TRUE(waitUntil([&] { return occupied == 1; })) << "the stuck read holds its thread";
         for (int n = 2; n < 50; ++n)
             queue.show(clip(n), 64);
+        busy.open();
         held.open();
 
         ASSERT_TRUE(waitUntil([&] { return ready.count() > 0; })) << "the current poster never came";
@@ -114,6 +131,7 @@ TEST(VideoPosterQueue, FiftyClipsSteppedThroughWithOneStuckRead)
     }
     EXPECT_FALSE(stuck.gaveWay());
     EXPECT_FALSE(held.gaveWay());
+    EXPECT_FALSE(busy.gaveWay());
 }
 
 // The start-up read: waited for a while only, then it goes on and reports;
@@ -135,6 +153,7 @@ TEST(VideoPosterQueue, AWaitHasItsBudgetAndALeftClipReportsNothing)
 
     queue.show(clip(1), 32);
     EXPECT_FALSE(queue.waitFor(clip(1), std::chrono::milliseconds(20))) << "waited past its budget";
+    ASSERT_TRUE(waitUntil([&] { return reads.started(clip(1)); }));
     queue.show(clip(2), 32);
     queue.leave(clip(2));
     queue.leave(clip(0)); // long gone: changes nothing
