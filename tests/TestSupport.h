@@ -61,15 +61,17 @@ void waitForSavesAfterEachTest();
 // the calling test (with false) when the probe cannot make its folder.
 bool permissionsBind();
 
-// Runs the Qt event loop until `done()` is true or `timeout` passes.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+// Runs the Qt event loop until `done()` is true or `timeout` passes. The
+// ceilings only end a broken build's wait: far above what the slowest loaded
+// machine takes.
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Runs the event loop until `quiet()` holds and still holds once every event
 // posted meanwhile has been handled (results that workers queued for this
 // thread): after it, whatever was under way has ended and reported. False
 // when that takes longer than `timeout`, which is how work that never settles
 // (a change that causes itself) shows.
-bool waitUntilQuiet(const std::function<bool()>& quiet, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool waitUntilQuiet(const std::function<bool()>& quiet, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // Runs `call` on a thread of its own while the test holds what it could wait
 // on (a FIFO no writer opens, a server that never answers). True when it

@@ -270,12 +270,14 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
             EXPECT_TRUE(out.isEmpty()) << out.constData();
         else
             EXPECT_TRUE(out.contains(row.out)) << out.constData();
-        if (row.err.isEmpty())
+        if (row.err.isEmpty()) {
             EXPECT_TRUE(err.isEmpty()) << err.constData();
+        }
         for (const QByteArray& said : row.err)
             EXPECT_TRUE(err.contains(said)) << said.constData() << " in " << err.constData();
-        if (!row.notErr.isEmpty())
+        if (!row.notErr.isEmpty()) {
             EXPECT_FALSE(err.contains(row.notErr)) << err.constData();
+        }
         // Nothing crashed: no report waits for the next start.
         QStringList reports;
         QDirIterator it(state.path(), {QStringLiteral("crash-*")}, QDir::Files, QDirIterator::Subdirectories);

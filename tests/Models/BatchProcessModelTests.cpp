@@ -124,8 +124,9 @@ TEST_F(BatchProcessModelTest, StartRulesAndConfirmation)
         // start() keeps the same guard.
         m->start();
         EXPECT_EQ(m->phase() != Phase::configure, row.canStart) << int(&row - rows);
-        if (m->phase() == Phase::running)
+        if (m->phase() == Phase::running) {
             EXPECT_TRUE(finished(*m));
+        }
     }
 }
 

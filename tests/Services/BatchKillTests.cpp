@@ -68,8 +68,9 @@ TEST_P(BatchKillTest, EveryVisibleFileIsWholeAndEverySourceSurvives)
             EXPECT_TRUE(inPlace || trashed.contains(it.value())) << label << ": lost " << it.key().toStdString();
             EXPECT_FALSE(inPlace && trashed.contains(it.value()))
                 << label << ": in the Trash but never replaced " << it.key().toStdString();
-            if (mode == QLatin1String("keep"))
+            if (mode == QLatin1String("keep")) {
                 EXPECT_TRUE(inPlace) << label;
+            }
         }
     }
 }

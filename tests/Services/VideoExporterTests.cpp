@@ -354,8 +354,9 @@ TEST_F(VideoFixture, CaptureTakesTheFrameOnScreen)
         SCOPED_TRACE(c.what);
         const EditSaveResult result = VideoExporter::captureFrame(c.source, c.seconds, 0, CancellationToken::never());
         ASSERT_TRUE(result.succeeded()) << result.errorMessage->toStdString();
-        if (c.name)
+        if (c.name) {
             EXPECT_EQ(QFileInfo(*result.outputPath).fileName().toStdString(), c.name);
+        }
         const QImage image(*result.outputPath);
         ASSERT_EQ(image.size(), QSize(64, 64));
         EXPECT_NEAR(qGray(image.pixel(32, 32)), frameGrey(c.frame), 3);

@@ -419,8 +419,9 @@ TEST_F(ViewerImageLoaderTest, APassedPhotoIsNeverFullyDecoded)
     EXPECT_EQ(answers.images.last()->key().path, paths[4]);
     const std::lock_guard lock(mutex);
     for (const auto& [path, stage] : std::as_const(decodes)) {
-        if (stage == ViewerImageLoader::Stage::full)
+        if (stage == ViewerImageLoader::Stage::full) {
             EXPECT_EQ(path, paths[4]) << "a full decode of a passed photo";
+        }
     }
     EXPECT_EQ(loader.fullDecodesStarted(), 1);
 }

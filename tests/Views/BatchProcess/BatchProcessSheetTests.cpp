@@ -870,8 +870,9 @@ TEST_F(BatchProcessSheetTest, AvifJoinsThePickerWhenItsProbeAnswers)
             items << formats->itemText(i);
         return items;
     };
-    if (!knownBefore)
+    if (!knownBefore) {
         EXPECT_FALSE(offered().contains(QStringLiteral("AVIF"))) << "nothing waited for";
+    }
     ASSERT_TRUE(TestSupport::waitUntil([] { return BatchProcessor::knownAVIFEncoding().has_value(); },
                                        std::chrono::seconds(20)));
     const bool avif = *BatchProcessor::knownAVIFEncoding();

@@ -141,8 +141,9 @@ TEST_F(VideoCompressSheetTest, TheTitleCountsTheVideos)
         EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8(c.title));
         EXPECT_TRUE(visibleText(sheet.get(), QString::fromUtf8(c.title)));
         EXPECT_TRUE(visibleText(sheet.get(), QString::fromUtf8(c.count)));
-        if (c.names.size() == 1)
+        if (c.names.size() == 1) {
             EXPECT_FALSE(visibleText(sheet.get(), QStringLiteral("批量")));
+        }
     }
 }
 

@@ -378,8 +378,9 @@ TEST_F(EditModesTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
     EXPECT_EQ(crop->accessibleDescription(), Localization::text("RAW、GIF 不支持裁剪"));
     QMenu* menu = viewer->makeContextMenu();
     for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("裁剪…"))
+        if (action->text() == QStringLiteral("裁剪…")) {
             EXPECT_FALSE(action->isEnabled());
+        }
     }
     delete menu;
 }

@@ -276,8 +276,9 @@ TEST_F(ViewerFixture, QuickStepsSkipTheFullDecodesOfWhatTheyPass)
     for (int i = 1; i < names.size(); ++i) {
         press(Qt::Key_Right);
         EXPECT_NE(canvas->phase(), ImageCanvasView::Phase::empty) << "never nothing between steps";
-        if (i < names.size() - 1)
+        if (i < names.size() - 1) {
             ASSERT_TRUE(waitUntil([&] { return showsFitted(names[i]); })) << names[i].toStdString();
+        }
     }
     ASSERT_EQ(state->viewerImage()->filename, QStringLiteral("e.jpg"));
     ASSERT_TRUE(waitUntil([&] { return canvas->picture() && !canvas->picture()->isReduced(); }));

@@ -592,8 +592,9 @@ TEST_F(ViewerKeyboardTest, EscapeInEveryControlOfAModeLeavesItForItsButton)
         ASSERT_GE(controls.size(), 3);
         int tried = 0;
         for (const QPointer<QWidget>& control : controls) {
-            if (!(c.*mode.isOpen)())
+            if (!(c.*mode.isOpen)()) {
                 ASSERT_TRUE(enter());
+            }
             if (!control || !control->isVisible() || !control->isEnabled())
                 continue;
             SCOPED_TRACE(nameOf(control).toStdString());

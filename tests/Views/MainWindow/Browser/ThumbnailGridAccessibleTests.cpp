@@ -140,8 +140,9 @@ TEST_F(GridAccessibleTest, ItemsAreNamedWithTheirStatesAndRectangles)
         EXPECT_EQ(it->rect(), QRect(grid->viewport()->mapToGlobal(drawn.topLeft()), drawn.size())) << i;
         EXPECT_EQ(l->indexOfChild(it), i);
         EXPECT_EQ(it->state().offscreen, !drawn.intersects(grid->viewport()->rect())) << i;
-        if (grid->viewport()->rect().contains(drawn))
+        if (grid->viewport()->rect().contains(drawn)) {
             EXPECT_EQ(l->childAt(it->rect().center().x(), it->rect().center().y()), it) << i;
+        }
     }
     EXPECT_FALSE(l->child(0)->state().offscreen);
     EXPECT_TRUE(l->child(31)->state().offscreen);
@@ -149,7 +150,7 @@ TEST_F(GridAccessibleTest, ItemsAreNamedWithTheirStatesAndRectangles)
     state->setSelection({folder + "/c.jpg", folder + "/e.jpg"});
     state->setFocusedID(folder + "/e.jpg");
     settle();
-    for (const QString& n : {"Alpha", "a.jpg", "c.jpg", "e.jpg"}) {
+    for (const QString& n : {QStringLiteral("Alpha"), QStringLiteral("a.jpg"), QStringLiteral("c.jpg"), QStringLiteral("e.jpg")}) {
         const bool selected = n == QLatin1String("c.jpg") || n == QLatin1String("e.jpg");
         EXPECT_EQ(item(n)->state().selected, selected) << n.toStdString();
         EXPECT_EQ(item(n)->state().focused, n == QLatin1String("e.jpg")) << n.toStdString();

@@ -74,8 +74,9 @@ TEST_F(PopFixture, PillsFollowTheSelection)
         state.setFocusedID(std::nullopt);
         row->refreshNow();
         EXPECT_EQ(row->countLabel()->isVisible(), !c.count.isEmpty());
-        if (!c.count.isEmpty())
+        if (!c.count.isEmpty()) {
             EXPECT_EQ(row->countLabel()->text(), c.count);
+        }
         EXPECT_EQ(enabledPills(row), c.enabled);
     }
     state.setSelection({});
@@ -280,11 +281,13 @@ TEST(PopControls, TheStarsCountKeepsItsSizeAndTheStarGrows)
         star.setText(c.text);
         const QStringList lines = star.shownText().split(QLatin1Char('\n'));
         EXPECT_LE(lines.size(), 2);
-        if (!c.shown.isEmpty())
+        if (!c.shown.isEmpty()) {
             EXPECT_EQ(star.shownText(), c.shown);
+        }
         // One line where it fits at its size; never a single line it would clip.
-        if (metrics.horizontalAdvance(c.text) <= room)
+        if (metrics.horizontalAdvance(c.text) <= room) {
             EXPECT_EQ(star.shownText(), c.text);
+        }
         EXPECT_EQ(star.diameter() > 62, c.grows);
         EXPECT_EQ(star.size(), QSize(star.diameter(), star.diameter()));
         EXPECT_LE(star.diameter(), PopStarSticker::largestSide);
@@ -293,8 +296,9 @@ TEST(PopControls, TheStarsCountKeepsItsSizeAndTheStarGrows)
         // Whole unless even the largest star cannot hold it.
         const bool whole = QString(star.shownText()).replace(QLatin1Char('\n'), QLatin1Char(' ')) == c.text;
         EXPECT_EQ(whole, !star.shownText().contains(QChar(0x2026)));
-        if (star.diameter() < PopStarSticker::largestSide)
+        if (star.diameter() < PopStarSticker::largestSide) {
             EXPECT_TRUE(whole);
+        }
     }
 }
 

@@ -59,8 +59,9 @@ TEST_F(ThemeShellFixture, ActionButtonsStayWhereTheyAreAsTheSelectionCountChange
                                                     : QSet<QString>{});
                 settle();
                 // The dock rises with the first selection; its buttons are in place at its end.
-                if (dock)
+                if (dock) {
                     ASSERT_TRUE(waitUntil([&] { return dock->dockProgress() == 1; }));
+                }
             };
             // Where the row keeps its buttons with nothing selected; the
             // dock and Clay's keys come with the selection.
@@ -68,8 +69,9 @@ TEST_F(ThemeShellFixture, ActionButtonsStayWhereTheyAreAsTheSelectionCountChange
             select(1, false);
             const QList<QRect> first = buttonPlaces(bar, window);
             ASSERT_FALSE(first.isEmpty());
-            if (kind == ThemeKind::classic || kind == ThemeKind::pop)
+            if (kind == ThemeKind::classic || kind == ThemeKind::pop) {
                 EXPECT_EQ(first, unselected) << "the count appeared";
+            }
             for (qsizetype n : counts) {
                 for (bool withFolder : {false, true}) {
                     SCOPED_TRACE(std::to_string(n) + (withFolder ? " and a folder" : ""));

@@ -436,8 +436,9 @@ TEST_F(KeyboardReachTest, TabWalksEveryThemeInReadingOrder)
             if (regionOf(regions, a) != regionOf(regions, b))
                 continue;
             const QRect ra(a->mapToGlobal(QPoint()), a->size()), rb(b->mapToGlobal(QPoint()), b->size());
-            if (ra.top() < rb.bottom() && rb.top() < ra.bottom() && !ra.contains(rb))
+            if (ra.top() < rb.bottom() && rb.top() < ra.bottom() && !ra.contains(rb)) {
                 EXPECT_GT(rb.left(), ra.left()) << reachName(a).toStdString() << " before " << reachName(b).toStdString();
+            }
         }
 
         // Shift+Tab: the same stops, backwards.
