@@ -32,12 +32,16 @@ __attribute__((noinline)) void lumvexCrashProbeAbort()
     asm volatile("" ::: "memory"); // no tail call: the frame stays
 }
 
+// Recurses until the stack runs out: that overflow is what it is for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 __attribute__((noinline)) int lumvexCrashProbeRecurse(int depth)
 {
     volatile char frame[512];
     frame[0] = char(depth);
     return lumvexCrashProbeRecurse(depth + 1) + frame[0];
 }
+#pragma GCC diagnostic pop
 }
 
 namespace {
@@ -108,8 +112,9 @@ TEST(CrashHandler, DiesOfItsSignalLeavingAReportThatNamesTheFunction)
         EXPECT_EQ(report.value(QStringLiteral("signal")).toInt(), c.signal);
         EXPECT_EQ(report.value(QStringLiteral("version")).toString(), QStringLiteral("9.9 (42)"));
         EXPECT_TRUE(QJsonDocument(report).toJson().contains(c.function));
-        if (c.signal == SIGABRT)
+        if (c.signal == SIGABRT) {
             EXPECT_EQ(report.value(QStringLiteral("fatal")).toString(), QStringLiteral("probe: the end"));
+        }
     }
 }
 

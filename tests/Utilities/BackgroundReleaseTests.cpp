@@ -44,8 +44,9 @@ TEST(BackgroundRelease, OnlyALargeListHeldAloneIsFreedOnAPoolThread)
         const QList<Tracked> other = c.sharedElsewhere ? list : QList<Tracked>();
         Tracked::destroyed = 0; // the temporaries of the fill
         BackgroundRelease::release(std::move(list));
-        if (!c.onPoolThread)
+        if (!c.onPoolThread) {
             EXPECT_EQ(Tracked::destroyed, c.destroyedHere) << c.size;
+        }
         QThreadPool::globalInstance()->waitForDone();
         EXPECT_EQ(Tracked::elsewhere, c.onPoolThread) << c.size;
         if (c.sharedElsewhere)

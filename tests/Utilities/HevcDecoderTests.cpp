@@ -142,8 +142,9 @@ TEST_F(HevcDecoderTest, DraftPicturesAgreeOnceShrunk)
         ASSERT_TRUE(filtered && draft);
         ASSERT_EQ(draft->width(), filtered->width());
         ASSERT_EQ(draft->height(), filtered->height());
-        if (c.blocky)
+        if (c.blocky) {
             EXPECT_GT((*draft - *filtered).abs().max(), 0.0);
+        }
         const auto half = [](const vips::VImage& image) {
             const int side = std::max(image.width(), image.height()) / 2;
             return image

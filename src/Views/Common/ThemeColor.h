@@ -13,4 +13,8 @@ namespace ThemeColor {
 
 QColor color(LumvexTheme::Token token, const QWidget* widget);
 
+// Gives `widget` the text colour `color` through its palette; a colour it
+// already has changes nothing (no palette event, no restyle).
+void setTextColor(QWidget* widget, const QColor& color);
+
 } // namespace ThemeColor

@@ -20,15 +20,6 @@ namespace {
 
 using Token = LumvexTheme::Token;
 
-void setTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    if (palette.color(QPalette::WindowText) == color)
-        return;
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 } // namespace
 
 DefaultViewerSection::DefaultViewerSection(Backend backend, QWidget* parent)
@@ -180,9 +171,9 @@ void DefaultViewerSection::restyle()
 {
     const bool complete = m_status && m_status->installed && m_status->defaultCount == m_status->total;
     const QColor green = ThemeColor::color(Token::systemGreen, this);
-    setTextColor(m_statusText, complete ? green : ThemeColor::color(Token::textSecondary, this));
-    setTextColor(m_errorLabel, ThemeColor::color(Token::systemRed, this));
-    setTextColor(m_explanation, ThemeColor::color(Token::textSecondary, this));
+    ThemeColor::setTextColor(m_statusText, complete ? green : ThemeColor::color(Token::textSecondary, this));
+    ThemeColor::setTextColor(m_errorLabel, ThemeColor::color(Token::systemRed, this));
+    ThemeColor::setTextColor(m_explanation, ThemeColor::color(Token::textSecondary, this));
     if (complete)
         m_icon->setPixmap(Symbols::icon(QStringLiteral("checkmark.circle.fill"), Token::systemGreen).pixmap(16, 16));
 }

@@ -77,15 +77,6 @@ protected:
     }
 };
 
-void setTextColor(QWidget* widget, const QColor& color)
-{
-    QPalette palette = widget->palette();
-    if (palette.color(QPalette::WindowText) == color)
-        return;
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
-
 template <typename T>
 void selectData(QComboBox* box, T value)
 {
@@ -678,10 +669,10 @@ void SettingsWindow::restyle()
         return; // still being built
     const QColor secondary = ThemeColor::color(Token::textSecondary, this);
     for (QLabel* label : std::as_const(m_notes))
-        setTextColor(label, secondary);
+        ThemeColor::setTextColor(label, secondary);
     for (QLabel* title : std::as_const(m_titles))
-        setTextColor(title, secondary);
-    setTextColor(m_version, secondary);
+        ThemeColor::setTextColor(title, secondary);
+    ThemeColor::setTextColor(m_version, secondary);
     for (QWidget* panel : std::as_const(m_panels))
         panel->update();
     styleSegments();

@@ -121,8 +121,9 @@ TEST(AlertPresenter, InformativeLinesKeepTheirWidthUpToACap)
         const QFontMetrics metrics(label->font());
         for (const QString& line : alert.informative.split(u'\n')) {
             const int advance = metrics.horizontalAdvance(line);
-            if (advance <= 440)
+            if (advance <= 440) {
                 EXPECT_GE(label->contentsRect().width(), advance) << line.toStdString();
+            }
         }
         EXPECT_LE(label->width(), 470);
         box->hide();
