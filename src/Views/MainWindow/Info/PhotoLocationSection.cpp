@@ -48,15 +48,6 @@ QWidget* coordinateRow(const QString& title, QLabel*& label, QLabel*& value, QWi
     return row;
 }
 
-void setSecondary(QLabel* label, const QColor& color)
-{
-    QPalette p = label->palette();
-    if (p.color(QPalette::WindowText) == color)
-        return;
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
-}
-
 } // namespace
 
 PhotoLocationSection::PhotoLocationSection(QWidget* parent, PhotoLocationLoader& loader)
@@ -172,7 +163,7 @@ void PhotoLocationSection::restyle()
 {
     const QColor secondary = ThemeColor::color(LumvexTheme::Token::textSecondary, this);
     for (QLabel* label : {m_header, m_loadingText, m_noLocation, m_latitudeLabel, m_longitudeLabel})
-        setSecondary(label, secondary);
+        ThemeColor::setTextColor(label, secondary);
     m_mapsButton->setIcon(Symbols::icon(QStringLiteral("map")));
 }
 
