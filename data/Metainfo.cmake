@@ -1,9 +1,14 @@
 # Writes the AppStream metainfo. Screenshots and the home page appear only
 # when the build names a home page: AppStream takes absolute web addresses,
 # and a build never names a made-up one.
-# cmake -DSOURCE_DIR=… -DOUTPUT=… -DAPP_ID=… [-DHOME_PAGE=…] [-DSCREENSHOTS_URL=…] -P Metainfo.cmake
+# cmake -DSOURCE_DIR=… -DOUTPUT=… -DAPP_ID=… -DVERSION=… -DRELEASE_DATE=… [-DHOME_PAGE=…] [-DSCREENSHOTS_URL=…] -P Metainfo.cmake
 cmake_minimum_required(VERSION 3.25)
 set(LUMVEX_APP_ID "${APP_ID}")
+set(LUMVEX_VERSION "${VERSION}")
+set(LUMVEX_RELEASE_DATE "${RELEASE_DATE}")
+if(LUMVEX_VERSION STREQUAL "" OR NOT LUMVEX_RELEASE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
+  message(FATAL_ERROR "Metainfo.cmake needs VERSION and RELEASE_DATE (YYYY-MM-DD)")
+endif()
 set(LUMVEX_METAINFO_LINKS "")
 if(NOT "${HOME_PAGE}" STREQUAL "")
   string(APPEND LUMVEX_METAINFO_LINKS "  <url type=\"homepage\">${HOME_PAGE}</url>\n")

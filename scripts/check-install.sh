@@ -43,6 +43,11 @@ grep -q '<metadata_license>[^<]' "$metainfo" || fail "the metainfo names no meta
 # A distribution's copyright file names the holder.
 grep -q '^Copyright (C) [0-9]\{4\} the Lumvex authors' "$here/COPYRIGHT" || fail "COPYRIGHT names no copyright holder"
 [ -s "$here/AUTHORS" ] || fail "AUTHORS is missing"
+# A release tarball has no history: AUTHORS itself names the holders.
+grep -Eq '^ +[^ ].*<[^>]+@[^>]+>$' "$here/AUTHORS" || fail "AUTHORS names nobody"
+version="$("$root/usr/bin/lumvex" --version 2>/dev/null | grep -Eo '[0-9]+\.[0-9]+\.[0-9]+' | head -n 1)"
+grep -Eq "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$metainfo" \
+  || fail "the metainfo has no release entry for $version"
 out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/lumvex.1" 2>&1 >/dev/null)" || fail "$out"
 [ -z "$out" ] || fail "man: $out"
 "$root/usr/bin/lumvex" --version >/dev/null || fail "the installed binary does not start"
