@@ -387,10 +387,12 @@ QWidget* BatchProcessSheet::destinationSection()
     auto* modes = new QButtonGroup(m_originalRows);
     modes->addButton(m_keepBoth, 0);
     modes->addButton(m_replace, 1);
-    connect(modes, &QButtonGroup::idClicked, this, [this](int id) {
-        change([&](BatchSettings& s) {
-            s.originalMode = id == 0 ? BatchSettings::OriginalMode::keepBoth : BatchSettings::OriginalMode::replace;
-        });
+    // The chosen member, however it was chosen (a click, the arrows, a
+    // reader's toggle); refresh() sets the buttons to what is stored.
+    connect(modes, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        const auto mode = id == 0 ? BatchSettings::OriginalMode::keepBoth : BatchSettings::OriginalMode::replace;
+        if (on && m_model->settings().originalMode != mode)
+            change([&](BatchSettings& s) { s.originalMode = mode; });
     });
     auto* radios = new QWidget(m_originalRows);
     auto* radioColumn = new QVBoxLayout(radios);

@@ -11,6 +11,7 @@
 #include "App/Theme/TextContrast.h"
 #include "Editing/ImageAdjustments.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ChoiceGroup.h"
 #include "Views/Common/SegmentButton.h"
@@ -34,10 +35,12 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -105,6 +108,40 @@ void setToolTipIfChanged(QWidget* widget, const QString& tip)
         widget->setToolTip(tip);
 }
 
+// A count typed or stepped in one control: Up and Down step, Page Up and
+// Page Down step ten times; a typed count is clamped to the range, what is
+// no number shows the stored count again, and Escape drops what was typed.
+class CountBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    // Anything may be typed; a whole number inside the range stands as it is
+    // written, the rest is mended (or dropped) when it is committed.
+    QValidator::State validate(QString& text, int&) const override
+    {
+        const std::optional<int> count = SettingsRules::parseCount(text, locale(), std::numeric_limits<int>::min(),
+                                                                   std::numeric_limits<int>::max());
+        return count && *count >= minimum() && *count <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    }
+    void fixup(QString& text) const override
+    {
+        if (const std::optional<int> count = SettingsRules::parseCount(text, locale(), minimum(), maximum()))
+            text = textFromValue(*count);
+    }
+    int valueFromText(const QString& text) const override
+    {
+        return SettingsRules::parseCount(text, locale(), minimum(), maximum()).value_or(value());
+    }
+    QString textFromValue(int value) const override { return locale().toString(value); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && lineEdit()->text() != textFromValue(value()))
+            lineEdit()->setText(textFromValue(value()));
+        QSpinBox::keyPressEvent(event);
+    }
+};
+
 QHBoxLayout* hbox(QWidget* row)
 {
     auto* layout = new QHBoxLayout(row);
@@ -119,6 +156,9 @@ SettingsWindow::SettingsWindow(Environment environment, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_env(std::move(environment))
 {
+    // A window to a screen reader, named by its title, not an unnamed filler;
+    // the role before anything makes its interface.
+    Accessibility::setRole(this, QAccessible::Window);
     setWindowTitle(Localization::text("设置"));
     setAccessibleName(Localization::text("设置"));
     resize(kWidth, kHeight);
@@ -308,7 +348,11 @@ void SettingsWindow::buildAppearance()
     }
     modeLine->addLayout(segments);
     ChoiceGroup::join(m_appearance->buttons());
-    connect(m_appearance, &QButtonGroup::idClicked, this, [this](int id) {
+    // The chosen member only, however it was chosen (a click, the arrows, a
+    // reader's toggle); refresh() choosing the stored one writes nothing.
+    connect(m_appearance, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (!on)
+            return;
         styleSegments();
         if (AppearanceMode(id) != m_env.settings.appearanceMode())
             m_env.settings.setAppearanceMode(AppearanceMode(id));
@@ -322,7 +366,7 @@ void SettingsWindow::buildAppearance()
     clay->addWidget(m_clay);
     clay->addWidget(note(Localization::text("立体黏土主题会读每个子文件夹里最新的三张图，画在文件夹上。网络盘上每读一个文件都要等网络，默认不读，文件夹显示为空。"),
                          m_clayRow));
-    connect(m_clay, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_clay, &QCheckBox::toggled, this, [this](bool on) {
         if (on != m_env.settings.clayFolderPreviewOnNetwork())
             m_env.settings.setClayFolderPreviewOnNetwork(on);
     });
@@ -338,7 +382,9 @@ void SettingsWindow::buildAppearance()
         colorLine->addWidget(radio);
     }
     ChoiceGroup::join(m_folderColors->buttons());
-    connect(m_folderColors, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(m_folderColors, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (!on)
+            return;
         const auto style = SettingsManager::FolderColorStyle(id);
         if (style != m_env.settings.folderColorStyle())
             m_env.settings.setFolderColorStyle(style);
@@ -358,31 +404,21 @@ void SettingsWindow::buildFileOperations()
     const QString after = sentence.mid(field + 2).trimmed();
     if (!before.isEmpty())
         line->addWidget(new QLabel(before, threshold));
-    m_threshold = new QLineEdit(threshold);
-    m_threshold->setFixedWidth(60);
+    // One control, one Tab stop, whose keys change the count.
+    m_threshold = new CountBox(threshold);
+    m_threshold->setRange(SettingsRules::kThresholdMinimum, SettingsRules::kThresholdMaximum);
+    m_threshold->setSingleStep(SettingsRules::kThresholdStep);
+    m_threshold->setKeyboardTracking(false);
     m_threshold->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_threshold->setAccessibleName(Localization::text("确认数量"));
+    m_threshold->setValue(m_env.settings.bulkConfirmThreshold());
     line->addWidget(m_threshold);
-    m_thresholdStepper = new Stepper(Localization::text("确认数量"), threshold);
-    line->addWidget(m_thresholdStepper);
     if (!after.isEmpty())
         line->addWidget(new QLabel(after, threshold));
     line->addStretch();
-    connect(m_threshold, &QLineEdit::editingFinished, this, &SettingsWindow::commitThreshold);
-    TextFieldKeyGuard::setAppliesOnCommit(m_threshold);
-    m_thresholdStepper->setRange(SettingsRules::kThresholdMinimum, SettingsRules::kThresholdMaximum,
-                                 SettingsRules::kThresholdStep);
-    connect(m_thresholdStepper, &Stepper::valueAsked, this, [this](int count) {
+    connect(m_threshold, &QSpinBox::valueChanged, this, [this](int count) {
         if (count != m_env.settings.bulkConfirmThreshold())
             m_env.settings.setBulkConfirmThreshold(count);
-    });
-    connect(m_thresholdStepper, &Stepper::stepped, this, [this](int direction) {
-        // A typed value not yet committed counts first.
-        commitThreshold();
-        const int value = std::clamp(m_env.settings.bulkConfirmThreshold() + direction * SettingsRules::kThresholdStep,
-                                     SettingsRules::kThresholdMinimum, SettingsRules::kThresholdMaximum);
-        if (value != m_env.settings.bulkConfirmThreshold())
-            m_env.settings.setBulkConfirmThreshold(value);
     });
     section->addWidget(note(Localization::format("复制、移动（含粘贴和拖放）的项目数超过这个数量时，开始前先弹窗确认。默认 %@。",
                                                      QLocale().toString(SettingsRules::kThresholdDefault)),
@@ -412,25 +448,12 @@ void SettingsWindow::buildFileOperations()
                             section->parentWidget()));
 }
 
-void SettingsWindow::commitThreshold()
-{
-    const std::optional<int> value = SettingsRules::parseCount(m_threshold->text(), QLocale(),
-                                                               SettingsRules::kThresholdMinimum,
-                                                               SettingsRules::kThresholdMaximum);
-    if (value && *value != m_env.settings.bulkConfirmThreshold())
-        m_env.settings.setBulkConfirmThreshold(*value);
-    // No number, or a clamped one: the field shows what is stored.
-    const QString shown = QLocale().toString(m_env.settings.bulkConfirmThreshold());
-    if (m_threshold->text() != shown)
-        m_threshold->setText(shown);
-}
-
 void SettingsWindow::buildKeyboard()
 {
     QVBoxLayout* section = addSection(Localization::text("键盘"));
     m_meta = new QCheckBox(Localization::text("Meta 组合键等同 Ctrl"), section->parentWidget());
     section->addWidget(m_meta);
-    connect(m_meta, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_meta, &QCheckBox::toggled, this, [this](bool on) {
         if (on != m_env.settings.ctrlActsAsCommand())
             m_env.settings.setCtrlActsAsCommand(on);
     });
@@ -472,7 +495,7 @@ void SettingsWindow::buildBatch()
     QVBoxLayout* section = addSection(Localization::text("批量处理"));
     m_confirmReplace = new QCheckBox(Localization::text("替换原图前需要确认"), section->parentWidget());
     section->addWidget(m_confirmReplace);
-    connect(m_confirmReplace, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_confirmReplace, &QCheckBox::toggled, this, [this](bool on) {
         if (on != m_env.settings.confirmBeforeReplace())
             m_env.settings.setConfirmBeforeReplace(on);
     });
@@ -497,7 +520,9 @@ void SettingsWindow::buildEditing()
     }
     line->addLayout(radios);
     ChoiceGroup::join(m_saveBehavior->buttons());
-    connect(m_saveBehavior, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(m_saveBehavior, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (!on)
+            return;
         const auto behavior = SettingsManager::EditSaveBehavior(id);
         if (behavior != m_env.settings.editSaveBehavior())
             m_env.settings.setEditSaveBehavior(behavior);
@@ -533,10 +558,17 @@ void SettingsWindow::buildUpdates()
     m_autoDownload = new QCheckBox(Localization::text("自动下载并安装更新"), parent);
     section->addWidget(m_autoCheck);
     section->addWidget(m_autoDownload);
-    connect(m_autoCheck, &QCheckBox::clicked, this,
-            [this](bool on) { m_env.updater.setAutomaticallyChecksForUpdates(on); });
-    connect(m_autoDownload, &QCheckBox::clicked, this,
-            [this](bool on) { m_env.updater.setAutomaticallyDownloadsUpdates(on); });
+    // Whatever the updater keeps is shown again.
+    connect(m_autoCheck, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_env.updater.automaticallyChecksForUpdates())
+            m_env.updater.setAutomaticallyChecksForUpdates(on);
+        m_refresh.schedule();
+    });
+    connect(m_autoDownload, &QCheckBox::toggled, this, [this](bool on) {
+        if (on != m_env.updater.automaticallyDownloadsUpdates())
+            m_env.updater.setAutomaticallyDownloadsUpdates(on);
+        m_refresh.schedule();
+    });
     QWidget* row = rowWidget(section);
     QHBoxLayout* line = hbox(row);
     m_version = new QLabel(Localization::format("当前版本 %@", SettingsRules::appVersion()), row);
@@ -583,15 +615,12 @@ void SettingsWindow::refresh()
     if (QAbstractButton* color = m_folderColors->button(int(settings.folderColorStyle())); color && !color->isChecked())
         color->setChecked(true);
 
-    if (!m_threshold->hasFocus()) {
-        const QString shown = QLocale().toString(settings.bulkConfirmThreshold());
-        if (m_threshold->text() != shown)
-            m_threshold->setText(shown);
+    // Not over a count being typed: what is typed stays until it is committed.
+    const bool typing = m_threshold->hasFocus() && m_threshold->text() != m_threshold->locale().toString(m_threshold->value());
+    if (m_threshold->value() != settings.bulkConfirmThreshold() && !typing) {
+        const QSignalBlocker block(m_threshold);
+        m_threshold->setValue(settings.bulkConfirmThreshold());
     }
-    // The steppers read to a reader as the value beside them.
-    m_thresholdStepper->setValue(settings.bulkConfirmThreshold(), QLocale().toString(settings.bulkConfirmThreshold()));
-    m_thresholdStepper->setLimits(settings.bulkConfirmThreshold() <= SettingsRules::kThresholdMinimum,
-                                  settings.bulkConfirmThreshold() >= SettingsRules::kThresholdMaximum);
     const std::optional<NoTrashMoveMode> noTrash = settings.noTrashMoveMode();
     selectData(m_noTrash, noTrash ? int(*noTrash) : -1);
     if (m_meta->isChecked() != settings.ctrlActsAsCommand())

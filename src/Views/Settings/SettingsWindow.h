@@ -17,7 +17,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
+class QSpinBox;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -68,8 +68,7 @@ public:
     QWidget* clayRow() const { return m_clayRow; }
     QCheckBox* claySwitch() const { return m_clay; }
     QButtonGroup* folderColorGroup() const { return m_folderColors; }
-    QLineEdit* thresholdField() const { return m_threshold; }
-    Stepper* thresholdStepper() const { return m_thresholdStepper; }
+    QSpinBox* thresholdField() const { return m_threshold; }
     QComboBox* noTrashPicker() const { return m_noTrash; }
     QCheckBox* metaSwitch() const { return m_meta; }
     QLabel* intervalLabel() const { return m_interval; }
@@ -102,7 +101,6 @@ private:
     void buildBatch();
     void buildEditing();
     void buildUpdates();
-    void commitThreshold();
     void refresh();
     void restyle();
     void styleSegments();
@@ -128,8 +126,7 @@ private:
     QWidget* m_clayRow = nullptr;
     QCheckBox* m_clay = nullptr;
     QButtonGroup* m_folderColors = nullptr;
-    QLineEdit* m_threshold = nullptr;
-    Stepper* m_thresholdStepper = nullptr;
+    QSpinBox* m_threshold = nullptr;
     QComboBox* m_noTrash = nullptr;
     QCheckBox* m_meta = nullptr;
     QLabel* m_interval = nullptr;

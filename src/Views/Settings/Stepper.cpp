@@ -111,10 +111,13 @@ void Stepper::keyPressEvent(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
-    if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down)) {
-        QToolButton* button = key == Qt::Key_Up ? m_up : m_down;
-        if (button->isEnabled())
-            Q_EMIT stepped(key == Qt::Key_Up ? 1 : -1);
+    // The page keys step ten at once, as a spin box's do, never scrolling
+    // the page under a control that has a use for them.
+    const bool page = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+    if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down || page)) {
+        const bool up = key == Qt::Key_Up || key == Qt::Key_PageUp;
+        if ((up ? m_up : m_down)->isEnabled())
+            Q_EMIT stepped((up ? 1 : -1) * (page ? 10 : 1));
         event->accept();
         return;
     }

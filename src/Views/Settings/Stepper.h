@@ -6,7 +6,8 @@ class QToolButton;
 
 // Two small arrow buttons, up over down, that repeat while held. Each press
 // asks for one step; the owner applies it to its value and its limits. Tab
-// stops on the pair as one control, whose Up and Down keys step. A screen
+// stops on the pair as one control, whose Up and Down keys step (Page Up and
+// Page Down ten steps). A screen
 // reader reads it as a spin box with the value the owner shows.
 class Stepper : public QWidget {
     Q_OBJECT
@@ -36,7 +37,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 Q_SIGNALS:
-    // +1 for up, -1 for down.
+    // How many steps: +1 for up, -1 for down, ±10 for the page keys.
     void stepped(int direction);
     // A screen reader sets the value: the whole number nearest to what it
     // asked, inside the range.

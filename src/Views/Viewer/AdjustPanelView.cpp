@@ -246,13 +246,19 @@ AdjustPanelView::AdjustPanelView(ImageCanvasState& canvas, ViewerEditController&
     auto later = [this](std::function<void()> call) { QTimer::singleShot(0, this, std::move(call)); };
     connect(left, &QToolButton::clicked, this, [this, later] { later([this] { m_controller.rotateBy(-1); }); });
     connect(right, &QToolButton::clicked, this, [this, later] { later([this] { m_controller.rotateBy(1); }); });
-    connect(m_flipH, &QToolButton::clicked, this, [this](bool on) {
+    // Toggled, so a reader's or a switch's toggle flips as a click does;
+    // refresh() setting the stored state writes nothing.
+    connect(m_flipH, &QToolButton::toggled, this, [this](bool on) {
         ImageAdjustments a = m_canvas.adjustments();
+        if (a.flipHorizontal == on)
+            return;
         a.flipHorizontal = on;
         m_canvas.setAdjustments(a);
     });
-    connect(m_flipV, &QToolButton::clicked, this, [this](bool on) {
+    connect(m_flipV, &QToolButton::toggled, this, [this](bool on) {
         ImageAdjustments a = m_canvas.adjustments();
+        if (a.flipVertical == on)
+            return;
         a.flipVertical = on;
         m_canvas.setAdjustments(a);
     });

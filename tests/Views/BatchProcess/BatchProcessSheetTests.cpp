@@ -7,6 +7,7 @@
 #include "Editing/EditFixtures.h"
 #include "Editing/ExportLog.h"
 #include "Editing/ImageEncoder.h"
+#include "TempHome.h"
 #include "TestSupport.h"
 #include "App/Theme/TextContrast.h"
 #include "Views/Common/Appearance.h"
@@ -21,6 +22,7 @@
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/InputTestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -306,6 +308,69 @@ TEST_F(BatchProcessSheetTest, ReplaceConfirmationCanTurnItselfOff)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
     EXPECT_FALSE(settingsManager.confirmBeforeReplace());
     EXPECT_EQ(runs, 1);
+}
+
+// The originals choice made as a reader, voice control or a switch makes
+// it (the radio button's own toggle action, which clicks nothing) is the one
+// the run follows, on real files with "don't ask again" chosen before: keep
+// writes "img01 (1).jpg" beside an untouched original and trashes nothing;
+// replace rewrites the original and trashes the old one.
+TEST_F(BatchProcessSheetTest, TheOriginalsChosenThroughTheReadersToggleAreWhatTheRunDoes)
+{
+    TempHome home(dir.filePath(QStringLiteral("home")));
+    settingsManager.setConfirmBeforeReplace(false);
+    using Mode = BatchSettings::OriginalMode;
+    for (const Mode chosen : {Mode::keepBoth, Mode::replace}) {
+        SCOPED_TRACE(rawValue(chosen).toStdString());
+        QTemporaryDir photos;
+        const QString original = photos.filePath(QStringLiteral("img01.jpg"));
+        EditFixtures::save(EditFixtures::markedPicture(64, 48), original);
+        QFile read(original);
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        const QByteArray before = read.readAll();
+        read.close();
+        const QStringList trashedBefore = home.trashedNames();
+
+        BatchProcessSheet sheet({image(original, 64, 48)}, false, {}, environment());
+        // The other choice stands first, as a last run left it.
+        sheet.model().updateSettings([&](BatchSettings& s) {
+            s.originalMode = chosen == Mode::keepBoth ? Mode::replace : Mode::keepBoth;
+            s.format = BatchSettings::OutputFormat::jpeg;
+            s.recompressOriginal = true;
+        });
+        sheet.show();
+        settle();
+        auto* radio = find<QRadioButton>(sheet, title(chosen));
+        ASSERT_TRUE(radio);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(radio);
+        ASSERT_TRUE(reader && reader->actionInterface());
+        ASSERT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        reader->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        settle();
+        EXPECT_TRUE(radio->isChecked());
+        EXPECT_TRUE(reader->state().checked);
+        EXPECT_EQ(sheet.model().settings().originalMode, chosen);
+
+        find<QPushButton>(sheet, "开始处理")->click();
+        EXPECT_FALSE(sheet.findChild<QMessageBox*>("replaceConfirmation")) << "not asked again";
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+        ASSERT_EQ(sheet.model().summary()->succeededCount(), 1);
+        const QString beside = photos.filePath(QStringLiteral("img01 (1).jpg"));
+        ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+        const QByteArray after = read.readAll();
+        read.close();
+        if (chosen == Mode::keepBoth) {
+            EXPECT_EQ(after, before) << "the original is untouched";
+            EXPECT_TRUE(QFileInfo::exists(beside));
+            EXPECT_EQ(home.trashedNames(), trashedBefore) << "nothing trashed";
+        } else {
+            EXPECT_NE(after, before) << "the original is replaced";
+            EXPECT_FALSE(QFileInfo::exists(beside));
+            EXPECT_EQ(home.trashedNames().size(), trashedBefore.size() + 1);
+        }
+        sheet.close();
+        settle();
+    }
 }
 
 // While it runs, Escape stops the run as "取消" does and the sheet stays

@@ -42,6 +42,7 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace TestSupport;
@@ -840,7 +841,8 @@ TEST_F(ReaderHearsTest, EachControlReadsAsTheRoleAndStateItBehavesAs)
         ASSERT_TRUE(preferences);
         QApplication::setActiveWindow(preferences);
         settle();
-        for (Stepper* stepper : {preferences->thresholdStepper(), preferences->intervalStepper()}) {
+        for (QWidget* stepper : {static_cast<QWidget*>(preferences->thresholdField()),
+                                 static_cast<QWidget*>(preferences->intervalStepper())}) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(stepper);
             EXPECT_EQ(iface->role(), QAccessible::SpinBox);
             ASSERT_TRUE(iface->valueInterface());

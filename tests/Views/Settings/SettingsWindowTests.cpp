@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -46,12 +47,25 @@ void choose(QComboBox* box, int value)
     Q_EMIT box->activated(index);
 }
 
-void type(QLineEdit* field, const QString& text)
+// Typed into the count and committed with Return.
+void type(QSpinBox* field, const QString& text)
 {
     field->setFocus();
-    field->setText(text);
-    Q_EMIT field->editingFinished();
+    field->findChild<QLineEdit*>()->setText(text);
+    QTest::keyClick(field, Qt::Key_Return);
     field->clearFocus();
+}
+
+// What a screen reader, voice control or a switch does: the control's own
+// action as the accessibility bridge calls it (a toggle for anything
+// checkable, which clicks nothing).
+void act(QAbstractButton* control)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+    ASSERT_TRUE(iface && iface->actionInterface());
+    const QStringList actions = iface->actionInterface()->actionNames();
+    ASSERT_TRUE(actions.contains(QAccessibleActionInterface::toggleAction())) << actions.join(u',').toStdString();
+    iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 }
 
 bool shown(QWidget* widget)
@@ -223,13 +237,13 @@ TEST_F(SettingsWindowFixture, OpensFromTheMenuWithTheStoreAndTheBuiltThemes)
 }
 
 // Typed counts are clamped, what is no number shows the stored value again,
-// and the stepper moves by ten within 1…10000.
-TEST_F(SettingsWindowFixture, ThresholdFieldAndStepper)
+// and the arrows and page keys step by ten and a hundred within 1…10000.
+TEST_F(SettingsWindowFixture, ThresholdTypedAndStepped)
 {
     SettingsWindow* w = openSettings();
     ASSERT_TRUE(w);
-    EXPECT_EQ(w->thresholdField()->text(), QStringLiteral("50"));
-    EXPECT_EQ(w->thresholdField()->width(), 60);
+    QSpinBox* field = w->thresholdField();
+    EXPECT_EQ(field->text(), QStringLiteral("50"));
     struct Case {
         const char* typed;
         int stored;
@@ -237,26 +251,38 @@ TEST_F(SettingsWindowFixture, ThresholdFieldAndStepper)
     const Case cases[] = {{"0", 1}, {"50000", 10000}, {"abc", 10000}, {"120", 120}, {"", 120},
                           {"123456789012345678901234567890", 10000}, {"-3", 1}};
     for (const Case& c : cases) {
-        type(w->thresholdField(), QString::fromUtf8(c.typed));
+        type(field, QString::fromUtf8(c.typed));
         settle();
         EXPECT_EQ(settings->bulkConfirmThreshold(), c.stored) << c.typed;
-        EXPECT_EQ(w->thresholdField()->text(), QLocale().toString(c.stored)) << c.typed;
+        EXPECT_EQ(field->text(), QLocale().toString(c.stored)) << c.typed;
     }
-    w->thresholdStepper()->upButton()->click();
-    settle();
-    EXPECT_EQ(settings->bulkConfirmThreshold(), 11);
-    EXPECT_TRUE(w->thresholdStepper()->upButton()->autoRepeat());
-    w->thresholdStepper()->downButton()->click();
-    w->thresholdStepper()->downButton()->click();
-    settle();
-    EXPECT_EQ(settings->bulkConfirmThreshold(), 1);
-    EXPECT_FALSE(w->thresholdStepper()->downButton()->isEnabled());
-    // A typed value not yet committed counts before the step.
-    w->thresholdField()->setText(QStringLiteral("9995"));
-    w->thresholdStepper()->upButton()->click();
+    QApplication::setActiveWindow(w);
+    field->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        int stored;
+    } keys[] = {{Qt::Key_Up, 11}, {Qt::Key_Down, 1}, {Qt::Key_Down, 1}, {Qt::Key_PageUp, 101},
+                {Qt::Key_PageUp, 201}, {Qt::Key_PageDown, 101}, {Qt::Key_Up, 111}};
+    for (const auto& k : keys) {
+        QTest::keyClick(field, k.key);
+        settle();
+        EXPECT_EQ(settings->bulkConfirmThreshold(), k.stored) << QKeySequence(k.key).toString().toStdString();
+        EXPECT_EQ(field->text(), QLocale().toString(k.stored));
+    }
+    // A typed count not yet committed counts before the step.
+    field->findChild<QLineEdit*>()->setText(QStringLiteral("9995"));
+    QTest::keyClick(field, Qt::Key_Up);
     settle();
     EXPECT_EQ(settings->bulkConfirmThreshold(), 10000);
-    EXPECT_FALSE(w->thresholdStepper()->upButton()->isEnabled());
+    QTest::keyClick(field, Qt::Key_PageUp);
+    settle();
+    EXPECT_EQ(settings->bulkConfirmThreshold(), 10000);
+    // Stored elsewhere: the field follows.
+    field->clearFocus();
+    settings->setBulkConfirmThreshold(70);
+    settle();
+    w->refreshNow();
+    EXPECT_EQ(field->text(), QStringLiteral("70"));
 }
 
 // Editing disables the theme picker and its note replaces the reopen row; a
@@ -382,16 +408,17 @@ TEST_F(SettingsWindowFixture, EscapeAndCtrlWCloseTheWindow)
     }
 }
 
-// Escape in the count field puts back the stored count and leaves the field,
-// so nothing typed is saved on the way out and the next Escape closes the
-// window; Tab reaches both steppers, whose arrow keys step.
-TEST_F(SettingsWindowFixture, EscapeLeavesTheCountFieldAndTabReachesTheSteppers)
+// Escape in the count puts back the stored count and leaves it, so nothing
+// typed is saved on the way out and the next Escape closes the window. The
+// count is one Tab stop named once, read as a spin box with its value; the
+// slideshow's stepper is one Tab stop whose arrows and page keys step.
+TEST_F(SettingsWindowFixture, TheCountIsOneTabStopAndEscapeLeavesIt)
 {
     SettingsWindow* w = openSettings();
     ASSERT_TRUE(w);
     QPointer<SettingsWindow> alive = w;
     QApplication::setActiveWindow(w);
-    QLineEdit* field = w->thresholdField();
+    QSpinBox* field = w->thresholdField();
     field->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(field->hasFocus());
     field->selectAll();
@@ -403,29 +430,56 @@ TEST_F(SettingsWindowFixture, EscapeLeavesTheCountFieldAndTabReachesTheSteppers)
     EXPECT_FALSE(field->hasFocus());
     EXPECT_TRUE(alive && alive->isVisible()) << "the first Escape leaves the field only";
     EXPECT_EQ(settings->bulkConfirmThreshold(), 50);
-    // Tab from the field goes on to its stepper, whose Up steps by ten.
+
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(field);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->role(), QAccessible::SpinBox);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("确认数量"));
+    ASSERT_TRUE(reader->valueInterface());
+    EXPECT_EQ(reader->valueInterface()->currentValue().toInt(), 50);
+
+    // Tab through the window once: the count's row holds one stop, and no
+    // other control anywhere carries its name.
+    QWidget* row = field->parentWidget();
     field->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(field, Qt::Key_Tab);
-    EXPECT_TRUE(w->thresholdStepper()->hasFocus());
-    EXPECT_EQ(settings->bulkConfirmThreshold(), 50) << "leaving by Tab saved nothing new";
-    QTest::keyClick(w->thresholdStepper(), Qt::Key_Up);
-    settle();
-    EXPECT_EQ(settings->bulkConfirmThreshold(), 60);
-    // The slideshow's stepper is a Tab stop too.
-    QWidget* start = w->intervalStepper()->previousInFocusChain();
-    bool reached = false;
-    for (QWidget* next = start->nextInFocusChain(); next && next != start; next = next->nextInFocusChain()) {
-        if (next == w->intervalStepper()) {
-            reached = next->focusPolicy() & Qt::TabFocus;
+    QList<QWidget*> stops;
+    for (int i = 0; i < 200 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == field)
             break;
-        }
+        stops << now;
     }
-    EXPECT_TRUE(reached);
-    const int interval = settings->slideshowInterval();
-    w->intervalStepper()->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(w->intervalStepper(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), field) << "Tab came round";
+    for (QWidget* stop : stops)
+        EXPECT_FALSE(row->isAncestorOf(stop)) << stop->metaObject()->className();
+    int named = 0;
+    for (QWidget* widget : w->findChildren<QWidget*>()) {
+        if (widget->focusProxy() == field)
+            continue; // the count's own text
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+        named += iface && iface->text(QAccessible::Name) == QStringLiteral("确认数量");
+    }
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(settings->bulkConfirmThreshold(), 50) << "walking past it saved nothing";
+
+    // The slideshow's stepper: a Tab stop whose Up, Down and page keys step.
+    EXPECT_TRUE(stops.contains(w->intervalStepper()));
+    settings->setSlideshowInterval(30);
     settle();
-    EXPECT_EQ(settings->slideshowInterval(), interval - 1);
+    w->refreshNow();
+    w->intervalStepper()->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        int seconds;
+    } keys[] = {{Qt::Key_Down, 29}, {Qt::Key_PageDown, 19}, {Qt::Key_PageUp, 29}, {Qt::Key_Up, 30}};
+    for (const auto& k : keys) {
+        QTest::keyClick(w->intervalStepper(), k.key);
+        settle();
+        w->refreshNow();
+        EXPECT_EQ(settings->slideshowInterval(), k.seconds) << QKeySequence(k.key).toString().toStdString();
+    }
+
     // Escape from the field, then Escape again: the window closes.
     field->setFocus(Qt::TabFocusReason);
     QTest::keyClick(field, Qt::Key_Escape);
@@ -434,6 +488,80 @@ TEST_F(SettingsWindowFixture, EscapeLeavesTheCountFieldAndTabReachesTheSteppers)
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
     settle();
     EXPECT_TRUE(!alive || !alive->isVisible());
+}
+
+// Every choice made through its accessible action (what a reader, voice
+// control or a switch does; it clicks nothing) reaches the store once and
+// survives in a fresh one; the store's own changes set the controls
+// without writing anything back. The window reads as a window.
+TEST_F(SettingsWindowFixture, EveryChoiceWorksThroughItsAccessibleAction)
+{
+    SettingsWindow* w = openSettings();
+    ASSERT_TRUE(w);
+    w->show();
+    settle();
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(w);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), QStringLiteral("设置"));
+
+    QSignalSpy appearance(settings.get(), &SettingsManager::appearanceModeChanged);
+    QSignalSpy colours(settings.get(), &SettingsManager::folderColorStyleChanged);
+    QSignalSpy clay(settings.get(), &SettingsManager::clayFolderPreviewOnNetworkChanged);
+    QSignalSpy meta(settings.get(), &SettingsManager::ctrlActsAsCommandChanged);
+    QSignalSpy confirm(settings.get(), &SettingsManager::confirmBeforeReplaceChanged);
+    QSignalSpy save(settings.get(), &SettingsManager::editSaveBehaviorChanged);
+    const bool clayBefore = settings->clayFolderPreviewOnNetwork();
+    const bool metaBefore = settings->ctrlActsAsCommand();
+    const bool confirmBefore = settings->confirmBeforeReplace();
+    const auto saveTo = settings->editSaveBehavior() == SettingsManager::EditSaveBehavior::copy
+                            ? SettingsManager::EditSaveBehavior::overwrite
+                            : SettingsManager::EditSaveBehavior::copy;
+    act(w->appearanceGroup()->button(int(AppearanceMode::dark)));
+    act(w->folderColorGroup()->button(int(SettingsManager::FolderColorStyle::systemBlue)));
+    act(w->claySwitch());
+    act(w->metaSwitch());
+    act(w->confirmReplaceSwitch());
+    act(w->saveBehaviorGroup()->button(int(saveTo)));
+    settle();
+    w->refreshNow();
+    settle();
+    EXPECT_EQ(settings->appearanceMode(), AppearanceMode::dark);
+    EXPECT_EQ(settings->folderColorStyle(), SettingsManager::FolderColorStyle::systemBlue);
+    EXPECT_EQ(settings->clayFolderPreviewOnNetwork(), !clayBefore);
+    EXPECT_EQ(settings->ctrlActsAsCommand(), !metaBefore);
+    EXPECT_EQ(settings->confirmBeforeReplace(), !confirmBefore);
+    EXPECT_EQ(settings->editSaveBehavior(), saveTo);
+    for (QSignalSpy* spy : {&appearance, &colours, &clay, &meta, &confirm, &save})
+        EXPECT_EQ(spy->count(), 1) << "written once, not again by the refresh";
+    // An exclusive member toggled again stays chosen: nothing changes.
+    act(w->appearanceGroup()->button(int(AppearanceMode::dark)));
+    settle();
+    EXPECT_EQ(settings->appearanceMode(), AppearanceMode::dark);
+    EXPECT_EQ(appearance.count(), 1);
+
+    JsonSettingsFormat::waitForSaves();
+    SettingsManager reread(settings->filePath());
+    EXPECT_EQ(reread.appearanceMode(), AppearanceMode::dark);
+    EXPECT_EQ(reread.folderColorStyle(), SettingsManager::FolderColorStyle::systemBlue);
+    EXPECT_EQ(reread.clayFolderPreviewOnNetwork(), !clayBefore);
+    EXPECT_EQ(reread.ctrlActsAsCommand(), !metaBefore);
+    EXPECT_EQ(reread.confirmBeforeReplace(), !confirmBefore);
+    EXPECT_EQ(reread.editSaveBehavior(), saveTo);
+
+    // The store changed elsewhere: the controls follow, and nothing is written back.
+    settings->setAppearanceMode(AppearanceMode::light);
+    settings->setFolderColorStyle(SettingsManager::FolderColorStyle::windowsYellow);
+    settings->setConfirmBeforeReplace(confirmBefore);
+    settle();
+    w->refreshNow();
+    settle();
+    EXPECT_TRUE(w->appearanceGroup()->button(int(AppearanceMode::light))->isChecked());
+    EXPECT_TRUE(w->folderColorGroup()->button(int(SettingsManager::FolderColorStyle::windowsYellow))->isChecked());
+    EXPECT_EQ(w->confirmReplaceSwitch()->isChecked(), confirmBefore);
+    EXPECT_EQ(appearance.count(), 2);
+    EXPECT_EQ(colours.count(), 2);
+    EXPECT_EQ(confirm.count(), 2);
 }
 
 // The colour mode reads as one choice of three: radio buttons named by their

@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QAccessible>
 #include <QTest>
 #include <QToolButton>
 
@@ -458,6 +459,21 @@ TEST_F(EditModesTest, AdjustSlidersPreviewOffTheMainThreadAndACopyIsSaved)
     EXPECT_TRUE(viewer->canvasState().adjustments().flipHorizontal);
     EXPECT_DOUBLE_EQ(viewer->canvasState().adjustments().contrast, 1.1);
     EXPECT_DOUBLE_EQ(viewer->canvasState().adjustments().saturation, 1.15);
+    // The vertical flip through its accessible toggle (a reader's, voice
+    // control's or a switch's action, which clicks nothing), on and off.
+    QToolButton* flipV = nullptr;
+    for (QToolButton* button : panel->findChildren<QToolButton*>())
+        if (button->accessibleName() == QStringLiteral("垂直翻转（上下镜像）"))
+            flipV = button;
+    ASSERT_TRUE(flipV);
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(flipV);
+    ASSERT_TRUE(reader && reader->actionInterface());
+    ASSERT_TRUE(reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    for (const bool on : {true, false}) {
+        reader->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(viewer->canvasState().adjustments().flipVertical, on);
+        EXPECT_EQ(flipV->isChecked(), on);
+    }
 
     editPrompts.saveAnswers.push_back({EditSaveMode::copy, false});
     panel->applyButton()->click();

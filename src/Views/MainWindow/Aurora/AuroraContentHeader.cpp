@@ -209,7 +209,11 @@ AuroraContentHeader::AuroraContentHeader(const DisplaySettingsPopover::Environme
         segment->setAccessibleName(segment->toolTip());
         segment->setEnabled(modes[i].built);
         const AppState::ViewMode mode = modes[i].mode;
-        connect(segment, &QAbstractButton::clicked, this, [this, mode] { m_state.setViewMode(mode); });
+        // Chosen by a click, the arrows or a reader's toggle alike.
+        connect(segment, &QAbstractButton::toggled, this, [this, mode](bool on) {
+            if (on && m_state.viewMode() != mode)
+                m_state.setViewMode(mode);
+        });
         m_modes << segment;
     }
     ChoiceGroup::join(m_modes);

@@ -117,9 +117,11 @@ DisplaySettingsPopover::DisplaySettingsPopover(const Environment& environment, Q
         m_folderColors->addButton(radio, int(choice.value));
         colors->layout()->addWidget(radio);
     }
-    connect(m_folderColors, &QButtonGroup::idClicked, this, [this](int id) {
+    // The chosen member, however it was chosen (a click, the arrows, a
+    // reader's toggle).
+    connect(m_folderColors, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         const auto style = SettingsManager::FolderColorStyle(id);
-        if (style == m_folderColor)
+        if (!on || style == m_folderColor)
             return;
         m_folderColor = style;
         SettingsManager* store = &m_env.settings;

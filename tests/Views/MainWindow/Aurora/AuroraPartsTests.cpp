@@ -4,6 +4,7 @@
 #include "Views/MainWindow/Header/AddressBarView.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QTest>
 
@@ -146,6 +147,17 @@ TEST_F(AuroraFixture, HeaderControlsActOnTheState)
     ASSERT_GE(grid.size(), 3) << grid.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(grid.mid(grid.size() - 3), (QStringList{QStringLiteral("-"), QStringLiteral("图标放大"), QStringLiteral("图标缩小")}));
     EXPECT_EQ(grid.first(), QStringLiteral("打开文件夹…"));
+    // A reader's toggle (also voice control's and a switch's) chooses a
+    // mode as a click does; the chosen segment toggled again keeps it.
+    for (const int i : {1, 1, 0}) {
+        QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(header->modeSegments().at(i));
+        ASSERT_TRUE(segment && segment->actionInterface());
+        ASSERT_TRUE(segment->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        segment->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        settle();
+        EXPECT_EQ(state.viewMode(), i == 1 ? AppState::ViewMode::List : AppState::ViewMode::Grid);
+        EXPECT_TRUE(header->modeSegments().at(i)->isChecked());
+    }
 }
 
 // As the header narrows the address bar gives up its width first (to 60),

@@ -16,6 +16,7 @@
 
 #include "Views/MainWindow/Header/AddressBarView.h"
 
+#include <QAccessible>
 #include <QActionGroup>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -119,6 +120,17 @@ TEST_F(ClayFixture, MoreMenuAndPrimaryKeyFollowTheStateAndTheMode)
     settle();
     bar->modeSegments().at(0)->click();
     EXPECT_EQ(state.viewMode(), AppState::ViewMode::Grid);
+    // A reader's toggle (also voice control's and a switch's) chooses a
+    // mode as a click does; the chosen segment toggled again keeps it.
+    for (const int i : {1, 1, 0}) {
+        QAccessibleInterface* segment = QAccessible::queryAccessibleInterface(bar->modeSegments().at(i));
+        ASSERT_TRUE(segment && segment->actionInterface());
+        ASSERT_TRUE(segment->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        segment->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        settle();
+        EXPECT_EQ(state.viewMode(), i == 1 ? AppState::ViewMode::List : AppState::ViewMode::Grid);
+        EXPECT_TRUE(bar->modeSegments().at(i)->isChecked());
+    }
 }
 
 // "返回" ends a comparison over the viewer first, then the viewer; the info

@@ -285,6 +285,48 @@ TEST_F(PopoverFixture, ControlsWriteOnlyRealChanges)
     EXPECT_EQ(state().isInfoPanelVisible(), panelShown);
 }
 
+// The folder colours and the information panel default chosen through the
+// controls' accessible toggle (a reader's, voice control's or a switch's
+// action, which clicks nothing) reach the store as a click does, once each;
+// the member left unchecked writes nothing.
+TEST_F(PopoverFixture, ChoicesWorkThroughTheReadersToggle)
+{
+    LumvexApp::Options o = options();
+    o.panes.viewModes.grid = true;
+    startWithHeader(std::move(o));
+    DisplaySettingsPopover* popover = openPopover();
+    ASSERT_TRUE(popover);
+    ASSERT_EQ(settings->folderColorStyle(), SettingsManager::FolderColorStyle::windowsYellow);
+    QSignalSpy colorChanged(settings.get(), &SettingsManager::folderColorStyleChanged);
+    auto toggle = [](QAbstractButton* button) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(iface && iface->actionInterface());
+        ASSERT_TRUE(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    const struct {
+        SettingsManager::FolderColorStyle chosen;
+        int writes;
+    } steps[] = {{SettingsManager::FolderColorStyle::systemBlue, 1},
+                 {SettingsManager::FolderColorStyle::systemBlue, 1},
+                 {SettingsManager::FolderColorStyle::windowsYellow, 2}};
+    for (const auto& step : steps) {
+        QAbstractButton* radio = popover->folderColorGroup()->button(int(step.chosen));
+        ASSERT_TRUE(radio);
+        ASSERT_TRUE(radio->isEnabled());
+        toggle(radio);
+        ASSERT_TRUE(waitUntil([&] { return settings->folderColorStyle() == step.chosen; }));
+        settle();
+        EXPECT_TRUE(radio->isChecked());
+        EXPECT_EQ(colorChanged.count(), step.writes);
+    }
+
+    const bool before = state().infoPanelDefaultVisible();
+    toggle(popover->infoPanelToggle());
+    EXPECT_EQ(state().infoPanelDefaultVisible(), !before);
+    EXPECT_EQ(defaults->value(QStringLiteral("infoPanelDefaultVisible")).toBool(), !before);
+}
+
 // The check box and the radio buttons stay visible on the panel's ground in
 // every theme, light and dark: an unchecked indicator differs clearly from
 // the wall it lies on (Fusion's own dark ring and fill all but vanish there).
