@@ -60,6 +60,24 @@ QString playbackTimes(double position, double length)
     return shownPosition + QStringLiteral(" / ") + (known ? playbackTime(length) : unknown);
 }
 
+QString trimTime(double seconds)
+{
+    const qint64 hundredths =
+        std::isfinite(seconds) && seconds > 0 ? qint64(std::llround(std::min(seconds, 1e12) * 100)) : 0;
+    return playbackTime(double(hundredths / 100)) + QLatin1Char('.')
+           + QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString trimRange(double start, double end)
+{
+    return trimTime(start) + QStringLiteral(" – ") + trimTime(end);
+}
+
+QString trimRangeReading(double start, double end)
+{
+    return Localization::format("修剪范围：%@ 至 %@", trimTime(start), trimTime(end));
+}
+
 QString positionText(qsizetype index, qsizetype total)
 {
     return Localization::format("%lld / %lld", index + 1, total);

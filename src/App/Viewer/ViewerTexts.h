@@ -24,6 +24,14 @@ QString playbackTime(double seconds);
 // it does not know.
 QString playbackTimes(double position, double length);
 
+// A trim handle's time, to the hundredth so that each frame a key moves it
+// shows: "0:07.24", "1:02:05.00".
+QString trimTime(double seconds);
+// The kept range as the trim bar's time shows it: "0:01.20 – 0:08.00".
+QString trimRange(double start, double end);
+// The kept range as a reader hears it: "Trim range: 0:01.20 to 0:08.00".
+QString trimRangeReading(double start, double end);
+
 // The file's place in the list, from a zero-based index: "3 / 12".
 QString positionText(qsizetype index, qsizetype total);
 

@@ -35,6 +35,7 @@
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/MarkupOverlayView.h"
 #include "Views/Viewer/MarkupToolbarView.h"
+#include "Views/Viewer/QuietAccessibleText.h"
 #include "Views/Viewer/SendButton.h"
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ShareServices.h"
@@ -89,8 +90,7 @@ public:
             return;
         m_name = name;
         m_position = position;
-        setAccessibleName(name);
-        setAccessibleDescription(position);
+        tellReader();
         updateGeometry();
         update();
     }
@@ -115,6 +115,13 @@ public:
     }
 
 protected:
+    // Hidden (an edit mode, the viewer closed) it tells nothing; shown, what it shows.
+    void showEvent(QShowEvent* event) override
+    {
+        ViewerCapsule::showEvent(event);
+        tellReader();
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -136,6 +143,11 @@ protected:
 
 private:
     int textWidth() const { return std::max(0, width() - 2 * kNamePaddingH); }
+    void tellReader()
+    {
+        QuietAccessibleText::setName(this, m_name);
+        QuietAccessibleText::setDescription(this, m_position);
+    }
 
     QFont m_nameFont;
     QFont m_positionFont;
@@ -326,26 +338,33 @@ void ImageViewerView::refreshChrome()
     auto* name = static_cast<NameCapsule*>(m_nameCapsule);
     if (!m_record) {
         name->setTexts({}, {});
-        m_canvas->setAccessibleName({});
-        m_canvas->setAccessibleDescription({});
-        m_playerView->setAccessibleName({});
-        m_playerView->setAccessibleDescription({});
         return;
     }
     const AppState::ViewerPosition position = m_state.viewerPosition();
+    name->setTexts(DisplayName::oneLine(m_record->filename),
+                   position.index ? ViewerTexts::positionText(*position.index, position.total) : QString());
+    refreshLoadingChrome();
+}
+
+void ImageViewerView::nameKeyHomes()
+{
+    // Without a file the old names stay: the viewer is closing, and a closed
+    // viewer tells a reader nothing.
+    if (!m_record)
+        return;
+    const AppState::ViewerPosition position = m_state.viewerPosition();
     const QString shownName = DisplayName::oneLine(m_record->filename);
     const QString place = position.index ? ViewerTexts::positionText(*position.index, position.total) : QString();
-    name->setTexts(shownName, place);
-    // The picture holds the focus, so a screen reader names the file from it, and again
-    // on every step through the folder; the capsule only paints.
-    m_canvas->setAccessibleName(shownName);
-    m_canvas->setAccessibleDescription(place);
-    // A video's area holds the focus instead, and is named the same way.
-    const bool video = isVideo();
-    m_playerView->setAccessibleName(video ? shownName : QString());
-    m_playerView->setAccessibleDescription(
-        !video ? QString() : place.isEmpty() ? Localization::text("视频") : Localization::format("视频，%@", place));
-    refreshLoadingChrome();
+    // The picture holds the focus, so a screen reader names the file from
+    // it; a video's area instead. Only the one shown is named: the other,
+    // hidden, keeps its old name until it shows again.
+    if (isVideo()) {
+        m_playerView->setReading(shownName, place.isEmpty() ? Localization::text("视频")
+                                                           : Localization::format("视频，%@", place));
+    } else {
+        QuietAccessibleText::setName(m_canvas, shownName);
+        QuietAccessibleText::setDescription(m_canvas, place);
+    }
 }
 
 void ImageViewerView::refreshLoadingChrome()
@@ -357,7 +376,11 @@ void ImageViewerView::refreshLoadingChrome()
     const bool hadFocus = hasFocus() || m_canvas->hasFocus() || m_playerView->hasFocus();
     m_canvas->setVisible(!video);
     refreshVideoChrome();
-    if (hadFocus && isVisible()) {
+    // Named before the keys land, so the focus event carries the file now shown.
+    nameKeyHomes();
+    // Closing, the keys stay where they are until the viewer hides, and
+    // then go straight back to the browser.
+    if (hadFocus && isVisible() && m_record) {
         if (video && !m_playerView->isHidden() && !m_playerView->hasFocus())
             m_playerView->setFocus(Qt::OtherFocusReason);
         else if (!video && !m_canvas->hasFocus() && !m_canvasState.isCropping() && !m_canvasState.isMarkingUp())
@@ -605,6 +628,7 @@ void ImageViewerView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     m_keys->install();
     layoutLayers();
+    nameKeyHomes();
     if (isVideo())
         (m_playerView->isHidden() ? static_cast<QWidget*>(this) : m_playerView)->setFocus(Qt::OtherFocusReason);
     else

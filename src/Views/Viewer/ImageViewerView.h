@@ -146,6 +146,8 @@ private:
     void leaveEditsOverChangedFile();
     void refreshChrome();
     void refreshLoadingChrome();
+    // Names the canvas or the video's area, whichever is shown, after the file shown.
+    void nameKeyHomes();
     void layoutLayers();
     bool isVideo() const;
     int placeholderPixelSize() const;

@@ -16,6 +16,7 @@
 #include "Views/Viewer/FullScreenCover.h"
 #include "Views/Viewer/MpvRenderWindow.h"
 #include "Views/Viewer/MpvSoftwareView.h"
+#include "Views/Viewer/QuietAccessibleText.h"
 #include "Views/Viewer/VideoSeekBar.h"
 #include "Views/Viewer/ViewerKeyFilter.h"
 #include "Views/Viewer/ViewerCapsule.h"
@@ -140,11 +141,14 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
     m_fullScreen = controlButton(controls, QStringLiteral("arrow.up.left.and.arrow.down.right"),
                                  Localization::text("全屏"));
     connect(m_fullScreen, &QToolButton::clicked, this, &VideoPlayerView::toggleFullScreen);
+    // Reached with Tab like the other controls; Space and Return press them.
     m_cancelTrim = new QPushButton(Localization::text("取消"), controls);
-    m_cancelTrim->setFocusPolicy(Qt::NoFocus);
+    m_cancelTrim->setFocusPolicy(Qt::TabFocus);
+    ViewerKeyFilter::letWidgetTakeKeys(m_cancelTrim, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
     connect(m_cancelTrim, &QPushButton::clicked, this, [this] { m_state.cancelTrimming(); });
     m_trim = new QPushButton(Localization::text("修剪"), controls);
-    m_trim->setFocusPolicy(Qt::NoFocus);
+    m_trim->setFocusPolicy(Qt::TabFocus);
+    ViewerKeyFilter::letWidgetTakeKeys(m_trim, {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter});
     m_trim->setDefault(true);
     connect(m_trim, &QPushButton::clicked, this, [this] { m_state.confirmTrimming(); });
     row->addWidget(m_play);
@@ -296,6 +300,10 @@ void VideoPlayerView::refresh()
     ensureSurface();
     followPoster();
     const bool trimming = m_state.isTrimming();
+    // The range's buttons go with the range: the keys come back to the video
+    // before they hide, never passing on to whatever follows them.
+    if (!trimming && (m_trim->hasFocus() || m_cancelTrim->hasFocus()))
+        FocusReturn::focus(this);
     m_trim->setVisible(trimming);
     m_cancelTrim->setVisible(trimming);
     m_mute->setVisible(!trimming);
@@ -309,7 +317,51 @@ void VideoPlayerView::refresh()
     m_wasTrimming = trimming;
     m_controls->setEnabled(m_state.hasPlayer());
     refreshPlayback();
+    tellReader();
     layoutChildren();
+}
+
+void VideoPlayerView::setReading(const QString& name, const QString& description)
+{
+    m_readName = name;
+    m_readDescription = description;
+    tellReader();
+}
+
+void VideoPlayerView::tellReader()
+{
+    QString description = m_readDescription;
+    if (m_state.isTrimming()) {
+        const VideoPlaybackState::TimeRange& range = m_state.trimRange();
+        description = ViewerTexts::trimRangeReading(range.start, range.end);
+    }
+    QuietAccessibleText::setName(this, m_readName);
+    QuietAccessibleText::setDescription(this, description);
+}
+
+void VideoPlayerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tellReader();
+}
+
+bool VideoPlayerView::focusNextPrevChild(bool next)
+{
+    if (!m_state.isTrimming() || isFullScreenShown() || !isVisible())
+        return QWidget::focusNextPrevChild(next);
+    // The range's controls in the order they read, and the video itself, round.
+    QList<QWidget*> stops{this};
+    for (QWidget* w : {static_cast<QWidget*>(m_play), static_cast<QWidget*>(m_seekBar),
+                       static_cast<QWidget*>(m_cancelTrim), static_cast<QWidget*>(m_trim)}) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops << w;
+    }
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    if (at < 0)
+        return QWidget::focusNextPrevChild(next);
+    const qsizetype to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void VideoPlayerView::followPoster()
@@ -464,13 +516,16 @@ void VideoPlayerView::refreshPlayback()
         m_controls->show();
     // A reader hears the time where a pause or a seek leaves it (Qt's event
     // for a new name), not each second of playback nor while it is aside.
-    if (paused && m_time->isVisible() && m_time->accessibleName() != text)
+    // While trimming the focused video tells the range itself.
+    if (paused && !m_state.isTrimming() && m_time->isVisible() && m_time->accessibleName() != text)
         m_time->setAccessibleName(text);
     m_seekBar->update();
 }
 
 QString VideoPlayerView::timeText() const
 {
+    if (m_state.isTrimming())
+        return ViewerTexts::trimRange(m_state.trimRange().start, m_state.trimRange().end);
     const MediaPlayer* player = m_state.hasPlayer() ? m_state.mediaPlayer() : nullptr;
     // Until the player knows the length, the one read with the first frame.
     double duration = player ? player->duration() : 0;
@@ -630,7 +685,8 @@ void VideoPlayerView::refreshFullScreenButton()
                                              : QStringLiteral("arrow.up.left.and.arrow.down.right")));
     const QString name = full ? Localization::text("退出全屏") : Localization::text("全屏");
     m_fullScreen->setToolTip(name);
-    m_fullScreen->setAccessibleName(name);
+    if (m_fullScreen->accessibleName() != name)
+        m_fullScreen->setAccessibleName(name);
 }
 
 void VideoPlayerView::wheelEvent(QWheelEvent* event)

@@ -68,7 +68,13 @@ public:
     bool showsFocusRing() const { return m_focusRing && hasFocus(); }
     QPushButton* trimButton() const { return m_trim; }
     QPushButton* cancelTrimButton() const { return m_cancelTrim; }
+    // The time beside the seek bar: "position / length", while trimming the
+    // kept range to the hundredth ("0:01.20 – 0:08.00").
     QString timeText() const;
+    // What a reader calls the area (the file) and its description (its
+    // place); while trimming the description is the kept range instead, told
+    // at each move of a handle. Given while the area is shown.
+    void setReading(const QString& name, const QString& description);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -83,8 +89,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // While trimming Tab goes round the video and its controls.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void tellReader();
     void ensureSurface();
     void followPoster();
     void followPoster(const std::optional<QString>& path);
@@ -125,6 +135,8 @@ private:
     WheelStepper m_stepper;
     QTimer m_hideControls;
     bool m_wasTrimming = false;
+    QString m_readName;
+    QString m_readDescription;
     bool m_focusRing = false;
     // The first frame of the file on screen, shown until the player's own.
     std::optional<QString> m_posterPath;

@@ -432,7 +432,8 @@ void VideoToolbar::refresh()
         const QString name = DisplayName::oneLine(QFileInfo(*m_video.lastOutput()).fileName());
         m_bannerName->setFullText(Localization::format("已保存“%@”", name));
         // Which 关闭 closes what, for a screen reader: the banner's own.
-        m_bannerDismiss->setAccessibleDescription(m_bannerName->fullText());
+        if (m_bannerDismiss->accessibleDescription() != m_bannerName->fullText())
+            m_bannerDismiss->setAccessibleDescription(m_bannerName->fullText());
         m_bannerShare->setPath(*m_video.lastOutput());
         m_bannerMarkup->setVisible(m_features.markup && EditableFormats::supports(*m_video.lastOutput()));
     }

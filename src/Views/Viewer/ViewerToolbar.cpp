@@ -94,8 +94,11 @@ void ViewerToolbar::setEditButtons(const ViewerToolbarModel::EditButtons& button
     auto apply = [](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
         button->setEnabled(look.enabled);
         button->setToolTip(look.toolTip);
-        button->setAccessibleName(look.name);
-        button->setAccessibleDescription(look.toolTip);
+        // Each step refreshes them: only a real change is news.
+        if (button->accessibleName() != look.name)
+            button->setAccessibleName(look.name);
+        if (button->accessibleDescription() != look.toolTip)
+            button->setAccessibleDescription(look.toolTip);
     };
     apply(m_crop, buttons.crop);
     apply(m_rotate, buttons.rotate);

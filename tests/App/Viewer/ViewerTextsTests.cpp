@@ -100,6 +100,26 @@ TEST(ViewerTexts, PlaybackTimesShowALengthOnlyOnceKnown)
             << c.position << " of " << c.length;
 }
 
+// Each frame a trim handle moves by shows as a new hundredth, also where the
+// sum of frames falls just short of it in floating point (7 × 0.04), and a
+// time that rounds up carries into the seconds and minutes.
+TEST(ViewerTexts, TrimTimesShowEachFrameToTheHundredth)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, const char*> cases[] = {
+        {0, "0:00.00"},        {0.04, "0:00.04"},      {7 * 0.04, "0:00.28"}, {0.285, "0:00.29"},
+        {59.996, "1:00.00"},   {125.5, "2:05.50"},     {3725.25, "1:02:05.25"}, {-1, "0:00.00"},
+        {nan, "0:00.00"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(ViewerTexts::trimTime(seconds), QString::fromLatin1(text)) << seconds;
+    // Successive frames at 60 a second never read alike.
+    for (int frame = 0; frame < 120; ++frame)
+        EXPECT_NE(ViewerTexts::trimTime(frame / 60.0), ViewerTexts::trimTime((frame + 1) / 60.0)) << frame;
+    EXPECT_EQ(ViewerTexts::trimRange(0.12, 9.96), u("0:00.12 – 0:09.96"));
+    EXPECT_EQ(ViewerTexts::trimRangeReading(0.12, 9.96), u("修剪范围：0:00.12 至 0:09.96"));
+}
+
 TEST(ThumbnailIdentity, PathAndTheShortestTimeThatReadsBack)
 {
     struct Case {

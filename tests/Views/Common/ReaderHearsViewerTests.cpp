@@ -1,0 +1,463 @@
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
+
+#include "App/Theme/ThemeKind.h"
+#include "App/Viewer/FakeMediaPlayer.h"
+#include "App/Viewer/VideoPlaybackState.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/VideoPlayerView.h"
+#include "Views/Viewer/VideoSeekBar.h"
+#include "Views/Viewer/VideoToolbar.h"
+#include "Views/Viewer/ViewerToolbar.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace TestSupport;
+using Heard = AccessibilityTest::Listener::Heard;
+
+namespace {
+
+void writePhoto(const QString& path)
+{
+    QImage image(QSize(320, 240), QImage::Format_RGB32);
+    image.fill(QColor(120, 90, 60));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+}
+
+// One red pixel: the smallest whole GIF.
+void writeGif(const QString& path)
+{
+    static const unsigned char gif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                        0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0xf9, 0x04, 0x00, 0x00,
+                                        0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                                        0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3b};
+    writeFile(path, QByteArray(reinterpret_cast<const char*>(gif), sizeof gif));
+}
+
+QString nameOf(const QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QObject*>(object));
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QString descriptionOf(const QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QObject*>(object));
+    return iface ? iface->text(QAccessible::Description) : QString();
+}
+
+QString describe(const Heard& h)
+{
+    const QString kind = h.object ? QString::fromLatin1(h.object->metaObject()->className()) : QStringLiteral("?");
+    return kind + QStringLiteral(" \"") + h.name + QStringLiteral("\" \"") + h.description + QStringLiteral("\"")
+           + (h.shown ? QString() : QStringLiteral(" hidden"));
+}
+
+// An event a reader speaks: a focus, or a new name, description or value.
+bool tells(const Heard& h)
+{
+    return h.type == QAccessible::Focus || h.type == QAccessible::NameChanged
+           || h.type == QAccessible::DescriptionChanged || h.type == QAccessible::ValueChanged;
+}
+
+QList<Heard> heardOf(const AccessibilityTest::Listener& listener, QAccessible::Event type)
+{
+    QList<Heard> found;
+    for (const Heard& h : listener.heard()) {
+        if (h.type == type)
+            found << h;
+    }
+    return found;
+}
+
+// What each widget of `in` reads as now: the name and description a reader
+// that stays keeps for it.
+struct Reading {
+    QHash<const QObject*, QString> names;
+    QHash<const QObject*, QString> descriptions;
+
+    static Reading of(QWidget* in)
+    {
+        Reading r;
+        for (QWidget* w : in->findChildren<QWidget*>()) {
+            r.names.insert(w, nameOf(w));
+            r.descriptions.insert(w, descriptionOf(w));
+        }
+        return r;
+    }
+
+    // Every name and description change heard since brings a new text.
+    void expectOnlyNews(const AccessibilityTest::Listener& listener)
+    {
+        for (const Heard& h : listener.heard()) {
+            QHash<const QObject*, QString>* kept = h.type == QAccessible::NameChanged          ? &names
+                                                   : h.type == QAccessible::DescriptionChanged ? &descriptions
+                                                                                               : nullptr;
+            if (!kept || !kept->contains(h.object))
+                continue;
+            const QString text = h.type == QAccessible::NameChanged ? h.name : h.description;
+            EXPECT_NE(text, kept->value(h.object)) << "told again: " << describe(h).toStdString();
+            kept->insert(h.object, text);
+        }
+    }
+};
+
+// The folder: a photo, a GIF, a RAW and two videos.
+constexpr qsizetype kFiles = 5;
+
+// The real window, its browser and viewer; the viewer's player a stand-in
+// that loads whatever it is given.
+class ViewerReaderTest : public ThemeShellFixture {
+protected:
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    QString folder;
+    QPointer<FakeMediaPlayer> player;
+    QWidget* grid = nullptr;
+
+    void startIn(ThemeKind theme)
+    {
+        folder = root.filePath(QStringLiteral("Mixed"));
+        QDir().mkpath(folder);
+        writePhoto(file(QStringLiteral("b_photo.jpg")));
+        writeGif(file(QStringLiteral("c_anim.gif")));
+        // A camera's RAW name over a JPEG's bytes: shown as its preview.
+        writePhoto(file(QStringLiteral("e_shot.dng")));
+        for (const char* video : {"a_clip.mp4", "d_movie.mov"})
+            writeFile(file(QString::fromLatin1(video)), "not read: the stand-in player plays anything");
+        LumvexApp::Options o = themeOptions();
+        o.panes.viewer = [this](const PaneContext& c) -> QWidget* {
+            ImageViewerView::Services services;
+            services.settings = c.settings;
+            services.panes = c.panes;
+            services.images = c.viewerImages;
+            services.editSaves = c.editSaves;
+            services.editPrompts = c.editPrompts;
+            services.exportLog = c.exportLog;
+            services.makePlayer = [this] {
+                auto made = std::make_unique<FakeMediaPlayer>();
+                player = made.get();
+                return made;
+            };
+            return new ImageViewerView(c.state, services);
+        };
+        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
+        state = app->state();
+        open(folder, kFiles);
+        QApplication::setActiveWindow(window);
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    }
+
+    ImageViewerView* viewer() const { return qobject_cast<ImageViewerView*>(window->content()->panes().viewer); }
+
+    static bool isVideo(const QString& name) { return name.endsWith(QLatin1String(".mp4")) || name.endsWith(QLatin1String(".mov")); }
+
+    // Where the keys belong while `name` is shown.
+    QWidget* keyHome(const QString& name) const
+    {
+        ImageViewerView* v = viewer();
+        if (!v)
+            return nullptr;
+        return isVideo(name) ? static_cast<QWidget*>(v->videoPlayer()) : static_cast<QWidget*>(v->canvas());
+    }
+
+    bool shows(const QString& name) const
+    {
+        return state->viewerImage() && state->viewerImage()->filename == name && keyHome(name)
+               && QApplication::focusWidget() == keyHome(name) && !viewer()->canvasState().isLoading();
+    }
+
+    // `name` chosen in the grid, which has the keys, and opened with Return.
+    ImageViewerView* openByKey(const QString& name)
+    {
+        state->setSelection({file(name)});
+        state->setFocusedID(file(name));
+        window->content()->focusBrowser();
+        settle();
+        grid = QApplication::focusWidget();
+        if (!grid)
+            return nullptr;
+        key(Qt::Key_Return);
+        if (!waitUntil([&] { return shows(name); }))
+            return nullptr;
+        settle();
+        return viewer();
+    }
+
+    QLineEdit* searchField() const
+    {
+        for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+            if (field->isVisible() && nameOf(field) == Localization::text("搜索文件名"))
+                return field;
+        }
+        return nullptr;
+    }
+};
+
+QString placeOf(const QString& name, int place)
+{
+    const QString position = ViewerTexts::positionText(place - 1, kFiles);
+    return name.endsWith(QLatin1String(".mp4")) || name.endsWith(QLatin1String(".mov"))
+               ? Localization::format("视频，%@", position)
+               : position;
+}
+
+} // namespace
+
+// Each step through the folder lands the keys on the file now shown: the
+// focus event a photo, GIF or RAW picture's canvas or a video's area sends
+// already names the new file and its place, whichever kind it comes from. A
+// step tells only what changed, and nothing from a part it hides.
+TEST_F(ViewerReaderTest, EachStepIsHeardWithTheFileNowShownOnce)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    ImageViewerView* v = openByKey(QStringLiteral("b_photo.jpg"));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(nameOf(v->canvas()), QStringLiteral("b_photo.jpg"));
+    EXPECT_EQ(descriptionOf(v->canvas()), placeOf(QStringLiteral("b_photo.jpg"), 2));
+
+    const struct {
+        const char* what;
+        int key;
+        const char* file;
+        int place;
+    } steps[] = {
+        {"photo to video", Qt::Key_Left, "a_clip.mp4", 1},   {"video to photo", Qt::Key_Right, "b_photo.jpg", 2},
+        {"photo to GIF", Qt::Key_Right, "c_anim.gif", 3},    {"GIF to video", Qt::Key_Right, "d_movie.mov", 4},
+        {"video to RAW", Qt::Key_Right, "e_shot.dng", 5},    {"RAW to video", Qt::Key_Left, "d_movie.mov", 4},
+        {"video to GIF", Qt::Key_Left, "c_anim.gif", 3},     {"GIF to photo", Qt::Key_Left, "b_photo.jpg", 2},
+        {"photo to RAW", Qt::Key_End, "e_shot.dng", 5},      {"RAW to video", Qt::Key_Home, "a_clip.mp4", 1},
+        {"video to RAW", Qt::Key_End, "e_shot.dng", 5},
+    };
+    QString before = QStringLiteral("b_photo.jpg");
+    for (const auto& s : steps) {
+        const QString name = QString::fromLatin1(s.file);
+        const QString place = placeOf(name, s.place);
+        SCOPED_TRACE(std::string(s.what) + ": " + s.file);
+        Reading reading = Reading::of(window);
+        listener.clear();
+        key(s.key);
+        ASSERT_TRUE(waitUntil([&] { return shows(name); }));
+        settle();
+        QWidget* home = keyHome(name);
+
+        const QList<Heard> focus = heardOf(listener, QAccessible::Focus);
+        if (isVideo(name) != isVideo(before)) {
+            ASSERT_FALSE(focus.isEmpty()) << "the keys moved without a word";
+        }
+        if (!focus.isEmpty()) {
+            EXPECT_EQ(focus.first().object, home) << describe(focus.first()).toStdString();
+            EXPECT_EQ(focus.first().name, name) << describe(focus.first()).toStdString();
+            EXPECT_EQ(focus.first().description, place) << describe(focus.first()).toStdString();
+        }
+        // What a reader that stays says for the control with the keys now.
+        std::optional<Heard> told;
+        for (const Heard& h : listener.heard()) {
+            if (h.object == home && (h.type == QAccessible::Focus || h.type == QAccessible::NameChanged))
+                told = h;
+        }
+        ASSERT_TRUE(told) << "nothing told of " << s.file;
+        EXPECT_EQ(told->name, name);
+        EXPECT_EQ(nameOf(home), name);
+        EXPECT_EQ(descriptionOf(home), place);
+
+        reading.expectOnlyNews(listener);
+        for (const Heard& h : listener.heard()) {
+            // The photo toolbar's edit buttons still say why they are off
+            // for the file shown under a video (ReaderHearsTests).
+            if (!h.shown && tells(h) && !v->toolbar()->isAncestorOf(qobject_cast<QWidget*>(h.object))) {
+                ADD_FAILURE() << "heard from a hidden part: " << describe(h).toStdString();
+            }
+        }
+        before = name;
+    }
+}
+
+// Typing in the search field tells nothing from the viewer while it is
+// closed, nor from the viewer's hidden parts while it shows a photo.
+TEST_F(ViewerReaderTest, TypingInTheSearchFieldIsNotHeardFromHiddenViewerParts)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
+    ASSERT_TRUE(v);
+    // Both key homes named once, then closed.
+    key(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("b_photo.jpg")); }));
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !state->viewerImage() && QApplication::focusWidget() == grid; }));
+    settle();
+
+    QLineEdit* search = searchField();
+    ASSERT_TRUE(search);
+    search->setFocus(Qt::TabFocusReason);
+    settle();
+    listener.clear();
+    QTest::keyClicks(search, QStringLiteral("photo"));
+    ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 1; }));
+    settle();
+    for (const Heard& h : listener.heard()) {
+        auto* widget = qobject_cast<QWidget*>(h.object);
+        EXPECT_FALSE(widget && tells(h) && (widget == v || v->isAncestorOf(widget)))
+            << "the closed viewer told " << describe(h).toStdString();
+    }
+
+    // Open over the one photo left; the letters narrow nothing more.
+    search->clear();
+    ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == kFiles; }));
+    state->openViewer(*recordNamed(*state, QStringLiteral("b_photo.jpg")));
+    ASSERT_TRUE(waitUntil([&] { return v->isVisible() && !v->canvasState().isLoading(); }));
+    settle();
+    if (!searchField())
+        return; // this look hides the search field under the viewer
+    search->setFocus(Qt::TabFocusReason);
+    settle();
+    listener.clear();
+    QTest::keyClicks(search, QStringLiteral("b_p"));
+    ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 1; }));
+    settle();
+    for (const Heard& h : listener.heard()) {
+        auto* widget = qobject_cast<QWidget*>(h.object);
+        EXPECT_FALSE(widget && !h.shown && tells(h) && v->isAncestorOf(widget))
+            << "heard from a hidden part: " << describe(h).toStdString();
+    }
+    EXPECT_EQ(descriptionOf(v->canvas()), ViewerTexts::positionText(0, 1));
+}
+
+// Escape from a video lands the keys straight on the grid's item, as from a
+// photo: no stop on the hidden picture's canvas or anywhere else. In each look.
+TEST_F(ViewerReaderTest, EscapeFromAVideoLandsStraightOnTheItem)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(theme);
+        ASSERT_TRUE(openByKey(QStringLiteral("a_clip.mp4")));
+        ASSERT_TRUE(grid);
+        listener.clear();
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state->viewerImage() && QApplication::focusWidget() == grid; }))
+            << "the keys are on " << QApplication::focusWidget()->metaObject()->className();
+        settle();
+        const QList<Heard> focus = heardOf(listener, QAccessible::Focus);
+        QStringList trail;
+        for (const Heard& h : focus)
+            trail << describe(h);
+        EXPECT_FALSE(focus.isEmpty());
+        for (const Heard& h : focus)
+            EXPECT_EQ(h.object, grid) << trail.join(QStringLiteral(" → ")).toStdString();
+        app.reset();
+    }
+}
+
+// Trimming a video can be followed and worked from the keyboard: each move
+// of a handle tells the kept range as the bar's time shows it, once, and
+// nothing else repeats; Tab goes round the video, its play button, the seek
+// bar, Cancel and Trim and back to the video; Cancel pressed from the keys
+// hands them back to the video.
+TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControls)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(player);
+    player->answerLoaded();
+    settle();
+    VideoPlayerView* video = v->videoPlayer();
+    VideoPlaybackState& playback = v->videoState();
+    QToolButton* trimTool = nullptr;
+    for (QToolButton* b : v->videoToolbar()->findChildren<QToolButton*>()) {
+        if (nameOf(b) == Localization::text("修剪：拖动黄色手柄选范围，另存为副本"))
+            trimTool = b;
+    }
+    ASSERT_TRUE(trimTool);
+    ASSERT_TRUE(waitUntil([&] { return trimTool->isVisible() && trimTool->isEnabled(); }));
+    trimTool->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return playback.isTrimming() && QApplication::focusWidget() == video; }));
+    settle();
+    const double frame = player->frameDuration();
+    const double length = player->duration();
+    EXPECT_EQ(descriptionOf(video), ViewerTexts::trimRangeReading(0, length));
+
+    const struct {
+        const char* what;
+        VideoPlaybackState::TrimHandle handle;
+        int key;
+        double start;
+        double end;
+    } moves[] = {
+        {"start, Right", VideoPlaybackState::TrimHandle::start, Qt::Key_Right, frame, length},
+        {"start, Right again", VideoPlaybackState::TrimHandle::start, Qt::Key_Right, 2 * frame, length},
+        {"start, Left", VideoPlaybackState::TrimHandle::start, Qt::Key_Left, frame, length},
+        {"end, Left", VideoPlaybackState::TrimHandle::end, Qt::Key_Left, frame, length - frame},
+        {"end, Left again", VideoPlaybackState::TrimHandle::end, Qt::Key_Left, frame, length - 2 * frame},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.what);
+        // The grip a drag last took: the one the keys move.
+        playback.setActiveTrimHandle(m.handle);
+        settle();
+        Reading reading = Reading::of(window);
+        listener.clear();
+        key(m.key);
+        const QString told = ViewerTexts::trimRangeReading(m.start, m.end);
+        ASSERT_TRUE(waitUntil([&] { return descriptionOf(video) == told; })) << descriptionOf(video).toStdString();
+        settle();
+        EXPECT_EQ(video->timeText(), ViewerTexts::trimRange(m.start, m.end));
+        int heard = 0;
+        for (const Heard& h : heardOf(listener, QAccessible::DescriptionChanged)) {
+            if (h.object == video) {
+                ++heard;
+                EXPECT_EQ(h.description, told);
+                EXPECT_TRUE(h.hadKeys);
+            }
+        }
+        EXPECT_EQ(heard, 1);
+        reading.expectOnlyNews(listener);
+    }
+
+    // Tab and Shift+Tab go round.
+    const QList<QWidget*> round{video, video->playButton(), video->seekBar(), video->cancelTrimButton(),
+                                video->trimButton(), video};
+    for (qsizetype i = 1; i < round.size(); ++i) {
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), round[i])
+            << "Tab " << i << " landed on " << nameOf(QApplication::focusWidget()).toStdString();
+    }
+    for (qsizetype i = round.size() - 2; i >= 0; --i) {
+        key(Qt::Key_Backtab);
+        EXPECT_EQ(QApplication::focusWidget(), round[i])
+            << "Shift+Tab landed on " << nameOf(QApplication::focusWidget()).toStdString();
+    }
+    EXPECT_TRUE(playback.isTrimming());
+
+    // Cancel from the keys: the range closes and the video keeps the keys.
+    video->cancelTrimButton()->setFocus(Qt::TabFocusReason);
+    settle();
+    listener.clear();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return !playback.isTrimming() && !video->cancelTrimButton()->isVisible(); }));
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), video);
+    for (const Heard& h : heardOf(listener, QAccessible::Focus))
+        EXPECT_EQ(h.object, video) << describe(h).toStdString();
+    EXPECT_EQ(descriptionOf(video), placeOf(QStringLiteral("a_clip.mp4"), 1));
+    EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a_clip.mp4"));
+}
