@@ -12,7 +12,10 @@
            count without its plural forms, on a key with two or more values
            of one kind that has no row in the rendering test (ORDER_TESTS),
            which asserts where each value lands; on a Simplified-only character in
-           zh_Hant or a half-width , ; : ? ! punctuating its Chinese text; on
+           zh_Hant or a half-width , ; : ? ! punctuating its Chinese text, or
+           an English word in it that the catalog translates on its own
+           ("Gamma", where 伽马 is a key; names listed in
+           translations/latin-names.txt stay); on
            a looked-up text joined to another piece with +, on a Chinese
            literal the code shows without a lookup, and on a desktop entry out
            of step.
@@ -47,6 +50,9 @@ CJK = re.compile(r"[\u3400-\u9fff\uff00-\uffef\u3000-\u303f]")
 PLACEHOLDER = re.compile(r"%(?:(?:\d{1,2}\$)?(?:lld|@)|n|\d{1,2})")
 POSITIONAL = re.compile(r"%(?:(\d{1,2})\$)?(lld|@)")
 SIMPLIFIED_ONLY = "translations/simplified-only.txt"
+# Latin words a Traditional text may keep although an English entry says one
+# of them alone: names of formats, standards and brands, one a line.
+LATIN_NAMES = "translations/latin-names.txt"
 # The rendering test that fills every key with two or more values of one kind
 # with distinct values and asserts where each lands in each catalog; one row
 # a line: {"key", "en order", "zh_Hant order"}.
@@ -159,6 +165,47 @@ def half_width_marks(text):
         if LATIN.match(left) and (LATIN.match(right) or right in ("-", "/")):
             continue
         found.append((c, text[max(0, i - 8):i + 8]))
+    return found
+
+
+LATIN_WORD = re.compile(r"(?<![A-Za-z0-9$%])[A-Za-z][A-Za-z0-9]*(?:'[A-Za-z]+)?(?![A-Za-z0-9])")
+LATIN_LETTER = re.compile(r"[A-Za-z]")
+
+
+def latin_names():
+    path = os.path.join(ROOT, LATIN_NAMES)
+    if not os.path.exists(path):
+        return set()
+    with open(path, encoding="utf-8") as f:
+        return {line.strip().lower() for line in f if line.strip() and not line.startswith("#")}
+
+
+def english_words(catalogs, keys):
+    """The English words that translate a Chinese key all by themselves
+    ("Gamma" for 伽马), lower case, each with its key. A key that writes
+    the word in Latin itself names the thing alike in every language."""
+    words = {}
+    for key in sorted(keys):
+        e = catalogs["en"].get(key)
+        text = key.rpartition(SEP)[2]
+        if e is None or e.vanished or e.numerus or LATIN_LETTER.search(text):
+            continue
+        form = e.forms[0].strip()
+        if LATIN_WORD.fullmatch(form):
+            words.setdefault(form.lower(), key)
+    return words
+
+
+def english_left_in(form, key, words, allowed):
+    """The English words of `form`, a Traditional text, that the catalog
+    translates (its key has a Chinese word for them), as (word, their key)."""
+    found = []
+    text = key.rpartition(SEP)[2]
+    for m in LATIN_WORD.finditer(PLACEHOLDER.sub(" ", form)):
+        word = m.group(0)
+        own = word.lower()
+        if own in words and own not in allowed and not re.search(r"(?i)(?<![A-Za-z])%s(?![A-Za-z])" % re.escape(word), text):
+            found.append((word, words[own]))
     return found
 
 
@@ -591,6 +638,20 @@ def check():
                 for mark, around in sorted({m for form in e.forms for m in half_width_marks(form)}):
                     problems.append("%s: half-width %r in Chinese text (write %r): %r (%r)" % (
                         lang, mark, FULL_WIDTH[mark], around, key))
+    # An English word in a Traditional text where the catalog has the
+    # Traditional one ("Gamma" among 色相、紅、綠、藍; 伽瑪).
+    words = english_words(catalogs, keys)
+    allowed = latin_names()
+    hant = catalogs["zh_Hant"]
+    for key in sorted(keys):
+        e = hant.get(key)
+        if e is None or e.vanished:
+            continue
+        for word, other in sorted({f for form in e.forms for f in english_left_in(form, key, words, allowed)}):
+            said = hant.get(other)
+            own = " (%r here)" % said.forms[0] if said and other != key and not said.empty() else ""
+            problems.append("zh_Hant: English word %r in %r (%r): the catalog translates %r%s; write that, or list "
+                            "the word in %s" % (word, e.forms[0], key, other, own, LATIN_NAMES))
     rows = order_rows()
     for key in sorted(k for k in keys if repeats_a_kind(k) and k not in rows):
         problems.append("%s: two or more values of one kind and no row asserting where each lands: %r (%s)" % (

@@ -235,6 +235,57 @@ class CatalogCheck(unittest.TestCase):
         self.save()
         self.assertEqual(self.problems(), [])
 
+    def test_an_english_word_left_in_a_traditional_text_fails_where_the_catalog_translates_it(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        self.write("src/c.cpp", 'void g() { Localization::text("伽马"); Localization::text("色相"); '
+                                'Localization::text("调整：色相、伽马"); Localization::text("伽马值"); '
+                                'Localization::text("用 Gamma 曲线"); Localization::text("格式"); }\n')
+        entries = {
+            "伽马": ("Gamma", "伽瑪"), "色相": ("Hue", "色相"), "调整：色相、伽马": ("Adjust: hue, gamma", "調整：色相、伽瑪"),
+            "伽马值": ("Gamma value", "伽瑪值"), "用 Gamma 曲线": ("With a gamma curve", "用 Gamma 曲線"),
+            "格式": ("Format", "格式"),
+        }
+        for key, (en, hant) in entries.items():
+            self.catalogs["en"][key] = self.t.Entry(key, [en])
+            self.catalogs["zh_Hant"][key] = self.t.Entry(key, [hant])
+        self.save()
+        self.assertEqual(self.problems(), [])
+        cases = [
+            # (key, Traditional form, the word reported or None)
+            ("伽马", "Gamma", "Gamma"),
+            ("调整：色相、伽马", "調整：色相、Gamma", "Gamma"),
+            ("调整：色相、伽马", "調整：Hue、伽瑪", "Hue"),
+            ("伽马值", "gamma 值", "gamma"),
+            # A word the Simplified key writes in Latin itself stays.
+            ("用 Gamma 曲线", "用 Gamma 曲線", None),
+            # Part of a longer Latin word, a placeholder, or a word no entry
+            # says alone is no English left over.
+            ("伽马值", "Gammas 值", None),
+            ("格式", "HEIC 格式", None),
+        ]
+        for key, form, word in cases:
+            with self.subTest(form=form):
+                saved = self.catalogs["zh_Hant"][key]
+                self.catalogs["zh_Hant"][key] = self.t.Entry(key, [form])
+                self.save()
+                problems = self.problems()
+                self.catalogs["zh_Hant"][key] = saved
+                self.save()
+                if word is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertTrue(problems[0].startswith("zh_Hant: English word %r" % word), problems[0])
+                    # It names the key that translates the word.
+                    self.assertIn("translates %r" % ("伽马" if word.lower() == "gamma" else "色相"), problems[0])
+        # A name listed in translations/latin-names.txt may stay in any case.
+        self.catalogs["en"]["格式"] = self.t.Entry("格式", ["JPEG"])
+        self.catalogs["zh_Hant"]["伽马值"] = self.t.Entry("伽马值", ["伽瑪值（JPEG）"])
+        self.save()
+        self.assertEqual(len(self.problems()), 1)
+        self.write("translations/latin-names.txt", "# names\njpeg\n")
+        self.assertEqual(self.problems(), [])
+
     def test_a_desktop_entry_out_of_step_fails(self):
         self.write("translations/not-texts.txt", "漏掉的话\n")
         self.write("data/lumvex.desktop.in", DESKTOP)
