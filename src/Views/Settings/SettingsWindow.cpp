@@ -16,7 +16,6 @@
 #include "Views/Common/ChoiceGroup.h"
 #include "Views/Common/SegmentButton.h"
 #include "Views/Common/ThemeColor.h"
-#include "Views/MainWindow/Shell/TextFieldKeyGuard.h"
 #include "Views/Settings/Stepper.h"
 
 #include <QApplication>

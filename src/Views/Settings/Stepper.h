@@ -7,8 +7,8 @@ class QToolButton;
 // Two small arrow buttons, up over down, that repeat while held. Each press
 // asks for one step; the owner applies it to its value and its limits. Tab
 // stops on the pair as one control, whose Up and Down keys step (Page Up and
-// Page Down ten steps). A screen
-// reader reads it as a spin box with the value the owner shows.
+// Page Down ten steps). A screen reader reads it as a spin box with the
+// value the owner shows.
 class Stepper : public QWidget {
     Q_OBJECT
 public:
