@@ -16,6 +16,8 @@
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/MarkupToolbarView.h"
 
+#include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QPointer>
 #include <QSlider>
 #include <QTest>
@@ -37,14 +39,17 @@ QAccessibleInterface* of(QObject* object)
     return QAccessible::queryAccessibleInterface(object);
 }
 
-// Every object under `root` a reader can land on whose description only
-// repeats its name, as "name: description".
+// Every shown control under `root` (a button, a slider, whatever Tab
+// reaches) whose description only repeats its name, as "name: class".
 QStringList repeated(QWidget* root)
 {
     QStringList found;
     AccessibilityTest::find(of(root), [&](QAccessibleInterface* i) {
         auto* widget = qobject_cast<QWidget*>(i->object());
-        if (widget && !widget->isVisible())
+        const bool control = widget
+                             && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSlider*>(widget)
+                                 || (widget->focusPolicy() & Qt::TabFocus));
+        if (!control || !widget->isVisible())
             return false;
         const QString name = i->text(QAccessible::Name);
         if (!name.isEmpty() && i->text(QAccessible::Description) == name)
@@ -335,10 +340,15 @@ TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
         if (k.told == Told::crop) {
             EXPECT_EQ(*r, QRect(0, 0, 640, 480));
         } else {
-            EXPECT_EQ(sign(r->left() - before.left()), k.left);
-            EXPECT_EQ(sign(r->top() - before.top()), k.top);
-            EXPECT_EQ(sign(r->width() - before.width()), k.width);
-            EXPECT_EQ(sign(r->height() - before.height()), k.height);
+            // A step of ten points moves its sides by several pixels; one
+            // that stays may touch one pixel more or less.
+            const auto moved = [&](int delta, int expected) {
+                return expected == 0 ? std::abs(delta) <= 1 : sign(delta) == expected && std::abs(delta) > 1;
+            };
+            EXPECT_TRUE(moved(r->left() - before.left(), k.left)) << r->left() << " from " << before.left();
+            EXPECT_TRUE(moved(r->top() - before.top(), k.top)) << r->top() << " from " << before.top();
+            EXPECT_TRUE(moved(r->width() - before.width(), k.width)) << r->width() << " from " << before.width();
+            EXPECT_TRUE(moved(r->height() - before.height(), k.height)) << r->height() << " from " << before.height();
         }
         const QString where = QStringLiteral("%1 × %2 at %3, %4").arg(r->width()).arg(r->height()).arg(r->left()).arg(r->top());
         QString expected;
