@@ -2036,6 +2036,22 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Location</translation>
     </message>
     <message>
+        <source>裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>Crop %1$@ × %2$@ at %3$@, %4$@</translation>
+    </message>
+    <message>
+        <source>右边 %@，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>Right edge %1$@, crop %2$@ × %3$@ at %4$@, %5$@</translation>
+    </message>
+    <message>
+        <source>下边 %@，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>Bottom edge %1$@, crop %2$@ × %3$@ at %4$@, %5$@</translation>
+    </message>
+    <message>
+        <source>已移动，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>Moved, crop %1$@ × %2$@ at %3$@, %4$@</translation>
+    </message>
+    <message>
         <source>拖动框选裁剪范围</source>
         <translation>Drag to select the crop area</translation>
     </message>

@@ -1832,6 +1832,22 @@
         <translation>拍攝位置</translation>
     </message>
     <message>
+        <source>裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
+    </message>
+    <message>
+        <source>右边 %@，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>右邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@、%5$@</translation>
+    </message>
+    <message>
+        <source>下边 %@，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>下邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@、%5$@</translation>
+    </message>
+    <message>
+        <source>已移动，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>已移動，裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
+    </message>
+    <message>
         <source>拖动框选裁剪范围</source>
         <translation>拖曳框選裁切範圍</translation>
     </message>

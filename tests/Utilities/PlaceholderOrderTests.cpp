@@ -60,6 +60,10 @@ const Row kRows[] = {
         {"已撤销“%@”：名称改回“%@”，Ctrl+Shift+Z 重做", "AB", "AB"},
         {"已重做“%@”：已重命名为“%@”，Ctrl+Z 撤销", "AB", "AB"},
         {"正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，预计还需约 %lld 秒", "12", "12"},
+        {"裁剪 %@ × %@，位于 %@, %@", "ABCD", "ABCD"},
+        {"已移动，裁剪 %@ × %@，位于 %@, %@", "ABCD", "ABCD"},
+        {"右边 %@，裁剪 %@ × %@，位于 %@, %@", "ABCDE", "ABCDE"},
+        {"下边 %@，裁剪 %@ × %@，位于 %@, %@", "ABCDE", "ABCDE"},
 };
 
 // Distinct values that no sentence holds by itself: counts 4001, 4002 …

@@ -55,6 +55,12 @@ std::optional<QRectF> EditCanvasMapping::clippedToPicture(const QRectF& decodedR
 
 std::optional<QSize> EditCanvasMapping::pixelSize(const QRectF& decodedRect) const
 {
+    const std::optional<QRect> pixels = pixelRect(decodedRect);
+    return pixels ? std::optional<QSize>(pixels->size()) : std::nullopt;
+}
+
+std::optional<QRect> EditCanvasMapping::pixelRect(const QRectF& decodedRect) const
+{
     const std::optional<QRectF> r = clippedToPicture(decodedRect);
     if (!r || !originalPixelSize || originalPixelSize->isEmpty())
         return std::nullopt;
@@ -63,7 +69,7 @@ std::optional<QSize> EditCanvasMapping::pixelSize(const QRectF& decodedRect) con
     const QRect pixels = CropExporter::pixelRect(*r, decodedSize(), file);
     if (pixels.isEmpty())
         return std::nullopt;
-    return pixels.size();
+    return pixels;
 }
 
 double EditCanvasMapping::filePixelsPerDecoded() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
@@ -40,6 +41,8 @@ struct EditCanvasMapping {
     // (every file pixel it touches); none without the file's size or when
     // nothing of it lies on the picture.
     std::optional<QSize> pixelSize(const QRectF& decodedRect) const;
+    // The same as a rectangle of the file's pixels: where the crop stands.
+    std::optional<QRect> pixelRect(const QRectF& decodedRect) const;
     // File pixels per viewport point: what a line width or text size drawn on
     // screen becomes in the file.
     double filePixelsPerPoint() const;

@@ -1,5 +1,7 @@
 #include "Views/Common/Accessibility.h"
 
+#include "Views/Common/ToolButtonAccessible.h"
+
 #include <QAccessibleWidget>
 #include <QFormLayout>
 #include <QLabel>
@@ -45,6 +47,12 @@ void setRole(QWidget* widget, QAccessible::Role role)
 
 void installFactory(QAccessible::InterfaceFactory factory)
 {
+    // Qt asks the newest factory first: the tool buttons' general one goes
+    // in before all others, so a view's own for one of its buttons wins.
+    if (installed().isEmpty()) {
+        installed().append(ToolButtonAccessible::factory);
+        QAccessible::installFactory(ToolButtonAccessible::factory);
+    }
     if (installed().contains(factory))
         return;
     installed().append(factory);

@@ -1,6 +1,7 @@
 #include "Views/Common/ChoiceGroup.h"
 
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/ToolButtonAccessible.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -14,26 +15,30 @@ namespace {
 constexpr const char* kPolicyProperty = "lumvexChosenFocusPolicy";
 
 // A tool button of a choice: a radio button that says whether it is chosen.
-class ChoiceToolAccessible : public QAccessibleWidget {
+// Toggling a member chooses it, as a click does: a chosen member stays.
+class ChoiceToolAccessible : public ToolButtonInterface {
 public:
-    explicit ChoiceToolAccessible(QToolButton* button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+    explicit ChoiceToolAccessible(QToolButton* button) : ToolButtonInterface(button) {}
 
+    QAccessible::Role role() const override { return QAccessible::RadioButton; }
     QAccessible::State state() const override
     {
-        QAccessible::State s = QAccessibleWidget::state();
+        QAccessible::State s = ToolButtonInterface::state();
         s.checkable = true;
-        s.checked = button()->isChecked();
+        s.hotTracked = false;
         return s;
     }
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override
+    {
+        return button()->isEnabled() ? QStringList{pressAction(), toggleAction()} : QStringList{};
+    }
     void doAction(const QString& action) override
     {
-        if (action == pressAction() && button()->isEnabled())
+        if (!button()->isEnabled())
+            return;
+        if (action == pressAction() || (action == toggleAction() && !button()->isChecked()))
             button()->click();
     }
-
-private:
-    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
 };
 
 QAccessibleInterface* choiceToolFactory(const QString& className, QObject* object)
@@ -71,6 +76,11 @@ struct Group {
 } // namespace
 
 namespace ChoiceGroup {
+
+bool isMember(const QObject* object)
+{
+    return object && object->property(kPolicyProperty).isValid();
+}
 
 void join(const QList<QAbstractButton*>& members)
 {

@@ -3,6 +3,7 @@
 #include <QList>
 
 class QAbstractButton;
+class QObject;
 
 // The buttons of one exclusive choice (radio buttons, segments, tools) as a
 // reader and a keyboard user expect one choice: one Tab stop that lands on
@@ -15,5 +16,8 @@ namespace ChoiceGroup {
 // Follows the members' checked state from now on; their focus policies are
 // the ones they keep while chosen.
 void join(const QList<QAbstractButton*>& members);
+
+// Whether `object` was joined to a choice.
+bool isMember(const QObject* object);
 
 } // namespace ChoiceGroup

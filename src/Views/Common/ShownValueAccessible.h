@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Common/AccessibleDescription.h"
 #include "Views/Common/ReadOnlyTextAccessible.h"
 
 #include <QAccessibleWidget>
@@ -8,7 +9,10 @@
 // gives shownText() and the value interface's numbers.
 class ShownValueAccessible : public QAccessibleWidget, public QAccessibleValueInterface, public ReadOnlyTextAccessible {
 public:
-    ShownValueAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+    ShownValueAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role)
+    {
+        AccessibleDescription::follow(widget);
+    }
 
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -20,7 +24,11 @@ public:
     }
     QString text(QAccessible::Text type) const override
     {
-        return type == QAccessible::Value ? shownText() : QAccessibleWidget::text(type);
+        if (type == QAccessible::Value)
+            return shownText();
+        if (type == QAccessible::Description)
+            return AccessibleDescription::of(widget(), text(QAccessible::Name));
+        return QAccessibleWidget::text(type);
     }
     QRect shownRect() const override { return rect(); }
 };

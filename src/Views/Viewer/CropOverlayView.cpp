@@ -34,10 +34,13 @@ void CropOverlayView::keyPressEvent(QKeyEvent* event)
     if (m_locked)
         return;
     const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    const bool resize = event->modifiers() & Qt::ControlModifier;
     sync();
-    const std::optional<bool> usable = m_selection.step(dx * step, dy * step, event->modifiers() & Qt::ControlModifier);
+    // The first key selects the whole picture: nothing of it moved yet.
+    const bool had = m_selection.hasSelection();
+    const std::optional<bool> usable = m_selection.step(dx * step, dy * step, resize);
     update();
-    report(usable);
+    report(usable, had ? CropReading::movedBy(int(dx), int(dy), resize) : CropReading::Moved::nothing);
 }
 
 void CropOverlayView::focusInEvent(QFocusEvent* event)
@@ -71,13 +74,13 @@ void CropOverlayView::reset()
     report(false);
 }
 
-// The size the frame shows, as its description, else how to draw one: a
-// reader hears it change as the arrows move an edge.
-void CropOverlayView::describe()
+// Where the frame stands and what a key moved, as its description, else how
+// to draw one: a reader hears it change with each key.
+void CropOverlayView::describe(CropReading::Moved moved)
 {
     const std::optional<QRectF> decoded = m_selection.decodedSelection();
-    const std::optional<QSize> pixels = decoded ? m_selection.mapping().pixelSize(*decoded) : std::nullopt;
-    const QString text = pixels ? sizeText(*pixels) : Localization::text("拖动框选裁剪范围");
+    const std::optional<QRect> pixels = decoded ? m_selection.mapping().pixelRect(*decoded) : std::nullopt;
+    const QString text = CropReading::text(pixels, moved);
     if (text != accessibleDescription())
         setAccessibleDescription(text);
 }
@@ -92,9 +95,9 @@ void CropOverlayView::setLocked(bool locked)
     m_locked = locked;
 }
 
-void CropOverlayView::report(std::optional<bool> usable)
+void CropOverlayView::report(std::optional<bool> usable, CropReading::Moved moved)
 {
-    describe();
+    describe(moved);
     if (usable && onSelectionChanged)
         onSelectionChanged(*usable);
 }

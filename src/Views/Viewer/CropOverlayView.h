@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/Editor/CropReading.h"
 #include "App/Editor/CropSelection.h"
 
 #include <QWidget>
@@ -12,7 +13,8 @@
 // Swallows the wheel so the picture neither zooms nor steps meanwhile.
 // Focused, the arrows move the rectangle (the first selects the whole
 // picture) and Ctrl with the arrows moves its right and bottom edges, a
-// point a step, ten with Shift; its border turns to the focus colour.
+// point a step, ten with Shift; its border turns to the focus colour. Its
+// description tells a reader where it stands and what the last key moved.
 class CropOverlayView : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +46,8 @@ protected:
 
 private:
     void sync() const;
-    void report(std::optional<bool> usable);
-    void describe();
+    void report(std::optional<bool> usable, CropReading::Moved moved = CropReading::Moved::nothing);
+    void describe(CropReading::Moved moved = CropReading::Moved::nothing);
     static QString sizeText(QSize pixels);
 
     mutable CropSelection m_selection;

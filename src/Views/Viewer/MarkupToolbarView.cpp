@@ -4,11 +4,13 @@
 #include "App/Editor/ViewerEditController.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/ChoiceGroup.h"
 #include "Views/Common/SliderAccessible.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/ToolButtonAccessible.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -60,12 +62,14 @@ QString colourName(const QString& hex)
 class Swatch : public QToolButton {
 public:
     QString hex;
-    bool chosen = false;
     Swatch(const QString& colour, QWidget* parent) : QToolButton(parent), hex(colour)
     {
         setFixedSize(18, 18);
         setFocusPolicy(Qt::TabFocus);
+        // One colour at a time, its own group: radio buttons to a reader and
+        // to the arrows, as the tools are.
         setCheckable(true);
+        setAutoExclusive(true);
         setAccessibleName(colourName(colour));
         setToolTip(colourName(colour));
     }
@@ -78,6 +82,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(hex));
         p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        const bool chosen = isChecked();
         QColor ring = ThemeColor::color(LumvexTheme::Token::textPrimary, this);
         ring.setAlphaF(chosen ? 0.6f : 0.15f);
         const double w = chosen ? 2 : 1;
@@ -85,6 +90,67 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(rect()).adjusted(w / 2 + 0.5, w / 2 + 0.5, -w / 2 - 0.5, -w / 2 - 0.5));
     }
+};
+
+// A tool in a bordered button; the chosen one's symbol and border take the
+// accent colour in every look, light and dark, where the style's checked
+// grey hardly differs from the others.
+class ToolChoice : public QToolButton {
+public:
+    ToolChoice(const QString& symbol, QWidget* parent) : QToolButton(parent), m_symbol(Symbols::icon(symbol))
+    {
+        setFixedSize(30, 30);
+        setCheckable(true);
+        setAutoExclusive(true);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        using T = LumvexTheme::Token;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool chosen = isChecked();
+        const QColor accent = ThemeColor::color(T::accent, this);
+        QColor fill = ThemeColor::color(T::chipFill, this);
+        QColor border = ThemeColor::color(T::line, this);
+        if (chosen) {
+            fill = accent;
+            fill.setAlphaF(0.16f);
+            border = accent;
+            border.setAlphaF(0.55f);
+        }
+        const QRectF bezel = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(border, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(bezel, 7, 7);
+        if (isEnabled() && (isDown() || underMouse())) {
+            QColor shade = ThemeColor::color(T::textPrimary, this);
+            shade.setAlphaF(isDown() ? 0.12f : 0.06f);
+            p.setPen(Qt::NoPen);
+            p.setBrush(shade);
+            p.drawRoundedRect(bezel, 7, 7);
+        }
+        QColor tint = chosen ? accent : ThemeColor::color(T::textPrimary, this);
+        if (!isEnabled())
+            tint.setAlphaF(0.35f);
+        // The symbol's shape, filled with the tint of this button's look.
+        const qreal dpr = devicePixelRatioF();
+        const QSize side(18, 18);
+        QPixmap shape = m_symbol.pixmap(side, dpr);
+        {
+            QPainter fillShape(&shape);
+            fillShape.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            fillShape.fillRect(QRect(QPoint(), shape.size()), tint);
+        }
+        const QPointF at((width() - side.width()) / 2.0, (height() - side.height()) / 2.0);
+        p.drawPixmap(QRectF(at, QSizeF(side)), shape, QRectF(QPointF(), QSizeF(shape.size())));
+    }
+
+private:
+    QIcon m_symbol;
 };
 
 QFrame* toolbarDivider(QWidget* parent)
@@ -102,6 +168,7 @@ MarkupToolbarView::MarkupToolbarView(ImageCanvasState& state, ViewerEditControll
     , m_state(state)
     , m_controller(controller)
 {
+    ToolButtonAccessible::install();
     m_wide = build(true);
     m_compact = build(false);
     m_compact->hide();
@@ -123,34 +190,42 @@ QWidget* MarkupToolbarView::build(bool wide)
     auto* tools = new QHBoxLayout;
     tools->setSpacing(6);
     QList<QAbstractButton*> toolButtons;
+    // One tool at a time: radio buttons to a reader and to the arrows. The
+    // model follows the checked state, so a reader's toggle chooses too.
     for (MarkupTool tool : EnumCases<MarkupTool>::all) {
-        auto* button = new QToolButton(page);
-        button->setIcon(Symbols::icon(QString::fromLatin1(symbolOf(tool))));
-        button->setFixedSize(30, 30);
-        // One tool at a time: radio buttons to a reader and to the arrows.
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        button->setFocusPolicy(Qt::TabFocus);
+        auto* button = new ToolChoice(QString::fromLatin1(symbolOf(tool)), page);
         button->setToolTip(title(tool));
         button->setAccessibleName(title(tool));
         button->setProperty(kRole, QStringLiteral("tool"));
         button->setProperty("tool", int(tool));
-        connect(button, &QToolButton::clicked, this, [this, tool] { m_state.setMarkupTool(tool); });
+        connect(button, &QToolButton::toggled, this, [this, tool](bool on) {
+            if (on)
+                m_state.setMarkupTool(tool);
+        });
         tools->addWidget(button);
         toolButtons << button;
     }
     ChoiceGroup::join(toolButtons);
-    auto* swatches = new QHBoxLayout;
+    // The swatches on a box of their own: exclusive buttons of one parent
+    // are one group to Qt, which would join them to the tools.
+    auto* swatchBox = new QWidget(page);
+    Accessibility::setRole(swatchBox, QAccessible::Grouping);
+    swatchBox->setAccessibleName(Localization::text("颜色"));
+    auto* swatches = new QHBoxLayout(swatchBox);
+    swatches->setContentsMargins(0, 0, 0, 0);
     swatches->setSpacing(6);
+    QList<QAbstractButton*> swatchButtons;
     for (const QString& hex : presetColors) {
-        auto* swatch = new Swatch(hex, page);
+        auto* swatch = new Swatch(hex, swatchBox);
         swatch->setProperty(kRole, QStringLiteral("swatch"));
-        connect(swatch, &QToolButton::clicked, this, [this, hex] {
-            m_state.setMarkupColorHex(hex);
-            refresh(); // a click on the chosen one must not clear its check
+        connect(swatch, &QToolButton::toggled, this, [this, hex](bool on) {
+            if (on)
+                m_state.setMarkupColorHex(hex);
         });
         swatches->addWidget(swatch);
+        swatchButtons << swatch;
     }
+    ChoiceGroup::join(swatchButtons);
     auto* sizeColumn = new QVBoxLayout;
     sizeColumn->setSpacing(2);
     auto* sizeLabel = new QLabel(page);
@@ -206,7 +281,7 @@ QWidget* MarkupToolbarView::build(bool wide)
         top->setSpacing(20);
         top->addLayout(tools);
         top->addWidget(toolbarDivider(page));
-        top->addLayout(swatches);
+        top->addWidget(swatchBox);
         top->addWidget(toolbarDivider(page));
         top->addLayout(sizeColumn);
         stack->addLayout(top);
@@ -219,7 +294,7 @@ QWidget* MarkupToolbarView::build(bool wide)
         stack->addLayout(tools);
         auto* middle = new QHBoxLayout;
         middle->setSpacing(16);
-        middle->addLayout(swatches);
+        middle->addWidget(swatchBox);
         middle->addLayout(sizeColumn);
         stack->addLayout(middle);
         page->setToolTip(hint);
@@ -248,9 +323,14 @@ void MarkupToolbarView::refresh()
                 static_cast<QToolButton*>(w)->setChecked(w->property("tool").toInt() == int(m_state.markupTool()));
             } else if (role == QLatin1String("swatch")) {
                 auto* swatch = static_cast<Swatch*>(w);
-                swatch->chosen = swatch->hex == m_state.markupColorHex();
-                swatch->setChecked(swatch->chosen);
-                swatch->update();
+                const bool chosen = swatch->hex == m_state.markupColorHex();
+                if (swatch->isChecked() != chosen) {
+                    // A colour no swatch offers leaves all unchecked, which
+                    // an exclusive group refuses.
+                    swatch->setAutoExclusive(chosen);
+                    swatch->setChecked(chosen);
+                    swatch->setAutoExclusive(true);
+                }
             } else if (role == QLatin1String("sizeLabel")) {
                 static_cast<QLabel*>(w)->setText(text ? Localization::text("字号") : Localization::text("粗细"));
             } else if (role == QLatin1String("size")) {

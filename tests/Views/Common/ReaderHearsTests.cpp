@@ -706,7 +706,8 @@ TEST_F(ReaderHearsTest, ASliderReadsWhatItShowsAndIsHeardAtEachKey)
 
 // A disabled edit button keeps the edit's name and its description says why
 // for the file shown: a video's own sentence, the RAW and GIF one only for
-// those; a reader that stays hears the description change with the file.
+// those, none where it would repeat the name; a reader that stays hears the
+// description change with the file.
 TEST_F(ReaderHearsTest, AnEditButtonsDescriptionSaysWhyForTheFileShownAndIsHeardWhenItChanges)
 {
     AccessibilityTest::Listener listener;
@@ -751,10 +752,12 @@ TEST_F(ReaderHearsTest, AnEditButtonsDescriptionSaysWhyForTheFileShownAndIsHeard
             ASSERT_TRUE(button) << b.name;
             EXPECT_EQ(nameOf(button), Localization::text(b.name));
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(button);
-            EXPECT_EQ(iface->text(QAccessible::Description), Localization::text(b.why));
+            // A description that only repeats the name is left out.
+            const QString why = qstrcmp(b.why, b.name) == 0 ? QString() : Localization::text(b.why);
+            EXPECT_EQ(iface->text(QAccessible::Description), why);
             const auto heard = listener.last(QAccessible::DescriptionChanged, button);
             ASSERT_TRUE(heard) << b.name;
-            EXPECT_EQ(heard->description, Localization::text(b.why));
+            EXPECT_EQ(heard->description, why);
         }
     }
     // The words are Traditional Chinese, not the key.

@@ -303,17 +303,15 @@ TEST_F(ViewerKeyboardTest, TabReachesEveryControlOfEachModeInReadingOrder)
     key(Qt::Key_Escape);
     EXPECT_FALSE(viewer->canvasState().isAdjusting());
 
-    // Markup: the layer, the chosen tool (one Tab stop: the arrows choose
-    // among the tools), colours, the width, then undo, cancel, done.
+    // Markup: the layer, the chosen tool and the chosen colour (one Tab stop
+    // each: the arrows choose within), the width, then undo, cancel, done.
     focus(markupButton());
     key(Qt::Key_Return);
     ASSERT_TRUE(viewer->canvasState().isMarkingUp());
     EXPECT_EQ(QApplication::focusWidget(), viewer->markupOverlay());
     key(Qt::Key_Space); // a rectangle in the middle, so undo and done are enabled
     EXPECT_EQ(viewer->canvasState().markupAnnotations().size(), 1);
-    QStringList markup{title(viewer->canvasState().markupTool())};
-    for (const char* colour : {"红色", "橙色", "黄色", "绿色", "蓝色", "黑色", "白色"})
-        markup << Localization::text(colour);
+    QStringList markup{title(viewer->canvasState().markupTool()), Localization::text("红色")};
     markup << Localization::text("粗细") << Localization::text("撤销") << Localization::text("取消")
            << Localization::text("完成") << QStringLiteral("a.jpg");
     EXPECT_EQ(tabOrder(viewer), markup);

@@ -9,6 +9,7 @@
 #include "Utilities/JsonSettingsFormat.h"
 #include "Views/Common/ApplicationAccessible.h"
 #include "Views/Common/ComboBoxAccessible.h"
+#include "Views/Common/ToolButtonAccessible.h"
 #include "Views/Common/ScrollAreaAccessible.h"
 #include "Views/Common/FirstFrame.h"
 #include "Views/Common/RevealNotice.h"
@@ -61,6 +62,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     ApplicationAccessible::install();
     ScrollAreaAccessible::install();
     ComboBoxAccessible::install();
+    ToolButtonAccessible::install();
     m_commands = std::make_unique<MenuCommands>(m_state, m_env.content.layout, m_env.features, m_env.hooks);
 
     m_content = new ContentView(m_env.content, this);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class QToolButton;
+
+// A tool button to a screen reader, read as Qt reads it (a push button, a
+// check box when checkable, a menu button with its menu) but described
+// without repeating its name: an icon button named by its tooltip read
+// "Crop, Crop". A tooltip that changes (Mute, then Unmute) is told as a
+// changed description.
+class ToolButtonInterface : public QAccessibleWidget {
+public:
+    explicit ToolButtonInterface(QToolButton* button);
+
+    QAccessible::Role role() const override;
+    QAccessible::State state() const override;
+    QString text(QAccessible::Text type) const override;
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    QStringList actionNames() const override;
+    void doAction(const QString& action) override;
+    QStringList keyBindingsForAction(const QString& action) const override;
+
+protected:
+    QToolButton* button() const;
+
+private:
+    bool isSplit() const;
+};
+
+namespace ToolButtonAccessible {
+
+// Once, before anything asks for a tool button's interface (it is kept).
+// Accessibility::installFactory puts it before any view's own factory, so a
+// view's interface for one of its buttons is asked first.
+void install();
+
+// The factory itself: a tool button that no choice claims.
+QAccessibleInterface* factory(const QString& className, QObject* object);
+
+} // namespace ToolButtonAccessible

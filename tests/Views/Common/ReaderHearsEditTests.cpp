@@ -1,0 +1,414 @@
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
+
+#include "App/Editor/ViewerEditController.h"
+#include "App/Settings/InterfaceLanguage.h"
+#include "App/Theme/AppearanceMode.h"
+#include "App/Theme/LumvexTheme.h"
+#include "App/Viewer/FakeMediaPlayer.h"
+#include "App/Viewer/ImageCanvasState.h"
+#include "Editing/MarkupTool.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/Common/AccessibilityTestSupport.h"
+#include "Views/Common/Appearance.h"
+#include "Views/Common/ThemeColor.h"
+#include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/MarkupToolbarView.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QPointer>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace TestSupport;
+
+namespace hearsEdit {
+
+void writePicture(const QString& path)
+{
+    QImage image(QSize(640, 480), QImage::Format_RGB32);
+    image.fill(QColor(120, 90, 60));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+}
+
+QAccessibleInterface* of(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+// Every shown control under `root` (a button, a slider, whatever Tab
+// reaches) whose description only repeats its name, as "name: class".
+QStringList repeated(QWidget* root)
+{
+    QStringList found;
+    AccessibilityTest::find(of(root), [&](QAccessibleInterface* i) {
+        auto* widget = qobject_cast<QWidget*>(i->object());
+        const bool control = widget
+                             && (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QAbstractSlider*>(widget)
+                                 || (widget->focusPolicy() & Qt::TabFocus));
+        if (!control || !widget->isVisible())
+            return false;
+        const QString name = i->text(QAccessible::Name);
+        if (!name.isEmpty() && i->text(QAccessible::Description) == name)
+            found << name + QStringLiteral(": ") + QString::fromLatin1(i->object() ? i->object()->metaObject()->className() : "?");
+        return false;
+    });
+    return found;
+}
+
+// Pixels of `image` within a few steps of `colour`.
+int pixelsNear(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= 6 && std::abs(c.green() - colour.green()) <= 6
+                && std::abs(c.blue() - colour.blue()) <= 6)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace hearsEdit
+
+using namespace hearsEdit;
+
+class ReaderHearsEditTest : public ThemeShellFixture {
+protected:
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    QString folder;
+    QPointer<FakeMediaPlayer> player;
+
+    void TearDown() override
+    {
+        Appearance::apply(AppearanceMode::light);
+        InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
+        ThemeShellFixture::TearDown();
+    }
+
+    void startIn(SettingsManager::AppLanguage language, ThemeKind theme = ThemeKind::classic)
+    {
+        InterfaceLanguage::apply(language, QLocale::c());
+        folder = root.filePath(QStringLiteral("Pictures"));
+        QDir().mkpath(folder);
+        writePicture(folder + QStringLiteral("/a.jpg"));
+        QFile clip(folder + QStringLiteral("/clip.mp4"));
+        ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+        clip.write("played by a fake player");
+        clip.close();
+        LumvexApp::Options o = themeOptions();
+        o.panes.viewer = [this](const PaneContext& c) -> QWidget* {
+            ImageViewerView::Services services;
+            services.settings = c.settings;
+            services.panes = c.panes;
+            services.images = c.viewerImages;
+            services.editSaves = c.editSaves;
+            services.editPrompts = c.editPrompts;
+            services.exportLog = c.exportLog;
+            services.makePlayer = [this] {
+                auto made = std::make_unique<FakeMediaPlayer>();
+                player = made.get();
+                return made;
+            };
+            return new ImageViewerView(c.state, services);
+        };
+        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
+        state = app->state();
+        open(folder, 2);
+    }
+
+    ImageViewerView* showInViewer(const QString& name)
+    {
+        state->openViewer(*recordNamed(*state, name));
+        ImageViewerView* viewer = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            viewer = window->findChild<ImageViewerView*>();
+            return viewer && viewer->isVisible() && !viewer->canvasState().isLoading();
+        }));
+        settle();
+        QApplication::setActiveWindow(window);
+        return viewer;
+    }
+
+    // The shown markup bar's buttons named `names`, in that order.
+    static QList<QToolButton*> buttonsNamed(MarkupToolbarView* bar, const QStringList& names)
+    {
+        QList<QToolButton*> found;
+        for (const QString& name : names) {
+            for (QToolButton* b : bar->findChildren<QToolButton*>()) {
+                if (b->isVisible() && b->accessibleName() == name)
+                    found << b;
+            }
+        }
+        return found;
+    }
+
+    static QList<QToolButton*> toolButtons(MarkupToolbarView* bar)
+    {
+        QStringList names;
+        for (MarkupTool tool : EnumCases<MarkupTool>::all)
+            names << title(tool);
+        return buttonsNamed(bar, names);
+    }
+};
+
+// The seven colours are one choice, as the tools are: one Tab stop landing on
+// the chosen colour, the arrows moving within, each a radio button with its
+// checked state; the colour follows the checked state, so a reader's toggle
+// or a voice command's check chooses it as a click does, and toggling the
+// chosen one keeps it.
+TEST_F(ReaderHearsEditTest, TheMarkupColoursAreOneChoiceThatAReadersToggleChooses)
+{
+    startIn(SettingsManager::AppLanguage::zhHans);
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    viewer->edits().enterMarkupMode();
+    settle();
+    MarkupToolbarView* bar = viewer->markupBar();
+    ImageCanvasState& canvas = viewer->canvasState();
+    const QStringList hexes = MarkupToolbarView::presetColors;
+    QList<QToolButton*> swatches =
+        buttonsNamed(bar, {QStringLiteral("红色"), QStringLiteral("橙色"), QStringLiteral("黄色"), QStringLiteral("绿色"),
+                           QStringLiteral("蓝色"), QStringLiteral("黑色"), QStringLiteral("白色")});
+    ASSERT_EQ(swatches.size(), hexes.size());
+
+    const auto expectChosen = [&](qsizetype chosen) {
+        EXPECT_EQ(canvas.markupColorHex(), hexes[chosen]);
+        int stops = 0;
+        for (qsizetype i = 0; i < swatches.size(); ++i) {
+            SCOPED_TRACE(hexes[i].toStdString());
+            QAccessibleInterface* iface = of(swatches[i]);
+            EXPECT_EQ(iface->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(iface->state().checkable);
+            EXPECT_EQ(bool(iface->state().checked), i == chosen);
+            if (swatches[i]->focusPolicy() & Qt::TabFocus) {
+                ++stops;
+                EXPECT_EQ(i, chosen) << "the Tab stop is the chosen colour";
+            }
+        }
+        EXPECT_EQ(stops, 1);
+    };
+    expectChosen(0);
+
+    // Tab: from the tools to the chosen colour, then on to the size.
+    const QList<QToolButton*> tools = toolButtons(bar);
+    ASSERT_EQ(tools.size(), qsizetype(EnumCases<MarkupTool>::all.size()));
+    tools.first()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), tools.first());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), swatches[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(qobject_cast<QSlider*>(QApplication::focusWidget()));
+
+    // The arrows move the choice, and the keys with it.
+    swatches[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(swatches[0], Qt::Key_Right);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), swatches[1]);
+    expectChosen(1);
+
+    // A reader's toggle chooses blue; toggling it again keeps it.
+    AccessibilityTest::Listener listener;
+    QAccessibleActionInterface* blue = of(swatches[4])->actionInterface();
+    ASSERT_TRUE(blue);
+    EXPECT_TRUE(blue->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    blue->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    expectChosen(4);
+    blue->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    expectChosen(4);
+
+    // A checked state set from outside a click (voice control, a switch).
+    swatches[3]->setChecked(true);
+    settle();
+    expectChosen(3);
+    tools[2]->setChecked(true);
+    settle();
+    EXPECT_EQ(canvas.markupTool(), EnumCases<MarkupTool>::all[2]);
+
+    // The model moved by itself: the colour shown follows it.
+    canvas.setMarkupColorHex(hexes[6]);
+    settle();
+    expectChosen(6);
+    viewer->edits().exitMarkupMode();
+}
+
+// Descriptions taken from tooltips stay true: none repeats its control's
+// name on the viewer's bar, the crop, markup and video bars, and a reader
+// that stays is told the mute button's description anew when a press
+// changes its name and tooltip, and hears the one the button has now.
+TEST_F(ReaderHearsEditTest, NoDescriptionRepeatsItsNameAndAChangedOneIsTold)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::en);
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(repeated(viewer), QStringList()) << "the viewer's bar";
+    viewer->edits().enterCropMode();
+    settle();
+    EXPECT_EQ(repeated(viewer), QStringList()) << "crop";
+    viewer->edits().cancelCrop();
+    viewer->edits().enterMarkupMode();
+    settle();
+    EXPECT_EQ(repeated(viewer), QStringList()) << "markup";
+    viewer->edits().exitMarkupMode();
+    settle();
+
+    state->openViewer(*recordNamed(*state, QStringLiteral("clip.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return bool(player); }));
+    player->answerLoaded();
+    player->moveTo(1, false);
+    QToolButton* mute = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QToolButton* b : viewer->findChildren<QToolButton*>()) {
+            if (b->isVisible() && b->accessibleName() == Localization::text("静音"))
+                mute = b;
+        }
+        return mute != nullptr;
+    }));
+    settle();
+    EXPECT_EQ(repeated(viewer), QStringList()) << "video";
+
+    QAccessibleInterface* iface = of(mute);
+    listener.clear();
+    mute->click();
+    ASSERT_TRUE(waitUntil([&] { return mute->accessibleName() == Localization::text("取消静音"); }));
+    ASSERT_TRUE(waitUntil([&] { return bool(listener.last(QAccessible::DescriptionChanged, mute)); }));
+    const auto heard = *listener.last(QAccessible::DescriptionChanged, mute);
+    EXPECT_EQ(heard.name, Localization::text("取消静音"));
+    EXPECT_EQ(heard.description, iface->text(QAccessible::Description));
+    EXPECT_NE(heard.description, Localization::text("静音")) << "the description before the press";
+    EXPECT_NE(iface->text(QAccessible::Description), iface->text(QAccessible::Name));
+    EXPECT_EQ(repeated(viewer), QStringList()) << "video, muted";
+}
+
+// Focused, the crop frame tells after each key which edge the key moved, or
+// that the frame moved, and where the crop stands in the file's pixels.
+TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::en);
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    viewer->edits().enterCropMode();
+    settle();
+    CropOverlayView* crop = viewer->cropOverlay();
+    ASSERT_TRUE(crop);
+    crop->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_EQ(of(crop)->text(QAccessible::Description), QStringLiteral("Drag to select the crop area"));
+
+    enum class Told { crop, rightEdge, bottomEdge, moved };
+    const struct {
+        const char* key;
+        Qt::Key code;
+        Qt::KeyboardModifiers modifiers;
+        Told told;
+        // How the file's rectangle changes: left, top, width, height
+        // (+1 more, −1 less, 0 the same).
+        int left, top, width, height;
+    } keys[] = {
+        {"Down selects the whole picture", Qt::Key_Down, Qt::NoModifier, Told::crop, 0, 0, 0, 0},
+        {"Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, Told::rightEdge, 0, 0, -1, 0},
+        {"Ctrl+Shift+Left again", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, Told::rightEdge, 0, 0, -1, 0},
+        {"Ctrl+Shift+Up", Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, Told::bottomEdge, 0, 0, 0, -1},
+        {"Ctrl+Shift+Up again", Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, Told::bottomEdge, 0, 0, 0, -1},
+        {"Shift+Right", Qt::Key_Right, Qt::ShiftModifier, Told::moved, 1, 0, 0, 0},
+        {"Shift+Down", Qt::Key_Down, Qt::ShiftModifier, Told::moved, 0, 1, 0, 0},
+        {"Ctrl+Shift+Right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier, Told::rightEdge, 0, 0, 1, 0},
+        {"Ctrl+Shift+Down", Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, Told::bottomEdge, 0, 0, 0, 1},
+        {"Shift+Left", Qt::Key_Left, Qt::ShiftModifier, Told::moved, -1, 0, 0, 0},
+    };
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    QRect before;
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        listener.clear();
+        QTest::keyClick(crop, k.code, k.modifiers);
+        settle();
+        const std::optional<QRectF> decoded = crop->decodedSelection();
+        ASSERT_TRUE(decoded);
+        const std::optional<QRect> r = crop->selection().mapping().pixelRect(*decoded);
+        ASSERT_TRUE(r);
+        if (k.told == Told::crop) {
+            EXPECT_EQ(*r, QRect(0, 0, 640, 480));
+        } else {
+            // A step of ten points moves its sides by several pixels; one
+            // that stays may touch one pixel more or less.
+            const auto moved = [&](int delta, int expected) {
+                return expected == 0 ? std::abs(delta) <= 1 : sign(delta) == expected && std::abs(delta) > 1;
+            };
+            EXPECT_TRUE(moved(r->left() - before.left(), k.left)) << r->left() << " from " << before.left();
+            EXPECT_TRUE(moved(r->top() - before.top(), k.top)) << r->top() << " from " << before.top();
+            EXPECT_TRUE(moved(r->width() - before.width(), k.width)) << r->width() << " from " << before.width();
+            EXPECT_TRUE(moved(r->height() - before.height(), k.height)) << r->height() << " from " << before.height();
+        }
+        const QString where = QStringLiteral("%1 × %2 at %3, %4").arg(r->width()).arg(r->height()).arg(r->left()).arg(r->top());
+        QString expected;
+        switch (k.told) {
+        case Told::crop: expected = QStringLiteral("Crop ") + where; break;
+        case Told::rightEdge:
+            expected = QStringLiteral("Right edge %1, crop ").arg(r->left() + r->width()) + where;
+            break;
+        case Told::bottomEdge:
+            expected = QStringLiteral("Bottom edge %1, crop ").arg(r->top() + r->height()) + where;
+            break;
+        case Told::moved: expected = QStringLiteral("Moved, crop ") + where; break;
+        }
+        EXPECT_EQ(of(crop)->text(QAccessible::Description), expected);
+        const auto heard = listener.last(QAccessible::DescriptionChanged, crop);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ(heard->description, expected);
+        before = *r;
+    }
+    viewer->edits().cancelCrop();
+}
+
+// The chosen markup tool wears the accent colour, and no other tool does,
+// in every look, light and dark: the style's checked grey hardly differs
+// from the others' in the dark looks.
+TEST_F(ReaderHearsEditTest, TheChosenToolWearsTheAccentInEveryLookLightAndDark)
+{
+    const QString lookAt = qEnvironmentVariable("LUMVEX_LOOK_AT");
+    for (ThemeKind look : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        startIn(SettingsManager::AppLanguage::en, look);
+        ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+        ASSERT_TRUE(viewer);
+        viewer->edits().enterMarkupMode();
+        settle();
+        MarkupToolbarView* bar = viewer->markupBar();
+        const QList<QToolButton*> tools = toolButtons(bar);
+        ASSERT_EQ(tools.size(), qsizetype(EnumCases<MarkupTool>::all.size()));
+        for (AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+            const QString which = rawValue(look) + (mode == AppearanceMode::dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+            SCOPED_TRACE(which.toStdString());
+            Appearance::apply(mode);
+            for (qsizetype chosen : {qsizetype(0), qsizetype(3)}) {
+                viewer->canvasState().setMarkupTool(EnumCases<MarkupTool>::all[size_t(chosen)]);
+                settle();
+                for (qsizetype i = 0; i < tools.size(); ++i) {
+                    const QColor accent = ThemeColor::color(LumvexTheme::Token::accent, tools[i]);
+                    const int tinted = pixelsNear(tools[i]->grab().toImage(), accent);
+                    if (i == chosen) {
+                        EXPECT_GE(tinted, 12) << "tool " << i << " chosen";
+                    } else {
+                        EXPECT_EQ(tinted, 0) << "tool " << i;
+                    }
+                }
+            }
+            if (!lookAt.isEmpty())
+                bar->grab().save(lookAt + QStringLiteral("/markup-") + which + QStringLiteral(".png"));
+        }
+        Appearance::apply(AppearanceMode::light);
+        viewer->edits().exitMarkupMode();
+        settle();
+        app.reset();
+    }
+}
