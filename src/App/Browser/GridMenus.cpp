@@ -65,7 +65,7 @@ Menu fileMenu(const GridRules& rules, GridBindings bindings, const ImageRecord& 
       << command(Localization::text("在文件管理器中显示"), Command::Reveal) << separator()
       << command(counted(TEXT_NOOP("剪切"), TEXT_NOOP("剪切（%lld 项）"), n), Command::Cut)
       << command(counted(TEXT_NOOP("拷贝"), TEXT_NOOP("拷贝（%lld 项）"), n), Command::Copy)
-      << command(Localization::text("粘贴"), Command::Paste);
+      << command(Localization::text("粘贴"), Command::Paste, inputs.canPaste);
     if (files < 2) {
         e << command(Localization::text("重命名…"), Command::Rename);
         if (clickedIsImage)
@@ -116,12 +116,12 @@ Menu folderMenu(GridBindings bindings, const QString& folder, const Inputs& inpu
     return menu;
 }
 
-Menu backgroundMenu()
+Menu backgroundMenu(const Inputs& inputs)
 {
     Menu menu;
     menu.kind = Menu::Kind::Background;
-    menu.entries << command(Localization::text("粘贴"), Command::Paste) << separator()
-                 << command(Localization::text("新建文件夹…"), Command::NewFolder);
+    menu.entries << command(Localization::text("粘贴"), Command::Paste, inputs.canPaste) << separator()
+                 << command(Localization::text("新建文件夹…"), Command::NewFolder, inputs.canAddFolder);
     return menu;
 }
 
@@ -131,7 +131,7 @@ std::optional<Menu> contextMenu(const GridRules& rules, const GridBindings& bind
                                 const Inputs& inputs)
 {
     if (!index)
-        return backgroundMenu();
+        return backgroundMenu(inputs);
     if (const std::optional<QString> folder = rules.folderAt(*index))
         return folderMenu(bindings, *folder, inputs);
     if (const ImageRecord* record = rules.fileAt(*index))

@@ -66,6 +66,10 @@ struct Inputs {
     // The panes and windows that exist: an entry whose window is missing is
     // shown disabled, never a silent no-op.
     MenuCommands::Features features;
+    // Paste and new folder have a folder to act on (none while an album is
+    // shown); paste also waits for a running copy or move. Greyed otherwise.
+    bool canPaste = true;
+    bool canAddFolder = true;
 };
 
 // The menu for a secondary click on `index` (absent: the background). No

@@ -75,7 +75,9 @@ QList<Entry> entries(const Inputs& in)
     Entry copy = action(Command::Copy, counted(clicked.size(), TEXT_NOOP("拷贝"), TEXT_NOOP("拷贝（%lld 项）")));
     copy.ids = files;
     copy.folders = folders;
-    out << cut << copy << action(Command::Paste, Localization::text("粘贴"));
+    Entry paste = action(Command::Paste, Localization::text("粘贴"));
+    paste.enabled = in.canPaste;
+    out << cut << copy << paste;
 
     if (clicked.size() == 1 && !folders.isEmpty()) {
         const QString folder = *folders.cbegin();

@@ -41,6 +41,9 @@ struct Inputs {
     std::function<bool(const QString& folder)> isFolderPinned;
     bool hasAlbumMenu = false;
     MenuCommands::Features features;   // the panes and windows that exist
+    // Paste has a folder to act on (none while an album is shown) and no
+    // copy or move runs; greyed otherwise.
+    bool canPaste = true;
 };
 
 // No entries for an empty click set (empty space). An entry that cannot act

@@ -9,11 +9,24 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
 
 using EntryKind = MenuEntry::Kind;
+
+// AppState::goUp() has somewhere to go: a folder is shown (no album) and it
+// is not the top of the file system.
+bool canGoUp(const AppState& s)
+{
+    if (!s.currentFolder())
+        return false;
+    const QString current = QDir::cleanPath(*s.currentFolder());
+    return current != QLatin1String("/") && QFileInfo(current).path() != current;
+}
 
 MenuEntry item(const QString& id, const QString& title, QList<QKeySequence> keys, bool enabled,
                std::function<void()> action)
@@ -454,8 +467,9 @@ MenuEntry MenuCommands::goMenu() const
               s.canGoBack(), [&s] { s.goBack(); });
     c << item(QStringLiteral("go.forward"), Localization::text("前进"), {keys(Qt::CTRL | Qt::Key_BracketRight)},
               s.canGoForward(), [&s] { s.goForward(); });
-    c << item(QStringLiteral("go.up"), Localization::text("上一级文件夹"), {keys(Qt::CTRL | Qt::Key_Up)}, true,
-              [&s] { s.goUp(); });
+    // Greyed in an album and at the top, where it would do nothing.
+    c << item(QStringLiteral("go.up"), Localization::text("上一级文件夹"), {keys(Qt::CTRL | Qt::Key_Up)},
+              canGoUp(s), [&s] { s.goUp(); });
     for (MenuEntry& e : c)
         e.autoRepeat = false;
     return submenu(QStringLiteral("go"), Localization::text("前往"), c);

@@ -1,13 +1,16 @@
 #include "Views/Common/AlertPresenter.h"
 
+#include "Views/Common/PathLabel.h"
 #include "Views/Common/PathWrap.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -34,8 +37,8 @@ void selectFieldText(QLineEdit* field)
 }
 
 const char* const kIndexProperty = "lumvexAlertButton";
-// The informative text as given, before fit() broke it into lines.
-const char* const kPlainText = "lumvexAlertPlainText";
+// The label that shows the informative text in place of the box's own.
+const char* const kShownText = "lumvexAlertText";
 // Past this an informative line wraps, so a long list of names keeps the box readable.
 constexpr int kInformativeMaxWidth = 460;
 // Beside a centred window title: a window manager's buttons on either side.
@@ -58,42 +61,103 @@ int titleBarWidth(const QString& title)
 
 } // namespace
 
+namespace {
+
+// Puts `shown` where the box's own informative label sits, which stays,
+// hidden, with the whole text: the box copies it on Ctrl+C and a reader
+// reads it from there.
+void showInstead(QMessageBox& box, QLabel* informative, PathLabel* shown)
+{
+    informative->hide();
+    QLayout* layout = box.layout();
+    if (!layout || layout->indexOf(shown) >= 0)
+        return;
+    delete layout->replaceWidget(informative, shown);
+}
+
+// Keeps the informative text shown by its PathLabel when the box lays
+// itself out again (a checkbox or an icon set later) or its text changes.
+// Ctrl+C that nothing in the box took copies its texts as given.
+class ShownTextKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            auto* box = static_cast<QMessageBox*>(watched);
+            QStringList texts{box->text(), box->informativeText()};
+            texts.removeAll(QString());
+            QGuiApplication::clipboard()->setText(texts.join(QStringLiteral("\n\n")));
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::Show) {
+            auto* box = static_cast<QMessageBox*>(watched);
+            auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+            auto* shown = box->findChild<PathLabel*>(QLatin1String(kShownText));
+            if (informative && shown) {
+                if (shown->text() != informative->text())
+                    shown->setText(informative->text());
+                showInstead(*box, informative, shown);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
 void AlertPresenter::fit(QMessageBox& box, const QStringList& whole)
 {
     // QMessageBox takes its width from the short title, and Chinese lines have no spaces
     // to wrap at, so they broke mid-phrase ("……生成新文" / "件。"); a path broke inside
-    // a name. The informative label gets room for its longest line, up to a cap, and
-    // for a path's widest part, and its lines are laid out here, breaking a path only
-    // after a "/".
+    // a name. The informative text gets room for its longest line, up to a cap, and
+    // for a path's widest part, and shows in a PathLabel, which breaks a path only
+    // after a "/" and on screen only: copied or read, the text stays whole.
     auto* informative = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
     const int room = std::max(200, (screen ? screen->availableGeometry().width() : 1024) - 2 * kBoxChrome);
     const int title = std::min(room, titleBarWidth(box.windowTitle()) - kBoxChrome);
-    QString text = informative ? informative->property(kPlainText).toString() : QString();
-    if (informative && text.isEmpty())
-        text = informative->text();
+    const QString text = informative ? informative->text() : QString();
     if (!informative || text.isEmpty()) {
         if (label)
             label->setMinimumWidth(std::max(label->minimumWidth(), title));
         return;
     }
-    informative->setProperty(kPlainText, text);
-    const QFont font = informative->font();
+    auto* shown = box.findChild<PathLabel*>(QLatin1String(kShownText));
+    if (!shown) {
+        shown = new PathLabel(text, &box);
+        shown->setObjectName(QLatin1String(kShownText));
+        box.installEventFilter(new ShownTextKeeper(shown));
+    }
+    shown->setText(text);
+    shown->setWhole(whole);
+    shown->setFont(informative->font());
+    shown->setAlignment(informative->alignment());
+    shown->setSelectable(informative->textInteractionFlags() & Qt::TextSelectableByMouse);
+    if (QWidget* buddy = informative->buddy())
+        shown->setBuddy(buddy);
+    showInstead(box, informative, shown);
+
+    const QFont font = shown->font();
     const QFontMetrics metrics(font);
     int widest = 0;
     for (const QString& line : text.split(u'\n'))
         widest = std::max(widest, metrics.horizontalAdvance(line));
     const int width = std::min(room, std::max(std::min(widest, kInformativeMaxWidth),
                                               PathWrap::widestPart(text, font, whole)));
-    const QString lines = PathWrap::wrapped(text, font, width, whole);
     int longest = 0;
-    for (const QString& line : lines.split(u'\n'))
+    for (const QString& line : PathWrap::wrapped(text, font, width, whole).split(u'\n'))
         longest = std::max(longest, metrics.horizontalAdvance(line));
-    // The lines are final: Qt's own wrap would break them again.
-    informative->setWordWrap(false);
-    informative->setText(lines);
-    informative->setMinimumWidth(std::max(std::min(room, longest + 2 * informative->margin() + 2), title));
+    shown->setMinimumWidth(std::max(std::min(room, longest + 2 * shown->margin() + 2), title));
+}
+
+PathLabel* AlertPresenter::informativeLabel(QMessageBox& box)
+{
+    return box.findChild<PathLabel*>(QLatin1String(kShownText));
 }
 
 AlertPresenter::AlertPresenter(QWidget* parent)
@@ -109,7 +173,6 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
     box->setText(alert.title);
     box->setInformativeText(alert.informative);
     box->setTextFormat(Qt::PlainText);
-    fit(*box);
 
     // One role for every button keeps them in the order given.
     QList<QPushButton*> buttons;
@@ -131,6 +194,8 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
 
     if (!alert.checkbox.isEmpty())
         box->setCheckBox(new QCheckBox(alert.checkbox, box.get()));
+    // Once the box has laid itself out for its checkbox.
+    fit(*box);
 
     if (alert.hasTextField) {
         auto* field = new QLineEdit(alert.fieldText, box.get());
@@ -142,6 +207,8 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
         field->setAccessibleName(alert.informative.isEmpty() ? alert.title : alert.informative);
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setBuddy(field);
+        if (PathLabel* shown = informativeLabel(*box))
+            shown->setBuddy(field);
         // Above the buttons: the button box moves one row down.
         if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
             auto* buttonBox = box->findChild<QDialogButtonBox*>();

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class PathLabel;
 class QLineEdit;
 class QMessageBox;
 
@@ -27,9 +28,13 @@ public:
     // Sizes a message box to its title and text: wide enough for its window
     // title beside a window manager's buttons, for each informative line up
     // to a cap, and for the widest part of a path (or of a name in `whole`),
-    // which breaks only after a "/" (PathWrap). `build` does it; call it
-    // for a box made elsewhere once its texts are set.
+    // which breaks only after a "/" (PathWrap). The breaks are painted
+    // only (a PathLabel shows the text): the box's informative text, which
+    // Ctrl+C copies and a reader reads, stays as given. `build` does it;
+    // call it for a box made elsewhere once its texts are set.
     static void fit(QMessageBox& box, const QStringList& whole = {});
+    // The label that shows the informative text once fit, or null.
+    static PathLabel* informativeLabel(QMessageBox& box);
     // The text field of a box made by `build`, or null.
     static QLineEdit* textField(QMessageBox& box);
 

@@ -119,6 +119,8 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
     m_time->setObjectName(QLatin1String(kTimeLabelName));
     m_time->setAccessibleName(timeText());
     m_seekBar = new VideoSeekBar(m_state, controls);
+    // A reader of the bar hears the time beside it, "-:--" and all.
+    m_seekBar->setTimeText([this] { return timeText(); });
     m_mute = controlButton(controls, QStringLiteral("speaker.wave.2.fill"), Localization::text("静音"));
     connect(m_mute, &QToolButton::clicked, this, [this] {
         if (MediaPlayer* player = m_state.mediaPlayer()) {

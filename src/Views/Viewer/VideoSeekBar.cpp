@@ -47,7 +47,11 @@ public:
     QString shownText() const override { return bar()->positionText(); }
     QVariant currentValue() const override { return shownSeconds(bar()->position()); }
     void setCurrentValue(const QVariant& value) override { bar()->seekTo(value.toDouble()); }
-    QVariant maximumValue() const override { return shownSeconds(bar()->duration()); }
+    // Never below the value: a length not learnt yet reads as where the playhead is.
+    QVariant maximumValue() const override
+    {
+        return std::max(shownSeconds(bar()->duration()), shownSeconds(bar()->position()));
+    }
     QVariant minimumValue() const override { return 0.0; }
     QVariant minimumStepSize() const override { return VideoSeekBar::keyStep; }
 
@@ -143,7 +147,7 @@ double VideoSeekBar::position() const
 
 QString VideoSeekBar::positionText() const
 {
-    return ViewerTexts::playbackTime(position()) + QStringLiteral(" / ") + ViewerTexts::playbackTime(duration());
+    return m_timeText ? m_timeText() : ViewerTexts::playbackTimes(position(), duration());
 }
 
 void VideoSeekBar::seekTo(double seconds)

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class VideoPlaybackState;
@@ -32,8 +33,10 @@ public:
     double position() const;
     double duration() const;
     void seekTo(double seconds);
-    // "0:12 / 1:30".
+    // "0:12 / 1:30": what a reader hears, the time shown beside the bar
+    // when the view gives it (setTimeText), so the two never differ.
     QString positionText() const;
+    void setTimeText(std::function<QString()> text) { m_timeText = std::move(text); }
 
     // A step of the arrow keys, in seconds.
     static constexpr double keyStep = SeekBarKeys::arrowStep;
@@ -61,6 +64,7 @@ private:
 
     VideoPlaybackState& m_state;
     Drag m_drag = Drag::none;
+    std::function<QString()> m_timeText;
     QString m_toldText;
     bool m_playedSinceTold = false;
 };

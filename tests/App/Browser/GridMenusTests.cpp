@@ -224,3 +224,40 @@ TEST_F(GridMenusTest, SingleTargetIsTheShownFileOfTheCurrentSelection)
     EXPECT_EQ(GridMenus::singleTarget(rules, {{file(QStringLiteral("gone.jpg"))}, {}, {}}), nullptr);
     EXPECT_EQ(GridMenus::singleTarget(rules, {{}, {folder(QStringLiteral("A"))}, file(QStringLiteral("4.png"))}), nullptr);
 }
+
+// Where paste and new folder cannot act (an album, a copy running) they are
+// greyed, in the file menu and on the background alike; nothing else is.
+TEST_F(GridMenusTest, PasteAndNewFolderAreGreyedWhereTheyCannotAct)
+{
+    const struct {
+        const char* name;
+        bool canPaste;
+        bool canAddFolder;
+        const char* fileOff;
+        const char* backgroundOff;
+    } cases[] = {
+        {"a folder", true, true, "", ""},
+        {"an album", false, false, "粘贴", "粘贴|新建文件夹…"},
+        {"a copy running", false, true, "粘贴", "粘贴"},
+    };
+    const auto off = [](const GridMenus::Menu& menu) {
+        QStringList out;
+        for (const GridMenus::Entry& e : menu.entries)
+            if (e.kind == GridMenus::Entry::Kind::Command && !e.enabled)
+                out << e.title;
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    for (const auto& c : cases) {
+        GridMenus::Inputs in = inputs;
+        in.features = MenuCommands::Features::all();
+        in.canPaste = c.canPaste;
+        in.canAddFolder = c.canAddFolder;
+        const auto onFile = GridMenus::contextMenu(rules, {files({QStringLiteral("1.jpg")}), {}, {}},
+                                                   at(QStringLiteral("1.jpg")), in);
+        ASSERT_TRUE(onFile) << c.name;
+        EXPECT_EQ(off(*onFile), c.fileOff) << c.name;
+        const auto onBackground = GridMenus::contextMenu(rules, {}, std::nullopt, in);
+        ASSERT_TRUE(onBackground) << c.name;
+        EXPECT_EQ(off(*onBackground), c.backgroundOff) << c.name;
+    }
+}

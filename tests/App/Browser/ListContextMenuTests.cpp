@@ -152,3 +152,24 @@ TEST_F(ListContextMenuTest, EntriesWaitForTheirWindows)
     EXPECT_EQ(off(menu({QStringLiteral("/f/Trip"), QStringLiteral("/f/Pinned")})), "打开");
     EXPECT_EQ(off(menu({QStringLiteral("/f/gone.jpg")})), "打开");
 }
+
+// Where paste cannot act (an album, a copy running) it is greyed, whatever
+// was clicked.
+TEST_F(ListContextMenuTest, PasteIsGreyedWhereItCannotAct)
+{
+    for (const QSet<QString>& clicked : {QSet<QString>{QStringLiteral("/f/a.jpg")}, QSet<QString>{QStringLiteral("/f/Trip")},
+                                         QSet<QString>{QStringLiteral("/f/a.jpg"), QStringLiteral("/f/v.mp4")}}) {
+        for (const bool canPaste : {true, false}) {
+            ListContextMenu::Inputs in{clicked, folders, images, {}, true, MenuCommands::Features::all()};
+            in.canPaste = canPaste;
+            bool found = false;
+            for (const Entry& e : entries(in)) {
+                if (!e.separator && e.command == ListContextMenu::Command::Paste) {
+                    found = true;
+                    EXPECT_EQ(e.enabled, canPaste) << clicked.size();
+                }
+            }
+            EXPECT_TRUE(found);
+        }
+    }
+}

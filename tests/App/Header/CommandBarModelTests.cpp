@@ -322,6 +322,33 @@ TEST_F(CommandBarTest, MoreMenuWithNoFolder)
     EXPECT_EQ(more[6].title, QStringLiteral("批量压缩当前文件夹的全部视频"));
 }
 
+// In an album paste and new folder are greyed, and with nothing selected
+// the batch entries, which would name the folder, are not offered; a
+// selection brings them back, titled by it.
+TEST_F(CommandBarTest, MoreMenuInAnAlbum)
+{
+    state->setViewMode(AppState::ViewMode::Grid);
+    state->openAlbum(Album{1, QStringLiteral("Trip")});
+    state->setSelection({});
+    QStringList shown;
+    QStringList on;
+    for (const MenuEntry& e : bar().moreMenu()) {
+        shown << (e.isSeparator() ? QStringLiteral("-") : e.title);
+        if (!e.isSeparator() && e.enabled)
+            on << e.id;
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("打开文件夹…"), QStringLiteral("-"), QStringLiteral("粘贴"),
+                                  QStringLiteral("新建文件夹…"), QStringLiteral("-"), QStringLiteral("图标放大"),
+                                  QStringLiteral("图标缩小")}));
+    EXPECT_EQ(on, (QStringList{QStringLiteral("file.openFolder"), QStringLiteral("iconSize.larger"),
+                               QStringLiteral("iconSize.smaller")}));
+    state->setSelection({file(QStringLiteral("c.mp4"))});
+    shown.clear();
+    for (const MenuEntry& e : bar().moreMenu())
+        shown << (e.isSeparator() ? QStringLiteral("-") : e.title);
+    EXPECT_TRUE(shown.contains(QStringLiteral("批量压缩选中的视频"))) << shown.join(u'|').toStdString();
+}
+
 // The dock's buttons are the bar's own: same tooltips and enabling.
 TEST_F(CommandBarTest, SingleItemsAreTheBarsOwn)
 {

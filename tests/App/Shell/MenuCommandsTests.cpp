@@ -159,7 +159,15 @@ TEST_F(MenuCommandsTest, AlbumModeDisablesFolderItems)
     EXPECT_FALSE(m.isEnabled(QStringLiteral("file.pin")));
     EXPECT_FALSE(m.isEnabled(QStringLiteral("file.newFolder")));
     EXPECT_EQ(m.entry(QStringLiteral("file.pin"))->title, QStringLiteral("将当前文件夹固定到快速访问"));
-    EXPECT_TRUE(m.isEnabled(QStringLiteral("go.up"))); // always; then does nothing
+    // Greyed, not silent: neither has a folder to act on, and their keys say so.
+    for (const char* id : {"go.up", "edit.paste"}) {
+        EXPECT_FALSE(m.isEnabled(QString::fromLatin1(id))) << id;
+        EXPECT_FALSE(m.trigger(QString::fromLatin1(id))) << id;
+        EXPECT_FALSE(m.refusal(QString::fromLatin1(id)).isEmpty()) << id;
+    }
+    EXPECT_FALSE(state->currentFolder());
+    state->navigateTo(folder);
+    EXPECT_TRUE(commands().isEnabled(QStringLiteral("go.up")));
 }
 
 TEST_F(MenuCommandsTest, PinToggleFollowsTheFolder)

@@ -3,10 +3,18 @@
 #include "Views/Common/PathWrap.h"
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/RevealNotice.h"
+#include "Views/Common/AccessibilityTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -116,7 +124,7 @@ TEST(AlertPresenter, InformativeLinesKeepTheirWidthUpToACap)
         auto box = AlertPresenter::build(alert);
         box->show();
         QCoreApplication::processEvents();
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        QLabel* label = AlertPresenter::informativeLabel(*box);
         ASSERT_TRUE(label);
         const QFontMetrics metrics(label->font());
         for (const QString& line : alert.informative.split(u'\n')) {
@@ -191,6 +199,18 @@ TEST(PathWrap, BreaksPathsOnlyAfterASeparator)
         // A name without a "/" goes down whole, its quotes with it.
         {QStringLiteral("没有文件管理器响应，无法显示“") + name + QStringLiteral("”。"), name, {name}, 0,
          QStringLiteral("“") + name + QStringLiteral("”。")},
+        // Not marked whole: a space inside a folder's name is no break.
+        // Nor is one inside the file's name, when it has an extension.
+        {QStringLiteral("文件保存在 ") + spaced + QStringLiteral("。"), spaced, {}, 0,
+         QStringLiteral("Lumvex-Diagnostics final.zip。")},
+        {QStringLiteral("Saved in ") + spaced + QStringLiteral(", as asked."), spaced, {}, 0,
+         QStringLiteral("some one/")},
+        // A path and the words after it: those still break.
+        {QStringLiteral("Could not read /home/some one/My Pictures/ as it is gone and cannot be found"),
+         QStringLiteral("/home/some one/My Pictures/"), {}, 0, QStringLiteral("some one/")},
+        // In quotes, all of it up to the closing quote, the file's name too.
+        {QStringLiteral("无法显示“") + spaced + QStringLiteral("”，请稍后再试。"), spaced, {}, 0,
+         QStringLiteral("Lumvex-Diagnostics final.zip”，")},
         // Narrower than a part: that part alone breaks, and the rest still
         // comes out whole and in order.
         {QStringLiteral("Saved in ") + diagnostics + QStringLiteral("."), QStringLiteral("/home/someone/Desktop/"), {},
@@ -228,4 +248,114 @@ TEST(PathWrap, TheRevealNoticeKeepsTheFilesNameWhole)
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
     // Still what a reader hears: the sentence as one.
     EXPECT_EQ(label->text(), RevealFallback::message({QStringLiteral("/tmp/") + name}));
+}
+
+namespace {
+
+// Every text a reader gets from `iface` and what it holds, shown or not.
+void collectReadings(QAccessibleInterface* iface, QStringList& out, int depth = 12)
+{
+    if (!iface || depth < 0)
+        return;
+    for (const QAccessible::Text t : {QAccessible::Name, QAccessible::Description, QAccessible::Value,
+                                      QAccessible::Help}) {
+        out << iface->text(t);
+    }
+    if (QAccessibleTextInterface* text = iface->textInterface())
+        out << text->text(0, text->characterCount());
+    for (int i = 0; i < iface->childCount(); ++i)
+        collectReadings(iface->child(i), out, depth - 1);
+}
+
+} // namespace
+
+// A notice breaks a path on screen only, after a "/": its text as Ctrl+C
+// copies it, as a mouse selection copies it and as a reader reads it is the
+// path whole, the spaces in its folders' names kept. Boxes made by build()
+// (with a checkbox, which lays the box out again), and one made elsewhere
+// and fitted, its text selectable, its path not marked whole.
+TEST(AlertPresenter, ANoticeBreaksAPathOnScreenOnly)
+{
+    const QString path = QStringLiteral("/home/some one/My Pictures/2026-12 trip/Lumvex Diagnostics final.zip");
+    const QString head = QStringLiteral("/home/some one/");
+    AlertTexts::Alert warning = AlertTexts::warning(QStringLiteral("无法导出"),
+                                                    QStringLiteral("无法写入 ") + path + QStringLiteral("。"));
+    AlertTexts::Alert withCheckbox = warning;
+    withCheckbox.checkbox = QStringLiteral("之后都这样处理");
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QMessageBox>()> make;
+    };
+    const QList<Case> cases = {
+        {"built", [&] { return AlertPresenter::build(warning); }},
+        {"built with a checkbox", [&] { return AlertPresenter::build(withCheckbox); }},
+        {"made elsewhere, selectable",
+         [&] {
+             auto box = std::make_unique<QMessageBox>(QMessageBox::Information, QStringLiteral("诊断信息已导出"),
+                                                      QStringLiteral("诊断信息已导出"), QMessageBox::Ok);
+             box->setInformativeText(QStringLiteral("文件保存在 ") + path + QStringLiteral("。"));
+             box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+             AlertPresenter::fit(*box);
+             return box;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QMessageBox> box = c.make();
+        const QString text = box->informativeText();
+        ASSERT_TRUE(text.contains(path));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        PathLabel* shown = AlertPresenter::informativeLabel(*box);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->text(), text);
+        EXPECT_FALSE(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))->isVisible());
+
+        // On screen: more than one line, broken only after a "/".
+        const int width = shown->contentsRect().width();
+        const QString lines = shown->lines(shown->width());
+        EXPECT_GT(lines.count(u'\n'), 0) << lines.toStdString();
+        expectPathBrokenAtSeparators(text, lines, path, width, QFontMetrics(shown->font()));
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+
+        // Ctrl+C on the box: its title and text as given.
+        QApplication::clipboard()->clear();
+        QTest::keyClick(box.get(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), box->text() + QStringLiteral("\n\n") + text);
+
+        // A reader: every text that names the path names it whole.
+        QStringList readings;
+        collectReadings(AccessibilityTest::of(box.get()), readings);
+        EXPECT_TRUE(readings.contains(text)) << readings.join(u'|').toStdString();
+        for (const QString& reading : readings) {
+            if (reading.contains(head)) {
+                EXPECT_TRUE(reading.contains(path)) << reading.toStdString();
+            }
+        }
+
+        // A drag of the mouse over all of it, then Ctrl+C on the label.
+        if (shown->isSelectable()) {
+            const QRect area = shown->contentsRect();
+            QTest::mousePress(shown, Qt::LeftButton, {}, area.topLeft() + QPoint(0, 1));
+            QTest::mouseMove(shown, area.bottomRight() - QPoint(0, 1));
+            QTest::mouseRelease(shown, Qt::LeftButton, {}, area.bottomRight() - QPoint(0, 1));
+            EXPECT_EQ(shown->selectedPart(), text);
+            QApplication::clipboard()->clear();
+            shown->setFocus();
+            QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::clipboard()->text(), text);
+            // From the start of the second line on screen to the end: the
+            // rest of the text as given.
+            const int second = shown->offsetAt(area.topLeft() + QPoint(0, shown->fontMetrics().lineSpacing() + 2));
+            EXPECT_TRUE(second > 0 && text.at(second - 1) == u'/') << second;
+            shown->selectPart(0, second + 3);
+            EXPECT_EQ(shown->selectedPart(), text.left(second + 3));
+        }
+        if (const QByteArray dir = qgetenv("LUMVEX_RENDER_DIR"); !dir.isEmpty()) {
+            box->grab().save(QDir(QString::fromLocal8Bit(dir))
+                                 .filePath(QStringLiteral("notice-%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-'))));
+        }
+        box->hide();
+    }
 }

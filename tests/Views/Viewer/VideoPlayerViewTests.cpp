@@ -1090,10 +1090,11 @@ struct FakePlayerView {
 
 } // namespace
 
-// The bar's time, as it is painted, says "-:--" for a length the player has
-// not learnt, also while the clip already plays, and once the length is known
-// never one short of the position (the player's last file's, or a first
-// guess): "0:01 / 0:00" read as a clip that ends before it has begun.
+// The bar's time, as it is painted and as the seek bar reads it, says "-:--"
+// for a length the player has not learnt, also while the clip already plays,
+// and once the length is known never one short of the position (the player's
+// last file's, or a first guess): "0:01 / 0:00" read as a clip that ends
+// before it has begun.
 TEST(VideoTimeText, TheLengthShowsOnlyOnceKnown)
 {
     FakePlayerView shown;
@@ -1122,6 +1123,11 @@ TEST(VideoTimeText, TheLengthShowsOnlyOnceKnown)
         player->moveTo(step.at);
         EXPECT_EQ(time->text(), QString::fromLatin1(step.shown)) << step.at << " of " << step.length;
         EXPECT_EQ(view.timeText(), time->text());
+        // The seek bar reads what the label shows, never a length it does not know.
+        QAccessibleInterface* bar = AccessibilityTest::of(view.seekBar());
+        EXPECT_EQ(bar->text(QAccessible::Value), time->text()) << step.at << " of " << step.length;
+        EXPECT_EQ(bar->textInterface()->text(0, -1), time->text());
+        EXPECT_LE(bar->valueInterface()->currentValue().toDouble(), bar->valueInterface()->maximumValue().toDouble());
     }
 }
 

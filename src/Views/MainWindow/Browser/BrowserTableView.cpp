@@ -350,6 +350,8 @@ QMenu* BrowserTableView::buildContextMenu(const QSet<QString>& ids, QWidget* par
                                                    : std::function<bool(const QString&)>([](const QString&) { return false; });
     in.hasAlbumMenu = bool(m_callbacks.albumMenu);
     in.features = m_inputs.features;
+    // No folder while an album is shown: paste has nowhere to go.
+    in.canPaste = m_inputs.currentFolder.has_value();
     const QList<ListContextMenu::Entry> entries = ListContextMenu::entries(in);
     if (entries.isEmpty())
         return nullptr;

@@ -321,6 +321,8 @@ void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
     menuInputs.isFolderPinned = m_callbacks.isFolderPinned;
     menuInputs.hasAlbumItems = bool(m_callbacks.albumMenuItems);
     menuInputs.features = m_inputs.features;
+    // No folder while an album is shown: paste and new folder have nowhere to go.
+    menuInputs.canPaste = menuInputs.canAddFolder = m_inputs.currentFolder.has_value();
     const std::optional<GridMenus::Menu> menu = GridMenus::contextMenu(m_rules, bindings(), index, menuInputs);
     if (!menu)
         return;

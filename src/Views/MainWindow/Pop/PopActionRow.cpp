@@ -115,9 +115,9 @@ QList<MenuEntry> PopActionRow::moreEntries() const
         if (byId.contains(QString::fromLatin1(id)))
             out << byId.value(QString::fromLatin1(id));
     }
-    out << divider;
+    // Not offered in an album with nothing selected (it would name a folder).
     if (byId.contains(QStringLiteral("videoCompress")))
-        out << byId.value(QStringLiteral("videoCompress"));
+        out << divider << byId.value(QStringLiteral("videoCompress"));
     // The grid's icon sizes, present only in the grid.
     if (byId.contains(QStringLiteral("iconSize.larger"))) {
         out << divider << byId.value(QStringLiteral("iconSize.larger"));

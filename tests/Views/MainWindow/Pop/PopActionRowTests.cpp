@@ -3,8 +3,14 @@
 #include "App/Settings/InterfaceLanguage.h"
 #include "Utilities/Localization.h"
 
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
+#include <QMenuBar>
 #include <QFontMetricsF>
 #include <QXmlStreamReader>
 #include <QLabel>
@@ -514,5 +520,115 @@ TEST(PopControls, TwoStatusLinesAreEven)
         const int first = metrics.horizontalAdvance(lines[0]), second = metrics.horizontalAdvance(lines[1]);
         EXPECT_LT(std::abs(first - second), metrics.horizontalAdvance(c.text) / 3) << lines.join(u'|').toStdString();
         EXPECT_TRUE(PopActionRow::statusFits(c.text, font, room));
+    }
+}
+
+// A command that cannot act where it is offered is greyed alike in every
+// menu: in an album paste, new folder and the parent folder have no folder
+// to act on. The ⋯ menu offers no command that names the folder there.
+TEST_F(PopFixture, InAnAlbumTheFolderCommandsAreGreyedInEveryMenu)
+{
+    const QString folder = makeFolder(QStringLiteral("f"), {QStringLiteral("a.jpg"), QStringLiteral("b.mp4")});
+    const QString a = folder + QStringLiteral("/a.jpg");
+    MainWindow* window = startPop();
+    PopShell* shell = pop(window);
+    ASSERT_TRUE(shell);
+    open(folder, 2);
+    AppState& state = *app->state();
+    const Album album = database->createAlbum(QStringLiteral("Trip"));
+    database->insertAlbumItems({AlbumItem{*album.id, a, std::nullopt, 1},
+                                AlbumItem{*album.id, folder + QStringLiteral("/b.mp4"), std::nullopt, 2}});
+    PopActionRow* row = shell->header()->actionRow();
+
+    // Each menu as it is shown: its entries' titles and whether each is enabled.
+    const auto read = [](const QList<QAction*>& actions) {
+        QMap<QString, bool> out;
+        for (QAction* action : actions) {
+            if (!action->isSeparator() && !action->menu())
+                out.insert(action->text(), action->isEnabled());
+        }
+        return out;
+    };
+    const auto menus = [&] {
+        QMap<QString, QMap<QString, bool>> out;
+        state.setViewMode(AppState::ViewMode::Grid);
+        settle();
+        auto* grid = window->findChild<ThumbnailGridView*>();
+        EXPECT_TRUE(grid);
+        if (!grid)
+            return out;
+        grid->setFocus();
+        window->refreshMenus();
+        for (const char* id : {"edit.paste", "file.newFolder", "go.up"})
+            out[QStringLiteral("menu bar")].insert(window->action(QString::fromLatin1(id))->text(),
+                                                   window->action(QString::fromLatin1(id))->isEnabled());
+        std::unique_ptr<QMenu> more(row->makeMoreMenu(nullptr));
+        out[QStringLiteral("⋯")] = read(more->actions());
+        QString shown;
+        grid->setMenuPresenter([&](QMenu& menu, const QPoint&) { out[shown] = read(menu.actions()); });
+        int index = -1;
+        for (int i = 0; i < state.displayedImages().size(); ++i) {
+            if (state.displayedImages().at(i).path == a)
+                index = i + int(state.subfolders().size());
+        }
+        EXPECT_GE(index, 0);
+        shown = QStringLiteral("grid item");
+        const QPoint item = grid->visualRect(index).center();
+        QContextMenuEvent onItem(QContextMenuEvent::Mouse, item, grid->viewport()->mapToGlobal(item));
+        QApplication::sendEvent(grid->viewport(), &onItem);
+        shown = QStringLiteral("grid background");
+        const QPoint empty = grid->viewport()->rect().bottomRight() - QPoint(8, 8);
+        QContextMenuEvent onEmpty(QContextMenuEvent::Mouse, empty, grid->viewport()->mapToGlobal(empty));
+        QApplication::sendEvent(grid->viewport(), &onEmpty);
+        state.setViewMode(AppState::ViewMode::List);
+        settle();
+        BrowserTableView* table = nullptr;
+        for (BrowserTableView* t : window->findChildren<BrowserTableView*>()) {
+            if (t->isVisible())
+                table = t;
+        }
+        EXPECT_TRUE(table);
+        if (table) {
+            std::unique_ptr<QMenu> list(table->buildContextMenu({a}, nullptr));
+            out[QStringLiteral("list item")] = read(list->actions());
+        }
+        state.setViewMode(AppState::ViewMode::Grid);
+        settle();
+        return out;
+    };
+
+    const struct {
+        const char* menu;
+        const char* entry;
+    } rows[] = {
+        {"menu bar", "粘贴"},          {"menu bar", "新建文件夹…"},   {"menu bar", "上一级文件夹"},
+        {"⋯", "粘贴"},                 {"⋯", "新建文件夹…"},          {"grid item", "粘贴"},
+        {"grid background", "粘贴"},   {"grid background", "新建文件夹…"}, {"list item", "粘贴"},
+    };
+    for (const bool inAlbum : {false, true}) {
+        SCOPED_TRACE(inAlbum ? "album" : "folder");
+        if (inAlbum) {
+            state.openAlbum(album);
+            ASSERT_TRUE(waitUntil([&] { return !state.isScanning() && state.displayedImages().size() == 2; }));
+            settle();
+        }
+        const QMap<QString, QMap<QString, bool>> shown = menus();
+        for (const auto& r : rows) {
+            const QString menu = QString::fromUtf8(r.menu);
+            const QString entry = QString::fromUtf8(r.entry);
+            ASSERT_TRUE(shown.value(menu).contains(entry)) << r.menu << " › " << r.entry;
+            EXPECT_EQ(shown.value(menu).value(entry), !inAlbum) << r.menu << " › " << r.entry;
+        }
+        bool namesTheFolder = false;
+        for (const QString& title : shown.value(QStringLiteral("⋯")).keys())
+            namesTheFolder = namesTheFolder || title.contains(QStringLiteral("当前文件夹"));
+        EXPECT_EQ(namesTheFolder, !inAlbum);
+    }
+    if (const QByteArray dir = qgetenv("LUMVEX_RENDER_DIR"); !dir.isEmpty()) {
+        std::unique_ptr<QMenu> more(row->makeMoreMenu(window));
+        more->popup(window->mapToGlobal(QPoint(200, 120)));
+        settle();
+        more->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("album-more-menu.png")));
+        window->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("album-window.png")));
     }
 }
