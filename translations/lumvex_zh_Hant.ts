@@ -56,6 +56,14 @@
         <translation>%1$@，%2$@</translation>
     </message>
     <message>
+        <source>%@，升序</source>
+        <translation>%@，遞增</translation>
+    </message>
+    <message>
+        <source>%@，降序</source>
+        <translation>%@，遞減</translation>
+    </message>
+    <message>
         <source>%@：%@</source>
         <translation>%1$@：%2$@</translation>
     </message>
@@ -144,6 +152,10 @@
         <translation>4K（2160p）</translation>
     </message>
     <message>
+        <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
+        <translation>F2 重新命名、F5 重新整理：筆電鍵盤上這些鍵預設控制亮度、音量等時，要同時按 Fn。許多筆電可以用 Fn 鎖（常見為 Fn+Esc）讓 F1、F2 等鍵直接當作功能鍵使用。</translation>
+    </message>
+    <message>
         <source>H.264（兼容性最好）</source>
         <translation>H.264（相容性最好）</translation>
     </message>
@@ -210,38 +222,6 @@
     <message>
         <source>RAW、GIF 不支持调整</source>
         <translation>RAW、GIF 不支援調整</translation>
-    </message>
-    <message>
-        <source>视频不支持裁剪</source>
-        <translation>影片不支援裁切</translation>
-    </message>
-    <message>
-        <source>视频不支持旋转</source>
-        <translation>影片不支援旋轉</translation>
-    </message>
-    <message>
-        <source>视频不支持调整</source>
-        <translation>影片不支援調整</translation>
-    </message>
-    <message>
-        <source>视频不支持标注</source>
-        <translation>影片不支援標註</translation>
-    </message>
-    <message>
-        <source>这种格式不支持裁剪</source>
-        <translation>此格式不支援裁切</translation>
-    </message>
-    <message>
-        <source>这种格式不支持旋转</source>
-        <translation>此格式不支援旋轉</translation>
-    </message>
-    <message>
-        <source>这种格式不支持调整</source>
-        <translation>此格式不支援調整</translation>
-    </message>
-    <message>
-        <source>这种格式不支持标注</source>
-        <translation>此格式不支援標註</translation>
     </message>
     <message>
         <source>RAW、GIF 动图会按原样复制，不做重新编码。</source>
@@ -1030,10 +1010,6 @@
     <message>
         <source>只在缩略图网格或列表有焦点时生效：Meta+A 全选，Meta+C / X / V 拷贝 / 剪切 / 粘贴，Meta+Z 撤销，Meta+Y 或 Meta+Shift+Z 重做。搜索框、地址栏里的 Meta 键保持系统原样。</source>
         <translation>只在縮圖網格或清單有焦點時生效：Meta+A 全選，Meta+C / X / V 複製 / 剪下 / 貼上，Meta+Z 復原，Meta+Y 或 Meta+Shift+Z 重做。搜尋欄、位址列裡的 Meta 鍵保持系統原樣。</translation>
-    </message>
-    <message>
-        <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
-        <translation>F2 重新命名、F5 重新整理：筆電鍵盤上這些鍵預設控制亮度、音量等時，要同時按 Fn。許多筆電可以用 Fn 鎖（常見為 Fn+Esc）讓 F1、F2 等鍵直接當作功能鍵使用。</translation>
     </message>
     <message>
         <source>可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。</source>
@@ -1850,6 +1826,10 @@
     <message>
         <source>找到 %lld 项（共 %lld 项）</source>
         <translation>找到 %1$lld 個檔案（共 %2$lld 個）</translation>
+    </message>
+    <message>
+        <source>找到 %lld 项（共 %lld 项），按下箭头键转到“%@”</source>
+        <translation>找到 %1$lld 個檔案（共 %2$lld 個），按向下鍵前往「%1$@」</translation>
     </message>
     <message>
         <source>把 JPEG、PNG、HEIC、WebP、GIF、TIFF、BMP 等常见图片的默认打开程序设为 Lumvex，之后在文件管理器里双击图片就用 Lumvex 打开。RAW 和视频不改。想换回来：在文件管理器里右键一张图片，在“打开方式”或“属性”里选别的程序并设为默认。</source>
@@ -3272,6 +3252,22 @@
         <translation>影片</translation>
     </message>
     <message>
+        <source>视频不支持旋转</source>
+        <translation>影片不支援旋轉</translation>
+    </message>
+    <message>
+        <source>视频不支持标注</source>
+        <translation>影片不支援標註</translation>
+    </message>
+    <message>
+        <source>视频不支持裁剪</source>
+        <translation>影片不支援裁切</translation>
+    </message>
+    <message>
+        <source>视频不支持调整</source>
+        <translation>影片不支援調整</translation>
+    </message>
+    <message>
         <source>视频另存失败</source>
         <translation>影片另存失敗</translation>
     </message>
@@ -3520,6 +3516,22 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>这是一个文件夹</source>
         <translation>這是一個資料夾</translation>
+    </message>
+    <message>
+        <source>这种格式不支持旋转</source>
+        <translation>此格式不支援旋轉</translation>
+    </message>
+    <message>
+        <source>这种格式不支持标注</source>
+        <translation>此格式不支援標註</translation>
+    </message>
+    <message>
+        <source>这种格式不支持裁剪</source>
+        <translation>此格式不支援裁切</translation>
+    </message>
+    <message>
+        <source>这种格式不支持调整</source>
+        <translation>此格式不支援調整</translation>
     </message>
     <message>
         <source>退出</source>
