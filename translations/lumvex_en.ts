@@ -59,6 +59,14 @@
         <translation>%1$@, %2$@</translation>
     </message>
     <message>
+        <source>%@，升序</source>
+        <translation>%@, ascending</translation>
+    </message>
+    <message>
+        <source>%@，降序</source>
+        <translation>%@, descending</translation>
+    </message>
+    <message>
         <source>%@：%@</source>
         <translation>%1$@: %2$@</translation>
     </message>
@@ -2025,6 +2033,13 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>
             <numerusform>Found %1$lld file of %2$lld</numerusform>
             <numerusform>Found %1$lld files of %2$lld</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>找到 %lld 项（共 %lld 项），按下箭头键转到“%@”</source>
+        <translation>
+            <numerusform>Found %1$lld file of %2$lld; Down goes to &quot;%1$@&quot;</numerusform>
+            <numerusform>Found %1$lld files of %2$lld; Down goes to &quot;%1$@&quot;</numerusform>
         </translation>
     </message>
     <message>

@@ -56,6 +56,14 @@
         <translation>%1$@，%2$@</translation>
     </message>
     <message>
+        <source>%@，升序</source>
+        <translation>%@，遞增</translation>
+    </message>
+    <message>
+        <source>%@，降序</source>
+        <translation>%@，遞減</translation>
+    </message>
+    <message>
         <source>%@：%@</source>
         <translation>%1$@：%2$@</translation>
     </message>
@@ -1822,6 +1830,10 @@
     <message>
         <source>找到 %lld 项（共 %lld 项）</source>
         <translation>找到 %1$lld 個檔案（共 %2$lld 個）</translation>
+    </message>
+    <message>
+        <source>找到 %lld 项（共 %lld 项），按下箭头键转到“%@”</source>
+        <translation>找到 %1$lld 個檔案（共 %2$lld 個），按向下鍵前往「%1$@」</translation>
     </message>
     <message>
         <source>把 JPEG、PNG、HEIC、WebP、GIF、TIFF、BMP 等常见图片的默认打开程序设为 Lumvex，之后在文件管理器里双击图片就用 Lumvex 打开。RAW 和视频不改。想换回来：在文件管理器里右键一张图片，在“打开方式”或“属性”里选别的程序并设为默认。</source>

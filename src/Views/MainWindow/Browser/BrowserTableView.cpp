@@ -6,6 +6,7 @@
 #include "App/Theme/LumvexTheme.h"
 #include "App/Browser/SelectionRules.h"
 #include "Platform/PosixFile.h"
+#include "Views/Common/Accessibility.h"
 #include "Utilities/FolderIcon.h"
 #include "Views/Common/FocusRingOverlay.h"
 #include "Views/Common/ScrollAreaAccessible.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -132,9 +134,55 @@ bool BrowserTableView::event(QEvent* event)
     return QTableView::event(event);
 }
 
+void BrowserTableView::focusInEvent(QFocusEvent* event)
+{
+    // The keys land on a row, as in the grid and Qt's own lists: the current
+    // one, else the first, told to a reader (Qt's table tells only the table,
+    // and after a reset it would leave the first row current unheard). A
+    // click makes its own row current.
+    if (event->reason() != Qt::MouseFocusReason && selectionModel()) {
+        if (!currentIndex().isValid() && m_rows->rowCount() > 0)
+            selectionModel()->setCurrentIndex(m_rows->index(0, 0), QItemSelectionModel::NoUpdate); // told by currentChanged
+        else
+            tellCurrent();
+    }
+    QTableView::focusInEvent(event);
+}
+
+void BrowserTableView::tellCurrent()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !hasFocus() || !isVisible() || !Accessibility::isActive())
+        return;
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
+    QAccessibleInterface* cell = cells ? cells->cellAt(current.row(), current.column()) : nullptr;
+    const int child = cell ? table->indexOfChild(cell) : -1;
+    if (child < 0)
+        return;
+    QAccessibleEvent told(this, QAccessible::Focus);
+    told.setChild(child);
+    Accessibility::send(told);
+}
+
 void BrowserTableView::keyPressEvent(QKeyEvent* event)
 {
     if (event->isAutoRepeat() && KeyRouting::ignoresAutoRepeat(event->key())) {
+        event->accept();
+        return;
+    }
+    // With nothing chosen, the row the keys landed on is only marked: the
+    // first Up or Down chooses it, as the grid's first arrow chooses its
+    // first item, so the first file is never stepped over.
+    const bool plainArrow = (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)
+                            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plainArrow && currentIndex().isValid() && selectionModel() && !selectionModel()->hasSelection()) {
+        const QModelIndex current = m_rows->index(currentIndex().row(), 0);
+        const bool moved = current != currentIndex(); // a move is told by currentChanged
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(current);
+        if (!moved)
+            tellCurrent();
         event->accept();
         return;
     }

@@ -57,6 +57,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -86,6 +87,8 @@ private:
     RowSpans selectedSpans() const;
 
     std::optional<BrowserKeyCommand> decide(const QKeyEvent& event, bool keepBuffer);
+    // Tells a reader the current row's cell has the focus (the table has the keys).
+    void tellCurrent();
     void readSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void readAllRows();
     bool updateApplied(const QItemSelection& selected, const QItemSelection& deselected);

@@ -112,7 +112,6 @@ ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus,
     }
     m_sort = new SortButton(this);
     m_sort->setToolTip(Localization::text("排序方式"));
-    m_sort->setAccessibleName(m_sort->toolTip());
     m_sortMenu = new QMenu(m_sort);
     m_sortMenu->setAccessibleName(m_sort->toolTip());
     m_sort->setMenu(m_sortMenu);
@@ -174,8 +173,15 @@ void ClayContentHeader::refreshNow()
         m_keys[i]->setEnabled(item && item->enabled);
         m_keys[i]->setVisible(selected > 0);
     }
-    static_cast<SortButton*>(m_sort)->setState(AppState::title(m_state.sortKey()), m_state.sortAscending());
-    m_sort->setAccessibleDescription(m_state.sortAscending() ? Localization::text("升序") : Localization::text("降序"));
+    const QString sortKey = AppState::title(m_state.sortKey());
+    static_cast<SortButton*>(m_sort)->setState(sortKey, m_state.sortAscending());
+    // Read as shown, the key and its arrow ("Name ↑"); what it does is its description.
+    const QString sortName = m_state.sortAscending() ? Localization::format("%@，升序", sortKey)
+                                                     : Localization::format("%@，降序", sortKey);
+    if (m_sort->accessibleName() != sortName)
+        m_sort->setAccessibleName(sortName);
+    if (m_sort->accessibleDescription() != m_sort->toolTip())
+        m_sort->setAccessibleDescription(m_sort->toolTip());
     if (title != m_title || stats != m_stats || count != m_count) {
         m_title = title;
         m_stats = stats;

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Header/SearchFieldView.h"
 
+#include "App/Browser/SearchResultText.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
 #include "Views/MainWindow/Header/HeaderButtons.h"
@@ -15,8 +16,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-
-#include <algorithm>
 
 namespace {
 
@@ -109,7 +108,11 @@ SearchFieldView::SearchFieldView(AppState& state, bool capsule, QWidget* parent)
         m_state.setSearchText(QString());
         refresh();
     });
-    connect(&m_state, &AppState::searchTextChanged, this, [this] { m_refresh.schedule(); });
+    // The results' count and the file Down goes to, told from the field that
+    // has the keys: the status line that shows them is never focused.
+    for (auto signal : {&AppState::searchTextChanged, &AppState::displayedImagesChanged, &AppState::imagesChanged,
+                        &AppState::focusedIDChanged, &AppState::isScanningChanged})
+        connect(&m_state, signal, this, [this] { m_refresh.schedule(); });
     refresh();
 }
 
@@ -121,6 +124,12 @@ void SearchFieldView::refresh()
     const bool clearable = !text.isEmpty();
     if (m_clear->isVisibleTo(this) != clearable)
         m_clear->setVisible(clearable);
+    // A listing on its way changes the count at every batch: told once it ends.
+    if (!m_state.isScanning()) {
+        const QString results = SearchResultText::make(SearchResultText::Inputs::from(m_state));
+        if (m_field->accessibleDescription() != results)
+            m_field->setAccessibleDescription(results);
+    }
 }
 
 bool SearchFieldView::event(QEvent* event)
@@ -153,14 +162,10 @@ bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
         // Down goes on to the results: the first, unless one is chosen.
         if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && event->type() == QEvent::KeyPress
             && !m_state.displayedImages().isEmpty()) {
-            const QList<ImageRecord>& shown = m_state.displayedImages();
-            const std::optional<QString>& focused = m_state.focusedID();
-            const bool chosen = focused && std::any_of(shown.cbegin(), shown.cend(), [&](const ImageRecord& r) {
-                                    return r.path == *focused;
-                                });
-            if (!chosen) {
-                m_state.setSelection({shown.first().path});
-                m_state.setFocusedID(shown.first().path);
+            const std::optional<QString> landing = SearchResultText::landingPath(m_state);
+            if (landing && landing != m_state.focusedID()) {
+                m_state.setSelection({*landing});
+                m_state.setFocusedID(*landing);
             }
             ContentView::focusBrowser(this);
             event->accept();

@@ -7,6 +7,7 @@
 #include "App/UndoManager.h"
 #include "Platform/ProcessMemory.h"
 #include "Utilities/JsonSettingsFormat.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/ApplicationAccessible.h"
 #include "Views/Common/ComboBoxAccessible.h"
 #include "Views/Common/ToolButtonAccessible.h"
@@ -253,8 +254,13 @@ void MainWindow::keepOnScreen()
 void MainWindow::updateTitle()
 {
     const QString title = mainWindowTitle(m_state);
-    if (windowTitle() != title)
-        setWindowTitle(title);
+    if (windowTitle() == title)
+        return;
+    setWindowTitle(title);
+    // The window's name is its title, but Qt tells no reader that it
+    // changed: one that read the frame before keeps the old folder.
+    if (accessibleName().isEmpty())
+        Accessibility::notify(this, QAccessible::NameChanged);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,335 @@
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
+
+#include "App/Settings/InterfaceLanguage.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+#include "Views/MainWindow/Clay/ClayContentHeader.h"
+#include "Views/MainWindow/Header/SearchFieldView.h"
+#include "Views/MainWindow/Shell/ContentView.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+
+using namespace TestSupport;
+using Heard = AccessibilityTest::Listener::Heard;
+
+namespace {
+
+void writePhoto(const QString& path)
+{
+    QImage image(QSize(64, 48), QImage::Format_RGB32);
+    image.fill(QColor(120, 90, 60));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+}
+
+QString nameOf(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QList<Heard> heardOf(const AccessibilityTest::Listener& listener, QAccessible::Event type, const QObject* object)
+{
+    QList<Heard> out;
+    for (const Heard& h : listener.heard()) {
+        if (h.type == type && h.object == object)
+            out << h;
+    }
+    return out;
+}
+
+// A folder of four photos and another of two, in the real window.
+class ReaderHearsBrowserTest : public ThemeShellFixture {
+protected:
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    QString mixed;
+    QString trip;
+
+    void TearDown() override
+    {
+        InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
+        ThemeShellFixture::TearDown();
+    }
+
+    void startIn(SettingsManager::AppLanguage language, ThemeKind theme = ThemeKind::classic)
+    {
+        InterfaceLanguage::apply(language, QLocale::c());
+        mixed = root.filePath(QStringLiteral("mixed"));
+        trip = root.filePath(QStringLiteral("mixed/trip"));
+        QDir().mkpath(trip);
+        for (const char* name : {"a.jpg", "b.jpg", "bb.jpg", "c.jpg"})
+            writePhoto(mixed + QLatin1Char('/') + QLatin1String(name));
+        for (const char* name : {"d.jpg", "e.jpg"})
+            writePhoto(trip + QLatin1Char('/') + QLatin1String(name));
+        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), themeOptions());
+        state = app->state();
+        state->setSortKey(AppState::SortKey::Filename);
+        state->setSortAscending(true);
+        QApplication::setActiveWindow(window);
+        open(mixed, 4);
+    }
+
+    QString file(const QString& name) const { return mixed + QLatin1Char('/') + name; }
+
+    template <typename View>
+    View* shown() const
+    {
+        for (View* v : window->findChildren<View*>()) {
+            if (v->isVisible())
+                return v;
+        }
+        return nullptr;
+    }
+
+    void chooseNothing()
+    {
+        state->setSelection({});
+        state->setSelectedFolders({});
+        state->setFocusedID(std::nullopt);
+        settle();
+    }
+};
+
+} // namespace
+
+// The window's name is its title: after going into another folder and back
+// up, a reader hears the new name once per change and reads it from then on,
+// in the plain look and in one that draws its own title bar.
+TEST_F(ReaderHearsBrowserTest, TheWindowsNameFollowsItsTitleAndIsToldOncePerChange)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en, theme);
+        ASSERT_EQ(window->windowTitle(), QStringLiteral("Lumvex \u2014 mixed"));
+        EXPECT_EQ(nameOf(window), window->windowTitle());
+
+        const struct {
+            QString folder;
+            qsizetype files;
+            QString title;
+        } steps[] = {
+            {trip, 2, QStringLiteral("Lumvex \u2014 trip")},
+            {mixed, 4, QStringLiteral("Lumvex \u2014 mixed")},
+        };
+        for (const auto& step : steps) {
+            listener.clear();
+            open(step.folder, step.files);
+            EXPECT_EQ(window->windowTitle(), step.title);
+            EXPECT_EQ(nameOf(window), step.title);
+            const QList<Heard> told = heardOf(listener, QAccessible::NameChanged, window);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told.first().name, step.title);
+        }
+        // The same folder again changes nothing and tells nothing.
+        listener.clear();
+        state->reload();
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+        settle();
+        EXPECT_TRUE(heardOf(listener, QAccessible::NameChanged, window).isEmpty());
+        app.reset();
+    }
+}
+
+// A search tells its count and the file Down goes to from the field that has
+// the keys: as its description, told once per change and not at all when a
+// keystroke leaves them as they were; nothing once the search is cleared.
+// Down then lands on the file told. In English and Traditional Chinese.
+TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
+{
+    const struct {
+        SettingsManager::AppLanguage language;
+        QString twoOfFour;
+        QString oneOfFour;
+        QString none;
+    } runs[] = {
+        {SettingsManager::AppLanguage::en, QStringLiteral("Found 2 files of 4; Down goes to \"b.jpg\""),
+         QStringLiteral("Found 1 file of 4; Down goes to \"bb.jpg\""), QStringLiteral("No files match \"bbx\"")},
+        {SettingsManager::AppLanguage::zhHant, QStringLiteral("找到 2 個檔案（共 4 個），按向下鍵前往「b.jpg」"),
+         QStringLiteral("找到 1 個檔案（共 4 個），按向下鍵前往「bb.jpg」"), QStringLiteral("沒有找到符合「bbx」的檔案")},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(int(run.language));
+        AccessibilityTest::Listener listener;
+        startIn(run.language);
+        chooseNothing();
+        SearchFieldView* search = shown<SearchFieldView>();
+        ASSERT_TRUE(search);
+        QLineEdit* field = search->field();
+        field->setFocus(Qt::ShortcutFocusReason);
+        settle();
+        ASSERT_TRUE(field->hasFocus());
+        EXPECT_TRUE(field->accessibleDescription().isEmpty());
+
+        const struct {
+            std::function<void()> type;
+            QString told; // empty: nothing new is told
+            QString description;
+        } keys[] = {
+            {[&] { QTest::keyClicks(field, QStringLiteral("b")); }, run.twoOfFour, run.twoOfFour},
+            {[&] { QTest::keyClicks(field, QStringLiteral(" ")); }, QString(), run.twoOfFour},
+            {[&] { QTest::keyClick(field, Qt::Key_Backspace); }, QString(), run.twoOfFour},
+            {[&] { QTest::keyClicks(field, QStringLiteral("b")); }, run.oneOfFour, run.oneOfFour},
+            {[&] { QTest::keyClicks(field, QStringLiteral("x")); }, run.none, run.none},
+            {[&] { QTest::keyClick(field, Qt::Key_Backspace); }, run.oneOfFour, run.oneOfFour},
+        };
+        for (const auto& k : keys) {
+            listener.clear();
+            k.type();
+            settle();
+            SCOPED_TRACE(field->text().toStdString());
+            EXPECT_EQ(field->accessibleDescription(), k.description);
+            const QList<Heard> told = heardOf(listener, QAccessible::DescriptionChanged, field);
+            if (k.told.isEmpty()) {
+                EXPECT_TRUE(told.isEmpty()) << told.constFirst().description.toStdString();
+            } else {
+                ASSERT_EQ(told.size(), 1);
+                EXPECT_EQ(told.first().description, k.told);
+                EXPECT_TRUE(told.first().hadKeys);
+            }
+        }
+        // Down goes where the field said.
+        QTest::keyClick(field, Qt::Key_Down);
+        settle();
+        EXPECT_EQ(state->focusedID(), std::optional<QString>(file(QStringLiteral("bb.jpg"))));
+        // Cleared, it tells nothing more about results.
+        listener.clear();
+        state->setSearchText(QString());
+        settle();
+        EXPECT_TRUE(field->accessibleDescription().isEmpty());
+        EXPECT_EQ(heardOf(listener, QAccessible::DescriptionChanged, field).size(), 1);
+        app.reset();
+    }
+}
+
+// The List and Details views land on a row a reader hears: Tab onto them
+// with nothing chosen tells the first file, and the first Down chooses it
+// instead of stepping over it; after another folder is shown under the keys
+// the first Down reads that folder's first file; closing the viewer onto
+// them tells the row it showed.
+TEST_F(ReaderHearsBrowserTest, TheListAndDetailsLandOnARowAndTellIt)
+{
+    for (AppState::ViewMode mode : {AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        SCOPED_TRACE(int(mode));
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en);
+        state->setViewMode(mode);
+        settle();
+        chooseNothing();
+        BrowserTableView* table = shown<BrowserTableView>();
+        ASSERT_TRUE(table);
+        SearchFieldView* search = shown<SearchFieldView>();
+        ASSERT_TRUE(search);
+        search->field()->setFocus(Qt::ShortcutFocusReason);
+        settle();
+
+        listener.clear();
+        table->setFocus(Qt::TabFocusReason);
+        settle();
+        auto told = listener.last(QAccessible::Focus, table);
+        ASSERT_TRUE(told);
+        const QList<Heard> focus = heardOf(listener, QAccessible::Focus, table);
+        const bool rowTold = std::any_of(focus.cbegin(), focus.cend(),
+                                         [](const Heard& h) { return h.name == QStringLiteral("a.jpg"); });
+        EXPECT_TRUE(rowTold) << "heard " << told->name.toStdString();
+        EXPECT_TRUE(state->selection().isEmpty()) << "landing chooses nothing";
+
+        const QString steps[] = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+        for (const QString& expected : steps) {
+            listener.clear();
+            QTest::keyClick(table, Qt::Key_Down);
+            settle();
+            told = listener.last(QAccessible::Focus, table);
+            ASSERT_TRUE(told) << expected.toStdString();
+            EXPECT_EQ(told->name, expected);
+            EXPECT_EQ(state->selection(), QSet<QString>{file(expected)});
+        }
+
+        // Another folder shown under the keys, nothing chosen there.
+        open(trip, 2);
+        chooseNothing();
+        ASSERT_TRUE(table->hasFocus());
+        listener.clear();
+        QTest::keyClick(table, Qt::Key_Down);
+        settle();
+        told = listener.last(QAccessible::Focus, table);
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->name, QStringLiteral("d.jpg"));
+        EXPECT_EQ(state->selection(), QSet<QString>{trip + QStringLiteral("/d.jpg")});
+
+        // The viewer opened on e.jpg and closed by Escape.
+        QTest::keyClick(table, Qt::Key_Down);
+        settle();
+        QTest::keyClick(table, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return state->viewerImage().has_value(); }));
+        settle();
+        listener.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state->viewerImage() && table->hasFocus(); }));
+        settle();
+        told = listener.last(QAccessible::Focus, table);
+        ASSERT_TRUE(told);
+        const QList<Heard> back = heardOf(listener, QAccessible::Focus, table);
+        EXPECT_TRUE(std::any_of(back.cbegin(), back.cend(),
+                                [](const Heard& h) { return h.name == QStringLiteral("e.jpg"); }))
+            << "heard " << told->name.toStdString();
+        app.reset();
+    }
+}
+
+// Clay's sort button reads what it shows, the key and its direction, and a
+// change of either is told; what the button does is its description.
+TEST_F(ReaderHearsBrowserTest, ClaysSortButtonReadsTheKeyAndDirectionShown)
+{
+    const struct {
+        SettingsManager::AppLanguage language;
+        QString ascending;
+        QString descending;
+        QString byDate;
+    } runs[] = {
+        {SettingsManager::AppLanguage::en, QStringLiteral("Name, ascending"), QStringLiteral("Name, descending"),
+         QStringLiteral("Date Modified, descending")},
+        {SettingsManager::AppLanguage::zhHant, QStringLiteral("名稱，遞增"), QStringLiteral("名稱，遞減"),
+         QStringLiteral("修改日期，遞減")},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(int(run.language));
+        AccessibilityTest::Listener listener;
+        startIn(run.language, ThemeKind::clay);
+        state->setSortKey(AppState::SortKey::Filename);
+        state->setSortAscending(true);
+        settle();
+        auto* header = window->findChild<ClayContentHeader*>();
+        ASSERT_TRUE(header);
+        QToolButton* sort = header->sortButton();
+        ASSERT_TRUE(sort && sort->isVisible());
+        EXPECT_EQ(nameOf(sort), run.ascending);
+        EXPECT_TRUE(nameOf(sort).startsWith(sort->text())) << "what the screen shows first";
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(sort)->text(QAccessible::Description),
+                  Localization::text("排序方式"));
+
+        const struct {
+            std::function<void()> change;
+            QString name;
+        } changes[] = {
+            {[&] { state->setSortAscending(false); }, run.descending},
+            {[&] { state->setSortKey(AppState::SortKey::ModifiedAt); }, run.byDate},
+        };
+        for (const auto& c : changes) {
+            listener.clear();
+            c.change();
+            settle();
+            EXPECT_EQ(nameOf(sort), c.name);
+            const QList<Heard> told = heardOf(listener, QAccessible::NameChanged, sort);
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told.first().name, c.name);
+        }
+        app.reset();
+    }
+}
