@@ -171,6 +171,10 @@
         <translation>4K (2160p)</translation>
     </message>
     <message>
+        <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
+        <translation>F2 renames, F5 refreshes: on a laptop keyboard whose top-row keys set the brightness, volume and so on, hold Fn with them. Many laptops have an Fn lock (often Fn+Esc) that makes F1, F2 and the rest act as function keys.</translation>
+    </message>
+    <message>
         <source>H.264（兼容性最好）</source>
         <translation>H.264 (most compatible)</translation>
     </message>
@@ -240,38 +244,6 @@
     <message>
         <source>RAW、GIF 不支持调整</source>
         <translation>Adjust isn't available for RAW and GIF</translation>
-    </message>
-    <message>
-        <source>视频不支持裁剪</source>
-        <translation>Crop isn't available for videos</translation>
-    </message>
-    <message>
-        <source>视频不支持旋转</source>
-        <translation>Rotate isn't available for videos</translation>
-    </message>
-    <message>
-        <source>视频不支持调整</source>
-        <translation>Adjust isn't available for videos</translation>
-    </message>
-    <message>
-        <source>视频不支持标注</source>
-        <translation>Markup isn't available for videos</translation>
-    </message>
-    <message>
-        <source>这种格式不支持裁剪</source>
-        <translation>Crop isn't available for this format</translation>
-    </message>
-    <message>
-        <source>这种格式不支持旋转</source>
-        <translation>Rotate isn't available for this format</translation>
-    </message>
-    <message>
-        <source>这种格式不支持调整</source>
-        <translation>Adjust isn't available for this format</translation>
-    </message>
-    <message>
-        <source>这种格式不支持标注</source>
-        <translation>Markup isn't available for this format</translation>
     </message>
     <message>
         <source>RAW、GIF 动图会按原样复制，不做重新编码。</source>
@@ -1117,10 +1089,6 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>只在缩略图网格或列表有焦点时生效：Meta+A 全选，Meta+C / X / V 拷贝 / 剪切 / 粘贴，Meta+Z 撤销，Meta+Y 或 Meta+Shift+Z 重做。搜索框、地址栏里的 Meta 键保持系统原样。</source>
         <translation>Only while the thumbnail grid or list has focus: Meta+A selects all, Meta+C / X / V copy / cut / paste, Meta+Z undoes, Meta+Y or Meta+Shift+Z redoes. In the search and address fields Meta keeps its usual meaning.</translation>
-    </message>
-    <message>
-        <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
-        <translation>F2 renames, F5 refreshes: on a laptop keyboard whose top-row keys set the brightness, volume and so on, hold Fn with them. Many laptops have an Fn lock (often Fn+Esc) that makes F1, F2 and the rest act as function keys.</translation>
     </message>
     <message>
         <source>可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。</source>
@@ -2433,6 +2401,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Couldn't load the image</translation>
     </message>
     <message>
+        <source>无法在状态文件夹“%@”中记下这次替换（%@），原图未改动</source>
+        <translation>Couldn't record the replacement in the state folder &quot;%1$@&quot; (%2$@); the photo is unchanged</translation>
+    </message>
+    <message>
         <source>无法打印“%@”</source>
         <translation>Couldn't print &quot;%@&quot;</translation>
     </message>
@@ -3569,6 +3541,22 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
         <translation>Video</translation>
     </message>
     <message>
+        <source>视频不支持旋转</source>
+        <translation>Rotate isn't available for videos</translation>
+    </message>
+    <message>
+        <source>视频不支持标注</source>
+        <translation>Markup isn't available for videos</translation>
+    </message>
+    <message>
+        <source>视频不支持裁剪</source>
+        <translation>Crop isn't available for videos</translation>
+    </message>
+    <message>
+        <source>视频不支持调整</source>
+        <translation>Adjust isn't available for videos</translation>
+    </message>
+    <message>
         <source>视频另存失败</source>
         <translation>Couldn't save the video</translation>
     </message>
@@ -3826,6 +3814,22 @@ Lumvex stores a report at the next start after a crash.</translation>
     <message>
         <source>这是一个文件夹</source>
         <translation>This is a folder</translation>
+    </message>
+    <message>
+        <source>这种格式不支持旋转</source>
+        <translation>Rotate isn't available for this format</translation>
+    </message>
+    <message>
+        <source>这种格式不支持标注</source>
+        <translation>Markup isn't available for this format</translation>
+    </message>
+    <message>
+        <source>这种格式不支持裁剪</source>
+        <translation>Crop isn't available for this format</translation>
+    </message>
+    <message>
+        <source>这种格式不支持调整</source>
+        <translation>Adjust isn't available for this format</translation>
     </message>
     <message>
         <source>退出</source>

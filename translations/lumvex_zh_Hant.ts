@@ -144,6 +144,10 @@
         <translation>4K（2160p）</translation>
     </message>
     <message>
+        <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
+        <translation>F2 重新命名、F5 重新整理：筆電鍵盤上這些鍵預設控制亮度、音量等時，要同時按 Fn。許多筆電可以用 Fn 鎖（常見為 Fn+Esc）讓 F1、F2 等鍵直接當作功能鍵使用。</translation>
+    </message>
+    <message>
         <source>H.264（兼容性最好）</source>
         <translation>H.264（相容性最好）</translation>
     </message>
@@ -210,38 +214,6 @@
     <message>
         <source>RAW、GIF 不支持调整</source>
         <translation>RAW、GIF 不支援調整</translation>
-    </message>
-    <message>
-        <source>视频不支持裁剪</source>
-        <translation>影片不支援裁切</translation>
-    </message>
-    <message>
-        <source>视频不支持旋转</source>
-        <translation>影片不支援旋轉</translation>
-    </message>
-    <message>
-        <source>视频不支持调整</source>
-        <translation>影片不支援調整</translation>
-    </message>
-    <message>
-        <source>视频不支持标注</source>
-        <translation>影片不支援標註</translation>
-    </message>
-    <message>
-        <source>这种格式不支持裁剪</source>
-        <translation>此格式不支援裁切</translation>
-    </message>
-    <message>
-        <source>这种格式不支持旋转</source>
-        <translation>此格式不支援旋轉</translation>
-    </message>
-    <message>
-        <source>这种格式不支持调整</source>
-        <translation>此格式不支援調整</translation>
-    </message>
-    <message>
-        <source>这种格式不支持标注</source>
-        <translation>此格式不支援標註</translation>
     </message>
     <message>
         <source>RAW、GIF 动图会按原样复制，不做重新编码。</source>
@@ -1030,10 +1002,6 @@
     <message>
         <source>只在缩略图网格或列表有焦点时生效：Meta+A 全选，Meta+C / X / V 拷贝 / 剪切 / 粘贴，Meta+Z 撤销，Meta+Y 或 Meta+Shift+Z 重做。搜索框、地址栏里的 Meta 键保持系统原样。</source>
         <translation>只在縮圖網格或清單有焦點時生效：Meta+A 全選，Meta+C / X / V 複製 / 剪下 / 貼上，Meta+Z 復原，Meta+Y 或 Meta+Shift+Z 重做。搜尋欄、位址列裡的 Meta 鍵保持系統原樣。</translation>
-    </message>
-    <message>
-        <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
-        <translation>F2 重新命名、F5 重新整理：筆電鍵盤上這些鍵預設控制亮度、音量等時，要同時按 Fn。許多筆電可以用 Fn 鎖（常見為 Fn+Esc）讓 F1、F2 等鍵直接當作功能鍵使用。</translation>
     </message>
     <message>
         <source>可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。</source>
@@ -2220,6 +2188,10 @@
         <translation>無法載入圖片</translation>
     </message>
     <message>
+        <source>无法在状态文件夹“%@”中记下这次替换（%@），原图未改动</source>
+        <translation>無法在狀態資料夾「%1$@」中記下這次替換（%2$@），原圖未變更</translation>
+    </message>
+    <message>
         <source>无法打印“%@”</source>
         <translation>無法列印「%@」</translation>
     </message>
@@ -3272,6 +3244,22 @@
         <translation>影片</translation>
     </message>
     <message>
+        <source>视频不支持旋转</source>
+        <translation>影片不支援旋轉</translation>
+    </message>
+    <message>
+        <source>视频不支持标注</source>
+        <translation>影片不支援標註</translation>
+    </message>
+    <message>
+        <source>视频不支持裁剪</source>
+        <translation>影片不支援裁切</translation>
+    </message>
+    <message>
+        <source>视频不支持调整</source>
+        <translation>影片不支援調整</translation>
+    </message>
+    <message>
         <source>视频另存失败</source>
         <translation>影片另存失敗</translation>
     </message>
@@ -3520,6 +3508,22 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>这是一个文件夹</source>
         <translation>這是一個資料夾</translation>
+    </message>
+    <message>
+        <source>这种格式不支持旋转</source>
+        <translation>此格式不支援旋轉</translation>
+    </message>
+    <message>
+        <source>这种格式不支持标注</source>
+        <translation>此格式不支援標註</translation>
+    </message>
+    <message>
+        <source>这种格式不支持裁剪</source>
+        <translation>此格式不支援裁切</translation>
+    </message>
+    <message>
+        <source>这种格式不支持调整</source>
+        <translation>此格式不支援調整</translation>
     </message>
     <message>
         <source>退出</source>
