@@ -2436,6 +2436,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Couldn't load the image</translation>
     </message>
     <message>
+        <source>无法在状态文件夹“%@”中记下这次替换（%@），原图未改动</source>
+        <translation>Couldn't record the replacement in the state folder &quot;%1$@&quot; (%2$@); the photo is unchanged</translation>
+    </message>
+    <message>
         <source>无法打印“%@”</source>
         <translation>Couldn't print &quot;%@&quot;</translation>
     </message>

@@ -2220,6 +2220,10 @@
         <translation>無法載入圖片</translation>
     </message>
     <message>
+        <source>无法在状态文件夹“%@”中记下这次替换（%@），原图未改动</source>
+        <translation>無法在狀態資料夾「%1$@」中記下這次替換（%2$@），原圖未變更</translation>
+    </message>
+    <message>
         <source>无法打印“%@”</source>
         <translation>無法列印「%@」</translation>
     </message>

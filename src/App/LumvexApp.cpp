@@ -621,6 +621,9 @@ void LumvexApp::quit(int exitCode)
         return;
     }
     m_quitDone = true;
+    // Reads stuck on a dead mount are left to their threads: no pool joined
+    // below waits for one.
+    DetachedCall::abandonAll();
     // A running slideshow hides its window and gives the cursor back first.
     m_slideshow->stop();
     // Where the window was left comes back at the next start.

@@ -3,6 +3,7 @@
 #include "Editing/ReplacementJournal.h"
 #include "Utilities/DerivedName.h"
 #include "Platform/PosixFile.h"
+#include "Platform/StateDirectory.h"
 #include "Services/FileOperations.h"
 #include "Utilities/Localization.h"
 #include "Utilities/SystemErrorText.h"
@@ -28,6 +29,14 @@ EditSaveResult trashFailed(const FileOperations::FileError& e)
 EditSaveResult placeFailed(int error)
 {
     return EditSaveResult::failure(Localization::format("写入失败：%@", SystemErrorText::of(error)));
+}
+
+// The record lies in the state folder, not beside the photo: that folder
+// and why it refused are what the user can mend.
+EditSaveResult recordFailed(int error)
+{
+    return EditSaveResult::failure(Localization::format("无法在状态文件夹“%@”中记下这次替换（%@），原图未改动",
+                                                        StateDirectory::path(), SystemErrorText::of(error)));
 }
 
 std::function<void(Step)>& stepHook()
@@ -89,21 +98,22 @@ EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QS
         ReplacementJournal::Entry record;
         if (const int e = ReplacementJournal::Entry::begin(original, st.st_dev, st.st_ino, record)) {
             removeTemporary();
-            return placeFailed(e);
+            return recordFailed(e);
         }
         reach(Step::recorded);
         QString kept;
+        int unrecorded = 0;
         try {
             kept = FileOperations::keepInTrash(original, [&](const QString& trashed) {
-                const int e = record.keptAt(trashed);
-                if (e == 0)
+                unrecorded = record.keptAt(trashed);
+                if (unrecorded == 0)
                     reach(Step::reserved);
-                return e;
+                return unrecorded;
             });
         } catch (const FileOperations::FileError& e) {
             removeTemporary();
             record.finish();
-            return trashFailed(e);
+            return unrecorded ? recordFailed(unrecorded) : trashFailed(e);
         }
         reach(Step::kept);
         if (::rename(PosixFile::encoded(temporary.path).constData(), PosixFile::encoded(original).constData()) != 0) {
@@ -137,23 +147,24 @@ EditSaveResult replaceReturningTrashedOriginal(const QString& original, const QS
     if (found) {
         if (const int e = ReplacementJournal::Entry::begin(original, st.st_dev, st.st_ino, record)) {
             ::unlink(PosixFile::encoded(placed.path).constData());
-            return placeFailed(e);
+            return recordFailed(e);
         }
     }
     reach(Step::recorded);
     QString trashed;
+    int unrecorded = 0;
     try {
         trashed = FileOperations::trashOrBackupToLocalTrash(original, [&](const QString& copy) {
-            const int e = record.keptAt(copy);
-            if (e == 0)
+            unrecorded = record.keptAt(copy);
+            if (unrecorded == 0)
                 reach(Step::reserved);
-            return e;
+            return unrecorded;
         });
     } catch (const FileOperations::FileError& e) {
         // Only our new file goes: the original stays as it was.
         ::unlink(PosixFile::encoded(placed.path).constData());
         record.finish();
-        return trashFailed(e);
+        return unrecorded ? recordFailed(unrecorded) : trashFailed(e);
     }
     reach(Step::kept);
     record.finish();

@@ -21,6 +21,56 @@ namespace ReplacementJournal {
 namespace {
 
 constexpr const char* kSuffix = ".replacing";
+// Beside the records' folder ("replacing.lock"), held while a record is
+// created and locked and while the settling pass opens and tries one: no
+// pass sees a record its live process has not locked yet.
+constexpr const char* kLockSuffix = ".lock";
+
+TestHooks& hooks()
+{
+    static TestHooks h;
+    return h;
+}
+
+int lockFile(int fd, int operation)
+{
+    if (hooks().lock)
+        return hooks().lock(fd, operation);
+    return ::flock(fd, operation) == 0 ? 0 : errno;
+}
+
+// The folder's lock, held while it lives; `error` is set when it could not
+// be taken.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& records)
+    {
+        m_fd = ::open(PosixFile::encoded(records + QLatin1String(kLockSuffix)).constData(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0) {
+            error = errno;
+            return;
+        }
+        while ((error = lockFile(m_fd, LOCK_EX)) == EINTR) {
+        }
+        if (error) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    int error = 0;
+
+private:
+    int m_fd = -1;
+};
 
 int appendLine(int fd, const QByteArray& key, const QString& value)
 {
@@ -175,17 +225,32 @@ int Entry::begin(const QString& original, dev_t device, ino_t inode, Entry& entr
 {
     static std::atomic_int serial{0};
     const QString records = folder();
-    if (!QDir().mkpath(records))
-        return EACCES;
+    if (const int e = StateDirectory::make(records))
+        return e;
     int fd = -1;
     QString path;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        path = records + QStringLiteral("/%1-%2%3").arg(::getpid()).arg(++serial).arg(QLatin1String(kSuffix));
-        fd = ::open(PosixFile::encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0 && (errno != EEXIST || attempt > 100))
-            return errno;
+    {
+        const FolderLock held(records);
+        if (held.error)
+            return held.error;
+        for (int attempt = 0; fd < 0; ++attempt) {
+            path = records + QStringLiteral("/%1-%2%3").arg(::getpid()).arg(++serial).arg(QLatin1String(kSuffix));
+            fd = ::open(PosixFile::encoded(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+            if (fd < 0 && (errno != EEXIST || attempt > 100))
+                return errno;
+        }
+        // Nobody else has this new file open: a lock refused here is a
+        // file system without locks, and an unlocked record would be
+        // settled under the running replacement.
+        if (const int e = lockFile(fd, LOCK_EX | LOCK_NB)) {
+            ::unlink(PosixFile::encoded(path).constData());
+            ::close(fd);
+            return e == EWOULDBLOCK ? ENOLCK : e;
+        }
     }
-    ::flock(fd, LOCK_EX);
+    if (hooks().writing)
+        hooks().writing(path);
     int e = appendLine(fd, "original", original);
     if (e == 0)
         e = appendLine(fd, "device", QString::number(qulonglong(device)));
@@ -226,13 +291,19 @@ int reconcile()
         QDir(records).entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
         const QString path = records + QLatin1Char('/') + name;
-        const int fd = ::open(PosixFile::encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // A live replacement holds its record.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
+        int fd = -1;
+        {
+            // A folder whose lock cannot be made (read only) has no
+            // replacement starting in it either.
+            const FolderLock held(records);
+            fd = ::open(PosixFile::encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            // A live replacement holds its record.
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                ::close(fd);
+                continue;
+            }
         }
         QFile file;
         QByteArray text;
@@ -245,6 +316,11 @@ int reconcile()
         ::close(fd);
     }
     return taken;
+}
+
+void setTestHooks(TestHooks h)
+{
+    hooks() = std::move(h);
 }
 
 } // namespace ReplacementJournal

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <sys/types.h>
 
 // A replacement under the original's own name puts the original into the
@@ -28,7 +30,10 @@ public:
 
     // Records that the file at `original`, the one with this device and
     // inode, is about to be replaced. Returns an errno when the record could
-    // not be written; the replacement then does not start.
+    // not be made, locked or written (the folder's own errno when it cannot
+    // be made); the replacement then does not start. The record is created
+    // and locked under the folder's lock, so the settling pass never finds
+    // it unlocked while its process lives.
     static int begin(const QString& original, dev_t device, ino_t inode, Entry& entry);
     // Records where the Trash will hold the original, before it is there.
     int keptAt(const QString& trashed);
@@ -46,5 +51,14 @@ private:
 // the new file, or is gone, the Trash keeps the original. Records still locked by a live process are left
 // alone. Returns how many originals were taken back out of the Trash.
 int reconcile();
+
+// For tests: `lock` stands in for flock(2) on the folder's lock and on a
+// new record (LOCK_NB in `operation` for the record); `writing` is called
+// once a new record is locked, before its lines are written.
+struct TestHooks {
+    std::function<int(int fd, int operation)> lock;
+    std::function<void(const QString& record)> writing;
+};
+void setTestHooks(TestHooks hooks);
 
 } // namespace ReplacementJournal

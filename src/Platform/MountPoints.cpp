@@ -41,6 +41,21 @@ QStringList parse(const QByteArray& table)
     return points;
 }
 
+QString holding(const QStringList& points, const QString& path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return {};
+    QString best;
+    for (const QString& point : points) {
+        if (point.size() <= best.size() || !path.startsWith(point))
+            continue;
+        // "/mnt/a" holds "/mnt/a" and "/mnt/a/b", not "/mnt/ab".
+        if (path.size() == point.size() || point.endsWith(QLatin1Char('/')) || path.at(point.size()) == QLatin1Char('/'))
+            best = point;
+    }
+    return best.isEmpty() ? QStringLiteral("/") : best;
+}
+
 QStringList current()
 {
     QFile file(QStringLiteral("/proc/self/mounts"));

@@ -13,4 +13,9 @@ QString path();
 // The same before Qt is up (the crash handler is installed first thing).
 std::string nativePath();
 
+// Makes `folder` and the folders missing above it (0700, like the XDG base
+// folders); 0 once it is there, else the errno of the step that failed, so a
+// read-only or full disk is told apart from a missing permission.
+int make(const QString& folder);
+
 } // namespace StateDirectory

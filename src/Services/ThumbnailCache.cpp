@@ -30,6 +30,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <mutex>
 #include <cerrno>
@@ -51,6 +52,79 @@ bool trimDue()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     qint64 before = last.load();
     return now - before >= 1000 && last.compare_exchange_strong(before, now);
+}
+
+constexpr qint64 kUntimed = std::numeric_limits<qint64>::min();
+
+// A disk file's name: its key, and the format's version.
+enum class DiskName { other, outdated, current };
+
+DiskName classify(const QString& name)
+{
+    static const QRegularExpression ours(QStringLiteral("^[0-9a-f]{64}_[0-9]+(_-?[0-9]+)?(\\.v[0-9]+)?$"));
+    if (!ours.match(name).hasMatch())
+        return DiskName::other;
+    return name.endsWith(QStringLiteral(".v") + QString::number(ThumbnailCache::kDiskFormatVersion)) ? DiskName::current
+                                                                                                    : DiskName::outdated;
+}
+
+// The parts of a key (path hash, size, time) or of a current disk file's name.
+struct KeyParts {
+    QString hash;
+    quint64 id = 0; // the hash's first 64 bits
+    int size = 0;
+    qint64 time = kUntimed;
+};
+
+std::optional<KeyParts> partsOf(QString key)
+{
+    const qsizetype dot = key.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        key.truncate(dot);
+    const QStringList fields = key.split(QLatin1Char('_'));
+    if (fields.size() < 2 || fields.size() > 3 || fields[0].size() != 64)
+        return std::nullopt;
+    KeyParts parts;
+    bool ok = false;
+    parts.hash = fields[0];
+    parts.id = fields[0].left(16).toULongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    parts.size = fields[1].toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (fields.size() == 3) {
+        parts.time = fields[2].toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return parts;
+}
+
+QString diskName(const QString& hash, int size, qint64 time)
+{
+    QString name = hash + QLatin1Char('_') + QString::number(size);
+    if (time != kUntimed)
+        name += QLatin1Char('_') + QString::number(time);
+    return name + QStringLiteral(".v") + QString::number(ThumbnailCache::kDiskFormatVersion);
+}
+
+// Makes the folders missing up to `folder` (0700) and narrows `folder`
+// itself to 0700 where it is ours and wider; true when it was narrowed.
+bool makePrivateFolder(const QString& folder)
+{
+    const QByteArray path = PosixFile::encoded(folder);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) {
+        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+        if (slash > 0)
+            makePrivateFolder(folder.left(slash));
+        ::mkdir(path.constData(), 0700);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) == 0)
+        return false;
+    return ::chmod(path.constData(), 0700) == 0;
 }
 
 // Whole milliseconds, halves away from zero; nothing when the value does not
@@ -328,16 +402,16 @@ ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 
     , m_sharedThumbnailsRoot(SharedThumbnails::defaultRoot())
 {
     // A failure here only makes later writes fail quietly.
-    QDir().mkpath(m_cacheDirectory);
+    const bool narrowed = makePrivateFolder(m_cacheDirectory);
     const qint64 budgetKiB = std::max<qint64>(kMemoryCacheLimit, memoryBytes / 1024);
     m_memoryCache.setMaxCost(budgetKiB);
     m_memoryEntryMinCost = (budgetKiB + kMemoryCacheLimit - 1) / kMemoryCacheLimit;
     m_imagePool.setMaxThreadCount(m_limiter.limit() + 10);
     m_filePool.setMaxThreadCount(4);
     m_lookupPool.setMaxThreadCount(2);
-    // Entries of an older format are never read again; they would only
-    // take disk space.
-    m_filePool.start([directory = m_cacheDirectory] { removeOutdatedFiles(directory); });
+    // Entries of an older format or of an older version of their file are
+    // never read again; they would only take disk space.
+    m_filePool.start([this, narrowed] { indexDiskFiles(narrowed); });
 }
 
 ThumbnailCache::~ThumbnailCache()
@@ -378,18 +452,93 @@ std::optional<QImage> ThumbnailCache::generateThumbnail(const QString& path, int
 
 int ThumbnailCache::removeOutdatedFiles(const QString& directory)
 {
-    static const QRegularExpression ours(QStringLiteral("^[0-9a-f]{64}_[0-9]+(_-?[0-9]+)?(\\.v[0-9]+)?$"));
-    const QString current = QStringLiteral(".v") + QString::number(kDiskFormatVersion);
     int removed = 0;
     QDirIterator it(directory, QDir::Files | QDir::Hidden | QDir::System);
     while (it.hasNext()) {
         const QString name = it.next().section(QLatin1Char('/'), -1);
-        if (name.endsWith(current) || !ours.match(name).hasMatch())
+        if (classify(name) != DiskName::outdated)
             continue;
         if (::unlink(QFile::encodeName(it.filePath()).constData()) == 0)
             ++removed;
     }
     return removed;
+}
+
+void ThumbnailCache::indexDiskFiles(bool tighten)
+{
+    struct Listed {
+        QString hash;
+        std::vector<DiskVersion> versions;
+    };
+    std::unordered_map<quint64, Listed> listed;
+    QDirIterator it(m_cacheDirectory, QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        const DiskName kind = classify(name);
+        if (kind == DiskName::outdated) {
+            ::unlink(PosixFile::encoded(path).constData());
+            continue;
+        }
+        // Written 0644 by earlier runs.
+        if (tighten && kind != DiskName::other)
+            ::chmod(PosixFile::encoded(path).constData(), 0600);
+        if (kind != DiskName::current)
+            continue;
+        if (const auto parts = partsOf(name)) {
+            Listed& entry = listed[parts->id];
+            entry.hash = parts->hash;
+            entry.versions.push_back({parts->size, parts->time});
+        }
+    }
+    QStringList doomed;
+    {
+        QMutexLocker lock(&m_indexMutex);
+        for (auto& [id, entry] : listed) {
+            std::vector<DiskVersion>& versions = m_diskIndex[id];
+            qint64 newest = kUntimed;
+            for (const DiskVersion& v : versions)
+                newest = std::max(newest, v.time);
+            for (const DiskVersion& v : entry.versions)
+                newest = std::max(newest, v.time);
+            for (const DiskVersion& v : entry.versions) {
+                if (v.time < newest)
+                    doomed << diskName(entry.hash, v.size, v.time);
+                else if (std::find(versions.cbegin(), versions.cend(), v) == versions.cend())
+                    versions.push_back(v);
+            }
+        }
+        m_indexed = true;
+    }
+    for (const QString& name : doomed)
+        ::unlink(PosixFile::encoded(m_cacheDirectory + QLatin1Char('/') + name).constData());
+}
+
+void ThumbnailCache::forgetOlderVersions(const QString& key) const
+{
+    const auto parts = partsOf(key);
+    if (!parts)
+        return;
+    QStringList doomed;
+    {
+        QMutexLocker lock(&m_indexMutex);
+        std::vector<DiskVersion>& versions = m_diskIndex[parts->id];
+        // Before the first listing the index knows only what this run
+        // wrote: the listing removes the rest.
+        if (m_indexed && parts->time != kUntimed) {
+            std::erase_if(versions, [&](const DiskVersion& v) {
+                if (v.time >= parts->time)
+                    return false;
+                doomed << diskName(parts->hash, v.size, v.time);
+                return true;
+            });
+        }
+        const DiskVersion written{parts->size, parts->time};
+        if (std::find(versions.cbegin(), versions.cend(), written) == versions.cend())
+            versions.push_back(written);
+    }
+    for (const QString& name : doomed)
+        ::unlink(PosixFile::encoded(m_cacheDirectory + QLatin1Char('/') + name).constData());
 }
 
 QString ThumbnailCache::diskFileFor(const QString& key) const
@@ -449,8 +598,9 @@ std::optional<QImage> ThumbnailCache::readDiskFile(const QString& file) const
     return image;
 }
 
-void ThumbnailCache::saveToDisk(const QImage& image, const QString& file) const
+void ThumbnailCache::saveToDisk(const QImage& image, const QString& key) const
 {
+    const QString file = diskFileFor(key);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly))
@@ -471,8 +621,10 @@ void ThumbnailCache::saveToDisk(const QImage& image, const QString& file) const
     // own file, so it makes way for the new one. Not flushed: a file a power
     // loss cut short is refused by the reader and made again.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto written = AtomicFileWriter::write(file, bytes, 0644, AtomicFileWriter::Naming::exact,
+        const auto written = AtomicFileWriter::write(file, bytes, 0600, AtomicFileWriter::Naming::exact,
                                                      AtomicFileWriter::Flush::skipForCache);
+        if (written.error == 0)
+            forgetOlderVersions(key);
         if (written.error != EEXIST)
             return;
         ::unlink(PosixFile::encoded(file).constData());
@@ -516,7 +668,7 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
     if (!image || image->isNull())
         return std::nullopt;
     storeInMemory(key, *image);
-    saveToDisk(*image, file);
+    saveToDisk(*image, key);
     return image;
 }
 

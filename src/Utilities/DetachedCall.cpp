@@ -1,6 +1,9 @@
 #include "Utilities/DetachedCall.h"
 
+#include "Platform/MountPoints.h"
+
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -11,10 +14,36 @@ namespace DetachedCall {
 
 namespace {
 
+struct Given {
+    QString group;
+    QString volume;
+};
+
 struct Stuck {
     std::mutex mutex;
-    std::vector<QString> groups; // one entry per call given up on and still running
+    std::vector<Given> calls; // one entry per call given up on and still running
 };
+
+std::atomic_bool abandoned{false};
+
+// The mount point holding `group`, from a mount table read at most once a
+// second (reading it never touches a mount).
+QString volumeOf(const QString& group)
+{
+    struct Table {
+        std::mutex mutex;
+        QStringList points;
+        std::chrono::steady_clock::time_point readAt;
+    };
+    static Table* table = new Table; // like the stuck calls, outlives the exit
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(table->mutex);
+    if (table->points.isEmpty() || now - table->readAt > std::chrono::seconds(1)) {
+        table->points = MountPoints::current();
+        table->readAt = now;
+    }
+    return MountPoints::holding(table->points, group);
+}
 
 Stuck& stuckCalls()
 {
@@ -28,6 +57,7 @@ struct Call {
     bool returned = false;
     bool givenUp = false;
     QString group; // as counted among the stuck: empty for a call cancelled
+    QString volume;
 };
 
 // The waiter wakes this often to see whether its token was cancelled.
@@ -40,12 +70,19 @@ namespace detail {
 bool runFor(std::function<void()> work, std::chrono::milliseconds budget, const CancellationToken& token,
             const QString& group, const Pulse& pulse)
 {
+    if (abandoned)
+        return false;
     Stuck& stuck = stuckCalls();
+    const QString volume = volumeOf(group);
     {
         const std::lock_guard lock(stuck.mutex);
-        if (int(stuck.groups.size()) >= kMaxStuck
-            || (!group.isEmpty() && std::find(stuck.groups.cbegin(), stuck.groups.cend(), group) != stuck.groups.cend()))
-            return false;
+        int onVolume = 0;
+        for (const Given& given : stuck.calls) {
+            if (!group.isEmpty() && given.group == group)
+                return false;
+            if (given.volume == volume && ++onVolume >= kMaxStuck)
+                return false;
+        }
     }
     auto call = std::make_shared<Call>();
     try {
@@ -61,9 +98,11 @@ bool runFor(std::function<void()> work, std::chrono::milliseconds budget, const 
             if (wasGivenUp) {
                 Stuck& stuck = stuckCalls();
                 const std::lock_guard lock(stuck.mutex);
-                const auto it = std::find(stuck.groups.begin(), stuck.groups.end(), call->group);
-                if (it != stuck.groups.end())
-                    stuck.groups.erase(it);
+                const auto it = std::find_if(stuck.calls.begin(), stuck.calls.end(), [&](const Given& given) {
+                    return given.group == call->group && given.volume == call->volume;
+                });
+                if (it != stuck.calls.end())
+                    stuck.calls.erase(it);
             }
         }).detach();
     } catch (const std::system_error&) {
@@ -73,7 +112,7 @@ bool runFor(std::function<void()> work, std::chrono::milliseconds budget, const 
     auto deadline = std::chrono::steady_clock::now() + budget;
     std::uint64_t heard = pulse.beats();
     std::unique_lock lock(call->mutex);
-    while (!call->returned && !token.isCancelled()) {
+    while (!call->returned && !token.isCancelled() && !abandoned) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
             if (pulse.beats() == heard)
@@ -89,9 +128,10 @@ bool runFor(std::function<void()> work, std::chrono::milliseconds budget, const 
     // Counted under the call's lock, so its thread, on return, finds it. A
     // call cancelled was not shown to hang: its folder stays open to others.
     call->givenUp = true;
-    call->group = token.isCancelled() ? QString() : group;
+    call->group = token.isCancelled() || abandoned ? QString() : group;
+    call->volume = volume;
     const std::lock_guard stuckLock(stuck.mutex);
-    stuck.groups.push_back(call->group);
+    stuck.calls.push_back({call->group, call->volume});
     return false;
 }
 
@@ -101,7 +141,17 @@ int stuck()
 {
     Stuck& calls = stuckCalls();
     const std::lock_guard lock(calls.mutex);
-    return int(calls.groups.size());
+    return int(calls.calls.size());
+}
+
+void abandonAll()
+{
+    abandoned = true;
+}
+
+void resumeAfterAbandon()
+{
+    abandoned = false;
 }
 
 } // namespace DetachedCall

@@ -18,14 +18,20 @@
 // whatever the call does. A call given up on
 // finishes unwatched, if ever, and its result is dropped.
 //
-// Calls given up on are counted while they run: past kMaxStuck of them, or
-// with one of the same `group` (the folder the file is in) still past its
-// budget, a call is not started and the answer is nothing at once, so a
-// folder of clips or pictures on a dead mount costs one budget, not one per
-// file. A
-// call whose token was cancelled does not close its group.
+// Calls given up on are counted while they run: past kMaxStuck of them on
+// the volume of its `group` (the folder the file is in, whose mount point
+// is told from the mount table by the path alone), or with one of the same
+// group still past its budget, a call is not started and the answer is
+// nothing at once, so a folder of clips or pictures on a dead mount costs
+// one budget, not one per file, and a dead mount never closes another
+// volume. A call whose token was cancelled does not close its group.
+//
+// At quit, abandonAll() ends every wait at once and starts no further
+// call: reads that cannot be cancelled (a dead mount) never hold up the
+// process's end.
 namespace DetachedCall {
 
+// Per volume.
 inline constexpr int kMaxStuck = 32;
 
 // What a long call still at work says now and then (a decode as its pixels
@@ -63,5 +69,11 @@ std::optional<T> run(std::function<T()> call, std::chrono::milliseconds budget,
 
 // Calls given up on that have not returned yet.
 int stuck();
+
+// The process is ending: every call waited for is given up now (it ends
+// unwatched, if ever, and is counted among the stuck) and none starts.
+void abandonAll();
+// For tests: calls start again after abandonAll().
+void resumeAfterAbandon();
 
 } // namespace DetachedCall

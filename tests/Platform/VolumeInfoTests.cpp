@@ -50,3 +50,26 @@ TEST(VolumeInfoTest, MountTypeIsFoundByDevice)
     ASSERT_EQ(::stat("/", &st), 0);
     EXPECT_TRUE(MountPoints::typeOf(st.st_dev).has_value());
 }
+
+// The volume a dead mount's folder is on is told by its path alone: the
+// longest mount point that is the path or one of its folders.
+TEST(VolumeInfoTest, MountPointHoldingAPathIsToldByItsText)
+{
+    const QStringList points = {"/", "/home", "/home/u/remote", "/media/u/My Card", "/mnt/a"};
+    const struct {
+        const char* path;
+        const char* holder;
+    } cases[] = {
+        {"/home/u/remote/clips", "/home/u/remote"},
+        {"/home/u/remote", "/home/u/remote"},
+        {"/home/u/remote2/x", "/home"},
+        {"/media/u/My Card/DCIM", "/media/u/My Card"},
+        {"/mnt/ab", "/"},
+        {"/mnt/a/", "/mnt/a"},
+        {"/etc", "/"},
+        {"relative/path", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MountPoints::holding(points, QString::fromUtf8(c.path)), QString::fromUtf8(c.holder)) << c.path;
+}

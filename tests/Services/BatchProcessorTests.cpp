@@ -6,6 +6,7 @@
 #include "Services/BatchFailureReason.h"
 #include "TestSupport.h"
 #include "Platform/PosixFile.h"
+#include "Utilities/SystemErrorText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -299,6 +300,40 @@ TEST_F(BatchProcessorTest, ReplacingSendsOriginalsToTheTrash)
     EXPECT_TRUE(b->trashedOriginalPath);
     EXPECT_EQ(entries(photos), (QStringList{"a.png", "b.png"}));
     EXPECT_EQ(home.trashedNames().size(), 2);
+}
+
+// A read-only state folder stops every replacement before it starts: each
+// photo, in a folder that can be written, is as it was, and its message
+// names the state folder and the cause instead of blaming the photo's own
+// folder.
+TEST_F(BatchProcessorTest, AReadOnlyStateFolderStopsReplacementsAndSaysSo)
+{
+    ASSERT_TRUE(TestSupport::permissionsBind());
+    writeGrey(QStringLiteral("a.jpg"), 40, 30);
+    writeGrey(QStringLiteral("b.png"), 40, 30);
+    const QByteArray a = TestSupport::readFile(path("a.jpg"));
+    const QByteArray b = TestSupport::readFile(path("b.png"));
+    const QString state = dir.filePath(QStringLiteral("state"));
+    QDir().mkpath(state);
+    ASSERT_EQ(::chmod(state.toUtf8().constData(), 0500), 0);
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    BatchSettings s;
+    s.format = F::png; // a.jpg under another name, b.png under its own
+    s.originalMode = BatchSettings::OriginalMode::replace;
+    const BatchSummary summary = run(records({"a.jpg", "b.png"}), s);
+    ::chmod(state.toUtf8().constData(), 0700);
+    EXPECT_EQ(summary.succeededCount(), 0);
+    for (const char* name : {"a.jpg", "b.png"}) {
+        const BatchItemResult* r = resultFor(summary, QString::fromUtf8(name));
+        ASSERT_TRUE(r && r->errorMessage) << name;
+        EXPECT_TRUE(r->errorMessage->contains(state + QStringLiteral("/Lumvex"))) << r->errorMessage->toStdString();
+        EXPECT_TRUE(r->errorMessage->contains(SystemErrorText::of(EACCES))) << r->errorMessage->toStdString();
+        EXPECT_FALSE(r->trashedOriginalPath) << name;
+    }
+    EXPECT_EQ(TestSupport::readFile(path("a.jpg")), a);
+    EXPECT_EQ(TestSupport::readFile(path("b.png")), b);
+    EXPECT_EQ(entries(photos), (QStringList{"a.jpg", "b.png"}));
+    EXPECT_TRUE(home.trashedNames().isEmpty());
 }
 
 // A renamed photo that is only copied keeps its date and permission bits, as

@@ -158,14 +158,15 @@ TEST(ThumbnailCache, DecodesWritesDiskFileAndServesItLater)
     ThumbnailCache third(f.cacheDir);
     EXPECT_TRUE(third.thumbnailFor(photo, std::nullopt, 240));
 
-    // A changed file gets a new key; the old disk file stays.
+    // A changed file gets a new key; the older version's files go.
     saveJpeg(photo, quadrants(600, 600));
     setModificationTime(photo, mtime + 10);
     const auto changed = second.thumbnailFor(photo, mtime + 10, 240);
     ASSERT_TRUE(changed);
     EXPECT_EQ(changed->size(), QSize(240, 240));
-    EXPECT_TRUE(QFile::exists(cache.diskFileFor(key)));
-    EXPECT_EQ(cacheFiles(f.cacheDir).size(), 3);
+    ASSERT_TRUE(waitUntil([&] { return second.isIdle(); }));
+    EXPECT_FALSE(QFile::exists(cache.diskFileFor(key)));
+    EXPECT_EQ(cacheFiles(f.cacheDir), QStringList({ThumbnailCache::cacheKey(photo, 240, mtime + 10) + QStringLiteral(".v2")}));
 }
 
 TEST(ThumbnailCache, TruncatedOrGarbageDiskFileIsMadeAnew)

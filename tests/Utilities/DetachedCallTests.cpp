@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <atomic>
+#include <fcntl.h>
 #include <list>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace std::chrono_literals;
 using TestSupport::Gate;
@@ -66,18 +72,81 @@ TEST(DetachedCall, AStuckCallCostsOneBudgetAndClosesOnlyItsFolder)
     EXPECT_EQ(DetachedCall::run<int>(hung.call(), 60s, CancellationToken::never(), QStringLiteral("/dead")), 7);
 }
 
-// However many reads hang, the threads they hold are bounded: past the
-// ceiling a call is answered with nothing at once.
-TEST(DetachedCall, StuckCallsAreBounded)
+// However many reads hang on a volume, the threads they hold are bounded:
+// past the ceiling a call into another folder of that volume is answered
+// with nothing at once. Another volume (here /proc holds the dead folders,
+// the temporary folder is elsewhere) reads on, a real file included.
+TEST(DetachedCall, StuckCallsAreBoundedPerVolume)
 {
+    const auto dead = [](const QString& name) { return QStringLiteral("/proc/lumvex-dead/") + name; };
     Hung hung;
     for (int i = 0; i < DetachedCall::kMaxStuck; ++i)
-        EXPECT_FALSE(DetachedCall::run<int>(hung.call(), 1ms, CancellationToken::never(), QString::number(i)));
+        EXPECT_FALSE(DetachedCall::run<int>(hung.call(), 1ms, CancellationToken::never(), dead(QString::number(i))));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return hung.started == DetachedCall::kMaxStuck; }));
     EXPECT_EQ(DetachedCall::stuck(), DetachedCall::kMaxStuck);
     std::atomic_bool ran{false};
-    EXPECT_FALSE(DetachedCall::run<int>([&] { ran = true; return 1; }, 60s, CancellationToken::never(), QStringLiteral("/other")));
+    EXPECT_FALSE(DetachedCall::run<int>([&] { ran = true; return 1; }, 60s, CancellationToken::never(), dead(QStringLiteral("other"))));
     EXPECT_FALSE(ran);
+
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    TestSupport::writeFile(local.filePath(QStringLiteral("a.txt")), "local bytes");
+    for (int i = 0; i < 3; ++i) {
+        const auto read = DetachedCall::run<QByteArray>(
+            [&] { return TestSupport::readFile(local.filePath(QStringLiteral("a.txt"))); }, 60s,
+            CancellationToken::never(), local.path());
+        EXPECT_EQ(read, QByteArray("local bytes")) << "a read of another volume was refused";
+    }
+    EXPECT_EQ(DetachedCall::run<int>([] { return 2; }, 60s), 2) << "a call without a folder was refused";
+}
+
+// Reads stuck on a dead mount, one a FIFO no writer opens, are not waited
+// for once the process quits: every wait ends at once, whatever its budget,
+// and no call starts after; the reads end unwatched when they can.
+TEST(DetachedCall, AbandoningEndsEveryWaitAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("dead"));
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    struct Resume {
+        ~Resume() { DetachedCall::resumeAfterAbandon(); }
+    } resume;
+
+    std::atomic_int reading{0};
+    std::atomic_int returned{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i) {
+        waiters.emplace_back([&, i] {
+            const auto answer = DetachedCall::run<int>(
+                [&] {
+                    ++reading;
+                    const int fd = ::open(fifo.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+                    if (fd >= 0)
+                        ::close(fd);
+                    return 1;
+                },
+                600s, CancellationToken::never(), dir.filePath(QString::number(i)));
+            EXPECT_FALSE(answer);
+            ++returned;
+        });
+    }
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return reading == 3; }));
+    EXPECT_EQ(returned, 0);
+    DetachedCall::abandonAll();
+    const bool ended = TestSupport::waitUntil([&] { return returned == 3; }, 120s);
+    std::atomic_bool ran{false};
+    EXPECT_FALSE(DetachedCall::run<int>([&] { ran = true; return 1; }, 60s));
+    EXPECT_FALSE(ran) << "a call started after the quit";
+    // A reader not yet in its open() misses a release: release until none is left.
+    for (int i = 0; i < 100 && DetachedCall::stuck() > 0; ++i) {
+        TestSupport::releaseFifo(fifo);
+        TestSupport::waitUntil([] { return DetachedCall::stuck() == 0; }, 1s);
+    }
+    for (std::thread& t : waiters)
+        t.join();
+    EXPECT_TRUE(ended) << "a wait outlasted the quit";
+    EXPECT_TRUE(TestSupport::waitUntil([] { return DetachedCall::stuck() == 0; }));
 }
 
 // A call that keeps saying it is at work (a long decode as its pixels come)

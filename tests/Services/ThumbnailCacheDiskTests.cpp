@@ -1,0 +1,183 @@
+#include "Services/ThumbnailCache.h"
+
+#include "Gate.h"
+#include "TestSupport.h"
+#include "Utilities/DetachedCall.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace TestSupport;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString cacheDir = dir.filePath(QStringLiteral("cache/Lumvex/Thumbnails"));
+    QString file(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    QString photo(const char* name) const
+    {
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        EXPECT_TRUE(image.save(file(name), "JPEG"));
+        return file(name);
+    }
+};
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.toUtf8().constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+QString diskFile(const QString& cacheDir, const QString& path, int size, std::optional<double> time)
+{
+    return cacheDir + QLatin1Char('/') + ThumbnailCache::cacheKey(path, size, time) + QStringLiteral(".v")
+           + QString::number(ThumbnailCache::kDiskFormatVersion);
+}
+
+} // namespace
+
+// A thumbnail of a newer version of a file takes the place of the older
+// versions' at every size; the same version's other sizes and other files'
+// thumbnails stay.
+TEST(ThumbnailCacheDisk, ANewerVersionsThumbnailRemovesTheOlderOnes)
+{
+    Fixture f;
+    const QString photo = f.photo("a.jpg");
+    const QString other = f.photo("b.jpg");
+    ThumbnailCache cache(f.cacheDir);
+    ASSERT_TRUE(waitUntil([&] { return cache.isIdle(); }));
+    ASSERT_TRUE(cache.thumbnailFor(photo, 1000.0, 64));
+    ASSERT_TRUE(cache.thumbnailFor(photo, 1000.0, 128));
+    ASSERT_TRUE(cache.thumbnailFor(other, 1000.0, 64));
+    ASSERT_TRUE(QFile::exists(diskFile(f.cacheDir, photo, 64, 1000.0)));
+
+    ASSERT_TRUE(cache.thumbnailFor(photo, 2000.0, 64));
+    EXPECT_TRUE(QFile::exists(diskFile(f.cacheDir, photo, 64, 2000.0)));
+    EXPECT_FALSE(QFile::exists(diskFile(f.cacheDir, photo, 64, 1000.0)));
+    EXPECT_FALSE(QFile::exists(diskFile(f.cacheDir, photo, 128, 1000.0)));
+    EXPECT_TRUE(QFile::exists(diskFile(f.cacheDir, other, 64, 1000.0)));
+
+    ASSERT_TRUE(cache.thumbnailFor(photo, 2000.0, 128));
+    EXPECT_TRUE(QFile::exists(diskFile(f.cacheDir, photo, 64, 2000.0)));
+    // An older time asked late (a stale listing) leaves the newer one.
+    ASSERT_TRUE(cache.thumbnailFor(photo, 1500.0, 64));
+    EXPECT_TRUE(QFile::exists(diskFile(f.cacheDir, photo, 64, 2000.0)));
+    EXPECT_EQ(QDir(f.cacheDir).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// A start clears what an earlier run left: a day of edits' twenty versions
+// of one file keep only the newest (at each of its sizes), outdated formats
+// go, and names the cache does not make stay.
+TEST(ThumbnailCacheDisk, AStartKeepsOnlyTheNewestVersionOfEachFile)
+{
+    Fixture f;
+    QDir().mkpath(f.cacheDir);
+    const QString photo = f.file("a.jpg");
+    const QString other = f.file("b.jpg");
+    for (int hour = 1; hour <= 20; ++hour) {
+        writeFile(diskFile(f.cacheDir, photo, 64, hour * 3600.0), "x");
+        writeFile(diskFile(f.cacheDir, photo, 256, hour * 3600.0), "x");
+    }
+    writeFile(diskFile(f.cacheDir, photo, 64, std::nullopt), "x");
+    writeFile(diskFile(f.cacheDir, other, 64, 3600.0), "x");
+    const QString outdated = f.cacheDir + QLatin1Char('/') + ThumbnailCache::cacheKey(other, 64, 3600.0);
+    writeFile(outdated, "x");
+    writeFile(f.cacheDir + QStringLiteral("/notes.txt"), "x");
+
+    ThumbnailCache cache(f.cacheDir);
+    ASSERT_TRUE(waitUntil([&] { return cache.isIdle(); }));
+    QStringList expected = {
+        QFileInfo(diskFile(f.cacheDir, photo, 64, 20 * 3600.0)).fileName(),
+        QFileInfo(diskFile(f.cacheDir, photo, 256, 20 * 3600.0)).fileName(),
+        QFileInfo(diskFile(f.cacheDir, other, 64, 3600.0)).fileName(),
+        QStringLiteral("notes.txt"),
+    };
+    expected.sort();
+    EXPECT_EQ(QDir(f.cacheDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+// Thumbnails show private pictures: the cache's folder is 0700 and its
+// files 0600, whatever the umask; a folder an earlier run left open (0755
+// with 0644 files) is closed at the start.
+TEST(ThumbnailCacheDisk, ThumbnailsArePrivateToTheirUser)
+{
+    const mode_t umaskBefore = ::umask(022);
+    {
+        Fixture f;
+        const QString photo = f.photo("a.jpg");
+        ThumbnailCache cache(f.cacheDir);
+        ASSERT_TRUE(cache.thumbnailFor(photo, 1000.0, 64));
+        EXPECT_EQ(modeOf(f.cacheDir), 0700u);
+        EXPECT_EQ(modeOf(f.dir.filePath(QStringLiteral("cache/Lumvex"))), 0700u) << "a folder made for the cache";
+        EXPECT_EQ(modeOf(diskFile(f.cacheDir, photo, 64, 1000.0)), 0600u);
+    }
+    {
+        Fixture f;
+        QDir().mkpath(f.cacheDir);
+        ASSERT_EQ(::chmod(f.cacheDir.toUtf8().constData(), 0755), 0);
+        const QString photo = f.photo("a.jpg");
+        const QString left = diskFile(f.cacheDir, photo, 64, 1000.0);
+        writeFile(left, "x");
+        ASSERT_EQ(::chmod(left.toUtf8().constData(), 0644), 0);
+        ThumbnailCache cache(f.cacheDir);
+        ASSERT_TRUE(waitUntil([&] { return cache.isIdle(); }));
+        EXPECT_EQ(modeOf(f.cacheDir), 0700u);
+        EXPECT_EQ(modeOf(left), 0600u);
+    }
+    ::umask(umaskBefore);
+}
+
+// Quitting while a clip's frame is read on a dead mount (a FIFO no writer
+// opens stands in for it) does not wait out the read's budget: the wait
+// ends at once and the clip gets its icon; the read is left to its thread.
+TEST(ThumbnailCacheDisk, QuittingDoesNotWaitForAClipOnADeadMount)
+{
+    Fixture f;
+    const QString fifo = f.file("dead.mp4");
+    ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
+    ThumbnailCache cache(f.cacheDir);
+    cache.setSharedThumbnailsRoot(f.file("no-shared-thumbnails"));
+    std::atomic_bool reading{false};
+    cache.setFrameReader(
+        [&reading](const QString& path, int) -> std::optional<QImage> {
+            reading = true;
+            const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC); // blocks: no writer
+            if (fd >= 0)
+                ::close(fd);
+            return std::nullopt;
+        },
+        std::chrono::minutes(10));
+    std::atomic_bool returned{false};
+    QImage icon;
+    std::thread grid([&] {
+        icon = cache.fileThumbnailFor(fifo, 64);
+        returned = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return reading.load(); }));
+    EXPECT_FALSE(returned);
+    struct Resume {
+        ~Resume() { DetachedCall::resumeAfterAbandon(); }
+    } resume;
+    DetachedCall::abandonAll();
+    const bool ended = waitUntil([&] { return returned.load(); }, std::chrono::minutes(2));
+    releaseFifo(fifo);
+    grid.join();
+    EXPECT_TRUE(ended) << "the quit waited for the read";
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_TRUE(waitUntil([] { return DetachedCall::stuck() == 0; }));
+}
