@@ -1,5 +1,8 @@
 #include "Views/Settings/DiagnosticsCommands.h"
 
+#include "Views/Common/AlertPresenter.h"
+#include "Views/Common/PathLabel.h"
+
 #include "Utilities/Localization.h"
 
 #include "TestSupport.h"
@@ -278,9 +281,12 @@ TEST_F(DiagnosticsCommandsTest, TheExportedNoticeShowsItsTitleWholeAndBreaksTheP
         bold.setBold(true);
         EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance(c.title) + 150);
 
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        // Broken on screen only: the box's text stays the sentence.
+        EXPECT_EQ(box->informativeText(), Localization::format("文件保存在 %@。", path));
+        PathLabel* label = AlertPresenter::informativeLabel(*box);
         ASSERT_TRUE(label);
-        const QString shown = label->text();
+        EXPECT_EQ(label->text(), box->informativeText());
+        const QString shown = label->lines(label->width());
         const QStringList lines = shown.split(u'\n');
         EXPECT_GT(lines.size(), 1) << shown.toStdString();
         for (const QString& line : lines)

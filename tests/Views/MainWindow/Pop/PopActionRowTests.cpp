@@ -10,7 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
-#include <QMenuBar>
+#include <QMap>
 #include <QFontMetricsF>
 #include <QXmlStreamReader>
 #include <QLabel>
