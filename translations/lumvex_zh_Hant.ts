@@ -212,6 +212,39 @@
         <translation>RAW、GIF 不支援調整</translation>
     </message>
     <message>
+        <source>已取消</source>
+        <comment>reason</comment>
+        <translation>已取消</translation>
+    </message>
+    <message>
+        <source>从相册移除：这些项目只是不再显示在这个相册里，文件都保持不动。</source>
+        <translation>從相簿移除：這些項目只是不再顯示在這個相簿裡，檔案都保持不動。</translation>
+    </message>
+    <message>
+        <source>原因：%@。</source>
+        <translation>原因：%@。</translation>
+    </message>
+    <message>
+        <source>批量压缩当前文件夹的全部视频…</source>
+        <translation>批次壓縮目前資料夾的全部影片…</translation>
+    </message>
+    <message>
+        <source>批量压缩选中的视频…</source>
+        <translation>批次壓縮選取的影片…</translation>
+    </message>
+    <message>
+        <source>批量处理当前文件夹的全部图片…</source>
+        <translation>批次處理目前資料夾的全部圖片…</translation>
+    </message>
+    <message>
+        <source>批量处理选中的图片…</source>
+        <translation>批次處理選取的圖片…</translation>
+    </message>
+    <message>
+        <source>移到废纸篓：这些文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。</source>
+        <translation>移到垃圾桶：這些檔案會從原來的資料夾移到垃圾桶，所有相簿裡都不再顯示。</translation>
+    </message>
+    <message>
         <source>视频不支持裁剪</source>
         <translation>影片不支援裁切</translation>
     </message>
@@ -226,6 +259,14 @@
     <message>
         <source>视频不支持标注</source>
         <translation>影片不支援標註</translation>
+    </message>
+    <message>
+        <source>这个文件保持不动。</source>
+        <translation>這個檔案保持不動。</translation>
+    </message>
+    <message>
+        <source>这个文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。</source>
+        <translation>這個檔案保持原樣，沒有被刪除。所在磁碟可能沒有垃圾桶（如部分隨身碟、網路磁碟），Lumvex 不會永久刪除檔案；如確實要刪除，請在檔案管理員中處理。</translation>
     </message>
     <message>
         <source>这种格式不支持裁剪</source>
@@ -286,26 +327,6 @@
     <message>
         <source>lumvex：无法识别的选项“%@”</source>
         <translation>lumvex：無法辨識的選項「%@」</translation>
-    </message>
-    <message>
-        <source>批量压缩当前文件夹的全部视频</source>
-        <comment>menu item</comment>
-        <translation>批次壓縮目前資料夾的全部影片</translation>
-    </message>
-    <message>
-        <source>批量压缩选中的视频</source>
-        <comment>menu item</comment>
-        <translation>批次壓縮選取的影片</translation>
-    </message>
-    <message>
-        <source>批量处理当前文件夹的全部图片</source>
-        <comment>menu item</comment>
-        <translation>批次處理目前資料夾的全部圖片</translation>
-    </message>
-    <message>
-        <source>批量处理选中的图片</source>
-        <comment>menu item</comment>
-        <translation>批次處理選取的圖片</translation>
     </message>
     <message>
         <source>mimeapps.list 无法读取，未改动</source>
@@ -944,10 +965,6 @@
     <message>
         <source>原件没能放回原处，无法完全撤销，副本已保留在目标位置。</source>
         <translation>原件未能還原，無法完全復原，副本已保留在目標位置。</translation>
-    </message>
-    <message>
-        <source>原因：%@</source>
-        <translation>原因：%@</translation>
     </message>
     <message>
         <source>原图会先移到废纸篓（可放回），再写入处理结果。</source>
