@@ -298,28 +298,13 @@
         <translation>lumvex: unrecognized option '%@'</translation>
     </message>
     <message>
-        <source>批量压缩当前文件夹的全部视频</source>
-        <comment>menu item</comment>
-        <translation>Compress All Videos in This Folder</translation>
-    </message>
-    <message>
-        <source>批量压缩选中的视频</source>
-        <comment>menu item</comment>
-        <translation>Compress Selected Videos</translation>
-    </message>
-    <message>
-        <source>批量处理当前文件夹的全部图片</source>
-        <comment>menu item</comment>
-        <translation>Batch Process All Images in This Folder</translation>
-    </message>
-    <message>
-        <source>批量处理选中的图片</source>
-        <comment>menu item</comment>
-        <translation>Batch Process Selected Images</translation>
-    </message>
-    <message>
         <source>mimeapps.list 无法读取，未改动</source>
         <translation>mimeapps.list can't be read; nothing was changed</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <comment>reason</comment>
+        <translation>canceled</translation>
     </message>
     <message>
         <source>显示信息面板</source>
@@ -516,6 +501,10 @@
         <translation>Downloads</translation>
     </message>
     <message>
+        <source>下边 %@，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>Bottom edge %1$@, crop %2$@ × %3$@ at %4$@, %5$@</translation>
+    </message>
+    <message>
         <source>不使用预设</source>
         <translation>No preset</translation>
     </message>
@@ -533,7 +522,7 @@
     </message>
     <message>
         <source>不能在两个磁盘之间这样做</source>
-        <translation>Can't do this between two disks</translation>
+        <translation>can't do this between two disks</translation>
     </message>
     <message>
         <source>不能把“%@”放进它自己里面</source>
@@ -615,6 +604,10 @@
     <message>
         <source>从相册移除：只是不再显示在这个相册里，文件保持不动。</source>
         <translation>Remove from Album: it's no longer shown in this album; the file stays where it is.</translation>
+    </message>
+    <message>
+        <source>从相册移除：这些项目只是不再显示在这个相册里，文件都保持不动。</source>
+        <translation>Remove from Album: they're no longer shown in this album; the files stay where they are.</translation>
     </message>
     <message>
         <source>从网盘等没有废纸篓的磁盘移动时</source>
@@ -858,7 +851,7 @@
     </message>
     <message>
         <source>内存不足</source>
-        <translation>Out of memory</translation>
+        <translation>out of memory</translation>
     </message>
     <message>
         <source>内存不足，无法处理这张图片</source>
@@ -1014,8 +1007,8 @@
         </translation>
     </message>
     <message>
-        <source>原因：%@</source>
-        <translation>Reason: %@</translation>
+        <source>原因：%@。</source>
+        <translation>Reason: %@.</translation>
     </message>
     <message>
         <source>原图会先移到废纸篓（可放回），再写入处理结果。</source>
@@ -1123,16 +1116,20 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Center right</translation>
     </message>
     <message>
+        <source>右边 %@，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>Right edge %1$@, crop %2$@ × %3$@ at %4$@, %5$@</translation>
+    </message>
+    <message>
         <source>名称</source>
         <translation>Name</translation>
     </message>
     <message>
         <source>名称中有无效的字符</source>
-        <translation>The name has invalid characters</translation>
+        <translation>the name has invalid characters</translation>
     </message>
     <message>
         <source>名称太长</source>
-        <translation>The name is too long</translation>
+        <translation>the name is too long</translation>
     </message>
     <message>
         <source>后退</source>
@@ -1687,7 +1684,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>已有同名的项目</source>
-        <translation>An item with that name already exists</translation>
+        <translation>an item with that name already exists</translation>
     </message>
     <message numerus="yes">
         <source>已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销</source>
@@ -1758,6 +1755,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
             <numerusform>Moved %lld item. Ctrl+Z to undo</numerusform>
             <numerusform>Moved %lld items. Ctrl+Z to undo</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>已移动，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>Moved, crop %1$@ × %2$@ at %3$@, %4$@</translation>
     </message>
     <message>
         <source>已覆盖原图（原图在废纸篓中可放回）</source>
@@ -1929,7 +1930,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>打开的文件太多</source>
-        <translation>Too many open files</translation>
+        <translation>too many open files</translation>
     </message>
     <message>
         <source>打开设置窗口（Ctrl+,）：语言、文件操作、键盘、幻灯片放映等</source>
@@ -1942,6 +1943,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>批量压缩当前文件夹的全部视频</source>
         <translation>Compress every video in this folder</translation>
+    </message>
+    <message>
+        <source>批量压缩当前文件夹的全部视频…</source>
+        <translation>Compress All Videos in This Folder…</translation>
     </message>
     <message>
         <source>批量压缩视频</source>
@@ -1963,6 +1968,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Compress the selected videos</translation>
     </message>
     <message>
+        <source>批量压缩选中的视频…</source>
+        <translation>Compress Selected Videos…</translation>
+    </message>
+    <message>
         <source>批量处理</source>
         <translation>Batch Processing</translation>
     </message>
@@ -1971,12 +1980,20 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Batch process every image in this folder</translation>
     </message>
     <message>
+        <source>批量处理当前文件夹的全部图片…</source>
+        <translation>Batch Process All Images in This Folder…</translation>
+    </message>
+    <message>
         <source>批量处理的撤销 / 重做还没完成</source>
         <translation>Undoing or redoing the batch hasn't finished</translation>
     </message>
     <message>
         <source>批量处理选中的图片</source>
         <translation>Batch process the selected images</translation>
+    </message>
+    <message>
+        <source>批量处理选中的图片…</source>
+        <translation>Batch Process Selected Images…</translation>
     </message>
     <message numerus="yes">
         <source>批量处理（%lld 张）…</source>
@@ -2049,22 +2066,6 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>拍摄位置</source>
         <translation>Location</translation>
-    </message>
-    <message>
-        <source>裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>Crop %1$@ × %2$@ at %3$@, %4$@</translation>
-    </message>
-    <message>
-        <source>右边 %@，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>Right edge %1$@, crop %2$@ × %3$@ at %4$@, %5$@</translation>
-    </message>
-    <message>
-        <source>下边 %@，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>Bottom edge %1$@, crop %2$@ × %3$@ at %4$@, %5$@</translation>
-    </message>
-    <message>
-        <source>已移动，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>Moved, crop %1$@ × %2$@ at %3$@, %4$@</translation>
     </message>
     <message>
         <source>拖动框选裁剪范围</source>
@@ -2185,15 +2186,15 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>操作不被允许</source>
-        <translation>Operation not permitted</translation>
+        <translation>operation not permitted</translation>
     </message>
     <message>
         <source>操作被中断</source>
-        <translation>The operation was interrupted</translation>
+        <translation>the operation was interrupted</translation>
     </message>
     <message>
         <source>操作超时</source>
-        <translation>The operation timed out</translation>
+        <translation>the operation timed out</translation>
     </message>
     <message>
         <source>改为显示文件夹 %@。</source>
@@ -2265,7 +2266,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>文件太大</source>
-        <translation>The file is too large</translation>
+        <translation>the file is too large</translation>
     </message>
     <message>
         <source>文件夹</source>
@@ -2273,7 +2274,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>文件夹不是空的</source>
-        <translation>The folder isn't empty</translation>
+        <translation>the folder isn't empty</translation>
     </message>
     <message>
         <source>文件夹名称不能以“.”开头（会变成隐藏文件夹）</source>
@@ -2301,7 +2302,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>文件或文件夹不存在</source>
-        <translation>No such file or folder</translation>
+        <translation>no such file or folder</translation>
     </message>
     <message>
         <source>文件操作</source>
@@ -2409,7 +2410,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>无效的参数</source>
-        <translation>Invalid argument</translation>
+        <translation>invalid argument</translation>
     </message>
     <message>
         <source>无效的显示尺寸</source>
@@ -2493,7 +2494,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>无法访问文件</source>
-        <translation>Can't access the file</translation>
+        <translation>can't access the file</translation>
     </message>
     <message>
         <source>无法读取图片</source>
@@ -2549,7 +2550,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>暂时无法完成，请稍后再试</source>
-        <translation>Can't finish right now; try again later</translation>
+        <translation>can't finish right now; try again later</translation>
     </message>
     <message>
         <source>更多</source>
@@ -2837,7 +2838,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>正在被使用</source>
-        <translation>In use</translation>
+        <translation>in use</translation>
     </message>
     <message>
         <source>正在读取位置信息…</source>
@@ -2983,7 +2984,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>没有权限</source>
-        <translation>No permission</translation>
+        <translation>no permission</translation>
     </message>
     <message>
         <source>没有权限打开这个文件夹：%@</source>
@@ -3214,11 +3215,11 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>磁盘是只读的</source>
-        <translation>The disk is read-only</translation>
+        <translation>the disk is read-only</translation>
     </message>
     <message>
         <source>磁盘空间不足</source>
-        <translation>Not enough disk space</translation>
+        <translation>not enough disk space</translation>
     </message>
     <message>
         <source>示例：%@</source>
@@ -3246,6 +3247,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     <message>
         <source>移到废纸篓：文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。</source>
         <translation>Move to Trash: the file moves from its folder to the Trash and leaves every album.</translation>
+    </message>
+    <message>
+        <source>移到废纸篓：这些文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。</source>
+        <translation>Move to Trash: the files move from their folders to the Trash and leave every album.</translation>
     </message>
     <message>
         <source>移动</source>
@@ -3285,7 +3290,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>符号链接层数太多</source>
-        <translation>Too many levels of symbolic links</translation>
+        <translation>too many levels of symbolic links</translation>
     </message>
     <message>
         <source>箭头</source>
@@ -3313,7 +3318,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>系统不支持此操作</source>
-        <translation>The system doesn't support this operation</translation>
+        <translation>the system doesn't support this operation</translation>
     </message>
     <message>
         <source>系统不支持读取这种格式（%@）</source>
@@ -3333,7 +3338,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>系统错误（错误码 %lld）</source>
-        <translation>System error (code %lld)</translation>
+        <translation>system error (code %lld)</translation>
     </message>
     <message>
         <source>红</source>
@@ -3425,11 +3430,11 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>网络盘上的文件已失效</source>
-        <translation>The file on the network disk is no longer valid</translation>
+        <translation>the file on the network disk is no longer valid</translation>
     </message>
     <message>
         <source>网络连接不可用</source>
-        <translation>The network is unavailable</translation>
+        <translation>the network is unavailable</translation>
     </message>
     <message>
         <source>翻转（镜像）</source>
@@ -3481,6 +3486,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     <message>
         <source>裁剪</source>
         <translation>Crop</translation>
+    </message>
+    <message>
+        <source>裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>Crop %1$@ × %2$@ at %3$@, %4$@</translation>
     </message>
     <message>
         <source>裁剪…</source>
@@ -3629,7 +3638,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>设备不存在或未连接</source>
-        <translation>The device doesn't exist or isn't connected</translation>
+        <translation>the device doesn't exist or isn't connected</translation>
     </message>
     <message>
         <source>设置</source>
@@ -3681,7 +3690,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>读写磁盘时出错</source>
-        <translation>Error reading or writing the disk</translation>
+        <translation>error reading or writing the disk</translation>
     </message>
     <message>
         <source>调整</source>
@@ -3713,7 +3722,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>超出了磁盘配额</source>
-        <translation>Disk quota exceeded</translation>
+        <translation>disk quota exceeded</translation>
     </message>
     <message>
         <source>跟随系统</source>
@@ -3725,7 +3734,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>路径中有一项不是文件夹</source>
-        <translation>Part of the path isn't a folder</translation>
+        <translation>part of the path isn't a folder</translation>
     </message>
     <message>
         <source>跳过</source>
@@ -3797,6 +3806,14 @@ Lumvex stores a report at the next start after a crash.</translation>
         <translation>it isn't a picture, or its extension doesn't match its real format</translation>
     </message>
     <message>
+        <source>这个文件保持不动。</source>
+        <translation>The file was left as it is.</translation>
+    </message>
+    <message>
+        <source>这个文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。</source>
+        <translation>The file was left as it is, not deleted. Its disk might have no Trash (some USB sticks and network disks); Lumvex never deletes files permanently. To delete it anyway, use the file manager.</translation>
+    </message>
+    <message>
         <source>这个文件里没有视频轨道。</source>
         <translation>This file has no video track.</translation>
     </message>
@@ -3814,25 +3831,19 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>这个磁盘不支持此操作</source>
-        <translation>This disk doesn't support this operation</translation>
+        <translation>this disk doesn't support this operation</translation>
     </message>
     <message>
         <source>这个视频的编码无法在应用内播放</source>
         <translation>This video's codec can't be played here</translation>
     </message>
-    <message numerus="yes">
+    <message>
         <source>这些文件保持不动。</source>
-        <translation>
-            <numerusform>The file was left as it is.</numerusform>
-            <numerusform>These files were left as they are.</numerusform>
-        </translation>
+        <translation>These files were left as they are.</translation>
     </message>
-    <message numerus="yes">
+    <message>
         <source>这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。</source>
-        <translation>
-            <numerusform>The file was left as it is, not deleted. Its disk may have no Trash (some USB sticks and network disks); Lumvex never deletes files permanently. To delete it anyway, use the file manager.</numerusform>
-            <numerusform>These files were left as they are, not deleted. Their disk may have no Trash (some USB sticks and network disks); Lumvex never deletes files permanently. To delete them anyway, use the file manager.</numerusform>
-        </translation>
+        <translation>These files were left as they are, not deleted. Their disk might have no Trash (some USB sticks and network disks); Lumvex never deletes files permanently. To delete them anyway, use the file manager.</translation>
     </message>
     <message>
         <source>这些项目已经在“%@”里了</source>
@@ -3848,7 +3859,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>这是一个文件夹</source>
-        <translation>This is a folder</translation>
+        <translation>this is a folder</translation>
     </message>
     <message>
         <source>这种格式不支持旋转</source>
@@ -3931,7 +3942,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>部分项目在网络盘上，网络盘通常没有废纸篓，这些项目可能无法删除。Lumvex 不会永久删除文件。</source>
-        <translation>Some items are on a network disk, which usually has no Trash, so they may not be deleted. Lumvex never deletes files permanently.</translation>
+        <translation>Some items are on a network disk, which usually has no Trash, so moving them to the Trash might fail. Lumvex never deletes files permanently.</translation>
     </message>
     <message>
         <source>重做</source>
@@ -3986,7 +3997,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>链接数已达上限</source>
-        <translation>Too many links</translation>
+        <translation>too many links</translation>
     </message>
     <message>
         <source>锐化</source>

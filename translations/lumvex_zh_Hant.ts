@@ -268,28 +268,13 @@
         <translation>lumvex：無法辨識的選項「%@」</translation>
     </message>
     <message>
-        <source>批量压缩当前文件夹的全部视频</source>
-        <comment>menu item</comment>
-        <translation>批次壓縮目前資料夾的全部影片</translation>
-    </message>
-    <message>
-        <source>批量压缩选中的视频</source>
-        <comment>menu item</comment>
-        <translation>批次壓縮選取的影片</translation>
-    </message>
-    <message>
-        <source>批量处理当前文件夹的全部图片</source>
-        <comment>menu item</comment>
-        <translation>批次處理目前資料夾的全部圖片</translation>
-    </message>
-    <message>
-        <source>批量处理选中的图片</source>
-        <comment>menu item</comment>
-        <translation>批次處理選取的圖片</translation>
-    </message>
-    <message>
         <source>mimeapps.list 无法读取，未改动</source>
         <translation>mimeapps.list 無法讀取，未改動</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <comment>reason</comment>
+        <translation>已取消</translation>
     </message>
     <message>
         <source>显示信息面板</source>
@@ -486,6 +471,10 @@
         <translation>下載</translation>
     </message>
     <message>
+        <source>下边 %@，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>下邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@、%5$@</translation>
+    </message>
+    <message>
         <source>不使用预设</source>
         <translation>不使用預設集</translation>
     </message>
@@ -576,6 +565,10 @@
     <message>
         <source>从相册移除：只是不再显示在这个相册里，文件保持不动。</source>
         <translation>從相簿移除：只是不再顯示在這個相簿裡，檔案保持不動。</translation>
+    </message>
+    <message>
+        <source>从相册移除：这些项目只是不再显示在这个相册里，文件都保持不动。</source>
+        <translation>從相簿移除：這些項目只是不再顯示在這個相簿裡，檔案都保持不動。</translation>
     </message>
     <message>
         <source>从网盘等没有废纸篓的磁盘移动时</source>
@@ -930,8 +923,8 @@
         <translation>原件未能還原，無法完全復原，副本已保留在目標位置。</translation>
     </message>
     <message>
-        <source>原因：%@</source>
-        <translation>原因：%@</translation>
+        <source>原因：%@。</source>
+        <translation>原因：%@。</translation>
     </message>
     <message>
         <source>原图会先移到废纸篓（可放回），再写入处理结果。</source>
@@ -1034,6 +1027,10 @@
     <message>
         <source>右中</source>
         <translation>右中</translation>
+    </message>
+    <message>
+        <source>右边 %@，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>右邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@、%5$@</translation>
     </message>
     <message>
         <source>名称</source>
@@ -1580,6 +1577,10 @@
         <translation>已移動 %lld 項，Ctrl+Z 復原</translation>
     </message>
     <message>
+        <source>已移动，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>已移動，裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
+    </message>
+    <message>
         <source>已覆盖原图（原图在废纸篓中可放回）</source>
         <translation>已替換原圖（原圖在垃圾桶中可還原）</translation>
     </message>
@@ -1752,6 +1753,10 @@
         <translation>批次壓縮目前資料夾的全部影片</translation>
     </message>
     <message>
+        <source>批量压缩当前文件夹的全部视频…</source>
+        <translation>批次壓縮目前資料夾的全部影片…</translation>
+    </message>
+    <message>
         <source>批量压缩视频</source>
         <translation>批次壓縮影片</translation>
     </message>
@@ -1768,6 +1773,10 @@
         <translation>批次壓縮選取的影片</translation>
     </message>
     <message>
+        <source>批量压缩选中的视频…</source>
+        <translation>批次壓縮選取的影片…</translation>
+    </message>
+    <message>
         <source>批量处理</source>
         <translation>批次處理</translation>
     </message>
@@ -1776,12 +1785,20 @@
         <translation>批次處理目前資料夾的全部圖片</translation>
     </message>
     <message>
+        <source>批量处理当前文件夹的全部图片…</source>
+        <translation>批次處理目前資料夾的全部圖片…</translation>
+    </message>
+    <message>
         <source>批量处理的撤销 / 重做还没完成</source>
         <translation>批次處理的復原 / 重做還沒完成</translation>
     </message>
     <message>
         <source>批量处理选中的图片</source>
         <translation>批次處理選取的圖片</translation>
+    </message>
+    <message>
+        <source>批量处理选中的图片…</source>
+        <translation>批次處理選取的圖片…</translation>
     </message>
     <message>
         <source>批量处理（%lld 张）…</source>
@@ -1842,22 +1859,6 @@
     <message>
         <source>拍摄位置</source>
         <translation>拍攝位置</translation>
-    </message>
-    <message>
-        <source>裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
-    </message>
-    <message>
-        <source>右边 %@，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>右邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@、%5$@</translation>
-    </message>
-    <message>
-        <source>下边 %@，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>下邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@、%5$@</translation>
-    </message>
-    <message>
-        <source>已移动，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>已移動，裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
     </message>
     <message>
         <source>拖动框选裁剪范围</source>
@@ -2966,6 +2967,10 @@
         <translation>移到垃圾桶：檔案會從原來的資料夾移到垃圾桶，所有相簿裡都不再顯示。</translation>
     </message>
     <message>
+        <source>移到废纸篓：这些文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。</source>
+        <translation>移到垃圾桶：這些檔案會從原來的資料夾移到垃圾桶，所有相簿裡都不再顯示。</translation>
+    </message>
+    <message>
         <source>移动</source>
         <translation>移動</translation>
     </message>
@@ -3196,6 +3201,10 @@
     <message>
         <source>裁剪</source>
         <translation>裁切</translation>
+    </message>
+    <message>
+        <source>裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
     </message>
     <message>
         <source>裁剪…</source>
@@ -3492,6 +3501,14 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>这不是图片文件，或扩展名和实际格式不符</source>
         <translation>這不是圖片檔案，或副檔名和實際格式不符</translation>
+    </message>
+    <message>
+        <source>这个文件保持不动。</source>
+        <translation>這個檔案保持不動。</translation>
+    </message>
+    <message>
+        <source>这个文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。</source>
+        <translation>這個檔案保持原樣，沒有被刪除。所在磁碟可能沒有垃圾桶（如部分隨身碟、網路磁碟），Lumvex 不會永久刪除檔案；如確實要刪除，請在檔案管理員中處理。</translation>
     </message>
     <message>
         <source>这个文件里没有视频轨道。</source>

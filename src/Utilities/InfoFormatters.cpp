@@ -4,22 +4,52 @@
 
 #include <unicode/datefmt.h>
 #include <unicode/fpositer.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/udat.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace InfoFormatters {
 
 namespace {
 
+// CLDR gives Chinese times a day period of five words (凌晨12:30, 中午12:05,
+// 晚上9:19); Taiwan's desktops and file managers write 上午 and 下午, as
+// the plain AM/PM field does. Quoted text in the pattern stays as it is.
+void useAmPm(icu::DateFormat* format, const icu::Locale& locale)
+{
+    if (!format || std::strcmp(locale.getLanguage(), "zh") != 0
+        || format->getDynamicClassID() != icu::SimpleDateFormat::getStaticClassID())
+        return;
+    auto* simple = static_cast<icu::SimpleDateFormat*>(format);
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    bool quoted = false;
+    bool changed = false;
+    for (int32_t i = 0; i < pattern.length(); ++i) {
+        const char16_t c = pattern.charAt(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+        } else if (!quoted && (c == u'B' || c == u'b')) {
+            pattern.setCharAt(i, u'a');
+            changed = true;
+        }
+    }
+    if (changed)
+        simple->applyPattern(pattern);
+}
+
 std::unique_ptr<icu::DateFormat> makeFormat(const QString& localeName, icu::TimeZone* zone,
                                             icu::DateFormat::EStyle dateStyle = icu::DateFormat::kMedium)
 {
-    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
-        dateStyle, icu::DateFormat::kShort, icu::Locale(localeName.toUtf8().constData())));
+    const icu::Locale locale(localeName.toUtf8().constData());
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(dateStyle, icu::DateFormat::kShort, locale));
+    useAmPm(format.get(), locale);
     if (format && zone)
         format->adoptTimeZone(zone);
     else

@@ -35,7 +35,7 @@ QString of(int code)
     case EINVAL: return Localization::text("无效的参数");
     case EINTR: return Localization::text("操作被中断");
     case EAGAIN: return Localization::text("暂时无法完成，请稍后再试");
-    case ECANCELED: return Localization::text("已取消");
+    case ECANCELED: return Localization::text("已取消", "reason");
     case ETIMEDOUT: return Localization::text("操作超时");
     case ENODEV:
     case ENXIO: return Localization::text("设备不存在或未连接");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimeZone>
+
 #include <limits>
 
 TEST(InfoFormatters, FileSizesInDecimalUnitsWithTheLocalesWordsAndSeparator)
@@ -58,6 +60,43 @@ TEST(InfoFormatters, DatesWithMediumDateAndShortTimeInTheGivenLocaleAndZone)
     EXPECT_EQ(InfoFormatters::dateTime(stamp), InfoFormatters::dateTime(stamp));
 }
 
+// Taiwan's desktops write 上午 and 下午 around the clock, never CLDR's
+// 凌晨 / 中午 / 晚上; noon is 下午12:05 and midnight 上午12:30, as on a
+// 12-hour clock in English.
+TEST(InfoFormatters, TimesSayMorningOrAfternoonAsTheDesktopWritesThem)
+{
+    const struct {
+        int hour, minute;
+        const char* taiwan;
+        const char* english;
+        const char* mainland;
+    } cases[] = {
+        {21, 19, "下午9:19", "9:19\u202FPM", "21:19"},
+        {0, 30, "上午12:30", "12:30\u202FAM", "00:30"},
+        {12, 5, "下午12:05", "12:05\u202FPM", "12:05"},
+        {9, 0, "上午9:00", "9:00\u202FAM", "09:00"},
+    };
+    const QString utc = QStringLiteral("UTC");
+    for (const auto& c : cases) {
+        const double stamp = double(QDateTime(QDate(2026, 3, 5), QTime(c.hour, c.minute), QTimeZone::utc()).toSecsSinceEpoch());
+        SCOPED_TRACE(c.taiwan);
+        for (const char* taiwan : {"zh_TW", "zh_Hant"}) {
+            const QString locale = QString::fromLatin1(taiwan);
+            EXPECT_EQ(InfoFormatters::dateTime(stamp, locale, utc), QStringLiteral("2026年3月5日 ") + QString::fromUtf8(c.taiwan));
+            EXPECT_EQ(InfoFormatters::shortDateTime(stamp, locale, utc), QStringLiteral("2026/3/5 ") + QString::fromUtf8(c.taiwan));
+            EXPECT_TRUE(InfoFormatters::withoutJoiners(InfoFormatters::wrappableDateTime(stamp, locale, utc))
+                            .replace(QChar(QChar::Nbsp), QLatin1Char(' '))
+                            .endsWith(QString::fromUtf8(c.taiwan)));
+        }
+        EXPECT_EQ(InfoFormatters::dateTime(stamp, QStringLiteral("en_US"), utc),
+                  QStringLiteral("Mar 5, 2026, ") + QString::fromUtf8(c.english));
+        EXPECT_EQ(InfoFormatters::dateTime(stamp, QStringLiteral("zh_CN"), utc),
+                  QStringLiteral("2026年3月5日 ") + QString::fromUtf8(c.mainland));
+        // Hong Kong's own pattern already says 上午 / 下午.
+        EXPECT_TRUE(InfoFormatters::dateTime(stamp, QStringLiteral("zh_HK"), utc).endsWith(QString::fromUtf8(c.taiwan)));
+    }
+}
+
 // The panel's form breaks only after the space between the date and the
 // time (the literal before it stays with the date); without its joiners it
 // is dateTime()'s text with no-break spaces inside the date and the time.
@@ -71,7 +110,7 @@ TEST(InfoFormatters, APanelsDateTimeBreaksOnlyBetweenDateAndTime)
         QString date; // with the literal that ends it
         QString time;
     } cases[] = {
-        {"zh_TW", QStringLiteral("2026年12月14日"), QStringLiteral("晚上11:59")},
+        {"zh_TW", QStringLiteral("2026年12月14日"), QStringLiteral("下午11:59")},
         {"en_US", QStringLiteral("Dec 14, 2026,"), QStringLiteral("11:59\u202FPM")},
         {"zh_CN", QStringLiteral("2026年12月14日"), QStringLiteral("23:59")},
         {"de_DE", QStringLiteral("14.12.2026,"), QStringLiteral("23:59")},

@@ -170,15 +170,14 @@ QList<MenuEntry> CommandBarModel::moreMenu() const
     out << entry("paste", Localization::text("粘贴"));
     out << entry("newFolder", Localization::text("新建文件夹…"));
     // The buttons' tooltips are sentences; as menu items the same commands
-    // take the menu's capitals, hence keys of their own. In an album with
-    // nothing selected they would name a folder that is not shown: left out.
+    // take the menu's capitals and, as they open a sheet, "…". In an album
+    // with nothing selected they would name a folder that is not shown: left out.
     if (!(nothingSelected && s.currentAlbum())) {
         out << divider;
-        out << entry("batch", nothingSelected ? Localization::text("批量处理当前文件夹的全部图片", "menu item")
-                                              : Localization::text("批量处理选中的图片", "menu item"));
-        out << entry("videoCompress", nothingSelected
-                                          ? Localization::text("批量压缩当前文件夹的全部视频", "menu item")
-                                          : Localization::text("批量压缩选中的视频", "menu item"));
+        out << entry("batch", nothingSelected ? Localization::text("批量处理当前文件夹的全部图片…")
+                                              : Localization::text("批量处理选中的图片…"));
+        out << entry("videoCompress", nothingSelected ? Localization::text("批量压缩当前文件夹的全部视频…")
+                                                      : Localization::text("批量压缩选中的视频…"));
     }
     // The grid's steps are the 查看 menu's own (with their separator).
     bool dividerAdded = false;

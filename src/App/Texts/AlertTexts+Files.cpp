@@ -63,7 +63,7 @@ Alert failureReport(const QList<FileOperations::Failure>& failures, const QStrin
         paragraphs << (paths.size() < 6 ? Localization::format("%@。", nameList(paths)) : Localization::format("%@ 等。", nameList(paths)));
     }
     if (!failures.isEmpty())
-        paragraphs << Localization::format("原因：%@", failures.first().description());
+        paragraphs << Localization::format("原因：%@。", failures.first().description());
     paragraphs << closing;
     alert.informative = paragraphs.join(QStringLiteral("\n\n"));
     alert.buttons = {Localization::text("好")};
@@ -110,8 +110,10 @@ Alert askAlbumDelete(const QStringList& paths, const QString& albumName)
     alert.title = count == 1
         ? Localization::format("要从相册“%@”移除“%@”，还是把文件移到废纸篓？", albumName, fileName(paths.first()))
         : Localization::format("要从相册“%@”移除这 %lld 项，还是把文件移到废纸篓？", albumName, count);
-    QStringList paragraphs{Localization::text("从相册移除：只是不再显示在这个相册里，文件保持不动。"),
-                           Localization::text("移到废纸篓：文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。")};
+    QStringList paragraphs{count == 1 ? Localization::text("从相册移除：只是不再显示在这个相册里，文件保持不动。")
+                                      : Localization::text("从相册移除：这些项目只是不再显示在这个相册里，文件都保持不动。"),
+                           count == 1 ? Localization::text("移到废纸篓：文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。")
+                                      : Localization::text("移到废纸篓：这些文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。")};
     if (anyOnNetworkVolume(paths))
         paragraphs << networkParagraph();
     paragraphs << Localization::text("两种操作都可以按 Ctrl+Z 撤销。");
@@ -127,9 +129,11 @@ Alert reportTrashFailures(const QList<FileOperations::Failure>& failures)
     const QString name = failures.isEmpty() ? QString() : fileName(failures.first().path);
     return failureReport(failures, Localization::format("“%@”没有移到废纸篓", name),
                          Localization::format("有 %lld 个项目没有移到废纸篓", failures.size()),
-                         Localization::text("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），"
-                                            "Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。",
-                                            qlonglong(failures.size())));
+                         failures.size() == 1
+                             ? Localization::text("这个文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），"
+                                                  "Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。")
+                             : Localization::text("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），"
+                                                  "Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。"));
 }
 
 Alert reportPutBackFailures(const QList<FileOperations::Failure>& failures)
@@ -241,7 +245,7 @@ Alert batchSwapFailures(bool undoing, const QStringList& lines, int stranded, in
     const QString closing = stranded > 0
         ? Localization::format("其中 %lld 张的两个版本都在废纸篓中，原位置现在没有文件，请在废纸篓里手动放回一份；其余文件保持不动。",
                                stranded)
-        : Localization::text("这些文件保持不动。", qlonglong(count));
+        : count == 1 ? Localization::text("这个文件保持不动。") : Localization::text("这些文件保持不动。");
     alert.informative = text + QStringLiteral("\n\n") + closing;
     if (untouched > 0)
         alert.informative += QStringLiteral("\n\n")

@@ -105,7 +105,7 @@ Alert reportTransferFailures(const QList<FileOperations::Failure>& failures, boo
         paragraphs << (count <= 5 ? Localization::format("%@。", list) : Localization::format("%@ 等。", list));
     }
     if (count >= 1)
-        paragraphs << Localization::format("原因：%@", failures.first().description());
+        paragraphs << Localization::format("原因：%@。", failures.first().description());
     paragraphs << Localization::text("其余项目不受影响。Lumvex 不会覆盖或永久删除已有文件。");
     alert.informative = paragraphs.join(QStringLiteral("\n\n"));
     alert.buttons = {Localization::text("好")};
@@ -135,7 +135,7 @@ Alert reportKeptCopies(const QStringList& conflicts, const QList<FileOperations:
                                          conflicts.size());
     } else {
         if (!others.isEmpty())
-            paragraphs << Localization::format("原因：%@", others.first().description());
+            paragraphs << Localization::format("原因：%@。", others.first().description());
         paragraphs << Localization::text("Lumvex 不会删除这些副本。", count);
     }
     alert.informative = paragraphs.join(QStringLiteral("\n\n"));

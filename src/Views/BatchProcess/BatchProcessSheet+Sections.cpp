@@ -277,7 +277,7 @@ QWidget* BatchProcessSheet::adjustSection()
     addAdjustSlider(rows, TEXT_NOOP("红"), &ImageAdjustments::redBalance, -0.5, 0.5, 0, QString());
     addAdjustSlider(rows, TEXT_NOOP("绿"), &ImageAdjustments::greenBalance, -0.5, 0.5, 0, QString());
     addAdjustSlider(rows, TEXT_NOOP("蓝"), &ImageAdjustments::blueBalance, -0.5, 0.5, 0, QString());
-    addAdjustSlider(rows, "Gamma", &ImageAdjustments::gamma, 0.4, 2.5, 1, QString());
+    addAdjustSlider(rows, TEXT_NOOP("伽马"), &ImageAdjustments::gamma, 0.4, 2.5, 1, QString());
     addAdjustSlider(rows, TEXT_NOOP("锐化"), &ImageAdjustments::sharpen, 0, 2, 0, QString());
     addAdjustSlider(rows, TEXT_NOOP("模糊"), &ImageAdjustments::blur, 0, 1, 0, QString());
 

@@ -258,8 +258,8 @@ TEST_F(CommandBarTest, MoreMenuFollowsFolderSelectionAndMode)
     };
     const QStringList allTitles{QStringLiteral("打开文件夹…"), QStringLiteral("-"), QStringLiteral("粘贴"),
                                 QStringLiteral("新建文件夹…"), QStringLiteral("-"),
-                                QStringLiteral("批量处理当前文件夹的全部图片"),
-                                QStringLiteral("批量压缩当前文件夹的全部视频"), QStringLiteral("-"),
+                                QStringLiteral("批量处理当前文件夹的全部图片…"),
+                                QStringLiteral("批量压缩当前文件夹的全部视频…"), QStringLiteral("-"),
                                 QStringLiteral("图标放大"), QStringLiteral("图标缩小")};
     state->setViewMode(AppState::ViewMode::Grid);
     QList<MenuEntry> more = bar().moreMenu();
@@ -272,9 +272,9 @@ TEST_F(CommandBarTest, MoreMenuFollowsFolderSelectionAndMode)
     // entry has no image to work on.
     state->setSelection({file(QStringLiteral("c.mp4"))});
     more = bar().moreMenu();
-    EXPECT_EQ(more[5].title, QStringLiteral("批量处理选中的图片"));
+    EXPECT_EQ(more[5].title, QStringLiteral("批量处理选中的图片…"));
     EXPECT_FALSE(more[5].enabled);
-    EXPECT_EQ(more[6].title, QStringLiteral("批量压缩选中的视频"));
+    EXPECT_EQ(more[6].title, QStringLiteral("批量压缩选中的视频…"));
     EXPECT_TRUE(more[6].enabled);
     // Without the sheets both stay greyed.
     EXPECT_EQ(enabled(CommandBarModel(*state, *bareMenus, allPanes).moreMenu()),
@@ -318,8 +318,8 @@ TEST_F(CommandBarTest, MoreMenuWithNoFolder)
             on << e.id;
     }
     EXPECT_EQ(on, QStringList{QStringLiteral("file.openFolder")});
-    EXPECT_EQ(more[5].title, QStringLiteral("批量处理当前文件夹的全部图片"));
-    EXPECT_EQ(more[6].title, QStringLiteral("批量压缩当前文件夹的全部视频"));
+    EXPECT_EQ(more[5].title, QStringLiteral("批量处理当前文件夹的全部图片…"));
+    EXPECT_EQ(more[6].title, QStringLiteral("批量压缩当前文件夹的全部视频…"));
 }
 
 // In an album paste and new folder are greyed, and with nothing selected

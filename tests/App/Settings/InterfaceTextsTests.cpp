@@ -88,7 +88,7 @@ TEST_F(InterfaceTexts, ANewAlbumIsOfferedANameNotTheCommand)
 
 // A command offered both as a button's tooltip and as a menu item speaks
 // each place's English: a sentence in the tooltip, header capitals in the
-// menu.
+// menu, and "…" there as it opens a sheet.
 TEST_F(InterfaceTexts, TheMoreMenuTitlesItsCommandsLikeAMenu)
 {
     AppState state(dependencies());
@@ -102,8 +102,8 @@ TEST_F(InterfaceTexts, TheMoreMenuTitlesItsCommandsLikeAMenu)
                 return e.title;
         return QString();
     };
-    EXPECT_EQ(title(QStringLiteral("batch")), QStringLiteral("Batch Process All Images in This Folder"));
-    EXPECT_EQ(title(QStringLiteral("videoCompress")), QStringLiteral("Compress All Videos in This Folder"));
+    EXPECT_EQ(title(QStringLiteral("batch")), QStringLiteral("Batch Process All Images in This Folder…"));
+    EXPECT_EQ(title(QStringLiteral("videoCompress")), QStringLiteral("Compress All Videos in This Folder…"));
     EXPECT_EQ(bar.item(QStringLiteral("batch"))->toolTip, QStringLiteral("Batch process every image in this folder"));
 }
 

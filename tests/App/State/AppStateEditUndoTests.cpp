@@ -209,7 +209,7 @@ TEST_F(EditUndoTest, BatchOfThreeWithOneOriginalMissing)
     ASSERT_EQ(prompts.calls.last().kind, QStringLiteral("showWarning"));
     EXPECT_EQ(prompts.calls.last().paths,
               (QStringList{QStringLiteral("撤销批量处理时有 1 张没有处理"),
-                           QStringLiteral("“b.jpg”：废纸篓里找不到原图，可能已被清空或手动移走\n\n这些文件保持不动。")}));
+                           QStringLiteral("“b.jpg”：废纸篓里找不到原图，可能已被清空或手动移走\n\n这个文件保持不动。")}));
 
     // Redo never asks and covers only the two exchanged files.
     const int asked = prompts.count(QStringLiteral("confirm"));
@@ -244,6 +244,7 @@ TEST_F(EditUndoTest, BatchRollbackThatFailsNeverCallsTheFilesUnchanged)
     EXPECT_TRUE(text.contains(QStringLiteral("“a.jpg”放不回原处"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("“a.png”也没能放回原处"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("这些文件保持不动"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("这个文件保持不动"))) << text.toStdString();
     EXPECT_FALSE(undo.canRedo());
 }
 
@@ -319,7 +320,7 @@ TEST_F(EditUndoTest, BatchOfAThousandRunsOffTheMainThreadAndNamesTheOriginalThat
     ASSERT_EQ(prompts.calls.last().kind, QStringLiteral("showWarning"));
     EXPECT_EQ(prompts.calls.last().paths,
               (QStringList{QStringLiteral("撤销批量处理时有 1 张没有处理"),
-                           QStringLiteral("“p0500.jpg”：废纸篓里找不到原图，可能已被清空或手动移走\n\n这些文件保持不动。")}));
+                           QStringLiteral("“p0500.jpg”：废纸篓里找不到原图，可能已被清空或手动移走\n\n这个文件保持不动。")}));
     EXPECT_EQ(undo.redoActionName(), QStringLiteral("批量处理"));
 
     redoAndWait(*state);

@@ -1,6 +1,9 @@
 #include "App/Texts/AlertTexts.h"
+#include "Utilities/Localization.h"
 
 #include <gtest/gtest.h>
+
+#include <QLocale>
 
 #include <cerrno>
 
@@ -62,8 +65,11 @@ TEST(AlertTextsFiles, AlbumDeleteOffersThreeChoices)
               (QStringList{QStringLiteral("从相册移除"), QStringLiteral("移到废纸篓"), QStringLiteral("取消")}));
     EXPECT_EQ(one.destructiveButton, 1);
     EXPECT_EQ(one.escapeButton, 2);
-    EXPECT_EQ(askAlbumDelete(files(3), QStringLiteral("旅行")).title,
-              QStringLiteral("要从相册“旅行”移除这 3 项，还是把文件移到废纸篓？"));
+    const Alert several = askAlbumDelete(files(3), QStringLiteral("旅行"));
+    EXPECT_EQ(several.title, QStringLiteral("要从相册“旅行”移除这 3 项，还是把文件移到废纸篓？"));
+    EXPECT_EQ(several.informative, QStringLiteral("从相册移除：这些项目只是不再显示在这个相册里，文件都保持不动。\n\n"
+                                                  "移到废纸篓：这些文件会从原来的文件夹移到废纸篓，所有相册里都不再显示。\n\n"
+                                                  "两种操作都可以按 Ctrl+Z 撤销。"));
 }
 
 TEST(AlertTextsFiles, DeletingAnAlbumSaysWhatItHolds)
@@ -90,17 +96,19 @@ TEST(AlertTextsFiles, DiscardingWatermarksOffersToKeepEditing)
 
 TEST(AlertTextsFiles, FailureReports)
 {
-    const QString reason = QStringLiteral("原因：") + FileOperations::SystemError(EACCES).errorDescription();
-    EXPECT_EQ(reason, QStringLiteral("原因：没有权限"));
+    const QString reason = QStringLiteral("原因：") + FileOperations::SystemError(EACCES).errorDescription() + QStringLiteral("。");
+    EXPECT_EQ(reason, QStringLiteral("原因：没有权限。"));
     EXPECT_EQ(FileOperations::SystemError(EIO, true).errorDescription(),
               QStringLiteral("所在磁盘没有可用的废纸篓（读写磁盘时出错）"));
+    const QString trashClosingOne =
+        QStringLiteral("这个文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。");
     const QString trashClosing =
         QStringLiteral("这些文件保持原样，没有被删除。所在磁盘可能没有废纸篓（如部分 U 盘、网络盘），Lumvex 不会永久删除文件；如确实要删除，请在文件管理器中处理。");
     const QString putBackClosing = QStringLiteral("Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在文件管理器中处理。");
 
     Alert alert = reportTrashFailures(failures(1));
     EXPECT_EQ(alert.title, QStringLiteral("“f1.jpg”没有移到废纸篓"));
-    EXPECT_EQ(alert.informative, reason + QStringLiteral("\n\n") + trashClosing);
+    EXPECT_EQ(alert.informative, reason + QStringLiteral("\n\n") + trashClosingOne);
     EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("好")});
 
     alert = reportTrashFailures(failures(7));
@@ -149,6 +157,8 @@ TEST(AlertTextsFiles, BatchFailuresListTenLinesAndNeverClaimStrandedFilesUnchang
     EXPECT_EQ(alert.title, QStringLiteral("重做批量处理时有 12 张没有处理"));
     EXPECT_EQ(alert.informative, lines.mid(0, 10).join(QLatin1Char('\n')) + QStringLiteral("\n……等 12 张\n\n这些文件保持不动。"));
     EXPECT_TRUE(alert.buttons.isEmpty());
+    // One file is not "these files".
+    EXPECT_EQ(batchSwapFailures(false, lines.mid(0, 1), 0).informative, QStringLiteral("line 1\n\n这个文件保持不动。"));
 
     alert = batchSwapFailures(true, lines.mid(0, 2), 1);
     EXPECT_EQ(alert.title, QStringLiteral("撤销批量处理时有 2 张没有处理"));
@@ -174,4 +184,106 @@ TEST(AlertTextsFiles, FolderNotListedSaysWhy)
         EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/旅行"), c.error), QString::fromUtf8(c.text)) << c.error;
     EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/a\nb"), EACCES),
               QStringLiteral("没有权限打开这个文件夹：a") + QChar(0xFFFD) + QStringLiteral("b"));
+}
+
+namespace {
+
+// The sentences as English and Taiwanese readers get them from the catalogs.
+class AlertTextsFilesInLanguage : public ::testing::Test {
+protected:
+    void TearDown() override { Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China)); }
+    static QLocale english() { return QLocale(QLocale::English, QLocale::UnitedStates); }
+    static QLocale taiwan() { return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan); }
+};
+
+} // namespace
+
+// Removing one item from an album or four: the question and both choices
+// speak of one file or of several, in each language.
+TEST_F(AlertTextsFilesInLanguage, RemovingFromAnAlbumSpeaksOfOneFileOrSeveral)
+{
+    const struct {
+        QLocale locale;
+        int count;
+        const char* title;
+        const char* remove;
+        const char* trash;
+        const char* closing;
+    } cases[] = {
+        {english(), 1, "Remove \"f1.jpg\" from the album \"Trip\", or move the file to the Trash?",
+         "Remove from Album: it's no longer shown in this album; the file stays where it is.",
+         "Move to Trash: the file moves from its folder to the Trash and leaves every album.",
+         "Both can be undone with Ctrl+Z."},
+        {english(), 4, "Remove these 4 items from the album \"Trip\", or move the files to the Trash?",
+         "Remove from Album: they're no longer shown in this album; the files stay where they are.",
+         "Move to Trash: the files move from their folders to the Trash and leave every album.",
+         "Both can be undone with Ctrl+Z."},
+        {taiwan(), 1, "要從相簿「Trip」移除「f1.jpg」，還是把檔案移到垃圾桶？",
+         "從相簿移除：只是不再顯示在這個相簿裡，檔案保持不動。",
+         "移到垃圾桶：檔案會從原來的資料夾移到垃圾桶，所有相簿裡都不再顯示。", "兩種操作都可以按 Ctrl+Z 復原。"},
+        {taiwan(), 4, "要從相簿「Trip」移除這 4 項，還是把檔案移到垃圾桶？",
+         "從相簿移除：這些項目只是不再顯示在這個相簿裡，檔案都保持不動。",
+         "移到垃圾桶：這些檔案會從原來的資料夾移到垃圾桶，所有相簿裡都不再顯示。", "兩種操作都可以按 Ctrl+Z 復原。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(Localization::installCatalog(c.locale));
+        const Alert alert = askAlbumDelete(files(c.count), QStringLiteral("Trip"));
+        EXPECT_EQ(alert.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(alert.informative, QStringList({QString::fromUtf8(c.remove), QString::fromUtf8(c.trash),
+                                                  QString::fromUtf8(c.closing)})
+                                         .join(QStringLiteral("\n\n")));
+    }
+}
+
+// One file the Trash refused (a read-only folder) is "the file", several
+// are "these files"; the reason is a sentence with its full stop.
+TEST_F(AlertTextsFilesInLanguage, ATrashFailureCallsOneFileTheFile)
+{
+    const struct {
+        QLocale locale;
+        int count;
+        const char* title;
+        const char* reason;
+        const char* closing;
+    } cases[] = {
+        {english(), 1, "\"f1.jpg\" wasn't moved to the Trash", "Reason: no permission.",
+         "The file was left as it is, not deleted. Its disk might have no Trash (some USB sticks and network disks); "
+         "Lumvex never deletes files permanently. To delete it anyway, use the file manager."},
+        {english(), 4, "4 items weren't moved to the Trash", "Reason: no permission.",
+         "These files were left as they are, not deleted. Their disk might have no Trash (some USB sticks and network "
+         "disks); Lumvex never deletes files permanently. To delete them anyway, use the file manager."},
+        {taiwan(), 1, "「f1.jpg」沒有移到垃圾桶", "原因：沒有權限。",
+         "這個檔案保持原樣，沒有被刪除。所在磁碟可能沒有垃圾桶（如部分隨身碟、網路磁碟），Lumvex 不會永久刪除檔案；"
+         "如確實要刪除，請在檔案管理員中處理。"},
+        {taiwan(), 4, "有 4 個項目沒有移到垃圾桶", "原因：沒有權限。",
+         "這些檔案保持原樣，沒有被刪除。所在磁碟可能沒有垃圾桶（如部分隨身碟、網路磁碟），Lumvex 不會永久刪除檔案；"
+         "如確實要刪除，請在檔案管理員中處理。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(Localization::installCatalog(c.locale));
+        const Alert alert = reportTrashFailures(failures(c.count));
+        EXPECT_EQ(alert.title, QString::fromUtf8(c.title));
+        const QString tail = QString::fromUtf8(c.reason) + QStringLiteral("\n\n") + QString::fromUtf8(c.closing);
+        if (c.count == 1)
+            EXPECT_EQ(alert.informative, tail);
+        else
+            EXPECT_TRUE(alert.informative.endsWith(QStringLiteral(".\n\n") + tail)
+                        || alert.informative.endsWith(QStringLiteral("。\n\n") + tail))
+                << alert.informative.toStdString();
+    }
+}
+
+// A system reason stands inside the sentence that gives it: in English it
+// starts in lower case, also between parentheses.
+TEST_F(AlertTextsFilesInLanguage, ASystemReasonReadsAsPartOfItsSentence)
+{
+    ASSERT_TRUE(Localization::installCatalog(english()));
+    EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/Trip"), EXDEV),
+              QStringLiteral("Couldn't open this folder: Trip (can't do this between two disks)"));
+    EXPECT_EQ(FileOperations::SystemError(EIO, true).errorDescription(),
+              QStringLiteral("Its disk has no usable Trash (error reading or writing the disk)"));
+    ASSERT_TRUE(Localization::installCatalog(taiwan()));
+    EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/Trip"), EXDEV), QStringLiteral("無法開啟這個資料夾：Trip（不能在兩個磁碟之間這樣做）"));
 }

@@ -110,7 +110,7 @@ TEST(AlertTextsTransfers, TransferFailureReports)
         QStringList paragraphs;
         if (!c.list.isEmpty())
             paragraphs << c.list;
-        paragraphs << QStringLiteral("原因：") + list.first().description()
+        paragraphs << QStringLiteral("原因：") + list.first().description() + QStringLiteral("。")
                    << QStringLiteral("其余项目不受影响。Lumvex 不会覆盖或永久删除已有文件。");
         EXPECT_EQ(alert.informative, paragraphs.join(QStringLiteral("\n\n")));
         EXPECT_EQ(alert.buttons, QStringList{QStringLiteral("好")});
@@ -136,5 +136,5 @@ TEST(AlertTextsTransfers, KeptCopiesReport)
     const auto many = AlertTexts::reportKeptCopies({}, failures(6));
     EXPECT_EQ(many.title, QStringLiteral("原件没能放回原处，无法完全撤销，副本已保留在目标位置。"));
     EXPECT_EQ(many.informative, QStringLiteral("保留的副本：f1.jpg、f2.jpg、f3.jpg、f4.jpg、f5.jpg 等 6 项\n位置：/pics/Trip\n\n原因：")
-                                    + failures(1).first().description() + QStringLiteral("\n\nLumvex 不会删除这些副本。"));
+                                    + failures(1).first().description() + QStringLiteral("。\n\nLumvex 不会删除这些副本。"));
 }

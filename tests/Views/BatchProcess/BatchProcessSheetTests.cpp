@@ -21,6 +21,7 @@
 #include "Views/Common/RevealReading.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Common/InputTestSupport.h"
+#include "Utilities/Localization.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -1169,4 +1170,49 @@ TEST_F(BatchProcessSheetTest, TabShowsTheFocusedControlWithItsSectionTitle)
     }
     EXPECT_GE(inForm, 6);
     qApp->removeEventFilter(&keys);
+}
+
+// The adjustment sliders are named in the interface's language, with the
+// viewer's words: 伽瑪 among 色相、紅、綠、藍 in Traditional Chinese, never
+// the English "Gamma".
+TEST_F(BatchProcessSheetTest, AdjustmentSlidersAreNamedInTheInterfacesLanguage)
+{
+    const QString shots = qEnvironmentVariable("LUMVEX_SHOTS");
+    const auto simplified = qScopeGuard([] { Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China)); });
+    const struct {
+        QLocale locale;
+        const char* tag;
+        QStringList names;
+    } languages[] = {
+        {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), "zh_Hant",
+         {QStringLiteral("色相"), QStringLiteral("紅"), QStringLiteral("綠"), QStringLiteral("藍"), QStringLiteral("伽瑪"),
+          QStringLiteral("銳利化"), QStringLiteral("模糊")}},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "en",
+         {QStringLiteral("Hue"), QStringLiteral("Red"), QStringLiteral("Green"), QStringLiteral("Blue"),
+          QStringLiteral("Gamma"), QStringLiteral("Sharpen"), QStringLiteral("Blur")}},
+        {QLocale(QLocale::Chinese, QLocale::China), "zh_Hans",
+         {QStringLiteral("色相"), QStringLiteral("红"), QStringLiteral("绿"), QStringLiteral("蓝"), QStringLiteral("伽马"),
+          QStringLiteral("锐化"), QStringLiteral("模糊")}},
+    };
+    const QList<ImageRecord> images{image(QStringLiteral("/p/a.jpg"))};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.tag);
+        Localization::installCatalog(language.locale);
+        BatchProcessSheet sheet(images, true, {}, environment());
+        sheet.model().updateSettings([](BatchSettings& s) { s.adjustmentsEnabled = true; });
+        settle();
+        QStringList names;
+        for (const QSlider* slider : sheet.findChildren<QSlider*>()) {
+            if (language.names.contains(slider->accessibleName()))
+                names << slider->accessibleName();
+        }
+        EXPECT_EQ(names, language.names);
+        if (QString::fromLatin1(language.tag).startsWith(QLatin1String("zh")))
+            EXPECT_FALSE(find<QSlider>(sheet, QStringLiteral("Gamma")));
+        if (!shots.isEmpty()) {
+            sheet.show();
+            settle();
+            sheet.findChild<QScrollArea*>()->widget()->grab().save(shots + "/batch-form-" + language.tag + ".png");
+        }
+    }
 }

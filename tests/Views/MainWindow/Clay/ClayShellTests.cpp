@@ -98,7 +98,7 @@ TEST_F(ClayFixture, MoreMenuAndPrimaryKeyFollowTheStateAndTheMode)
     state.setViewMode(AppState::ViewMode::List);
     settle();
     EXPECT_EQ(entries(bar->moreMenu()), QStringList({QStringLiteral("粘贴"), QStringLiteral("新建文件夹…"),
-                                                     QStringLiteral("-"), QStringLiteral("批量压缩当前文件夹的全部视频")}));
+                                                     QStringLiteral("-"), QStringLiteral("批量压缩当前文件夹的全部视频…")}));
     state.setViewMode(AppState::ViewMode::Grid);
     settle();
     EXPECT_EQ(entries(bar->moreMenu()).size(), 7);
@@ -110,7 +110,7 @@ TEST_F(ClayFixture, MoreMenuAndPrimaryKeyFollowTheStateAndTheMode)
     settle();
     EXPECT_FALSE(bar->primaryKey()->isEnabled());
     EXPECT_EQ(bar->primaryKey()->toolTip(), QStringLiteral("批量处理选中的图片"));
-    EXPECT_TRUE(entries(bar->moreMenu()).contains(QStringLiteral("批量压缩选中的视频")));
+    EXPECT_TRUE(entries(bar->moreMenu()).contains(QStringLiteral("批量压缩选中的视频…")));
     state.setSelection({});
     settle();
     EXPECT_EQ(bar->primaryKey()->toolTip(), QStringLiteral("批量处理当前文件夹的全部图片"));

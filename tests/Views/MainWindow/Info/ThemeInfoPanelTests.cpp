@@ -246,7 +246,7 @@ QStringList shownLines(const QTextEdit* field)
 } // namespace
 
 // A date-time in a narrow panel stays on one line or breaks between the
-// date and the time, never inside the time ("晚上 / 11:59"), in every theme
+// date and the time, never inside the time ("下午 / 11:59"), in every theme
 // and language in the font the application gives it; copying it gives the
 // plain text.
 TEST_F(ThemeInfoPanelFixture, ADateTimeBreaksOnlyBetweenTheDateAndTheTime)
@@ -263,7 +263,7 @@ TEST_F(ThemeInfoPanelFixture, ADateTimeBreaksOnlyBetweenTheDateAndTheTime)
         const char* date;
         const char* time;
     } languages[] = {
-        {SettingsManager::AppLanguage::zhHant, "2026年12月14日", "晚上11:59"},
+        {SettingsManager::AppLanguage::zhHant, "2026年12月14日", "下午11:59"},
         {SettingsManager::AppLanguage::en, "Dec 14, 2026,", "11:59\u202FPM"},
     };
     const QFont original = QApplication::font();

@@ -175,12 +175,12 @@ TEST_F(PopFixture, MoreMenuEntriesAndIconSizes)
     state.setViewMode(AppState::ViewMode::Grid);
     EXPECT_EQ(titles(row->moreEntries()),
               (QStringList{QStringLiteral("粘贴"), QStringLiteral("新建文件夹…"), QStringLiteral("-"),
-                           QStringLiteral("批量压缩当前文件夹的全部视频"), QStringLiteral("-"), QStringLiteral("图标放大"),
+                           QStringLiteral("批量压缩当前文件夹的全部视频…"), QStringLiteral("-"), QStringLiteral("图标放大"),
                            QStringLiteral("图标缩小")}));
     state.setViewMode(AppState::ViewMode::List);
     EXPECT_EQ(titles(row->moreEntries()),
               (QStringList{QStringLiteral("粘贴"), QStringLiteral("新建文件夹…"), QStringLiteral("-"),
-                           QStringLiteral("批量压缩当前文件夹的全部视频")}));
+                           QStringLiteral("批量压缩当前文件夹的全部视频…")}));
     state.setViewMode(AppState::ViewMode::Grid);
 
     auto step = [&](const char* title) {
