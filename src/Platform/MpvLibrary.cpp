@@ -114,7 +114,9 @@ QByteArray fileInLoaderLine(const QByteArray& line)
 // sent one at a time and answers each.
 class Trial {
 public:
-    enum class Result { Opened, Failed, Stopped };
+    // NotOpened: the loader answered with an error (the file is safe to
+    // try here, and fails the same way); Failed: the trial ended, or waits.
+    enum class Result { Opened, NotOpened, Failed, Stopped };
 
     // `whole`: one name whose tree the loader searches and opens itself;
     // its own account says which file it was at when it stopped.
@@ -176,9 +178,12 @@ public:
         case ProbeChild::Conversation::Heard::Line:
             if (line == "opened")
                 return Result::Opened;
-            *reason = line.startsWith("failed ") ? QString::fromLocal8Bit(line.mid(7))
-                                                 : QStringLiteral("%1: the trial process answered %2")
-                                                       .arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(line.left(200)));
+            if (line.startsWith("failed ")) {
+                *reason = QString::fromLocal8Bit(line.mid(7));
+                return Result::NotOpened;
+            }
+            *reason = QStringLiteral("%1: the trial process answered %2")
+                          .arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(line.left(200)));
             return Result::Failed;
         case ProbeChild::Conversation::Heard::Stopped:
             *reason = QStringLiteral("%1: the opening was stopped").arg(QString::fromLocal8Bit(name));
@@ -315,7 +320,9 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
     // dependencies are kept open for the process, as the library will be.
     // Each follows the trial's opening of it: the two go on side by side.
     for (const LibraryLoadPlan::Step& step : std::as_const(plan.steps)) {
-        if (const Trial::Result result = triedHere(); result != Trial::Result::Opened)
+        // A library that does not declare all it uses fails alone and
+        // comes with the library that needs it, as it does here.
+        if (const Trial::Result result = triedHere(); result != Trial::Result::Opened && result != Trial::Result::NotOpened)
             return trialAnswer(result);
         if (!s_neededFirst)
             continue;
@@ -444,6 +451,7 @@ std::optional<int> MpvLibrary::answerTrial(int argc, char** argv)
         for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
             const std::string name = pending.substr(0, end);
             pending.erase(0, end + 1);
+            // One that fails goes on to the next, as the opening does.
             if (!dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
                 const char* why = dlerror();
                 std::string text = std::string("failed ") + (why ? why : name.c_str());
@@ -451,9 +459,9 @@ std::optional<int> MpvLibrary::answerTrial(int argc, char** argv)
                     if (c == '\n')
                         c = ' ';
                 answer(text + '\n');
-                ::_exit(1);
+            } else {
+                answer("opened\n");
             }
-            answer("opened\n");
         }
     }
     // The libraries' own ends are not run: the trial is over.

@@ -64,7 +64,9 @@ public:
     // For the program's main, first thing: with `--mpv-probe` it is the
     // trial process, which opens each library named on a line of its
     // standard input and answers "opened" or "failed REASON" on a line of
-    // its standard output, and ends at the end of its input; nothing for
+    // its standard output (a failure does not end it: what the library
+    // needs may fail alone and open with it), and ends at the end of its
+    // input; nothing for
     // any other command line.
     static std::optional<int> answerTrial(int argc, char** argv);
 

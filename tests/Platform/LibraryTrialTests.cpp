@@ -145,3 +145,27 @@ TEST(LibraryTrial, RefusesWhatWouldStallOrEndTheLoaderNamingTheFile)
         }
     }
 }
+
+// In a process that has not opened libmpv yet, with the trial: libmpv's
+// tree opens, though some of what it needs fails alone in the trial as it
+// does here (a library that does not declare all it uses comes with the
+// one that needs it).
+TEST(LibraryTrialChildProcess, OpensLibmpvAfterItsTrial)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_WALK_PROBE));
+    QString error;
+    const MpvLibrary* mpv = MpvLibrary::load(MpvLibrary::defaultName, &error);
+    ASSERT_NE(mpv, nullptr) << error.toStdString();
+    EXPECT_EQ(mpv->client_api_version() >> 16, MPV_CLIENT_API_VERSION >> 16);
+}
+
+TEST(LibraryTrial, OpensLibmpvAfterItsTrial)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LibraryTrialChildProcess.OpensLibmpvAfterItsTrial")});
+    ASSERT_TRUE(child.waitForFinished(180000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
