@@ -11,10 +11,13 @@
 //   whole      libmpv by its soname in one dlopen, the loader bringing the
 //              libraries it needs in the same call
 //   one-by-one what it needs first, one dlopen per library, deepest first,
-//              read from this machine's files at run time (what the program
-//              does, MpvLibrary::load)
+//              read from this machine's files at run time, each after a
+//              trial process has opened it (what the program does,
+//              MpvLibrary::load)
+//   untried    one-by-one without the trial process
 //   bench_mpv_open [RUNS]
 #include "Platform/MpvLibrary.h"
+#include "Platform/ProbeChild.h"
 #include "Services/MpvPlayer.h"
 
 #include "BenchSupport.h"
@@ -52,7 +55,9 @@ int child(const QString& way, const QString& clip, double referenceMs)
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    MpvLibrary::setOpensNeededFirst(way == QLatin1String("one-by-one"));
+    MpvLibrary::setOpensNeededFirst(way != QLatin1String("whole"));
+    if (way != QLatin1String("untried"))
+        MpvLibrary::setTrialProgram(QString::fromLatin1(ProbeChild::kSelf));
 
     double longest = 0;
     Clock::time_point last = Clock::now();
@@ -123,6 +128,8 @@ QList<QByteArray> runChild(const QStringList& arguments)
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answer = MpvLibrary::answerTrial(argc, argv))
+        return *answer;
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
         return child(QString::fromLatin1(argv[2]), QString::fromLocal8Bit(argv[3]), std::atof(argv[4]));
     QCoreApplication app(argc, argv);
@@ -146,7 +153,8 @@ int main(int argc, char** argv)
 
     std::printf("%s; %d runs each, fresh processes\n", MpvLibrary::defaultName, runs);
 
-    const QStringList ways = {QStringLiteral("reference"), QStringLiteral("whole"), QStringLiteral("one-by-one")};
+    const QStringList ways = {QStringLiteral("reference"), QStringLiteral("whole"), QStringLiteral("one-by-one"),
+                              QStringLiteral("untried")};
     std::map<QString, std::vector<double>> total, stall;
     double lastFirstVideo = 1000;
     for (int run = 0; run < runs; ++run) {

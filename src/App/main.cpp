@@ -5,6 +5,8 @@
 #include "App/Settings/RelaunchArguments.h"
 #include "Editing/ImageEncoder.h"
 #include "Platform/CrashHandler.h"
+#include "Platform/MpvLibrary.h"
+#include "Platform/ProbeChild.h"
 #include "Services/DiagnosticsCollector.h"
 #include "Services/LogStore.h"
 #include "Utilities/Localization.h"
@@ -71,8 +73,12 @@ int answerInTerminal(const CommandLine::Parsed& parsed, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // A child this process started to try an encoder: nothing else runs.
+    // A child this process started to try an encoder or the video
+    // library: nothing else runs (no crash handler either: a trial that
+    // crashes is an answer, not a crash of Lumvex).
     if (const std::optional<int> answer = ImageEncoder::answerProbe(argc, argv))
+        return *answer;
+    if (const std::optional<int> answer = MpvLibrary::answerTrial(argc, argv))
         return *answer;
     QStringList original;
     for (int i = 0; i < argc; ++i)
@@ -87,7 +93,10 @@ int main(int argc, char** argv)
     // A relaunch starts the executable this process started from, with the
     // toolkit options it was given.
     const std::string executable = RelaunchArguments::executablePath();
-    ImageEncoder::setProbeProgram(QString::fromStdString(executable));
+    // The running image itself: after an upgrade the file it was started
+    // from is gone or another program.
+    ImageEncoder::setProbeProgram(QString::fromLatin1(ProbeChild::kSelf));
+    MpvLibrary::setTrialProgram(QString::fromLatin1(ProbeChild::kSelf));
 
     int status = 0;
     QStringList relaunchArguments;

@@ -19,8 +19,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <unistd.h>
 
 namespace ImageEncoder {
@@ -316,14 +318,25 @@ void setProbeProgram(const QString& program)
     trials.av1.store(0);
 }
 
-std::optional<int> answerProbe(int argc, char** argv)
+std::optional<int> answerProbe(int argc, char** argv, const DepthTrial& save)
 {
     if (argc < 2 || std::strcmp(argv[1], kProbeOption) != 0)
         return std::nullopt;
-    if (argc != 4 || (std::strcmp(argv[2], "heic") != 0 && std::strcmp(argv[2], "avif") != 0))
+    // An encoder that aborts leaves no core and no crash record.
+    ProbeChild::enterChild();
+    const auto isBits = [](const char* text) {
+        const std::string_view digits(text);
+        return !digits.empty() && digits.size() <= 2 && digits.find_first_not_of("0123456789") == std::string_view::npos
+            && std::atoi(text) <= 16;
+    };
+    if (argc != 4 || (std::strcmp(argv[2], "heic") != 0 && std::strcmp(argv[2], "avif") != 0) || !isBits(argv[3])) {
+        std::fprintf(stderr, "usage: %s %s heic|avif BITS (0 for the 8-bit check, else 8 to 16)\n", argv[0], kProbeOption);
         return 2;
+    }
     const Type type = std::strcmp(argv[2], "avif") == 0 ? Type::avif : Type::heic;
     const int bits = std::atoi(argv[3]);
+    if (save)
+        return save(type, bits) ? 0 : 1;
     if (!VipsRuntime::ensureInitialized())
         return 2;
     return heifProbeSaves(compressionOf(type), bits) ? 0 : 1;

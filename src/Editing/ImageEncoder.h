@@ -46,8 +46,9 @@ void setProbeProgram(const QString& program);
 // For the probe program's main, first thing: with `--heif-probe heic|avif
 // BITS` (0 for the 8-bit AV1 check) it writes the probe and gives the exit
 // status, 0 when the encoder took it, 1 when it refused; nothing for any
-// other command line.
-std::optional<int> answerProbe(int argc, char** argv);
+// other command line. Wrong words give a usage line on standard error and
+// status 2. `save` stands in for the encoder (the probe's tests).
+std::optional<int> answerProbe(int argc, char** argv, const DepthTrial& save = {});
 
 // A picture carrying this field (any int) is written as pages: its
 // "page-height", frame delays and loop count go to a GIF, WebP or TIFF

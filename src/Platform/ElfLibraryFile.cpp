@@ -3,7 +3,10 @@
 #include "Utilities/LogText.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include <elf.h>
@@ -90,6 +93,76 @@ T copied(const char* at)
     return value;
 }
 
+// The library as the loader maps it: each loadable segment's part of the
+// file at its address, zeros after that part up to its size in memory.
+class MappedImage {
+public:
+    struct Place {
+        quint64 offset = 0;
+        // Bytes of the file from `offset` to the end of the segment's part.
+        quint64 fileBytes = 0;
+        // Zeros follow that part.
+        bool zerosAfter = false;
+        // The address lies in the zeros.
+        bool inZeros = false;
+    };
+
+    MappedImage(int fd, const std::vector<ElfW(Phdr)>& segments)
+        : m_fd(fd)
+        , m_segments(segments)
+    {
+    }
+
+    // Segments are within the file (checked before).
+    std::optional<Place> place(quint64 address) const
+    {
+        for (const ElfW(Phdr)& segment : m_segments) {
+            if (segment.p_type != PT_LOAD || address < segment.p_vaddr)
+                continue;
+            const quint64 into = address - segment.p_vaddr;
+            if (into < segment.p_filesz)
+                return Place{segment.p_offset + into, segment.p_filesz - into, segment.p_memsz > segment.p_filesz, false};
+            if (into < segment.p_memsz)
+                return Place{0, 0, true, true};
+        }
+        return std::nullopt;
+    }
+
+    // The NUL-ended string at `address`; none where the loader would read
+    // outside what it maps.
+    std::optional<QByteArray> string(quint64 address) const
+    {
+        const std::optional<Place> at = place(address);
+        if (!at)
+            return std::nullopt;
+        if (at->inZeros)
+            return QByteArray();
+        QByteArray text;
+        quint64 offset = at->offset;
+        quint64 left = at->fileBytes;
+        while (left > 0) {
+            char chunk[256];
+            const quint64 length = std::min<quint64>(sizeof chunk, left);
+            if (!readAt(m_fd, offset + length, offset, length, chunk))
+                return std::nullopt;
+            if (const void* end = std::memchr(chunk, 0, length)) {
+                text.append(chunk, static_cast<const char*>(end) - chunk);
+                return text;
+            }
+            text.append(chunk, qsizetype(length));
+            offset += length;
+            left -= length;
+        }
+        if (at->zerosAfter)
+            return text;
+        return std::nullopt;
+    }
+
+private:
+    int m_fd;
+    const std::vector<ElfW(Phdr)>& m_segments;
+};
+
 } // namespace
 
 std::optional<ElfLibraryFile::Identity> ElfLibraryFile::identityOf(const QByteArray& path)
@@ -160,91 +233,124 @@ ElfLibraryFile ElfLibraryFile::read(const QByteArray& path)
     if (header.e_phentsize != sizeof(ElfW(Phdr)))
         return refuse(QStringLiteral("has program headers of a wrong size"));
 
-    std::vector<char> segmentBytes(size_t(header.e_phnum) * sizeof(ElfW(Phdr)));
-    if (!readAt(fd.get(), size, header.e_phoff, segmentBytes.size(), segmentBytes.data()))
+    // Sized by the file before anything is made for them: a count or an
+    // offset is only a field, and may say anything.
+    const quint64 segmentsLength = quint64(header.e_phnum) * sizeof(ElfW(Phdr));
+    if (header.e_phoff > size || segmentsLength > size - header.e_phoff)
         return refuse(QStringLiteral("has program headers past the end of the file"));
     std::vector<ElfW(Phdr)> segments(header.e_phnum);
-    for (size_t i = 0; i < segments.size(); ++i)
-        segments[i] = copied<ElfW(Phdr)>(segmentBytes.data() + i * sizeof(ElfW(Phdr)));
+    if (!readAt(fd.get(), size, header.e_phoff, segmentsLength, segments.data()))
+        return refuse(QStringLiteral("has program headers past the end of the file"));
 
     // The loader maps these parts of the file; a part past its end faults
     // (SIGBUS) the moment the loader reads it.
     std::optional<ElfW(Phdr)> dynamic;
+    bool loads = false;
     for (const ElfW(Phdr)& segment : segments) {
         if (segment.p_type == PT_LOAD && (segment.p_offset > size || segment.p_filesz > size - segment.p_offset))
             return refuse(QStringLiteral("is cut short: a loadable segment ends at byte %1, the file at byte %2")
                               .arg(quint64(segment.p_offset) + quint64(segment.p_filesz))
                               .arg(size));
-        if (segment.p_type == PT_DYNAMIC)
+        if (segment.p_type == PT_LOAD)
+            loads = true;
+        if (segment.p_type == PT_DYNAMIC && !dynamic)
             dynamic = segment;
     }
+    if (!loads)
+        return refuse(QStringLiteral("has no loadable segments"));
     if (!dynamic) {
+        if (header.e_type == ET_DYN)
+            return refuse(QStringLiteral("has no dynamic section"));
         file.verdict = Verdict::Usable;
         return file;
     }
+    // The loader takes the dynamic section and the strings from the mapped
+    // image, by address, reading up to their ends (DT_NULL, a NUL); it
+    // never looks at the section's size in the file, nor at DT_STRSZ.
+    if (dynamic->p_filesz == 0)
+        return refuse(QStringLiteral("has an empty dynamic section"));
+    const MappedImage image{fd.get(), segments};
+    const std::optional<MappedImage::Place> dynamicPlace = image.place(dynamic->p_vaddr);
+    if (!dynamicPlace)
+        return refuse(QStringLiteral("has its dynamic section outside its loadable segments"));
 
-    std::vector<char> dynamicBytes(dynamic->p_filesz);
-    if (!readAt(fd.get(), size, dynamic->p_offset, dynamicBytes.size(), dynamicBytes.data()))
-        return refuse(QStringLiteral("has its dynamic section past the end of the file"));
     std::optional<quint64> stringsAddress;
-    quint64 stringsSize = 0;
     std::vector<quint64> needed;
     std::optional<quint64> soname, runPath, rPath;
-    for (size_t at = 0; at + sizeof(ElfW(Dyn)) <= dynamicBytes.size(); at += sizeof(ElfW(Dyn))) {
-        const auto entry = copied<ElfW(Dyn)>(dynamicBytes.data() + at);
-        if (entry.d_tag == DT_NULL)
-            break;
-        switch (entry.d_tag) {
-        case DT_STRTAB:
-            stringsAddress = entry.d_un.d_ptr;
-            break;
-        case DT_STRSZ:
-            stringsSize = entry.d_un.d_val;
-            break;
-        case DT_NEEDED:
-            needed.push_back(entry.d_un.d_val);
-            break;
-        case DT_SONAME:
-            soname = entry.d_un.d_val;
-            break;
-        case DT_RUNPATH:
-            runPath = entry.d_un.d_val;
-            break;
-        case DT_RPATH:
-            rPath = entry.d_un.d_val;
-            break;
-        case DT_FLAGS_1:
-            file.noDefaultFolders = (entry.d_un.d_val & DF_1_NODEFLIB) != 0;
-            break;
-        case DT_AUXILIARY:
-        case DT_FILTER:
-            file.filters = true;
-            break;
-        default:
-            break;
+    std::optional<quint64> relocationsWith, relocationEntrySize, pltRelocations;
+    bool ended = dynamicPlace->inZeros;
+    // A chunk at a time, so nothing is made from a field.
+    quint64 at = dynamicPlace->offset;
+    quint64 left = dynamicPlace->inZeros ? 0 : dynamicPlace->fileBytes;
+    while (!ended && left >= sizeof(ElfW(Dyn))) {
+        ElfW(Dyn) chunk[64];
+        const quint64 count = std::min<quint64>(std::size(chunk), left / sizeof(ElfW(Dyn)));
+        if (!readAt(fd.get(), size, at, count * sizeof(ElfW(Dyn)), chunk))
+            return refuse(QStringLiteral("has its dynamic section past the end of the file"));
+        at += count * sizeof(ElfW(Dyn));
+        left -= count * sizeof(ElfW(Dyn));
+        for (quint64 i = 0; i < count && !ended; ++i) {
+            const ElfW(Dyn)& entry = chunk[i];
+            switch (entry.d_tag) {
+            case DT_NULL:
+                ended = true;
+                break;
+            case DT_STRTAB:
+                stringsAddress = entry.d_un.d_ptr;
+                break;
+            case DT_NEEDED:
+                needed.push_back(entry.d_un.d_val);
+                break;
+            case DT_SONAME:
+                soname = entry.d_un.d_val;
+                break;
+            case DT_RUNPATH:
+                runPath = entry.d_un.d_val;
+                break;
+            case DT_RPATH:
+                rPath = entry.d_un.d_val;
+                break;
+            case DT_FLAGS_1:
+                file.noDefaultFolders = (entry.d_un.d_val & DF_1_NODEFLIB) != 0;
+                break;
+            case DT_AUXILIARY:
+            case DT_FILTER:
+                file.filters = true;
+                break;
+            case DT_RELA:
+                relocationsWith = entry.d_un.d_ptr;
+                break;
+            case DT_RELAENT:
+                relocationEntrySize = entry.d_un.d_val;
+                break;
+            case DT_PLTREL:
+                pltRelocations = entry.d_un.d_val;
+                break;
+            default:
+                break;
+            }
         }
     }
+    // Past the file's part of its segment the image holds zeros, which end
+    // the section; past the segment the loader reads what is not its own.
+    if (!ended && !dynamicPlace->zerosAfter)
+        return refuse(QStringLiteral("has no end to its dynamic section"));
+    // What the loader asserts of the section (a failed assertion ends the
+    // process).
+    if (pltRelocations && *pltRelocations != DT_RELA && *pltRelocations != DT_REL)
+        return refuse(QStringLiteral("names an unknown kind of PLT relocations"));
+    if (relocationsWith && relocationEntrySize != sizeof(ElfW(Rela)))
+        return refuse(QStringLiteral("has relocations of a wrong size"));
     if (needed.empty() && !soname && !runPath && !rPath) {
         file.verdict = Verdict::Usable;
         return file;
     }
-    // The string table is named by its address once loaded.
-    std::optional<quint64> stringsOffset;
-    for (const ElfW(Phdr)& segment : segments)
-        if (stringsAddress && segment.p_type == PT_LOAD && *stringsAddress >= segment.p_vaddr
-            && *stringsAddress - segment.p_vaddr < segment.p_filesz
-            && stringsSize <= segment.p_filesz - (*stringsAddress - segment.p_vaddr))
-            stringsOffset = *stringsAddress - segment.p_vaddr + segment.p_offset;
-    std::vector<char> strings(stringsSize);
-    if (!stringsOffset || !readAt(fd.get(), size, *stringsOffset, strings.size(), strings.data()))
-        return refuse(QStringLiteral("has its string table outside its loadable segments"));
-    const auto text = [&strings](quint64 at) -> std::optional<QByteArray> {
-        if (at >= strings.size())
+    if (!stringsAddress)
+        return refuse(QStringLiteral("has no string table"));
+    const auto text = [&](quint64 offset) -> std::optional<QByteArray> {
+        if (offset > std::numeric_limits<quint64>::max() - *stringsAddress)
             return std::nullopt;
-        const void* end = std::memchr(strings.data() + at, 0, strings.size() - at);
-        if (!end)
-            return std::nullopt;
-        return QByteArray(strings.data() + at, static_cast<const char*>(end) - (strings.data() + at));
+        return image.string(*stringsAddress + offset);
     };
     for (const quint64 at : needed) {
         const std::optional<QByteArray> name = text(at);

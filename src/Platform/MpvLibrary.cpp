@@ -2,16 +2,25 @@
 
 #include "MpvLibraryConfig.h"
 #include "Platform/LibraryLoadPlan.h"
+#include "Platform/ProbeChild.h"
 #include "Utilities/LogText.h"
 
 #include <QFile>
 #include <QMutex>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <string>
+
+Q_LOGGING_CATEGORY(lcVideoLibrary, "com.corvan.lumvex.VideoLibrary")
 
 namespace {
 
@@ -66,8 +75,156 @@ bool resolve(void* handle, const char* symbol, Function& into, QString* missing)
 
 } // namespace
 
-const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
+namespace {
+
+constexpr const char* kTrialOption = "--mpv-probe";
+
+QString s_trialProgram;
+std::chrono::milliseconds s_trialQuiet{20000};
+std::atomic<quint64> s_stops{0};
+// The trial running now, for stopTrials() from another thread.
+QMutex s_trialMutex;
+ProbeChild::Conversation* s_running = nullptr;
+
+QString signalText(int signal)
 {
+    const char* abbreviation = ::sigabbrev_np(signal);
+    return abbreviation ? QStringLiteral("SIG") + QString::fromLatin1(abbreviation)
+                        : QStringLiteral("signal %1").arg(signal);
+}
+
+// The path a line of the loader's own account (LD_DEBUG=libs,reloc) names
+// as the file it has come to, or nothing.
+QByteArray fileInLoaderLine(const QByteArray& line)
+{
+    for (const char* mark : {"trying file=", "relocation processing: ", "calling init: "}) {
+        const qsizetype at = line.indexOf(mark);
+        if (at < 0)
+            continue;
+        QByteArray path = line.mid(at + qsizetype(std::strlen(mark)));
+        // "relocation processing: PATH (lazy)"
+        if (const qsizetype lazy = path.lastIndexOf(" (lazy)"); lazy > 0)
+            path.truncate(lazy);
+        return path.startsWith('/') || path.contains('/') ? path : QByteArray();
+    }
+    return {};
+}
+
+// The opening tried in a process of its own, which opens the names it is
+// sent one at a time and answers each.
+class Trial {
+public:
+    // NotOpened: the loader answered with an error (the file is safe to
+    // try here, and fails the same way); Failed: the trial ended, or waits.
+    enum class Result { Opened, NotOpened, Failed, Stopped };
+
+    // `whole`: one name whose tree the loader searches and opens itself;
+    // its own account says which file it was at when it stopped.
+    Result start(const QList<QByteArray>& names, bool whole, quint64 askedAt, QString* reason)
+    {
+        m_whole = whole;
+        m_asked = names;
+        for (const QByteArray& n : names)
+            if (n.contains('\n')) {
+                *reason = QStringLiteral("%1 has a line break in its path").arg(QFile::decodeName(n));
+                return Result::Failed;
+            }
+        ProbeChild::Conversation::Options options;
+        if (whole) {
+            options.environment = {"LD_DEBUG=libs,reloc"};
+            options.onErrorLine = [this](const QByteArray& line) {
+                if (const QByteArray path = fileInLoaderLine(line); !path.isEmpty())
+                    m_lastFile = path;
+            };
+        }
+        int startError = 0;
+        m_child = ProbeChild::Conversation::start(s_trialProgram, {QString::fromLatin1(kTrialOption)}, std::move(options),
+                                                  &startError);
+        if (!m_child) {
+            *reason = QStringLiteral("%1: the trial process could not start: %2")
+                          .arg(QString::fromLocal8Bit(names.last()), LogText::systemError(startError));
+            return Result::Failed;
+        }
+        {
+            const QMutexLocker lock(&s_trialMutex);
+            if (s_stops.load() > askedAt) {
+                *reason = QStringLiteral("%1: the opening was stopped").arg(QString::fromLocal8Bit(names.last()));
+                return Result::Stopped;
+            }
+            s_running = m_child.get();
+        }
+        QByteArray lines;
+        for (const QByteArray& n : names)
+            lines += n + '\n';
+        // A child that ended already answers below.
+        m_child->send(lines);
+        m_child->closeInput();
+        return Result::Opened;
+    }
+
+    ~Trial()
+    {
+        const QMutexLocker lock(&s_trialMutex);
+        if (s_running == m_child.get())
+            s_running = nullptr;
+    }
+
+    // Waits until the child has opened the next name.
+    Result opened(QString* reason)
+    {
+        const QByteArray name = m_asked.value(m_next++);
+        QByteArray line;
+        switch (m_child->next(&line, s_trialQuiet)) {
+        case ProbeChild::Conversation::Heard::Line:
+            if (line == "opened")
+                return Result::Opened;
+            if (line.startsWith("failed ")) {
+                *reason = QString::fromLocal8Bit(line.mid(7));
+                return Result::NotOpened;
+            }
+            *reason = QStringLiteral("%1: the trial process answered %2")
+                          .arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(line.left(200)));
+            return Result::Failed;
+        case ProbeChild::Conversation::Heard::Stopped:
+            *reason = QStringLiteral("%1: the opening was stopped").arg(QString::fromLocal8Bit(name));
+            return Result::Stopped;
+        case ProbeChild::Conversation::Heard::Quiet:
+            *reason = QStringLiteral("%1 holds the loader: the trial process made no progress for %2 s")
+                          .arg(fileAt(name))
+                          .arg(std::chrono::duration<double>(s_trialQuiet).count());
+            return Result::Failed;
+        case ProbeChild::Conversation::Heard::Ended:
+            break;
+        }
+        const ProbeChild::Outcome end = m_child->finish(std::chrono::seconds(5));
+        if (end.signal && !end.timedOut)
+            *reason = QStringLiteral("%1 ends the loader with %2 in the trial process").arg(fileAt(name), signalText(end.signal));
+        else
+            *reason = QStringLiteral("%1: the trial process ended with status %2 before it was opened")
+                          .arg(fileAt(name))
+                          .arg(end.status);
+        return Result::Failed;
+    }
+
+private:
+    // The file the trial was at when it stopped.
+    QString fileAt(const QByteArray& name) const
+    {
+        return QFile::decodeName(m_whole && !m_lastFile.isEmpty() ? m_lastFile : name);
+    }
+
+    std::unique_ptr<ProbeChild::Conversation> m_child;
+    QList<QByteArray> m_asked;
+    qsizetype m_next = 0;
+    bool m_whole = false;
+    QByteArray m_lastFile;
+};
+
+} // namespace
+
+const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error, std::optional<quint64> askedAt)
+{
+    const quint64 asked = askedAt.value_or(s_stops.load());
     const QMutexLocker lock(&s_mutex);
     auto& libraries = opened();
     if (const auto found = libraries.find(name); found != libraries.end())
@@ -78,7 +235,29 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
         return nullptr;
     }
     const auto fail = [&](const QString& reason) -> const MpvLibrary* {
+        qCWarning(lcVideoLibrary).noquote() << QStringLiteral("Lumvex: %1 not opened: %2").arg(QString::fromLocal8Bit(name), reason);
         failed().emplace(name, reason);
+        if (error)
+            *error = reason;
+        return nullptr;
+    };
+    // Nothing read from a file may end the process: whatever is thrown
+    // fails the opening here, on the thread that asked.
+    try {
+        return openUnlocked(name, error, asked, fail);
+    } catch (const std::exception& thrown) {
+        return fail(QStringLiteral("%1: the opening failed: %2").arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(thrown.what())));
+    } catch (...) {
+        return fail(QStringLiteral("%1: the opening failed").arg(QString::fromLocal8Bit(name)));
+    }
+}
+
+const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* error, quint64 asked,
+                                           const std::function<const MpvLibrary*(const QString&)>& fail)
+{
+    auto& libraries = opened();
+    const auto stopped = [&](const QString& reason) -> const MpvLibrary* {
+        qCInfo(lcVideoLibrary).noquote() << QStringLiteral("Lumvex: %1").arg(reason);
         if (error)
             *error = reason;
         return nullptr;
@@ -98,7 +277,30 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
     if (plan.outcome == LibraryLoadPlan::Outcome::Refused)
         return fail(plan.reason);
     if (plan.outcome == LibraryLoadPlan::Outcome::LeftToLoader && !plan.reason.isEmpty())
-        qInfo("Lumvex: %s opens in one dlopen: %s", name.constData(), qUtf8Printable(plan.reason));
+        qCInfo(lcVideoLibrary, "Lumvex: %s opens in one dlopen: %s", name.constData(), qUtf8Printable(plan.reason));
+    const bool planned = plan.outcome == LibraryLoadPlan::Outcome::Ready;
+    // The trial opens what is opened here, in the same order; what the
+    // walk could not plan it opens as this process would, in one dlopen.
+    QList<QByteArray> tried;
+    if (planned) {
+        for (const LibraryLoadPlan::Step& step : std::as_const(plan.steps))
+            tried << step.path;
+        if (plan.library.identity.inode != 0)
+            tried << plan.library.path;
+    } else {
+        tried << name;
+    }
+    std::optional<Trial> trial;
+    QString reason;
+    const auto trialAnswer = [&](Trial::Result result) -> const MpvLibrary* {
+        return result == Trial::Result::Stopped ? stopped(reason) : fail(reason);
+    };
+    if (!s_trialProgram.isEmpty() && !tried.isEmpty()) {
+        trial.emplace();
+        if (const Trial::Result started = trial->start(tried, !planned, asked, &reason); started != Trial::Result::Opened)
+            return trialAnswer(started);
+    }
+    const auto triedHere = [&]() -> Trial::Result { return trial ? trial->opened(&reason) : Trial::Result::Opened; };
     // Each file is opened by the path it was read at, unless it has
     // changed since (the loader then never searches, so never meets a file
     // that was not read); what is left is a file swapped in the moment
@@ -116,16 +318,24 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error)
     // thread of the process takes (the interface thread's too), is then
     // held for one library at a time, not for the whole tree. The
     // dependencies are kept open for the process, as the library will be.
-    const bool planned = plan.outcome == LibraryLoadPlan::Outcome::Ready;
-    if (planned && s_neededFirst) {
-        for (const LibraryLoadPlan::Step& step : std::as_const(plan.steps)) {
-            if (changed(step))
-                return fail(changedReason(step));
-            if (beforeOpenHook())
-                beforeOpenHook()(step.path);
-            dlopen(step.path.constData(), RTLD_LAZY | RTLD_LOCAL);
-        }
+    // Each follows the trial's opening of it: the two go on side by side.
+    for (const LibraryLoadPlan::Step& step : std::as_const(plan.steps)) {
+        // A library that does not declare all it uses fails alone and
+        // comes with the library that needs it, as it does here.
+        if (const Trial::Result result = triedHere(); result != Trial::Result::Opened && result != Trial::Result::NotOpened)
+            return trialAnswer(result);
+        if (!s_neededFirst)
+            continue;
+        if (changed(step))
+            return fail(changedReason(step));
+        if (beforeOpenHook())
+            beforeOpenHook()(step.path);
+        dlopen(step.path.constData(), RTLD_LAZY | RTLD_LOCAL);
     }
+    if (!planned || plan.library.identity.inode != 0)
+        if (const Trial::Result result = triedHere(); result != Trial::Result::Opened)
+            return trialAnswer(result);
+    trial.reset();
     if (planned && plan.library.identity.inode != 0 && changed(plan.library))
         return fail(changedReason(plan.library));
     if (beforeOpenHook())
@@ -190,4 +400,70 @@ void MpvLibrary::setOpensNeededFirst(bool neededFirst)
 {
     const QMutexLocker lock(&s_mutex);
     s_neededFirst = neededFirst;
+}
+
+void MpvLibrary::setTrialProgram(const QString& program)
+{
+    const QMutexLocker lock(&s_mutex);
+    s_trialProgram = program;
+}
+
+void MpvLibrary::setTrialQuietLimit(std::chrono::milliseconds limit)
+{
+    const QMutexLocker lock(&s_mutex);
+    s_trialQuiet = limit;
+}
+
+void MpvLibrary::stopTrials()
+{
+    const QMutexLocker lock(&s_trialMutex);
+    ++s_stops;
+    if (s_running)
+        s_running->stop();
+}
+
+quint64 MpvLibrary::stops()
+{
+    return s_stops.load();
+}
+
+std::optional<int> MpvLibrary::answerTrial(int argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], kTrialOption) != 0)
+        return std::nullopt;
+    ProbeChild::enterChild();
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s %s (library names or paths on standard input, one a line)\n", argv[0], kTrialOption);
+        return 2;
+    }
+    const auto answer = [](const std::string& line) {
+        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
+    };
+    std::string pending;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        pending.append(chunk, size_t(got));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string name = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            // One that fails goes on to the next, as the opening does.
+            if (!dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
+                const char* why = dlerror();
+                std::string text = std::string("failed ") + (why ? why : name.c_str());
+                for (char& c : text)
+                    if (c == '\n')
+                        c = ' ';
+                answer(text + '\n');
+            } else {
+                answer("opened\n");
+            }
+        }
+    }
+    // The libraries' own ends are not run: the trial is over.
+    ::_exit(0);
 }

@@ -2,12 +2,19 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 #include <mpv/client.h>
 #include <mpv/render.h>
+
+// What the video library's opening did not open, and why: kept in the log
+// store (and so in a diagnostics archive) with the file named.
+Q_DECLARE_LOGGING_CATEGORY(lcVideoLibrary)
 
 // libmpv, opened when the first player is made instead of at start: it
 // brings some two hundred libraries of its own that the dynamic loader would
@@ -28,7 +35,40 @@ public:
     // the interface thread. What the loader would open is read first
     // (LibraryLoadPlan): a file there that would make it wait or fault the
     // process fails the opening, named in `error`, before any is opened.
-    static const MpvLibrary* load(const QByteArray& name = defaultName, QString* error = nullptr);
+    //
+    // With a trial program set, the whole opening is first tried in a
+    // process of its own, which must succeed before anything is opened
+    // here: a file the loader would crash on, or wait on for ever, then
+    // fails the opening, named in `error`, instead of ending or freezing
+    // this process. What the library needs is opened here as soon as the
+    // trial has opened it, so the trial costs little more than starting
+    // its process.
+    //
+    // `askedAt`: stops() when the opening was asked for (now when not
+    // given); a stop since then fails it without remembering the failure.
+    // Never throws.
+    static const MpvLibrary* load(const QByteArray& name = defaultName, QString* error = nullptr,
+                                  std::optional<quint64> askedAt = std::nullopt);
+
+    // The program the trials run in: ProbeChild::kSelf where main answers
+    // through answerTrial. Empty (tests and tools that set none): no trial.
+    static void setTrialProgram(const QString& program);
+    // How long a trial may go without a sign of progress before the file
+    // it is at counts as one the loader would wait on for ever.
+    static void setTrialQuietLimit(std::chrono::milliseconds limit);
+    // From any thread: the trial running now is stopped, and every opening
+    // asked for before this call fails without being remembered (a player
+    // that goes before its start, the quit, do not wait for a trial).
+    static void stopTrials();
+    static quint64 stops();
+    // For the program's main, first thing: with `--mpv-probe` it is the
+    // trial process, which opens each library named on a line of its
+    // standard input and answers "opened" or "failed REASON" on a line of
+    // its standard output (a failure does not end it: what the library
+    // needs may fail alone and open with it), and ends at the end of its
+    // input; nothing for
+    // any other command line.
+    static std::optional<int> answerTrial(int argc, char** argv);
 
     // Benchmarks: whether load() opens what the library needs first, one
     // library at a time (the default), or leaves the whole tree to one
@@ -66,4 +106,6 @@ public:
 
 private:
     MpvLibrary() = default;
+    static const MpvLibrary* openUnlocked(const QByteArray& name, QString* error, quint64 asked,
+                                          const std::function<const MpvLibrary*(const QString&)>& fail);
 };

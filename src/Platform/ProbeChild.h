@@ -1,13 +1,23 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+#include <memory>
+
+#include <sys/types.h>
 
 // Runs a short check in a process of its own, where a library that aborts
 // or never returns cannot take the application with it.
 namespace ProbeChild {
+
+// The program a probe runs: this process's own executable by the kernel's
+// link, which still starts the running image after a package upgrade has
+// replaced or removed the file it was started from.
+inline constexpr const char* kSelf = "/proc/self/exe";
 
 struct Outcome {
     bool exited = false; // ended by itself, with `status`
@@ -21,5 +31,66 @@ struct Outcome {
 // Starts `program` with `arguments`, its input and output on /dev/null and
 // its errors on ours, and waits for it at most `limit`.
 Outcome run(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit);
+
+// First thing in a probe child's main: a crash there leaves no core file
+// and no crash record (of the system's reporter, which the kernel calls
+// only for a dumpable process), and the child ends with the thread that
+// started it, so an application that is killed leaves no probe waiting.
+void enterChild();
+
+// A probe spoken to: lines to its standard input, lines back from its
+// standard output, its standard error read by the caller (or left on
+// ours). Killed and reaped when destroyed.
+class Conversation {
+public:
+    struct Options {
+        // Added to the environment ("NAME=value").
+        QList<QByteArray> environment;
+        // Standard error to onErrorLine instead of ours.
+        std::function<void(const QByteArray& line)> onErrorLine;
+    };
+    // Null when it could not start; `error` holds the errno.
+    static std::unique_ptr<Conversation> start(const QString& program, const QStringList& arguments,
+                                               Options options, int* error);
+    ~Conversation();
+    Conversation(const Conversation&) = delete;
+    Conversation& operator=(const Conversation&) = delete;
+
+    // False once the child no longer reads.
+    bool send(const QByteArray& bytes);
+    void closeInput();
+
+    enum class Heard {
+        Line,    // `line` holds the next line of its output
+        Ended,   // its output ended: finish() tells how
+        Quiet,   // nothing at all heard for `quiet`: killed
+        Stopped, // stop() was called: killed
+    };
+    // The next line of its output. Any output, on standard error too,
+    // counts as a sign of life.
+    Heard next(QByteArray* line, std::chrono::milliseconds quiet);
+    // Waits for its end, at most `limit`, then kills it.
+    Outcome finish(std::chrono::milliseconds limit);
+    // From any thread: next() returns Stopped.
+    void stop();
+    pid_t pid() const { return m_pid; }
+
+private:
+    Conversation() = default;
+    bool readErrors();
+    void kill();
+
+    pid_t m_pid = -1;
+    int m_input = -1;
+    int m_output = -1;
+    int m_errors = -1;
+    int m_wake = -1;
+    bool m_reaped = false;
+    bool m_outputEnded = false;
+    Outcome m_outcome;
+    QByteArray m_outputBuffer;
+    QByteArray m_errorBuffer;
+    std::function<void(const QByteArray&)> m_onErrorLine;
+};
 
 } // namespace ProbeChild

@@ -152,9 +152,9 @@ QThreadPool& startPool()
 
 // Off the main thread: opening libmpv resolves some eighty libraries, and
 // mpv_initialize starts its threads.
-void startOn(MpvPlayer::Start& start, const QByteArray& library, bool silent)
+void startOn(MpvPlayer::Start& start, const QByteArray& library, bool silent, quint64 askedAt)
 {
-    start.lib = MpvLibrary::load(library, &start.libraryError);
+    start.lib = MpvLibrary::load(library, &start.libraryError, askedAt);
     if (!start.lib) {
         start.libraryFailed = true;
         return;
@@ -198,7 +198,7 @@ void startOn(MpvPlayer::Start& start, const QByteArray& library, bool silent)
 
 void MpvPlayer::loadLibraryAhead(const QByteArray& library)
 {
-    startPool().start([library] { MpvLibrary::load(library); });
+    startPool().start([library, askedAt = MpvLibrary::stops()] { MpvLibrary::load(library, nullptr, askedAt); });
 }
 
 MpvPlayer::MpvPlayer(Options options, QObject* parent)
@@ -211,8 +211,13 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
     m_starting = true;
     Async::run(
         this, &startPool(),
-        [start = m_start, library = m_options.library, silent = m_options.silent] {
-            startOn(*start, library, silent);
+        [start = m_start, library = m_options.library, silent = m_options.silent, askedAt = MpvLibrary::stops()] {
+            // Nothing may leave a pool's task.
+            try {
+                startOn(*start, library, silent, askedAt);
+            } catch (...) {
+                start->libraryFailed = start->lib == nullptr;
+            }
         },
         [this] { started(); });
 }
@@ -224,7 +229,7 @@ void MpvPlayer::started()
     m_lib = m_start->lib;
     m_mpv = m_start->mpv;
     if (m_start->libraryFailed) {
-        qWarning("Lumvex: video playback library not loaded: %s", qUtf8Printable(m_start->libraryError));
+        qCWarning(lcVideoLibrary, "Lumvex: video playback library not loaded: %s", qUtf8Printable(m_start->libraryError));
         m_unavailableReason = Localization::format("无法载入视频播放组件 %@，应用内不能播放视频",
                                                    QString::fromLocal8Bit(m_options.library));
     } else if (!m_mpv) {
@@ -279,6 +284,9 @@ MpvPlayer::~MpvPlayer()
     readerPool().waitForDone();
     if (m_starting) {
         // Gone before its start arrived: the handle made meanwhile goes too.
+        // A trial of the library is not waited for (a file that holds the
+        // loader would hold the quit).
+        MpvLibrary::stopTrials();
         startPool().waitForDone();
         if (!m_start->taken && m_start->mpv)
             m_start->lib->terminate_destroy(m_start->mpv);

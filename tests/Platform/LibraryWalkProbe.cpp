@@ -4,8 +4,11 @@
 // prints the walk's plan for NAME ("plan ready|refused|left", a reason
 // line, then "opens PATH" for each library in the order it opens them);
 // with --load it then lets the loader open NAME in one dlopen and prints
-// "loader PATH" for each object that brought, or "loader failed".
+// "loader PATH" for each object that brought, or "loader failed". After
+// the plan, "rss KIB" is the most memory the walk took.
+// It is also the trial process of MpvLibrary's tests (--mpv-probe).
 #include "Platform/LibraryLoadPlan.h"
+#include "Platform/MpvLibrary.h"
 
 #include <QByteArray>
 #include <QSet>
@@ -15,6 +18,7 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -34,6 +38,8 @@ QList<QByteArray> loadedObjects()
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> answer = MpvLibrary::answerTrial(argc, argv))
+        return *answer;
     if (argc < 2)
         return 2;
     const QByteArray name(argv[1]);
@@ -49,6 +55,9 @@ int main(int argc, char** argv)
             std::printf("opens %s\n", step.path.constData());
         std::printf("opens %s\n", plan.library.path.constData());
     }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("rss %ld\n", usage.ru_maxrss);
     if (argc > 2 && std::strcmp(argv[2], "--load") == 0) {
         const QList<QByteArray> before = loadedObjects();
         std::fflush(stdout);

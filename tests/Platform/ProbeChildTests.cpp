@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -35,4 +38,22 @@ TEST(ProbeChild, EveryEndIsReportedAndNoneEndsTheCaller)
         EXPECT_EQ(outcome.startError, row.expected.startError);
         EXPECT_EQ(outcome.succeeded(), row.expected.exited && row.expected.status == 0);
     }
+}
+
+// An encoder that aborts in the probe leaves no core: the probe process
+// turned core files off and is not dumpable (it says so itself, whatever
+// the machine's core pattern), and the abort reaches the caller as such.
+TEST(ProbeChild, AnEncoderThatAbortsLeavesNoCore)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString report = folder.filePath(QStringLiteral("report"));
+    qputenv("LUMVEX_PROBE_ABORTS", QFile::encodeName(report));
+    const ProbeChild::Outcome outcome = ProbeChild::run(
+        QStringLiteral(ENCODER_PROBE_CHILD), {QStringLiteral("--heif-probe"), QStringLiteral("avif"), QStringLiteral("10")}, 60s);
+    qunsetenv("LUMVEX_PROBE_ABORTS");
+    EXPECT_EQ(outcome.signal, SIGABRT);
+    QFile said(report);
+    ASSERT_TRUE(said.open(QIODevice::ReadOnly)) << "the stand-in encoder was not run";
+    EXPECT_EQ(said.readAll().toStdString(), "core-limit 0 dumpable 0\n");
 }

@@ -1,0 +1,171 @@
+#include "Platform/MpvLibrary.h"
+#include "WalkFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include <link.h>
+
+namespace {
+
+struct Logged {
+    QString category;
+    QString message;
+};
+std::vector<Logged> s_logged;
+
+void keepMessage(QtMsgType, const QMessageLogContext& context, const QString& message)
+{
+    s_logged.push_back({QString::fromLatin1(context.category ? context.category : ""), message});
+}
+
+QStringList loadedPaths()
+{
+    QStringList paths;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* into) {
+            static_cast<QStringList*>(into)->append(QFile::decodeName(info->dlpi_name ? info->dlpi_name : ""));
+            return 0;
+        },
+        &paths);
+    return paths;
+}
+
+} // namespace
+
+// In a process whose LD_LIBRARY_PATH holds a bad file under the name of
+// what libwa.so.1 needs (LUMVEX_TRIAL_FILE names it), ahead of the good
+// one: opening libwa.so.1 fails, naming that file, in a log line of
+// Lumvex's own category, and nothing of the bad folder is opened here.
+// With LUMVEX_TRIAL_STOP, the opening is stopped from another thread
+// instead, long before its limit, and is not remembered.
+TEST(LibraryTrialChildProcess, RefusesWhatTheTrialCouldNotOpen)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_WALK_PROBE));
+    const bool stop = qEnvironmentVariableIsSet("LUMVEX_TRIAL_STOP");
+    MpvLibrary::setTrialQuietLimit(stop ? std::chrono::minutes(10) : std::chrono::seconds(10));
+    const QString file = qEnvironmentVariable("LUMVEX_TRIAL_FILE");
+    const QString folder = QFileInfo(file).absolutePath();
+    std::vector<QByteArray> opened;
+    MpvLibrary::setBeforeOpenHook([&](const QByteArray& name) { opened.push_back(name); });
+    qInstallMessageHandler(keepMessage);
+    QElapsedTimer timer;
+    timer.start();
+    QString error;
+    const MpvLibrary* library = nullptr;
+    if (stop) {
+        const quint64 asked = MpvLibrary::stops();
+        std::thread loading([&] { library = MpvLibrary::load("libwa.so.1", &error, asked); });
+        MpvLibrary::stopTrials();
+        loading.join();
+        EXPECT_TRUE(error.contains(QLatin1String("stopped"))) << error.toStdString();
+        EXPECT_LT(timer.elapsed(), 5 * 60 * 1000);
+        // Not remembered: a later opening tries again, and ends on the file.
+        MpvLibrary::setTrialQuietLimit(std::chrono::seconds(10));
+        library = MpvLibrary::load("libwa.so.1", &error);
+    } else {
+        library = MpvLibrary::load("libwa.so.1", &error);
+    }
+    qInstallMessageHandler(nullptr);
+    MpvLibrary::setBeforeOpenHook({});
+    std::printf("elapsed %lld: %s\n", static_cast<long long>(timer.elapsed()), qUtf8Printable(error));
+    EXPECT_EQ(library, nullptr);
+    EXPECT_TRUE(error.startsWith(file + QLatin1Char(' ')) || error.startsWith(file + QLatin1Char(':'))) << error.toStdString();
+    for (const QString& path : loadedPaths())
+        EXPECT_FALSE(path.startsWith(folder)) << path.toStdString();
+    for (const QByteArray& name : opened)
+        EXPECT_FALSE(QFile::decodeName(name).startsWith(folder)) << name.constData();
+    bool logged = false;
+    for (const Logged& line : s_logged)
+        logged = logged || (line.category == QLatin1String("com.corvan.lumvex.VideoLibrary") && line.message.contains(error));
+    EXPECT_TRUE(logged) << "no log line of Lumvex's category names the file";
+}
+
+// A FIFO (the loader waits on it for ever, holding its lock), a file cut
+// short (it faults the loader), a needed name far outside the file (the
+// loader reads wild memory) and a library that aborts as it opens, each
+// ahead of the good library in LD_LIBRARY_PATH: the opening fails naming
+// the file within the trial's limit, and the process that asked goes on.
+// With an old "tls" subfolder beside it the walk cannot plan the opening,
+// and the trial opens the whole tree as the loader would; a stop from
+// another thread ends that trial at once.
+TEST(LibraryTrial, RefusesWhatWouldStallOrEndTheLoaderNamingTheFile)
+{
+    const char* kinds[] = {"fifo", "cut", "wild", "aborts", "stopped"};
+    for (const bool oldSubfolder : {false, true}) {
+        for (const char* kind : kinds) {
+            // The walk refuses a FIFO it meets itself: there is no trial to stop.
+            if (!oldSubfolder && std::strcmp(kind, "stopped") == 0)
+                continue;
+            SCOPED_TRACE(std::string(kind) + (oldSubfolder ? " beside tls" : ""));
+            QTemporaryDir temporary;
+            ASSERT_TRUE(temporary.isValid());
+            WalkTree tree(temporary.path());
+            tree.library(QStringLiteral("app/libwa.so.1"), {{}, {"libwb.so.1"}});
+            tree.library(QStringLiteral("app/libwb.so.1"), {});
+            const QString bad = QStringLiteral("bad/libwb.so.1");
+            const QByteArray which(kind);
+            if (which == "fifo" || which == "stopped") {
+                tree.fifo(bad);
+            } else if (which == "cut") {
+                tree.library(bad, {{}, {}, {}, {}, WalkFixture::Shape::Native, 300});
+            } else if (which == "wild") {
+                tree.library(bad, {{}, {}, {}, {}, WalkFixture::Shape::WildNeeded});
+            } else {
+                tree.folder(QStringLiteral("bad"));
+                ASSERT_TRUE(QFile::copy(QStringLiteral(ABORTING_LIBRARY), tree.path(bad)));
+            }
+            if (oldSubfolder)
+                tree.folder(QStringLiteral("bad/tls"));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LD_LIBRARY_PATH"), tree.path(QStringLiteral("bad")) + QLatin1Char(':') + tree.path(QStringLiteral("app")));
+            environment.insert(QStringLiteral("LUMVEX_TRIAL_FILE"), tree.path(bad));
+            if (which == "stopped")
+                environment.insert(QStringLiteral("LUMVEX_TRIAL_STOP"), QStringLiteral("1"));
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=LibraryTrialChildProcess.RefusesWhatTheTrialCouldNotOpen")});
+            ASSERT_TRUE(child.waitForFinished(180000)) << "the opening waits on the file";
+            const QString output = QString::fromLocal8Bit(child.readAll());
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+            EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        }
+    }
+}
+
+// In a process that has not opened libmpv yet, with the trial: libmpv's
+// tree opens, though some of what it needs fails alone in the trial as it
+// does here (a library that does not declare all it uses comes with the
+// one that needs it).
+TEST(LibraryTrialChildProcess, OpensLibmpvAfterItsTrial)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_WALK_PROBE));
+    QString error;
+    const MpvLibrary* mpv = MpvLibrary::load(MpvLibrary::defaultName, &error);
+    ASSERT_NE(mpv, nullptr) << error.toStdString();
+    EXPECT_EQ(mpv->client_api_version() >> 16, MPV_CLIENT_API_VERSION >> 16);
+}
+
+TEST(LibraryTrial, OpensLibmpvAfterItsTrial)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LibraryTrialChildProcess.OpensLibmpvAfterItsTrial")});
+    ASSERT_TRUE(child.waitForFinished(180000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
