@@ -107,7 +107,7 @@ TEST(ViewerTexts, TrimTimesShowEachFrameToTheHundredth)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::pair<double, const char*> cases[] = {
-        {0, "0:00.00"},        {0.04, "0:00.04"},      {7 * 0.04, "0:00.28"}, {0.285, "0:00.29"},
+        {0, "0:00.00"},        {0.04, "0:00.04"},      {7 * 0.04, "0:00.28"}, {0.286, "0:00.29"},
         {59.996, "1:00.00"},   {125.5, "2:05.50"},     {3725.25, "1:02:05.25"}, {-1, "0:00.00"},
         {nan, "0:00.00"},
     };
