@@ -1207,8 +1207,9 @@ TEST_F(BatchProcessSheetTest, AdjustmentSlidersAreNamedInTheInterfacesLanguage)
                 names << slider->accessibleName();
         }
         EXPECT_EQ(names, language.names);
-        if (QString::fromLatin1(language.tag).startsWith(QLatin1String("zh")))
+        if (QString::fromLatin1(language.tag).startsWith(QLatin1String("zh"))) {
             EXPECT_FALSE(find<QSlider>(sheet, QStringLiteral("Gamma")));
+        }
         if (!shots.isEmpty()) {
             sheet.show();
             settle();
