@@ -68,7 +68,7 @@ TEST_F(LogLines, InEnglishSaysTheWindowsSentenceInEnglishOnThisThreadOnly)
         return say() + QLatin1Char('|') + Localization::format("%lld 个文件夹", 2);
     });
     EXPECT_FALSE(hasHan(english)) << english.toStdString();
-    EXPECT_EQ(english, QStringLiteral("Couldn't save the settings: No permission|2 folders"));
+    EXPECT_EQ(english, QStringLiteral("Couldn't save the settings: no permission|2 folders"));
     EXPECT_EQ(elsewhere, shown);
     EXPECT_EQ(say(), shown);
 }

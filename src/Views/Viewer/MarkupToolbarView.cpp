@@ -187,13 +187,18 @@ QWidget* MarkupToolbarView::build(bool wide)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
 
-    auto* tools = new QHBoxLayout;
+    // The tools on a box of their own too: Qt takes every exclusive button
+    // below a button's parent as its group, and would take the swatches'
+    // Tab stop whenever a tool takes the keys.
+    auto* toolBox = new QWidget(page);
+    auto* tools = new QHBoxLayout(toolBox);
+    tools->setContentsMargins(0, 0, 0, 0);
     tools->setSpacing(6);
     QList<QAbstractButton*> toolButtons;
     // One tool at a time: radio buttons to a reader and to the arrows. The
     // model follows the checked state, so a reader's toggle chooses too.
     for (MarkupTool tool : EnumCases<MarkupTool>::all) {
-        auto* button = new ToolChoice(QString::fromLatin1(symbolOf(tool)), page);
+        auto* button = new ToolChoice(QString::fromLatin1(symbolOf(tool)), toolBox);
         button->setToolTip(title(tool));
         button->setAccessibleName(title(tool));
         button->setProperty(kRole, QStringLiteral("tool"));
@@ -279,7 +284,7 @@ QWidget* MarkupToolbarView::build(bool wide)
     if (wide) {
         auto* top = new QHBoxLayout;
         top->setSpacing(20);
-        top->addLayout(tools);
+        top->addWidget(toolBox);
         top->addWidget(toolbarDivider(page));
         top->addWidget(swatchBox);
         top->addWidget(toolbarDivider(page));
@@ -291,7 +296,7 @@ QWidget* MarkupToolbarView::build(bool wide)
         finish->addWidget(hintLabel);
         finish->addStretch();
     } else {
-        stack->addLayout(tools);
+        stack->addWidget(toolBox, 0, Qt::AlignLeft);
         auto* middle = new QHBoxLayout;
         middle->setSpacing(16);
         middle->addWidget(swatchBox);

@@ -346,7 +346,7 @@ TEST_F(CommandBarTest, MoreMenuInAnAlbum)
     shown.clear();
     for (const MenuEntry& e : bar().moreMenu())
         shown << (e.isSeparator() ? QStringLiteral("-") : e.title);
-    EXPECT_TRUE(shown.contains(QStringLiteral("批量压缩选中的视频"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("批量压缩选中的视频…"))) << shown.join(u'|').toStdString();
 }
 
 // The dock's buttons are the bar's own: same tooltips and enabling.
