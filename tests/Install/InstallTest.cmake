@@ -143,9 +143,13 @@ endif()
 if(APPSTREAMCLI)
   set(metainfo "${prefix}/share/metainfo/com.corvan.lumvex.metainfo.xml")
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DOUTPUT=${work}/com.corvan.lumvex.metainfo.xml
-    -DAPP_ID=com.corvan.lumvex -DHOME_PAGE=https://example.org/lumvex/ -P ${SOURCE_DIR}/data/Metainfo.cmake
+    -DAPP_ID=com.corvan.lumvex -DVERSION=1.2.3 -DRELEASE_DATE=2026-01-02 -DHOME_PAGE=https://example.org/lumvex/
+    -P ${SOURCE_DIR}/data/Metainfo.cmake
     RESULT_VARIABLE result)
   file(READ "${work}/com.corvan.lumvex.metainfo.xml" text)
+  if(NOT text MATCHES "<release version=\"1.2.3\" date=\"2026-01-02\"/>")
+    message(FATAL_ERROR "the metainfo lacks the release it was given:\n${text}")
+  endif()
   foreach(shot main-light main-dark viewer-dark markup-light)
     if(NOT text MATCHES "<image>https://example.org/lumvex/docs/screenshots/${shot}.png</image>")
       message(FATAL_ERROR "the metainfo lacks the screenshot ${shot}:\n${text}")
