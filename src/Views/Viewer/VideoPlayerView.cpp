@@ -6,6 +6,7 @@
 #include "Services/MpvPlayer.h"
 #include "Services/VideoPosterQueue.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/SliderAccessible.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/FocusKeys.h"
 #include "Views/Common/FocusRing.h"
@@ -136,6 +137,11 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
                                                   Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown});
     m_volume->setAccessibleName(Localization::text("音量"));
     m_volume->setToolTip(Localization::text("音量"));
+    // Read as a percentage, and through our own interface, which leaves out
+    // the tooltip that only repeats the name.
+    SliderAccessible::setReader(m_volume, [](int position) {
+        return SliderAccessible::Reading{double(position), Localization::format("%lld%", qlonglong(position))};
+    });
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
         if (MediaPlayer* player = m_state.mediaPlayer(); player && player->volume() != value)
             player->setVolume(value);

@@ -209,8 +209,8 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
 }
 
 // The List and Details views land on a row a reader hears: Tab onto them
-// with nothing chosen tells the first file, and the first Down chooses it
-// instead of stepping over it; after another folder is shown under the keys
+// with nothing chosen tells the first row (the folder "trip", as in the
+// grid), and the first Down chooses it instead of stepping over it; after another folder is shown under the keys
 // the first Down reads that folder's first file; closing the viewer onto
 // them tells the row it showed.
 TEST_F(ReaderHearsBrowserTest, TheListAndDetailsLandOnARowAndTellIt)
@@ -236,11 +236,11 @@ TEST_F(ReaderHearsBrowserTest, TheListAndDetailsLandOnARowAndTellIt)
         ASSERT_TRUE(told);
         const QList<Heard> focus = heardOf(listener, QAccessible::Focus, table);
         const bool rowTold = std::any_of(focus.cbegin(), focus.cend(),
-                                         [](const Heard& h) { return h.name == QStringLiteral("a.jpg"); });
+                                         [](const Heard& h) { return h.name == QStringLiteral("trip"); });
         EXPECT_TRUE(rowTold) << "heard " << told->name.toStdString();
         EXPECT_TRUE(state->selection().isEmpty()) << "landing chooses nothing";
 
-        const QString steps[] = {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")};
+        const QString steps[] = {QStringLiteral("trip"), QStringLiteral("a.jpg")};
         for (const QString& expected : steps) {
             listener.clear();
             QTest::keyClick(table, Qt::Key_Down);
@@ -248,7 +248,11 @@ TEST_F(ReaderHearsBrowserTest, TheListAndDetailsLandOnARowAndTellIt)
             told = listener.last(QAccessible::Focus, table);
             ASSERT_TRUE(told) << expected.toStdString();
             EXPECT_EQ(told->name, expected);
-            EXPECT_EQ(state->selection(), QSet<QString>{file(expected)});
+            if (expected == QLatin1String("trip")) {
+                EXPECT_EQ(state->selectedFolders(), QSet<QString>{trip});
+            } else {
+                EXPECT_EQ(state->selection(), QSet<QString>{file(expected)});
+            }
         }
 
         // Another folder shown under the keys, nothing chosen there.
