@@ -49,7 +49,8 @@ public:
             return;
         m_title = title;
         m_ascending = ascending;
-        setText(title);
+        // Painted from m_title: no button text, whose change Qt would tell
+        // a reader beside the name the header sets.
         updateGeometry();
         update();
     }
