@@ -2,12 +2,14 @@
 
 #include "Views/Common/Accessibility.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QWidget>
 
 namespace {
 
 constexpr const char* kPending = "lumvexDescriptionPending";
+constexpr const char* kTold = "lumvexDescriptionTold";
 
 class ToolTipFollower : public QObject {
 public:
@@ -22,6 +24,20 @@ public:
             watched,
             [watched] {
                 watched->setProperty(kPending, false);
+                auto* widget = qobject_cast<QWidget*>(watched);
+                // A description of its own is told by Qt as it is set, and a
+                // hidden control says nothing; only a description that reads
+                // otherwise than the one last told is news.
+                if (!widget || !widget->accessibleDescription().isEmpty() || !widget->isVisible())
+                    return;
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+                const QString now = iface ? iface->text(QAccessible::Description) : QString();
+                // Before any change the reader read the description the
+                // control was made with: nothing (a repeated name) is no news.
+                const QVariant told = widget->property(kTold);
+                if (told.isValid() ? told.toString() == now : now.isEmpty())
+                    return;
+                widget->setProperty(kTold, now);
                 Accessibility::notify(watched, QAccessible::DescriptionChanged);
             },
             Qt::QueuedConnection);

@@ -516,8 +516,11 @@ void VideoPlayerView::refreshPlayback()
                                                         : QStringLiteral("speaker.wave.2.fill")));
             // The name says what a press does now.
             const QString name = Localization::text(*m_shownMuted ? "取消静音" : "静音");
-            m_mute->setToolTip(name);
-            m_mute->setAccessibleName(name);
+            // Set only when it changes: Qt tells every setting of a name.
+            if (m_mute->accessibleName() != name) {
+                m_mute->setAccessibleName(name);
+                m_mute->setToolTip(name);
+            }
         }
     }
     if (paused && !m_controls->isVisible())

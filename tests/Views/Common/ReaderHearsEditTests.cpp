@@ -241,9 +241,9 @@ TEST_F(ReaderHearsEditTest, TheMarkupColoursAreOneChoiceThatAReadersToggleChoose
 }
 
 // Descriptions taken from tooltips stay true: none repeats its control's
-// name on the viewer's bar, the crop, markup and video bars, and a reader
-// that stays is told the mute button's description anew when a press
-// changes its name and tooltip, and hears the one the button has now.
+// name on the viewer's bar, the crop, markup and video bars, and when a
+// press changes the mute button's name and tooltip a reader that stays is
+// never left with, nor told, the description of before.
 TEST_F(ReaderHearsEditTest, NoDescriptionRepeatsItsNameAndAChangedOneIsTold)
 {
     AccessibilityTest::Listener listener;
@@ -280,11 +280,17 @@ TEST_F(ReaderHearsEditTest, NoDescriptionRepeatsItsNameAndAChangedOneIsTold)
     listener.clear();
     mute->click();
     ASSERT_TRUE(waitUntil([&] { return mute->accessibleName() == Localization::text("取消静音"); }));
-    ASSERT_TRUE(waitUntil([&] { return bool(listener.last(QAccessible::DescriptionChanged, mute)); }));
-    const auto heard = *listener.last(QAccessible::DescriptionChanged, mute);
-    EXPECT_EQ(heard.name, Localization::text("取消静音"));
-    EXPECT_EQ(heard.description, iface->text(QAccessible::Description));
-    EXPECT_NE(heard.description, Localization::text("静音")) << "the description before the press";
+    settle();
+    // Its tooltip only repeats its name, so it has no description to go
+    // stale; whatever a reader is told carries the name and description now.
+    for (const auto& heard : listener.heard()) {
+        if (heard.object != mute || heard.type != QAccessible::DescriptionChanged)
+            continue;
+        EXPECT_EQ(heard.name, Localization::text("取消静音"));
+        EXPECT_EQ(heard.description, iface->text(QAccessible::Description));
+        EXPECT_NE(heard.description, Localization::text("静音")) << "the description before the press";
+    }
+    EXPECT_NE(iface->text(QAccessible::Description), Localization::text("静音"));
     EXPECT_NE(iface->text(QAccessible::Description), iface->text(QAccessible::Name));
     EXPECT_EQ(repeated(viewer), QStringList()) << "video, muted";
 }

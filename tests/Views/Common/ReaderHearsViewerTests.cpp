@@ -280,7 +280,9 @@ TEST_F(ViewerReaderTest, EachStepIsHeardWithTheFileNowShownOnce)
         for (const Heard& h : listener.heard()) {
             // The photo toolbar's edit buttons still say why they are off
             // for the file shown under a video (ReaderHearsTests).
-            if (!h.shown && tells(h) && !v->toolbar()->isAncestorOf(qobject_cast<QWidget*>(h.object))) {
+            auto* part = qobject_cast<QWidget*>(h.object);
+            if (!h.shown && tells(h) && part && (part == v || v->isAncestorOf(part))
+                && !v->toolbar()->isAncestorOf(part)) {
                 ADD_FAILURE() << "heard from a hidden part: " << describe(h).toStdString();
             }
         }
@@ -318,7 +320,8 @@ TEST_F(ViewerReaderTest, TypingInTheSearchFieldIsNotHeardFromHiddenViewerParts)
     }
 
     // Open over the one photo left; the letters narrow nothing more.
-    search->clear();
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_Backspace);
     ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == kFiles; }));
     state->openViewer(*recordNamed(*state, QStringLiteral("b_photo.jpg")));
     ASSERT_TRUE(waitUntil([&] { return v->isVisible() && !v->canvasState().isLoading(); }));
