@@ -61,6 +61,19 @@ QString describe(const Heard& h)
            + (h.shown ? QString() : QStringLiteral(" hidden"));
 }
 
+// Whether an object a reader heard is still there to be asked (a heard
+// object is kept as a plain pointer).
+bool alive(const QObject* object)
+{
+    if (!object)
+        return false;
+    for (QWidget* top : QApplication::allWidgets()) {
+        if (top == object)
+            return true;
+    }
+    return false;
+}
+
 // An event a reader speaks: a focus, or a new name, description or value.
 bool tells(const Heard& h)
 {
@@ -280,7 +293,8 @@ TEST_F(ViewerReaderTest, EachStepIsHeardWithTheFileNowShownOnce)
         for (const Heard& h : listener.heard()) {
             // The photo toolbar's edit buttons still say why they are off
             // for the file shown under a video (ReaderHearsTests).
-            auto* part = qobject_cast<QWidget*>(h.object);
+            // Only parts still there: a step may have deleted what spoke.
+            auto* part = alive(h.object) ? qobject_cast<QWidget*>(h.object) : nullptr;
             if (!h.shown && tells(h) && part && (part == v || v->isAncestorOf(part))
                 && !v->toolbar()->isAncestorOf(part)) {
                 ADD_FAILURE() << "heard from a hidden part: " << describe(h).toStdString();
@@ -314,7 +328,7 @@ TEST_F(ViewerReaderTest, TypingInTheSearchFieldIsNotHeardFromHiddenViewerParts)
     ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 1; }));
     settle();
     for (const Heard& h : listener.heard()) {
-        auto* widget = qobject_cast<QWidget*>(h.object);
+        auto* widget = alive(h.object) ? qobject_cast<QWidget*>(h.object) : nullptr;
         EXPECT_FALSE(widget && tells(h) && (widget == v || v->isAncestorOf(widget)))
             << "the closed viewer told " << describe(h).toStdString();
     }
