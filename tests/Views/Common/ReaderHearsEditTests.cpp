@@ -5,6 +5,7 @@
 #include "App/Theme/AppearanceMode.h"
 #include "App/Theme/LumvexTheme.h"
 #include "App/Viewer/FakeMediaPlayer.h"
+#include "Views/Viewer/FakePlayerViewer.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "Editing/MarkupTool.h"
 #include "Utilities/Localization.h"
@@ -103,21 +104,7 @@ protected:
         clip.write("played by a fake player");
         clip.close();
         LumvexApp::Options o = themeOptions();
-        o.panes.viewer = [this](const PaneContext& c) -> QWidget* {
-            ImageViewerView::Services services;
-            services.settings = c.settings;
-            services.panes = c.panes;
-            services.images = c.viewerImages;
-            services.editSaves = c.editSaves;
-            services.editPrompts = c.editPrompts;
-            services.exportLog = c.exportLog;
-            services.makePlayer = [this] {
-                auto made = std::make_unique<FakeMediaPlayer>();
-                player = made.get();
-                return made;
-            };
-            return new ImageViewerView(c.state, services);
-        };
+        o.panes.viewer = viewerWithFakePlayer(player);
         window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
         state = app->state();
         open(folder, 2);

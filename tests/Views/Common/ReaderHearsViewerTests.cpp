@@ -2,6 +2,7 @@
 
 #include "App/Theme/ThemeKind.h"
 #include "App/Viewer/FakeMediaPlayer.h"
+#include "Views/Viewer/FakePlayerViewer.h"
 #include "App/Viewer/VideoPlaybackState.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "Utilities/Localization.h"
@@ -147,21 +148,7 @@ protected:
         for (const char* video : {"a_clip.mp4", "d_movie.mov"})
             writeFile(file(QString::fromLatin1(video)), "not read: the stand-in player plays anything");
         LumvexApp::Options o = themeOptions();
-        o.panes.viewer = [this](const PaneContext& c) -> QWidget* {
-            ImageViewerView::Services services;
-            services.settings = c.settings;
-            services.panes = c.panes;
-            services.images = c.viewerImages;
-            services.editSaves = c.editSaves;
-            services.editPrompts = c.editPrompts;
-            services.exportLog = c.exportLog;
-            services.makePlayer = [this] {
-                auto made = std::make_unique<FakeMediaPlayer>();
-                player = made.get();
-                return made;
-            };
-            return new ImageViewerView(c.state, services);
-        };
+        o.panes.viewer = viewerWithFakePlayer(player);
         window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
         state = app->state();
         open(folder, kFiles);
