@@ -712,8 +712,12 @@
         <translation>Trim</translation>
     </message>
     <message>
-        <source>修剪范围：%@ 至 %@</source>
-        <translation>Trim range: %1$@ to %2$@</translation>
+        <source>修剪范围：%@ 至 %@，正在调整终点</source>
+        <translation>Trim range: %1$@ to %2$@, moving the end</translation>
+    </message>
+    <message>
+        <source>修剪范围：%@ 至 %@，正在调整起点</source>
+        <translation>Trim range: %1$@ to %2$@, moving the start</translation>
     </message>
     <message>
         <source>修剪视频</source>

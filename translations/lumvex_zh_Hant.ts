@@ -667,8 +667,12 @@
         <translation>修剪</translation>
     </message>
     <message>
-        <source>修剪范围：%@ 至 %@</source>
-        <translation>修剪範圍：%1$@ 至 %2$@</translation>
+        <source>修剪范围：%@ 至 %@，正在调整终点</source>
+        <translation>修剪範圍：%1$@ 至 %2$@，正在調整終點</translation>
+    </message>
+    <message>
+        <source>修剪范围：%@ 至 %@，正在调整起点</source>
+        <translation>修剪範圍：%1$@ 至 %2$@，正在調整起點</translation>
     </message>
     <message>
         <source>修剪视频</source>

@@ -118,17 +118,14 @@ public:
     // try here, and fails the same way); Failed: the trial ended, or waits.
     enum class Result { Opened, NotOpened, Failed, Stopped };
 
-    // `whole`: one name whose tree the loader searches and opens itself;
-    // its own account says which file it was at when it stopped.
-    Result start(const QList<QByteArray>& names, bool whole, quint64 askedAt, QString* reason)
+    // Starts the process that will open the names; `whole`: it opens one
+    // name whose tree the loader searches and opens itself, and the
+    // loader's own account says which file it was at when it stopped.
+    // Started before the walk decides what to open: its start (the
+    // program's own libraries) then overlaps the walk.
+    Result spawn(bool whole, quint64 askedAt, const QByteArray& name, QString* reason)
     {
         m_whole = whole;
-        m_asked = names;
-        for (const QByteArray& n : names)
-            if (n.contains('\n')) {
-                *reason = QStringLiteral("%1 has a line break in its path").arg(QFile::decodeName(n));
-                return Result::Failed;
-            }
         ProbeChild::Conversation::Options options;
         if (whole) {
             options.environment = {"LD_DEBUG=libs,reloc"};
@@ -142,17 +139,29 @@ public:
                                                   &startError);
         if (!m_child) {
             *reason = QStringLiteral("%1: the trial process could not start: %2")
-                          .arg(QString::fromLocal8Bit(names.last()), LogText::systemError(startError));
+                          .arg(QString::fromLocal8Bit(name), LogText::systemError(startError));
             return Result::Failed;
         }
-        {
-            const QMutexLocker lock(&s_trialMutex);
-            if (s_stops.load() > askedAt) {
-                *reason = QStringLiteral("%1: the opening was stopped").arg(QString::fromLocal8Bit(names.last()));
-                return Result::Stopped;
-            }
-            s_running = m_child.get();
+        const QMutexLocker lock(&s_trialMutex);
+        if (s_stops.load() > askedAt) {
+            *reason = QStringLiteral("%1: the opening was stopped").arg(QString::fromLocal8Bit(name));
+            return Result::Stopped;
         }
+        s_running = m_child.get();
+        return Result::Opened;
+    }
+
+    bool whole() const { return m_whole; }
+
+    // Sends the names to open, in order.
+    Result ask(const QList<QByteArray>& names, QString* reason)
+    {
+        m_asked = names;
+        for (const QByteArray& n : names)
+            if (n.contains('\n')) {
+                *reason = QStringLiteral("%1 has a line break in its path").arg(QFile::decodeName(n));
+                return Result::Failed;
+            }
         QByteArray lines;
         for (const QByteArray& n : names)
             lines += n + '\n';
@@ -262,6 +271,20 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
             *error = reason;
         return nullptr;
     };
+    std::optional<Trial> trial;
+    QString reason;
+    const auto spawnTrial = [&](bool whole) {
+        trial.emplace();
+        const Trial::Result result = trial->spawn(whole, asked, name, &reason);
+        if (result != Trial::Result::Opened)
+            trial.reset();
+        return result;
+    };
+    // Most walks plan every file: the trial that opens them one by one
+    // starts now, beside the walk.
+    if (!s_trialProgram.isEmpty())
+        if (const Trial::Result started = spawnTrial(false); started != Trial::Result::Opened)
+            return started == Trial::Result::Stopped ? stopped(reason) : fail(reason);
     // What the loader would open is read first, file by file, without
     // waiting on any (a FIFO in LD_LIBRARY_PATH would hold the loader, and
     // its lock, for ever) and without calling the loader: a damaged file
@@ -290,16 +313,17 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
     } else {
         tried << name;
     }
-    std::optional<Trial> trial;
-    QString reason;
     const auto trialAnswer = [&](Trial::Result result) -> const MpvLibrary* {
         return result == Trial::Result::Stopped ? stopped(reason) : fail(reason);
     };
-    if (!s_trialProgram.isEmpty() && !tried.isEmpty()) {
-        trial.emplace();
-        if (const Trial::Result started = trial->start(tried, !planned, asked, &reason); started != Trial::Result::Opened)
+    if (trial && trial->whole() != !planned) {
+        trial.reset();
+        if (const Trial::Result started = spawnTrial(!planned); started != Trial::Result::Opened)
             return trialAnswer(started);
     }
+    if (trial && !tried.isEmpty())
+        if (const Trial::Result sent = trial->ask(tried, &reason); sent != Trial::Result::Opened)
+            return trialAnswer(sent);
     const auto triedHere = [&]() -> Trial::Result { return trial ? trial->opened(&reason) : Trial::Result::Opened; };
     // Each file is opened by the path it was read at, unless it has
     // changed since (the loader then never searches, so never meets a file

@@ -27,7 +27,7 @@ namespace {
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
-EditedFileWriter::Encode writing(const QByteArray& bytes)
+EditedFileWriter::Encode encodingBytes(const QByteArray& bytes)
 {
     return [bytes](int fd, const QString&) -> std::optional<QString> {
         if (const int e = AtomicFileWriter::writeAll(fd, bytes.constData(), bytes.size()))
@@ -112,7 +112,7 @@ TEST_F(ReplacementRecordTest, ARecordThatCannotBeMadeStopsTheReplacementAndSaysW
             SCOPED_TRACE(desired.toStdString());
             writeFile(at(QStringLiteral("a.jpg")), "original bytes");
             const EditSaveResult r =
-                OriginalSaver::replaceReturningTrashedOriginal(at(QStringLiteral("a.jpg")), desired, writing("edited"));
+                OriginalSaver::replaceReturningTrashedOriginal(at(QStringLiteral("a.jpg")), desired, encodingBytes("edited"));
             ASSERT_FALSE(r.succeeded());
             const QString message = r.errorMessage.value_or(QString());
             EXPECT_TRUE(message.contains(stateHome + QStringLiteral("/Lumvex"))) << message.toStdString();
@@ -139,7 +139,7 @@ TEST_F(ReplacementRecordTest, TheSettlingPassLeavesARecordBeingWritten)
                                           recordStayed = QFile::exists(record);
                                       }});
     const EditSaveResult r =
-        OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
+        OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), encodingBytes("edited bytes"));
     ASSERT_TRUE(r.succeeded()) << r.errorMessage.value_or(QString()).toStdString();
     EXPECT_EQ(settled, 0);
     EXPECT_TRUE(recordStayed);
@@ -199,7 +199,7 @@ TEST_F(ReplacementRecordTest, ALockRefusedStopsTheReplacement)
                                           },
                                           {}});
         const EditSaveResult r =
-            OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), writing("edited bytes"));
+            OriginalSaver::replaceReturningTrashedOriginal(photo, QStringLiteral("a.jpg"), encodingBytes("edited bytes"));
         ReplacementJournal::setTestHooks({});
         ASSERT_FALSE(r.succeeded());
         EXPECT_TRUE(r.errorMessage->contains(SystemErrorText::of(ENOLCK))) << r.errorMessage->toStdString();

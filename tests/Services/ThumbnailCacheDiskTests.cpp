@@ -23,7 +23,7 @@ using namespace TestSupport;
 
 namespace {
 
-struct Fixture {
+struct DiskFixture {
     QTemporaryDir dir;
     QString cacheDir = dir.filePath(QStringLiteral("cache/Lumvex/Thumbnails"));
     QString file(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
@@ -56,7 +56,7 @@ QString diskFile(const QString& cacheDir, const QString& path, int size, std::op
 // thumbnails stay.
 TEST(ThumbnailCacheDisk, ANewerVersionsThumbnailRemovesTheOlderOnes)
 {
-    Fixture f;
+    DiskFixture f;
     const QString photo = f.photo("a.jpg");
     const QString other = f.photo("b.jpg");
     ThumbnailCache cache(f.cacheDir);
@@ -85,7 +85,7 @@ TEST(ThumbnailCacheDisk, ANewerVersionsThumbnailRemovesTheOlderOnes)
 // go, and names the cache does not make stay.
 TEST(ThumbnailCacheDisk, AStartKeepsOnlyTheNewestVersionOfEachFile)
 {
-    Fixture f;
+    DiskFixture f;
     QDir().mkpath(f.cacheDir);
     const QString photo = f.file("a.jpg");
     const QString other = f.file("b.jpg");
@@ -118,7 +118,7 @@ TEST(ThumbnailCacheDisk, ThumbnailsArePrivateToTheirUser)
 {
     const mode_t umaskBefore = ::umask(022);
     {
-        Fixture f;
+        DiskFixture f;
         const QString photo = f.photo("a.jpg");
         ThumbnailCache cache(f.cacheDir);
         ASSERT_TRUE(cache.thumbnailFor(photo, 1000.0, 64));
@@ -127,7 +127,7 @@ TEST(ThumbnailCacheDisk, ThumbnailsArePrivateToTheirUser)
         EXPECT_EQ(modeOf(diskFile(f.cacheDir, photo, 64, 1000.0)), 0600u);
     }
     {
-        Fixture f;
+        DiskFixture f;
         QDir().mkpath(f.cacheDir);
         ASSERT_EQ(::chmod(f.cacheDir.toUtf8().constData(), 0755), 0);
         const QString photo = f.photo("a.jpg");
@@ -147,7 +147,7 @@ TEST(ThumbnailCacheDisk, ThumbnailsArePrivateToTheirUser)
 // ends at once and the clip gets its icon; the read is left to its thread.
 TEST(ThumbnailCacheDisk, QuittingDoesNotWaitForAClipOnADeadMount)
 {
-    Fixture f;
+    DiskFixture f;
     const QString fifo = f.file("dead.mp4");
     ASSERT_EQ(::mkfifo(fifo.toUtf8().constData(), 0600), 0);
     ThumbnailCache cache(f.cacheDir);

@@ -73,9 +73,10 @@ QString trimRange(double start, double end)
     return trimTime(start) + QStringLiteral(" – ") + trimTime(end);
 }
 
-QString trimRangeReading(double start, double end)
+QString trimRangeReading(double start, double end, bool movingEnd)
 {
-    return Localization::format("修剪范围：%@ 至 %@", trimTime(start), trimTime(end));
+    return movingEnd ? Localization::format("修剪范围：%@ 至 %@，正在调整终点", trimTime(start), trimTime(end))
+                     : Localization::format("修剪范围：%@ 至 %@，正在调整起点", trimTime(start), trimTime(end));
 }
 
 QString positionText(qsizetype index, qsizetype total)

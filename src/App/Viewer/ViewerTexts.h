@@ -29,8 +29,9 @@ QString playbackTimes(double position, double length);
 QString trimTime(double seconds);
 // The kept range as the trim bar's time shows it: "0:01.20 – 0:08.00".
 QString trimRange(double start, double end);
-// The kept range as a reader hears it: "Trim range: 0:01.20 to 0:08.00".
-QString trimRangeReading(double start, double end);
+// The kept range as a reader hears it, with the end the arrow keys move:
+// "Trim range: 0:01.20 to 0:08.00, moving the start".
+QString trimRangeReading(double start, double end, bool movingEnd);
 
 // The file's place in the list, from a zero-based index: "3 / 12".
 QString positionText(qsizetype index, qsizetype total);

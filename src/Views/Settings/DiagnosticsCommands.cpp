@@ -117,7 +117,8 @@ void DiagnosticsCommands::startExport(const QString& destination)
             }
             if (!result.error.isEmpty()) {
                 qCWarning(lcDiagnostics).noquote() << QStringLiteral("Export Diagnostics failed: ") + result.englishError;
-                showAlert(Localization::text("没能导出诊断信息"), result.error);
+                // The system's reason is a bare lower-case phrase: said as a sentence.
+                showAlert(Localization::text("没能导出诊断信息"), Localization::format("原因：%@。", result.error));
             } else {
                 qCInfo(lcDiagnostics).noquote() << QStringLiteral("Export Diagnostics done, log source: ") + result.source;
                 if (m_env.reveal)

@@ -341,7 +341,8 @@ void VideoPlayerView::tellReader()
     QString description = m_readDescription;
     if (m_state.isTrimming()) {
         const VideoPlaybackState::TimeRange& range = m_state.trimRange();
-        description = ViewerTexts::trimRangeReading(range.start, range.end);
+        description = ViewerTexts::trimRangeReading(range.start, range.end,
+                                                    m_state.activeTrimHandle() == VideoPlaybackState::TrimHandle::end);
     }
     QuietAccessibleText::setName(this, m_readName);
     QuietAccessibleText::setDescription(this, description);
@@ -725,6 +726,8 @@ bool VideoPlayerView::takesTrimmingKey(int key) const
     case Qt::Key_Escape:
     case Qt::Key_Left:
     case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
     case Qt::Key_Space:
         return true;
     default:
@@ -765,6 +768,13 @@ void VideoPlayerView::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Right:
         m_state.nudgeTrimHandle(1);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // The other end of the range, as a drag on its grip takes it.
+        m_state.setActiveTrimHandle(m_state.activeTrimHandle() == VideoPlaybackState::TrimHandle::start
+                                        ? VideoPlaybackState::TrimHandle::end
+                                        : VideoPlaybackState::TrimHandle::start);
         break;
     case Qt::Key_Space:
         m_state.togglePlayPause();

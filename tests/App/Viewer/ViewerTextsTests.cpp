@@ -117,7 +117,8 @@ TEST(ViewerTexts, TrimTimesShowEachFrameToTheHundredth)
     for (int frame = 0; frame < 120; ++frame)
         EXPECT_NE(ViewerTexts::trimTime(frame / 60.0), ViewerTexts::trimTime((frame + 1) / 60.0)) << frame;
     EXPECT_EQ(ViewerTexts::trimRange(0.12, 9.96), u("0:00.12 – 0:09.96"));
-    EXPECT_EQ(ViewerTexts::trimRangeReading(0.12, 9.96), u("修剪范围：0:00.12 至 0:09.96"));
+    EXPECT_EQ(ViewerTexts::trimRangeReading(0.12, 9.96, false), u("修剪范围：0:00.12 至 0:09.96，正在调整起点"));
+    EXPECT_EQ(ViewerTexts::trimRangeReading(0.12, 9.96, true), u("修剪范围：0:00.12 至 0:09.96，正在调整终点"));
 }
 
 TEST(ThumbnailIdentity, PathAndTheShortestTimeThatReadsBack)

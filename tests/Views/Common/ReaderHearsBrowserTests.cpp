@@ -18,7 +18,8 @@
 using namespace TestSupport;
 using Heard = AccessibilityTest::Listener::Heard;
 
-namespace {
+// Named: in a batched build these helpers meet their namesakes of the other reader tests.
+namespace readerBrowser {
 
 void writePhoto(const QString& path)
 {
@@ -96,7 +97,6 @@ protected:
     }
 };
 
-} // namespace
 
 // The window's name is its title: after going into another folder and back
 // up, a reader hears the new name once per change and reads it from then on,
@@ -337,3 +337,5 @@ TEST_F(ReaderHearsBrowserTest, ClaysSortButtonReadsTheKeyAndDirectionShown)
         app.reset();
     }
 }
+
+} // namespace readerBrowser

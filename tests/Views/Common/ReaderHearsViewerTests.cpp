@@ -24,7 +24,8 @@
 using namespace TestSupport;
 using Heard = AccessibilityTest::Listener::Heard;
 
-namespace {
+// Named: in a batched build these helpers meet their namesakes of the other reader tests.
+namespace readerViewer {
 
 void writePhoto(const QString& path)
 {
@@ -216,7 +217,6 @@ QString placeOf(const QString& name, int place)
                : position;
 }
 
-} // namespace
 
 // Each step through the folder lands the keys on the file now shown: the
 // focus event a photo, GIF or RAW picture's canvas or a video's area sends
@@ -398,7 +398,7 @@ TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControl
     settle();
     const double frame = player->frameDuration();
     const double length = player->duration();
-    EXPECT_EQ(descriptionOf(video), ViewerTexts::trimRangeReading(0, length));
+    EXPECT_EQ(descriptionOf(video), ViewerTexts::trimRangeReading(0, length, false));
 
     const struct {
         const char* what;
@@ -410,18 +410,22 @@ TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControl
         {"start, Right", VideoPlaybackState::TrimHandle::start, Qt::Key_Right, frame, length},
         {"start, Right again", VideoPlaybackState::TrimHandle::start, Qt::Key_Right, 2 * frame, length},
         {"start, Left", VideoPlaybackState::TrimHandle::start, Qt::Key_Left, frame, length},
+        // The keys alone reach the other end: Down takes it, Up the start again.
+        {"Down takes the end", VideoPlaybackState::TrimHandle::end, Qt::Key_Down, frame, length},
         {"end, Left", VideoPlaybackState::TrimHandle::end, Qt::Key_Left, frame, length - frame},
         {"end, Left again", VideoPlaybackState::TrimHandle::end, Qt::Key_Left, frame, length - 2 * frame},
+        {"Up takes the start", VideoPlaybackState::TrimHandle::start, Qt::Key_Up, frame, length - 2 * frame},
+        {"start, Right after Up", VideoPlaybackState::TrimHandle::start, Qt::Key_Right, 2 * frame, length - 2 * frame},
     };
     for (const auto& m : moves) {
         SCOPED_TRACE(m.what);
-        // The grip a drag last took: the one the keys move.
-        playback.setActiveTrimHandle(m.handle);
         settle();
         Reading reading = Reading::of(window);
         listener.clear();
         key(m.key);
-        const QString told = ViewerTexts::trimRangeReading(m.start, m.end);
+        EXPECT_EQ(playback.activeTrimHandle(), m.handle);
+        const QString told =
+            ViewerTexts::trimRangeReading(m.start, m.end, m.handle == VideoPlaybackState::TrimHandle::end);
         ASSERT_TRUE(waitUntil([&] { return descriptionOf(video) == told; })) << descriptionOf(video).toStdString();
         settle();
         EXPECT_EQ(video->timeText(), ViewerTexts::trimRange(m.start, m.end));
@@ -465,3 +469,5 @@ TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControl
     EXPECT_EQ(descriptionOf(video), placeOf(QStringLiteral("a_clip.mp4"), 1));
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a_clip.mp4"));
 }
+
+} // namespace readerViewer

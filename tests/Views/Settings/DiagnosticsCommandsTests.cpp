@@ -192,7 +192,10 @@ TEST_F(DiagnosticsCommandsTest, ExportRevealsTheArchiveOrTellsWhy)
             EXPECT_TRUE(revealed.isEmpty());
             ASSERT_EQ(alerts.size(), 1);
             EXPECT_EQ(alerts[0].title, QStringLiteral("没能导出诊断信息"));
-            EXPECT_FALSE(alerts[0].text.isEmpty());
+            // The reason as a sentence of its own, not a bare phrase.
+            EXPECT_TRUE(alerts[0].text.startsWith(QStringLiteral("原因："))) << alerts[0].text.toStdString();
+            EXPECT_TRUE(alerts[0].text.endsWith(QStringLiteral("。"))) << alerts[0].text.toStdString();
+            EXPECT_GT(alerts[0].text.size(), 4);
             EXPECT_FALSE(QFileInfo::exists(bad));
         }
     }
