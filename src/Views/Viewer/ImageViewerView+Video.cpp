@@ -50,6 +50,8 @@ public:
 
     QPushButton* openDefault = nullptr;
 
+    QString text() const { return m_text->text(); }
+
     // Why the video shows no picture: the player's own failure (its library
     // is missing) when there is one, else the file's.
     void setReason(const QString& reason)
@@ -157,13 +159,21 @@ void ImageViewerView::refreshVideoChrome()
         m_playerView->setFullScreenShown(false);
     const bool hadFocus = m_playerView->hasFocus();
     m_playerView->setVisible(video && !failed);
-    // A video that cannot play keeps the keys in the viewer.
-    if (hadFocus && video && failed && isVisible())
-        setFocus(Qt::OtherFocusReason);
     if (failed)
         static_cast<VideoFailureColumn*>(m_videoFailure)->setReason(m_video->unavailableReason());
     m_videoFailure->setVisible(failed);
+    // A video that cannot play keeps the keys in the viewer, named first.
+    nameKeyHomes();
+    if (hadFocus && video && failed && isVisible())
+        setFocus(Qt::OtherFocusReason);
     m_videoToolbar->setVisible(video);
+}
+
+QString ImageViewerView::videoFailureText() const
+{
+    if (!isVideo() || !m_record || !m_video->loadFailed())
+        return {};
+    return static_cast<VideoFailureColumn*>(m_videoFailure)->text();
 }
 
 void ImageViewerView::layoutVideo()

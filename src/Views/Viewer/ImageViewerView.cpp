@@ -361,7 +361,15 @@ void ImageViewerView::nameKeyHomes()
     if (isVideo()) {
         m_playerView->setReading(shownName, place.isEmpty() ? Localization::text("视频")
                                                            : Localization::format("视频，%@", place));
+        // A video that cannot play leaves the keys with the viewer itself:
+        // it reads as the file, why it shows no picture, and its place.
+        const QString why = videoFailureText();
+        QuietAccessibleText::setName(this, why.isEmpty() ? QString() : shownName);
+        QuietAccessibleText::setDescription(
+            this, why.isEmpty() ? QString() : place.isEmpty() ? why : Localization::format("%@，%@", why, place));
     } else {
+        QuietAccessibleText::setName(this, QString());
+        QuietAccessibleText::setDescription(this, QString());
         QuietAccessibleText::setName(m_canvas, shownName);
         QuietAccessibleText::setDescription(m_canvas, place);
     }

@@ -171,6 +171,9 @@ private:
     void showVideoPoster(const ImageRecord& record);
     void layoutVideo();
     void refreshVideoChrome();
+    // Why the video shown has no picture, as the viewer shows it; empty
+    // when there is no such video.
+    QString videoFailureText() const;
 
     AppState& m_state;
     Services m_services;

@@ -369,6 +369,34 @@ TEST_F(ViewerReaderTest, EscapeFromAVideoLandsStraightOnTheItem)
     }
 }
 
+// A video that cannot play keeps the keys in the viewer, which a reader
+// hears named as the file, with why it shows no picture and its place, in
+// the focus event itself; the next file takes the keys and the name away.
+TEST_F(ViewerReaderTest, AVideoThatCannotPlayHandsTheKeysToTheViewerNamedAsTheFile)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(player);
+    listener.clear();
+    player->answerUnplayable();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == v; }));
+    settle();
+    const QString told = Localization::format("%@，%@", Localization::text("这个视频的编码无法在应用内播放"),
+                                              ViewerTexts::positionText(0, kFiles));
+    const QList<Heard> focus = heardOf(listener, QAccessible::Focus);
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.first().object, v) << describe(focus.first()).toStdString();
+    EXPECT_EQ(focus.first().name, QStringLiteral("a_clip.mp4")) << describe(focus.first()).toStdString();
+    EXPECT_EQ(focus.first().description, told) << describe(focus.first()).toStdString();
+
+    key(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("b_photo.jpg")); }));
+    EXPECT_EQ(nameOf(v), QString());
+    EXPECT_EQ(descriptionOf(v), QString());
+}
+
 // Trimming a video can be followed and worked from the keyboard: each move
 // of a handle tells the kept range as the bar's time shows it, once, and
 // nothing else repeats; Tab goes round the video, its play button, the seek
