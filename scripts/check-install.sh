@@ -26,7 +26,7 @@ if [ "$listed" != "$found" ]; then
   fail "the installed files differ from the manifest (< listed only, > installed only)"
 fi
 
-for f in usr/bin/lumvex usr/share/icons/hicolor/256x256/apps/lumvex.png usr/share/applications/lumvex.desktop \
+for f in usr/bin/lumvex usr/libexec/lumvex/lumvex-library-trial usr/share/icons/hicolor/256x256/apps/lumvex.png usr/share/applications/lumvex.desktop \
          usr/share/metainfo/com.corvan.lumvex.metainfo.xml usr/share/man/man1/lumvex.1; do
   [ -e "$root/$f" ] || fail "$f was not installed"
 done
@@ -51,6 +51,9 @@ grep -Eq "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$m
 out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/lumvex.1" 2>&1 >/dev/null)" || fail "$out"
 [ -z "$out" ] || fail "man: $out"
 "$root/usr/bin/lumvex" --version >/dev/null || fail "the installed binary does not start"
+# The video library's trial program answers where Lumvex looks for it.
+trial="$root/usr/libexec/lumvex/lumvex-library-trial"
+[ "$(echo libc.so.6 | "$trial" --mpv-probe)" = opened ] || fail "the library trial program does not answer"
 
 bin="$root/usr/bin/lumvex"
 for tool in readelf nm objcopy python3; do

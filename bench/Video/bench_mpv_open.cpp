@@ -6,14 +6,16 @@
 // lookups do): both take the dynamic loader's locks, which the start
 // thread's dlopen holds. The longest time between two turns is the stall.
 //
-// Three ways, each run a fresh process, alternating:
+// The ways, each run a fresh process, alternating:
 //   reference  no player: the same loop for as long as a first video takes
 //   whole      libmpv by its soname in one dlopen, the loader bringing the
 //              libraries it needs in the same call
 //   one-by-one what it needs first, one dlopen per library, deepest first,
 //              read from this machine's files at run time, each after a
-//              trial process has opened it (what the program does,
-//              MpvLibrary::load)
+//              trial process (lumvex-library-trial) has opened it (what
+//              the program does, MpvLibrary::load)
+//   self-trial one-by-one with this program itself as the trial process,
+//              as where the trial program is missing
 //   untried    one-by-one without the trial process
 //   bench_mpv_open [RUNS]
 #include "Platform/MpvLibrary.h"
@@ -56,8 +58,10 @@ int child(const QString& way, const QString& clip, double referenceMs)
     QCoreApplication app(argc, argv);
 
     MpvLibrary::setOpensNeededFirst(way != QLatin1String("whole"));
-    if (way != QLatin1String("untried"))
+    if (way == QLatin1String("self-trial"))
         MpvLibrary::setTrialProgram(QString::fromLatin1(ProbeChild::kSelf));
+    else if (way != QLatin1String("untried"))
+        MpvLibrary::setTrialProgram(QStringLiteral(LUMVEX_LIBRARY_TRIAL));
 
     double longest = 0;
     Clock::time_point last = Clock::now();
@@ -154,7 +158,7 @@ int main(int argc, char** argv)
     std::printf("%s; %d runs each, fresh processes\n", MpvLibrary::defaultName, runs);
 
     const QStringList ways = {QStringLiteral("reference"), QStringLiteral("whole"), QStringLiteral("one-by-one"),
-                              QStringLiteral("untried")};
+                              QStringLiteral("self-trial"), QStringLiteral("untried")};
     std::map<QString, std::vector<double>> total, stall;
     double lastFirstVideo = 1000;
     for (int run = 0; run < runs; ++run) {

@@ -12,6 +12,7 @@
 #include "Utilities/Localization.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 
 #include <cstdio>
@@ -96,7 +97,7 @@ int main(int argc, char** argv)
     // The running image itself: after an upgrade the file it was started
     // from is gone or another program.
     ImageEncoder::setProbeProgram(QString::fromLatin1(ProbeChild::kSelf));
-    MpvLibrary::setTrialProgram(QString::fromLatin1(ProbeChild::kSelf));
+    MpvLibrary::setTrialProgram(MpvLibrary::trialProgramFor(QFile::symLinkTarget(QString::fromLatin1(ProbeChild::kSelf))));
 
     int status = 0;
     QStringList relaunchArguments;

@@ -2,10 +2,13 @@
 
 #include "MpvLibraryConfig.h"
 #include "Platform/LibraryLoadPlan.h"
+#include "Platform/LibraryTrialAnswer.h"
 #include "Platform/ProbeChild.h"
 #include "Utilities/LogText.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 
 #include <dlfcn.h>
@@ -77,7 +80,7 @@ bool resolve(void* handle, const char* symbol, Function& into, QString* missing)
 
 namespace {
 
-constexpr const char* kTrialOption = "--mpv-probe";
+constexpr const char* kTrialOption = LibraryTrialAnswer::kOption;
 
 QString s_trialProgram;
 std::chrono::milliseconds s_trialQuiet{20000};
@@ -135,8 +138,14 @@ public:
             };
         }
         int startError = 0;
+        const ProbeChild::Conversation::Options kept = options;
         m_child = ProbeChild::Conversation::start(s_trialProgram, {QString::fromLatin1(kTrialOption)}, std::move(options),
                                                   &startError);
+        // The trial program gone since the start (the package removed):
+        // this binary answers too.
+        if (!m_child && startError == ENOENT && s_trialProgram != QLatin1String(ProbeChild::kSelf))
+            m_child = ProbeChild::Conversation::start(QString::fromLatin1(ProbeChild::kSelf),
+                                                      {QString::fromLatin1(kTrialOption)}, kept, &startError);
         if (!m_child) {
             *reason = QStringLiteral("%1: the trial process could not start: %2")
                           .arg(QString::fromLocal8Bit(name), LogText::systemError(startError));
@@ -414,6 +423,20 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
 
 const char* const MpvLibrary::defaultName = LUMVEX_MPV_SONAME;
 
+QString MpvLibrary::trialProgramFor(const QString& executable)
+{
+    const QString folder = QFileInfo(executable).absolutePath();
+    const QString installed = QStringLiteral(LUMVEX_TRIAL_FOLDER);
+    const QString name = QStringLiteral("/lumvex-library-trial");
+    for (const QString& candidate :
+         {(QDir::isAbsolutePath(installed) ? installed : folder + QLatin1Char('/') + installed) + name, folder + name}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return QDir::cleanPath(info.absoluteFilePath());
+    }
+    return QString::fromLatin1(ProbeChild::kSelf);
+}
+
 void MpvLibrary::setBeforeOpenHook(std::function<void(const QByteArray& name)> hook)
 {
     const QMutexLocker lock(&s_mutex);
@@ -455,39 +478,5 @@ std::optional<int> MpvLibrary::answerTrial(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], kTrialOption) != 0)
         return std::nullopt;
-    ProbeChild::enterChild();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s %s (library names or paths on standard input, one a line)\n", argv[0], kTrialOption);
-        return 2;
-    }
-    const auto answer = [](const std::string& line) {
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
-    };
-    std::string pending;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        pending.append(chunk, size_t(got));
-        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const std::string name = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            // One that fails goes on to the next, as the opening does.
-            if (!dlopen(name.c_str(), RTLD_LAZY | RTLD_LOCAL)) {
-                const char* why = dlerror();
-                std::string text = std::string("failed ") + (why ? why : name.c_str());
-                for (char& c : text)
-                    if (c == '\n')
-                        c = ' ';
-                answer(text + '\n');
-            } else {
-                answer("opened\n");
-            }
-        }
-    }
-    // The libraries' own ends are not run: the trial is over.
-    ::_exit(0);
+    return LibraryTrialAnswer::answer(argc, argv);
 }

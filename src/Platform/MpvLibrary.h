@@ -50,9 +50,15 @@ public:
     static const MpvLibrary* load(const QByteArray& name = defaultName, QString* error = nullptr,
                                   std::optional<quint64> askedAt = std::nullopt);
 
-    // The program the trials run in: ProbeChild::kSelf where main answers
-    // through answerTrial. Empty (tests and tools that set none): no trial.
+    // The program the trials run in: lumvex-library-trial, or
+    // ProbeChild::kSelf where main answers through answerTrial. Empty
+    // (tests and tools that set none): no trial.
     static void setTrialProgram(const QString& program);
+    // The trial program for the binary at `executable`: lumvex-library-trial
+    // where the install puts it (under libexec) or, in a build, beside it;
+    // where neither is, ProbeChild::kSelf (the binary answers itself, at
+    // the cost of its own start).
+    static QString trialProgramFor(const QString& executable);
     // How long a trial may go without a sign of progress before the file
     // it is at counts as one the loader would wait on for ever.
     static void setTrialQuietLimit(std::chrono::milliseconds limit);

@@ -1,5 +1,7 @@
 #include "Platform/ProbeChild.h"
 
+#include "Platform/LibraryTrialAnswer.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -161,10 +163,7 @@ Outcome run(const QString& program, const QStringList& arguments, std::chrono::m
 
 void enterChild()
 {
-    const rlimit none{0, 0};
-    ::setrlimit(RLIMIT_CORE, &none);
-    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    LibraryTrialAnswer::enterChild();
 }
 
 std::unique_ptr<Conversation> Conversation::start(const QString& program, const QStringList& arguments, Options options,

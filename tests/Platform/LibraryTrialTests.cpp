@@ -1,9 +1,13 @@
 #include "Platform/MpvLibrary.h"
+#include "Platform/ProbeChild.h"
 #include "WalkFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -52,7 +56,7 @@ QStringList loadedPaths()
 // instead, long before its limit, and is not remembered.
 TEST(LibraryTrialChildProcess, RefusesWhatTheTrialCouldNotOpen)
 {
-    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_WALK_PROBE));
+    MpvLibrary::setTrialProgram(qEnvironmentVariable("LUMVEX_TRIAL_PROGRAM", QStringLiteral(LIBRARY_TRIAL)));
     const bool stop = qEnvironmentVariableIsSet("LUMVEX_TRIAL_STOP");
     MpvLibrary::setTrialQuietLimit(stop ? std::chrono::minutes(10) : std::chrono::seconds(10));
     const QString file = qEnvironmentVariable("LUMVEX_TRIAL_FILE");
@@ -99,15 +103,17 @@ TEST(LibraryTrialChildProcess, RefusesWhatTheTrialCouldNotOpen)
 // the file within the trial's limit, and the process that asked goes on.
 // With an old "tls" subfolder beside it the walk cannot plan the opening,
 // and the trial opens the whole tree as the loader would; a stop from
-// another thread ends that trial at once.
+// another thread ends that trial at once. The trial runs in its own small
+// program; where that is missing, Lumvex's binary answers (the last row).
 TEST(LibraryTrial, RefusesWhatWouldStallOrEndTheLoaderNamingTheFile)
 {
-    const char* kinds[] = {"fifo", "cut", "wild", "aborts", "stopped"};
+    const char* kinds[] = {"fifo", "cut", "wild", "aborts", "stopped", "aborts, the binary itself"};
     for (const bool oldSubfolder : {false, true}) {
         for (const char* kind : kinds) {
             // The walk refuses a FIFO it meets itself: there is no trial to stop.
             if (!oldSubfolder && std::strcmp(kind, "stopped") == 0)
                 continue;
+            const bool self = std::strstr(kind, "itself") != nullptr;
             SCOPED_TRACE(std::string(kind) + (oldSubfolder ? " beside tls" : ""));
             QTemporaryDir temporary;
             ASSERT_TRUE(temporary.isValid());
@@ -133,6 +139,8 @@ TEST(LibraryTrial, RefusesWhatWouldStallOrEndTheLoaderNamingTheFile)
             environment.insert(QStringLiteral("LUMVEX_TRIAL_FILE"), tree.path(bad));
             if (which == "stopped")
                 environment.insert(QStringLiteral("LUMVEX_TRIAL_STOP"), QStringLiteral("1"));
+            if (self)
+                environment.insert(QStringLiteral("LUMVEX_TRIAL_PROGRAM"), QStringLiteral(LIBRARY_WALK_PROBE));
             QProcess child;
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::MergedChannels);
@@ -152,7 +160,7 @@ TEST(LibraryTrial, RefusesWhatWouldStallOrEndTheLoaderNamingTheFile)
 // one that needs it).
 TEST(LibraryTrialChildProcess, OpensLibmpvAfterItsTrial)
 {
-    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_WALK_PROBE));
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_TRIAL));
     QString error;
     const MpvLibrary* mpv = MpvLibrary::load(MpvLibrary::defaultName, &error);
     ASSERT_NE(mpv, nullptr) << error.toStdString();
@@ -168,4 +176,76 @@ TEST(LibraryTrial, OpensLibmpvAfterItsTrial)
     ASSERT_TRUE(child.waitForFinished(180000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+}
+
+// The trial program is found from the binary's path: under libexec as
+// installed, else beside it as built, else the binary answers itself; a
+// file there that cannot run is passed over.
+TEST(LibraryTrial, TheTrialProgramIsFoundWhereTheInstallOrTheBuildPutsIt)
+{
+    const QString self = QString::fromLatin1(ProbeChild::kSelf);
+    const auto program = [](const QString& path, bool runnable) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        file.setPermissions(runnable ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                     : QFile::ReadOwner | QFile::WriteOwner);
+    };
+    const struct {
+        const char* what;
+        bool installed;
+        bool beside;
+        bool runnable;
+        const char* expected; // under the prefix, or "self"
+    } cases[] = {
+        {"installed", true, false, true, "libexec/lumvex/lumvex-library-trial"},
+        {"built", false, true, true, "bin/lumvex-library-trial"},
+        {"both: the installed one", true, true, true, "libexec/lumvex/lumvex-library-trial"},
+        {"neither", false, false, true, "self"},
+        {"not runnable", true, true, false, "self"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir prefix;
+        ASSERT_TRUE(prefix.isValid());
+        const QString binary = prefix.filePath(QStringLiteral("bin/lumvex"));
+        program(binary, true);
+        if (c.installed)
+            program(prefix.filePath(QStringLiteral("libexec/lumvex/lumvex-library-trial")), c.runnable);
+        if (c.beside)
+            program(prefix.filePath(QStringLiteral("bin/lumvex-library-trial")), c.runnable);
+        const QString expected = std::strcmp(c.expected, "self") == 0 ? self : prefix.filePath(QString::fromLatin1(c.expected));
+        EXPECT_EQ(MpvLibrary::trialProgramFor(binary), expected);
+        // After an upgrade the running binary's link reads "… (deleted)".
+        EXPECT_EQ(MpvLibrary::trialProgramFor(binary + QStringLiteral(" (deleted)")), expected);
+    }
+}
+
+// The small program answers as the trial's protocol asks, and any other
+// command line with a usage line and status 2.
+TEST(LibraryTrial, TheTrialProgramAnswersEachNameAndRefusesOtherWords)
+{
+    QProcess trial;
+    trial.start(QStringLiteral(LIBRARY_TRIAL), {QStringLiteral("--mpv-probe")});
+    ASSERT_TRUE(trial.waitForStarted());
+    trial.write("libc.so.6\nlibnot-there-at-all.so.9\nlibm.so.6\n");
+    trial.closeWriteChannel();
+    ASSERT_TRUE(trial.waitForFinished(60000));
+    const QList<QByteArray> lines = trial.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], "opened");
+    EXPECT_TRUE(lines[1].startsWith("failed ") && lines[1].contains("libnot-there-at-all.so.9")) << lines[1].constData();
+    EXPECT_EQ(lines[2], "opened");
+    EXPECT_EQ(trial.exitCode(), 0);
+    for (const QStringList& words : {QStringList{}, QStringList{QStringLiteral("--mpv-probe"), QStringLiteral("extra")},
+                                     QStringList{QStringLiteral("--heif-probe")}}) {
+        QProcess wrong;
+        wrong.start(QStringLiteral(LIBRARY_TRIAL), words);
+        ASSERT_TRUE(wrong.waitForFinished(60000));
+        EXPECT_EQ(wrong.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(wrong.exitCode(), 2) << words.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(wrong.readAllStandardError().startsWith("usage: ")) << words.join(QLatin1Char(' ')).toStdString();
+    }
 }
