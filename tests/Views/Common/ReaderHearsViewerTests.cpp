@@ -17,7 +17,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QAbstractScrollArea>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -288,6 +290,46 @@ TEST_F(ViewerReaderTest, EachStepIsHeardWithTheFileNowShownOnce)
             }
         }
         before = name;
+    }
+}
+
+// Stepping between a video and a photo is heard only from what shows, in
+// every look: the information panel beside the viewer keeps the rows and
+// the location it does not need for the file, hidden, instead of making
+// them again (new labels tell their names before they show).
+TEST_F(ViewerReaderTest, SteppingBetweenAVideoAndAPhotoIsNotHeardFromHiddenPanelParts)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(theme);
+        ImageViewerView* v = openByKey(QStringLiteral("b_photo.jpg"));
+        ASSERT_TRUE(v);
+        const struct {
+            int key;
+            const char* file;
+        } steps[] = {{Qt::Key_Left, "a_clip.mp4"}, {Qt::Key_Right, "b_photo.jpg"}, {Qt::Key_Left, "a_clip.mp4"},
+                     {Qt::Key_Right, "b_photo.jpg"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.file);
+            listener.clear();
+            key(step.key);
+            ASSERT_TRUE(waitUntil([&] { return shows(QString::fromLatin1(step.file)); }));
+            settle();
+            for (const Heard& h : listener.heard()) {
+                auto* part = alive(h.object) ? qobject_cast<QWidget*>(h.object) : nullptr;
+                // The photo toolbar's edit buttons say why they are off (ReaderHearsTests).
+                // A value field's own scroll bar, turned off for good, is no
+                // part a reader can reach (Qt moves it as the text changes).
+                const auto* field = part ? qobject_cast<QAbstractScrollArea*>(part->parentWidget() ? part->parentWidget()->parentWidget() : nullptr) : nullptr;
+                if (qobject_cast<QScrollBar*>(part) && field && field->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                    && field->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                    continue;
+                if (!h.shown && tells(h) && part && window->isAncestorOf(part) && !v->toolbar()->isAncestorOf(part))
+                    ADD_FAILURE() << "heard from a hidden part: " << describe(h).toStdString();
+            }
+        }
+        app.reset();
     }
 }
 

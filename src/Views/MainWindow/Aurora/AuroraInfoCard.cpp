@@ -233,7 +233,8 @@ QList<QPair<QString, QString>> AuroraInfoCard::rows() const
 {
     QList<QPair<QString, QString>> out;
     for (const InfoRow& row : m_rows)
-        out << row.text();
+        if (!row.row->isHidden())
+            out << row.text();
     out << m_pathRow.text();
     return out;
 }

@@ -180,12 +180,14 @@ void ClayInfoPanel::showDetails(const InfoPanelContent::Details& details)
             dates << row;
     }
     InfoRow::show(m_dateRows, dates, m_datesLayout, [this] { return makeRow(m_datesCard); });
+    if (!details.showsLocation)
+        InfoPanelFocus::release(m_locationCard);
+    // Shown before the section takes its file: a hidden label's text would
+    // be told all the same.
+    m_locationCard->setVisible(details.showsLocation);
     showLocation(details, m_locationCard, [this](PhotoLocationSection* location) {
         static_cast<Card*>(m_locationCard)->column()->addWidget(location);
     });
-    if (!details.showsLocation)
-        InfoPanelFocus::release(m_locationCard);
-    m_locationCard->setVisible(details.showsLocation);
     if (m_pathRow.value->toPlainText() != details.path)
         m_pathRow.value->setPlainText(details.path);    // Rows made now joined Tab's walk at its end: back into reading order.
     FocusOrder::followLayouts(this);
@@ -215,7 +217,8 @@ QList<QPair<QString, QString>> ClayInfoPanel::rows() const
 {
     QList<QPair<QString, QString>> out;
     for (const InfoRow& row : m_dateRows)
-        out << row.text();
+        if (!row.row->isHidden())
+            out << row.text();
     out << m_pathRow.text();
     return out;
 }

@@ -169,7 +169,8 @@ QList<QTextEdit*> InfoPanelView::valueFields() const
 {
     QList<QTextEdit*> fields;
     for (const RowWidgets& row : m_rows)
-        fields << row.value;
+        if (!row.row->isHidden())
+            fields << row.value;
     fields << m_pathRow.value;
     return fields;
 }
@@ -205,28 +206,35 @@ void InfoPanelView::showDetails(const InfoPanelContent::Details& details)
 {
     ++m_detailWrites;
     m_title->setText(details.title);
-    while (m_rows.size() > details.rows.size()) {
-        InfoPanelFocus::release(m_rows.last().row);
-        delete m_rows.takeLast().row;
+    // Rows and the location a file does not need are hidden, not dropped:
+    // made again at the next step between a video and a photo, their labels
+    // would tell a reader their names before they show. Each is shown
+    // before it is written, for the same reason.
+    for (qsizetype i = details.rows.size(); i < m_rows.size(); ++i) {
+        InfoPanelFocus::release(m_rows[i].row);
+        m_rows[i].row->hide();
     }
     for (qsizetype i = 0; i < details.rows.size(); ++i) {
         if (i == m_rows.size()) {
             m_rows << makeRow(m_rowsLayout->parentWidget());
             m_rowsLayout->addWidget(m_rows.last().row);
         }
+        m_rows[i].row->show();
         setRow(m_rows[i], details.rows[i]);
     }
+    if (!details.showsLocation && m_location) {
+        InfoPanelFocus::release(m_location);
+        m_location->hide();
+    }
+    m_locationSlot->setVisible(details.showsLocation);
     if (details.showsLocation) {
         if (!m_location) {
             m_location = new PhotoLocationSection(m_locationSlot, m_loader);
             m_locationLayout->addWidget(m_location);
         }
+        m_location->show();
         m_location->setFile(details.path, details.modifiedAt);
-    } else {
-        InfoPanelFocus::release(m_location);
-        delete m_location;
     }
-    m_locationSlot->setVisible(bool(m_location));
     if (m_pathRow.value->toPlainText() != details.path)
         m_pathRow.value->setPlainText(details.path);    // Rows made now joined Tab's walk at its end: back into reading order.
     FocusOrder::followLayouts(this);
@@ -256,6 +264,15 @@ void InfoPanelView::setRow(RowWidgets& row, const InfoPanelContent::Row& content
         row.value->captionChanged();
     }
     row.value->setValue(content.value);
+}
+
+void InfoPanelView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_missedRefresh) {
+        m_missedRefresh = false;
+        refreshNow();
+    }
 }
 
 void InfoPanelView::changeEvent(QEvent* event)

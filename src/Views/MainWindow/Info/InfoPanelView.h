@@ -38,7 +38,8 @@ public:
 
     // What is shown, for tests and pictures.
     const std::optional<InfoPanelContent::Content>& shown() const { return m_shown; }
-    PhotoLocationSection* locationSection() const { return m_location; }
+    // The section shown, if any.
+    PhotoLocationSection* locationSection() const { return m_location && !m_location->isHidden() ? m_location.data() : nullptr; }
     // The details' value fields in order: the rows, then the path.
     QList<QTextEdit*> valueFields() const;
     QStringList titleLines() const;
@@ -49,6 +50,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct RowWidgets {
@@ -64,7 +66,15 @@ private:
 
     AppState& m_state;
     PhotoLocationLoader& m_loader;
-    CoalescedCall m_refresh{this, [this] { refreshNow(); }};
+    // A hidden panel (another look's, or one the viewer covers) catches up
+    // when it shows: its rows would tell a reader every step.
+    CoalescedCall m_refresh{this, [this] {
+        if (isVisible())
+            refreshNow();
+        else
+            m_missedRefresh = true;
+    }};
+    bool m_missedRefresh = false;
     std::optional<InfoPanelContent::Content> m_shown;
     int m_detailWrites = 0;
 

@@ -32,15 +32,20 @@ InfoRow InfoRow::make(QWidget* parent, const QFont& titleFont, const QFont& valu
 void InfoRow::show(QList<InfoRow>& rows, const QList<InfoPanelContent::Row>& content, QVBoxLayout* layout,
                    const std::function<InfoRow()>& make)
 {
-    while (rows.size() > content.size()) {
-        InfoPanelFocus::release(rows.last().row);
-        delete rows.takeLast().row;
+    // Rows a file does not need are hidden, not dropped: stepping between a
+    // video and a photo would otherwise make new labels, each telling a
+    // reader its name before it shows.
+    for (qsizetype i = content.size(); i < rows.size(); ++i) {
+        InfoPanelFocus::release(rows[i].row);
+        rows[i].row->hide();
     }
     for (qsizetype i = 0; i < content.size(); ++i) {
         if (i == rows.size()) {
             rows << make();
             layout->insertWidget(int(i), rows.last().row);
         }
+        // Shown first: a hidden label's new text would be told all the same.
+        rows[i].row->show();
         rows[i].show(content[i].label, content[i].value);
     }
 }

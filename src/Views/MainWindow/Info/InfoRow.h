@@ -22,8 +22,9 @@ struct InfoRow {
 
     // A row in `parent`, coloured for `context`'s theme.
     static InfoRow make(QWidget* parent, const QFont& titleFont, const QFont& valueFont, const QWidget* context);
-    // Makes `rows` show `content`: drops the extra rows, inserts missing ones
-    // at their index in `layout`, and rewrites only what differs.
+    // Makes `rows` show `content`: hides the extra rows, shows or inserts
+    // missing ones at their index in `layout`, and rewrites only what
+    // differs. The rows shown are the first content.size().
     static void show(QList<InfoRow>& rows, const QList<InfoPanelContent::Row>& content, QVBoxLayout* layout,
                      const std::function<InfoRow()>& make);
 

@@ -83,7 +83,9 @@ void StatusBarView::refreshNow()
     }
     m_message = message;
     update();
-    if (Accessibility::isActive()) {
+    // Hidden (the viewer covers it), nothing is told: a reader asks for the
+    // name when it shows.
+    if (isVisible() && Accessibility::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         Accessibility::send(event);
     }

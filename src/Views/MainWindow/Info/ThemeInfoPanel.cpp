@@ -130,16 +130,30 @@ void ThemeInfoPanel::refreshNow()
 void ThemeInfoPanel::showLocation(const InfoPanelContent::Details& details, QWidget* parent,
                                   const std::function<void(PhotoLocationSection*)>& place)
 {
+    // A video hides the section rather than dropping it: made again for the
+    // next photo, its labels would tell a reader their names before they show.
     if (!details.showsLocation) {
-        InfoPanelFocus::release(m_location);
-        delete m_location;
+        if (m_location) {
+            InfoPanelFocus::release(m_location);
+            m_location->hide();
+        }
         return;
     }
     if (!m_location) {
         m_location = new PhotoLocationSection(parent, m_locations);
         place(m_location);
     }
+    m_location->show();
     m_location->setFile(details.path, details.modifiedAt);
+}
+
+void ThemeInfoPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_missedRefresh && !m_parked) {
+        m_missedRefresh = false;
+        refreshNow();
+    }
 }
 
 void ThemeInfoPanel::changeEvent(QEvent* event)

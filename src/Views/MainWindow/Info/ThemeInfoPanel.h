@@ -27,7 +27,8 @@ class ThemeInfoPanel : public QWidget {
     Q_OBJECT
 public:
     const std::optional<InfoPanelContent::Content>& shown() const { return m_shown; }
-    PhotoLocationSection* locationSection() const { return m_location; }
+    // The section shown, if any.
+    PhotoLocationSection* locationSection() const { return m_location && !m_location->isHidden() ? m_location.data() : nullptr; }
     ThumbnailImageView* thumbnail() const { return m_thumbnail; }
     void refreshNow();
     // A panel kept for a later shell of its theme follows nothing while no
@@ -66,14 +67,17 @@ protected:
     virtual void restyle() = 0;
 
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     AppState& m_state;
 
 private:
     ThumbnailCache& m_thumbnails;
     PhotoLocationLoader& m_locations;
+    // A panel parked or hidden (the viewer covers it) catches up when it
+    // shows: a hidden panel's rows would tell a reader every step.
     CoalescedCall m_refresh{this, [this] {
-        if (m_parked)
+        if (m_parked || !isVisible())
             m_missedRefresh = true;
         else
             refreshNow();

@@ -267,9 +267,11 @@ void PopInfoPanel::showDetails(const InfoPanelContent::Details& details)
 {
     m_name->setText(details.title);
     const QList<InfoPanelContent::Row> rows = ordered(details.rows);
-    while (m_rows.size() > rows.size()) {
-        InfoPanelFocus::release(m_rows.last());
-        delete m_rows.takeLast();
+    // Hidden, not dropped: new rows would tell a reader their names before
+    // they show, at each step between a video and a photo.
+    for (qsizetype i = rows.size(); i < m_rows.size(); ++i) {
+        InfoPanelFocus::release(m_rows[i]);
+        m_rows[i]->hide();
     }
     const QColor secondary = ThemeColor::color(Token::textSecondary, this);
     const QColor primary = ThemeColor::color(Token::textPrimary, this);
@@ -280,6 +282,7 @@ void PopInfoPanel::showDetails(const InfoPanelContent::Details& details)
             m_rows << row;
             m_rowsLayout->addWidget(row);
         }
+        m_rows[i]->show();
         static_cast<FactRow*>(m_rows[i])->set(rows[i].label, rows[i].value);
     }
     showLocation(details, m_rowsLayout->parentWidget()->parentWidget(), [this](PhotoLocationSection* location) {
@@ -310,7 +313,8 @@ QList<QPair<QString, QString>> PopInfoPanel::rows() const
     QList<QPair<QString, QString>> out;
     for (QWidget* w : m_rows) {
         auto* row = static_cast<FactRow*>(w);
-        out << qMakePair(row->label(), row->value());
+        if (!row->isHidden())
+            out << qMakePair(row->label(), row->value());
     }
     return out;
 }
@@ -319,7 +323,8 @@ QList<bool> PopInfoPanel::rowsOnOneLine() const
 {
     QList<bool> out;
     for (QWidget* w : m_rows)
-        out << static_cast<FactRow*>(w)->oneLine();
+        if (!w->isHidden())
+            out << static_cast<FactRow*>(w)->oneLine();
     return out;
 }
 

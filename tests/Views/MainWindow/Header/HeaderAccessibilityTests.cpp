@@ -158,13 +158,15 @@ TEST_F(HeaderFixture, AddressBarCrumbsAreNamedButtons)
 }
 
 // The painted status line reads as a status bar named by its texts, and a
-// listening reader hears when they change.
+// listening reader hears when they change while it shows (hidden, it tells
+// nothing: ViewerReaderTest).
 TEST_F(HeaderFixture, StatusLineReadsAsAStatusBar)
 {
     const QString folder = makeFolder(QStringLiteral("photos"), {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
     startWithHeader();
     open(folder);
     StatusBarView bar(state());
+    bar.show();
     QAccessibleInterface* iface = of(&bar);
     EXPECT_EQ(iface->role(), QAccessible::StatusBar);
     EXPECT_EQ(name(iface), bar.statusText());
