@@ -1446,6 +1446,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <source>已删除相册“%@”，里面的照片没有删除</source>
         <translation>Deleted album &quot;%@&quot;; its photos were not deleted</translation>
     </message>
+    <message>
+        <source>已到边缘，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>At the edge; crop %1$@ × %2$@ at %3$@, %4$@</translation>
+    </message>
     <message numerus="yes">
         <source>已剪切 %lld 项，到目标文件夹按 Ctrl+V 移动过去</source>
         <translation>

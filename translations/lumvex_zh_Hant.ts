@@ -1345,6 +1345,10 @@
         <translation>已刪除相簿「%@」，裡面的照片沒有刪除</translation>
     </message>
     <message>
+        <source>已到边缘，裁剪 %@ × %@，位于 %@, %@</source>
+        <translation>已到邊緣，裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
+    </message>
+    <message>
         <source>已剪切 %lld 项，到目标文件夹按 Ctrl+V 移动过去</source>
         <translation>已剪下 %lld 項，到目標資料夾按 Ctrl+V 移動過去</translation>
     </message>

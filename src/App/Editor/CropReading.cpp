@@ -17,15 +17,18 @@ QString text(const std::optional<QRect>& pixels, Moved moved)
     case Moved::bottomEdge:
         return Localization::format("下边 %@，裁剪 %@ × %@，位于 %@, %@", QString::number(r.y() + r.height()), w, h, x, y);
     case Moved::frame: return Localization::format("已移动，裁剪 %@ × %@，位于 %@, %@", w, h, x, y);
+    case Moved::stopped: return Localization::format("已到边缘，裁剪 %@ × %@，位于 %@, %@", w, h, x, y);
     case Moved::nothing: break;
     }
     return Localization::format("裁剪 %@ × %@，位于 %@, %@", w, h, x, y);
 }
 
-Moved movedBy(int dx, int dy, bool resize)
+Moved movedBy(int dx, int dy, bool resize, const QRect& before, const QRect& after)
 {
     if (dx == 0 && dy == 0)
         return Moved::nothing;
+    if (before == after)
+        return Moved::stopped;
     if (!resize)
         return Moved::frame;
     return dx != 0 ? Moved::rightEdge : Moved::bottomEdge;

@@ -38,9 +38,11 @@ void CropOverlayView::keyPressEvent(QKeyEvent* event)
     sync();
     // The first key selects the whole picture: nothing of it moved yet.
     const bool had = m_selection.hasSelection();
+    const QRect before = pixelRect().value_or(QRect());
     const std::optional<bool> usable = m_selection.step(dx * step, dy * step, resize);
     update();
-    report(usable, had ? CropReading::movedBy(int(dx), int(dy), resize) : CropReading::Moved::nothing);
+    report(usable, had ? CropReading::movedBy(int(dx), int(dy), resize, before, pixelRect().value_or(QRect()))
+                       : CropReading::Moved::nothing);
 }
 
 void CropOverlayView::focusInEvent(QFocusEvent* event)
@@ -76,11 +78,15 @@ void CropOverlayView::reset()
 
 // Where the frame stands and what a key moved, as its description, else how
 // to draw one: a reader hears it change with each key.
-void CropOverlayView::describe(CropReading::Moved moved)
+std::optional<QRect> CropOverlayView::pixelRect() const
 {
     const std::optional<QRectF> decoded = m_selection.decodedSelection();
-    const std::optional<QRect> pixels = decoded ? m_selection.mapping().pixelRect(*decoded) : std::nullopt;
-    const QString text = CropReading::text(pixels, moved);
+    return decoded ? m_selection.mapping().pixelRect(*decoded) : std::nullopt;
+}
+
+void CropOverlayView::describe(CropReading::Moved moved)
+{
+    const QString text = CropReading::text(pixelRect(), moved);
     if (text != accessibleDescription())
         setAccessibleDescription(text);
 }

@@ -48,6 +48,8 @@ private:
     void sync() const;
     void report(std::optional<bool> usable, CropReading::Moved moved = CropReading::Moved::nothing);
     void describe(CropReading::Moved moved = CropReading::Moved::nothing);
+    // The frame in the file's pixels, if there is one.
+    std::optional<QRect> pixelRect() const;
     static QString sizeText(QSize pixels);
 
     mutable CropSelection m_selection;

@@ -145,8 +145,8 @@ private:
     int textWidth() const { return std::max(0, width() - 2 * kNamePaddingH); }
     void tellReader()
     {
-        QuietAccessibleText::setName(this, m_name);
         QuietAccessibleText::setDescription(this, m_position);
+        QuietAccessibleText::setName(this, m_name);
     }
 
     QFont m_nameFont;
@@ -364,14 +364,16 @@ void ImageViewerView::nameKeyHomes()
         // A video that cannot play leaves the keys with the viewer itself:
         // it reads as the file, why it shows no picture, and its place.
         const QString why = videoFailureText();
-        QuietAccessibleText::setName(this, why.isEmpty() ? QString() : shownName);
         QuietAccessibleText::setDescription(
             this, why.isEmpty() ? QString() : place.isEmpty() ? why : Localization::format("%@，%@", why, place));
+        QuietAccessibleText::setName(this, why.isEmpty() ? QString() : shownName);
     } else {
         QuietAccessibleText::setName(this, QString());
         QuietAccessibleText::setDescription(this, QString());
-        QuietAccessibleText::setName(m_canvas, shownName);
+        // The place first: a reader told the new name asks for the
+        // description then, and would hear the old place.
         QuietAccessibleText::setDescription(m_canvas, place);
+        QuietAccessibleText::setName(m_canvas, shownName);
     }
 }
 

@@ -344,8 +344,9 @@ void VideoPlayerView::tellReader()
         description = ViewerTexts::trimRangeReading(range.start, range.end,
                                                     m_state.activeTrimHandle() == VideoPlaybackState::TrimHandle::end);
     }
-    QuietAccessibleText::setName(this, m_readName);
+    // The description first: a reader told the new name asks for it then.
     QuietAccessibleText::setDescription(this, description);
+    QuietAccessibleText::setName(this, m_readName);
 }
 
 void VideoPlayerView::showEvent(QShowEvent* event)

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -132,6 +133,12 @@ bool ViewerKeyFilter::focusedControlUses(const QWidget* widget, const QKeyEvent&
         return arrow || page || k == Qt::Key_Space || k == Qt::Key_F4;
     if (qobject_cast<const QAbstractItemView*>(widget))
         return arrow || page || k == Qt::Key_Space;
+    // Our own lists and trees (the sidebar beside the viewer) walk their rows.
+    if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(widget))) {
+        const QAccessible::Role role = iface->role();
+        if (role == QAccessible::Tree || role == QAccessible::List || role == QAccessible::Table)
+            return arrow || page || k == Qt::Key_Space;
+    }
     return false;
 }
 

@@ -298,7 +298,7 @@ TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
     settle();
     EXPECT_EQ(of(crop)->text(QAccessible::Description), QStringLiteral("Drag to select the crop area"));
 
-    enum class Told { crop, rightEdge, bottomEdge, moved };
+    enum class Told { crop, rightEdge, bottomEdge, moved, atEdge };
     const struct {
         const char* key;
         Qt::Key code;
@@ -309,6 +309,8 @@ TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
         int left, top, width, height;
     } keys[] = {
         {"Down selects the whole picture", Qt::Key_Down, Qt::NoModifier, Told::crop, 0, 0, 0, 0},
+        // The whole picture moves nowhere: said, never "moved".
+        {"Left at the picture's edge", Qt::Key_Left, Qt::NoModifier, Told::atEdge, 0, 0, 0, 0},
         {"Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, Told::rightEdge, 0, 0, -1, 0},
         {"Ctrl+Shift+Left again", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, Told::rightEdge, 0, 0, -1, 0},
         {"Ctrl+Shift+Up", Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, Told::bottomEdge, 0, 0, 0, -1},
@@ -330,7 +332,7 @@ TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
         ASSERT_TRUE(decoded);
         const std::optional<QRect> r = crop->selection().mapping().pixelRect(*decoded);
         ASSERT_TRUE(r);
-        if (k.told == Told::crop) {
+        if (k.told == Told::crop || k.told == Told::atEdge) {
             EXPECT_EQ(*r, QRect(0, 0, 640, 480));
         } else {
             // A step of ten points moves its sides by several pixels; one
@@ -354,6 +356,7 @@ TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
             expected = QStringLiteral("Bottom edge %1, crop ").arg(r->top() + r->height()) + where;
             break;
         case Told::moved: expected = QStringLiteral("Moved, crop ") + where; break;
+        case Told::atEdge: expected = QStringLiteral("At the edge; crop ") + where; break;
         }
         EXPECT_EQ(of(crop)->text(QAccessible::Description), expected);
         const auto heard = listener.last(QAccessible::DescriptionChanged, crop);

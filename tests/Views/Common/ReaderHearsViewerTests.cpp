@@ -270,8 +270,11 @@ TEST_F(ViewerReaderTest, EachStepIsHeardWithTheFileNowShownOnce)
         // What a reader that stays says for the control with the keys now.
         std::optional<Heard> told;
         for (const Heard& h : listener.heard()) {
-            if (h.object == home && (h.type == QAccessible::Focus || h.type == QAccessible::NameChanged))
+            if (h.object == home && (h.type == QAccessible::Focus || h.type == QAccessible::NameChanged)) {
                 told = h;
+                // A reader told the new name reads the place with it: never the old one.
+                EXPECT_EQ(h.description, place) << describe(h).toStdString();
+            }
         }
         ASSERT_TRUE(told) << "nothing told of " << s.file;
         EXPECT_EQ(told->name, name);
@@ -330,6 +333,31 @@ TEST_F(ViewerReaderTest, SteppingBetweenAVideoAndAPhotoIsNotHeardFromHiddenPanel
             }
         }
         app.reset();
+    }
+}
+
+// With the keys in the sidebar beside an open viewer, the arrows walk the
+// sidebar's rows: the viewer keeps its file.
+TEST_F(ViewerReaderTest, TheArrowsInTheSidebarBesideTheViewerWalkTheSidebar)
+{
+    startIn(ThemeKind::classic);
+    ImageViewerView* v = openByKey(QStringLiteral("b_photo.jpg"));
+    ASSERT_TRUE(v);
+    QWidget* tree = nullptr;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QAccessibleInterface* iface = w->isVisible() ? QAccessible::queryAccessibleInterface(w) : nullptr;
+        if (iface && iface->role() == QAccessible::Tree && w->focusPolicy() != Qt::NoFocus)
+            tree = w;
+    }
+    ASSERT_TRUE(tree);
+    tree->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == tree; }));
+    for (int k : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Left, Qt::Key_Up, Qt::Key_End, Qt::Key_Home}) {
+        key(k);
+        settle();
+        ASSERT_TRUE(state->viewerImage());
+        EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("b_photo.jpg")) << "key " << k;
+        EXPECT_EQ(QApplication::focusWidget(), tree) << "key " << k;
     }
 }
 

@@ -124,8 +124,10 @@ void SearchFieldView::refresh()
     const bool clearable = !text.isEmpty();
     if (m_clear->isVisibleTo(this) != clearable)
         m_clear->setVisible(clearable);
-    // A listing on its way changes the count at every batch: told once it ends.
-    if (!m_state.isScanning()) {
+    // A listing on its way changes the count at every batch: told once it
+    // ends. A hidden field (another look's header) tells nothing: it
+    // catches up when it shows.
+    if (!m_state.isScanning() && isVisible()) {
         const QString results = SearchResultText::make(SearchResultText::Inputs::from(m_state));
         if (m_field->accessibleDescription() != results)
             m_field->setAccessibleDescription(results);
@@ -136,6 +138,8 @@ bool SearchFieldView::event(QEvent* event)
 {
     if (event->type() == QEvent::PaletteChange)
         update();
+    if (event->type() == QEvent::Show)
+        refresh();
     return QWidget::event(event);
 }
 
@@ -163,10 +167,11 @@ bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && event->type() == QEvent::KeyPress
             && !m_state.displayedImages().isEmpty()) {
             const std::optional<QString> landing = SearchResultText::landingPath(m_state);
-            if (landing && landing != m_state.focusedID()) {
+            // Chosen alone, whatever was chosen beside it (a folder).
+            if (landing && m_state.selection() != QSet<QString>{*landing})
                 m_state.setSelection({*landing});
+            if (landing && landing != m_state.focusedID())
                 m_state.setFocusedID(*landing);
-            }
             ContentView::focusBrowser(this);
             event->accept();
             return true;
