@@ -552,13 +552,15 @@ TEST_F(ReaderHearsTest, ThePanelLosingItsFileUnderTheKeysGivesThemToANamedPlace)
                     if (h.type == QAccessible::Focus)
                         focused << h;
                 }
-                // The grid's item, when it has one, then the grid.
+                // The grid, then its item when it has one: a reader ends on
+                // the item.
                 for (qsizetype i = 0; i < focused.size(); ++i) {
                     EXPECT_FALSE(focused[i].name.isEmpty()) << "focus " << i + 1 << " of " << focused.size();
                     EXPECT_EQ(focused[i].object, grid) << "focus " << i + 1 << " of " << focused.size();
                 }
                 ASSERT_FALSE(focused.isEmpty());
-                EXPECT_EQ(focused.last().name, QStringLiteral("Pictures"));
+                EXPECT_EQ(focused.last().name,
+                          change.selected.isEmpty() ? QStringLiteral("Pictures") : change.selected.first());
                 EXPECT_EQ(QApplication::focusWidget(), grid);
             }
 

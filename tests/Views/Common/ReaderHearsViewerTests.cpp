@@ -432,9 +432,11 @@ TEST_F(ViewerReaderTest, EscapeFromAVideoLandsStraightOnTheItem)
         QStringList trail;
         for (const Heard& h : focus)
             trail << describe(h);
-        EXPECT_FALSE(focus.isEmpty());
+        ASSERT_FALSE(focus.isEmpty());
         for (const Heard& h : focus)
             EXPECT_EQ(h.object, grid) << trail.join(QStringLiteral(" → ")).toStdString();
+        // The grid, then its item: a reader ends on the item.
+        EXPECT_EQ(focus.last().name, QStringLiteral("a_clip.mp4")) << trail.join(QStringLiteral(" → ")).toStdString();
         app.reset();
     }
 }

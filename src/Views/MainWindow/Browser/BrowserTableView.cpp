@@ -141,10 +141,14 @@ void BrowserTableView::focusInEvent(QFocusEvent* event)
     // and after a reset it would leave the first row current unheard). A
     // click makes its own row current.
     if (event->reason() != Qt::MouseFocusReason && selectionModel()) {
-        if (!currentIndex().isValid() && m_rows->rowCount() > 0)
-            selectionModel()->setCurrentIndex(m_rows->index(0, 0), QItemSelectionModel::NoUpdate); // told by currentChanged
-        else
-            tellCurrent();
+        if (!currentIndex().isValid() && m_rows->rowCount() > 0) {
+            m_landing = true;
+            selectionModel()->setCurrentIndex(m_rows->index(0, 0), QItemSelectionModel::NoUpdate); // told below
+            m_landing = false;
+        }
+        // Told after the table's own focus event, which Qt sends once this
+        // returns: a reader then ends on the row, not on the table.
+        QMetaObject::invokeMethod(this, [this] { tellCurrent(); }, Qt::QueuedConnection);
     }
     QTableView::focusInEvent(event);
 }
@@ -647,7 +651,7 @@ void BrowserTableView::currentChanged(const QModelIndex& current, const QModelIn
     // Qt's table tells a reader its new current cell has the focus whether
     // or not the table has the keys: the details behind the viewer would be
     // heard at every step, a cell while the keys stay on a view button.
-    if (hasFocus() && isVisible())
+    if (hasFocus() && isVisible() && !m_landing)
         QTableView::currentChanged(current, previous);
     else
         QAbstractItemView::currentChanged(current, previous);

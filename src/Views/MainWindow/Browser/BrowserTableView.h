@@ -107,6 +107,7 @@ private:
     TypeSelectBuffer m_typeSelect;
     bool m_applying = false;
     bool m_movingCurrent = false;
+    bool m_landing = false; // the keys landing: the row is told after the table
     // The selection model's rows as the state's two selections, as last
     // applied or read. Kept as the state has them (shared, never merged), so
     // comparing with the next inputs is mostly a pointer compare.

@@ -196,7 +196,13 @@ bool ThumbnailGridView::event(QEvent* event)
     // A reader hears the keyboard's item when the grid gains the focus.
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && Accessibility::isActive()) {
         const bool handled = QAbstractScrollArea::event(event);
-        ThumbnailGridAccessible::focusMoved(this);
+        // Gaining it, the item is told after the grid's own focus event,
+        // which Qt sends once this returns: a reader ends on the item.
+        if (event->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(this, [this] { if (hasFocus()) ThumbnailGridAccessible::focusMoved(this); },
+                                      Qt::QueuedConnection);
+        else
+            ThumbnailGridAccessible::focusMoved(this);
         return handled;
     }
     if (event->type() == QEvent::ShortcutOverride) {
