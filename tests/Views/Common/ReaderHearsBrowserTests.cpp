@@ -196,13 +196,15 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
         }
         // Down goes where the field said, and chooses it alone: a folder
         // chosen beside it is let go.
-        state->setSelection({file(QStringLiteral("trip")), file(QStringLiteral("bb.jpg"))});
+        state->setSelectedFolders({file(QStringLiteral("trip"))});
+        state->setSelection({file(QStringLiteral("bb.jpg"))});
         state->setFocusedID(file(QStringLiteral("bb.jpg")));
         settle();
         QTest::keyClick(field, Qt::Key_Down);
         settle();
         EXPECT_EQ(state->focusedID(), std::optional<QString>(file(QStringLiteral("bb.jpg"))));
         EXPECT_EQ(state->selection(), QSet<QString>{file(QStringLiteral("bb.jpg"))});
+        EXPECT_TRUE(state->selectedFolders().isEmpty());
         // Cleared, it tells nothing more about results.
         listener.clear();
         state->setSearchText(QString());

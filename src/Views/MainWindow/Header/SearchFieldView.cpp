@@ -168,6 +168,8 @@ bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
             && !m_state.displayedImages().isEmpty()) {
             const std::optional<QString> landing = SearchResultText::landingPath(m_state);
             // Chosen alone, whatever was chosen beside it (a folder).
+            if (landing && !m_state.selectedFolders().isEmpty())
+                m_state.setSelectedFolders({});
             if (landing && m_state.selection() != QSet<QString>{*landing})
                 m_state.setSelection({*landing});
             if (landing && landing != m_state.focusedID())
