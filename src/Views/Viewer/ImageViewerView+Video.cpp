@@ -41,7 +41,8 @@ public:
         m_text->setFont(TextStyle::font(TextStyle::Style::body, font()));
         m_text->setAlignment(Qt::AlignCenter);
         openDefault = new QPushButton(Localization::text("用默认应用打开"), this);
-        openDefault->setFocusPolicy(Qt::NoFocus);
+        // The one thing to do with a video that cannot play: Tab reaches it.
+        openDefault->setFocusPolicy(Qt::TabFocus);
         column->addWidget(m_symbol, 0, Qt::AlignHCenter);
         column->addWidget(m_text, 0, Qt::AlignHCenter);
         column->addWidget(openDefault, 0, Qt::AlignHCenter);

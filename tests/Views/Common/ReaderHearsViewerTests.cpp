@@ -463,6 +463,18 @@ TEST_F(ViewerReaderTest, AVideoThatCannotPlayHandsTheKeysToTheViewerNamedAsTheFi
     EXPECT_EQ(focus.first().name, QStringLiteral("a_clip.mp4")) << describe(focus.first()).toStdString();
     EXPECT_EQ(focus.first().description, told) << describe(focus.first()).toStdString();
 
+    // Tab reaches the one thing to do with it, and comes back.
+    bool reached = false;
+    for (int i = 0; i < 12 && !reached; ++i) {
+        key(Qt::Key_Tab);
+        settle();
+        auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        reached = button && nameOf(button) == Localization::text("用默认应用打开");
+    }
+    EXPECT_TRUE(reached) << "Tab never reached the button";
+    v->setFocus(Qt::OtherFocusReason);
+    settle();
+
     key(Qt::Key_Right);
     ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("b_photo.jpg")); }));
     EXPECT_EQ(nameOf(v), QString());
