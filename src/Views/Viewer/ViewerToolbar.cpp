@@ -94,16 +94,41 @@ void ViewerToolbar::setEditButtons(const ViewerToolbarModel::EditButtons& button
     auto apply = [](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
         button->setEnabled(look.enabled);
         button->setToolTip(look.toolTip);
-        // Each step refreshes them: only a real change is news.
+        // The edit's name, which never changes with the file.
         if (button->accessibleName() != look.name)
             button->setAccessibleName(look.name);
-        if (button->accessibleDescription() != look.toolTip)
-            button->setAccessibleDescription(look.toolTip);
     };
     apply(m_crop, buttons.crop);
     apply(m_rotate, buttons.rotate);
     apply(m_adjust, buttons.adjust);
     apply(m_markup, buttons.markup);
+    // Hidden (a video is shown), the bar tells a reader nothing: its words
+    // follow when it shows.
+    m_readingBehind = !isVisible();
+    if (!m_readingBehind)
+        tellEditButtons();
+}
+
+void ViewerToolbar::tellEditButtons()
+{
+    // Each step refreshes them: only a real change is news.
+    auto apply = [](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
+        if (button->accessibleDescription() != look.toolTip)
+            button->setAccessibleDescription(look.toolTip);
+    };
+    apply(m_crop, m_editButtons.crop);
+    apply(m_rotate, m_editButtons.rotate);
+    apply(m_adjust, m_editButtons.adjust);
+    apply(m_markup, m_editButtons.markup);
+}
+
+void ViewerToolbar::showEvent(QShowEvent* event)
+{
+    ViewerCapsule::showEvent(event);
+    if (m_readingBehind) {
+        m_readingBehind = false;
+        tellEditButtons();
+    }
 }
 
 void ViewerToolbar::setPath(const QString& path)

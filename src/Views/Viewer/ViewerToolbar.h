@@ -48,6 +48,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QToolButton* addButton(const QString& symbol, const QString& text, const QString& toolTip);
@@ -56,6 +57,7 @@ private:
     std::pair<int, int> content() const;
     void setWordsShown(bool shown);
     void addDivider();
+    void tellEditButtons();
     void refreshIcons();
 
     QToolButton* m_crop = nullptr;
@@ -66,5 +68,6 @@ private:
     ShareButton* m_share = nullptr;
     QList<QToolButton*> m_worded;
     ViewerToolbarModel::EditButtons m_editButtons;
+    bool m_readingBehind = false; // the edit buttons' words wait for the bar to show
     int m_available = -1;
 };

@@ -25,6 +25,7 @@
 #include "Views/Viewer/CropOverlayView.h"
 #include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/MarkupToolbarView.h"
 #include "Views/Viewer/ViewerToolbar.h"
 #include "Views/Common/SegmentButton.h"
@@ -707,9 +708,9 @@ TEST_F(ReaderHearsTest, ASliderReadsWhatItShowsAndIsHeardAtEachKey)
 }
 
 // A disabled edit button keeps the edit's name and its description says why
-// for the file shown: a video's own sentence, the RAW and GIF one only for
-// those, none where it would repeat the name; a reader that stays hears the
-// description change with the file.
+// for the file shown: the RAW and GIF sentence only for those, none where it
+// would repeat the name; a reader that stays hears the description change
+// with the file. Under a video the photo's bar is hidden and tells nothing.
 TEST_F(ReaderHearsTest, AnEditButtonsDescriptionSaysWhyForTheFileShownAndIsHeardWhenItChanges)
 {
     AccessibilityTest::Listener listener;
@@ -726,18 +727,33 @@ TEST_F(ReaderHearsTest, AnEditButtonsDescriptionSaysWhyForTheFileShownAndIsHeard
 
     const struct {
         const char* file;
-        const char* crop;
+        const char* crop; // null: the bar is hidden
         const char* markup;
     } shown[] = {
-        {"clip.mp4", "视频不支持裁剪", "视频不支持标注"},
+        {"clip.mp4", nullptr, nullptr},
         {"shot.dng", "RAW、GIF 不支持裁剪", "RAW、GIF 不支持标注"},
         {"photo.jpg", "裁剪", "标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"},
-        {"clip.mp4", "视频不支持裁剪", "视频不支持标注"},
+        {"clip.mp4", nullptr, nullptr},
     };
     for (const auto& s : shown) {
         SCOPED_TRACE(s.file);
         listener.clear();
         state->openViewer(recordOf(QString::fromLatin1(s.file)));
+        if (!s.crop) {
+            ImageViewerView* viewer = nullptr;
+            ASSERT_TRUE(waitUntil([&] {
+                viewer = window->findChild<ImageViewerView*>();
+                return viewer && viewer->isVisible() && viewer->videoPlayer()->isVisible();
+            }));
+            settle();
+            EXPECT_FALSE(viewer->toolbar()->isVisible());
+            for (const char* name : {"裁剪", "标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"}) {
+                QToolButton* button = viewer->toolbar()->button(Localization::text(name));
+                ASSERT_TRUE(button) << name;
+                EXPECT_FALSE(listener.last(QAccessible::DescriptionChanged, button)) << name;
+            }
+            continue;
+        }
         ImageViewerView* viewer = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             viewer = window->findChild<ImageViewerView*>();

@@ -283,12 +283,9 @@ TEST_F(ViewerReaderTest, EachStepIsHeardWithTheFileNowShownOnce)
 
         reading.expectOnlyNews(listener);
         for (const Heard& h : listener.heard()) {
-            // The photo toolbar's edit buttons still say why they are off
-            // for the file shown under a video (ReaderHearsTests).
             // Only parts still there: a step may have deleted what spoke.
             auto* part = alive(h.object) ? qobject_cast<QWidget*>(h.object) : nullptr;
-            if (!h.shown && tells(h) && part && (part == v || v->isAncestorOf(part))
-                && !v->toolbar()->isAncestorOf(part)) {
+            if (!h.shown && tells(h) && part && (part == v || v->isAncestorOf(part))) {
                 ADD_FAILURE() << "heard from a hidden part: " << describe(h).toStdString();
             }
         }
@@ -321,14 +318,13 @@ TEST_F(ViewerReaderTest, SteppingBetweenAVideoAndAPhotoIsNotHeardFromHiddenPanel
             settle();
             for (const Heard& h : listener.heard()) {
                 auto* part = alive(h.object) ? qobject_cast<QWidget*>(h.object) : nullptr;
-                // The photo toolbar's edit buttons say why they are off (ReaderHearsTests).
                 // A value field's own scroll bar, turned off for good, is no
                 // part a reader can reach (Qt moves it as the text changes).
                 const auto* field = part ? qobject_cast<QAbstractScrollArea*>(part->parentWidget() ? part->parentWidget()->parentWidget() : nullptr) : nullptr;
                 if (qobject_cast<QScrollBar*>(part) && field && field->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
                     && field->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
                     continue;
-                if (!h.shown && tells(h) && part && window->isAncestorOf(part) && !v->toolbar()->isAncestorOf(part))
+                if (!h.shown && tells(h) && part && window->isAncestorOf(part))
                     ADD_FAILURE() << "heard from a hidden part: " << describe(h).toStdString();
             }
         }
