@@ -36,10 +36,12 @@ void RoundIconButton::setSymbol(const QString& symbol)
 
 void RoundIconButton::setHelp(const QString& help)
 {
-    if (toolTip() != help)
-        setToolTip(help);
+    // Named before the tooltip, whose words a reader reads as the
+    // description: never the new words beside the old name.
     if (accessibleName() != help)
         setAccessibleName(help);
+    if (toolTip() != help)
+        setToolTip(help);
 }
 
 void RoundIconButton::setFrameSize(const QSize& size)

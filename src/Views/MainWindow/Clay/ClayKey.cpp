@@ -80,9 +80,11 @@ void ClayKey::setHelp(const QString& help)
 {
     if (toolTip() == help)
         return;
-    setToolTip(help);
+    // Named before the tooltip, whose words a reader reads as the
+    // description: never the new words beside the old name.
     setAccessibleName(text().isEmpty() ? help : text());
     setAccessibleDescription(help);
+    setToolTip(help);
 }
 
 ClayKey::Face ClayKey::face() const

@@ -30,8 +30,10 @@ void PopMenuButton::setHelp(const QString& help)
 {
     if (toolTip() == help)
         return;
-    setToolTip(help);
+    // Named before the tooltip, whose words a reader reads as the
+    // description: never the new words beside the old name.
     setAccessibleName(help);
+    setToolTip(help);
 }
 
 void PopMenuButton::paintEvent(QPaintEvent*)

@@ -35,8 +35,10 @@ void PopPillButton::setHelp(const QString& help)
 {
     if (toolTip() == help)
         return;
-    setToolTip(help);
+    // Named before the tooltip, whose words a reader reads as the
+    // description: never the new words beside the old name.
     setAccessibleName(help);
+    setToolTip(help);
 }
 
 QSize PopPillButton::sizeFor(bool showsTitle) const

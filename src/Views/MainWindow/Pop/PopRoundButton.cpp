@@ -38,8 +38,10 @@ void PopRoundButton::setHelp(const QString& help)
 {
     if (toolTip() == help)
         return;
-    setToolTip(help);
+    // Named before the tooltip, whose words a reader reads as the
+    // description: never the new words beside the old name.
     setAccessibleName(help);
+    setToolTip(help);
 }
 
 bool PopRoundButton::isHighlighted() const
