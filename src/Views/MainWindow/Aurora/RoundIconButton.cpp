@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
 
+#include "Views/Common/AccessibleDescription.h"
 #include "Views/Common/FocusRing.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/Symbols.h"
@@ -20,6 +21,8 @@ RoundIconButton::RoundIconButton(const QString& symbol, qreal diameter, bool pri
     , m_symbolPixels(symbolPixels)
     , m_frame(int(std::ceil(diameter)), int(std::ceil(diameter)))
 {
+    // Named by its tooltip: a reader that stays hears when it changes.
+    AccessibleDescription::follow(this);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
@@ -36,12 +39,10 @@ void RoundIconButton::setSymbol(const QString& symbol)
 
 void RoundIconButton::setHelp(const QString& help)
 {
-    // Named before the tooltip, whose words a reader reads as the
-    // description: never the new words beside the old name.
-    if (accessibleName() != help)
-        setAccessibleName(help);
     if (toolTip() != help)
         setToolTip(help);
+    if (accessibleName() != help)
+        setAccessibleName(help);
 }
 
 void RoundIconButton::setFrameSize(const QSize& size)

@@ -80,11 +80,11 @@ void ClayKey::setHelp(const QString& help)
 {
     if (toolTip() == help)
         return;
-    // Named before the tooltip, whose words a reader reads as the
-    // description: never the new words beside the old name.
-    setAccessibleName(text().isEmpty() ? help : text());
-    setAccessibleDescription(help);
+    // Named last: a reader told the new name reads the new description
+    // with it, never the old one beside it.
     setToolTip(help);
+    setAccessibleDescription(help);
+    setAccessibleName(text().isEmpty() ? help : text());
 }
 
 ClayKey::Face ClayKey::face() const

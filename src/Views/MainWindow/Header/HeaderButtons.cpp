@@ -134,13 +134,13 @@ void CommandButton::setSymbolName(const QString& name)
 void CommandButton::setHelp(const QString& help)
 {
     const QString tip = help.isEmpty() ? m_title : help;
-    // A screen reader names a symbol-only button by what its tooltip says:
-    // named first, so the tooltip, the same words, is never read as a
-    // description beside the old name.
-    if (m_title.isEmpty() && accessibleName() != tip)
-        setAccessibleName(tip);
     if (toolTip() != tip)
         setToolTip(tip);
+    // A screen reader names a symbol-only button by what its tooltip says.
+    // Named last: a reader told the new name reads the new tooltip with it
+    // (the same words, so no description), never the old one beside it.
+    if (m_title.isEmpty() && accessibleName() != tip)
+        setAccessibleName(tip);
 }
 
 void CommandButton::setMenuIndicator(bool shown)

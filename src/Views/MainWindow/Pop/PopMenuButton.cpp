@@ -30,10 +30,8 @@ void PopMenuButton::setHelp(const QString& help)
 {
     if (toolTip() == help)
         return;
-    // Named before the tooltip, whose words a reader reads as the
-    // description: never the new words beside the old name.
-    setAccessibleName(help);
     setToolTip(help);
+    setAccessibleName(help);
 }
 
 void PopMenuButton::paintEvent(QPaintEvent*)

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Pop/PopPillButton.h"
 
+#include "Views/Common/AccessibleDescription.h"
 #include "Views/Common/FocusRing.h"
 #include "App/Theme/PopPalette.h"
 #include "Views/Common/ThemeColor.h"
@@ -15,6 +16,8 @@ PopPillButton::PopPillButton(const QString& title, const QString& symbol, bool i
     , m_symbol(symbol)
     , m_primary(isPrimary)
 {
+    // Named by its tooltip: a reader that stays hears when it changes.
+    AccessibleDescription::follow(this);
     setText(title);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
@@ -35,10 +38,8 @@ void PopPillButton::setHelp(const QString& help)
 {
     if (toolTip() == help)
         return;
-    // Named before the tooltip, whose words a reader reads as the
-    // description: never the new words beside the old name.
-    setAccessibleName(help);
     setToolTip(help);
+    setAccessibleName(help);
 }
 
 QSize PopPillButton::sizeFor(bool showsTitle) const

@@ -1,5 +1,6 @@
 #include "Views/MainWindow/Pop/PopRoundButton.h"
 
+#include "Views/Common/AccessibleDescription.h"
 #include "Views/Common/FocusRing.h"
 #include "App/Theme/PopPalette.h"
 #include "Views/Common/PaintCache.h"
@@ -21,6 +22,8 @@ PopRoundButton::PopRoundButton(const QString& symbol, int diameter, bool onDark,
     , m_diameter(diameter)
     , m_onDark(onDark)
 {
+    // Named by its tooltip: a reader that stays hears when it changes.
+    AccessibleDescription::follow(this);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     resize(diameter, diameter);
@@ -38,10 +41,8 @@ void PopRoundButton::setHelp(const QString& help)
 {
     if (toolTip() == help)
         return;
-    // Named before the tooltip, whose words a reader reads as the
-    // description: never the new words beside the old name.
-    setAccessibleName(help);
     setToolTip(help);
+    setAccessibleName(help);
 }
 
 bool PopRoundButton::isHighlighted() const
