@@ -382,8 +382,13 @@ void ImageViewerView::refreshLoadingChrome()
     const bool video = isVideo();
     const bool loading = m_canvasState.isLoading();
     const bool failed = m_canvasState.loadFailed();
-    // The keys follow the file between a picture's canvas and a video's area.
-    const bool hadFocus = hasFocus() || m_canvas->hasFocus() || m_playerView->hasFocus();
+    // The keys follow the file between a picture's canvas and a video's area,
+    // from a control of the kind of file left as well: left on a hidden
+    // button, they would wait there unheard.
+    QWidget* keys = QApplication::focusWidget();
+    const auto holds = [keys](const QWidget* part) { return keys && (keys == part || part->isAncestorOf(keys)); };
+    const bool hadFocus = keys == this || holds(m_canvas) || keys == m_playerView || holds(m_videoFailure)
+                          || (video ? holds(m_toolbar) : holds(m_playerView) || holds(m_videoToolbar));
     m_canvas->setVisible(!video);
     refreshVideoChrome();
     // Named before the keys land, so the focus event carries the file now shown.
@@ -397,7 +402,20 @@ void ImageViewerView::refreshLoadingChrome()
             m_canvas->setFocus(Qt::OtherFocusReason);
     }
     const bool editing = m_edits->isEditing();
-    m_toolbar->setVisible(!video && m_record.has_value() && !editing);
+    // The bar hides before it takes another file's buttons, and takes them
+    // before it shows: a reader hears them once, from a bar on screen.
+    const bool toolbarShown = !video && m_record.has_value() && !editing;
+    if (!toolbarShown)
+        m_toolbar->hide();
+    if (m_record) {
+        ViewerToolbarModel::EditButtons buttons = ViewerToolbarModel::editButtons(m_record->path, loading, failed, true);
+        buttons.crop.enabled = buttons.crop.enabled && m_edits->canCropCurrentImage();
+        buttons.rotate.enabled = buttons.rotate.enabled && m_edits->canAdjustCurrentImage();
+        buttons.adjust.enabled = buttons.adjust.enabled && m_edits->canAdjustCurrentImage();
+        buttons.markup.enabled = buttons.markup.enabled && m_edits->canMarkupCurrentImage();
+        m_toolbar->setEditButtons(buttons);
+    }
+    m_toolbar->setVisible(toolbarShown);
     m_cropBar->setVisible(!video && m_record.has_value() && m_canvasState.isCropping());
     m_adjustPanel->setVisible(!video && m_record.has_value() && !m_canvasState.isCropping()
                               && m_canvasState.isAdjusting());
@@ -416,14 +434,6 @@ void ImageViewerView::refreshLoadingChrome()
             if (serial == m_loadSerial && m_canvasState.isLoading())
                 m_spinner->show();
         });
-    }
-    if (m_record) {
-        ViewerToolbarModel::EditButtons buttons = ViewerToolbarModel::editButtons(m_record->path, loading, failed, true);
-        buttons.crop.enabled = buttons.crop.enabled && m_edits->canCropCurrentImage();
-        buttons.rotate.enabled = buttons.rotate.enabled && m_edits->canAdjustCurrentImage();
-        buttons.adjust.enabled = buttons.adjust.enabled && m_edits->canAdjustCurrentImage();
-        buttons.markup.enabled = buttons.markup.enabled && m_edits->canMarkupCurrentImage();
-        m_toolbar->setEditButtons(buttons);
     }
     layoutLayers();
 }

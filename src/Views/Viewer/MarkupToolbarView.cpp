@@ -176,7 +176,7 @@ MarkupToolbarView::MarkupToolbarView(ImageCanvasState& state, ViewerEditControll
                          &ImageCanvasState::markupLineWidthChanged, &ImageCanvasState::markupFontSizeChanged,
                          &ImageCanvasState::markupAnnotationsChanged, &ImageCanvasState::markupSelectedIDChanged,
                          &ImageCanvasState::isSavingChanged})
-        connect(&m_state, changed, this, &MarkupToolbarView::refresh);
+        connect(&m_state, changed, this, qOverload<>(&MarkupToolbarView::refresh));
     refresh();
 }
 
@@ -310,7 +310,14 @@ QWidget* MarkupToolbarView::build(bool wide)
     return page;
 }
 
+// Only the page on screen follows the state: the other tells a reader
+// nothing, and catches up as it takes the bar's place.
 void MarkupToolbarView::refresh()
+{
+    refresh(isWide() ? m_wide : m_compact);
+}
+
+void MarkupToolbarView::refresh(QWidget* page)
 {
     const bool saving = m_state.isSaving();
     const bool empty = m_state.markupAnnotations().isEmpty();
@@ -321,7 +328,7 @@ void MarkupToolbarView::refresh()
             if (a.id == *selected)
                 kind = a.kind;
     const bool text = kind == MarkupTool::text;
-    for (QWidget* page : {m_wide, m_compact}) {
+    {
         for (QWidget* w : page->findChildren<QWidget*>()) {
             const QString role = w->property(kRole).toString();
             if (role == QLatin1String("tool")) {
@@ -340,7 +347,9 @@ void MarkupToolbarView::refresh()
                 static_cast<QLabel*>(w)->setText(text ? Localization::text("字号") : Localization::text("粗细"));
             } else if (role == QLatin1String("size")) {
                 auto* slider = static_cast<QSlider*>(w);
-                slider->setAccessibleName(text ? Localization::text("字号") : Localization::text("粗细"));
+                if (const QString name = text ? Localization::text("字号") : Localization::text("粗细");
+                    slider->accessibleName() != name)
+                    slider->setAccessibleName(name);
                 slider->setProperty("refreshing", true);
                 slider->setProperty("text", text);
                 slider->setValue(text ? SliderScale{14, 72}.toSlider(m_state.markupFontSize())
@@ -371,6 +380,8 @@ void MarkupToolbarView::setAvailableWidth(int width)
 {
     const int limit = std::min(kMaxContent, width - 56);
     const bool wide = m_wide->sizeHint().width() <= limit;
+    if (wide != isWide())
+        refresh(wide ? m_wide : m_compact);
     m_wide->setVisible(wide);
     m_compact->setVisible(!wide);
     updateGeometry();

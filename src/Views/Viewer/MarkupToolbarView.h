@@ -36,6 +36,7 @@ protected:
 private:
     QWidget* build(bool wide);
     void refresh();
+    void refresh(QWidget* page);
 
     ImageCanvasState& m_state;
     ViewerEditController& m_controller;

@@ -194,6 +194,8 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
 
 VideoPlayerView::~VideoPlayerView()
 {
+    // The controls go before QObject would drop the connection.
+    disconnect(m_awaitingKeysLeave);
     if (m_posterPath)
         VideoPosterQueue::shared().leave(*m_posterPath);
     // The render context goes while the player is still there.
@@ -323,10 +325,32 @@ void VideoPlayerView::refresh()
         m_controls->show();
     }
     m_wasTrimming = trimming;
-    m_controls->setEnabled(m_state.hasPlayer());
+    followPlayerInControls();
     refreshPlayback();
     tellReader();
     layoutChildren();
+}
+
+// The bar works only with a player. Qt tells a reader that a focused control
+// it disables took the keys, so a bar holding them waits until the step or
+// the close that dropped the player has moved them on.
+void VideoPlayerView::followPlayerInControls()
+{
+    const bool playable = m_state.hasPlayer();
+    const bool holdsKeys = m_controls->isAncestorOf(QApplication::focusWidget());
+    if (playable || !holdsKeys || !m_controls->isEnabled()) {
+        m_controls->setEnabled(playable);
+        return;
+    }
+    if (m_awaitingKeysLeave)
+        return;
+    m_awaitingKeysLeave = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (m_controls->isAncestorOf(now))
+            return;
+        disconnect(m_awaitingKeysLeave);
+        m_awaitingKeysLeave = {};
+        m_controls->setEnabled(m_state.hasPlayer());
+    });
 }
 
 void VideoPlayerView::setReading(const QString& name, const QString& description)

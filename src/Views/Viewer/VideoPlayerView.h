@@ -103,6 +103,7 @@ private:
     void createSurface(bool openGL);
     void dropSurface();
     void refresh();
+    void followPlayerInControls();
     void refreshPlayback();
     void layoutChildren();
     void showControlsForAWhile();
@@ -135,6 +136,7 @@ private:
     WheelStepper m_stepper;
     QTimer m_hideControls;
     bool m_wasTrimming = false;
+    QMetaObject::Connection m_awaitingKeysLeave;
     QString m_readName;
     QString m_readDescription;
     bool m_focusRing = false;

@@ -185,6 +185,11 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
             settle();
             SCOPED_TRACE(field->text().toStdString());
             EXPECT_EQ(field->accessibleDescription(), k.description);
+            // Nothing from another look's field, hidden, that follows the text.
+            for (const Heard& h : listener.heard()) {
+                EXPECT_TRUE(h.shown || !qobject_cast<QLineEdit*>(h.object))
+                    << "heard from a hidden field: " << int(h.type) << " " << h.text.toStdString();
+            }
             const QList<Heard> told = heardOf(listener, QAccessible::DescriptionChanged, field);
             if (k.told.isEmpty()) {
                 EXPECT_TRUE(told.isEmpty()) << told.constFirst().description.toStdString();

@@ -224,6 +224,26 @@ TEST_F(ReaderHearsEditTest, TheMarkupColoursAreOneChoiceThatAReadersToggleChoose
     canvas.setMarkupColorHex(hexes[6]);
     settle();
     expectChosen(6);
+
+    // Only the bar's page on screen speaks; the narrow one shows the choice
+    // when it takes the wide one's place.
+    for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+        auto* part = qobject_cast<QWidget*>(h.object);
+        EXPECT_FALSE(part && !h.shown && bar->isAncestorOf(part))
+            << "heard from the hidden page: " << int(h.type) << " " << h.name.toStdString();
+    }
+    ASSERT_TRUE(bar->isWide());
+    bar->setAvailableWidth(320);
+    settle();
+    ASSERT_FALSE(bar->isWide());
+    swatches = buttonsNamed(bar, {QStringLiteral("红色"), QStringLiteral("橙色"), QStringLiteral("黄色"), QStringLiteral("绿色"),
+                                  QStringLiteral("蓝色"), QStringLiteral("黑色"), QStringLiteral("白色")});
+    ASSERT_EQ(swatches.size(), hexes.size());
+    expectChosen(6);
+    const QList<QToolButton*> narrowTools = toolButtons(bar);
+    ASSERT_EQ(narrowTools.size(), tools.size());
+    for (qsizetype i = 0; i < narrowTools.size(); ++i)
+        EXPECT_EQ(narrowTools[i]->isChecked(), i == 2) << i;
     viewer->edits().exitMarkupMode();
 }
 
@@ -280,6 +300,23 @@ TEST_F(ReaderHearsEditTest, NoDescriptionRepeatsItsNameAndAChangedOneIsTold)
     EXPECT_NE(iface->text(QAccessible::Description), Localization::text("静音"));
     EXPECT_NE(iface->text(QAccessible::Description), iface->text(QAccessible::Name));
     EXPECT_EQ(repeated(viewer), QStringList()) << "video, muted";
+}
+
+// No control of the window, in any look, reads its own name again as its
+// description: the header's symbol buttons are named by their tooltips,
+// which change with the selection.
+TEST_F(ReaderHearsEditTest, NoControlOfTheWindowRepeatsItsNameInAnyLook)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        startIn(SettingsManager::AppLanguage::en, theme);
+        settle();
+        EXPECT_EQ(repeated(window), QStringList()) << "nothing chosen";
+        state->setSelection({folder + QStringLiteral("/a.jpg")});
+        settle();
+        EXPECT_EQ(repeated(window), QStringList()) << "a file chosen";
+        app.reset();
+    }
 }
 
 // Focused, the crop frame tells after each key which edge the key moved, or

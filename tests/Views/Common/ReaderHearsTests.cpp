@@ -743,7 +743,9 @@ TEST_F(ReaderHearsTest, AnEditButtonsDescriptionSaysWhyForTheFileShownAndIsHeard
             ImageViewerView* viewer = nullptr;
             ASSERT_TRUE(waitUntil([&] {
                 viewer = window->findChild<ImageViewerView*>();
-                return viewer && viewer->isVisible() && viewer->videoPlayer()->isVisible();
+                // Not a real video: the player may give up before it shows.
+                return viewer && viewer->isVisible()
+                       && (viewer->videoPlayer()->isVisible() || viewer->videoFailure()->isVisible());
             }));
             settle();
             EXPECT_FALSE(viewer->toolbar()->isVisible());

@@ -409,30 +409,53 @@ TEST_F(ViewerReaderTest, TypingInTheSearchFieldIsNotHeardFromHiddenViewerParts)
     EXPECT_EQ(descriptionOf(v->canvas()), ViewerTexts::positionText(0, 1));
 }
 
-// Escape from a video lands the keys straight on the grid's item, as from a
-// photo: no stop on the hidden picture's canvas or anywhere else. In each look.
-TEST_F(ViewerReaderTest, EscapeFromAVideoLandsStraightOnTheItem)
+// Leaving a video lands the keys straight where they go: Escape on the
+// grid's item, as from a photo, and a step on the next picture's canvas, with
+// no stop on the hidden picture's canvas or on the bar's control that had
+// them. In each look.
+TEST_F(ViewerReaderTest, LeavingAVideoLandsStraightWhereTheKeysGo)
 {
     for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
         SCOPED_TRACE(rawValue(theme).toStdString());
         AccessibilityTest::Listener listener;
         startIn(theme);
-        ASSERT_TRUE(openByKey(QStringLiteral("a_clip.mp4")));
-        ASSERT_TRUE(grid);
-        listener.clear();
-        key(Qt::Key_Escape);
-        ASSERT_TRUE(waitUntil([&] { return !state->viewerImage() && QApplication::focusWidget() == grid; }))
-            << "the keys are on " << QApplication::focusWidget()->metaObject()->className();
-        settle();
-        const QList<Heard> focus = heardOf(listener, QAccessible::Focus);
-        QStringList trail;
-        for (const Heard& h : focus)
-            trail << describe(h);
-        ASSERT_FALSE(focus.isEmpty());
-        for (const Heard& h : focus)
-            EXPECT_EQ(h.object, grid) << trail.join(QStringLiteral(" → ")).toStdString();
-        // The grid, then its item: a reader ends on the item.
-        EXPECT_EQ(focus.last().name, QStringLiteral("a_clip.mp4")) << trail.join(QStringLiteral(" → ")).toStdString();
+        // From the video itself, and from a control of its bar the keys were tabbed to.
+        for (const QString& from : {QString(), Localization::text("静音")}) {
+            for (int leave : {Qt::Key_Escape, Qt::Key_Right}) {
+                SCOPED_TRACE((from + (leave == Qt::Key_Escape ? QStringLiteral(" Escape") : QStringLiteral(" Right"))).toStdString());
+                ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
+                ASSERT_TRUE(v);
+                ASSERT_TRUE(grid);
+                for (int i = 0; i < 8 && !from.isEmpty() && nameOf(QApplication::focusWidget()) != from; ++i) {
+                    key(Qt::Key_Tab);
+                    settle();
+                }
+                ASSERT_TRUE(from.isEmpty() || nameOf(QApplication::focusWidget()) == from);
+                listener.clear();
+                key(leave);
+                QWidget* lands = leave == Qt::Key_Escape ? grid : keyHome(QStringLiteral("b_photo.jpg"));
+                const QString told = leave == Qt::Key_Escape ? QStringLiteral("a_clip.mp4") : QStringLiteral("b_photo.jpg");
+                ASSERT_TRUE(waitUntil([&] {
+                    return QApplication::focusWidget() == lands
+                           && (leave == Qt::Key_Escape ? !state->viewerImage() : shows(told));
+                })) << "the keys are on " << QApplication::focusWidget()->metaObject()->className();
+                settle();
+                const QList<Heard> focus = heardOf(listener, QAccessible::Focus);
+                QStringList trail;
+                for (const Heard& h : focus)
+                    trail << describe(h);
+                ASSERT_FALSE(focus.isEmpty());
+                for (const Heard& h : focus)
+                    EXPECT_EQ(h.object, lands) << trail.join(QStringLiteral(" → ")).toStdString();
+                // The grid, then its item: a reader ends on the item; or on the picture shown.
+                EXPECT_EQ(focus.last().name, told) << trail.join(QStringLiteral(" → ")).toStdString();
+                if (leave == Qt::Key_Right) {
+                    key(Qt::Key_Escape);
+                    ASSERT_TRUE(waitUntil([&] { return !state->viewerImage(); }));
+                    settle();
+                }
+            }
+        }
         app.reset();
     }
 }
@@ -471,8 +494,13 @@ TEST_F(ViewerReaderTest, AVideoThatCannotPlayHandsTheKeysToTheViewerNamedAsTheFi
     v->setFocus(Qt::OtherFocusReason);
     settle();
 
+    // The next picture's bar shows with its own words, told once.
+    Reading reading = Reading::of(window);
+    listener.clear();
     key(Qt::Key_Right);
     ASSERT_TRUE(waitUntil([&] { return shows(QStringLiteral("b_photo.jpg")); }));
+    settle();
+    reading.expectOnlyNews(listener);
     EXPECT_EQ(nameOf(v), QString());
     EXPECT_EQ(descriptionOf(v), QString());
 }

@@ -119,14 +119,15 @@ SearchFieldView::SearchFieldView(AppState& state, bool capsule, QWidget* parent)
 void SearchFieldView::refresh()
 {
     const QString& text = m_state.searchText();
-    if (m_field->text() != text)
+    // A hidden field (another look's header) takes the text as it shows:
+    // each letter set in it now would reach a reader from a field not there.
+    if (m_field->text() != text && isVisible())
         m_field->setText(text);
     const bool clearable = !text.isEmpty();
     if (m_clear->isVisibleTo(this) != clearable)
         m_clear->setVisible(clearable);
     // A listing on its way changes the count at every batch: told once it
-    // ends. A hidden field (another look's header) tells nothing: it
-    // catches up when it shows.
+    // ends. A hidden field tells nothing here either.
     if (!m_state.isScanning() && isVisible()) {
         const QString results = SearchResultText::make(SearchResultText::Inputs::from(m_state));
         if (m_field->accessibleDescription() != results)
