@@ -3764,6 +3764,10 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
         <translation>Software Updates</translation>
     </message>
     <message>
+        <source>输入文件名中的文字，筛选当前文件夹</source>
+        <translation>Type part of a file name to show only the matching files in this folder</translation>
+    </message>
+    <message>
         <source>输入新的文件名（含扩展名）：</source>
         <translation>Enter a new file name (with extension):</translation>
     </message>

@@ -3461,6 +3461,10 @@
         <translation>軟體更新</translation>
     </message>
     <message>
+        <source>输入文件名中的文字，筛选当前文件夹</source>
+        <translation>輸入名稱中的文字，篩選目前資料夾的檔案</translation>
+    </message>
+    <message>
         <source>输入新的文件名（含扩展名）：</source>
         <translation>輸入新的名稱（含副檔名）：</translation>
     </message>

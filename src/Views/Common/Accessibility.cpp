@@ -1,5 +1,6 @@
 #include "Views/Common/Accessibility.h"
 
+#include "Views/Common/ButtonAccessible.h"
 #include "Views/Common/ToolButtonAccessible.h"
 
 #include <QAccessibleWidget>
@@ -47,11 +48,13 @@ void setRole(QWidget* widget, QAccessible::Role role)
 
 void installFactory(QAccessible::InterfaceFactory factory)
 {
-    // Qt asks the newest factory first: the tool buttons' general one goes
-    // in before all others, so a view's own for one of its buttons wins.
+    // Qt asks the newest factory first: the buttons' general ones go in
+    // before all others, so a view's own for one of its buttons wins.
     if (installed().isEmpty()) {
-        installed().append(ToolButtonAccessible::factory);
-        QAccessible::installFactory(ToolButtonAccessible::factory);
+        for (QAccessible::InterfaceFactory general : {ButtonAccessible::factory, ToolButtonAccessible::factory}) {
+            installed().append(general);
+            QAccessible::installFactory(general);
+        }
     }
     if (installed().contains(factory))
         return;

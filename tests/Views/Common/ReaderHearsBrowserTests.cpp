@@ -165,7 +165,11 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
         field->setFocus(Qt::ShortcutFocusReason);
         settle();
         ASSERT_TRUE(field->hasFocus());
-        EXPECT_TRUE(field->accessibleDescription().isEmpty());
+        // Before a search it says what it does, never its name again.
+        const QString idle = Localization::text("输入文件名中的文字，筛选当前文件夹");
+        EXPECT_EQ(field->accessibleDescription(), idle);
+        EXPECT_NE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Description),
+                  QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name));
 
         const struct {
             std::function<void()> type;
@@ -210,11 +214,11 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
         EXPECT_EQ(state->focusedID(), std::optional<QString>(file(QStringLiteral("bb.jpg"))));
         EXPECT_EQ(state->selection(), QSet<QString>{file(QStringLiteral("bb.jpg"))});
         EXPECT_TRUE(state->selectedFolders().isEmpty());
-        // Cleared, it tells nothing more about results.
+        // Cleared, it says again what it does, once.
         listener.clear();
         state->setSearchText(QString());
         settle();
-        EXPECT_TRUE(field->accessibleDescription().isEmpty());
+        EXPECT_EQ(field->accessibleDescription(), idle);
         EXPECT_EQ(heardOf(listener, QAccessible::DescriptionChanged, field).size(), 1);
         app.reset();
     }

@@ -311,10 +311,10 @@ TEST_F(ReaderHearsEditTest, NoControlOfTheWindowRepeatsItsNameInAnyLook)
         SCOPED_TRACE(rawValue(theme).toStdString());
         startIn(SettingsManager::AppLanguage::en, theme);
         settle();
-        EXPECT_EQ(repeated(window), QStringList()) << "nothing chosen";
+        EXPECT_EQ(repeated(window).join(QStringLiteral("; ")).toStdString(), "") << "nothing chosen";
         state->setSelection({folder + QStringLiteral("/a.jpg")});
         settle();
-        EXPECT_EQ(repeated(window), QStringList()) << "a file chosen";
+        EXPECT_EQ(repeated(window).join(QStringLiteral("; ")).toStdString(), "") << "a file chosen";
         app.reset();
     }
 }

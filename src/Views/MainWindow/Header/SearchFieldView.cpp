@@ -129,7 +129,11 @@ void SearchFieldView::refresh()
     // A listing on its way changes the count at every batch: told once it
     // ends. A hidden field tells nothing here either.
     if (!m_state.isScanning() && isVisible()) {
-        const QString results = SearchResultText::make(SearchResultText::Inputs::from(m_state));
+        QString results = SearchResultText::make(SearchResultText::Inputs::from(m_state));
+        // Before a search, what the field does: left empty, Qt would read
+        // the placeholder, which is the field's name, again.
+        if (results.isEmpty())
+            results = Localization::text("输入文件名中的文字，筛选当前文件夹");
         if (m_field->accessibleDescription() != results)
             m_field->setAccessibleDescription(results);
     }
