@@ -27,9 +27,11 @@ void layOut(QTextLayout& layout)
 
 } // namespace
 
-PathLabel::PathLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+PathLabel::PathLabel(const QString& text, QWidget* parent) : QLabel(parent)
 {
+    // The format before the text, which it would otherwise set twice.
     setTextFormat(Qt::PlainText);
+    setText(text);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -257,9 +257,12 @@ QVBoxLayout* SettingsWindow::addSection(const QString& title)
 
 QLabel* SettingsWindow::note(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
+    // The format before the text: set after it, it sets the text again,
+    // and a reader hears every note twice as the window opens.
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setWordWrap(true);
     label->setFont(TextStyle::font(TextStyle::Style::caption, font()));
     m_notes << label;
     return label;

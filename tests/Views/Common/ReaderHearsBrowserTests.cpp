@@ -224,6 +224,41 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
     }
 }
 
+// Choosing files and stepping through them is heard only from what shows,
+// in every look: the panes another look's shell left out wait hidden, and
+// say nothing as the selection changes their buttons' words.
+TEST_F(ReaderHearsBrowserTest, ChoosingFilesIsHeardOnlyFromWhatShows)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en, theme);
+        chooseNothing();
+        for (const QSet<QString>& chosen : {QSet<QString>{file(QStringLiteral("a.jpg"))},
+                                            QSet<QString>{file(QStringLiteral("b.jpg"))}, QSet<QString>{}}) {
+            SCOPED_TRACE(chosen.size());
+            listener.clear();
+            state->setSelection(chosen);
+            state->setFocusedID(chosen.isEmpty() ? std::nullopt : std::optional<QString>(*chosen.begin()));
+            settle();
+            // Hidden when heard and still hidden: a new row names itself just
+            // before it shows, which a reader asking after the event finds shown.
+            const QList<QWidget*> widgets = QApplication::allWidgets();
+            for (const Heard& h : listener.heard()) {
+                const bool tells = h.type == QAccessible::Focus || h.type == QAccessible::NameChanged
+                                   || h.type == QAccessible::DescriptionChanged || h.type == QAccessible::ValueChanged;
+                auto* part = static_cast<QWidget*>(nullptr);
+                for (QWidget* w : widgets)
+                    part = w == h.object ? w : part;
+                EXPECT_FALSE(tells && !h.shown && part && !part->isVisible())
+                    << "heard from a hidden part: " << int(h.type) << " " << part->metaObject()->className() << " '"
+                    << h.name.toStdString() << "'";
+            }
+        }
+        app.reset();
+    }
+}
+
 // The List and Details views land on a row a reader hears: Tab onto them
 // with nothing chosen tells the first row (the folder "trip", as in the
 // grid), and the first Down chooses it instead of stepping over it; after another folder is shown under the keys

@@ -253,19 +253,16 @@ void ActionDock::refreshNow()
     if (countText != m_countText || room != m_countRoom) {
         m_countText = countText;
         m_countRoom = room;
-        setAccessibleName(countText);
         layoutButtons();
         update();
     }
     const QList<CommandBarItem> items = m_commands.items();
     for (const CommandBarItem& item : items) {
         RoundIconButton* b = m_buttons.value(item.id);
-        if (!b)
-            continue;
-        b->setHelp(item.toolTip);
-        if (b->isEnabled() != item.enabled)
+        if (b && b->isEnabled() != item.enabled)
             b->setEnabled(item.enabled);
     }
+    tellWords();
     const std::optional<QString> message = m_state.statusMessage();
     if (message && !message->isEmpty() && *message != m_statusText) {
         m_statusText = *message;
@@ -288,6 +285,26 @@ void ActionDock::refreshNow()
         animate(m_statusAnimation, m_statusProgress, statusTarget);
     }
     place();
+}
+
+// The count and the buttons' words, told only from a dock on screen: it
+// hides with nothing chosen, and tells them as it shows.
+void ActionDock::tellWords()
+{
+    if (!isVisible())
+        return;
+    if (accessibleName() != m_countText)
+        setAccessibleName(m_countText);
+    for (const CommandBarItem& item : m_commands.items()) {
+        if (RoundIconButton* b = m_buttons.value(item.id))
+            b->setHelp(item.toolTip);
+    }
+}
+
+void ActionDock::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tellWords();
 }
 
 void ActionDock::animate(QVariantAnimation* animation, qreal& progress, qreal target)

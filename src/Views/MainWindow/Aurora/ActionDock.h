@@ -82,12 +82,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void animate(QVariantAnimation* animation, qreal& progress, qreal target);
     void place();
     void layoutButtons();
+    void tellWords();
     QRect dockRect() const;
     int countRoom(qsizetype most) const;
     const QPixmap& capsule() const;

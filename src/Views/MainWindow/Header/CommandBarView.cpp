@@ -115,13 +115,17 @@ void CommandBarView::scheduleRefresh()
 
 void CommandBarView::refresh()
 {
+    // Out of sight (another look's shell shows), its buttons' words would
+    // reach a reader from a bar not there: they catch up as it shows.
+    const bool shown = isVisible();
+    m_wordsBehind = !shown;
     for (const CommandBarItem& item : m_model.items()) {
         CommandButton* button = m_buttons.value(item.id);
         if (!button)
             continue;
         if (button->isEnabled() != item.enabled)
             button->setEnabled(item.enabled);
-        if (item.kind == CommandBarItem::Kind::Button)
+        if (item.kind == CommandBarItem::Kind::Button && shown)
             button->setHelp(item.toolTip);
         button->setSymbolName(item.symbol);
     }
@@ -175,4 +179,11 @@ void CommandBarView::toggleDisplaySettings()
     connect(m_popover, &QObject::destroyed, this, [this] { CommandBarAccessible::popupChanged(this); });
     m_popover->popUp(m_buttons.value(QStringLiteral("displaySettings")));
     CommandBarAccessible::popupChanged(this);
+}
+
+void CommandBarView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_wordsBehind)
+        refresh();
 }

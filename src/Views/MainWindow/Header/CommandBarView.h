@@ -31,6 +31,9 @@ public:
     // Recomputes enabling, tooltips and symbols now.
     void refresh();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private Q_SLOTS:
     void scheduleRefresh();
 
@@ -43,4 +46,5 @@ private:
     QPointer<DisplaySettingsPopover> m_popover;
     QPointer<QMenu> m_menu;
     CoalescedCall m_refresh{this, [this] { refresh(); }};
+    bool m_wordsBehind = false;
 };

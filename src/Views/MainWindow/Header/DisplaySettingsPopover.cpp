@@ -225,8 +225,10 @@ QWidget* DisplaySettingsPopover::addRow(Row row, bool divider)
 
 QLabel* DisplaySettingsPopover::heading(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    // The format before the text: set after it, it sets the text again.
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     QFont f = label->font();
     f.setPixelSize(13);
     f.setWeight(QFont::Bold);
@@ -236,8 +238,10 @@ QLabel* DisplaySettingsPopover::heading(const QString& text, QWidget* parent)
 
 QLabel* DisplaySettingsPopover::note(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    // The format before the text: set after it, it sets the text again.
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setWordWrap(true);
     QFont f = label->font();
     f.setPixelSize(10);

@@ -106,8 +106,9 @@ InfoPanelView::InfoPanelView(AppState& state, QWidget* parent, PhotoLocationLoad
 
     m_noFilePage = new QWidget(this);
     auto* noFile = infoColumn(m_noFilePage, 6);
-    m_noFileText = new QLabel(InfoPanelContent::noFileText(), m_noFilePage);
+    m_noFileText = new QLabel(m_noFilePage);
     m_noFileText->setTextFormat(Qt::PlainText);
+    m_noFileText->setText(InfoPanelContent::noFileText());
     noFile->addStretch(1);
     noFile->addWidget(m_noFileText, 0, Qt::AlignHCenter);
     noFile->addStretch(1);

@@ -22,12 +22,34 @@ using TextStyle::Style;
 
 namespace {
 
+constexpr const char* kWords = "lumvexWords";
+
+// A label's words wait for it to show (see giveWords): a label told its name
+// while hidden speaks to a reader from nowhere. The format goes first: set
+// after the text, it sets the text again, and a reader hears it twice.
 QLabel* captionLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
+    label->setProperty(kWords, text);
     label->setFont(TextStyle::font(Style::caption, parent->font()));
     return label;
+}
+
+// Gives the labels and buttons of `part` their words as it shows.
+void giveWords(QWidget* part)
+{
+    QList<QWidget*> widgets = part->findChildren<QWidget*>();
+    widgets.prepend(part);
+    for (QWidget* w : widgets) {
+        const QString words = w->property(kWords).toString();
+        if (words.isEmpty())
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->text() != words)
+            label->setText(words);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->text() != words)
+            button->setText(words);
+    }
 }
 
 // Label over a selectable monospaced value, 1 px apart.
@@ -59,6 +81,7 @@ PhotoLocationSection::PhotoLocationSection(QWidget* parent, PhotoLocationLoader&
     column->setSpacing(7);
 
     m_header = captionLabel(Localization::text("拍摄位置"), this);
+    giveWords(m_header); // shows with the section
     column->addWidget(m_header);
 
     m_loadingLine = new QWidget(this);
@@ -85,7 +108,8 @@ PhotoLocationSection::PhotoLocationSection(QWidget* parent, PhotoLocationLoader&
     located->setSpacing(7);
     located->addWidget(coordinateRow(Localization::text("纬度"), m_latitudeLabel, m_latitude, m_located));
     located->addWidget(coordinateRow(Localization::text("经度"), m_longitudeLabel, m_longitude, m_located));
-    m_mapsButton = new QPushButton(Localization::text("在地图中打开"), m_located);
+    m_mapsButton = new QPushButton(m_located);
+    m_mapsButton->setProperty(kWords, Localization::text("在地图中打开"));
     m_mapsButton->setFont(TextStyle::font(Style::caption, font()));
     m_mapsButton->setIconSize(QSize(12, 12));
     located->addWidget(m_mapsButton, 0, Qt::AlignLeft);
@@ -141,15 +165,32 @@ void PhotoLocationSection::render()
         return;
     m_shown = view;
     const auto* located = std::get_if<PhotoLocationState::Located>(&view);
+    if (!located)
+        InfoPanelFocus::release(m_located); // the maps button may hold the keys
+    // Words as the part shows, in the same turn: nothing paints between.
+    // A section out of sight gives them as it shows.
+    const auto show = [](QWidget* part, bool shown) {
+        part->setVisible(shown);
+        if (part->isVisible())
+            giveWords(part);
+    };
+    show(m_loadingLine, std::holds_alternative<PhotoLocationState::Loading>(view));
+    show(m_noLocation, std::holds_alternative<PhotoLocationState::NoLocation>(view));
+    show(m_located, located != nullptr);
+    // The coordinates once their rows show: a reader hears them from there.
     if (located) {
         m_latitude->setText(located->latitude);
         m_longitude->setText(located->longitude);
     }
-    if (!located)
-        InfoPanelFocus::release(m_located); // the maps button may hold the keys
-    m_loadingLine->setVisible(std::holds_alternative<PhotoLocationState::Loading>(view));
-    m_noLocation->setVisible(std::holds_alternative<PhotoLocationState::NoLocation>(view));
-    m_located->setVisible(located != nullptr);
+}
+
+void PhotoLocationSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    for (QWidget* part : {m_loadingLine, static_cast<QWidget*>(m_noLocation), m_located}) {
+        if (part->isVisibleTo(this))
+            giveWords(part);
+    }
 }
 
 void PhotoLocationSection::changeEvent(QEvent* event)
