@@ -336,10 +336,10 @@ int ImageViewerView::placeholderPixelSize() const
 void ImageViewerView::refreshChrome()
 {
     auto* name = static_cast<NameCapsule*>(m_nameCapsule);
-    if (!m_record) {
-        name->setTexts({}, {});
+    // Closing, the capsule keeps its words: emptied on screen as the viewer
+    // goes, it would be the last thing a reader is told of it.
+    if (!m_record)
         return;
-    }
     const AppState::ViewerPosition position = m_state.viewerPosition();
     name->setTexts(DisplayName::oneLine(m_record->filename),
                    position.index ? ViewerTexts::positionText(*position.index, position.total) : QString());

@@ -130,6 +130,12 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
         }
     });
     m_volume = new QSlider(Qt::Horizontal, controls);
+    // Read as a percentage, and through our own interface, which leaves out
+    // the tooltip that only repeats the name: set before anything a reader
+    // hears of it, so it is the only interface the slider ever has.
+    SliderAccessible::setReader(m_volume, [](int position) {
+        return SliderAccessible::Reading{double(position), Localization::format("%lld%", qlonglong(position))};
+    });
     m_volume->setRange(0, 100);
     m_volume->setFixedWidth(72);
     m_volume->setFocusPolicy(Qt::TabFocus);
@@ -137,11 +143,6 @@ VideoPlayerView::VideoPlayerView(VideoPlaybackState& state, QWidget* parent)
                                                   Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown});
     m_volume->setAccessibleName(Localization::text("音量"));
     m_volume->setToolTip(Localization::text("音量"));
-    // Read as a percentage, and through our own interface, which leaves out
-    // the tooltip that only repeats the name.
-    SliderAccessible::setReader(m_volume, [](int position) {
-        return SliderAccessible::Reading{double(position), Localization::format("%lld%", qlonglong(position))};
-    });
     connect(m_volume, &QSlider::valueChanged, this, [this](int value) {
         if (MediaPlayer* player = m_state.mediaPlayer(); player && player->volume() != value)
             player->setVolume(value);

@@ -282,6 +282,11 @@ TEST_F(ReaderHearsEditTest, NoDescriptionRepeatsItsNameAndAChangedOneIsTold)
     }));
     settle();
     EXPECT_EQ(repeated(viewer), QStringList()) << "video";
+    // The volume, named before it is read as a slider that reads its label.
+    for (QSlider* slider : viewer->findChildren<QSlider*>()) {
+        if (slider->accessibleName() == Localization::text("音量"))
+            EXPECT_EQ(of(slider)->text(QAccessible::Description), QString());
+    }
 
     QAccessibleInterface* iface = of(mute);
     listener.clear();
@@ -348,6 +353,8 @@ TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
         {"Down selects the whole picture", Qt::Key_Down, Qt::NoModifier, Told::crop, 0, 0, 0, 0},
         // The whole picture moves nowhere: said, never "moved".
         {"Left at the picture's edge", Qt::Key_Left, Qt::NoModifier, Told::atEdge, 0, 0, 0, 0},
+        // Each key that stops at the edge says so: a key heard as nothing is lost.
+        {"Left at the edge again", Qt::Key_Left, Qt::NoModifier, Told::atEdge, 0, 0, 0, 0},
         {"Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, Told::rightEdge, 0, 0, -1, 0},
         {"Ctrl+Shift+Left again", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier, Told::rightEdge, 0, 0, -1, 0},
         {"Ctrl+Shift+Up", Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier, Told::bottomEdge, 0, 0, 0, -1},

@@ -190,8 +190,10 @@ void InfoPanelView::refreshNow()
         m_multipleText->setText(multiple->text());
         InfoPanelFocus::showPage(m_stack, m_multiplePage);
     } else if (const auto* details = std::get_if<InfoPanelContent::Details>(&content)) {
-        showDetails(*details);
+        // The page first: rows written out of sight would reach a reader
+        // from a page not shown.
         InfoPanelFocus::showPage(m_stack, m_scroll);
+        showDetails(*details);
     } else {
         InfoPanelFocus::showPage(m_stack, m_noFilePage);
     }
@@ -237,7 +239,8 @@ void InfoPanelView::showDetails(const InfoPanelContent::Details& details)
         m_location->setFile(details.path, details.modifiedAt);
     }
     if (m_pathRow.value->toPlainText() != details.path)
-        m_pathRow.value->setPlainText(details.path);    // Rows made now joined Tab's walk at its end: back into reading order.
+        m_pathRow.value->setPlainText(details.path);
+    // Rows made now joined Tab's walk at its end: back into reading order.
     FocusOrder::followLayouts(this);
 }
 
