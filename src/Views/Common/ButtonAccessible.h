@@ -20,7 +20,7 @@ public:
     void doAction(const QString& action) override;
     QStringList keyBindingsForAction(const QString& action) const override;
 
-private:
+protected:
     QAbstractButton* button() const;
 };
 

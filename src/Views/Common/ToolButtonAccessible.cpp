@@ -1,32 +1,29 @@
 #include "Views/Common/ToolButtonAccessible.h"
 
-#include "Views/Common/AccessibleDescription.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/ChoiceGroup.h"
 
-#include <QKeySequence>
 #include <QMenu>
 #include <QToolButton>
 
 ToolButtonInterface::ToolButtonInterface(QToolButton* button)
-    : QAccessibleWidget(button)
+    : ButtonInterface(button)
 {
-    AccessibleDescription::follow(button);
 }
 
-QToolButton* ToolButtonInterface::button() const
+QToolButton* ToolButtonInterface::toolButton() const
 {
     return static_cast<QToolButton*>(widget());
 }
 
 bool ToolButtonInterface::isSplit() const
 {
-    return button()->menu() && button()->popupMode() == QToolButton::MenuButtonPopup;
+    return toolButton()->menu() && toolButton()->popupMode() == QToolButton::MenuButtonPopup;
 }
 
 QAccessible::Role ToolButtonInterface::role() const
 {
-    const QToolButton* b = button();
+    const QToolButton* b = toolButton();
     if (!b->menu())
         return b->isCheckable() ? QAccessible::CheckBox : QAccessible::PushButton;
     return b->popupMode() == QToolButton::DelayedPopup ? QAccessible::ButtonDropDown : QAccessible::ButtonMenu;
@@ -34,37 +31,10 @@ QAccessible::Role ToolButtonInterface::role() const
 
 QAccessible::State ToolButtonInterface::state() const
 {
-    QAccessible::State s = QAccessibleWidget::state();
-    const QToolButton* b = button();
-    s.checkable = b->isCheckable();
-    s.checked = b->isChecked();
-    s.pressed = b->isDown();
-    s.hotTracked = b->autoRaise();
-    s.hasPopup = b->menu() != nullptr;
+    QAccessible::State s = ButtonInterface::state();
+    s.hotTracked = toolButton()->autoRaise();
+    s.hasPopup = toolButton()->menu() != nullptr;
     return s;
-}
-
-QString ToolButtonInterface::text(QAccessible::Text type) const
-{
-    switch (type) {
-    case QAccessible::Name: {
-        QString name = widget()->accessibleName();
-        if (name.isEmpty()) {
-            name = button()->text();
-            name.replace(QLatin1String("&&"), QString(QChar(0xE000)));
-            name.remove(QLatin1Char('&'));
-            name.replace(QChar(0xE000), QLatin1Char('&'));
-        }
-        return name.isEmpty() ? QAccessibleWidget::text(type) : name;
-    }
-    case QAccessible::Description:
-        return AccessibleDescription::of(widget(), text(QAccessible::Name));
-    case QAccessible::Accelerator: {
-        const QKeySequence key = QKeySequence::mnemonic(button()->text());
-        return key.isEmpty() ? QAccessibleWidget::text(type) : key.toString(QKeySequence::NativeText);
-    }
-    default: return QAccessibleWidget::text(type);
-    }
 }
 
 int ToolButtonInterface::childCount() const
@@ -74,8 +44,8 @@ int ToolButtonInterface::childCount() const
 
 QAccessibleInterface* ToolButtonInterface::child(int index) const
 {
-    if (index == 0 && button()->menu())
-        return QAccessible::queryAccessibleInterface(button()->menu());
+    if (index == 0 && toolButton()->menu())
+        return QAccessible::queryAccessibleInterface(toolButton()->menu());
     return nullptr;
 }
 
@@ -84,35 +54,22 @@ QStringList ToolButtonInterface::actionNames() const
     QStringList names;
     if (!widget()->isEnabled())
         return names;
-    if (button()->menu())
+    if (toolButton()->menu())
         names << showMenuAction();
-    if (button()->popupMode() != QToolButton::InstantPopup || !button()->menu())
-        names << (button()->isCheckable() ? toggleAction() : pressAction());
+    if (toolButton()->popupMode() != QToolButton::InstantPopup || !toolButton()->menu())
+        names << (toolButton()->isCheckable() ? toggleAction() : pressAction());
     names << QAccessibleWidget::actionNames();
     return names;
 }
 
 void ToolButtonInterface::doAction(const QString& action)
 {
-    if (!widget()->isEnabled())
+    if (widget()->isEnabled() && action == showMenuAction()) {
+        toolButton()->setDown(true);
+        toolButton()->showMenu();
         return;
-    if (action == pressAction()) {
-        button()->click();
-    } else if (action == toggleAction()) {
-        button()->toggle();
-    } else if (action == showMenuAction()) {
-        button()->setDown(true);
-        button()->showMenu();
-    } else {
-        QAccessibleWidget::doAction(action);
     }
-}
-
-QStringList ToolButtonInterface::keyBindingsForAction(const QString& action) const
-{
-    if (action == pressAction() && !button()->shortcut().isEmpty())
-        return {button()->shortcut().toString(QKeySequence::NativeText)};
-    return {};
+    ButtonInterface::doAction(action);
 }
 
 namespace ToolButtonAccessible {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "Views/Common/ButtonAccessible.h"
 
 class QToolButton;
 
@@ -9,21 +9,19 @@ class QToolButton;
 // without repeating its name: an icon button named by its tooltip read
 // "Crop, Crop". A tooltip that changes (Mute, then Unmute) is told as a
 // changed description.
-class ToolButtonInterface : public QAccessibleWidget {
+class ToolButtonInterface : public ButtonInterface {
 public:
     explicit ToolButtonInterface(QToolButton* button);
 
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
-    QString text(QAccessible::Text type) const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     QStringList actionNames() const override;
     void doAction(const QString& action) override;
-    QStringList keyBindingsForAction(const QString& action) const override;
 
 protected:
-    QToolButton* button() const;
+    QToolButton* toolButton() const;
 
 private:
     bool isSplit() const;

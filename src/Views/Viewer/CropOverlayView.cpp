@@ -87,7 +87,8 @@ std::optional<QRect> CropOverlayView::pixelRect() const
 void CropOverlayView::describe(CropReading::Moved moved)
 {
     const QString text = CropReading::text(pixelRect(), moved);
-    if (text != accessibleDescription())
+    // Unchanged words are news only as the answer to a key that hit the edge.
+    if (text != accessibleDescription() || moved == CropReading::Moved::stopped)
         setAccessibleDescription(text);
 }
 
