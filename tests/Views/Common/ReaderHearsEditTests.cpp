@@ -284,8 +284,9 @@ TEST_F(ReaderHearsEditTest, NoDescriptionRepeatsItsNameAndAChangedOneIsTold)
     EXPECT_EQ(repeated(viewer), QStringList()) << "video";
     // The volume, named before it is read as a slider that reads its label.
     for (QSlider* slider : viewer->findChildren<QSlider*>()) {
-        if (slider->accessibleName() == Localization::text("音量"))
+        if (slider->accessibleName() == Localization::text("音量")) {
             EXPECT_EQ(of(slider)->text(QAccessible::Description), QString());
+        }
     }
 
     QAccessibleInterface* iface = of(mute);

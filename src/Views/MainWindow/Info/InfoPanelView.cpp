@@ -187,8 +187,8 @@ void InfoPanelView::refreshNow()
     if (m_shown == content)
         return;
     if (const auto* multiple = std::get_if<InfoPanelContent::Multiple>(&content)) {
-        m_multipleText->setText(multiple->text());
         InfoPanelFocus::showPage(m_stack, m_multiplePage);
+        m_multipleText->setText(multiple->text());
     } else if (const auto* details = std::get_if<InfoPanelContent::Details>(&content)) {
         // The page first: rows written out of sight would reach a reader
         // from a page not shown.

@@ -113,12 +113,14 @@ void ThemeInfoPanel::refreshNow()
     m_thumbnail->setRecord(wanted);
     if (m_shown == content)
         return;
+    // The page first, then its words: written out of sight, they would
+    // reach a reader from a page not shown.
     if (const auto* d = std::get_if<InfoPanelContent::Details>(&content)) {
-        showDetails(*d);
         InfoPanelFocus::showPage(m_stack, m_detailsPage);
+        showDetails(*d);
     } else {
-        showPlaceholder(content);
         InfoPanelFocus::showPage(m_stack, m_placeholderPage);
+        showPlaceholder(content);
     }
     if (!details) {
         InfoPanelFocus::release(m_location);
