@@ -1,0 +1,101 @@
+#include "TestSupport.h"
+#include "Views/Common/Accessibility.h"
+#include "Views/Common/ButtonAccessible.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QWidget>
+
+#include <memory>
+
+namespace buttonReading {
+
+// A button drawn by the app, as the looks' buttons are: a QAbstractButton
+// subclass with no interface of its own.
+class DrawnButton : public QAbstractButton {
+public:
+    using QAbstractButton::QAbstractButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::gray); }
+};
+
+QAccessibleInterface* readerOf(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+} // namespace buttonReading
+
+using namespace buttonReading;
+
+// A drawn button reads as Qt reads its kind of button, and a reader's
+// action does what a click does: press clicks once, toggle checks; one of an
+// exclusive choice offers only its toggle. Named by its tooltip, it has no
+// description; other words in the tooltip are its description.
+TEST(ButtonAccessible, ADrawnButtonReadsAsItsKindAndItsActionsDoWhatAClickDoes)
+{
+    Accessibility::installFactory(ButtonAccessible::factory);
+    const struct {
+        const char* what;
+        bool checkable;
+        bool exclusive;
+        const char* toolTip;
+        QAccessible::Role role;
+        QStringList actions;
+        const char* description;
+    } cases[] = {
+        {"a symbol button named by its tooltip", false, false, "Back (Ctrl+[)", QAccessible::PushButton,
+         {QAccessibleActionInterface::pressAction()}, ""},
+        {"a button whose tooltip says more", false, false, "Go back to the folder before", QAccessible::PushButton,
+         {QAccessibleActionInterface::pressAction()}, "Go back to the folder before"},
+        {"a switch", true, false, "Back (Ctrl+[)", QAccessible::CheckBox,
+         {QAccessibleActionInterface::toggleAction(), QAccessibleActionInterface::pressAction()}, ""},
+        {"one of a choice", true, true, "Back (Ctrl+[)", QAccessible::RadioButton,
+         {QAccessibleActionInterface::toggleAction()}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget holder;
+        auto* button = new DrawnButton(&holder);
+        auto* other = new DrawnButton(&holder); // the choice's other member
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(button), static_cast<QAbstractButton*>(other)}) {
+            b->setCheckable(c.checkable);
+            b->setAutoExclusive(c.exclusive);
+        }
+        button->setAccessibleName(QStringLiteral("Back (Ctrl+[)"));
+        button->setToolTip(QString::fromUtf8(c.toolTip));
+        other->setChecked(c.checkable);
+        QAccessibleInterface* reader = readerOf(button);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->role(), c.role);
+        EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Back (Ctrl+[)"));
+        EXPECT_EQ(reader->text(QAccessible::Description), QString::fromUtf8(c.description));
+        EXPECT_EQ(bool(reader->state().checkable), c.checkable);
+        QAccessibleActionInterface* actions = reader->actionInterface();
+        ASSERT_TRUE(actions);
+        QStringList offered = actions->actionNames();
+        offered.removeAll(QAccessibleActionInterface::setFocusAction()); // every focusable widget's
+        EXPECT_EQ(offered, c.actions);
+
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        actions->doAction(actions->actionNames().constFirst());
+        EXPECT_EQ(clicked.size(), c.checkable ? 0 : 1);
+        EXPECT_EQ(button->isChecked(), c.checkable);
+        EXPECT_EQ(bool(reader->state().checked), c.checkable);
+        if (c.exclusive) {
+            EXPECT_FALSE(other->isChecked()) << "the choice moved to the button toggled";
+        }
+
+        // Disabled, it offers nothing and does nothing.
+        button->setEnabled(false);
+        EXPECT_TRUE(actions->actionNames().isEmpty());
+        clicked.clear();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(clicked.size(), 0);
+    }
+}
