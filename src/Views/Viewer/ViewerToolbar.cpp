@@ -91,17 +91,13 @@ void ViewerToolbar::setEditButtons(const ViewerToolbarModel::EditButtons& button
     m_editButtons = buttons;
     // Named by the edit; a reader's description says why it is off, and a
     // reader that stays is told when that changes (Qt sends the change).
-    auto apply = [](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
+    forEachEditButton([](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
         button->setEnabled(look.enabled);
         button->setToolTip(look.toolTip);
         // The edit's name, which never changes with the file.
         if (button->accessibleName() != look.name)
             button->setAccessibleName(look.name);
-    };
-    apply(m_crop, buttons.crop);
-    apply(m_rotate, buttons.rotate);
-    apply(m_adjust, buttons.adjust);
-    apply(m_markup, buttons.markup);
+    });
     // Hidden (a video is shown), the bar tells a reader nothing: its words
     // follow when it shows.
     m_readingBehind = !isVisible();
@@ -112,10 +108,15 @@ void ViewerToolbar::setEditButtons(const ViewerToolbarModel::EditButtons& button
 void ViewerToolbar::tellEditButtons()
 {
     // Each step refreshes them: only a real change is news.
-    auto apply = [](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
+    forEachEditButton([](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
         if (button->accessibleDescription() != look.toolTip)
             button->setAccessibleDescription(look.toolTip);
-    };
+    });
+}
+
+void ViewerToolbar::forEachEditButton(
+    const std::function<void(QToolButton*, const ViewerToolbarModel::EditButton&)>& apply) const
+{
     apply(m_crop, m_editButtons.crop);
     apply(m_rotate, m_editButtons.rotate);
     apply(m_adjust, m_editButtons.adjust);

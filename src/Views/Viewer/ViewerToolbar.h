@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <utility>
 
 class AppState;
@@ -58,6 +59,7 @@ private:
     void setWordsShown(bool shown);
     void addDivider();
     void tellEditButtons();
+    void forEachEditButton(const std::function<void(QToolButton*, const ViewerToolbarModel::EditButton&)>& apply) const;
     void refreshIcons();
 
     QToolButton* m_crop = nullptr;

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/ButtonAccessible.h"
 
@@ -98,4 +99,25 @@ TEST(ButtonAccessible, ADrawnButtonReadsAsItsKindAndItsActionsDoWhatAClickDoes)
         actions->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(clicked.size(), 0);
     }
+}
+
+// A drawn button whose tooltip says more than its name tells a reader that
+// stays when those words change (Qt sends nothing for a tooltip).
+TEST(ButtonAccessible, AChangedTooltipIsToldAsTheNewDescription)
+{
+    Accessibility::installFactory(ButtonAccessible::factory);
+    AccessibilityTest::Listener listener;
+    QWidget holder;
+    auto* button = new DrawnButton(&holder);
+    button->setAccessibleName(QStringLiteral("Batch"));
+    button->setToolTip(QStringLiteral("Batch process every image in this folder"));
+    holder.show();
+    QAccessibleInterface* reader = readerOf(button);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->text(QAccessible::Description), QStringLiteral("Batch process every image in this folder"));
+    listener.clear();
+    button->setToolTip(QStringLiteral("Batch process the selected images"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return listener.last(QAccessible::DescriptionChanged, button).has_value(); }));
+    EXPECT_EQ(listener.last(QAccessible::DescriptionChanged, button)->description,
+              QStringLiteral("Batch process the selected images"));
 }

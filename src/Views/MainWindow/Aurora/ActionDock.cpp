@@ -262,7 +262,7 @@ void ActionDock::refreshNow()
         if (b && b->isEnabled() != item.enabled)
             b->setEnabled(item.enabled);
     }
-    tellWords();
+    tellWords(items);
     const std::optional<QString> message = m_state.statusMessage();
     if (message && !message->isEmpty() && *message != m_statusText) {
         m_statusText = *message;
@@ -289,13 +289,13 @@ void ActionDock::refreshNow()
 
 // The count and the buttons' words, told only from a dock on screen: it
 // hides with nothing chosen, and tells them as it shows.
-void ActionDock::tellWords()
+void ActionDock::tellWords(const QList<CommandBarItem>& items)
 {
     if (!isVisible())
         return;
     if (accessibleName() != m_countText)
         setAccessibleName(m_countText);
-    for (const CommandBarItem& item : m_commands.items()) {
+    for (const CommandBarItem& item : items) {
         if (RoundIconButton* b = m_buttons.value(item.id))
             b->setHelp(item.toolTip);
     }
@@ -304,7 +304,7 @@ void ActionDock::tellWords()
 void ActionDock::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    tellWords();
+    tellWords(m_commands.items());
 }
 
 void ActionDock::animate(QVariantAnimation* animation, qreal& progress, qreal target)

@@ -89,7 +89,7 @@ private:
     void animate(QVariantAnimation* animation, qreal& progress, qreal target);
     void place();
     void layoutButtons();
-    void tellWords();
+    void tellWords(const QList<CommandBarItem>& items);
     QRect dockRect() const;
     int countRoom(qsizetype most) const;
     const QPixmap& capsule() const;

@@ -1,6 +1,5 @@
 #include "Views/MainWindow/Aurora/RoundIconButton.h"
 
-#include "Views/Common/AccessibleDescription.h"
 #include "Views/Common/FocusRing.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/Symbols.h"
@@ -21,8 +20,6 @@ RoundIconButton::RoundIconButton(const QString& symbol, qreal diameter, bool pri
     , m_symbolPixels(symbolPixels)
     , m_frame(int(std::ceil(diameter)), int(std::ceil(diameter)))
 {
-    // Named by its tooltip: a reader that stays hears when it changes.
-    AccessibleDescription::follow(this);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);

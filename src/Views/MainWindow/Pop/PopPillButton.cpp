@@ -1,6 +1,5 @@
 #include "Views/MainWindow/Pop/PopPillButton.h"
 
-#include "Views/Common/AccessibleDescription.h"
 #include "Views/Common/FocusRing.h"
 #include "App/Theme/PopPalette.h"
 #include "Views/Common/ThemeColor.h"
@@ -16,8 +15,6 @@ PopPillButton::PopPillButton(const QString& title, const QString& symbol, bool i
     , m_symbol(symbol)
     , m_primary(isPrimary)
 {
-    // Named by its tooltip: a reader that stays hears when it changes.
-    AccessibleDescription::follow(this);
     setText(title);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);

@@ -1,6 +1,5 @@
 #include "Views/MainWindow/Pop/PopRoundButton.h"
 
-#include "Views/Common/AccessibleDescription.h"
 #include "Views/Common/FocusRing.h"
 #include "App/Theme/PopPalette.h"
 #include "Views/Common/PaintCache.h"
@@ -22,8 +21,6 @@ PopRoundButton::PopRoundButton(const QString& symbol, int diameter, bool onDark,
     , m_diameter(diameter)
     , m_onDark(onDark)
 {
-    // Named by its tooltip: a reader that stays hears when it changes.
-    AccessibleDescription::follow(this);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     resize(diameter, diameter);
