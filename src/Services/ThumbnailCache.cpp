@@ -1,7 +1,5 @@
 #include "Services/ThumbnailCache.h"
 
-#include "Platform/AtomicFileWriter.h"
-#include "Platform/PosixFile.h"
 #include "Platform/ProcessMemory.h"
 #include "Platform/SharedThumbnails.h"
 #include "Services/FolderScanner.h"
@@ -10,12 +8,8 @@
 #include "Utilities/ImageInput.h"
 #include "Utilities/VipsDecoder.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDirIterator>
-#include <QRegularExpression>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -30,10 +24,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <limits>
 #include <atomic>
 #include <mutex>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,7 +34,6 @@
 
 namespace {
 
-constexpr int kJpegQuality = 80;
 constexpr qint64 kTrimAfterDecodeBytes = 32LL * 1024 * 1024;
 
 // True at most once a second, process-wide.
@@ -52,91 +43,6 @@ bool trimDue()
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     qint64 before = last.load();
     return now - before >= 1000 && last.compare_exchange_strong(before, now);
-}
-
-constexpr qint64 kUntimed = std::numeric_limits<qint64>::min();
-
-// A disk file's name: its key, and the format's version.
-enum class DiskName { other, outdated, current };
-
-DiskName classify(const QString& name)
-{
-    static const QRegularExpression ours(QStringLiteral("^[0-9a-f]{64}_[0-9]+(_-?[0-9]+)?(\\.v[0-9]+)?$"));
-    if (!ours.match(name).hasMatch())
-        return DiskName::other;
-    return name.endsWith(QStringLiteral(".v") + QString::number(ThumbnailCache::kDiskFormatVersion)) ? DiskName::current
-                                                                                                    : DiskName::outdated;
-}
-
-// The parts of a key (path hash, size, time) or of a current disk file's name.
-struct KeyParts {
-    QString hash;
-    quint64 id = 0; // the hash's first 64 bits
-    int size = 0;
-    qint64 time = kUntimed;
-};
-
-std::optional<KeyParts> partsOf(QString key)
-{
-    const qsizetype dot = key.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        key.truncate(dot);
-    const QStringList fields = key.split(QLatin1Char('_'));
-    if (fields.size() < 2 || fields.size() > 3 || fields[0].size() != 64)
-        return std::nullopt;
-    KeyParts parts;
-    bool ok = false;
-    parts.hash = fields[0];
-    parts.id = fields[0].left(16).toULongLong(&ok, 16);
-    if (!ok)
-        return std::nullopt;
-    parts.size = fields[1].toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    if (fields.size() == 3) {
-        parts.time = fields[2].toLongLong(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
-    return parts;
-}
-
-QString diskName(const QString& hash, int size, qint64 time)
-{
-    QString name = hash + QLatin1Char('_') + QString::number(size);
-    if (time != kUntimed)
-        name += QLatin1Char('_') + QString::number(time);
-    return name + QStringLiteral(".v") + QString::number(ThumbnailCache::kDiskFormatVersion);
-}
-
-// Makes the folders missing up to `folder` (0700) and narrows `folder`
-// itself to 0700 where it is ours and wider; true when it was narrowed.
-bool makePrivateFolder(const QString& folder)
-{
-    const QByteArray path = PosixFile::encoded(folder);
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
-        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0)
-            makePrivateFolder(folder.left(slash));
-        ::mkdir(path.constData(), 0700);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) == 0)
-        return false;
-    return ::chmod(path.constData(), 0700) == 0;
-}
-
-// Whole milliseconds, halves away from zero; nothing when the value does not
-// fit a signed 64-bit integer (the disk cache is then not read).
-std::optional<qint64> milliseconds(std::optional<double> seconds)
-{
-    if (!seconds)
-        return std::nullopt;
-    const double ms = *seconds * 1000.0;
-    if (!std::isfinite(ms) || std::fabs(ms) >= 9.2e18)
-        return std::nullopt;
-    return qint64(std::llround(ms));
 }
 
 QImage boundedTo(const QImage& image, int maxPixelSize)
@@ -206,35 +112,6 @@ bool endsWithEndOfImage(QFile& file)
     if (file.size() < 4 || !file.seek(file.size() - 2))
         return false;
     return file.read(2) == QByteArrayLiteral("\xFF\xD9");
-}
-
-bool endsWithEndOfImage(const QByteArray& bytes)
-{
-    return bytes.size() >= 4 && bytes.startsWith(QByteArrayLiteral("\xFF\xD8"))
-           && bytes.endsWith(QByteArrayLiteral("\xFF\xD9"));
-}
-
-// A whole PNG: its signature, and its last chunk the empty IEND with its CRC.
-bool isWholePng(const QByteArray& bytes)
-{
-    return bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1A\n"))
-           && bytes.endsWith(QByteArrayLiteral("\0\0\0\0IEND\xAE\x42\x60\x82"));
-}
-
-// Whether some pixel is not fully opaque: only then is the alpha worth a PNG.
-bool showsTransparency(const QImage& image)
-{
-    if (!image.hasAlphaChannel())
-        return false;
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            if (qAlpha(line[x]) != 255)
-                return true;
-        }
-    }
-    return false;
 }
 
 // Longer side `maxPixelSize`, shorter side rounded like libvips does.
@@ -396,22 +273,20 @@ QString ThumbnailCache::defaultCacheDirectory()
 
 ThumbnailCache::ThumbnailCache(const QString& cacheDirectory, int limit, qint64 decodeBudgetBytes,
                                qint64 memoryBytes)
-    : m_cacheDirectory(QDir::cleanPath(cacheDirectory))
+    : m_disk(QDir::cleanPath(cacheDirectory))
     , m_limiter(limit)
     , m_decodeBudget(decodeBudgetBytes)
     , m_sharedThumbnailsRoot(SharedThumbnails::defaultRoot())
 {
-    // A failure here only makes later writes fail quietly.
-    const bool narrowed = makePrivateFolder(m_cacheDirectory);
     const qint64 budgetKiB = std::max<qint64>(kMemoryCacheLimit, memoryBytes / 1024);
     m_memoryCache.setMaxCost(budgetKiB);
     m_memoryEntryMinCost = (budgetKiB + kMemoryCacheLimit - 1) / kMemoryCacheLimit;
     m_imagePool.setMaxThreadCount(m_limiter.limit() + 10);
     m_filePool.setMaxThreadCount(4);
     m_lookupPool.setMaxThreadCount(2);
-    // Entries of an older format or of an older version of their file are
+    // Entries of an older format or of another version of their file are
     // never read again; they would only take disk space.
-    m_filePool.start([this, narrowed] { indexDiskFiles(narrowed); });
+    m_filePool.start([this] { m_disk.index(); });
 }
 
 ThumbnailCache::~ThumbnailCache()
@@ -423,11 +298,17 @@ ThumbnailCache::~ThumbnailCache()
 
 QString ThumbnailCache::cacheKey(const QString& path, int maxPixelSize, std::optional<double> modifiedAt)
 {
-    QString key = QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex())
-                  + QLatin1Char('_') + QString::number(maxPixelSize);
-    if (const auto ms = milliseconds(modifiedAt))
-        key += QLatin1Char('_') + QString::number(*ms);
-    return key;
+    return ThumbnailDiskCache::keyFor(path, maxPixelSize, modifiedAt);
+}
+
+int ThumbnailCache::removeOutdatedFiles(const QString& directory)
+{
+    return ThumbnailDiskCache::removeOutdatedFiles(directory);
+}
+
+QString ThumbnailCache::diskFileFor(const QString& key) const
+{
+    return m_disk.fileFor(key);
 }
 
 std::optional<double> ThumbnailCache::modificationDate(const QString& path)
@@ -448,102 +329,6 @@ std::optional<QImage> ThumbnailCache::generateThumbnail(const QString& path, int
     if (!input || !VipsDecoder::readHeader(*input, true))
         return std::nullopt;
     return decodeThumbnail(*input, maxPixelSize, isCancelled);
-}
-
-int ThumbnailCache::removeOutdatedFiles(const QString& directory)
-{
-    int removed = 0;
-    QDirIterator it(directory, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const QString name = it.next().section(QLatin1Char('/'), -1);
-        if (classify(name) != DiskName::outdated)
-            continue;
-        if (::unlink(QFile::encodeName(it.filePath()).constData()) == 0)
-            ++removed;
-    }
-    return removed;
-}
-
-void ThumbnailCache::indexDiskFiles(bool tighten)
-{
-    struct Listed {
-        QString hash;
-        std::vector<DiskVersion> versions;
-    };
-    std::unordered_map<quint64, Listed> listed;
-    QDirIterator it(m_cacheDirectory, QDir::Files | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString name = it.fileName();
-        const DiskName kind = classify(name);
-        if (kind == DiskName::outdated) {
-            ::unlink(PosixFile::encoded(path).constData());
-            continue;
-        }
-        // Written 0644 by earlier runs.
-        if (tighten && kind != DiskName::other)
-            ::chmod(PosixFile::encoded(path).constData(), 0600);
-        if (kind != DiskName::current)
-            continue;
-        if (const auto parts = partsOf(name)) {
-            Listed& entry = listed[parts->id];
-            entry.hash = parts->hash;
-            entry.versions.push_back({parts->size, parts->time});
-        }
-    }
-    QStringList doomed;
-    {
-        QMutexLocker lock(&m_indexMutex);
-        for (auto& [id, entry] : listed) {
-            std::vector<DiskVersion>& versions = m_diskIndex[id];
-            qint64 newest = kUntimed;
-            for (const DiskVersion& v : versions)
-                newest = std::max(newest, v.time);
-            for (const DiskVersion& v : entry.versions)
-                newest = std::max(newest, v.time);
-            for (const DiskVersion& v : entry.versions) {
-                if (v.time < newest)
-                    doomed << diskName(entry.hash, v.size, v.time);
-                else if (std::find(versions.cbegin(), versions.cend(), v) == versions.cend())
-                    versions.push_back(v);
-            }
-        }
-        m_indexed = true;
-    }
-    for (const QString& name : doomed)
-        ::unlink(PosixFile::encoded(m_cacheDirectory + QLatin1Char('/') + name).constData());
-}
-
-void ThumbnailCache::forgetOlderVersions(const QString& key) const
-{
-    const auto parts = partsOf(key);
-    if (!parts)
-        return;
-    QStringList doomed;
-    {
-        QMutexLocker lock(&m_indexMutex);
-        std::vector<DiskVersion>& versions = m_diskIndex[parts->id];
-        // Before the first listing the index knows only what this run
-        // wrote: the listing removes the rest.
-        if (m_indexed && parts->time != kUntimed) {
-            std::erase_if(versions, [&](const DiskVersion& v) {
-                if (v.time >= parts->time)
-                    return false;
-                doomed << diskName(parts->hash, v.size, v.time);
-                return true;
-            });
-        }
-        const DiskVersion written{parts->size, parts->time};
-        if (std::find(versions.cbegin(), versions.cend(), written) == versions.cend())
-            versions.push_back(written);
-    }
-    for (const QString& name : doomed)
-        ::unlink(PosixFile::encoded(m_cacheDirectory + QLatin1Char('/') + name).constData());
-}
-
-QString ThumbnailCache::diskFileFor(const QString& key) const
-{
-    return m_cacheDirectory + QLatin1Char('/') + key + QStringLiteral(".v") + QString::number(kDiskFormatVersion);
 }
 
 std::optional<QImage> ThumbnailCache::memoryImage(const QString& key) const
@@ -582,55 +367,6 @@ qint64 ThumbnailCache::memoryCacheBytes() const
     return bytes;
 }
 
-std::optional<QImage> ThumbnailCache::readDiskFile(const QString& file) const
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    // A file cut short (crash, full disk) must not be served forever.
-    const char* format = endsWithEndOfImage(bytes) ? "JPEG" : isWholePng(bytes) ? "PNG" : nullptr;
-    if (!format)
-        return std::nullopt;
-    QImage image = QImage::fromData(bytes, format);
-    if (image.isNull())
-        return std::nullopt;
-    return image;
-}
-
-void ThumbnailCache::saveToDisk(const QImage& image, const QString& key) const
-{
-    const QString file = diskFileFor(key);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return;
-    if (showsTransparency(image)) {
-        // A transparent picture keeps its alpha, or it would come back from
-        // the disk as a white box.
-        if (!image.save(&buffer, "PNG"))
-            return;
-    } else {
-        // Opaque: JPEG, whatever channels the decode happened to have.
-        const QImage opaque = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
-        if (!opaque.save(&buffer, "JPEG", kJpegQuality))
-            return;
-    }
-    // Readers never see a half-written file. A file already under the name is
-    // one that could not be read (or another writer's equal one): the cache's
-    // own file, so it makes way for the new one. Not flushed: a file a power
-    // loss cut short is refused by the reader and made again.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const auto written = AtomicFileWriter::write(file, bytes, 0600, AtomicFileWriter::Naming::exact,
-                                                     AtomicFileWriter::Flush::skipForCache);
-        if (written.error == 0)
-            forgetOlderVersions(key);
-        if (written.error != EEXIST)
-            return;
-        ::unlink(PosixFile::encoded(file).constData());
-    }
-}
-
 std::optional<QImage> ThumbnailCache::thumbnailFor(const QString& path, std::optional<double> modifiedAt,
                                                    int maxPixelSize, const CancellationToken& token,
                                                    const CancellationToken& giveUp)
@@ -655,26 +391,34 @@ std::optional<QImage> ThumbnailCache::thumbnailImpl(const QString& path, std::op
     if (auto image = memoryImage(key))
         return image;
 
-    const QString file = diskFileFor(key);
-    if (milliseconds(time)) {
-        if (auto image = readDiskFile(file)) {
+    const std::optional<qint64> keyTime = ThumbnailDiskCache::milliseconds(time);
+    if (keyTime) {
+        if (auto image = m_disk.read(key)) {
             storeInMemory(key, *image);
             return image;
         }
     }
     if (isCancelled())
         return std::nullopt;
-    const std::optional<QImage> image = readPicture(path, maxPixelSize, isCancelled, giveUp);
+    std::optional<double> readAt;
+    const std::optional<QImage> image = readPicture(path, maxPixelSize, isCancelled, giveUp, readAt);
     if (!image || image->isNull())
         return std::nullopt;
     storeInMemory(key, *image);
-    saveToDisk(*image, key);
+    // Asked under the time the file had when it was read: the file as it is
+    // now. A picture asked under a later time than the file's (a listing from
+    // before an undo) would pass at the next start for the newest version and
+    // push the current one out: it stays in memory only.
+    const std::optional<qint64> readTime = ThumbnailDiskCache::milliseconds(readAt);
+    if (!keyTime || !readTime || *keyTime <= *readTime)
+        m_disk.write(*image, key, keyTime && keyTime == readTime);
     return image;
 }
 
 std::optional<QImage> ThumbnailCache::readPicture(const QString& path, int maxPixelSize,
                                                   const std::function<bool()>& isCancelled,
-                                                  const CancellationToken& giveUp)
+                                                  const CancellationToken& giveUp,
+                                                  std::optional<double>& modifiedAt)
 {
     PictureOpener opener;
     std::chrono::milliseconds budget;
@@ -689,6 +433,7 @@ std::optional<QImage> ThumbnailCache::readPicture(const QString& path, int maxPi
     struct Opened {
         std::shared_ptr<const ImageInput> input;
         qint64 decodeBytes = 0;
+        std::optional<double> modifiedAt;
     };
     const Opened opened = DetachedCall::run<Opened>(
                               [opener, path, maxPixelSize] {
@@ -700,6 +445,9 @@ std::optional<QImage> ThumbnailCache::readPicture(const QString& path, int maxPi
                                   if (!header)
                                       return opened;
                                   opened.decodeBytes = VipsDecoder::estimatedDecodeBytes(*input, header->size, maxPixelSize);
+                                  struct stat st {};
+                                  if (::fstat(input->descriptor(), &st) == 0)
+                                      opened.modifiedAt = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9;
                                   opened.input = std::make_shared<const ImageInput>(std::move(*input));
                                   return opened;
                               },
@@ -707,6 +455,7 @@ std::optional<QImage> ThumbnailCache::readPicture(const QString& path, int maxPi
                               .value_or(Opened());
     if (!opened.input)
         return std::nullopt;
+    modifiedAt = opened.modifiedAt;
     std::optional<QImage> image;
     {
         // Held here, not by the decode's thread: a decode given up gives its
@@ -769,9 +518,9 @@ std::optional<QImage> ThumbnailCache::cachedOnly(const QString& path, std::optio
     if (auto image = memoryImage(key))
         return image;
     // Without a usable time the disk file may belong to another version.
-    if (!milliseconds(time))
+    if (!ThumbnailDiskCache::milliseconds(time))
         return std::nullopt;
-    auto image = readDiskFile(diskFileFor(key));
+    auto image = m_disk.read(key);
     if (image)
         storeInMemory(key, *image);
     return image;

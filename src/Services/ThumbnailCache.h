@@ -2,6 +2,7 @@
 
 #include "Services/ConcurrencyLimiter.h"
 #include "Services/DecodeMemoryBudget.h"
+#include "Services/ThumbnailDiskCache.h"
 #include "Utilities/Cancellation.h"
 #include "Utilities/ImageInput.h"
 
@@ -14,18 +15,13 @@
 
 #include <chrono>
 #include <functional>
-#include <unordered_map>
-#include <vector>
 #include <optional>
 
 // Thumbnails for grid cells, rows, panels and folder tiles.
 //
-// Image files: memory cache (1000 entries and 192 MiB), then a file per key in the disk
-// cache folder (PNG where the thumbnail shows transparency, else JPEG), then a
-// bounded decode of the file written back to both. The folder is private
-// (0700, its files 0600: previews of private pictures), and a file's
-// thumbnails of older versions go when one of a newer version is written
-// (and at start, for those an earlier run left).
+// Image files: memory cache (1000 entries and 192 MiB), then the disk cache
+// (ThumbnailDiskCache: one version of each file kept, the one last read),
+// then a bounded decode of the file written back to both.
 // Decoding and disk reads are admitted `limit` at a time, oldest request
 // first, and decodes also share a memory budget: one that would not fit
 // beside the running ones waits for room. Files are told by content, and a
@@ -42,10 +38,7 @@ public:
     // Peak bytes the decodes in flight may hold together (as estimated from
     // their headers).
     static constexpr qint64 kDecodeBudgetBytes = 256LL * 1024 * 1024;
-    // Part of every disk file's name: files of an earlier format (version 1
-    // stored transparent thumbnails on white) are never read, so they are made
-    // again.
-    static constexpr int kDiskFormatVersion = 2;
+    static constexpr int kDiskFormatVersion = ThumbnailDiskCache::kFormatVersion;
 
     // The process-wide cache in the user's cache folder + "Lumvex/Thumbnails".
     static ThumbnailCache& shared();
@@ -57,7 +50,7 @@ public:
     ThumbnailCache(const ThumbnailCache&) = delete;
     ThumbnailCache& operator=(const ThumbnailCache&) = delete;
 
-    QString cacheDirectory() const { return m_cacheDirectory; }
+    QString cacheDirectory() const { return m_disk.directory(); }
     ConcurrencyLimiter& limiter() { return m_limiter; }
     DecodeMemoryBudget& decodeBudget() { return m_decodeBudget; }
 
@@ -139,31 +132,14 @@ public:
 private:
     std::optional<QImage> thumbnailImpl(const QString& path, std::optional<double> modifiedAt, int maxPixelSize,
                                         const std::function<bool()>& isCancelled, const CancellationToken& giveUp);
+    // `modifiedAt`: the file's time when it was opened for the decode.
     std::optional<QImage> readPicture(const QString& path, int maxPixelSize, const std::function<bool()>& isCancelled,
-                                      const CancellationToken& giveUp);
+                                      const CancellationToken& giveUp, std::optional<double>& modifiedAt);
     std::optional<QImage> memoryImage(const QString& key) const;
     void storeInMemory(const QString& key, const QImage& image);
-    std::optional<QImage> readDiskFile(const QString& file) const;
-    void saveToDisk(const QImage& image, const QString& key) const;
-    // Lists the disk cache once: outdated formats and older versions go,
-    // the rest is indexed for saveToDisk. `tighten`: files get 0600.
-    void indexDiskFiles(bool tighten);
-    // Notes `key` as written and removes the thumbnails of the same file
-    // with an older modification time, when the index knows them.
-    void forgetOlderVersions(const QString& key) const;
     QImage makeFileThumbnail(const QString& path, int maxPixelSize) const;
 
-    QString m_cacheDirectory;
-    // The disk files by their path's hash (its first 64 bits): size and
-    // time in milliseconds (the lowest value for none) of each.
-    struct DiskVersion {
-        int size = 0;
-        qint64 time = 0;
-        bool operator==(const DiskVersion&) const = default;
-    };
-    mutable QMutex m_indexMutex;
-    mutable std::unordered_map<quint64, std::vector<DiskVersion>> m_diskIndex;
-    mutable bool m_indexed = false;
+    ThumbnailDiskCache m_disk;
     mutable QMutex m_memoryMutex;
     // Cost in KiB, at least the share of one entry in kMemoryCacheLimit, so
     // the one cost limit bounds both the count and the bytes.

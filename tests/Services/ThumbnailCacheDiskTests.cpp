@@ -3,6 +3,7 @@
 #include "Gate.h"
 #include "TestSupport.h"
 #include "Utilities/DetachedCall.h"
+#include "Utilities/ImageInput.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,47 @@ TEST(ThumbnailCacheDisk, AStartKeepsOnlyTheNewestVersionOfEachFile)
     };
     expected.sort();
     EXPECT_EQ(QDir(f.cacheDir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+// An undo puts a file's older version back (a copy that keeps times does
+// the same): the thumbnail made from the file as it is now takes the newer
+// version's place, a late ask under the time the file no longer has leaves
+// it, and it stays at every later start instead of being made again.
+TEST(ThumbnailCacheDisk, TheThumbnailOfTheFileAsItIsNowStaysAfterAnUndo)
+{
+    DiskFixture f;
+    const QString photo = f.photo("a.jpg");
+    const double edited = 1700002000.0;
+    const double original = 1700001000.0;
+    const QString editedFile = diskFile(f.cacheDir, photo, 64, edited);
+    const QString originalFile = diskFile(f.cacheDir, photo, 64, original);
+    {
+        ThumbnailCache cache(f.cacheDir);
+        ASSERT_TRUE(waitUntil([&] { return cache.isIdle(); }));
+        setModificationTime(photo, edited);
+        ASSERT_TRUE(cache.thumbnailFor(photo, edited, 64));
+        setModificationTime(photo, original);
+        ASSERT_TRUE(cache.thumbnailFor(photo, original, 64));
+        EXPECT_TRUE(QFile::exists(originalFile));
+        EXPECT_FALSE(QFile::exists(editedFile));
+        cache.clearMemoryCache();
+        ASSERT_TRUE(cache.thumbnailFor(photo, edited, 64)); // a listing read before the undo
+        EXPECT_TRUE(QFile::exists(originalFile));
+        EXPECT_FALSE(QFile::exists(editedFile));
+    }
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ThumbnailCache cache(f.cacheDir);
+        std::atomic_int opens{0};
+        cache.setPictureOpener([&opens](const QString& path) {
+            ++opens;
+            return ImageInput::open(path);
+        });
+        ASSERT_TRUE(waitUntil([&] { return cache.isIdle(); }));
+        EXPECT_TRUE(QFile::exists(originalFile));
+        ASSERT_TRUE(cache.thumbnailFor(photo, original, 64));
+        EXPECT_EQ(opens.load(), 0) << "made again at the start";
+    }
 }
 
 // Thumbnails show private pictures: the cache's folder is 0700 and its

@@ -12,6 +12,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -177,10 +178,16 @@ void repointAlbums(DatabaseManager* database, const PathMoves& moves)
 bool AppState::registerBatchReplaceUndo(const QList<ReplacedFile>& files)
 {
     PathMoves moves;
-    for (const ReplacedFile& f : files)
+    QHash<QString, QString> outputOf;
+    for (const ReplacedFile& f : files) {
         moves.push_back({f.original, f.output});
-    // Queued before any undo of this batch, so it is written first.
-    m_fileWork->run(this, [database = m_deps.database, moves] { repointAlbums(database, moves); }, [] {});
+        outputOf.insert(f.original, f.output);
+    }
+    // Queued before any undo of this batch, so it is written first. A folder
+    // shows the new files through its watcher; an album is read again once
+    // its entries follow them.
+    m_fileWork->run(this, [database = m_deps.database, moves] { repointAlbums(database, moves); },
+                    [this, outputOf] { showReplacedInAlbum(outputOf); });
     if (!m_undoManager)
         return false;
     QList<FileSwap> swaps;
@@ -193,6 +200,26 @@ bool AppState::registerBatchReplaceUndo(const QList<ReplacedFile>& files)
     m_undoManager->registerUndo(this, [this, swaps] { performBatchSwap(swaps, true); });
     m_undoManager->setActionName(batchActionName());
     return true;
+}
+
+void AppState::showReplacedInAlbum(const QHash<QString, QString>& outputOf)
+{
+    if (!m_currentAlbum)
+        return;
+    const QList<QString> outputList = outputOf.values();
+    const QSet<QString> outputs(outputList.cbegin(), outputList.cend());
+    const bool touched = std::any_of(m_images.cbegin(), m_images.cend(), [&](const ImageRecord& r) {
+        return outputOf.contains(r.path) || outputs.contains(r.path);
+    });
+    if (!touched)
+        return;
+    // What was selected or viewed stays so under its new name.
+    QStringList selected;
+    for (const QString& id : std::as_const(m_selection))
+        selected << outputOf.value(id, id);
+    if (m_viewerImage && outputOf.contains(m_viewerImage->path))
+        m_pendingViewerPath = outputOf.value(m_viewerImage->path);
+    reloadSelecting(selected);
 }
 
 bool AppState::deferWhileFilesChange()
@@ -322,6 +349,13 @@ void AppState::finishBatchSwap(const std::shared_ptr<BatchSwapRun>& run, const B
         if (m_undoManager) {
             m_undoManager->registerUndo(this, [this, done, undoing] { performBatchSwap(done, !undoing); }, inverse);
             m_undoManager->setActionName(batchActionName());
+        }
+        // A viewer on a file that left follows the one now in its place.
+        if (m_viewerImage && (m_currentAlbum || m_currentFolder)) {
+            for (const FileSwap& d : done) {
+                if (d.restoreTo == m_viewerImage->path && d.remove != d.restoreTo)
+                    m_pendingViewerPath = d.remove;
+            }
         }
         reloadSelecting(inPlace);
         if (m_viewerImage && inPlace.contains(m_viewerImage->path))

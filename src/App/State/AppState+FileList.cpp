@@ -182,7 +182,9 @@ void AppState::applyFilterAndSort()
     // A video shown ahead of its folder's listing waits for the listing.
     if (m_viewerImage && !m_viewerAhead) {
         if (!shown(m_viewerImage->path)) {
-            setViewerImage(std::nullopt);
+            // A file replaced by another (a batch, its undo) hands the viewer on.
+            if (!m_pendingViewerPath || !shown(*m_pendingViewerPath))
+                setViewerImage(std::nullopt);
         } else if (const ImageRecord& listed = m_images.at(*rowOfPath.constFind(m_viewerImage->path));
                    !sameFileVersion(listed, *m_viewerImage)) {
             // Rescanned: the viewer learns the file's new size and time, and

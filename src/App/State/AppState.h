@@ -592,6 +592,9 @@ private:
         QString restoreFrom;
     };
     void reloadSelecting(const QStringList& paths);
+    // A shown album touched by a replacing batch is read again, its selection
+    // and viewer following each original to its output.
+    void showReplacedInAlbum(const QHash<QString, QString>& outputOf);
     void swapEditedFile(const QString& at, const QString& withTrashed, const QString& actionName, bool undoing);
     void undoCopySave(const QString& copy, const QString& actionName);
     void performBatchSwap(const QList<FileSwap>& swaps, bool undoing);

@@ -222,6 +222,55 @@ TEST_F(EditUndoTest, BatchOfThreeWithOneOriginalMissing)
     EXPECT_EQ(albumPaths(album), (QStringList{files[0].output, files[1].output}));
 }
 
+// An album shown while a batch replaces one of its pictures by another
+// format shows the output at once, selected and in the viewer where the
+// original was; the undo shows the original again. Every record shown is a
+// file that is there, so opening it previews it.
+TEST_F(EditUndoTest, TheShownAlbumFollowsABatchThatReplacesItsPictureAndTheUndo)
+{
+    const QString folder = makeFolder(QStringLiteral("A"), {QStringLiteral("other.jpg")});
+    const QString original = folder + QStringLiteral("/grandma.jpg");
+    const QString output = folder + QStringLiteral("/grandma.png");
+    const QString other = folder + QStringLiteral("/other.jpg");
+    write(original, "source");
+    const Album album = database->createAlbum(QStringLiteral("家人"));
+    database->insertAlbumItems({{*album.id, original, std::nullopt, 1}, {*album.id, other, std::nullopt, 2}});
+    auto state = stateShowing(album);
+    ASSERT_EQ(shownPaths(*state), (QStringList{original, other}));
+    state->focus(original);
+    for (const ImageRecord& r : state->displayedImages()) {
+        if (r.path == original)
+            state->setViewerImage(r);
+    }
+    ASSERT_TRUE(state->viewerImage());
+
+    const QString trashedOriginal = FileOperations::trashOrBackupToLocalTrash(original);
+    write(output, "output");
+    ASSERT_TRUE(state->registerBatchReplaceUndo({{original, output, trashedOriginal}}));
+    ASSERT_TRUE(waitUntil([&] { return shownPaths(*state).contains(output); }));
+    waitForScan(*state);
+    EXPECT_EQ(shownPaths(*state), (QStringList{output, other}));
+    EXPECT_EQ(state->selection(), ids({output}));
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->path, output);
+    EXPECT_EQ(state->viewerImage()->format, QStringLiteral("png"));
+    for (const ImageRecord& r : state->displayedImages())
+        EXPECT_TRUE(exists(r.path)) << r.path.toStdString();
+
+    undoAndWait(*state);
+    EXPECT_EQ(read(original), "source");
+    EXPECT_EQ(shownPaths(*state), (QStringList{original, other}));
+    EXPECT_EQ(state->selection(), ids({original}));
+    ASSERT_TRUE(state->viewerImage());
+    EXPECT_EQ(state->viewerImage()->path, original);
+    for (const ImageRecord& r : state->displayedImages())
+        EXPECT_TRUE(exists(r.path)) << r.path.toStdString();
+
+    redoAndWait(*state);
+    EXPECT_EQ(shownPaths(*state), (QStringList{output, other}));
+    EXPECT_EQ(state->viewerImage()->path, output);
+}
+
 TEST_F(EditUndoTest, BatchRollbackThatFailsNeverCallsTheFilesUnchanged)
 {
     const QString folder = makeFolder(QStringLiteral("A"), {});

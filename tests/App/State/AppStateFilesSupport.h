@@ -32,6 +32,24 @@ protected:
         return state;
     }
 
+    std::unique_ptr<AppState> stateShowing(const Album& album)
+    {
+        auto state = std::make_unique<AppState>(dependencies());
+        state->setUndoManager(&undo);
+        state->openAlbum(album);
+        waitForScan(*state);
+        return state;
+    }
+    // The paths shown, sorted.
+    static QStringList shownPaths(const AppState& state)
+    {
+        QStringList out;
+        for (const ImageRecord& r : state.displayedImages())
+            out << r.path;
+        out.sort();
+        return out;
+    }
+
     void write(const QString& file, const QByteArray& bytes) const { TestSupport::writeFile(file, bytes); }
     static QByteArray read(const QString& file) { return TestSupport::readFile(file); }
     static bool exists(const QString& p) { return TestSupport::entryExists(p); }

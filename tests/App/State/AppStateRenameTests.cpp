@@ -1,5 +1,9 @@
 #include "App/State/AppStateFilesSupport.h"
 
+#include "Platform/PosixFile.h"
+
+#include <QUrl>
+
 using namespace TestSupport;
 
 TEST_F(FilesFixture, RenameMovesTheRecordAndKeepsItsRowAndExportLog)
@@ -136,6 +140,58 @@ TEST_F(FilesFixture, UndoOfARenameAfterNavigatingAwayStillMovesAlbumEntriesAndRo
     ASSERT_TRUE(waitUntil([&] { return rowID(a) == row && albumPaths(album) == QStringList{a}; }));
     EXPECT_EQ(albumPaths(album), QStringList{a});
     EXPECT_EQ(exportCount(row), 1);
+}
+
+// An item of the shown album renamed, or moved to another folder, shows
+// under its new path at once, still selected, and under its old one after
+// the undo.
+TEST_F(FilesFixture, TheShownAlbumFollowsItsItemRenamedOrMovedAndTheUndo)
+{
+    struct Case {
+        const char* command;
+        std::function<QString(AppState&, const QString& item, const QString& elsewhere)> run; // the new path
+    };
+    const Case cases[] = {
+        {"rename",
+         [&](AppState& state, const QString& item, const QString&) {
+             prompts.textAnswers = {QStringLiteral("holiday.png")};
+             state.promptRename(item);
+             return PosixFile::parentOf(item) + QStringLiteral("/holiday.png");
+         }},
+        {"move",
+         [&](AppState& state, const QString& item, const QString& elsewhere) {
+             state.dropFiles({QUrl::fromLocalFile(item)}, elsewhere, false);
+             return elsewhere + QLatin1Char('/') + PosixFile::nameOf(item);
+         }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const QString n = QString::number(++round);
+        const QString folder = makeFolder(QStringLiteral("A") + n, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        const QString elsewhere = makeFolder(QStringLiteral("B") + n);
+        const QString a = folder + QStringLiteral("/a.jpg");
+        const QString b = folder + QStringLiteral("/b.jpg");
+        const Album album = database->createAlbum(QStringLiteral("相册") + n);
+        database->insertAlbumItems({{*album.id, a, std::nullopt, 1}, {*album.id, b, std::nullopt, 2}});
+        auto state = stateShowing(album);
+        state->focus(a);
+
+        const QString moved = c.run(*state, a, elsewhere);
+        ASSERT_TRUE(waitUntil([&] { return shownPaths(*state).contains(moved) && !state->isTransferring(); }));
+        waitForScan(*state);
+        QStringList expected{moved, b};
+        expected.sort();
+        EXPECT_EQ(shownPaths(*state), expected);
+        EXPECT_EQ(state->selection(), ids({moved}));
+        EXPECT_TRUE(exists(moved));
+
+        undoAndWait(*state);
+        ASSERT_TRUE(waitUntil([&] { return shownPaths(*state).contains(a); }));
+        EXPECT_EQ(shownPaths(*state), (QStringList{a, b}));
+        EXPECT_EQ(state->selection(), ids({a}));
+        EXPECT_TRUE(exists(a));
+    }
 }
 
 TEST_F(FilesFixture, NewFolderProposesAFreeNameAndChecksTheName)
