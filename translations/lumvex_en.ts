@@ -2385,6 +2385,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>New album name:</translation>
     </message>
     <message>
+        <source>方向键移动裁剪框（第一次按下时选中整张图片），Shift+方向键移动十倍距离，Ctrl+方向键移动右边或下边</source>
+        <translation>Arrow keys move the frame (the first press selects the whole image), Shift+arrow ten times as far, Ctrl+arrow the right or bottom edge</translation>
+    </message>
+    <message>
         <source>方案名称</source>
         <translation>Preset name</translation>
     </message>

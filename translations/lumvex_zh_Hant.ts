@@ -2169,6 +2169,10 @@
         <translation>新的相簿名稱：</translation>
     </message>
     <message>
+        <source>方向键移动裁剪框（第一次按下时选中整张图片），Shift+方向键移动十倍距离，Ctrl+方向键移动右边或下边</source>
+        <translation>方向鍵移動裁切框（第一次按下時選取整張圖片），Shift+方向鍵移動十倍距離，Ctrl+方向鍵移動右邊或下邊</translation>
+    </message>
+    <message>
         <source>方案名称</source>
         <translation>預設集名稱</translation>
     </message>
