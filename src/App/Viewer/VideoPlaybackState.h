@@ -47,6 +47,10 @@ public:
     // Why no file can play at all (the player's library is missing), for the
     // user; empty when the player works or was never made.
     QString unavailableReason() const;
+    // Where the playhead shows (0 without a player): the clip's length once
+    // its last frame is on screen, however it got there (played to the end,
+    // sent to the end or to the last frame), as the length is shown.
+    double shownPosition() const;
     // The file was read and shows (turns applied).
     bool isReady() const { return m_isReady; }
     float rate() const { return m_rate; }

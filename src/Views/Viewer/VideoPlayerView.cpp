@@ -468,7 +468,7 @@ QString VideoPlayerView::timeText() const
     double duration = player ? player->duration() : 0;
     if (duration <= 0 && m_posterPath && m_posterPath == m_state.currentPath())
         duration = m_posterDuration;
-    return ViewerTexts::playbackTimes(player ? player->position() : 0, duration);
+    return ViewerTexts::playbackTimes(m_state.shownPosition(), duration);
 }
 
 void VideoPlayerView::layoutChildren()

@@ -1,5 +1,6 @@
 #include "App/Viewer/VideoPlaybackState.h"
 #include "App/Viewer/FakeMediaPlayer.h"
+#include "App/Viewer/ViewerTexts.h"
 
 #include <QSignalSpy>
 
@@ -249,6 +250,40 @@ TEST(VideoPlaybackState, TheTrimmingRangeKeepsAFrameAndStaysInsideTheVideo)
     // The picture shows the end that moved, paused.
     EXPECT_TRUE(f.player->isPaused());
     EXPECT_NEAR(f.player->position(), 10 * frame, 1e-9);
+}
+
+// The time reads the clip's length on its last frame however it got there:
+// played to the end (the last frame starts a frame before it), sent to the
+// end, or stopped there by the player; a frame before it still reads as
+// where it is, and a position past a length read too early is kept.
+TEST(VideoPlaybackState, TheLastFrameShowsTheWholeLength)
+{
+    Fixture f;
+    EXPECT_EQ(f.state.shownPosition(), 0);
+    f.loadReady(clipA);
+    f.player->length = 5;
+    f.player->frame = 0.04;
+    const struct {
+        const char* name;
+        double at;
+        bool atEnd;
+        double shown;
+    } cases[] = {
+        {"played to the last frame", 4.96, true, 5},
+        {"on the last frame, not yet stopped", 4.96, false, 5},
+        {"sent to the end", 5, false, 5},
+        {"stopped early by the player", 4.5, true, 5},
+        {"a frame before the last", 4.92, false, 4.92},
+        {"the middle", 2.5, false, 2.5},
+        {"past a length read too early", 5.8, false, 5.8},
+    };
+    for (const auto& c : cases) {
+        f.player->moveTo(c.at, false);
+        f.player->atEnd = c.atEnd;
+        EXPECT_DOUBLE_EQ(f.state.shownPosition(), c.shown) << c.name;
+    }
+    f.player->moveTo(4.96, false);
+    EXPECT_EQ(ViewerTexts::playbackTimes(f.state.shownPosition(), 5), QStringLiteral("0:05 / 0:05"));
 }
 
 TEST(VideoPlaybackState, PlaybackStaysInsideTheTrimmingRange)
