@@ -1421,6 +1421,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Center left</translation>
     </message>
     <message>
+        <source>左右方向键将手柄移动一帧，Shift+左右方向键移动一秒，Page Up 和 Page Down 移动十秒，Home 和 End 移到视频开头或结尾；上下方向键切换手柄；Enter 修剪，Esc 取消</source>
+        <translation>Left and Right move the handle one frame, Shift+Left and Shift+Right one second, Page Up and Page Down ten seconds, Home and End to the start or end of the video; Up and Down switch handles; Enter trims, Esc cancels</translation>
+    </message>
+    <message>
         <source>左右翻转</source>
         <translation>Horizontal</translation>
     </message>

@@ -261,6 +261,24 @@ void VideoPlaybackState::nudgeTrimHandle(int frames)
         setTrimEnd(m_trimRange.end + step);
 }
 
+void VideoPlaybackState::stepTrimHandle(TimelineKeys::Step step)
+{
+    if (!m_isTrimming)
+        return;
+    if (step.unit == TimelineKeys::Unit::small) {
+        nudgeTrimHandle(step.direction);
+        return;
+    }
+    const bool start = m_activeHandle == TrimHandle::start;
+    const double to = TimelineKeys::target(step, start ? m_trimRange.start : m_trimRange.end,
+                                           std::max(m_player->duration(), m_trimRange.end),
+                                           m_player->frameDuration(), trimPageStep);
+    if (start)
+        setTrimStart(to);
+    else
+        setTrimEnd(to);
+}
+
 void VideoPlaybackState::confirmTrimming()
 {
     if (m_isTrimming)

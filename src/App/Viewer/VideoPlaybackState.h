@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Viewer/TimelineKeys.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -87,6 +89,12 @@ public:
     void setTrimEnd(double seconds);
     // Moves the active end by whole frames.
     void nudgeTrimHandle(int frames);
+    // A trim handle's page, in seconds.
+    static constexpr double trimPageStep = 10;
+    // Moves the active end by a key's step (TimelineKeys): a frame, a
+    // second, a page or to the clip's start or end, held as setTrimStart
+    // and setTrimEnd hold it, so the range never turns inside out.
+    void stepTrimHandle(TimelineKeys::Step step);
     void confirmTrimming();
     void cancelTrimming();
 
