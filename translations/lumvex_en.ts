@@ -1421,6 +1421,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Center left</translation>
     </message>
     <message>
+        <source>左右方向键将手柄移动一帧，Shift+左右方向键移动一秒，Page Up 和 Page Down 移动十秒，Home 和 End 移到视频开头或结尾；上下方向键切换手柄；Enter 修剪，Esc 取消</source>
+        <translation>Left and Right move the handle one frame, Shift+Left and Shift+Right one second, Page Up and Page Down ten seconds, Home and End to the start or end of the video; Up and Down switch handles; Enter trims, Esc cancels</translation>
+    </message>
+    <message>
         <source>左右翻转</source>
         <translation>Horizontal</translation>
     </message>
@@ -2383,6 +2387,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>新的相册名称：</source>
         <translation>New album name:</translation>
+    </message>
+    <message>
+        <source>方向键移动裁剪框（第一次按下时选中整张图片），Shift+方向键移动十倍距离，Ctrl+方向键移动右边或下边</source>
+        <translation>Arrow keys move the frame (the first press selects the whole image), Shift+arrow ten times as far, Ctrl+arrow the right or bottom edge</translation>
     </message>
     <message>
         <source>方案名称</source>

@@ -1325,6 +1325,10 @@
         <translation>左中</translation>
     </message>
     <message>
+        <source>左右方向键将手柄移动一帧，Shift+左右方向键移动一秒，Page Up 和 Page Down 移动十秒，Home 和 End 移到视频开头或结尾；上下方向键切换手柄；Enter 修剪，Esc 取消</source>
+        <translation>左右方向鍵將控點移動一個影格，Shift+左右方向鍵移動一秒，Page Up 和 Page Down 移動十秒，Home 和 End 移到影片開頭或結尾；上下方向鍵切換控點；Enter 修剪，Esc 取消</translation>
+    </message>
+    <message>
         <source>左右翻转</source>
         <translation>左右翻轉</translation>
     </message>
@@ -2167,6 +2171,10 @@
     <message>
         <source>新的相册名称：</source>
         <translation>新的相簿名稱：</translation>
+    </message>
+    <message>
+        <source>方向键移动裁剪框（第一次按下时选中整张图片），Shift+方向键移动十倍距离，Ctrl+方向键移动右边或下边</source>
+        <translation>方向鍵移動裁切框（第一次按下時選取整張圖片），Shift+方向鍵移動十倍距離，Ctrl+方向鍵移動右邊或下邊</translation>
     </message>
     <message>
         <source>方案名称</source>

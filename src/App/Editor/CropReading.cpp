@@ -2,6 +2,8 @@
 
 #include "Utilities/Localization.h"
 
+#include <QStringList>
+
 namespace CropReading {
 
 QString text(const std::optional<QRect>& pixels, Moved moved)
@@ -21,6 +23,18 @@ QString text(const std::optional<QRect>& pixels, Moved moved)
     case Moved::nothing: break;
     }
     return Localization::format("裁剪 %@ × %@，位于 %@, %@", w, h, x, y);
+}
+
+QString keys()
+{
+    return Localization::text(
+        "方向键移动裁剪框（第一次按下时选中整张图片），Shift+方向键移动十倍距离，Ctrl+方向键移动右边或下边");
+}
+
+QString description(const std::optional<QRect>& pixels, Moved moved, bool withKeys)
+{
+    const QString reading = text(pixels, moved);
+    return withKeys ? QStringList{reading, keys()}.join(QLatin1Char('\n')) : reading;
 }
 
 Moved movedBy(int dx, int dy, bool resize, const QRect& before, const QRect& after)

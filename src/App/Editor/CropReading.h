@@ -19,6 +19,12 @@ enum class Moved { nothing, frame, rightEdge, bottomEdge, stopped };
 // at 120, 40") or that the frame moved.
 QString text(const std::optional<QRect>& pixels, Moved moved);
 
+// What the crop keys do, for a reader.
+QString keys();
+// The crop frame's description: `text`, after the keys when they have not
+// been told yet (as it takes the focus) on a line of their own.
+QString description(const std::optional<QRect>& pixels, Moved moved, bool withKeys);
+
 // The edge or frame a crop key moved, from the frame before and after it:
 // the arrows move the frame, with Ctrl the right edge (Left, Right) or the
 // bottom edge (Up, Down); a frame that stayed where it was is `stopped`.

@@ -4,9 +4,9 @@
 
 #include <optional>
 
-// Where the keys move the playhead of a focused seek bar, in the direction
-// a slider's keys go: Right and Page Up forward, Left and Page Down back,
-// Home and End to the ends. A page is a larger step than an arrow.
+// Where the keys move the playhead of a focused seek bar (TimelineKeys):
+// Right and Page Up forward, Left and Page Down back, Home and End to the
+// ends. An arrow steps five seconds, with Shift one; a page is more.
 namespace SeekBarKeys {
 
 // A step of the arrow keys, in seconds.

@@ -38,6 +38,20 @@ QString VideoPlaybackState::unavailableReason() const
     return m_player ? m_player->unavailableReason() : QString();
 }
 
+double VideoPlaybackState::shownPosition() const
+{
+    if (!m_hasPlayer || !m_player)
+        return 0;
+    const double at = m_player->position();
+    const double length = m_player->duration();
+    // The last frame starts a frame before the end: played there, the time
+    // would read a second short of the length that End shows. A position
+    // past a length read too early stays as it is.
+    if (length > 0 && at < length && (m_player->isAtEnd() || length - at < 1.5 * m_player->frameDuration()))
+        return length;
+    return at;
+}
+
 // ---- loading ----
 
 void VideoPlaybackState::load(const std::optional<QString>& path)
@@ -245,6 +259,24 @@ void VideoPlaybackState::nudgeTrimHandle(int frames)
         setTrimStart(m_trimRange.start + step);
     else
         setTrimEnd(m_trimRange.end + step);
+}
+
+void VideoPlaybackState::stepTrimHandle(TimelineKeys::Step step)
+{
+    if (!m_isTrimming)
+        return;
+    if (step.unit == TimelineKeys::Unit::small) {
+        nudgeTrimHandle(step.direction);
+        return;
+    }
+    const bool start = m_activeHandle == TrimHandle::start;
+    const double to = TimelineKeys::target(step, start ? m_trimRange.start : m_trimRange.end,
+                                           std::max(m_player->duration(), m_trimRange.end),
+                                           m_player->frameDuration(), trimPageStep);
+    if (start)
+        setTrimStart(to);
+    else
+        setTrimEnd(to);
 }
 
 void VideoPlaybackState::confirmTrimming()

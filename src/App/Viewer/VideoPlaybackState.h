@@ -1,5 +1,7 @@
 #pragma once
 
+#include "App/Viewer/TimelineKeys.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,10 @@ public:
     // Why no file can play at all (the player's library is missing), for the
     // user; empty when the player works or was never made.
     QString unavailableReason() const;
+    // Where the playhead shows (0 without a player): the clip's length once
+    // its last frame is on screen, however it got there (played to the end,
+    // sent to the end or to the last frame), as the length is shown.
+    double shownPosition() const;
     // The file was read and shows (turns applied).
     bool isReady() const { return m_isReady; }
     float rate() const { return m_rate; }
@@ -83,6 +89,12 @@ public:
     void setTrimEnd(double seconds);
     // Moves the active end by whole frames.
     void nudgeTrimHandle(int frames);
+    // A trim handle's page, in seconds.
+    static constexpr double trimPageStep = 10;
+    // Moves the active end by a key's step (TimelineKeys): a frame, a
+    // second, a page or to the clip's start or end, held as setTrimStart
+    // and setTrimEnd hold it, so the range never turns inside out.
+    void stepTrimHandle(TimelineKeys::Step step);
     void confirmTrimming();
     void cancelTrimming();
 

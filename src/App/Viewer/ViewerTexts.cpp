@@ -4,6 +4,7 @@
 #include "Utilities/Localization.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <charconv>
 #include <algorithm>
@@ -77,6 +78,18 @@ QString trimRangeReading(double start, double end, bool movingEnd)
 {
     return movingEnd ? Localization::format("修剪范围：%@ 至 %@，正在调整终点", trimTime(start), trimTime(end))
                      : Localization::format("修剪范围：%@ 至 %@，正在调整起点", trimTime(start), trimTime(end));
+}
+
+QString trimKeys()
+{
+    return Localization::text("左右方向键将手柄移动一帧，Shift+左右方向键移动一秒，Page Up 和 Page Down 移动十秒，"
+                              "Home 和 End 移到视频开头或结尾；上下方向键切换手柄；Enter 修剪，Esc 取消");
+}
+
+QString trimDescription(double start, double end, bool movingEnd, bool withKeys)
+{
+    const QString reading = trimRangeReading(start, end, movingEnd);
+    return withKeys ? QStringList{reading, trimKeys()}.join(QLatin1Char('\n')) : reading;
 }
 
 QString positionText(qsizetype index, qsizetype total)

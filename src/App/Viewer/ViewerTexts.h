@@ -32,6 +32,11 @@ QString trimRange(double start, double end);
 // The kept range as a reader hears it, with the end the arrow keys move:
 // "Trim range: 0:01.20 to 0:08.00, moving the start".
 QString trimRangeReading(double start, double end, bool movingEnd);
+// What the keys of a trim handle do, for a reader.
+QString trimKeys();
+// The trim handle's description: its reading, after the keys when they
+// have not been told yet (as it takes the focus) on a line of their own.
+QString trimDescription(double start, double end, bool movingEnd, bool withKeys);
 
 // The file's place in the list, from a zero-based index: "3 / 12".
 QString positionText(qsizetype index, qsizetype total);

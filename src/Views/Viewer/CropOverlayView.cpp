@@ -31,6 +31,8 @@ void CropOverlayView::keyPressEvent(QKeyEvent* event)
     default: QWidget::keyPressEvent(event); return;
     }
     event->accept();
+    // From the first key on, each is answered with the reading alone.
+    m_keysTold = true;
     if (m_locked)
         return;
     const double step = event->modifiers() & Qt::ShiftModifier ? 10 : 1;
@@ -47,8 +49,18 @@ void CropOverlayView::keyPressEvent(QKeyEvent* event)
 
 void CropOverlayView::focusInEvent(QFocusEvent* event)
 {
+    // Arriving, a reader hears the keys with the reading: given before Qt
+    // tells it of the focus.
+    m_keysTold = false;
+    describe();
     QWidget::focusInEvent(event);
     update();
+}
+
+void CropOverlayView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    describe();
 }
 
 void CropOverlayView::focusOutEvent(QFocusEvent* event)
@@ -71,6 +83,7 @@ const CropSelection& CropOverlayView::selection() const
 
 void CropOverlayView::reset()
 {
+    m_keysTold = false;
     m_selection.reset();
     update();
     report(false);
@@ -86,7 +99,10 @@ std::optional<QRect> CropOverlayView::pixelRect() const
 
 void CropOverlayView::describe(CropReading::Moved moved)
 {
-    const QString text = CropReading::text(pixelRect(), moved);
+    // Hidden, it tells nothing; it is described again as it shows.
+    if (!isVisible())
+        return;
+    const QString text = CropReading::description(pixelRect(), moved, !m_keysTold);
     // Unchanged words are news only as the answer to a key that hit the edge.
     if (text != accessibleDescription() || moved == CropReading::Moved::stopped)
         setAccessibleDescription(text);

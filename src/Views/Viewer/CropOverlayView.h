@@ -14,7 +14,8 @@
 // Focused, the arrows move the rectangle (the first selects the whole
 // picture) and Ctrl with the arrows moves its right and bottom edges, a
 // point a step, ten with Shift; its border turns to the focus colour. Its
-// description tells a reader where it stands and what the last key moved.
+// description tells a reader where it stands and what the last key moved,
+// and, as it takes the focus, what the keys do.
 class CropOverlayView : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -54,4 +56,6 @@ private:
 
     mutable CropSelection m_selection;
     bool m_locked = false;
+    // A key was pressed since the focus came: the keys need no telling.
+    bool m_keysTold = false;
 };

@@ -1,5 +1,6 @@
 #include "Views/Viewer/VideoPlayerView.h"
 
+#include "App/Viewer/TimelineKeys.h"
 #include "App/Viewer/VideoPlaybackState.h"
 #include "App/Viewer/VideoStageGeometry.h"
 #include "App/Viewer/ViewerTexts.h"
@@ -220,7 +221,10 @@ void VideoPlayerView::refresh()
     m_volume->setVisible(!trimming);
     m_fullScreen->setVisible(!trimming);
     if (trimming && !m_wasTrimming) {
-        // The range picker takes the keys.
+        // The range picker takes the keys, read as the range with its keys
+        // before the focus is told (or told as news when it had the focus).
+        m_trimKeysTold = false;
+        tellReader();
         setFocus(Qt::OtherFocusReason);
         m_controls->show();
     }
@@ -265,8 +269,9 @@ void VideoPlayerView::tellReader()
     QString description = m_readDescription;
     if (m_state.isTrimming()) {
         const VideoPlaybackState::TimeRange& range = m_state.trimRange();
-        description = ViewerTexts::trimRangeReading(range.start, range.end,
-                                                    m_state.activeTrimHandle() == VideoPlaybackState::TrimHandle::end);
+        description = ViewerTexts::trimDescription(range.start, range.end,
+                                                   m_state.activeTrimHandle() == VideoPlaybackState::TrimHandle::end,
+                                                   !m_trimKeysTold);
     }
     // The description first: a reader told the new name asks for it then.
     QuietAccessibleText::setDescription(this, description);
@@ -392,6 +397,12 @@ void VideoPlayerView::paintEvent(QPaintEvent*)
 
 void VideoPlayerView::focusInEvent(QFocusEvent* event)
 {
+    // Back on the range picker, a reader hears its keys again: given before
+    // Qt tells it of the focus.
+    if (m_state.isTrimming()) {
+        m_trimKeysTold = false;
+        tellReader();
+    }
     QWidget::focusInEvent(event);
     if (const std::optional<bool> ring = FocusKeys::ringAfterFocusIn(event->reason()))
         setFocusRing(*ring);
@@ -468,7 +479,7 @@ QString VideoPlayerView::timeText() const
     double duration = player ? player->duration() : 0;
     if (duration <= 0 && m_posterPath && m_posterPath == m_state.currentPath())
         duration = m_posterDuration;
-    return ViewerTexts::playbackTimes(player ? player->position() : 0, duration);
+    return ViewerTexts::playbackTimes(m_state.shownPosition(), duration);
 }
 
 void VideoPlayerView::layoutChildren()
@@ -641,22 +652,21 @@ void VideoPlayerView::wheelEvent(QWheelEvent* event)
         onStepImage(*step);
 }
 
-bool VideoPlayerView::takesTrimmingKey(int key) const
+bool VideoPlayerView::takesTrimmingKey(const QKeyEvent& key) const
 {
     if (!m_state.isTrimming())
         return false;
-    switch (key) {
+    switch (key.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_Space:
         return true;
     default:
-        return false;
+        // The handle moves by the seek bar's keys.
+        return TimelineKeys::decide(key.key(), key.modifiers()).has_value();
     }
 }
 
@@ -664,7 +674,7 @@ bool VideoPlayerView::event(QEvent* event)
 {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (takesTrimmingKey(key->key())) {
+        if (takesTrimmingKey(*key)) {
             event->accept();
             return true;
         }
@@ -674,8 +684,14 @@ bool VideoPlayerView::event(QEvent* event)
 
 void VideoPlayerView::keyPressEvent(QKeyEvent* event)
 {
-    if (!takesTrimmingKey(event->key())) {
+    if (!takesTrimmingKey(*event)) {
         QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (const std::optional<TimelineKeys::Step> step = TimelineKeys::decide(event->key(), event->modifiers())) {
+        m_trimKeysTold = true;
+        m_state.stepTrimHandle(*step);
         return;
     }
     switch (event->key()) {
@@ -688,15 +704,10 @@ void VideoPlayerView::keyPressEvent(QKeyEvent* event)
         if (!event->isAutoRepeat())
             m_state.cancelTrimming();
         break;
-    case Qt::Key_Left:
-        m_state.nudgeTrimHandle(-1);
-        break;
-    case Qt::Key_Right:
-        m_state.nudgeTrimHandle(1);
-        break;
     case Qt::Key_Up:
     case Qt::Key_Down:
         // The other end of the range, as a drag on its grip takes it.
+        m_trimKeysTold = true;
         m_state.setActiveTrimHandle(m_state.activeTrimHandle() == VideoPlaybackState::TrimHandle::start
                                         ? VideoPlaybackState::TrimHandle::end
                                         : VideoPlaybackState::TrimHandle::start);
@@ -707,5 +718,4 @@ void VideoPlayerView::keyPressEvent(QKeyEvent* event)
     default:
         break;
     }
-    event->accept();
 }

@@ -15,6 +15,7 @@
 class MpvPlayer;
 class MpvRenderWindow;
 class MpvSoftwareView;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -25,7 +26,8 @@ class VideoSeekBar;
 // The video on screen with its floating controls: play/pause, the time, the
 // seek bar, the volume and full screen. While trimming, the seek bar shows
 // the range picker (two yellow handles) with "修剪" and "取消"; Return,
-// Escape, Left and Right work it. The wheel steps to the next or previous
+// Escape, Up and Down (the other handle) and the seek bar's keys
+// (TimelineKeys: a frame, a second, ten seconds, the clip's ends) work it. The wheel steps to the next or previous
 // file, except while trimming. The picture is drawn through OpenGL where the
 // display has it, else by mpv's software renderer.
 class VideoPlayerView : public QWidget {
@@ -73,7 +75,8 @@ public:
     QString timeText() const;
     // What a reader calls the area (the file) and its description (its
     // place); while trimming the description is the kept range instead, told
-    // at each move of a handle. Given while the area is shown.
+    // at each move of a handle, with the keys as the focus comes. Given
+    // while the area is shown.
     void setReading(const QString& name, const QString& description);
 
 protected:
@@ -109,7 +112,7 @@ private:
     void showControlsForAWhile();
     void toggleFullScreen();
     void refreshFullScreenButton();
-    bool takesTrimmingKey(int key) const;
+    bool takesTrimmingKey(const QKeyEvent& key) const;
 
     VideoPlaybackState& m_state;
     QPointer<MpvPlayer> m_surfacePlayer;
@@ -136,6 +139,8 @@ private:
     WheelStepper m_stepper;
     QTimer m_hideControls;
     bool m_wasTrimming = false;
+    // A key worked the range since the focus came: its keys need no telling.
+    bool m_trimKeysTold = false;
     QMetaObject::Connection m_awaitingKeysLeave;
     QString m_readName;
     QString m_readDescription;

@@ -141,8 +141,7 @@ double VideoSeekBar::duration() const
 
 double VideoSeekBar::position() const
 {
-    const MediaPlayer* player = m_state.mediaPlayer();
-    return player && m_state.hasPlayer() ? player->position() : 0;
+    return m_state.shownPosition();
 }
 
 QString VideoSeekBar::positionText() const
@@ -220,9 +219,7 @@ void VideoSeekBar::paintEvent(QPaintEvent*)
     painter.setBrush(withAlpha(ink, 0.22));
     painter.drawRoundedRect(t, kTrackHeight / 2.0, kTrackHeight / 2.0);
 
-    const MediaPlayer* player = m_state.mediaPlayer();
-    const double at = player && m_state.hasPlayer() ? player->position() : 0;
-    const double head = xOf(at);
+    const double head = xOf(position());
 
     if (m_state.isTrimming()) {
         const QColor yellow = ThemeColor::color(LumvexTheme::Token::systemYellow, this);

@@ -27,9 +27,10 @@ public:
     double xOf(double seconds) const;
     double secondsAt(double x) const;
 
-    // The playhead in seconds (0 with no video), the video's length, and a
-    // seek (inside the kept range while trimming). A screen reader reads
-    // the playhead as the whole seconds the time shows.
+    // The playhead in seconds as it shows (0 with no video, the length on
+    // the last frame), the video's length, and a seek (inside the kept range
+    // while trimming). A screen reader reads the playhead as the whole
+    // seconds the time shows.
     double position() const;
     double duration() const;
     void seekTo(double seconds);

@@ -22,6 +22,11 @@ TEST(SeekBarKeys, PageKeysGoLikeASlidersAndFurtherThanTheArrows)
         {"Home", Qt::Key_Home, Qt::NoModifier, 100, 600, 0},
         {"End", Qt::Key_End, Qt::NoModifier, 100, 600, 600},
         {"Shift+Page Up like Page Up", Qt::Key_PageUp, Qt::ShiftModifier, 0, 20, 10},
+        // Shift+arrow: one second, as it moves a trim handle.
+        {"Shift+Right: a second forward", Qt::Key_Right, Qt::ShiftModifier, 10, 20, 11},
+        {"Shift+Left: a second back", Qt::Key_Left, Qt::ShiftModifier | Qt::KeypadModifier, 10, 20, 9},
+        {"Shift+End like End", Qt::Key_End, Qt::ShiftModifier, 10, 20, 20},
+        {"Ctrl+Home is no seek", Qt::Key_Home, Qt::ControlModifier, 10, 20, std::nullopt},
         {"Ctrl+Right is no seek", Qt::Key_Right, Qt::ControlModifier, 10, 20, std::nullopt},
         {"Alt+Page Down is no seek", Qt::Key_PageDown, Qt::AltModifier, 10, 20, std::nullopt},
         {"Up is no seek", Qt::Key_Up, Qt::NoModifier, 10, 20, std::nullopt},

@@ -1,5 +1,7 @@
 #include "App/Viewer/VideoPlaybackState.h"
 #include "App/Viewer/FakeMediaPlayer.h"
+#include "App/Viewer/TimelineKeys.h"
+#include "App/Viewer/ViewerTexts.h"
 
 #include <QSignalSpy>
 
@@ -249,6 +251,124 @@ TEST(VideoPlaybackState, TheTrimmingRangeKeepsAFrameAndStaysInsideTheVideo)
     // The picture shows the end that moved, paused.
     EXPECT_TRUE(f.player->isPaused());
     EXPECT_NEAR(f.player->position(), 10 * frame, 1e-9);
+}
+
+// The trim handles take the seek bar's keys: on a minute of 25 frames a
+// second an arrow moves the active end a frame, Shift+arrow a second, Page
+// Up and Page Down ten seconds, Home and End to the clip's ends; neither
+// end ever passes the other, nor leaves the clip.
+TEST(VideoPlaybackState, TrimKeysMoveTheActiveEndByAFrameASecondTenSecondsOrToTheEnds)
+{
+    Fixture f;
+    f.loadReady(clipA);
+    f.player->length = 60;
+    f.player->frame = 0.04;
+    ASSERT_TRUE(f.state.beginTrimming([](auto) {}));
+    using H = VideoPlaybackState::TrimHandle;
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier;
+    const struct {
+        const char* name;
+        H handle;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        double start, end;
+    } presses[] = {
+        {"start: Right, a frame", H::start, Qt::Key_Right, none, 0.04, 60},
+        {"start: Shift+Right, a second", H::start, Qt::Key_Right, shift, 1.04, 60},
+        {"start: Page Up, ten seconds", H::start, Qt::Key_PageUp, none, 11.04, 60},
+        {"start: Shift+Left", H::start, Qt::Key_Left, shift, 10.04, 60},
+        {"start: Left", H::start, Qt::Key_Left, none, 10.0, 60},
+        {"start: Page Down", H::start, Qt::Key_PageDown, none, 0, 60},
+        {"start: Page Down at the start stays", H::start, Qt::Key_PageDown, none, 0, 60},
+        {"start: Left at the start stays", H::start, Qt::Key_Left, none, 0, 60},
+        {"start: End stops a frame before the end", H::start, Qt::Key_End, none, 59.96, 60},
+        {"start: Page Up stays there", H::start, Qt::Key_PageUp, none, 59.96, 60},
+        {"start: Home", H::start, Qt::Key_Home, none, 0, 60},
+        {"end: Left, a frame", H::end, Qt::Key_Left, none, 0, 59.96},
+        {"end: Shift+Left, a second", H::end, Qt::Key_Left, shift, 0, 58.96},
+        {"end: Page Down, ten seconds", H::end, Qt::Key_PageDown, none, 0, 48.96},
+        {"end: Page Up", H::end, Qt::Key_PageUp, none, 0, 58.96},
+        {"end: Page Up past the end stops there", H::end, Qt::Key_PageUp, none, 0, 60},
+        {"end: Shift+Right at the end stays", H::end, Qt::Key_Right, shift, 0, 60},
+        {"end: Home stops a frame after the start", H::end, Qt::Key_Home, none, 0, 0.04},
+        {"end: End", H::end, Qt::Key_End, none, 0, 60},
+        // 0:10 to 0:40 in four keys.
+        {"start: Page Up to 0:10", H::start, Qt::Key_PageUp, none, 10, 60},
+        {"end: Page Down to 0:50", H::end, Qt::Key_PageDown, none, 10, 50},
+        {"end: Page Down to 0:40", H::end, Qt::Key_PageDown, none, 10, 40},
+    };
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.name);
+        f.state.setActiveTrimHandle(p.handle);
+        const std::optional<TimelineKeys::Step> step = TimelineKeys::decide(p.key, p.modifiers);
+        ASSERT_TRUE(step);
+        f.state.stepTrimHandle(*step);
+        EXPECT_NEAR(f.state.trimRange().start, p.start, 1e-9);
+        EXPECT_NEAR(f.state.trimRange().end, p.end, 1e-9);
+        EXPECT_EQ(f.state.activeTrimHandle(), p.handle);
+        // The picture shows the end that moved: its first or its last frame.
+        EXPECT_NEAR(f.player->position(), p.handle == H::start ? p.start : p.end - 0.04, 1e-9);
+    }
+    EXPECT_EQ(ViewerTexts::trimRange(f.state.trimRange().start, f.state.trimRange().end),
+              QStringLiteral("0:10.00 – 0:40.00"));
+
+    // Every key on either end, from a range at its shortest in the middle
+    // and at either end of the clip: never inside out, never outside.
+    for (const VideoPlaybackState::TimeRange from : {VideoPlaybackState::TimeRange{30, 30.04},
+                                                     VideoPlaybackState::TimeRange{0, 0.04},
+                                                     VideoPlaybackState::TimeRange{59.96, 60}}) {
+        for (const H handle : {H::start, H::end}) {
+            for (const int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home,
+                                  Qt::Key_End}) {
+                for (const Qt::KeyboardModifiers modifiers : {none, shift}) {
+                    f.state.setTrimStart(0);
+                    f.state.setTrimEnd(from.end);
+                    f.state.setTrimStart(from.start);
+                    f.state.setActiveTrimHandle(handle);
+                    f.state.stepTrimHandle(*TimelineKeys::decide(key, modifiers));
+                    const VideoPlaybackState::TimeRange r = f.state.trimRange();
+                    EXPECT_GE(r.end - r.start, 0.04 - 1e-9)
+                        << from.start << "–" << from.end << " key " << key << " on the " << int(handle);
+                    EXPECT_GE(r.start, 0);
+                    EXPECT_LE(r.end, 60);
+                }
+            }
+        }
+    }
+}
+
+// The time reads the clip's length on its last frame however it got there:
+// played to the end (the last frame starts a frame before it), sent to the
+// end, or stopped there by the player; a frame before it still reads as
+// where it is, and a position past a length read too early is kept.
+TEST(VideoPlaybackState, TheLastFrameShowsTheWholeLength)
+{
+    Fixture f;
+    EXPECT_EQ(f.state.shownPosition(), 0);
+    f.loadReady(clipA);
+    f.player->length = 5;
+    f.player->frame = 0.04;
+    const struct {
+        const char* name;
+        double at;
+        bool atEnd;
+        double shown;
+    } cases[] = {
+        {"played to the last frame", 4.96, true, 5},
+        {"on the last frame, not yet stopped", 4.96, false, 5},
+        {"sent to the end", 5, false, 5},
+        {"stopped early by the player", 4.5, true, 5},
+        {"a frame before the last", 4.92, false, 4.92},
+        {"the middle", 2.5, false, 2.5},
+        {"past a length read too early", 5.8, false, 5.8},
+    };
+    for (const auto& c : cases) {
+        f.player->moveTo(c.at, false);
+        f.player->atEnd = c.atEnd;
+        EXPECT_DOUBLE_EQ(f.state.shownPosition(), c.shown) << c.name;
+    }
+    f.player->moveTo(4.96, false);
+    EXPECT_EQ(ViewerTexts::playbackTimes(f.state.shownPosition(), 5), QStringLiteral("0:05 / 0:05"));
 }
 
 TEST(VideoPlaybackState, PlaybackStaysInsideTheTrimmingRange)

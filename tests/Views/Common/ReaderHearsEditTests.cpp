@@ -325,21 +325,29 @@ TEST_F(ReaderHearsEditTest, NoControlOfTheWindowRepeatsItsNameInAnyLook)
     }
 }
 
-// Focused, the crop frame tells after each key which edge the key moved, or
-// that the frame moved, and where the crop stands in the file's pixels.
+// Focused, the crop frame first tells its keys, then after each key which
+// edge the key moved, or that the frame moved, and where the crop stands in
+// the file's pixels.
 TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
 {
     AccessibilityTest::Listener listener;
     startIn(SettingsManager::AppLanguage::en);
     ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
     ASSERT_TRUE(viewer);
+    listener.clear();
     viewer->edits().enterCropMode();
     settle();
     CropOverlayView* crop = viewer->cropOverlay();
     ASSERT_TRUE(crop);
-    crop->setFocus(Qt::TabFocusReason);
-    settle();
-    EXPECT_EQ(of(crop)->text(QAccessible::Description), QStringLiteral("Drag to select the crop area"));
+    ASSERT_EQ(QApplication::focusWidget(), crop);
+    // The keys are named as the focus lands, in the focus event itself.
+    const QString told = QStringLiteral("Drag to select the crop area\n"
+                                        "Arrow keys move the frame (the first press selects the whole image), "
+                                        "Shift+arrow ten times as far, Ctrl+arrow the right or bottom edge");
+    const auto focused = listener.last(QAccessible::Focus, crop);
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->description, told);
+    EXPECT_EQ(of(crop)->text(QAccessible::Description), told);
 
     enum class Told { crop, rightEdge, bottomEdge, moved, atEdge };
     const struct {

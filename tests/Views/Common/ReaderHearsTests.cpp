@@ -348,7 +348,11 @@ TEST_F(ReaderHearsTest, EveryPlaceAReaderLandsOnIsNamedInEachLanguage)
             {"one pane", panes.value(0), QStringLiteral("a.jpg")},
             {"the other pane", panes.value(1), QStringLiteral("b.jpg")},
             {"crop frame", cropName, Localization::text("裁剪范围")},
-            {"crop size", cropDescription, Localization::text("拖动框选裁剪范围")},
+            {"crop size and keys", cropDescription,
+             QStringList{Localization::text("拖动框选裁剪范围"),
+                         Localization::text("方向键移动裁剪框（第一次按下时选中整张图片），Shift+方向键移动十倍距离，"
+                                            "Ctrl+方向键移动右边或下边")}
+                 .join(QLatin1Char('\n'))},
             {"slideshow", slide, Localization::format("%@，%@", QStringLiteral("b.jpg"), QStringLiteral("2 / 3"))},
             {"rename field", nameOf(field), Localization::text("输入新的文件名（含扩展名）：")},
         };

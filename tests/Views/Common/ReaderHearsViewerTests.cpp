@@ -505,11 +505,13 @@ TEST_F(ViewerReaderTest, AVideoThatCannotPlayHandsTheKeysToTheViewerNamedAsTheFi
     EXPECT_EQ(descriptionOf(v), QString());
 }
 
-// Trimming a video can be followed and worked from the keyboard: each move
-// of a handle tells the kept range as the bar's time shows it, once, and
-// nothing else repeats; Tab goes round the video, its play button, the seek
-// bar, Cancel and Trim and back to the video; Cancel pressed from the keys
-// hands them back to the video.
+// Trimming a video can be followed and worked from the keyboard: entering
+// it is first heard as the range with its keys, never as the video's place;
+// each move of a handle (a frame, a second, ten seconds, the clip's ends)
+// tells the kept range as the bar's time shows it, once, and nothing else
+// repeats; Tab goes round the video, its play button, the seek bar, Cancel
+// and Trim and back to the video, which tells its keys again; Cancel pressed
+// from the keys hands them back to the video.
 TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControls)
 {
     AccessibilityTest::Listener listener;
@@ -517,6 +519,8 @@ TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControl
     ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
     ASSERT_TRUE(v);
     ASSERT_TRUE(player);
+    // A minute's clip.
+    player->length = 60;
     player->answerLoaded();
     settle();
     VideoPlayerView* video = v->videoPlayer();
@@ -529,37 +533,69 @@ TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControl
     ASSERT_TRUE(trimTool);
     ASSERT_TRUE(waitUntil([&] { return trimTool->isVisible() && trimTool->isEnabled(); }));
     trimTool->setFocus(Qt::TabFocusReason);
+    settle();
+    listener.clear();
     key(Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return playback.isTrimming() && QApplication::focusWidget() == video; }));
     settle();
     const double frame = player->frameDuration();
     const double length = player->duration();
-    EXPECT_EQ(descriptionOf(video), ViewerTexts::trimRangeReading(0, length, false));
+    ASSERT_EQ(length, 60);
+    const QString entered = ViewerTexts::trimDescription(0, length, false, true);
+    EXPECT_TRUE(entered.contains(ViewerTexts::trimKeys()));
+    EXPECT_EQ(descriptionOf(video), entered);
+    // The focus itself says trim: the keys came from the trim button, and
+    // the video's own place is never heard on the way.
+    const QList<Heard> focus = heardOf(listener, QAccessible::Focus);
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.first().object, video) << describe(focus.first()).toStdString();
+    EXPECT_EQ(focus.first().description, entered) << describe(focus.first()).toStdString();
+    for (const Heard& h : listener.heard()) {
+        if (h.object == video && tells(h)) {
+            EXPECT_NE(h.description, placeOf(QStringLiteral("a_clip.mp4"), 1)) << describe(h).toStdString();
+        }
+    }
 
+    using H = VideoPlaybackState::TrimHandle;
+    const Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier;
     const struct {
         const char* what;
-        VideoPlaybackState::TrimHandle handle;
+        H handle;
         int key;
+        Qt::KeyboardModifiers modifiers;
         double start;
         double end;
     } moves[] = {
-        {"start, Right", VideoPlaybackState::TrimHandle::start, Qt::Key_Right, frame, length},
-        {"start, Right again", VideoPlaybackState::TrimHandle::start, Qt::Key_Right, 2 * frame, length},
-        {"start, Left", VideoPlaybackState::TrimHandle::start, Qt::Key_Left, frame, length},
+        {"start, Right", H::start, Qt::Key_Right, none, frame, length},
+        {"start, Right again", H::start, Qt::Key_Right, none, 2 * frame, length},
+        {"start, Left", H::start, Qt::Key_Left, none, frame, length},
         // The keys alone reach the other end: Down takes it, Up the start again.
-        {"Down takes the end", VideoPlaybackState::TrimHandle::end, Qt::Key_Down, frame, length},
-        {"end, Left", VideoPlaybackState::TrimHandle::end, Qt::Key_Left, frame, length - frame},
-        {"end, Left again", VideoPlaybackState::TrimHandle::end, Qt::Key_Left, frame, length - 2 * frame},
-        {"Up takes the start", VideoPlaybackState::TrimHandle::start, Qt::Key_Up, frame, length - 2 * frame},
-        {"start, Right after Up", VideoPlaybackState::TrimHandle::start, Qt::Key_Right, 2 * frame, length - 2 * frame},
+        {"Down takes the end", H::end, Qt::Key_Down, none, frame, length},
+        {"end, Left", H::end, Qt::Key_Left, none, frame, length - frame},
+        {"end, Left again", H::end, Qt::Key_Left, none, frame, length - 2 * frame},
+        {"Up takes the start", H::start, Qt::Key_Up, none, frame, length - 2 * frame},
+        {"start, Right after Up", H::start, Qt::Key_Right, none, 2 * frame, length - 2 * frame},
+        // The seek bar's keys, larger steps.
+        {"start, Shift+Right: a second", H::start, Qt::Key_Right, shift, 1 + 2 * frame, length - 2 * frame},
+        {"start, Page Up: ten seconds", H::start, Qt::Key_PageUp, none, 11 + 2 * frame, length - 2 * frame},
+        {"start, Home", H::start, Qt::Key_Home, none, 0, length - 2 * frame},
+        {"start, End: a frame before the end", H::start, Qt::Key_End, none, length - 3 * frame, length - 2 * frame},
+        {"start, Page Down", H::start, Qt::Key_PageDown, none, length - 3 * frame - 10, length - 2 * frame},
+        {"Down, then end, End", H::end, Qt::Key_Down, none, length - 3 * frame - 10, length - 2 * frame},
+        {"end, End", H::end, Qt::Key_End, none, length - 3 * frame - 10, length},
+        {"end, Shift+Left", H::end, Qt::Key_Left, shift, length - 3 * frame - 10, length - 1},
+        {"end, Home: a frame after the start", H::end, Qt::Key_Home, none, length - 3 * frame - 10,
+         length - 2 * frame - 10},
     };
     for (const auto& m : moves) {
         SCOPED_TRACE(m.what);
         settle();
         Reading reading = Reading::of(window);
         listener.clear();
-        key(m.key);
+        key(m.key, m.modifiers);
         EXPECT_EQ(playback.activeTrimHandle(), m.handle);
+        EXPECT_NEAR(playback.trimRange().start, m.start, 1e-9);
+        EXPECT_NEAR(playback.trimRange().end, m.end, 1e-9);
         const QString told =
             ViewerTexts::trimRangeReading(m.start, m.end, m.handle == VideoPlaybackState::TrimHandle::end);
         ASSERT_TRUE(waitUntil([&] { return descriptionOf(video) == told; })) << descriptionOf(video).toStdString();
@@ -591,6 +627,9 @@ TEST_F(ViewerReaderTest, TrimmingTellsTheRangeAtEachKeyAndTabGoesRoundItsControl
             << "Shift+Tab landed on " << nameOf(QApplication::focusWidget()).toStdString();
     }
     EXPECT_TRUE(playback.isTrimming());
+    // Back on the video, its keys are told with the range again.
+    EXPECT_EQ(descriptionOf(video), ViewerTexts::trimDescription(playback.trimRange().start, playback.trimRange().end,
+                                                                 true, true));
 
     // Cancel from the keys: the range closes and the video keeps the keys.
     video->cancelTrimButton()->setFocus(Qt::TabFocusReason);

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -873,6 +874,61 @@ TEST_F(PlayerFixture, TheSeekBarsPageKeysMoveItByAPageAndStayWithIt)
         EXPECT_TRUE(waitUntil([&] { return std::abs(player().position() - c.to) < 0.05; }))
             << "at " << player().position() << ", expected " << c.to;
     }
+}
+
+// The last frame reads as the clip's whole length however it is reached:
+// played to the end, End on the seek bar or the bar clicked at its end; the
+// time beside the bar and the bar's reading agree, and a frame earlier
+// reads as where it is.
+TEST_F(PlayerFixture, TheEndReadsTheWholeLengthHoweverItIsReached)
+{
+    const QString path = sharedClip(QStringLiteral("five.mp4"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("testsrc=size=64x64:rate=25:duration=5"), QStringLiteral("-c:v"),
+                                     QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast")});
+    ASSERT_TRUE(loadAndWait(path));
+    state->pause();
+    ASSERT_TRUE(waitUntil([&] { return player().duration() > 4.9; }));
+    const double length = player().duration();
+    VideoSeekBar* bar = view->seekBar();
+    QAccessibleInterface* reading = AccessibilityTest::of(bar);
+    const QString whole = ViewerTexts::playbackTimes(length, length);
+    EXPECT_EQ(whole, QStringLiteral("0:05 / 0:05"));
+    const QList<std::pair<const char*, std::function<void()>>> ways{
+        {"played to the end",
+         [&] {
+             player().seek(length - 0.5);
+             player().play();
+             ASSERT_TRUE(waitUntil([&] { return player().isAtEnd() && player().isPaused(); }));
+         }},
+        {"End on the seek bar",
+         [&] {
+             QTest::keyClick(bar, Qt::Key_End);
+             ASSERT_TRUE(waitUntil([&] { return player().position() > length - 0.1; }));
+         }},
+        {"a click at the bar's end",
+         [&] {
+             QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 1, bar->height() / 2));
+             ASSERT_TRUE(waitUntil([&] { return player().position() > length - 0.1; }));
+         }},
+    };
+    for (const auto& [name, reach] : ways) {
+        SCOPED_TRACE(name);
+        bar->seekTo(1.0);
+        state->pause();
+        ASSERT_TRUE(waitUntil([&] { return std::abs(player().position() - 1.0) < 0.05 && player().isPaused(); }));
+        reach();
+        // The label follows the player's report of where it stopped.
+        EXPECT_TRUE(waitUntil([&] { return view->timeText() == whole; }))
+            << view->timeText().toStdString() << " at " << player().position();
+        EXPECT_EQ(reading->textInterface()->text(0, -1), whole);
+        EXPECT_EQ(reading->valueInterface()->currentValue().toDouble(), std::floor(length));
+        EXPECT_EQ(reading->valueInterface()->currentValue(), reading->valueInterface()->maximumValue());
+    }
+    // Two frames before the end is not the end.
+    bar->seekTo(length - 2 * player().frameDuration());
+    ASSERT_TRUE(waitUntil([&] { return std::abs(player().position() - (length - 0.08)) < 0.01; }));
+    EXPECT_EQ(view->timeText(), ViewerTexts::playbackTimes(length - 0.08, length));
 }
 
 // While the video plays, a seek's playhead goes from where it was sent on:
