@@ -153,6 +153,7 @@ private:
     const LoaderView& m_view;
     std::vector<Node> m_nodes;
     QHash<QByteArray, bool> m_legacyFolders;
+    quint64 m_nameBytes = 0;
 
     void refuse(const QByteArray& path, const QString& reason)
     {
@@ -183,6 +184,16 @@ private:
         found.path = path;
         switch (found.file.verdict) {
         case ElfLibraryFile::Verdict::Usable:
+            // Each file's names are bounded by the file's reading, their
+            // total here: a folder of files each just within theirs
+            // would otherwise fill memory.
+            m_nameBytes += found.file.nameBytes;
+            if (m_nameBytes > LibraryLoadPlan::kMostNameBytes) {
+                refuse(path, QStringLiteral("takes what the walk reads of library names past %1 MiB, far more than any "
+                                            "library's tree holds")
+                                 .arg(LibraryLoadPlan::kMostNameBytes >> 20));
+                break;
+            }
             found.kind = Found::Kind::File;
             break;
         case ElfLibraryFile::Verdict::Refused:

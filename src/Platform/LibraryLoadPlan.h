@@ -64,6 +64,11 @@ struct LibraryLoadPlan {
         QByteArray path;
         ElfLibraryFile::Identity identity;
     };
+    // The most the walk reads of library names (counted as
+    // ElfLibraryFile::kMostNameBytes is), all files together: libmpv's
+    // whole tree reads some hundred kilobytes. A file that takes the walk
+    // past it refuses the opening.
+    static constexpr quint64 kMostNameBytes = quint64(8) << 20;
     Outcome outcome = Outcome::LeftToLoader;
     QString reason;
     // Deepest first; none already loaded.
