@@ -137,15 +137,16 @@ public:
                     m_lastFile = path;
             };
         }
+        // The answers come on a descriptor of their own: what the libraries
+        // print on the standard output cannot be taken for one.
+        const QStringList arguments{QString::fromLatin1(kTrialOption), QString::number(options.channel)};
         int startError = 0;
         const ProbeChild::Conversation::Options kept = options;
-        m_child = ProbeChild::Conversation::start(s_trialProgram, {QString::fromLatin1(kTrialOption)}, std::move(options),
-                                                  &startError);
+        m_child = ProbeChild::Conversation::start(s_trialProgram, arguments, std::move(options), &startError);
         // The trial program gone since the start (the package removed):
         // this binary answers too.
         if (!m_child && startError == ENOENT && s_trialProgram != QLatin1String(ProbeChild::kSelf))
-            m_child = ProbeChild::Conversation::start(QString::fromLatin1(ProbeChild::kSelf),
-                                                      {QString::fromLatin1(kTrialOption)}, kept, &startError);
+            m_child = ProbeChild::Conversation::start(QString::fromLatin1(ProbeChild::kSelf), arguments, kept, &startError);
         if (!m_child) {
             *reason = QStringLiteral("%1: the trial process could not start: %2")
                           .arg(QString::fromLocal8Bit(name), LogText::systemError(startError));

@@ -67,13 +67,12 @@ public:
     // that goes before its start, the quit, do not wait for a trial).
     static void stopTrials();
     static quint64 stops();
-    // For the program's main, first thing: with `--mpv-probe` it is the
-    // trial process, which opens each library named on a line of its
-    // standard input and answers "opened" or "failed REASON" on a line of
-    // its standard output (a failure does not end it: what the library
-    // needs may fail alone and open with it), and ends at the end of its
-    // input; nothing for
-    // any other command line.
+    // For the program's main, first thing: with `--mpv-probe FD` it is the
+    // trial process, which opens each library named on a line read from
+    // descriptor FD and answers "opened" or "failed REASON" on a line
+    // written to it (a failure does not end it: what the library needs may
+    // fail alone and open with it), and ends at the end of its input;
+    // nothing for any other command line.
     static std::optional<int> answerTrial(int argc, char** argv);
 
     // Benchmarks: whether load() opens what the library needs first, one
