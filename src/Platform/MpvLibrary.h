@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/LibraryLoadPlan.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QLoggingCategory>
@@ -30,8 +32,10 @@ public:
     // The library of that name, opened once per process and kept until exit
     // (libmpv's threads make unloading unsafe). Null when it cannot be
     // opened, is of another major API version or lacks a function; `error`
-    // then tells which. A failure is remembered with its reason and not tried
-    // again. Opening takes a second or more: call it on a worker, never on
+    // then tells which. A failure is remembered with its reason and with
+    // what the walk looked at (its files' and folders' names, sizes and
+    // times): the next opening tries again only once one of them has
+    // changed. Opening takes a second or more: call it on a worker, never on
     // the interface thread. What the loader would open is read first
     // (LibraryLoadPlan): a file there that would make it wait or fault the
     // process fails the opening, named in `error`, before any is opened.
@@ -112,5 +116,6 @@ public:
 private:
     MpvLibrary() = default;
     static const MpvLibrary* openUnlocked(const QByteArray& name, QString* error, quint64 asked,
+                                          QList<LibraryLoadPlan::Looked>* looked,
                                           const std::function<const MpvLibrary*(const QString&)>& fail);
 };

@@ -345,6 +345,78 @@ TEST(LibraryTrial, ALibraryThatPrintsPassesItsTrial)
     }
 }
 
+// A trial failed on bad/libwb.so.1, which aborts as it opens: asked again
+// with nothing changed, or only a file beside the library folders, the
+// failure stands without another trial (the library, which writes
+// LUMVEX_ABORTING_REPORT each time it is opened, is not opened again).
+// Once the file is changed as LUMVEX_TRIAL_CHANGE says, the next opening
+// tries again and gets past the trial.
+TEST(LibraryTrialChildProcess, TriesAFailedOpeningAgainOnceItsFilesChange)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_TRIAL));
+    MpvLibrary::setTrialQuietLimit(std::chrono::seconds(60));
+    const QString bad = qEnvironmentVariable("LUMVEX_TRIAL_FILE");
+    const QString report = qEnvironmentVariable("LUMVEX_ABORTING_REPORT");
+    QString error;
+    EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+    EXPECT_TRUE(error.startsWith(bad + QLatin1Char(' '))) << error.toStdString();
+    ASSERT_TRUE(QFile::exists(report)) << "the trial did not open the library";
+    const QString first = error;
+    ASSERT_TRUE(QFile::remove(report));
+    for (const bool besideChanged : {false, true}) {
+        SCOPED_TRACE(besideChanged ? "a file beside changed" : "nothing changed");
+        if (besideChanged) {
+            QFile beside(QFileInfo(report).absolutePath() + QStringLiteral("/beside.txt"));
+            ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+            beside.write("x");
+        }
+        error.clear();
+        EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+        EXPECT_EQ(error, first);
+        EXPECT_FALSE(QFile::exists(report)) << "tried again with nothing changed";
+    }
+    const QString change = qEnvironmentVariable("LUMVEX_TRIAL_CHANGE");
+    if (change == QLatin1String("removed")) {
+        ASSERT_TRUE(QFile::remove(bad));
+    } else {
+        // The same file, written again in place with a sound library.
+        QFile good(QFileInfo(bad).absolutePath() + QStringLiteral("/../app/libwb.so.1"));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        QFile replaced(bad);
+        ASSERT_TRUE(replaced.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(replaced.write(good.readAll()) > 0);
+    }
+    error.clear();
+    EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+    EXPECT_TRUE(openedHere(error)) << error.toStdString();
+}
+
+TEST(LibraryTrial, TriesAFailedOpeningAgainOnceItsFilesChange)
+{
+    const struct {
+        const char* change;
+        bool oldSubfolder;
+    } rows[] = {{"removed", false}, {"written again", false}, {"written again", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.change) + (row.oldSubfolder ? " beside tls" : ""));
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        WalkTree tree(temporary.path());
+        tree.library(QStringLiteral("app/libwa.so.1"), {{}, {"libwb.so.1"}});
+        tree.library(QStringLiteral("app/libwb.so.1"), {});
+        tree.folder(QStringLiteral("bad"));
+        tree.folder(QStringLiteral("reports"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ABORTING_LIBRARY), tree.path(QStringLiteral("bad/libwb.so.1"))));
+        if (row.oldSubfolder)
+            tree.folder(QStringLiteral("bad/tls"));
+        QProcessEnvironment environment = searchingIn(tree, true);
+        environment.insert(QStringLiteral("LUMVEX_TRIAL_FILE"), tree.path(QStringLiteral("bad/libwb.so.1")));
+        environment.insert(QStringLiteral("LUMVEX_ABORTING_REPORT"), tree.path(QStringLiteral("reports/aborted")));
+        environment.insert(QStringLiteral("LUMVEX_TRIAL_CHANGE"), QString::fromLatin1(row.change));
+        runAlone("LibraryTrialChildProcess.TriesAFailedOpeningAgainOnceItsFilesChange", environment);
+    }
+}
+
 // libwb.so.1's constructor holds the trial's child: it writes its process
 // id to the FIFO LUMVEX_HOLDING_FIFO and waits for ever. Once the child is
 // there, a stop ends the opening at once, the child killed and reaped.
