@@ -281,6 +281,18 @@ void Conversation::kill()
     ::kill(m_pid, SIGKILL);
     m_outcome = reaped(m_pid, false);
     m_reaped = true;
+    drainErrors();
+}
+
+void Conversation::drainErrors()
+{
+    // The child has ended: all it wrote is in the pipe. (Something it
+    // started may still hold the pipe open, so nothing is waited for.)
+    while (m_errors >= 0) {
+        pollfd ready{m_errors, POLLIN, 0};
+        if (::poll(&ready, 1, 0) <= 0 || !readErrors())
+            break;
+    }
 }
 
 bool Conversation::readErrors()
@@ -376,6 +388,7 @@ Outcome Conversation::finish(std::chrono::milliseconds limit)
         if (ended) {
             m_outcome = reaped(m_pid, false);
             m_reaped = true;
+            drainErrors();
             break;
         }
         if (Clock::now() >= deadline) {

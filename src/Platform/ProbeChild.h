@@ -83,6 +83,9 @@ public:
 private:
     Conversation() = default;
     bool readErrors();
+    // Reads what is left of its standard error once it has ended, so the
+    // last line it wrote is heard even when its output ended first.
+    void drainErrors();
     void kill();
 
     pid_t m_pid = -1;
