@@ -1,3 +1,5 @@
+#include "Platform/ElfLibraryFile.h"
+#include "Platform/LibraryLoadPlan.h"
 #include "Platform/MpvLibrary.h"
 #include "Platform/ProbeChild.h"
 #include "WalkFixture.h"
@@ -343,6 +345,52 @@ TEST(LibraryTrial, ALibraryThatPrintsPassesItsTrial)
             runAlone("LibraryTrialChildProcess.OpensALibraryThatPrints", environment);
         }
     }
+}
+
+// libmpv opens, and so plays, with a library in its tree that prints as
+// it opens: one of what it needs (an unversioned one, so that nothing else
+// changes) is found first as a stand-in of that name, which needs the real
+// library and the one that prints. The greeting is printed once, by this
+// process: the trial's own standard output goes nowhere.
+TEST(LibraryTrial, LibmpvOpensWithALibraryThatPrintsInItsTree)
+{
+    QString undecided;
+    const LoaderView view = LoaderView::current(&undecided);
+    ASSERT_TRUE(undecided.isEmpty()) << undecided.toStdString();
+    const LibraryLoadPlan plan = LibraryLoadPlan::make(MpvLibrary::defaultName, view);
+    ASSERT_EQ(int(plan.outcome), int(LibraryLoadPlan::Outcome::Ready)) << plan.reason.toStdString();
+    const ElfLibraryFile mpv = ElfLibraryFile::read(plan.library.path);
+    QByteArray name, real;
+    for (const QByteArray& candidate : {QByteArrayLiteral("libmujs.so.2"), QByteArrayLiteral("libuchardet.so.0"),
+                                        QByteArrayLiteral("liblcms2.so.2"), QByteArrayLiteral("libass.so.9")}) {
+        if (!mpv.needed.contains(candidate))
+            continue;
+        for (const LibraryLoadPlan::Step& step : plan.steps)
+            if (step.path.endsWith('/' + candidate))
+                real = step.path;
+        if (!real.isEmpty()) {
+            name = candidate;
+            break;
+        }
+    }
+    if (name.isEmpty())
+        GTEST_SKIP() << "libmpv here needs none of the unversioned libraries this test stands in for";
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    WalkTree tree(temporary.path());
+    tree.library(QStringLiteral("shim/") + QFile::decodeName(name), {name, {real, QByteArrayLiteral(CHATTY_LIBRARY)}});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), tree.path(QStringLiteral("shim")));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LibraryTrialChildProcess.OpensLibmpvAfterItsTrial")});
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(output.count("hello from a library's constructor"), 1) << output.toStdString();
 }
 
 // A trial failed on bad/libwb.so.1, which aborts as it opens: asked again
