@@ -359,16 +359,22 @@ TEST(LibraryTrial, LibmpvOpensWithALibraryThatPrintsInItsTree)
     ASSERT_TRUE(undecided.isEmpty()) << undecided.toStdString();
     const LibraryLoadPlan plan = LibraryLoadPlan::make(MpvLibrary::defaultName, view);
     ASSERT_EQ(int(plan.outcome), int(LibraryLoadPlan::Outcome::Ready)) << plan.reason.toStdString();
-    const ElfLibraryFile mpv = ElfLibraryFile::read(plan.library.path);
+    // Where each library is: loaded here already (by another test), or
+    // where the walk found it.
+    const auto pathOf = [&plan](const QByteArray& soname) -> QByteArray {
+        for (const QString& path : loadedPaths())
+            if (path.endsWith(QLatin1Char('/') + QString::fromLatin1(soname)))
+                return QFile::encodeName(path);
+        for (const LibraryLoadPlan::Step& step : plan.steps + QList<LibraryLoadPlan::Step>{plan.library})
+            if (step.path.endsWith('/' + soname))
+                return step.path;
+        return {};
+    };
+    const ElfLibraryFile mpv = ElfLibraryFile::read(pathOf(MpvLibrary::defaultName));
     QByteArray name, real;
     for (const QByteArray& candidate : {QByteArrayLiteral("libmujs.so.2"), QByteArrayLiteral("libuchardet.so.0"),
                                         QByteArrayLiteral("liblcms2.so.2"), QByteArrayLiteral("libass.so.9")}) {
-        if (!mpv.needed.contains(candidate))
-            continue;
-        for (const LibraryLoadPlan::Step& step : plan.steps)
-            if (step.path.endsWith('/' + candidate))
-                real = step.path;
-        if (!real.isEmpty()) {
+        if (mpv.needed.contains(candidate) && !(real = pathOf(candidate)).isEmpty()) {
             name = candidate;
             break;
         }
