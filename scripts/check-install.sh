@@ -51,9 +51,22 @@ grep -Eq "<release version=\"$version\" date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}\"" "$m
 out="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/lumvex.1" 2>&1 >/dev/null)" || fail "$out"
 [ -z "$out" ] || fail "man: $out"
 "$root/usr/bin/lumvex" --version >/dev/null || fail "the installed binary does not start"
-# The video library's trial program answers where Lumvex looks for it.
+# The video library's trial program answers where Lumvex looks for it, on
+# the descriptor it is given (its standard output is the libraries').
 trial="$root/usr/libexec/lumvex/lumvex-library-trial"
-[ "$(echo libc.so.6 | "$trial" --mpv-probe)" = opened ] || fail "the library trial program does not answer"
+answer="$(python3 - "$trial" <<'PY'
+import socket, subprocess, sys
+ours, theirs = socket.socketpair()
+child = subprocess.Popen([sys.argv[1], "--mpv-probe", str(theirs.fileno())], pass_fds=(theirs.fileno(),),
+                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
+theirs.close()
+ours.sendall(b"libc.so.6\n")
+ours.shutdown(socket.SHUT_WR)
+print(ours.makefile("rb").read().decode().strip())
+sys.exit(child.wait())
+PY
+)" || fail "the library trial program ended with an error"
+[ "$answer" = opened ] || fail "the library trial program does not answer: $answer"
 
 bin="$root/usr/bin/lumvex"
 for tool in readelf nm objcopy python3; do

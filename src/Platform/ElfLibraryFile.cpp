@@ -2,8 +2,9 @@
 
 #include "Utilities/LogText.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -128,34 +129,37 @@ public:
         return std::nullopt;
     }
 
-    // The NUL-ended string at `address`; none where the loader would read
-    // outside what it maps.
-    std::optional<QByteArray> string(quint64 address) const
+    enum class Text { Read, Outside, TooLong };
+
+    // The NUL-ended string at `address`, of at most `longest` bytes before
+    // its NUL: Outside where the loader would read past what it maps,
+    // TooLong (read no further) where it runs on.
+    Text string(quint64 address, quint64 longest, QByteArray* text) const
     {
+        text->clear();
         const std::optional<Place> at = place(address);
         if (!at)
-            return std::nullopt;
+            return Text::Outside;
         if (at->inZeros)
-            return QByteArray();
-        QByteArray text;
+            return Text::Read;
         quint64 offset = at->offset;
-        quint64 left = at->fileBytes;
+        quint64 left = std::min(at->fileBytes, longest + 1);
         while (left > 0) {
             char chunk[256];
             const quint64 length = std::min<quint64>(sizeof chunk, left);
             if (!readAt(m_fd, offset + length, offset, length, chunk))
-                return std::nullopt;
+                return Text::Outside;
             if (const void* end = std::memchr(chunk, 0, length)) {
-                text.append(chunk, static_cast<const char*>(end) - chunk);
-                return text;
+                text->append(chunk, static_cast<const char*>(end) - chunk);
+                return Text::Read;
             }
-            text.append(chunk, qsizetype(length));
+            text->append(chunk, qsizetype(length));
             offset += length;
             left -= length;
         }
-        if (at->zerosAfter)
-            return text;
-        return std::nullopt;
+        if (quint64(text->size()) > longest)
+            return Text::TooLong;
+        return at->zerosAfter ? Text::Read : Text::Outside;
     }
 
 private:
@@ -299,6 +303,10 @@ ElfLibraryFile ElfLibraryFile::read(const QByteArray& path)
                 stringsAddress = entry.d_un.d_ptr;
                 break;
             case DT_NEEDED:
+                // Each name costs at least this much to keep.
+                if ((needed.size() + 1) * kNameCost > kMostNameBytes)
+                    return refuse(QStringLiteral("names more than %1 needed libraries, far more than any library")
+                                      .arg(kMostNameBytes / kNameCost));
                 needed.push_back(entry.d_un.d_val);
                 break;
             case DT_SONAME:
@@ -347,31 +355,62 @@ ElfLibraryFile ElfLibraryFile::read(const QByteArray& path)
     }
     if (!stringsAddress)
         return refuse(QStringLiteral("has no string table"));
-    const auto text = [&](quint64 offset) -> std::optional<QByteArray> {
+    // Every name is read no further than what is left of the file's bound,
+    // and a needed name no further than a path can be (the loader refuses
+    // a longer one).
+    const QString pastBound = QStringLiteral("names more than %1 KiB of libraries and run paths, far more than any library")
+                                  .arg(kMostNameBytes / 1024);
+    enum class Taken { Read, Outside, PastBound, LongerThanAPath };
+    const auto take = [&](quint64 offset, bool isNeeded, QByteArray* into) -> Taken {
         if (offset > std::numeric_limits<quint64>::max() - *stringsAddress)
-            return std::nullopt;
-        return image.string(*stringsAddress + offset);
+            return Taken::Outside;
+        const quint64 left = file.nameBytes >= kMostNameBytes ? 0 : kMostNameBytes - file.nameBytes;
+        if (left <= kNameCost + 1)
+            return Taken::PastBound;
+        const quint64 afford = left - kNameCost - 1;
+        const quint64 longest = isNeeded ? std::min<quint64>(PATH_MAX - 1, afford) : afford;
+        switch (image.string(*stringsAddress + offset, longest, into)) {
+        case MappedImage::Text::Outside:
+            return Taken::Outside;
+        case MappedImage::Text::TooLong:
+            return longest < afford ? Taken::LongerThanAPath : Taken::PastBound;
+        case MappedImage::Text::Read:
+            break;
+        }
+        file.nameBytes += quint64(into->size()) + 1 + kNameCost;
+        return Taken::Read;
     };
     for (const quint64 at : needed) {
-        const std::optional<QByteArray> name = text(at);
-        if (!name)
+        QByteArray name;
+        switch (take(at, true, &name)) {
+        case Taken::Outside:
             return refuse(QStringLiteral("names a needed library outside its string table"));
-        file.needed << *name;
+        case Taken::LongerThanAPath:
+            return refuse(QStringLiteral("names a needed library longer than a path can be (%1 bytes or more)").arg(PATH_MAX));
+        case Taken::PastBound:
+            return refuse(pastBound);
+        case Taken::Read:
+            break;
+        }
+        file.needed << name;
     }
     if (soname) {
-        const std::optional<QByteArray> name = text(*soname);
-        if (!name)
+        QByteArray name;
+        const Taken taken = take(*soname, false, &name);
+        if (taken == Taken::Outside)
             return refuse(QStringLiteral("names itself outside its string table"));
-        file.soname = *name;
+        if (taken != Taken::Read)
+            return refuse(pastBound);
+        file.soname = name;
     }
-    if (runPath) {
-        file.runPath = text(*runPath);
-        if (!file.runPath)
+    if (runPath || rPath) {
+        QByteArray paths;
+        const Taken taken = take(runPath ? *runPath : *rPath, false, &paths);
+        if (taken == Taken::Outside)
             return refuse(QStringLiteral("has its run path outside its string table"));
-    } else if (rPath) {
-        file.rPath = text(*rPath);
-        if (!file.rPath)
-            return refuse(QStringLiteral("has its run path outside its string table"));
+        if (taken != Taken::Read)
+            return refuse(pastBound);
+        (runPath ? file.runPath : file.rPath) = paths;
     }
     file.verdict = Verdict::Usable;
     return file;

@@ -38,6 +38,13 @@ public:
         bool operator==(const Identity&) const = default;
     };
 
+    // The most its names (what it needs, its own, its run path) may hold
+    // together, each also counted at kNameCost for keeping it: far above
+    // any real library's few kilobytes, and a bound on what a file made to
+    // fill memory can make a reader keep. A file past it is refused.
+    static constexpr quint64 kMostNameBytes = quint64(1) << 20;
+    static constexpr quint64 kNameCost = 32;
+
     static ElfLibraryFile read(const QByteArray& path);
     // The identity of the file now at `path`, following links; none when it
     // cannot be looked at.
@@ -54,6 +61,8 @@ public:
     // DT_RUNPATH), unexpanded.
     std::optional<QByteArray> runPath;
     std::optional<QByteArray> rPath;
+    // What its names took, counted as kMostNameBytes is.
+    quint64 nameBytes = 0;
     // DF_1_NODEFLIB: the loader skips its cache and default folders for it.
     bool noDefaultFolders = false;
     // DT_AUXILIARY or DT_FILTER: the loader opens more than DT_NEEDED names.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <cstddef>
 #include <cstdlib>
@@ -134,6 +135,7 @@ public:
     }
 
     LibraryLoadPlan run(const QByteArray& name);
+    const QList<LibraryLoadPlan::Looked>& looked() const { return m_looked; }
 
 private:
     struct Found {
@@ -153,6 +155,22 @@ private:
     const LoaderView& m_view;
     std::vector<Node> m_nodes;
     QHash<QByteArray, bool> m_legacyFolders;
+    QList<LibraryLoadPlan::Looked> m_looked;
+    QSet<QByteArray> m_lookedPaths;
+    quint64 m_nameBytes = 0;
+
+    void look(const QByteArray& path, const std::optional<ElfLibraryFile::Identity>& identity)
+    {
+        if (!m_lookedPaths.contains(path)) {
+            m_lookedPaths.insert(path);
+            m_looked << LibraryLoadPlan::Looked{path, identity};
+        }
+    }
+    void look(const QByteArray& path)
+    {
+        if (!m_lookedPaths.contains(path))
+            look(path, ElfLibraryFile::identityOf(path));
+    }
 
     void refuse(const QByteArray& path, const QString& reason)
     {
@@ -181,8 +199,22 @@ private:
         Found found;
         found.file = ElfLibraryFile::read(path);
         found.path = path;
+        if (found.file.identity.inode != 0)
+            look(path, found.file.identity);
+        else
+            look(path);
         switch (found.file.verdict) {
         case ElfLibraryFile::Verdict::Usable:
+            // Each file's names are bounded by the file's reading, their
+            // total here: a folder of files each just within theirs
+            // would otherwise fill memory.
+            m_nameBytes += found.file.nameBytes;
+            if (m_nameBytes > LibraryLoadPlan::kMostNameBytes) {
+                refuse(path, QStringLiteral("takes what the walk reads of library names past %1 MiB, far more than any "
+                                            "library's tree holds")
+                                 .arg(LibraryLoadPlan::kMostNameBytes >> 20));
+                break;
+            }
             found.kind = Found::Kind::File;
             break;
         case ElfLibraryFile::Verdict::Refused:
@@ -203,6 +235,7 @@ private:
     Found inFolders(const QByteArray& name, const QList<QByteArray>& folders)
     {
         for (const QByteArray& folder : folders) {
+            look(folder);
             auto legacy = m_legacyFolders.find(folder);
             if (legacy == m_legacyFolders.end()) {
                 bool holds = false;
@@ -220,6 +253,7 @@ private:
                 const QByteArray subfolder = inFolder(folder, sub);
                 if (!isFolderAt(subfolder))
                     continue;
+                look(subfolder);
                 last = candidate(inFolder(subfolder, name));
                 lastFolder = subfolder;
                 if (m_stopped || last.kind == Found::Kind::File)
@@ -290,6 +324,8 @@ private:
             return {};
         }
         if (m_view.cache) {
+            if (!m_view.cacheFile.isEmpty())
+                look(m_view.cacheFile);
             const LoaderCache::Answer cached = m_view.cache(name);
             if (cached.kind == LoaderCache::Answer::Kind::Undecided) {
                 leave(cached.why);
@@ -455,7 +491,18 @@ LibraryLoadPlan Walk::run(const QByteArray& name)
 
 LibraryLoadPlan LibraryLoadPlan::make(const QByteArray& name, const LoaderView& view)
 {
-    return Walk(view).run(name);
+    Walk walk(view);
+    LibraryLoadPlan plan = walk.run(name);
+    plan.looked = walk.looked();
+    return plan;
+}
+
+bool LibraryLoadPlan::unchanged(const QList<Looked>& looked)
+{
+    for (const Looked& entry : looked)
+        if (ElfLibraryFile::identityOf(entry.path) != entry.identity)
+            return false;
+    return true;
 }
 
 QList<QByteArray> LoaderView::nativeHwcapsSubfolders()
@@ -558,7 +605,8 @@ LoaderView LoaderView::current(QString* undecided)
     QList<QByteArray> hwcapsNames;
     for (const QByteArray& sub : std::as_const(view.hwcapsSubfolders))
         hwcapsNames << sub.mid(sub.lastIndexOf('/') + 1);
-    auto cache = std::make_shared<const LoaderCache>(LoaderCache::read("/etc/ld.so.cache", LoaderCache::nativeFlags()));
+    view.cacheFile = "/etc/ld.so.cache";
+    auto cache = std::make_shared<const LoaderCache>(LoaderCache::read(view.cacheFile, LoaderCache::nativeFlags()));
     view.cache = [cache, hwcapsNames](const QByteArray& name) { return cache->find(name, hwcapsNames); };
 
     // Named under the loader's lock, read after it.

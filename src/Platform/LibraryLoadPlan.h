@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // What the dynamic loader sees when a program asks it for a library: what
 // is loaded already, and where it searches.
@@ -34,6 +35,8 @@ struct LoaderView {
     // them, so a folder holding one leaves the opening to the loader.
     QList<QByteArray> legacySubfolders;
     std::function<LoaderCache::Answer(const QByteArray& name)> cache;
+    // The file `cache` was read from.
+    QByteArray cacheFile;
 
     // This process's. `undecided` tells what of it cannot be known, if
     // anything: a walk then leaves the opening to the loader.
@@ -64,6 +67,17 @@ struct LibraryLoadPlan {
         QByteArray path;
         ElfLibraryFile::Identity identity;
     };
+    // A file or folder the walk looked at, as it stood then (none: it was
+    // missing or could not be looked at).
+    struct Looked {
+        QByteArray path;
+        std::optional<ElfLibraryFile::Identity> identity;
+    };
+    // The most the walk reads of library names (counted as
+    // ElfLibraryFile::kMostNameBytes is), all files together: libmpv's
+    // whole tree reads some hundred kilobytes. A file that takes the walk
+    // past it refuses the opening.
+    static constexpr quint64 kMostNameBytes = quint64(8) << 20;
     Outcome outcome = Outcome::LeftToLoader;
     QString reason;
     // Deepest first; none already loaded.
@@ -71,6 +85,12 @@ struct LibraryLoadPlan {
     // The library itself, by the path the loader would open (empty when
     // it is loaded already under another name).
     Step library;
+    // Every file the walk tried and every folder it searched, each once:
+    // when none has changed since, a new walk would come to the same end.
+    QList<Looked> looked;
+
+    // Whether every file and folder in `looked` is as it was.
+    static bool unchanged(const QList<Looked>& looked);
 
     static LibraryLoadPlan make(const QByteArray& name, const LoaderView& view);
 };

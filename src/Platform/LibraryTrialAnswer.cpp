@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,20 +23,35 @@ void enterChild()
     ::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
 }
 
+void printUsage(const char* program)
+{
+    std::fprintf(stderr,
+                 "usage: %s %s FD (library names or paths read from descriptor FD, one a line; an answer written to it "
+                 "for each)\n",
+                 program, kOption);
+}
+
 int answer(int argc, char** argv)
 {
     enterChild();
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s %s (library names or paths on standard input, one a line)\n", argv[0], kOption);
+    int channel = -1;
+    if (argc == 3 && argv[2][0] != '\0' && std::strlen(argv[2]) < 4
+        && std::strspn(argv[2], "0123456789") == std::strlen(argv[2]))
+        channel = std::atoi(argv[2]);
+    // Never a standard stream: what the libraries print goes there.
+    if (channel <= STDERR_FILENO || ::fcntl(channel, F_GETFD) < 0) {
+        printUsage(argv[0]);
         return 2;
     }
-    const auto say = [](const std::string& line) {
-        [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
+    // Nothing a library starts keeps the conversation open.
+    ::fcntl(channel, F_SETFD, FD_CLOEXEC);
+    const auto say = [channel](const std::string& line) {
+        [[maybe_unused]] const ssize_t written = ::write(channel, line.data(), line.size());
     };
     std::string pending;
     char chunk[4096];
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        const ssize_t got = ::read(channel, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

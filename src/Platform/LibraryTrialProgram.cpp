@@ -4,15 +4,13 @@
 // video as much again as the trial itself.
 #include "Platform/LibraryTrialAnswer.h"
 
-#include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
 {
     if (argc < 2 || std::strcmp(argv[1], LibraryTrialAnswer::kOption) != 0) {
         LibraryTrialAnswer::enterChild();
-        std::fprintf(stderr, "usage: %s %s (library names or paths on standard input, one a line)\n",
-                     argc > 0 ? argv[0] : "lumvex-library-trial", LibraryTrialAnswer::kOption);
+        LibraryTrialAnswer::printUsage(argc > 0 ? argv[0] : "lumvex-library-trial");
         return 2;
     }
     return LibraryTrialAnswer::answer(argc, argv);

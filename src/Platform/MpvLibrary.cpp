@@ -35,12 +35,18 @@ std::map<QByteArray, std::unique_ptr<const MpvLibrary>>& opened()
     return libraries;
 }
 
-// Names that failed, with why: a missing library stays missing for the
-// process, and every video would otherwise search the disk for it again.
-std::map<QByteArray, QString>& failed()
+// Names that failed, with why and with what the walk looked at: while
+// none of that has changed, every video would come to the same end (a
+// missing library stays missing), so the failure stands without a walk
+// or a trial; once a file or folder has changed, the next video tries again.
+struct Failure {
+    QString reason;
+    QList<LibraryLoadPlan::Looked> looked;
+};
+std::map<QByteArray, Failure>& failed()
 {
-    static std::map<QByteArray, QString> reasons;
-    return reasons;
+    static std::map<QByteArray, Failure> failures;
+    return failures;
 }
 
 std::function<void(const QByteArray&)>& beforeOpenHook()
@@ -137,15 +143,16 @@ public:
                     m_lastFile = path;
             };
         }
+        // The answers come on a descriptor of their own: what the libraries
+        // print on the standard output cannot be taken for one.
+        const QStringList arguments{QString::fromLatin1(kTrialOption), QString::number(options.channel)};
         int startError = 0;
         const ProbeChild::Conversation::Options kept = options;
-        m_child = ProbeChild::Conversation::start(s_trialProgram, {QString::fromLatin1(kTrialOption)}, std::move(options),
-                                                  &startError);
+        m_child = ProbeChild::Conversation::start(s_trialProgram, arguments, std::move(options), &startError);
         // The trial program gone since the start (the package removed):
         // this binary answers too.
         if (!m_child && startError == ENOENT && s_trialProgram != QLatin1String(ProbeChild::kSelf))
-            m_child = ProbeChild::Conversation::start(QString::fromLatin1(ProbeChild::kSelf),
-                                                      {QString::fromLatin1(kTrialOption)}, kept, &startError);
+            m_child = ProbeChild::Conversation::start(QString::fromLatin1(ProbeChild::kSelf), arguments, kept, &startError);
         if (!m_child) {
             *reason = QStringLiteral("%1: the trial process could not start: %2")
                           .arg(QString::fromLocal8Bit(name), LogText::systemError(startError));
@@ -224,6 +231,10 @@ public:
         return Result::Failed;
     }
 
+    // The file the loader's own account last named, in a trial of the
+    // whole tree.
+    QByteArray lastFile() const { return m_whole ? m_lastFile : QByteArray(); }
+
 private:
     // The file the trial was at when it stopped.
     QString fileAt(const QByteArray& name) const
@@ -248,13 +259,19 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error, std::
     if (const auto found = libraries.find(name); found != libraries.end())
         return found->second.get();
     if (const auto found = failed().find(name); found != failed().end()) {
-        if (error)
-            *error = found->second;
-        return nullptr;
+        if (LibraryLoadPlan::unchanged(found->second.looked)) {
+            if (error)
+                *error = found->second.reason;
+            return nullptr;
+        }
+        qCInfo(lcVideoLibrary).noquote()
+            << QStringLiteral("Lumvex: %1 is tried again: the library files have changed").arg(QString::fromLocal8Bit(name));
+        failed().erase(found);
     }
+    QList<LibraryLoadPlan::Looked> looked;
     const auto fail = [&](const QString& reason) -> const MpvLibrary* {
         qCWarning(lcVideoLibrary).noquote() << QStringLiteral("Lumvex: %1 not opened: %2").arg(QString::fromLocal8Bit(name), reason);
-        failed().emplace(name, reason);
+        failed().insert_or_assign(name, Failure{reason, looked});
         if (error)
             *error = reason;
         return nullptr;
@@ -262,7 +279,7 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error, std::
     // Nothing read from a file may end the process: whatever is thrown
     // fails the opening here, on the thread that asked.
     try {
-        return openUnlocked(name, error, asked, fail);
+        return openUnlocked(name, error, asked, &looked, fail);
     } catch (const std::exception& thrown) {
         return fail(QStringLiteral("%1: the opening failed: %2").arg(QString::fromLocal8Bit(name), QString::fromLocal8Bit(thrown.what())));
     } catch (...) {
@@ -271,6 +288,7 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error, std::
 }
 
 const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* error, quint64 asked,
+                                           QList<LibraryLoadPlan::Looked>* looked,
                                            const std::function<const MpvLibrary*(const QString&)>& fail)
 {
     auto& libraries = opened();
@@ -306,6 +324,7 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
         plan = LibraryLoadPlan::make(name, view);
     else
         plan.reason = undecided;
+    *looked = plan.looked;
     if (plan.outcome == LibraryLoadPlan::Outcome::Refused)
         return fail(plan.reason);
     if (plan.outcome == LibraryLoadPlan::Outcome::LeftToLoader && !plan.reason.isEmpty())
@@ -323,7 +342,13 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
         tried << name;
     }
     const auto trialAnswer = [&](Trial::Result result) -> const MpvLibrary* {
-        return result == Trial::Result::Stopped ? stopped(reason) : fail(reason);
+        if (result == Trial::Result::Stopped)
+            return stopped(reason);
+        // A file the whole tree's trial came to, past where the walk
+        // looked, counts as looked at too.
+        if (trial && !trial->lastFile().isEmpty())
+            looked->append({trial->lastFile(), ElfLibraryFile::identityOf(trial->lastFile())});
+        return fail(reason);
     };
     if (trial && trial->whole() != !planned) {
         trial.reset();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/LibraryLoadPlan.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QLoggingCategory>
@@ -30,8 +32,10 @@ public:
     // The library of that name, opened once per process and kept until exit
     // (libmpv's threads make unloading unsafe). Null when it cannot be
     // opened, is of another major API version or lacks a function; `error`
-    // then tells which. A failure is remembered with its reason and not tried
-    // again. Opening takes a second or more: call it on a worker, never on
+    // then tells which. A failure is remembered with its reason and with
+    // what the walk looked at (its files' and folders' names, sizes and
+    // times): the next opening tries again only once one of them has
+    // changed. Opening takes a second or more: call it on a worker, never on
     // the interface thread. What the loader would open is read first
     // (LibraryLoadPlan): a file there that would make it wait or fault the
     // process fails the opening, named in `error`, before any is opened.
@@ -67,13 +71,12 @@ public:
     // that goes before its start, the quit, do not wait for a trial).
     static void stopTrials();
     static quint64 stops();
-    // For the program's main, first thing: with `--mpv-probe` it is the
-    // trial process, which opens each library named on a line of its
-    // standard input and answers "opened" or "failed REASON" on a line of
-    // its standard output (a failure does not end it: what the library
-    // needs may fail alone and open with it), and ends at the end of its
-    // input; nothing for
-    // any other command line.
+    // For the program's main, first thing: with `--mpv-probe FD` it is the
+    // trial process, which opens each library named on a line read from
+    // descriptor FD and answers "opened" or "failed REASON" on a line
+    // written to it (a failure does not end it: what the library needs may
+    // fail alone and open with it), and ends at the end of its input;
+    // nothing for any other command line.
     static std::optional<int> answerTrial(int argc, char** argv);
 
     // Benchmarks: whether load() opens what the library needs first, one
@@ -113,5 +116,6 @@ public:
 private:
     MpvLibrary() = default;
     static const MpvLibrary* openUnlocked(const QByteArray& name, QString* error, quint64 asked,
+                                          QList<LibraryLoadPlan::Looked>* looked,
                                           const std::function<const MpvLibrary*(const QString&)>& fail);
 };

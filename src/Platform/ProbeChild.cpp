@@ -114,6 +114,22 @@ void closeIfOpen(int& fd)
     fd = -1;
 }
 
+// Above the descriptor numbers a child is given.
+constexpr int kHighDescriptor = 10;
+
+// `fd` moved to kHighDescriptor or above, still closed on exec.
+bool moveHigh(int& fd)
+{
+    if (fd >= kHighDescriptor)
+        return true;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kHighDescriptor);
+    if (moved < 0)
+        return false;
+    ::close(fd);
+    fd = moved;
+    return true;
+}
+
 } // namespace
 
 Outcome run(const QString& program, const QStringList& arguments, std::chrono::milliseconds limit)
@@ -168,22 +184,26 @@ std::unique_ptr<Conversation> Conversation::start(const QString& program, const 
                                                   int* error)
 {
     std::unique_ptr<Conversation> child(new Conversation);
-    int input[2] = {-1, -1};
-    int output[2] = {-1, -1};
+    int channel[2] = {-1, -1};
     int errors[2] = {-1, -1};
     const auto fail = [&](int code) -> std::unique_ptr<Conversation> {
-        for (int* pair : {input, output, errors})
+        for (int* pair : {channel, errors})
             for (int i = 0; i < 2; ++i)
                 closeIfOpen(pair[i]);
         *error = code;
         return nullptr;
     };
-    // Sockets, not pipes: a send to a child that has ended fails instead
+    if (options.channel < 3 || options.channel >= kHighDescriptor)
+        return fail(EINVAL);
+    // A socket, not a pipe: a send to a child that has ended fails instead
     // of raising SIGPIPE.
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0
-        || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, output) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0)
         return fail(errno);
     if (options.onErrorLine && ::pipe2(errors, O_CLOEXEC) != 0)
+        return fail(errno);
+    // The child's ends above every number it is given, so that no
+    // redirection below overwrites one before it is moved.
+    if (!moveHigh(channel[1]) || (errors[1] >= 0 && !moveHigh(errors[1])))
         return fail(errno);
     child->m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (child->m_wake < 0)
@@ -192,23 +212,23 @@ std::unique_ptr<Conversation> Conversation::start(const QString& program, const 
     Command command(program, arguments, options.environment);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     if (errors[1] >= 0)
         posix_spawn_file_actions_adddup2(&actions, errors[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, channel[1], options.channel);
     DefaultSignals signals;
     const int started =
         ::posix_spawn(&child->m_pid, command.argv[0], &actions, &signals.attributes, command.argv.data(), command.envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    closeIfOpen(input[1]);
-    closeIfOpen(output[1]);
+    closeIfOpen(channel[1]);
     closeIfOpen(errors[1]);
     if (started != 0) {
         child->m_pid = -1;
         return fail(started);
     }
-    child->m_input = input[0];
-    child->m_output = output[0];
+    child->m_channel = channel[0];
+    child->m_sending = true;
     child->m_errors = errors[0];
     child->m_onErrorLine = std::move(options.onErrorLine);
     return child;
@@ -216,9 +236,9 @@ std::unique_ptr<Conversation> Conversation::start(const QString& program, const 
 
 Conversation::~Conversation()
 {
-    closeIfOpen(m_input);
+    closeInput();
     kill();
-    closeIfOpen(m_output);
+    closeIfOpen(m_channel);
     closeIfOpen(m_errors);
     closeIfOpen(m_wake);
 }
@@ -227,8 +247,8 @@ bool Conversation::send(const QByteArray& bytes)
 {
     const char* at = bytes.constData();
     qsizetype left = bytes.size();
-    while (left > 0 && m_input >= 0) {
-        const ssize_t sent = ::send(m_input, at, size_t(left), MSG_NOSIGNAL);
+    while (left > 0 && m_sending) {
+        const ssize_t sent = ::send(m_channel, at, size_t(left), MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent <= 0)
@@ -241,7 +261,9 @@ bool Conversation::send(const QByteArray& bytes)
 
 void Conversation::closeInput()
 {
-    closeIfOpen(m_input);
+    if (m_sending)
+        ::shutdown(m_channel, SHUT_WR);
+    m_sending = false;
 }
 
 void Conversation::stop()
@@ -259,6 +281,18 @@ void Conversation::kill()
     ::kill(m_pid, SIGKILL);
     m_outcome = reaped(m_pid, false);
     m_reaped = true;
+    drainErrors();
+}
+
+void Conversation::drainErrors()
+{
+    // The child has ended: all it wrote is in the pipe. (Something it
+    // started may still hold the pipe open, so nothing is waited for.)
+    while (m_errors >= 0) {
+        pollfd ready{m_errors, POLLIN, 0};
+        if (::poll(&ready, 1, 0) <= 0 || !readErrors())
+            break;
+    }
 }
 
 bool Conversation::readErrors()
@@ -298,9 +332,9 @@ Conversation::Heard Conversation::next(QByteArray* line, std::chrono::millisecon
             m_outputBuffer.remove(0, std::min(taken + 1, m_outputBuffer.size()));
             return Heard::Line;
         }
-        if (m_outputEnded || m_output < 0)
+        if (m_outputEnded || m_channel < 0)
             return Heard::Ended;
-        pollfd fds[3] = {{m_output, POLLIN, 0}, {m_wake, POLLIN, 0}, {m_errors, POLLIN, 0}};
+        pollfd fds[3] = {{m_channel, POLLIN, 0}, {m_wake, POLLIN, 0}, {m_errors, POLLIN, 0}};
         const int polled = pollFor(fds, m_errors >= 0 ? 3 : 2, deadline);
         if (polled < 0)
             return Heard::Ended;
@@ -318,7 +352,7 @@ Conversation::Heard Conversation::next(QByteArray* line, std::chrono::millisecon
         }
         if (fds[0].revents) {
             char chunk[4096];
-            const ssize_t got = ::read(m_output, chunk, sizeof chunk);
+            const ssize_t got = ::read(m_channel, chunk, sizeof chunk);
             if (got < 0 && (errno == EINTR || errno == EAGAIN))
                 continue;
             if (got <= 0)
@@ -354,6 +388,7 @@ Outcome Conversation::finish(std::chrono::milliseconds limit)
         if (ended) {
             m_outcome = reaped(m_pid, false);
             m_reaped = true;
+            drainErrors();
             break;
         }
         if (Clock::now() >= deadline) {

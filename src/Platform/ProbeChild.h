@@ -38,12 +38,17 @@ Outcome run(const QString& program, const QStringList& arguments, std::chrono::m
 // started it, so an application that is killed leaves no probe waiting.
 void enterChild();
 
-// A probe spoken to: lines to its standard input, lines back from its
-// standard output, its standard error read by the caller (or left on
-// ours). Killed and reaped when destroyed.
+// A probe spoken to over a socket of its own, which the child has at the
+// descriptor `Options::channel` (the caller tells it the number): lines to
+// it and lines back. Its standard input and output are /dev/null, so
+// nothing else the child prints (a library it opens) can be taken for an
+// answer; its standard error is read by the caller (or left on ours).
+// Killed and reaped when destroyed.
 class Conversation {
 public:
     struct Options {
+        // The child's descriptor for the conversation, 3 to 9.
+        int channel = 3;
         // Added to the environment ("NAME=value").
         QList<QByteArray> environment;
         // Standard error to onErrorLine instead of ours.
@@ -78,11 +83,15 @@ public:
 private:
     Conversation() = default;
     bool readErrors();
+    // Reads what is left of its standard error once it has ended, so the
+    // last line it wrote is heard even when its output ended first.
+    void drainErrors();
     void kill();
 
     pid_t m_pid = -1;
-    int m_input = -1;
-    int m_output = -1;
+    // Both ways; closeInput() shuts its sending half.
+    int m_channel = -1;
+    bool m_sending = false;
     int m_errors = -1;
     int m_wake = -1;
     bool m_reaped = false;

@@ -1,4 +1,6 @@
 #include "Platform/ElfLibraryFile.h"
+#include "Platform/LibraryLoadPlan.h"
+#include "WalkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -165,5 +167,65 @@ TEST(ElfLibraryFile, JudgesOversizedFieldsAsTheLoaderDoes)
         const ElfLibraryFile file = ElfLibraryFile::read(QFile::encodeName(path));
         EXPECT_EQ(file.verdict == ElfLibraryFile::Verdict::Refused, std::strcmp(c.walk, "refused") == 0)
             << file.reason.toStdString();
+    }
+}
+
+// Names that would fill memory: a library's needed names are each bounded
+// by a path's length, as the loader's are, and all it names by a bound of
+// its own; what the walk reads of names is bounded across all files. Each
+// is refused with the file named, in a few megabytes; the loader itself
+// fails on the first two. A name just short of a path is read whole.
+TEST(ElfLibraryFile, RefusesNamesThatWouldFillMemoryNamingTheFile)
+{
+    using L = LoaderRun::Loader;
+    struct Case {
+        const char* what;
+        WalkFixture library;
+        int chain;          // libraries in a line, each needing the next
+        const char* walk;
+        const char* reason; // held by the refusal
+        L loader;
+    };
+    const QByteArray heavyName(1000 * 1000, 's');
+    const Case cases[] = {
+        {"16384 needed names, all one 64 KiB name without an end",
+         {{}, {}, {}, {}, WalkFixture::Shape::Native, -1, 16384, 64 * 1024}, 1, "refused", "longer than a path can be",
+         L::Fails},
+        {"a needed name of PATH_MAX bytes", {{}, {}, {}, {}, WalkFixture::Shape::Native, -1, 1, PATH_MAX}, 1, "refused",
+         "longer than a path can be", L::Fails},
+        {"16384 needed names, all one name of 4000 bytes",
+         {{}, {}, {}, {}, WalkFixture::Shape::Native, -1, 16384, 4000}, 1, "refused", "KiB of libraries", L::Fails},
+        {"twelve libraries, each naming itself in a million bytes", {heavyName, {}, "$ORIGIN"}, 12, "refused",
+         "past 8 MiB", L::Loads},
+        {"a needed name one byte short of a path", {{}, {}, {}, {}, WalkFixture::Shape::Native, -1, 1, PATH_MAX - 1}, 1,
+         "left", "is not found", L::Fails},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // What the probe takes for a walk of one small library.
+    const QString plain = folder.filePath(QStringLiteral("plain/libplain.so.1"));
+    writeWalkFixture(plain, {});
+    const long baseKib = walkThenLoad(plain).rssKib;
+    ASSERT_GT(baseKib, 0);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString root = folder.filePath(QStringLiteral("c%1").arg(n++));
+        for (int i = 0; i < c.chain; ++i) {
+            WalkFixture library = c.library;
+            if (i + 1 < c.chain)
+                library.needed << QByteArrayLiteral("libchain") + QByteArray::number(i + 1) + ".so.1";
+            writeWalkFixture(root + QStringLiteral("/libchain%1.so.1").arg(i), library);
+        }
+        const QString path = root + QStringLiteral("/libchain0.so.1");
+        const LoaderRun run = walkThenLoad(path);
+        EXPECT_EQ(run.walk.toStdString(), c.walk) << run.reason.toStdString();
+        EXPECT_TRUE(run.reason.contains(QLatin1String(c.reason))) << run.reason.toStdString();
+        if (run.walk == QLatin1String("refused")) {
+            EXPECT_TRUE(run.reason.startsWith(root + QLatin1Char('/'))) << run.reason.toStdString();
+        }
+        EXPECT_GT(run.rssKib, 0);
+        EXPECT_LT(run.rssKib, baseKib + 32 * 1024) << "the walk kept what the names say";
+        EXPECT_EQ(int(run.loader), int(c.loader)) << run.detail.toStdString();
     }
 }

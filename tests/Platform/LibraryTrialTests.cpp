@@ -1,3 +1,5 @@
+#include "Platform/ElfLibraryFile.h"
+#include "Platform/LibraryLoadPlan.h"
 #include "Platform/MpvLibrary.h"
 #include "Platform/ProbeChild.h"
 #include "WalkFixture.h"
@@ -13,13 +15,19 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <link.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -223,29 +231,302 @@ TEST(LibraryTrial, TheTrialProgramIsFoundWhereTheInstallOrTheBuildPutsIt)
     }
 }
 
-// The small program answers as the trial's protocol asks, and any other
-// command line with a usage line and status 2.
+// The small program answers as the trial's protocol asks, on the
+// descriptor it is given, whatever the libraries it opens print on its
+// standard output; any other command line gets a usage line and status 2.
 TEST(LibraryTrial, TheTrialProgramAnswersEachNameAndRefusesOtherWords)
 {
-    QProcess trial;
-    trial.start(QStringLiteral(LIBRARY_TRIAL), {QStringLiteral("--mpv-probe")});
-    ASSERT_TRUE(trial.waitForStarted());
-    trial.write("libc.so.6\nlibnot-there-at-all.so.9\nlibm.so.6\n");
-    trial.closeWriteChannel();
-    ASSERT_TRUE(trial.waitForFinished(60000));
-    const QList<QByteArray> lines = trial.readAllStandardOutput().trimmed().split('\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], "opened");
-    EXPECT_TRUE(lines[1].startsWith("failed ") && lines[1].contains("libnot-there-at-all.so.9")) << lines[1].constData();
-    EXPECT_EQ(lines[2], "opened");
-    EXPECT_EQ(trial.exitCode(), 0);
-    for (const QStringList& words : {QStringList{}, QStringList{QStringLiteral("--mpv-probe"), QStringLiteral("extra")},
-                                     QStringList{QStringLiteral("--heif-probe")}}) {
+    for (const char* program : {LIBRARY_TRIAL, LUMVEX_BINARY}) {
+        SCOPED_TRACE(program);
+        int error = 0;
+        const auto trial = ProbeChild::Conversation::start(QString::fromLatin1(program),
+                                                           {QStringLiteral("--mpv-probe"), QStringLiteral("3")}, {}, &error);
+        ASSERT_TRUE(trial) << std::strerror(error);
+        ASSERT_TRUE(trial->send(QByteArrayLiteral("libc.so.6\nlibnot-there-at-all.so.9\n" CHATTY_LIBRARY "\nlibm.so.6\n")));
+        trial->closeInput();
+        QList<QByteArray> lines;
+        QByteArray line;
+        while (trial->next(&line, std::chrono::seconds(60)) == ProbeChild::Conversation::Heard::Line)
+            lines << line;
+        ASSERT_EQ(lines.size(), 4) << QByteArray(lines.join('|')).constData();
+        EXPECT_EQ(lines[0], "opened");
+        EXPECT_TRUE(lines[1].startsWith("failed ") && lines[1].contains("libnot-there-at-all.so.9")) << lines[1].constData();
+        EXPECT_EQ(lines[2], "opened");
+        EXPECT_EQ(lines[3], "opened");
+        EXPECT_TRUE(trial->finish(std::chrono::seconds(60)).succeeded());
+    }
+    const QStringList rows[] = {
+        {},
+        {QStringLiteral("--mpv-probe")},
+        {QStringLiteral("--mpv-probe"), QStringLiteral("extra")},
+        // A standard stream, where libraries print, is never the channel.
+        {QStringLiteral("--mpv-probe"), QStringLiteral("1")},
+        // Not open.
+        {QStringLiteral("--mpv-probe"), QStringLiteral("9")},
+        {QStringLiteral("--mpv-probe"), QStringLiteral("3"), QStringLiteral("extra")},
+        {QStringLiteral("--heif-probe")},
+    };
+    for (const QStringList& words : rows) {
+        SCOPED_TRACE(words.join(QLatin1Char(' ')).toStdString());
         QProcess wrong;
         wrong.start(QStringLiteral(LIBRARY_TRIAL), words);
         ASSERT_TRUE(wrong.waitForFinished(60000));
         EXPECT_EQ(wrong.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(wrong.exitCode(), 2) << words.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(wrong.readAllStandardError().startsWith("usage: ")) << words.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(wrong.exitCode(), 2);
+        EXPECT_TRUE(wrong.readAllStandardError().startsWith("usage: "));
+        EXPECT_TRUE(wrong.readAllStandardOutput().isEmpty());
+    }
+}
+
+namespace {
+
+// One test of this binary run in a process of its own, with `environment`
+// added: its exit status, and its output for the failure message.
+void runAlone(const char* test, const QProcessEnvironment& environment)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    ASSERT_TRUE(child.waitForFinished(180000)) << "the child did not end";
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+}
+
+// libwa.so.1, needing libwb.so.1, in the folder "app" of `tree`; with
+// `bad`, in LD_LIBRARY_PATH after "bad".
+QProcessEnvironment searchingIn(const WalkTree& tree, bool bad)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"),
+                       (bad ? tree.path(QStringLiteral("bad")) + QLatin1Char(':') : QString()) + tree.path(QStringLiteral("app")));
+    return environment;
+}
+
+// The opening got past the trial and opened the library here: it is
+// refused only as not being mpv's.
+bool openedHere(const QString& error)
+{
+    return error.contains(QLatin1String("mpv_client_api_version"));
+}
+
+} // namespace
+
+// libwb.so.1 prints from its constructor on the standard output and
+// error: the trial opens it all the same and so does the process.
+TEST(LibraryTrialChildProcess, OpensALibraryThatPrints)
+{
+    MpvLibrary::setTrialProgram(qEnvironmentVariable("LUMVEX_TRIAL_PROGRAM", QStringLiteral(LIBRARY_TRIAL)));
+    MpvLibrary::setTrialQuietLimit(std::chrono::seconds(60));
+    QString error;
+    EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+    EXPECT_TRUE(openedHere(error)) << error.toStdString();
+}
+
+// What a library prints is never taken for the trial's answer: with its
+// needs opened one at a time, or its whole tree in one (an old "tls"
+// subfolder), by the trial program or the binary itself.
+TEST(LibraryTrial, ALibraryThatPrintsPassesItsTrial)
+{
+    for (const bool oldSubfolder : {false, true}) {
+        for (const bool self : {false, true}) {
+            SCOPED_TRACE(std::string(oldSubfolder ? "beside tls" : "planned") + (self ? ", the binary itself" : ""));
+            QTemporaryDir temporary;
+            ASSERT_TRUE(temporary.isValid());
+            WalkTree tree(temporary.path());
+            tree.library(QStringLiteral("app/libwa.so.1"), {{}, {"libwb.so.1"}});
+            ASSERT_TRUE(QFile::copy(QStringLiteral(CHATTY_LIBRARY), tree.path(QStringLiteral("app/libwb.so.1"))));
+            if (oldSubfolder)
+                tree.folder(QStringLiteral("app/tls"));
+            QProcessEnvironment environment = searchingIn(tree, false);
+            if (self)
+                environment.insert(QStringLiteral("LUMVEX_TRIAL_PROGRAM"), QStringLiteral(LIBRARY_WALK_PROBE));
+            runAlone("LibraryTrialChildProcess.OpensALibraryThatPrints", environment);
+        }
+    }
+}
+
+// libmpv opens, and so plays, with a library in its tree that prints as
+// it opens: one of what it needs (an unversioned one, so that nothing else
+// changes) is found first as a stand-in of that name, which needs the real
+// library and the one that prints. The greeting is printed once, by this
+// process: the trial's own standard output goes nowhere.
+TEST(LibraryTrial, LibmpvOpensWithALibraryThatPrintsInItsTree)
+{
+    QString undecided;
+    const LoaderView view = LoaderView::current(&undecided);
+    ASSERT_TRUE(undecided.isEmpty()) << undecided.toStdString();
+    const LibraryLoadPlan plan = LibraryLoadPlan::make(MpvLibrary::defaultName, view);
+    ASSERT_EQ(int(plan.outcome), int(LibraryLoadPlan::Outcome::Ready)) << plan.reason.toStdString();
+    // Where each library is: loaded here already (by another test), or
+    // where the walk found it.
+    const auto pathOf = [&plan](const QByteArray& soname) -> QByteArray {
+        for (const QString& path : loadedPaths())
+            if (path.endsWith(QLatin1Char('/') + QString::fromLatin1(soname)))
+                return QFile::encodeName(path);
+        for (const LibraryLoadPlan::Step& step : plan.steps + QList<LibraryLoadPlan::Step>{plan.library})
+            if (step.path.endsWith('/' + soname))
+                return step.path;
+        return {};
+    };
+    const ElfLibraryFile mpv = ElfLibraryFile::read(pathOf(MpvLibrary::defaultName));
+    QByteArray name, real;
+    for (const QByteArray& candidate : {QByteArrayLiteral("libmujs.so.2"), QByteArrayLiteral("libuchardet.so.0"),
+                                        QByteArrayLiteral("liblcms2.so.2"), QByteArrayLiteral("libass.so.9")}) {
+        if (mpv.needed.contains(candidate) && !(real = pathOf(candidate)).isEmpty()) {
+            name = candidate;
+            break;
+        }
+    }
+    if (name.isEmpty())
+        GTEST_SKIP() << "libmpv here needs none of the unversioned libraries this test stands in for";
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    WalkTree tree(temporary.path());
+    tree.library(QStringLiteral("shim/") + QFile::decodeName(name), {name, {real, QByteArrayLiteral(CHATTY_LIBRARY)}});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), tree.path(QStringLiteral("shim")));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=LibraryTrialChildProcess.OpensLibmpvAfterItsTrial")});
+    ASSERT_TRUE(child.waitForFinished(180000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_EQ(output.count("hello from a library's constructor"), 1) << output.toStdString();
+}
+
+// A trial failed on bad/libwb.so.1, which aborts as it opens: asked again
+// with nothing changed, or only a file beside the library folders, the
+// failure stands without another trial (the library, which writes
+// LUMVEX_ABORTING_REPORT each time it is opened, is not opened again).
+// Once the file is changed as LUMVEX_TRIAL_CHANGE says, the next opening
+// tries again and gets past the trial.
+TEST(LibraryTrialChildProcess, TriesAFailedOpeningAgainOnceItsFilesChange)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_TRIAL));
+    MpvLibrary::setTrialQuietLimit(std::chrono::seconds(60));
+    const QString bad = qEnvironmentVariable("LUMVEX_TRIAL_FILE");
+    const QString report = qEnvironmentVariable("LUMVEX_ABORTING_REPORT");
+    QString error;
+    EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+    EXPECT_TRUE(error.startsWith(bad + QLatin1Char(' '))) << error.toStdString();
+    ASSERT_TRUE(QFile::exists(report)) << "the trial did not open the library";
+    const QString first = error;
+    ASSERT_TRUE(QFile::remove(report));
+    for (const bool besideChanged : {false, true}) {
+        SCOPED_TRACE(besideChanged ? "a file beside changed" : "nothing changed");
+        if (besideChanged) {
+            QFile beside(QFileInfo(report).absolutePath() + QStringLiteral("/beside.txt"));
+            ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+            beside.write("x");
+        }
+        error.clear();
+        EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+        EXPECT_EQ(error, first);
+        EXPECT_FALSE(QFile::exists(report)) << "tried again with nothing changed";
+    }
+    const QString change = qEnvironmentVariable("LUMVEX_TRIAL_CHANGE");
+    if (change == QLatin1String("removed")) {
+        ASSERT_TRUE(QFile::remove(bad));
+    } else {
+        // The same file, written again in place with a sound library.
+        QFile good(QFileInfo(bad).absolutePath() + QStringLiteral("/../app/libwb.so.1"));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        QFile replaced(bad);
+        ASSERT_TRUE(replaced.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(replaced.write(good.readAll()) > 0);
+    }
+    error.clear();
+    EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+    EXPECT_TRUE(openedHere(error)) << error.toStdString();
+}
+
+TEST(LibraryTrial, TriesAFailedOpeningAgainOnceItsFilesChange)
+{
+    const struct {
+        const char* change;
+        bool oldSubfolder;
+    } rows[] = {{"removed", false}, {"written again", false}, {"written again", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.change) + (row.oldSubfolder ? " beside tls" : ""));
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        WalkTree tree(temporary.path());
+        tree.library(QStringLiteral("app/libwa.so.1"), {{}, {"libwb.so.1"}});
+        tree.library(QStringLiteral("app/libwb.so.1"), {});
+        tree.folder(QStringLiteral("bad"));
+        tree.folder(QStringLiteral("reports"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ABORTING_LIBRARY), tree.path(QStringLiteral("bad/libwb.so.1"))));
+        if (row.oldSubfolder)
+            tree.folder(QStringLiteral("bad/tls"));
+        QProcessEnvironment environment = searchingIn(tree, true);
+        environment.insert(QStringLiteral("LUMVEX_TRIAL_FILE"), tree.path(QStringLiteral("bad/libwb.so.1")));
+        environment.insert(QStringLiteral("LUMVEX_ABORTING_REPORT"), tree.path(QStringLiteral("reports/aborted")));
+        environment.insert(QStringLiteral("LUMVEX_TRIAL_CHANGE"), QString::fromLatin1(row.change));
+        runAlone("LibraryTrialChildProcess.TriesAFailedOpeningAgainOnceItsFilesChange", environment);
+    }
+}
+
+// libwb.so.1's constructor holds the trial's child: it writes its process
+// id to the FIFO LUMVEX_HOLDING_FIFO and waits for ever. Once the child is
+// there, a stop ends the opening at once, the child killed and reaped.
+TEST(LibraryTrialChildProcess, StopsATrialWhileItsChildRuns)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_TRIAL));
+    MpvLibrary::setTrialQuietLimit(std::chrono::minutes(10));
+    const QByteArray fifo = qgetenv("LUMVEX_HOLDING_FIFO");
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    QString error;
+    const MpvLibrary* library = nullptr;
+    const quint64 asked = MpvLibrary::stops();
+    std::thread loading([&] { library = MpvLibrary::load("libwa.so.1", &error, asked); });
+    pollfd said{reader, POLLIN, 0};
+    const int polled = ::poll(&said, 1, 120000);
+    char text[32] = {};
+    const ssize_t got = polled > 0 ? ::read(reader, text, sizeof text - 1) : -1;
+    const pid_t child = got > 0 ? pid_t(std::atoi(text)) : 0;
+    QElapsedTimer timer;
+    timer.start();
+    MpvLibrary::stopTrials();
+    loading.join();
+    const qint64 took = timer.elapsed();
+    ASSERT_GT(child, 0) << "the trial's child never came to the library";
+    EXPECT_NE(child, ::getpid());
+    EXPECT_EQ(library, nullptr);
+    EXPECT_TRUE(error.contains(QLatin1String("stopped"))) << error.toStdString();
+    EXPECT_LT(took, 3000);
+    // Reaped: not even a zombie is left, nor any other child.
+    errno = 0;
+    EXPECT_EQ(::kill(child, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    // Nothing of it was opened here.
+    for (const QString& path : loadedPaths())
+        EXPECT_FALSE(path.endsWith(QLatin1String("/libwb.so.1"))) << path.toStdString();
+    ::close(reader);
+}
+
+TEST(LibraryTrial, StopsATrialWhileItsChildRuns)
+{
+    for (const bool oldSubfolder : {false, true}) {
+        SCOPED_TRACE(oldSubfolder ? "beside tls" : "planned");
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        WalkTree tree(temporary.path());
+        tree.library(QStringLiteral("app/libwa.so.1"), {{}, {"libwb.so.1"}});
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HOLDING_LIBRARY), tree.path(QStringLiteral("app/libwb.so.1"))));
+        if (oldSubfolder)
+            tree.folder(QStringLiteral("app/tls"));
+        tree.fifo(QStringLiteral("holding"));
+        QProcessEnvironment environment = searchingIn(tree, false);
+        environment.insert(QStringLiteral("LUMVEX_HOLDING_FIFO"), tree.path(QStringLiteral("holding")));
+        runAlone("LibraryTrialChildProcess.StopsATrialWhileItsChildRuns", environment);
     }
 }

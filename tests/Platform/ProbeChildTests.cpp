@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <cstring>
+
+#include <sys/wait.h>
 
 using namespace std::chrono_literals;
 
@@ -56,4 +59,37 @@ TEST(ProbeChild, AnEncoderThatAbortsLeavesNoCore)
     QFile said(report);
     ASSERT_TRUE(said.open(QIODevice::ReadOnly)) << "the stand-in encoder was not run";
     EXPECT_EQ(said.readAll().toStdString(), "core-limit 0 dumpable 0\n");
+}
+
+// A conversation hears the child only on its channel: what it prints on
+// its standard output is never an answer. Its standard error is heard to
+// the last line even when the child wrote it all and ended before any was
+// read (as a trial that aborts ends, its last line naming the file).
+TEST(ProbeChild, AConversationHearsTheChannelAndEveryLineOfErrors)
+{
+    QByteArrayList errors;
+    ProbeChild::Conversation::Options options;
+    options.onErrorLine = [&errors](const QByteArray& line) { errors << line; };
+    // 600 lines of 99 bytes (within a pipe's buffer, so the child never
+    // waits for a reader), then "last"; "noise" on the standard output.
+    const QString script = QStringLiteral(
+        "echo noise; read name <&3; echo \"answer $name\" >&3; "
+        "head -c 59400 /dev/zero | tr '\\0' x | fold -w 99 >&2; echo >&2; echo last >&2");
+    int error = 0;
+    const auto child = ProbeChild::Conversation::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script},
+                                                       options, &error);
+    ASSERT_TRUE(child) << std::strerror(error);
+    ASSERT_TRUE(child->send("one\n"));
+    child->closeInput();
+    // Its end waited for without reaping it, before anything is read.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(child->pid()), &info, WEXITED | WNOWAIT), 0);
+    QByteArray line;
+    ASSERT_EQ(child->next(&line, 60s), ProbeChild::Conversation::Heard::Line);
+    EXPECT_EQ(line, "answer one");
+    EXPECT_EQ(child->next(&line, 60s), ProbeChild::Conversation::Heard::Ended);
+    EXPECT_TRUE(child->finish(60s).succeeded());
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), "last");
+    EXPECT_EQ(errors.size(), 601);
 }

@@ -10,6 +10,10 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 // Wrong or missing words get a usage line on standard error and status 2,
 // never silence.
 TEST(SelfProbe, AnswersWrongWordsWithAUsageLine)
@@ -53,14 +57,27 @@ TEST(SelfProbe, ATrialThatAbortsLeavesNoCoreAndNoCrashRecord)
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_STATE_HOME"), state);
     environment.insert(QStringLiteral("LUMVEX_ABORTING_REPORT"), report);
+    // The trial's channel: a socket at its descriptor 3.
+    int channel[2] = {-1, -1};
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel), 0);
     QProcess trial;
     trial.setProcessEnvironment(environment);
     trial.setWorkingDirectory(work);
-    trial.start(QStringLiteral(LUMVEX_BINARY), {QStringLiteral("--mpv-probe")});
+    const int childEnd = channel[1];
+    trial.setChildProcessModifier([childEnd] {
+        if (childEnd == 3)
+            ::fcntl(3, F_SETFD, 0);
+        else
+            ::dup2(childEnd, 3);
+    });
+    trial.start(QStringLiteral(LUMVEX_BINARY), {QStringLiteral("--mpv-probe"), QStringLiteral("3")});
+    ::close(channel[1]);
     ASSERT_TRUE(trial.waitForStarted(60000));
-    trial.write(QByteArrayLiteral(ABORTING_LIBRARY) + '\n');
-    trial.closeWriteChannel();
+    const QByteArray name = QByteArrayLiteral(ABORTING_LIBRARY) + '\n';
+    EXPECT_EQ(::write(channel[0], name.constData(), size_t(name.size())), name.size());
+    ::shutdown(channel[0], SHUT_WR);
     ASSERT_TRUE(trial.waitForFinished(60000));
+    ::close(channel[0]);
     EXPECT_EQ(trial.exitStatus(), QProcess::CrashExit);
     QFile said(report);
     ASSERT_TRUE(said.open(QIODevice::ReadOnly)) << "the library was not opened";

@@ -34,6 +34,11 @@ struct WalkFixture {
     Shape shape = Shape::Native;
     // Bytes kept of the file; all when negative.
     qint64 keep = -1;
+    // That many more DT_NEEDED entries, all naming one name of `longLength`
+    // bytes that ends the file without a NUL (the zeros the loader maps
+    // after the file's part of the segment end it).
+    int longNeeded = 0;
+    qint64 longLength = 0;
 };
 
 template <typename T>
@@ -62,6 +67,9 @@ inline void writeWalkFixture(const QString& path, const WalkFixture& wanted)
         entry(DT_NEEDED, text(need));
     if (wanted.shape == WalkFixture::Shape::WildNeeded)
         entry(DT_NEEDED, quint64(1) << 40);
+    const size_t firstLong = dynamic.size();
+    for (int i = 0; i < wanted.longNeeded; ++i)
+        entry(DT_NEEDED, 0);
     if (!wanted.soname.isEmpty())
         entry(DT_SONAME, text(wanted.soname));
     if (!wanted.runPath.isEmpty())
@@ -78,7 +86,10 @@ inline void writeWalkFixture(const QString& path, const WalkFixture& wanted)
     entry(DT_SYMENT, sizeof(ElfW(Sym)));
     entry(DT_NULL, 0);
     const quint64 dynamicSize = dynamic.size() * sizeof(ElfW(Dyn));
-    const quint64 size = dynamicAt + dynamicSize;
+    const quint64 longAt = dynamicAt + dynamicSize;
+    for (int i = 0; i < wanted.longNeeded; ++i)
+        dynamic[firstLong + size_t(i)].d_un.d_val = longAt - stringsAt;
+    const quint64 size = longAt + quint64(wanted.longNeeded > 0 ? wanted.longLength : 0);
 
     QByteArray image(qsizetype(size), '\0');
     ElfW(Ehdr) header{};
@@ -101,6 +112,10 @@ inline void writeWalkFixture(const QString& path, const WalkFixture& wanted)
     load.p_type = PT_LOAD;
     load.p_flags = PF_R | PF_W;
     load.p_filesz = load.p_memsz = size;
+    if (wanted.longNeeded > 0) {
+        load.p_memsz = size + 0x1000;
+        std::memset(image.data() + longAt, 'n', size_t(size - longAt));
+    }
     load.p_align = 0x1000;
     ElfW(Phdr) dynamicSegment{};
     dynamicSegment.p_type = PT_DYNAMIC;
