@@ -25,8 +25,7 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
 {
     focus(record.path);
     if (!isViewerItem(record)) {
-        if (!m_deps.desktop->openInDefaultApplication(record.path))
-            showStatus(Localization::format("无法打开：%@", record.filename));
+        openWithDefaultApplication(record);
         return;
     }
     // The viewer reads the action as it opens on the record. It hears of it
@@ -39,8 +38,12 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
 
 void AppState::openWithDefaultApplication(const ImageRecord& record)
 {
-    if (!m_deps.desktop->openInDefaultApplication(record.path))
-        showStatus(Localization::format("无法打开：%@", record.filename));
+    // The answer comes later, when the desktop has looked for an application.
+    QPointer<AppState> self(this);
+    m_deps.desktop->openInDefaultApplication(record.path, [self, name = record.filename] {
+        if (self)
+            self->showStatus(Localization::format("无法打开：%@", name));
+    });
 }
 
 void AppState::openMarkup(const ImageRecord& record)
