@@ -36,14 +36,19 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
     Q_EMIT pendingViewerActionChanged();
 }
 
-void AppState::openWithDefaultApplication(const ImageRecord& record)
+void AppState::openWithDefaultApplication(const ImageRecord& record, std::function<void()> whenNothingOpened)
 {
     // The answer comes later, when the desktop has looked for an application.
     QPointer<AppState> self(this);
-    m_deps.desktop->openInDefaultApplication(record.path, [self, name = record.filename] {
-        if (self)
-            self->showStatus(Localization::format("无法打开：%@", name));
-    });
+    m_deps.desktop->openInDefaultApplication(
+        record.path, [self, name = record.filename, told = std::move(whenNothingOpened)] {
+            if (!self)
+                return;
+            if (told)
+                told();
+            else
+                self->showStatus(Localization::format("无法打开：%@", name));
+        });
 }
 
 void AppState::openMarkup(const ImageRecord& record)

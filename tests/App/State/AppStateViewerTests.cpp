@@ -63,6 +63,13 @@ TEST_F(ViewerStateTest, OpenViewerShowsImagesAndVideosAndHandsOtherFilesToTheirA
     EXPECT_EQ(state->statusMessage(), QStringLiteral("无法打开：e.mp4"));
     desktop.openAnswers.clear();
     desktop.openAnswersLater = false;
+
+    // A caller that says so in place hears it instead of the status line.
+    state->showStatus(QString());
+    int told = 0;
+    state->openWithDefaultApplication(record(QStringLiteral("e.mp4")), [&] { ++told; });
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(state->statusMessage(), QString());
     desktop.openSucceeds = true;
 
     // The viewer finds its entry action as it opens.
