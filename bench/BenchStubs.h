@@ -16,7 +16,7 @@
 class NoDesktop : public DesktopServices {
 public:
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
-    bool openInDefaultApplication(const QString&) override { return false; }
+    void openInDefaultApplication(const QString&, const std::function<void()>&) override {}
     void revealInFileManager(const QStringList&) override {}
     void beep() override {}
 };

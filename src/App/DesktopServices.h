@@ -15,7 +15,10 @@ public:
     // An open panel for one folder, showing `startFolder` first (empty: the
     // home folder); nothing when cancelled.
     virtual std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) = 0;
-    virtual bool openInDefaultApplication(const QString& path) = 0;
+    // Hands the file to the application the desktop has for its type and
+    // returns at once; `whenNothingOpened` runs on the main thread when no
+    // application took it, so the window can say so.
+    virtual void openInDefaultApplication(const QString& path, const std::function<void()>& whenNothingOpened) = 0;
     virtual void revealInFileManager(const QStringList& paths) = 0;
     // The same; `whenNothingOpened` runs on the main thread when neither a
     // file manager nor a folder handler answered, so the window can say so.

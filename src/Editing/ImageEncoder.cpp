@@ -324,10 +324,13 @@ std::optional<int> answerProbe(int argc, char** argv, const DepthTrial& save)
         return std::nullopt;
     // An encoder that aborts leaves no core and no crash record.
     ProbeChild::enterChild();
+    // The depths the usage names: 0, or 8 to 16.
     const auto isBits = [](const char* text) {
         const std::string_view digits(text);
-        return !digits.empty() && digits.size() <= 2 && digits.find_first_not_of("0123456789") == std::string_view::npos
-            && std::atoi(text) <= 16;
+        if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        const int bits = std::atoi(text);
+        return bits == 0 || (bits >= 8 && bits <= 16);
     };
     if (argc != 4 || (std::strcmp(argv[2], "heic") != 0 && std::strcmp(argv[2], "avif") != 0) || !isBits(argv[3])) {
         std::fprintf(stderr, "usage: %s %s heic|avif BITS (0 for the 8-bit check, else 8 to 16)\n", argv[0], kProbeOption);

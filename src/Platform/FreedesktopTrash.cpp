@@ -1,6 +1,7 @@
 #include "Platform/FreedesktopTrash.h"
 
 #include "Platform/PosixFile.h"
+#include "Platform/PrivateFiles.h"
 #include "Platform/TrashPaths.h"
 #include "Platform/VolumeInfo.h"
 
@@ -124,7 +125,7 @@ std::optional<FreedesktopTrash::Location> FreedesktopTrash::homeLocation(int* er
     const QString configured = homeTrashRoot();
     // The data folder itself may be missing on a fresh account, and may be a
     // link to another disk.
-    QDir().mkpath(PosixFile::parentOf(configured));
+    PrivateFiles::makeFolder(PosixFile::parentOf(configured));
     const QString root = PosixFile::realItemPath(configured);
     if (int e = ensureTrashFolders(root)) {
         *error = e;

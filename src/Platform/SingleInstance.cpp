@@ -1,13 +1,19 @@
 #include "Platform/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QUrl>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,14 +33,84 @@ QByteArray encode(const QStringList& paths)
     return out;
 }
 
+// "<host>:<number>" of an X display name "[protocol/]host:number[.screen]"
+// (DECnet's "host::number" too); the whole name when it reads otherwise.
+QString x11Key(const QString& display)
+{
+    QString name = display.trimmed();
+    const qsizetype colon = name.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return name;
+    QString host = name.left(colon);
+    if (host.endsWith(QLatin1Char(':')))
+        host.chop(1);
+    const QString rest = name.mid(colon + 1);
+    const QString number = rest.section(QLatin1Char('.'), 0, 0);
+    bool numeric = false;
+    const uint value = number.toUInt(&numeric);
+    if (!numeric || number.startsWith(QLatin1Char('+')))
+        return name;
+    host = host.toLower();
+    // The local transports name the same server as no host at all.
+    if (host.startsWith(QLatin1String("unix/")) || host == QLatin1String("unix"))
+        host.clear();
+    else if (host.startsWith(QLatin1String("tcp/")) || host.startsWith(QLatin1String("inet/")))
+        host = host.section(QLatin1Char('/'), 1);
+    return host + QLatin1Char(':') + QString::number(value);
+}
+
+// The folder the socket lies in when the runtime folder cannot be had: the
+// user's own in the temporary folder, made 0700 and taken only while it is
+// a folder of this user's that no one else may enter.
+QString privateTemporaryFolder()
+{
+    const QString folder = QDir(QDir::tempPath()).filePath(QStringLiteral("lumvex-%1").arg(::geteuid()));
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return {};
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+                      && ((st.st_mode & 077) == 0 || ::fchmod(fd, 0700) == 0);
+    ::close(fd);
+    return ours ? folder : QString();
+}
+
 } // namespace
+
+QString SingleInstance::displayKey(const QString& waylandDisplay, const QString& x11Display,
+                                   const QString& runtimeFolder)
+{
+    if (!waylandDisplay.isEmpty()) {
+        QString name = QDir::cleanPath(waylandDisplay);
+        const QString inRuntime = QDir::cleanPath(runtimeFolder) + QLatin1Char('/');
+        if (!runtimeFolder.isEmpty() && name.startsWith(inRuntime))
+            name = name.mid(inRuntime.size());
+        return QStringLiteral("wayland:") + name;
+    }
+    if (!x11Display.trimmed().isEmpty())
+        return QStringLiteral("x11:") + x11Key(x11Display);
+    return {};
+}
 
 QString SingleInstance::defaultServerName()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = runtime.isEmpty() ? privateTemporaryFolder() : runtime;
     if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("lumvex-%1.socket").arg(::getuid()));
+        return {};
+    const QString key = displayKey(qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"),
+                                   QFile::decodeName(qgetenv("XDG_RUNTIME_DIR")));
+    if (key.isEmpty())
+        return QDir(folder).filePath(QStringLiteral("lumvex-%1.socket").arg(::geteuid()));
+    // A file name, short enough for a socket's address: a long or odd
+    // display name goes in as its digest.
+    QString part = QString::fromLatin1(QUrl::toPercentEncoding(key, ":"));
+    if (part.size() > 40)
+        part = QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    return QDir(folder).filePath(QStringLiteral("lumvex-%1-%2.socket").arg(::geteuid()).arg(part));
 }
 
 SingleInstance::SingleInstance(QString serverName, QObject* parent)

@@ -9,14 +9,24 @@
 class QLocalServer;
 class QLocalSocket;
 
-// One running Lumvex per user: the first process listens on a local socket,
-// a later one hands its paths over and exits.
+// One running Lumvex per user and display: the first process listens on a
+// local socket, a later one on the same display hands its paths over and
+// exits.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket of this user: in the runtime folder (else the temporary
-    // folder), named after the user id.
+    // The socket of this user on this display (WAYLAND_DISPLAY, else
+    // DISPLAY), in the runtime folder; where there is none, in a folder of
+    // the user's own (0700) in the temporary folder. Empty when no private
+    // folder can be had: then every launch runs on its own.
     static QString defaultServerName();
+    // The display as the socket's name shows it: "wayland:<name>" or
+    // "x11:<host>:<number>", so ":0", ":0.0" and "unix:0" are one display
+    // and "localhost:10.0" (a forwarded one) another; empty without either.
+    // A relative Wayland name and one given by its path in `runtimeFolder`
+    // are the same.
+    static QString displayKey(const QString& waylandDisplay, const QString& x11Display,
+                              const QString& runtimeFolder);
 
     explicit SingleInstance(QString serverName, QObject* parent = nullptr);
     ~SingleInstance() override;

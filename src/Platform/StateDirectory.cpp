@@ -1,10 +1,10 @@
 #include "Platform/StateDirectory.h"
 
+#include "Platform/PrivateFiles.h"
+
 #include <QFile>
 
-#include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace StateDirectory {
 
@@ -25,20 +25,7 @@ QString path()
 
 int make(const QString& folder)
 {
-    const QByteArray path = QFile::encodeName(folder);
-    struct stat st {};
-    if (::stat(path.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
-    if (errno != ENOENT)
-        return errno;
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash > 0) {
-        if (const int e = make(QFile::decodeName(path.left(slash))))
-            return e;
-    }
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return errno;
-    return 0;
+    return PrivateFiles::makeFolder(folder);
 }
 
 } // namespace StateDirectory

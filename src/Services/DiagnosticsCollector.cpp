@@ -28,8 +28,8 @@ Q_LOGGING_CATEGORY(lcDiagnostics, "com.corvan.lumvex.Diagnostics")
 
 namespace {
 
-// Makes `folder` and the folders above it; 0, or the errno of the first that
-// could not be made.
+// Makes `folder` and the folders above it (0700, like the state folder that
+// holds them); 0, or the errno of the first that could not be made.
 int makeReportFolders(const QString& folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
@@ -48,7 +48,7 @@ int makeReportFolders(const QString& folder)
     if (missing.isEmpty() && !S_ISDIR(st.st_mode))
         return ENOTDIR;
     for (const QString& path : std::as_const(missing)) {
-        if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0 && errno != EEXIST)
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
             return errno;
     }
     return 0;

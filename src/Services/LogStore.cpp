@@ -1,6 +1,7 @@
 #include "Services/LogStore.h"
 
 #include "Platform/CrashHandler.h"
+#include "Platform/PrivateFiles.h"
 #include "Platform/StateDirectory.h"
 
 #include <QCoreApplication>
@@ -120,7 +121,7 @@ void LogStore::append(const QByteArray& line)
         ::rename(path.constData(), QFile::encodeName(m_directory + QStringLiteral("/lumvex.1.jsonl")).constData());
     }
     if (m_fd < 0) {
-        QDir().mkpath(m_directory);
+        PrivateFiles::makeFolder(m_directory);
         m_fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0)
             return; // logging never stops the app

@@ -1,6 +1,7 @@
 #include "Utilities/JsonSettingsFormat.h"
 
 #include "Platform/PosixFile.h"
+#include "Platform/PrivateFiles.h"
 #include "Utilities/Localization.h"
 #include "Utilities/StartupNotices.h"
 #include "Utilities/StoredFile.h"
@@ -230,6 +231,12 @@ bool readJson(QIODevice& device, QSettings::SettingsMap& map)
 
 bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
 {
+    // Every save, Qt's own and the saver's, writes a temporary file that
+    // then takes the name: it is made the user's alone before anything is in
+    // it, whatever mode the file it replaces had.
+    if (auto* file = qobject_cast<QFileDevice*>(&device);
+        file && !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
     QJsonObject object;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         object.insert(it.key(), toJson(it.value()));
@@ -408,7 +415,8 @@ bool readFile(const QString& filePath, QSettings::SettingsMap& map, int* error)
 std::unique_ptr<QSettings> open(const QString& filePath)
 {
     const QString path = QDir::cleanPath(filePath.isEmpty() ? defaultFilePath() : filePath);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+    PrivateFiles::narrowFile(path);
     // Checked before the settings object parses it: a file beyond the
     // ceilings or malformed is moved aside for the user, and reading starts
     // empty instead of a crash at every launch.

@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace TestSupport;
@@ -421,4 +422,76 @@ TEST_F(LumvexBinary, TheMainWindowComesBackWhereItWasLeft)
         EXPECT_EQ(geometry, row.back.geometry);
         EXPECT_EQ(frame.value(QStringLiteral("maximized")).toBool(), row.back.maximized);
     }
+}
+
+// A fresh home: the folders Lumvex makes for its state, data, settings and
+// cache are 0700, its database and settings 0600, whatever the umask allows;
+// an older database and settings file that others could read are narrowed
+// at the next start, and a base folder someone else made keeps its mode.
+TEST_F(LumvexBinary, AFreshHomeKeepsLumvexsFilesPrivate)
+{
+    QProcessEnvironment env = environment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LUMVEX_REPORT_FIRST_PAINT"), QStringLiteral("1"));
+    const QString database = home.filePath(QStringLiteral(".local/share/Lumvex/lumvex.sqlite"));
+    const QString settingsFile = home.filePath(QStringLiteral(".config/Lumvex/settings.json"));
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+    };
+    // The folders below the base folders that are Lumvex's, all the way down.
+    const auto ownFolders = [&] {
+        QStringList folders;
+        for (const char* base : {".config", ".local", ".local/share", ".local/state", ".cache"})
+            folders << home.filePath(QString::fromLatin1(base));
+        for (const char* own : {".config/Lumvex", ".local/share/Lumvex", ".local/state/Lumvex", ".cache/Lumvex"}) {
+            const QString top = home.filePath(QString::fromLatin1(own));
+            if (!QFileInfo::exists(top))
+                continue;
+            folders << top;
+            QDirIterator below(top, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (below.hasNext())
+                folders << below.next();
+        }
+        return folders;
+    };
+    const mode_t previousMask = ::umask(022);
+    {
+        QProcess app;
+        ASSERT_TRUE(runToExit(app, env, 30000)) << "no first paint within 30 s";
+        EXPECT_EQ(app.exitCode(), 0);
+    }
+    for (const QString& folder : ownFolders())
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(database));
+    ASSERT_TRUE(QFileInfo::exists(settingsFile));
+    for (const QString& file : {database, settingsFile, database + QStringLiteral("-wal"),
+                                database + QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(file))
+            EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+    }
+
+    // An earlier version's files, open to others, in a home whose .config
+    // another program made.
+    ASSERT_TRUE(QDir(home.filePath(QStringLiteral(".config"))).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral(".config"))).constData(), 0755), 0);
+    {
+        auto settings = JsonSettingsFormat::open(settingsFile);
+        settings->setValue(QStringLiteral("slideshowInterval"), 5);
+        settings->sync();
+    }
+    for (const QString& file : {database, settingsFile})
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    {
+        QProcess app;
+        ASSERT_TRUE(runToExit(app, env, 30000)) << "no first paint within 30 s";
+        EXPECT_EQ(app.exitCode(), 0);
+    }
+    EXPECT_EQ(modeOf(home.filePath(QStringLiteral(".config"))), 0755u);
+    EXPECT_EQ(modeOf(home.filePath(QStringLiteral(".config/Lumvex"))), 0700u);
+    EXPECT_EQ(modeOf(database), 0600u);
+    EXPECT_EQ(modeOf(settingsFile), 0600u);
+    ::umask(previousMask);
 }

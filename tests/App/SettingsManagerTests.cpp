@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -628,4 +629,39 @@ TEST_F(SettingsStore, SavesRunOffTheMainThreadInOrder)
     s.setThemeKind(ThemeKind::pop);
     EXPECT_EQ(stored().value("slideshowInterval"), QJsonValue(9));
     EXPECT_EQ(stored().value("themeKind"), QJsonValue("pop"));
+}
+
+// The settings are the user's alone: the folders made for them are 0700 and
+// the file 0600, new or written over an older one others could read, by the
+// saver and by the toolkit's own save alike.
+TEST_F(SettingsStore, TheFileAndItsFoldersAreTheUsersAlone)
+{
+    const mode_t previousMask = ::umask(022);
+    const auto modeOf = [](const QString& p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+    };
+    const auto widen = [&] { ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0); };
+    {
+        SettingsManager s(path);
+        s.setSlideshowInterval(7);
+        JsonSettingsFormat::waitForSaves();
+    }
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("config"))), 0700u);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("config/Lumvex"))), 0700u);
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    widen();
+    auto settings = JsonSettingsFormat::open(path);
+    EXPECT_EQ(modeOf(path), 0600u) << "an older file is narrowed as it is opened";
+    widen();
+    JsonSettingsFormat::setValue(*settings, QStringLiteral("slideshowInterval"), 8);
+    JsonSettingsFormat::waitForSaves();
+    EXPECT_EQ(modeOf(path), 0600u) << "the saver";
+    widen();
+    settings->setValue(QStringLiteral("slideshowInterval"), 9);
+    EXPECT_TRUE(JsonSettingsFormat::sync(*settings));
+    EXPECT_EQ(modeOf(path), 0600u) << "the toolkit's save";
+    EXPECT_EQ(stored().value(QStringLiteral("slideshowInterval")).toInt(), 9);
+    ::umask(previousMask);
 }

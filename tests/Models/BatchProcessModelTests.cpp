@@ -36,7 +36,7 @@ class RecordingDesktop : public DesktopServices {
 public:
     QList<QStringList> revealed;
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
-    bool openInDefaultApplication(const QString&) override { return false; }
+    void openInDefaultApplication(const QString&, const std::function<void()>&) override {}
     void revealInFileManager(const QStringList& paths) override { revealed << paths; }
     void beep() override {}
 };

@@ -23,6 +23,11 @@ TEST(SelfProbe, AnswersWrongWordsWithAUsageLine)
         {QStringLiteral("--heif-probe"), QStringLiteral("heic")},
         {QStringLiteral("--heif-probe"), QStringLiteral("png"), QStringLiteral("10")},
         {QStringLiteral("--heif-probe"), QStringLiteral("avif"), QStringLiteral("ten")},
+        // Depths outside "0, or 8 to 16".
+        {QStringLiteral("--heif-probe"), QStringLiteral("avif"), QStringLiteral("1")},
+        {QStringLiteral("--heif-probe"), QStringLiteral("heic"), QStringLiteral("7")},
+        {QStringLiteral("--heif-probe"), QStringLiteral("heic"), QStringLiteral("17")},
+        {QStringLiteral("--heif-probe"), QStringLiteral("avif"), QStringLiteral("-8")},
         {QStringLiteral("--heif-probe"), QStringLiteral("avif"), QStringLiteral("10"), QStringLiteral("more")},
         {QStringLiteral("--mpv-probe"), QStringLiteral("libmpv.so.2")},
     };

@@ -25,8 +25,7 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
 {
     focus(record.path);
     if (!isViewerItem(record)) {
-        if (!m_deps.desktop->openInDefaultApplication(record.path))
-            showStatus(Localization::format("无法打开：%@", record.filename));
+        openWithDefaultApplication(record);
         return;
     }
     // The viewer reads the action as it opens on the record. It hears of it
@@ -37,10 +36,19 @@ void AppState::openViewer(const ImageRecord& record, std::optional<ViewerEntryAc
     Q_EMIT pendingViewerActionChanged();
 }
 
-void AppState::openWithDefaultApplication(const ImageRecord& record)
+void AppState::openWithDefaultApplication(const ImageRecord& record, std::function<void()> whenNothingOpened)
 {
-    if (!m_deps.desktop->openInDefaultApplication(record.path))
-        showStatus(Localization::format("无法打开：%@", record.filename));
+    // The answer comes later, when the desktop has looked for an application.
+    QPointer<AppState> self(this);
+    m_deps.desktop->openInDefaultApplication(
+        record.path, [self, name = record.filename, told = std::move(whenNothingOpened)] {
+            if (!self)
+                return;
+            if (told)
+                told();
+            else
+                self->showStatus(Localization::format("无法打开：%@", name));
+        });
 }
 
 void AppState::openMarkup(const ImageRecord& record)

@@ -333,9 +333,11 @@ public:
     // ---- viewer, compare, slideshow and sheets ----
     void openViewer(const ImageRecord& record, std::optional<ViewerEntryAction> action = std::nullopt);
     void openMarkup(const ImageRecord& record);
-    // Hands the file to its default application; a refusal shows in the
-    // status line.
-    void openWithDefaultApplication(const ImageRecord& record);
+    // Hands the file to its default application. When no application takes
+    // it, `whenNothingOpened` runs (on the main thread, while the state
+    // lives), for a caller that says so in place; without one the status
+    // line says so.
+    void openWithDefaultApplication(const ImageRecord& record, std::function<void()> whenNothingOpened = {});
     // The questions and reports of this window (warnings of the viewer's video edits).
     AppPrompts& prompts() const { return *m_deps.prompts; }
     void openWatermarkEditor(const ImageRecord& record);

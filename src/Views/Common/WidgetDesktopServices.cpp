@@ -7,7 +7,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -22,7 +21,7 @@ namespace {
 constexpr int kRevealTimeoutMs = 3000;
 
 // One thread: default-application lookups and launches, in order.
-QThreadPool& folderPool()
+QThreadPool& launchPool()
 {
     static QThreadPool* pool = [] {
         auto* p = new QThreadPool;
@@ -32,14 +31,27 @@ QThreadPool& folderPool()
     return *pool;
 }
 
+// From the pool: `whenNothingOpened` runs on the main thread, where the
+// services live, and only while they do.
+void tellNothingOpened(const std::function<void()>& whenNothingOpened, const QPointer<QObject>& replies)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [whenNothingOpened, replies] {
+            if (replies)
+                whenNothingOpened();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 WidgetDesktopServices::WidgetDesktopServices(QWidget* window)
-    : WidgetDesktopServices(window, QDBusConnection::sessionBus(), [](const QUrl& folder) {
-          // GIO says whether any application took the folder; xdg-open
+    : WidgetDesktopServices(window, QDBusConnection::sessionBus(), [](const QUrl& address) {
+          // GIO says whether any application took the address; xdg-open
           // would only print its failure.
           GError* error = nullptr;
-          const bool ok = g_app_info_launch_default_for_uri(folder.toString(QUrl::FullyEncoded).toUtf8().constData(),
+          const bool ok = g_app_info_launch_default_for_uri(address.toString(QUrl::FullyEncoded).toUtf8().constData(),
                                                             nullptr, &error);
           if (error)
               g_error_free(error);
@@ -48,10 +60,10 @@ WidgetDesktopServices::WidgetDesktopServices(QWidget* window)
 {
 }
 
-WidgetDesktopServices::WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, FolderOpener opener)
+WidgetDesktopServices::WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, Opener opener)
     : m_window(window)
     , m_bus(bus)
-    , m_openFolder(std::move(opener))
+    , m_open(std::move(opener))
 {
 }
 
@@ -60,14 +72,20 @@ std::optional<QString> WidgetDesktopServices::chooseFolder(const QString& prompt
     return FileChooser(m_window, m_bus).chooseFolder(Localization::text("打开文件夹"), prompt, startFolder);
 }
 
-bool WidgetDesktopServices::openInDefaultApplication(const QString& path)
+void WidgetDesktopServices::openInDefaultApplication(const QString& path, const std::function<void()>& whenNothingOpened)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // Asked off the main thread: the first lookup reads every desktop file.
+    QPointer<QObject> replies(&m_replies);
+    launchPool().start([opener = m_open, url = QUrl::fromLocalFile(path), whenNothingOpened, replies] {
+        if (opener(url) || !whenNothingOpened)
+            return;
+        tellNothingOpened(whenNothingOpened, replies);
+    });
 }
 
 bool WidgetDesktopServices::isIdle() const
 {
-    return m_replies.findChildren<QDBusPendingCallWatcher*>().isEmpty() && folderPool().activeThreadCount() == 0;
+    return m_replies.findChildren<QDBusPendingCallWatcher*>().isEmpty() && launchPool().activeThreadCount() == 0;
 }
 
 void WidgetDesktopServices::revealInFileManager(const QStringList& paths)
@@ -89,27 +107,20 @@ void WidgetDesktopServices::revealInFileManager(const QStringList& paths, const 
     call << uris << QString();
     // No file manager service: open the folders that hold the items.
     QPointer<QObject> replies(&m_replies);
-    auto openFolders = [opener = m_openFolder, paths, whenNothingOpened, replies] {
+    auto openFolders = [opener = m_open, paths, whenNothingOpened, replies] {
         QStringList folders;
         for (const QString& p : paths) {
             const QString folder = QFileInfo(p).absolutePath();
             if (!folders.contains(folder))
                 folders << folder;
         }
-        folderPool().start([opener, folders, whenNothingOpened, replies] {
+        launchPool().start([opener, folders, whenNothingOpened, replies] {
             bool opened = false;
             for (const QString& folder : std::as_const(folders))
                 opened = opener(QUrl::fromLocalFile(folder)) || opened;
             if (opened || !whenNothingOpened)
                 return;
-            // Checked on the main thread, where the services live.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [whenNothingOpened, replies] {
-                    if (replies)
-                        whenNothingOpened();
-                },
-                Qt::QueuedConnection);
+            tellNothingOpened(whenNothingOpened, replies);
         });
     };
     if (!m_bus.isConnected()) {

@@ -11,34 +11,35 @@
 #include <functional>
 
 // The desktop as the state object sees it in the running application: the
-// folder dialog, the default applications (freedesktop MIME associations via
-// QDesktopServices) and the file manager (org.freedesktop.FileManager1).
+// folder dialog, the default applications (the freedesktop MIME associations,
+// through GIO) and the file manager (org.freedesktop.FileManager1).
 class WidgetDesktopServices : public DesktopServices {
 public:
-    // Opens a folder in the file manager when it cannot show the items;
-    // false when nothing could open it. Runs on a worker thread (the first
-    // default-application lookup reads every desktop file).
-    using FolderOpener = std::function<bool(const QUrl& folder)>;
+    // Opens an address (a file, or a folder when the file manager cannot
+    // show the items) with the default application for its type; false when
+    // none took it. Runs on a worker thread (the first default-application
+    // lookup reads every desktop file).
+    using Opener = std::function<bool(const QUrl& address)>;
 
     explicit WidgetDesktopServices(QWidget* window = nullptr);
     // Tests: another bus and a recorded fallback.
-    WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, FolderOpener opener);
+    WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, Opener opener);
 
     std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) override;
-    bool openInDefaultApplication(const QString& path) override;
+    void openInDefaultApplication(const QString& path, const std::function<void()>& whenNothingOpened) override;
     // Returns at once; when the file manager cannot be asked or refuses, the
     // folders that hold the items are opened instead, and when nothing opens
     // them either, `whenNothingOpened` runs.
     void revealInFileManager(const QStringList& paths) override;
     void revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened) override;
     void beep() override;
-    // No file manager's answer awaited and no folder being opened: after it,
-    // a reveal has done all it will.
+    // No file manager's answer awaited and no file or folder being opened:
+    // after it, an open or a reveal has done all it will.
     bool isIdle() const;
 
 private:
     QPointer<QWidget> m_window;
     QDBusConnection m_bus;
-    FolderOpener m_openFolder;
+    Opener m_open;
     QObject m_replies; // parent of the pending calls' watchers
 };

@@ -16,6 +16,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,15 +44,44 @@ public:
         openDefault = new QPushButton(Localization::text("用默认应用打开"), this);
         // The one thing to do with a video that cannot play: Tab reaches it.
         openDefault->setFocusPolicy(Qt::TabFocus);
+        m_outcome = new QLabel(this);
+        m_outcome->setFont(TextStyle::font(TextStyle::Style::body, font()));
+        m_outcome->setAlignment(Qt::AlignCenter);
+        m_outcome->hide();
         column->addWidget(m_symbol, 0, Qt::AlignHCenter);
         column->addWidget(m_text, 0, Qt::AlignHCenter);
         column->addWidget(openDefault, 0, Qt::AlignHCenter);
+        column->addWidget(m_outcome, 0, Qt::AlignHCenter);
         restyle();
     }
 
     QPushButton* openDefault = nullptr;
 
     QString text() const { return m_text->text(); }
+
+    // No application took the clip: said under the button that asked, as the
+    // status line is not on screen over the viewer in every theme; the
+    // button's description tells a reader.
+    void showNothingOpened(const QString& path, const QString& text)
+    {
+        m_outcomePath = path;
+        m_outcome->setText(text);
+        m_outcome->setAccessibleName(text);
+        m_outcome->show();
+        openDefault->setAccessibleDescription(text);
+    }
+    // Another clip, or none that failed: what was said of the last one goes.
+    // True when it went (the column's size changes).
+    bool keepOutcomeOnlyFor(const QString& path)
+    {
+        if (m_outcomePath.isEmpty() || m_outcomePath == path)
+            return false;
+        m_outcomePath.clear();
+        m_outcome->hide();
+        m_outcome->clear();
+        openDefault->setAccessibleDescription(QString());
+        return true;
+    }
 
     // Why the video shows no picture: the player's own failure (its library
     // is missing) when there is one, else the file's.
@@ -77,13 +107,17 @@ private:
     {
         m_symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle"), LumvexTheme::Token::textSecondary)
                                 .pixmap(QSize(kFailureSymbolSide, kFailureSymbolSide), devicePixelRatioF()));
-        QPalette p = m_text->palette();
-        p.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
-        m_text->setPalette(p);
+        for (QLabel* label : {m_text, m_outcome}) {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, ThemeColor::color(LumvexTheme::Token::textSecondary, this));
+            label->setPalette(p);
+        }
     }
 
     QLabel* m_symbol = nullptr;
     QLabel* m_text = nullptr;
+    QLabel* m_outcome = nullptr;
+    QString m_outcomePath;
 };
 
 } // namespace
@@ -106,9 +140,19 @@ void ImageViewerView::buildVideo()
 
     auto* failure = new VideoFailureColumn(this);
     m_videoFailure = failure;
-    connect(failure->openDefault, &QPushButton::clicked, this, [this] {
-        if (m_record)
-            m_state.openWithDefaultApplication(*m_record);
+    connect(failure->openDefault, &QPushButton::clicked, this, [this, failure] {
+        if (!m_record)
+            return;
+        QPointer<VideoFailureColumn> column(failure);
+        const QString path = m_record->path;
+        const QString text = Localization::format("无法打开：%@", m_record->filename);
+        m_state.openWithDefaultApplication(*m_record, [this, column, path, text] {
+            // Only while that clip is still the one on screen.
+            if (!column || !m_record || m_record->path != path)
+                return;
+            column->showNothingOpened(path, text);
+            layoutVideo();
+        });
     });
 
     VideoToolbar::Features features;
@@ -160,8 +204,11 @@ void ImageViewerView::refreshVideoChrome()
         m_playerView->setFullScreenShown(false);
     const bool hadFocus = m_playerView->hasFocus();
     m_playerView->setVisible(video && !failed);
+    auto* column = static_cast<VideoFailureColumn*>(m_videoFailure);
+    if (column->keepOutcomeOnlyFor(failed ? m_record->path : QString()))
+        layoutVideo();
     if (failed)
-        static_cast<VideoFailureColumn*>(m_videoFailure)->setReason(m_video->unavailableReason());
+        column->setReason(m_video->unavailableReason());
     m_videoFailure->setVisible(failed);
     // A video that cannot play keeps the keys in the viewer, named first.
     nameKeyHomes();

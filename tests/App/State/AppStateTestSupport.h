@@ -19,7 +19,9 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <vector>
 
 // Scripted desktop: answers come from queues; every call is recorded.
 class FakeDesktop : public DesktopServices {
@@ -42,11 +44,20 @@ public:
         folderAnswers.pop_front();
         return answer;
     }
-    bool openInDefaultApplication(const QString& path) override
+    // Without `openSucceeds`, as a desktop where no application takes the
+    // file: at once, or kept in `openAnswers` with `openAnswersLater`.
+    void openInDefaultApplication(const QString& path, const std::function<void()>& whenNothingOpened) override
     {
         opened << path;
-        return openSucceeds;
+        if (openSucceeds || !whenNothingOpened)
+            return;
+        if (openAnswersLater)
+            openAnswers.push_back(whenNothingOpened);
+        else
+            whenNothingOpened();
     }
+    bool openAnswersLater = false;
+    std::vector<std::function<void()>> openAnswers;
     void revealInFileManager(const QStringList& paths) override { revealed << paths; }
     // With `revealShowsNothing`, as a desktop without a file manager.
     void revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened) override

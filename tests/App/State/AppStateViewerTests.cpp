@@ -51,6 +51,27 @@ TEST_F(ViewerStateTest, OpenViewerShowsImagesAndVideosAndHandsOtherFilesToTheirA
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("e.mp4"));
     EXPECT_EQ(desktop.opened.size(), 2);
 
+    // Open with Default App (beside a clip that cannot play) says the same,
+    // whenever the desktop's answer comes.
+    state->showStatus(QString());
+    desktop.openAnswersLater = true;
+    state->openWithDefaultApplication(record(QStringLiteral("e.mp4")));
+    EXPECT_EQ(desktop.opened.size(), 3);
+    EXPECT_EQ(state->statusMessage(), QString());
+    ASSERT_EQ(desktop.openAnswers.size(), 1u);
+    desktop.openAnswers.front()();
+    EXPECT_EQ(state->statusMessage(), QStringLiteral("无法打开：e.mp4"));
+    desktop.openAnswers.clear();
+    desktop.openAnswersLater = false;
+
+    // A caller that says so in place hears it instead of the status line.
+    state->showStatus(QString());
+    int told = 0;
+    state->openWithDefaultApplication(record(QStringLiteral("e.mp4")), [&] { ++told; });
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(state->statusMessage(), QString());
+    desktop.openSucceeds = true;
+
     // The viewer finds its entry action as it opens.
     std::optional<AppState::ViewerEntryAction> seen;
     QObject::connect(state.get(), &AppState::viewerImageChanged, state.get(),

@@ -75,7 +75,7 @@ class NoDesktop : public DesktopServices {
 public:
     QStringList revealed;
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
-    bool openInDefaultApplication(const QString&) override { return false; }
+    void openInDefaultApplication(const QString&, const std::function<void()>&) override {}
     void revealInFileManager(const QStringList& paths) override { revealed = paths; }
     void revealInFileManager(const QStringList& paths, const std::function<void()>& whenNothingOpened) override
     {

@@ -6,7 +6,11 @@
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusServer>
+#include <QCoreApplication>
+#include <QFile>
 #include <QMutex>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -54,11 +58,11 @@ struct Opened {
     QMutex mutex;
     QList<QUrl> list;
     bool answers = true;
-    WidgetDesktopServices::FolderOpener opener()
+    WidgetDesktopServices::Opener opener()
     {
-        return [this](const QUrl& folder) {
+        return [this](const QUrl& address) {
             QMutexLocker lock(&mutex);
-            list << folder;
+            list << address;
             return answers;
         };
     }
@@ -100,6 +104,147 @@ TEST(WidgetDesktopServices, NothingToOpenTheFolderIsReported)
         ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle(); }));
         EXPECT_EQ(told, answers ? 0 : 1) << answers;
     }
+}
+
+// A file no application takes is told, once, on the main thread; one that
+// opened is not; an answer that comes after the services have gone is not.
+TEST(WidgetDesktopServices, AFileNoApplicationTookIsReported)
+{
+    const QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                  QStringLiteral("open-nowhere"));
+    const QString clip = QStringLiteral("/videos/clip.webm");
+    for (const bool answers : {true, false}) {
+        Opened opened;
+        opened.answers = answers;
+        WidgetDesktopServices desktop(nullptr, nowhere, opened.opener());
+        int told = 0;
+        QThread* toldOn = nullptr;
+        desktop.openInDefaultApplication(clip, [&] {
+            ++told;
+            toldOn = QThread::currentThread();
+        });
+        ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle() && opened.folders().size() == 1; }));
+        EXPECT_EQ(opened.folders(), QList<QUrl>{QUrl::fromLocalFile(clip)});
+        EXPECT_EQ(told, answers ? 0 : 1) << answers;
+        if (!answers)
+            EXPECT_EQ(toldOn, QCoreApplication::instance()->thread());
+    }
+
+    Opened refusing;
+    refusing.answers = false;
+    int told = 0;
+    {
+        WidgetDesktopServices desktop(nullptr, nowhere, refusing.opener());
+        desktop.openInDefaultApplication(clip, [&] { ++told; });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return refusing.folders().size() == 1; }));
+    }
+    WidgetDesktopServices other(nullptr, nowhere, refusing.opener());
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return other.isIdle(); }));
+    EXPECT_EQ(told, 0);
+}
+
+namespace {
+
+// A WebM clip by its name and its first bytes (the EBML header naming the
+// "webm" document type).
+void writeWebmClip(const QString& path)
+{
+    QFile clip(path);
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.write(QByteArray::fromHex("1a45dfa39f4286810142f7810142f2810442f381084282847765626d42878104428581021853"
+                                   "8067"));
+    clip.write(QByteArray(4096, '\0'));
+}
+
+void writeDesktopFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    if (permissions)
+        ASSERT_TRUE(file.setPermissions(permissions));
+}
+
+} // namespace
+
+// Runs only as the child of WidgetDesktopServices.ATypeNoApplicationTakesIsReportedByTheDesktop,
+// in the desktop that test made: opens the clip through GIO and prints how
+// many times nothing took it.
+TEST(DesktopOpenChildProcess, OpensTheClip)
+{
+    const QString clip = qEnvironmentVariable("LUMVEX_OPEN_CHILD_CLIP");
+    ASSERT_FALSE(clip.isEmpty()) << "only run by the default-application test";
+    WidgetDesktopServices desktop;
+    int told = 0;
+    desktop.openInDefaultApplication(clip, [&] { ++told; });
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle(); }));
+    std::printf("told %d\n", told);
+    std::fflush(stdout);
+}
+
+// The desktop's own answer, through GIO: a user whose mimeapps.list names a
+// player that is not installed, and no application for WebM, hears that
+// nothing opened the clip; once a player for WebM is installed, the clip
+// goes to it and nothing is told.
+TEST(WidgetDesktopServices, ATypeNoApplicationTakesIsReportedByTheDesktop)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString config = root.filePath(QStringLiteral("config"));
+    const QString configDirs = root.filePath(QStringLiteral("config-dirs"));
+    const QString data = root.filePath(QStringLiteral("data"));
+    const QString dataDirs = root.filePath(QStringLiteral("data-dirs"));
+    for (const QString& folder : {config, configDirs, data + QStringLiteral("/applications"),
+                                  dataDirs + QStringLiteral("/applications")})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    // The system's MIME database names the type; its applications stay out.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/mime"), dataDirs + QStringLiteral("/mime")));
+    writeDesktopFile(config + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\nvideo/webm=absent-player.desktop\n\n"
+              "[Added Associations]\nvideo/webm=absent-player.desktop;\n");
+    const QString clip = root.filePath(QStringLiteral("clip.webm"));
+    writeWebmClip(clip);
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_CONFIG_DIRS"), configDirs);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), dataDirs);
+    env.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/bus"));
+    env.insert(QStringLiteral("LUMVEX_OPEN_CHILD_CLIP"), clip);
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "GTK_USE_PORTAL", "GIO_USE_PORTALS"})
+        env.remove(QString::fromLatin1(name));
+    const auto run = [&] {
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DesktopOpenChildProcess.OpensTheClip")});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString() << child.readAllStandardError().toStdString();
+        const QStringList told = out.split(QLatin1Char('\n')).filter(QLatin1String("told "));
+        return told.size() == 1 ? told.first() : out;
+    };
+    EXPECT_EQ(run(), QStringLiteral("told 1"));
+
+    // A player for WebM: it writes down the file it was given.
+    const QString marker = root.filePath(QStringLiteral("played"));
+    const QString player = root.filePath(QStringLiteral("player.sh"));
+    writeDesktopFile(player, "#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(marker) + "'\n",
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeDesktopFile(data + QStringLiteral("/applications/test-player.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Test Player\nExec=" + QFile::encodeName(player)
+                  + " %f\nMimeType=video/webm;\n");
+    writeDesktopFile(config + QStringLiteral("/mimeapps.list"), "[Default Applications]\nvideo/webm=test-player.desktop\n");
+    EXPECT_EQ(run(), QStringLiteral("told 0"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QFile::exists(marker); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        QFile played(marker);
+        return played.open(QIODevice::ReadOnly) && played.readAll() == QFile::encodeName(clip);
+    }));
 }
 
 TEST(WidgetDesktopServices, ASlowFileManagerNeverBlocksAndItsAnswerDecidesTheFallback)

@@ -635,12 +635,56 @@ TEST_F(ViewerFixture, AnUnplayableVideoOffersItsApplication)
     ASSERT_TRUE(openDefault && openDefault->isVisible());
     openDefault->click();
     EXPECT_EQ(desktop.opened, QStringList{file(QStringLiteral("clip.mp4"))});
+
+    // No application takes it: said under the button, in every theme (the
+    // status line is not over the viewer in all of them), and told to a
+    // reader on the button.
+    const auto saidInPlace = [&] {
+        for (QLabel* label : viewer->videoFailure()->findChildren<QLabel*>()) {
+            if (label->isVisibleTo(viewer->videoFailure()) && label->text().startsWith(QStringLiteral("无法打开")))
+                return label->text();
+        }
+        return QString();
+    };
+    EXPECT_EQ(saidInPlace(), QString());
+    desktop.openSucceeds = false;
+    desktop.openAnswersLater = true;
+    openDefault->click();
+    EXPECT_EQ(saidInPlace(), QString()) << "before the desktop answered";
+    ASSERT_EQ(desktop.openAnswers.size(), 1u);
+    desktop.openAnswers.front()();
+    desktop.openAnswers.clear();
+    settle();
+    EXPECT_EQ(saidInPlace(), QStringLiteral("无法打开：clip.mp4"));
+    EXPECT_EQ(openDefault->accessibleDescription(), QStringLiteral("无法打开：clip.mp4"));
+    EXPECT_NE(state->statusMessage(), std::optional<QString>(QStringLiteral("无法打开：clip.mp4")));
+    const QRect column = viewer->videoFailure()->geometry();
+    EXPECT_TRUE(viewer->rect().contains(column));
+    for (QLabel* label : viewer->videoFailure()->findChildren<QLabel*>())
+        EXPECT_TRUE(QRect(QPoint(), column.size()).contains(label->geometry())) << label->text().toStdString();
+
     // Space plays (nothing to play) instead of stepping.
     press(Qt::Key_Space);
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("clip.mp4"));
     press(Qt::Key_Left);
     EXPECT_EQ(state->viewerImage()->filename, QStringLiteral("a.jpg"));
     EXPECT_TRUE(viewer->toolbar()->isVisible());
+    // What was said of the clip goes with it.
+    EXPECT_EQ(saidInPlace(), QString());
+    EXPECT_EQ(openDefault->accessibleDescription(), QString());
+
+    // An answer for a clip no longer on screen says nothing.
+    state->openViewer(record(QStringLiteral("clip.mp4")));
+    settle();
+    player->answerUnplayable();
+    settle();
+    openDefault->click();
+    ASSERT_EQ(desktop.openAnswers.size(), 1u);
+    press(Qt::Key_Left);
+    desktop.openAnswers.front()();
+    desktop.openAnswers.clear();
+    settle();
+    EXPECT_EQ(saidInPlace(), QString());
 }
 
 // A player that cannot play at all (its library is missing) says so in
