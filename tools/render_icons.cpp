@@ -1,5 +1,8 @@
 // Renders the application icon's PNG sizes for the hicolor theme at build
 // time: render_icons <svg> <hicolor folder> <size>...
+// render_icons --compare <png> <png> tells whether two renderings are the
+// same picture: Qt's raster paths round antialiased edges by a step or two
+// differently on different processors, so the bytes alone can't tell.
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -7,9 +10,40 @@
 #include <QSvgRenderer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// 0 when both pictures have one size and no channel differs by more than
+// the rounding of another processor's drawing, else 1.
+int compareRenderings(const char* first, const char* second)
+{
+    constexpr int kRounding = 2;
+    const QImage a = QImage(QString::fromLocal8Bit(first)).convertToFormat(QImage::Format_ARGB32);
+    const QImage b = QImage(QString::fromLocal8Bit(second)).convertToFormat(QImage::Format_ARGB32);
+    if (a.isNull() || b.isNull() || a.size() != b.size())
+        return 1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = rowA[x];
+            const QRgb q = rowB[x];
+            if (std::abs(qRed(p) - qRed(q)) > kRounding || std::abs(qGreen(p) - qGreen(q)) > kRounding
+                || std::abs(qBlue(p) - qBlue(q)) > kRounding || std::abs(qAlpha(p) - qAlpha(q)) > kRounding)
+                return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--compare") == 0)
+        return compareRenderings(argv[2], argv[3]);
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() < 4) {

@@ -1,7 +1,9 @@
 # The manual page and the icon sizes a cross build installs from data/ are
 # those this build writes: a change to the options or the icon that was not
 # copied over fails here.
-# cmake -DMANUAL_PAGE=… -DICONS=… -DSOURCE_DIR=… -DSIZES=… -P GeneratedCurrent.cmake
+# An icon counts as the same picture when COMPARE_ICONS (render_icons
+# --compare) finds no channel off by more than another processor's rounding.
+# cmake -DMANUAL_PAGE=… -DICONS=… -DSOURCE_DIR=… -DSIZES=… -DCOMPARE_ICONS=… -P GeneratedCurrent.cmake
 cmake_minimum_required(VERSION 3.25)
 set(stale)
 set(pairs "${MANUAL_PAGE}|${SOURCE_DIR}/data/lumvex.1")
@@ -18,6 +20,9 @@ foreach(pair IN LISTS pairs)
     message(FATAL_ERROR "${built} was not built")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${built}" "${kept}" RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0 AND built MATCHES "\\.png$")
+    execute_process(COMMAND "${COMPARE_ICONS}" --compare "${built}" "${kept}" RESULT_VARIABLE differ)
+  endif()
   if(NOT differ EQUAL 0)
     list(APPEND stale "${kept}")
   endif()
