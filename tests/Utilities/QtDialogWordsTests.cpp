@@ -13,6 +13,7 @@
 // underlined one.
 TEST(QtDialogWords, TheColourPickerSpeaksLumvexsWords)
 {
+    const QString shots = qEnvironmentVariable("LUMVEX_SHOTS");
     const struct {
         QLocale locale;
         const char* hue;
@@ -40,6 +41,10 @@ TEST(QtDialogWords, TheColourPickerSpeaksLumvexsWords)
         for (const QString& text : texts) {
             EXPECT_FALSE(text.contains(QLatin1Char('&'))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("色調")) || text.contains(QStringLiteral("色调"))) << text.toStdString();
+        }
+        if (!shots.isEmpty()) {
+            dialog.show();
+            dialog.grab().save(shots + QStringLiteral("/colour-picker-") + c.locale.name() + QStringLiteral(".png"));
         }
     }
     const QLocale chinese(QLocale::Chinese, QLocale::China);
