@@ -18,7 +18,13 @@
            translations/latin-names.txt stay); on
            a looked-up text joined to another piece with +, on a Chinese
            literal the code shows without a lookup, and on a desktop entry out
-           of step.
+           of step. The style guide's rules a script can see: "may" in
+           English (a possibility is "might"); a drop-down's choice in
+           English not in sentence case (choices are the keys given to
+           addItem/insertItem, those looked up with the disambiguation
+           "choice", and those listed in translations/drop-down-choices.txt);
+           a Traditional text that says another word for an English term
+           than translations/zh_Hant-terms.tsv gives.
   import   LANG FILE: sets translations from a tab-separated file
            (key, translation[, plural]) with "\\n" for a line break.
   keys     prints every key with where it is used.
@@ -57,6 +63,15 @@ LATIN_NAMES = "translations/latin-names.txt"
 # with distinct values and asserts where each lands in each catalog; one row
 # a line: {"key", "en order", "zh_Hant order"}.
 ORDER_TESTS = "tests/Utilities/PlaceholderOrderTests.cpp"
+# Keys shown as a drop-down's choices that the code hands over through a
+# function (a title of each enum value), one a line.
+CHOICES = "translations/drop-down-choices.txt"
+# A drop-down's items: keys looked up inside these calls are choices, and so
+# are keys looked up with this disambiguation.
+CHOICE_CALLS = {"addItem", "addItems", "insertItem", "insertItems"}
+CHOICE_DISAMBIGUATION = "choice"
+# One Taiwan word for one English term: "English term<TAB>word", one a line.
+TERMS = "translations/zh_Hant-terms.tsv"
 ORDER_ROW = re.compile(r'^\s*\{"((?:[^"\\]|\\.)*)",\s*"[^"]*",\s*"[^"]*"\},?\s*$')
 
 
@@ -209,6 +224,58 @@ def english_left_in(form, key, words, allowed):
     return found
 
 
+def listed_lines(relative):
+    path = os.path.join(ROOT, relative)
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")]
+
+
+# "May" is for permission; a possibility is "might".
+MAY = re.compile(r"(?i)(?<![A-Za-z])may(?![A-Za-z])")
+# Words every English sentence writes with a capital.
+CAPITALISED = {"Trash", "Lumvex", "Fn", "Esc", "Ctrl", "Shift", "Alt", "Enter", "Space", "Tab", "I"}
+
+
+def title_case_words(form, names):
+    """The words of `form` past each sentence's first that start with a
+    capital and go on in lower case ("Keep Whole Picture"): a choice of a
+    drop-down reads in sentence case. Names (`names`, lower case) stay."""
+    found = []
+    for sentence in re.split(r"(?<=[.!?])\s+|\n", PLACEHOLDER.sub(" ", form)):
+        for i, m in enumerate(LATIN_WORD.finditer(sentence)):
+            word = m.group(0)
+            if i and re.match(r"[A-Z][a-z]", word) and word not in CAPITALISED and word.lower() not in names:
+                found.append(word)
+    return found
+
+
+def terms():
+    """(English term, lower case; its Taiwan word) pairs."""
+    pairs = []
+    for line in listed_lines(TERMS):
+        term, word = line.split("\t")
+        pairs.append((term.strip().lower(), word.strip()))
+    return pairs
+
+
+def bare(text):
+    """A label without its closing "…" or colon, for comparing words."""
+    return re.sub(r"(…|:|：)$", "", text.strip())
+
+
+def term_problem(english, hant, term, word):
+    """Why `hant` does not say `word` where `english` says `term`, or None:
+    an entry that is the term alone is the word alone; a sentence saying the
+    term says the word."""
+    if bare(english).lower() == term:
+        return None if bare(hant) == word else "the English is %r alone: write %r alone" % (english, word)
+    if re.search(r"(?i)(?<![A-Za-z])%s(?![A-Za-z])" % re.escape(term), english) and word not in hant:
+        return "the English says %r: write %r" % (term, word)
+    return None
+
+
 def simplified_only():
     path = os.path.join(ROOT, SIMPLIFIED_ONLY)
     if not os.path.exists(path):
@@ -268,8 +335,9 @@ SEP = "\x04"  # between a disambiguation and its key, as Qt writes them
 
 
 class Literal:
-    def __init__(self, text, path, line, is_key, logged):
+    def __init__(self, text, path, line, is_key, logged, in_choice=False):
         self.text, self.path, self.line, self.is_key, self.logged = text, path, line, is_key, logged
+        self.in_choice = in_choice  # looked up inside a drop-down's addItem()
         self.disambiguation = ""
 
     def key(self):
@@ -291,7 +359,7 @@ def scan(path, joins=None):
     stack = []
     previous_ident = None
     logging = False  # the statement so far names a logging macro
-    pending = None  # [text, line, is_key, logged, frame, argument] while adjacent literals join
+    pending = None  # [text, line, is_key, logged, frame, argument, in_choice] while adjacent literals join
     before = None  # the token before this one
     joiner = False  # the tokens before this one are "+" or "+="
     closed = None  # line of a lookup whose ")" was the token before
@@ -299,8 +367,8 @@ def scan(path, joins=None):
     def flush():
         nonlocal pending
         if pending:
-            text, line, is_key, logged, frame, argument = pending
-            lit = Literal(text, rel, line, is_key, logged)
+            text, line, is_key, logged, frame, argument, in_choice = pending
+            lit = Literal(text, rel, line, is_key, logged, in_choice)
             if is_key:
                 frame[2] = lit
             elif frame and frame[0] == "Localization::text" and argument == 1 and frame[2]:
@@ -337,7 +405,8 @@ def scan(path, joins=None):
                 frame = stack[-1] if stack else None
                 is_key = bool(frame and frame[0] in LOOKUPS and frame[1] == 0)
                 logged = logging
-                pending = [text, line, is_key, logged, frame, frame[1] if frame else -1]
+                in_choice = is_key and any(f[0] and f[0].rsplit("::", 1)[-1] in CHOICE_CALLS for f in stack)
+                pending = [text, line, is_key, logged, frame, frame[1] if frame else -1, in_choice]
             previous_ident = None
             before = token
             continue
@@ -386,14 +455,17 @@ def desktop_keys():
     return keys
 
 
-def gather(joins=None):
+def gather(joins=None, choices=None):
     """(keys with their first place of use, literals shown without a lookup);
-    looked-up texts joined to other pieces are added to `joins`."""
+    looked-up texts joined to other pieces are added to `joins`, keys looked
+    up inside a drop-down's addItem() to `choices`."""
     keys, unrouted = {}, []
     for path in sorted(source_files()):
         for lit in scan(path, joins):
             if lit.is_key:
                 keys.setdefault(lit.key(), "%s:%d" % (lit.path, lit.line))
+                if choices is not None and lit.in_choice:
+                    choices.add(lit.key())
             elif CJK.search(lit.text) and not lit.logged:
                 unrouted.append(lit)
     for field, text in desktop_keys():
@@ -594,7 +666,8 @@ def update(redraft=False):
 
 def check():
     joins = []
-    keys, unrouted = gather(joins)
+    choices = set()
+    keys, unrouted = gather(joins, choices)
     allowed = not_texts()
     problems = []
     for lit in unrouted:
@@ -652,6 +725,34 @@ def check():
             own = " (%r here)" % said.forms[0] if said and other != key and not said.empty() else ""
             problems.append("zh_Hant: English word %r in %r (%r): the catalog translates %r%s; write that, or list "
                             "the word in %s" % (word, e.forms[0], key, other, own, LATIN_NAMES))
+    # The style guide's rules for English.
+    en = catalogs["en"]
+    listed = listed_lines(CHOICES)
+    for key in listed:
+        if key not in keys:
+            problems.append("%s: a choice no code looks up: %r" % (CHOICES, key))
+    choices |= set(listed) | {k for k in keys if k.partition(SEP)[0] == CHOICE_DISAMBIGUATION and SEP in k}
+    names = latin_names()
+    for key in sorted(keys):
+        e = en.get(key)
+        if e is None or e.vanished:
+            continue
+        for form in e.forms:
+            if MAY.search(form):
+                problems.append('en: "may" in %r (%r): a possibility is "might" (a permission: "can")' % (form, key))
+            if key in choices and title_case_words(form, names):
+                problems.append("en: a drop-down's choice in sentence case, not %r (%s capitalised): %r" % (
+                    form, ", ".join(title_case_words(form, names)), key))
+    # One Taiwan word for one English term.
+    for key in sorted(keys):
+        e, z = en.get(key), hant.get(key)
+        if e is None or z is None or e.vanished or z.vanished:
+            continue
+        for term, word in terms():
+            why = next((term_problem(f, h, term, word) for f in e.forms for h in z.forms
+                        if term_problem(f, h, term, word)), None)
+            if why:
+                problems.append("zh_Hant: %r (%r): %s (%s)" % (z.forms[0], key, why, TERMS))
     rows = order_rows()
     for key in sorted(k for k in keys if repeats_a_kind(k) and k not in rows):
         problems.append("%s: two or more values of one kind and no row asserting where each lands: %r (%s)" % (

@@ -180,7 +180,7 @@
     </message>
     <message>
         <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
-        <translation>F2 renames, F5 refreshes: on a laptop keyboard whose top-row keys set the brightness, volume and so on, hold Fn with them. Many laptops have an Fn lock (often Fn+Esc) that makes F1, F2 and the rest act as function keys.</translation>
+        <translation>F2 (Rename) and F5 (Reload Folder): on a laptop keyboard whose top-row keys set the brightness, volume and so on, hold Fn with them. Many laptops have an Fn lock (often Fn+Esc) that makes F1, F2 and the rest act as function keys.</translation>
     </message>
     <message>
         <source>H.264（兼容性最好）</source>
@@ -198,12 +198,13 @@
         <source>Lumvex</source>
         <translation>Lumvex</translation>
     </message>
-    <message numerus="yes">
+    <message>
+        <source>Lumvex 不会删除这个副本。</source>
+        <translation>Lumvex doesn't delete this copy.</translation>
+    </message>
+    <message>
         <source>Lumvex 不会删除这些副本。</source>
-        <translation>
-            <numerusform>Lumvex doesn't delete this copy.</numerusform>
-            <numerusform>Lumvex doesn't delete these copies.</numerusform>
-        </translation>
+        <translation>Lumvex doesn't delete these copies.</translation>
     </message>
     <message>
         <source>Lumvex 不会覆盖已有文件。如果项目还在废纸篓里，可以在文件管理器中处理。</source>
@@ -271,6 +272,16 @@
         <translation>New Album</translation>
     </message>
     <message>
+        <source>保留完整画面</source>
+        <comment>choice</comment>
+        <translation>Keep whole image</translation>
+    </message>
+    <message>
+        <source>自动裁掉空白</source>
+        <comment>choice</comment>
+        <translation>Crop empty corners</translation>
+    </message>
+    <message>
         <source>图片</source>
         <comment>folder</comment>
         <translation>Pictures</translation>
@@ -287,11 +298,11 @@
     </message>
     <message>
         <source>lumvex：图形界面无法启动。Qt 给出的原因：</source>
-        <translation>lumvex: the graphical interface cannot start. The reason Qt gives:</translation>
+        <translation>lumvex: the graphical interface can't start. The reason Qt gives:</translation>
     </message>
     <message>
         <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
-        <translation>lumvex: cannot find a display (DISPLAY or WAYLAND_DISPLAY); Lumvex runs on a graphical desktop.</translation>
+        <translation>lumvex: can't find a display (DISPLAY or WAYLAND_DISPLAY); Lumvex runs on a graphical desktop.</translation>
     </message>
     <message>
         <source>lumvex：无法识别的选项“%@”</source>
@@ -390,7 +401,7 @@
     </message>
     <message>
         <source>“%@”现在不可用：正在对比，请先按 Esc 退出对比</source>
-        <translation>&quot;%@&quot; isn't available now: comparing; press Esc to leave the comparison first</translation>
+        <translation>&quot;%@&quot; isn't available now: two images are being compared; press Esc to leave the comparison first</translation>
     </message>
     <message>
         <source>“%@”现在不可用：正在编辑图片，请先完成或取消编辑</source>
@@ -406,7 +417,7 @@
     </message>
     <message>
         <source>“%@”现在不可用：这里没有可放映的图片</source>
-        <translation>&quot;%@&quot; isn't available now: there are no pictures here to show</translation>
+        <translation>&quot;%@&quot; isn't available now: there are no images here to show</translation>
     </message>
     <message>
         <source>“%@”里已经有名为“%@”的项目</source>
@@ -414,11 +425,11 @@
     </message>
     <message>
         <source>“%@”：废纸篓里找不到原图，可能已被清空或手动移走</source>
-        <translation>&quot;%@&quot;: the original isn't in the Trash; it may have been emptied or moved by hand</translation>
+        <translation>&quot;%@&quot;: the original isn't in the Trash; it might have been emptied or moved by hand</translation>
     </message>
     <message>
         <source>“%@”：废纸篓里找不到处理结果，可能已被清空或手动移走</source>
-        <translation>&quot;%@&quot;: the processed version isn't in the Trash; it may have been emptied or moved by hand</translation>
+        <translation>&quot;%@&quot;: the processed version isn't in the Trash; it might have been emptied or moved by hand</translation>
     </message>
     <message>
         <source>“图片 › 幻灯片放映”（Ctrl+Shift+F）：空格暂停 / 继续，← / → 切换，Esc 或点击退出。</source>
@@ -533,6 +544,10 @@
         <translation>Don't resize</translation>
     </message>
     <message>
+        <source>不透明度：</source>
+        <translation>Opacity:</translation>
+    </message>
+    <message>
         <source>两侧各自适应窗口，并以此为基准同步缩放</source>
         <translation>Fit both sides to the window, then zoom them together</translation>
     </message>
@@ -575,6 +590,14 @@
         <translation>Brightness</translation>
     </message>
     <message>
+        <source>亮度：</source>
+        <translation>Brightness:</translation>
+    </message>
+    <message>
+        <source>从屏幕取色</source>
+        <translation>Pick Screen Color</translation>
+    </message>
+    <message>
         <source>从左侧选择一个文件夹开始浏览图片</source>
         <translation>Choose a folder on the left to start browsing</translation>
     </message>
@@ -611,7 +634,7 @@
     </message>
     <message>
         <source>从网盘等没有废纸篓的磁盘移动时</source>
-        <translation>Moving from disks without a Trash (such as network drives)</translation>
+        <translation>Moving from disks without a Trash (such as network disks)</translation>
     </message>
     <message>
         <source>从这张开始幻灯片放映</source>
@@ -683,11 +706,11 @@
     </message>
     <message>
         <source>保留完整画面</source>
-        <translation>Keep Whole Picture</translation>
+        <translation>Keep Whole Image</translation>
     </message>
     <message>
         <source>保留完整画面会扩大画布，PNG / TIFF 的空白角落透明，其他格式使用白底。自动裁掉空白会居中裁剪边缘，保留尽可能大的画面。</source>
-        <translation>&quot;Keep Whole Picture&quot; enlarges the canvas; the empty corners are transparent in PNG and TIFF and white in other formats. &quot;Crop Empty Corners&quot; trims the edges around the center, keeping as much of the picture as possible.</translation>
+        <translation>Keeping the whole image enlarges the canvas; the empty corners are transparent in PNG and TIFF and white in other formats. Cropping the empty corners trims the edges around the center, keeping as much of the image as possible.</translation>
     </message>
     <message numerus="yes">
         <source>保留的副本：%@</source>
@@ -797,8 +820,12 @@
         <translation>Close</translation>
     </message>
     <message>
+        <source>关闭水印编辑后，这个水印不会保存到图片。</source>
+        <translation>If you close the watermark editor, this watermark won't be saved to the image.</translation>
+    </message>
+    <message>
         <source>关闭水印编辑后，这些水印不会保存到图片。</source>
-        <translation>If you close the watermark editor, these watermarks will not be saved to the image.</translation>
+        <translation>If you close the watermark editor, these watermarks won't be saved to the image.</translation>
     </message>
     <message numerus="yes">
         <source>其中 %lld 张为每通道 16 位，输出格式只能保存每通道 %lld 位，已降低位深：%@</source>
@@ -965,6 +992,10 @@
         <translation>There are no files on the clipboard</translation>
     </message>
     <message>
+        <source>加入自定颜色</source>
+        <translation>Add to Custom Colors</translation>
+    </message>
+    <message>
         <source>加回相册失败：%@</source>
         <translation>Couldn't add back to the album: %@</translation>
     </message>
@@ -996,12 +1027,13 @@
         <source>原件先备份到本机废纸篓，再从原磁盘删除</source>
         <translation>Back up originals to the local Trash, then delete from the source disk</translation>
     </message>
-    <message numerus="yes">
+    <message>
         <source>原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。</source>
-        <translation>
-            <numerusform>The original wasn't restored; please keep this copy. Lumvex never overwrites files already in the original place.</numerusform>
-            <numerusform>The originals weren't restored; please keep these copies. Lumvex never overwrites files already in the original places.</numerusform>
-        </translation>
+        <translation>The original wasn't restored; please keep this copy. Lumvex never overwrites files already in the original place.</translation>
+    </message>
+    <message>
+        <source>原件没有放回原处，请保留这些副本。Lumvex 不会覆盖原位置已有的文件。</source>
+        <translation>The originals weren't restored; please keep these copies. Lumvex never overwrites files already in the original places.</translation>
     </message>
     <message numerus="yes">
         <source>原件没能放回原处，无法完全撤销，副本已保留在目标位置。</source>
@@ -1024,7 +1056,7 @@
     </message>
     <message>
         <source>原图所在文件夹</source>
-        <translation>Original's folder</translation>
+        <translation>Same folder as the originals</translation>
     </message>
     <message>
         <source>原始大小</source>
@@ -1257,6 +1289,10 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>垂直边距</source>
         <translation>Vertical margin</translation>
+    </message>
+    <message>
+        <source>基本颜色</source>
+        <translation>Basic colors</translation>
     </message>
     <message>
         <source>增加</source>
@@ -1555,7 +1591,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
-        <translation>Copied to the destination, but the original &quot;%@&quot; couldn't be moved to the Trash (its disk may have no Trash); the original was left as it is</translation>
+        <translation>Copied to the destination, but the original &quot;%@&quot; couldn't be moved to the Trash (its disk might have no Trash); the original was left as it is</translation>
     </message>
     <message>
         <source>已复制图片，到聊天窗口按 Ctrl+V 粘贴</source>
@@ -1840,15 +1876,15 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>废纸篓里找不到“%@”的原图，可能已被清空或手动移走。当前文件保持不动。</source>
-        <translation>The original of &quot;%@&quot; isn't in the Trash; it may have been emptied or moved by hand. The current file was left as it is.</translation>
+        <translation>The original of &quot;%@&quot; isn't in the Trash; it might have been emptied or moved by hand. The current file was left as it is.</translation>
     </message>
     <message>
         <source>废纸篓里找不到“%@”的编辑结果，可能已被清空或手动移走。当前文件保持不动。</source>
-        <translation>The edited version of &quot;%@&quot; isn't in the Trash; it may have been emptied or moved by hand. The current file was left as it is.</translation>
+        <translation>The edited version of &quot;%@&quot; isn't in the Trash; it might have been emptied or moved by hand. The current file was left as it is.</translation>
     </message>
     <message>
         <source>废纸篓里找不到“%@”，可能已被清空或手动移走</source>
-        <translation>&quot;%@&quot; isn't in the Trash; it may have been emptied or moved by hand</translation>
+        <translation>&quot;%@&quot; isn't in the Trash; it might have been emptied or moved by hand</translation>
     </message>
     <message>
         <source>开始压缩</source>
@@ -2016,7 +2052,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>批量添加 Logo 水印</source>
-        <translation>Batch logo watermark</translation>
+        <translation>Add a logo watermark</translation>
     </message>
     <message>
         <source>批量添加水印…</source>
@@ -2047,11 +2083,11 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>找不到文件夹：%@（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）</source>
-        <translation>Folder not found: %@ (it may have been deleted, moved to the Trash, or be on a disconnected disk; right-click to unpin it)</translation>
+        <translation>Folder not found: %@ (it might have been deleted, moved to the Trash, or be on a disconnected disk; right-click to unpin it)</translation>
     </message>
     <message>
         <source>找不到要复制的项目，可能已被移动或删除</source>
-        <translation>The item to copy can't be found; it may have been moved or deleted</translation>
+        <translation>The item to copy can't be found; it might have been moved or deleted</translation>
     </message>
     <message>
         <source>找不到路径：%@</source>
@@ -2121,6 +2157,12 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     <message>
         <source>指定文件夹</source>
         <translation>Chosen folder</translation>
+    </message>
+    <message>
+        <source>指针位置：%1，%2
+按 Esc 取消</source>
+        <translation>Pointer at %1, %2
+Press Esc to cancel</translation>
     </message>
     <message>
         <source>按宽度（像素）</source>
@@ -2220,9 +2262,12 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <source>放弃</source>
         <translation>Discard</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>放弃添加的水印？</source>
-        <translation>Discard the added watermarks?</translation>
+        <translation>
+            <numerusform>Discard the added watermark?</numerusform>
+            <numerusform>Discard the added watermarks?</numerusform>
+        </translation>
     </message>
     <message>
         <source>数值</source>
@@ -2406,7 +2451,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>旋转后如何处理画面？</source>
-        <translation>What should happen to the picture after rotating?</translation>
+        <translation>What should happen to the image after rotating?</translation>
     </message>
     <message>
         <source>旋转画布</source>
@@ -2478,7 +2523,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>无法打开资料库 %@。这次新建的相册和加入相册的照片只保存在内存里，退出 Lumvex 后会丢失。</source>
-        <translation>The library %@ couldn't be opened. Albums you create and photos you add to albums now are kept in memory only and are lost when you quit Lumvex.</translation>
+        <translation>The album library %@ couldn't be opened. Albums you create and photos you add to albums now are kept in memory only and are lost when you quit Lumvex.</translation>
     </message>
     <message>
         <source>无法打开这个文件夹：%@（%@）</source>
@@ -2695,7 +2740,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>根据画面整体亮度自动估算一组参数，仍可继续手动微调</source>
-        <translation>Estimates settings from the picture's overall brightness; you can still fine-tune them</translation>
+        <translation>Estimates settings from the image's overall brightness; you can still fine-tune them</translation>
     </message>
     <message>
         <source>格式</source>
@@ -2835,7 +2880,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>正在移到废纸篓… %@ / %@</source>
-        <translation>Moving to Trash… %1$@ / %2$@</translation>
+        <translation>Moving to the Trash… %1$@ / %2$@</translation>
     </message>
     <message numerus="yes">
         <source>正在移动 %lld 项…</source>
@@ -3083,8 +3128,8 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Add Image…</translation>
     </message>
     <message>
-        <source>添加文字…</source>
-        <translation>Add Text…</translation>
+        <source>添加文字</source>
+        <translation>Add Text</translation>
     </message>
     <message>
         <source>添加水印</source>
@@ -3156,7 +3201,7 @@ Options:
     </message>
     <message>
         <source>界面语言</source>
-        <translation>Language</translation>
+        <translation>Interface language</translation>
     </message>
     <message>
         <source>白色</source>
@@ -3365,6 +3410,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <translation>Red</translation>
     </message>
     <message>
+        <source>红：</source>
+        <translation>Red:</translation>
+    </message>
+    <message>
         <source>纬度</source>
         <translation>Latitude</translation>
     </message>
@@ -3409,6 +3458,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <translation>Green</translation>
     </message>
     <message>
+        <source>绿：</source>
+        <translation>Green:</translation>
+    </message>
+    <message>
         <source>编码</source>
         <translation>Codec</translation>
     </message>
@@ -3438,7 +3491,7 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>网盘（NAS 等）没有废纸篓，移动后原件进不了废纸篓。直接删除：和文件管理器、资源管理器一致，复制完成并核对大小一致后才删。备份到本机废纸篓：多一份可找回的备份，但大文件要多传一遍、占本机空间。两种方式都可以 Ctrl+Z 撤销。</source>
-        <translation>Network drives (NAS and the like) have no Trash, so moved originals can't go there. Delete: like the file manager, originals are deleted only after the copy finishes and the sizes match. Back up to the local Trash: an extra copy you can restore, but large files travel twice and take local space. Both can be undone with Ctrl+Z.</translation>
+        <translation>Network disks (NAS and the like) have no Trash, so moved originals can't go there. Delete: like the file manager, originals are deleted only after the copy finishes and the sizes match. Back up to the local Trash: an extra copy you can restore, but large files travel twice and take local space. Both can be undone with Ctrl+Z.</translation>
     </message>
     <message>
         <source>网络盘上显示文件夹预览</source>
@@ -3473,8 +3526,16 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <translation>Auto (by resolution)</translation>
     </message>
     <message>
+        <source>自定颜色</source>
+        <translation>Custom colors</translation>
+    </message>
+    <message>
         <source>色相</source>
         <translation>Hue</translation>
+    </message>
+    <message>
+        <source>色相：</source>
+        <translation>Hue:</translation>
     </message>
     <message>
         <source>范围 5%–300%；可放大或缩小，放大最高到原图的 300%。</source>
@@ -3487,6 +3548,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     <message>
         <source>蓝色</source>
         <translation>Blue</translation>
+    </message>
+    <message>
+        <source>蓝：</source>
+        <translation>Blue:</translation>
     </message>
     <message numerus="yes">
         <source>被替换的 %lld 个文件会从废纸篓放回原处。</source>
@@ -3814,8 +3879,8 @@ Lumvex stores a report at the next start after a crash.</translation>
         <translation>No logo layers yet; a PNG with a transparent background works best.</translation>
     </message>
     <message>
-        <source>还没有添加内容，点击右上角“添加文字…”或“添加图片…”。图片建议使用透明背景的 PNG。</source>
-        <translation>Nothing here yet; click &quot;Add Text…&quot; or &quot;Add Image…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
+        <source>还没有添加内容，点击右上角“添加文字”或“添加图片…”。图片建议使用透明背景的 PNG。</source>
+        <translation>Nothing here yet; click &quot;Add Text&quot; or &quot;Add Image…&quot; at the top right. For images, a PNG with a transparent background works best.</translation>
     </message>
     <message>
         <source>这一项已经在“%@”里了</source>
@@ -3823,7 +3888,7 @@ Lumvex stores a report at the next start after a crash.</translation>
     </message>
     <message>
         <source>这不是图片文件，或扩展名和实际格式不符</source>
-        <translation>it isn't a picture, or its extension doesn't match its real format</translation>
+        <translation>it isn't an image, or its extension doesn't match its real format</translation>
     </message>
     <message>
         <source>这个文件保持不动。</source>
@@ -3856,6 +3921,10 @@ Lumvex stores a report at the next start after a crash.</translation>
     <message>
         <source>这个视频的编码无法在应用内播放</source>
         <translation>This video's codec can't be played here</translation>
+    </message>
+    <message>
+        <source>这个项目已经在当前文件夹里</source>
+        <translation>This item is already in this folder</translation>
     </message>
     <message>
         <source>这些文件保持不动。</source>
@@ -3940,6 +4009,10 @@ Lumvex stores a report at the next start after a crash.</translation>
     <message>
         <source>选择要作为水印的图片（建议透明背景 PNG）</source>
         <translation>Choose an image for the watermark (a PNG with a transparent background is best)</translation>
+    </message>
+    <message>
+        <source>选择颜色</source>
+        <translation>Choose a Color</translation>
     </message>
     <message>
         <source>透明度</source>
@@ -4064,12 +4137,20 @@ Lumvex stores a report at the next start after a crash.</translation>
         <translation>Color</translation>
     </message>
     <message>
+        <source>颜色代码：</source>
+        <translation>Color code:</translation>
+    </message>
+    <message>
         <source>颜色模式</source>
         <translation>Color mode</translation>
     </message>
     <message>
         <source>饱和度</source>
         <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>饱和度：</source>
+        <translation>Saturation:</translation>
     </message>
     <message>
         <source>黄色</source>

@@ -153,7 +153,7 @@
     </message>
     <message>
         <source>F2 重命名、F5 刷新：笔记本键盘上这些键默认控制亮度、音量等时，要同时按 Fn。很多笔记本可以用 Fn 锁（常见为 Fn+Esc）让 F1、F2 等键直接用作功能键。</source>
-        <translation>F2 重新命名、F5 重新整理：筆電鍵盤上這些鍵預設控制亮度、音量等時，要同時按 Fn。許多筆電可以用 Fn 鎖（常見為 Fn+Esc）讓 F1、F2 等鍵直接當作功能鍵使用。</translation>
+        <translation>F2 重新命名、F5 重新整理資料夾：筆電鍵盤上這些鍵預設控制亮度、音量等時，要同時按 Fn。許多筆電可以用 Fn 鎖（常見為 Fn+Esc）讓 F1、F2 等鍵直接當作功能鍵使用。</translation>
     </message>
     <message>
         <source>H.264（兼容性最好）</source>
@@ -170,6 +170,10 @@
     <message>
         <source>Lumvex</source>
         <translation>Lumvex</translation>
+    </message>
+    <message>
+        <source>Lumvex 不会删除这个副本。</source>
+        <translation>Lumvex 不會刪除這個副本。</translation>
     </message>
     <message>
         <source>Lumvex 不会删除这些副本。</source>
@@ -241,6 +245,16 @@
         <translation>新相簿</translation>
     </message>
     <message>
+        <source>保留完整画面</source>
+        <comment>choice</comment>
+        <translation>保留完整畫面</translation>
+    </message>
+    <message>
+        <source>自动裁掉空白</source>
+        <comment>choice</comment>
+        <translation>自動裁掉空白</translation>
+    </message>
+    <message>
         <source>图片</source>
         <comment>folder</comment>
         <translation>圖片</translation>
@@ -261,7 +275,7 @@
     </message>
     <message>
         <source>lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。</source>
-        <translation>lumvex：找不到可用的顯示器（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。</translation>
+        <translation>lumvex：找不到可用的圖形顯示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。</translation>
     </message>
     <message>
         <source>lumvex：无法识别的选项“%@”</source>
@@ -503,6 +517,10 @@
         <translation>不調整</translation>
     </message>
     <message>
+        <source>不透明度：</source>
+        <translation>不透明度：</translation>
+    </message>
+    <message>
         <source>两侧各自适应窗口，并以此为基准同步缩放</source>
         <translation>兩側各自符合視窗大小，並以此為基準同步縮放</translation>
     </message>
@@ -537,6 +555,14 @@
     <message>
         <source>亮度</source>
         <translation>亮度</translation>
+    </message>
+    <message>
+        <source>亮度：</source>
+        <translation>亮度：</translation>
+    </message>
+    <message>
+        <source>从屏幕取色</source>
+        <translation>從螢幕取色</translation>
     </message>
     <message>
         <source>从左侧选择一个文件夹开始浏览图片</source>
@@ -743,6 +769,10 @@
         <translation>關閉</translation>
     </message>
     <message>
+        <source>关闭水印编辑后，这个水印不会保存到图片。</source>
+        <translation>關閉浮水印編輯器後，這個浮水印不會儲存到圖片。</translation>
+    </message>
+    <message>
         <source>关闭水印编辑后，这些水印不会保存到图片。</source>
         <translation>關閉浮水印編輯器後，這些浮水印不會儲存到圖片。</translation>
     </message>
@@ -887,6 +917,10 @@
         <translation>剪貼簿裡沒有檔案</translation>
     </message>
     <message>
+        <source>加入自定颜色</source>
+        <translation>加入自訂顏色</translation>
+    </message>
+    <message>
         <source>加回相册失败：%@</source>
         <translation>加回相簿失敗：%@</translation>
     </message>
@@ -921,6 +955,10 @@
     <message>
         <source>原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。</source>
         <translation>原件沒有還原，請保留這個副本。Lumvex 不會覆蓋原位置已有的檔案。</translation>
+    </message>
+    <message>
+        <source>原件没有放回原处，请保留这些副本。Lumvex 不会覆盖原位置已有的文件。</source>
+        <translation>原件沒有還原，請保留這些副本。Lumvex 不會覆蓋原位置已有的檔案。</translation>
     </message>
     <message>
         <source>原件没能放回原处，无法完全撤销，副本已保留在目标位置。</source>
@@ -1167,6 +1205,10 @@
     <message>
         <source>垂直边距</source>
         <translation>垂直邊距</translation>
+    </message>
+    <message>
+        <source>基本颜色</source>
+        <translation>基本顏色</translation>
     </message>
     <message>
         <source>增加</source>
@@ -1913,6 +1955,12 @@
         <translation>指定資料夾</translation>
     </message>
     <message>
+        <source>指针位置：%1，%2
+按 Esc 取消</source>
+        <translation>指標位置：%1，%2
+按 Esc 取消</translation>
+    </message>
+    <message>
         <source>按宽度（像素）</source>
         <translation>依寬度（像素）</translation>
     </message>
@@ -1942,7 +1990,7 @@
     </message>
     <message>
         <source>排序顺序</source>
-        <translation>排序順序</translation>
+        <translation>順序</translation>
     </message>
     <message>
         <source>搜索文件名</source>
@@ -2026,7 +2074,7 @@
     </message>
     <message>
         <source>数据库正被占用，请稍后再试</source>
-        <translation>資料庫正被佔用，請稍後再試</translation>
+        <translation>資料庫使用中，請稍後再試</translation>
     </message>
     <message>
         <source>文件</source>
@@ -2262,7 +2310,7 @@
     </message>
     <message>
         <source>无法打开资料库 %@。这次新建的相册和加入相册的照片只保存在内存里，退出 Lumvex 后会丢失。</source>
-        <translation>無法開啟資料庫 %@。這次新增的相簿和加入相簿的照片只儲存在記憶體裡，結束 Lumvex 後會遺失。</translation>
+        <translation>無法開啟相簿資料庫 %@。這次新增的相簿和加入相簿的照片只儲存在記憶體裡，結束 Lumvex 後會遺失。</translation>
     </message>
     <message>
         <source>无法打开这个文件夹：%@（%@）</source>
@@ -2706,11 +2754,11 @@
     </message>
     <message>
         <source>没有撤销复制</source>
-        <translation>沒有復原複製</translation>
+        <translation>未能復原複製</translation>
     </message>
     <message>
         <source>没有撤销移动</source>
-        <translation>沒有復原移動</translation>
+        <translation>未能復原移動</translation>
     </message>
     <message>
         <source>没有文件管理器响应，无法显示“%@”。</source>
@@ -2794,7 +2842,7 @@
     </message>
     <message>
         <source>添加</source>
-        <translation>新增</translation>
+        <translation>加入</translation>
     </message>
     <message>
         <source>添加 Logo…</source>
@@ -2813,8 +2861,8 @@
         <translation>新增圖片…</translation>
     </message>
     <message>
-        <source>添加文字…</source>
-        <translation>新增文字…</translation>
+        <source>添加文字</source>
+        <translation>新增文字</translation>
     </message>
     <message>
         <source>添加水印</source>
@@ -3060,7 +3108,7 @@
     </message>
     <message>
         <source>系统打不开这个视频（编码不支持，或扩展名和实际格式不符、文件已损坏）</source>
-        <translation>系統打不開這個影片（編碼不支援，或副檔名和實際格式不符、檔案已損壞）</translation>
+        <translation>系統無法開啟這個影片（編碼不支援，或副檔名和實際格式不符、檔案已損壞）</translation>
     </message>
     <message>
         <source>系统无法导出这种格式的视频。</source>
@@ -3081,6 +3129,10 @@
     <message>
         <source>红色</source>
         <translation>紅色</translation>
+    </message>
+    <message>
+        <source>红：</source>
+        <translation>紅：</translation>
     </message>
     <message>
         <source>纬度</source>
@@ -3127,6 +3179,10 @@
         <translation>綠色</translation>
     </message>
     <message>
+        <source>绿：</source>
+        <translation>綠：</translation>
+    </message>
+    <message>
         <source>编码</source>
         <translation>編碼</translation>
     </message>
@@ -3156,7 +3212,7 @@
     </message>
     <message>
         <source>网盘（NAS 等）没有废纸篓，移动后原件进不了废纸篓。直接删除：和文件管理器、资源管理器一致，复制完成并核对大小一致后才删。备份到本机废纸篓：多一份可找回的备份，但大文件要多传一遍、占本机空间。两种方式都可以 Ctrl+Z 撤销。</source>
-        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原始檔案無法放入垃圾桶。直接刪除：和檔案管理員的做法相同，複製完成並核對大小一致後才刪除。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。兩種方式都可以按 Ctrl+Z 復原。</translation>
+        <translation>網路磁碟（NAS 等）沒有垃圾桶，移動後原件無法放入垃圾桶。直接刪除：和檔案管理員的做法相同，複製完成並核對大小一致後才刪除。備份到本機垃圾桶：多一份可找回的備份，但大檔案要多傳一遍、佔用本機空間。兩種方式都可以按 Ctrl+Z 復原。</translation>
     </message>
     <message>
         <source>网络盘上显示文件夹预览</source>
@@ -3191,8 +3247,16 @@
         <translation>自動（依解析度）</translation>
     </message>
     <message>
+        <source>自定颜色</source>
+        <translation>自訂顏色</translation>
+    </message>
+    <message>
         <source>色相</source>
         <translation>色相</translation>
+    </message>
+    <message>
+        <source>色相：</source>
+        <translation>色相：</translation>
     </message>
     <message>
         <source>范围 5%–300%；可放大或缩小，放大最高到原图的 300%。</source>
@@ -3205,6 +3269,10 @@
     <message>
         <source>蓝色</source>
         <translation>藍色</translation>
+    </message>
+    <message>
+        <source>蓝：</source>
+        <translation>藍：</translation>
     </message>
     <message>
         <source>被替换的 %lld 个文件会从废纸篓放回原处。</source>
@@ -3511,8 +3579,8 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>還沒有新增標誌圖層，建議使用透明背景的 PNG。</translation>
     </message>
     <message>
-        <source>还没有添加内容，点击右上角“添加文字…”或“添加图片…”。图片建议使用透明背景的 PNG。</source>
-        <translation>還沒有新增內容，點選右上角「新增文字…」或「新增圖片…」。圖片建議使用透明背景的 PNG。</translation>
+        <source>还没有添加内容，点击右上角“添加文字”或“添加图片…”。图片建议使用透明背景的 PNG。</source>
+        <translation>還沒有新增內容，點選右上角「新增文字」或「新增圖片…」。圖片建議使用透明背景的 PNG。</translation>
     </message>
     <message>
         <source>这一项已经在“%@”里了</source>
@@ -3553,6 +3621,10 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     <message>
         <source>这个视频的编码无法在应用内播放</source>
         <translation>這個影片的編碼無法在程式內播放</translation>
+    </message>
+    <message>
+        <source>这个项目已经在当前文件夹里</source>
+        <translation>這個項目已經在目前資料夾裡</translation>
     </message>
     <message>
         <source>这些文件保持不动。</source>
@@ -3639,6 +3711,10 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>選擇要作為浮水印的圖片（建議透明背景 PNG）</translation>
     </message>
     <message>
+        <source>选择颜色</source>
+        <translation>選擇顏色</translation>
+    </message>
+    <message>
         <source>透明度</source>
         <translation>不透明度</translation>
     </message>
@@ -3656,7 +3732,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>部分项目在网络盘上，网络盘通常没有废纸篓，这些项目可能无法删除。Lumvex 不会永久删除文件。</source>
-        <translation>部分項目在網路磁碟上，網路磁碟通常沒有垃圾桶，這些項目可能無法刪除。Lumvex 不會永久刪除檔案。</translation>
+        <translation>部分項目在網路磁碟上，網路磁碟通常沒有垃圾桶，這些項目可能無法移到垃圾桶。Lumvex 不會永久刪除檔案。</translation>
     </message>
     <message>
         <source>重做</source>
@@ -3755,12 +3831,20 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
         <translation>顏色</translation>
     </message>
     <message>
+        <source>颜色代码：</source>
+        <translation>色碼：</translation>
+    </message>
+    <message>
         <source>颜色模式</source>
         <translation>顏色模式</translation>
     </message>
     <message>
         <source>饱和度</source>
         <translation>飽和度</translation>
+    </message>
+    <message>
+        <source>饱和度：</source>
+        <translation>飽和度：</translation>
     </message>
     <message>
         <source>黄色</source>

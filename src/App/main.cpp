@@ -16,13 +16,38 @@
 #include <QLocale>
 
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
 QtMessageHandler g_chained = nullptr;
+
+// What the toolkit says while it looks for a display, kept until it has one.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString message;
+};
+std::mutex g_heldLock;
+std::vector<HeldMessage> g_held;
+
+void passOnHeld()
+{
+    std::vector<HeldMessage> held;
+    {
+        const std::lock_guard<std::mutex> lock(g_heldLock);
+        held.swap(g_held);
+    }
+    for (const HeldMessage& m : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.isEmpty() ? nullptr : m.category.constData());
+        if (g_chained)
+            g_chained(m.type, context, m.message);
+    }
+}
 
 // A display was named to the toolkit: a failure to start is not for want of one.
 bool displayGiven()
@@ -32,18 +57,24 @@ bool displayGiven()
 
 // While the toolkit looks for a display: its fatal message (no display, one
 // that does not answer, a platform plugin that cannot load) ends the start
-// with a sentence, the toolkit's reason and status 1 instead of an abort, so
-// no crash report is filed for it.
+// with a sentence and status 1 instead of an abort, so no crash report is
+// filed for it. What the toolkit said before is held: without a display the
+// sentence is all there is to say, in the interface's language alone (Qt's
+// English lines would advise reinstalling); with one, its lines and reason
+// follow as before.
 void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
-        if (g_chained)
-            g_chained(type, context, message);
+        const std::lock_guard<std::mutex> lock(g_heldLock);
+        g_held.push_back({type, QByteArray(context.category), message});
         return;
     }
+    const bool given = displayGiven();
+    if (given)
+        passOnHeld();
     // The application object exists by now: the window's language answers.
     InterfaceLanguage::applyStored();
-    const QByteArray text = CommandLine::startupFailureText(message, displayGiven()).toLocal8Bit() + '\n';
+    const QByteArray text = CommandLine::startupFailureText(message, given).toLocal8Bit() + '\n';
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
     ::_exit(1);
 }
@@ -105,6 +136,7 @@ int main(int argc, char** argv)
         g_chained = qInstallMessageHandler(startupHandler);
         QApplication app(argc, argv);
         qInstallMessageHandler(g_chained);
+        passOnHeld();
         QApplication::setApplicationVersion(BuildInfo::version());
         // The installed desktop entry: the launcher's name and icon.
         QApplication::setDesktopFileName(QStringLiteral("lumvex"));

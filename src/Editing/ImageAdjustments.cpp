@@ -96,8 +96,8 @@ QSize rotatedCanvasSize(int width, int height, double degrees, RotationCanvasMod
 QString title(RotationCanvasMode mode)
 {
     switch (mode) {
-    case RotationCanvasMode::fullCanvas: return Localization::text("保留完整画面");
-    case RotationCanvasMode::cropToFill: return Localization::text("自动裁掉空白");
+    case RotationCanvasMode::fullCanvas: return Localization::text("保留完整画面", "choice");
+    case RotationCanvasMode::cropToFill: return Localization::text("自动裁掉空白", "choice");
     }
     return {};
 }

@@ -50,5 +50,6 @@ struct ImageAdjustments {
 // Size of a W × H picture turned by `degrees` clockwise under `mode`.
 QSize rotatedCanvasSize(int width, int height, double degrees, RotationCanvasMode mode);
 
-// The user-facing name of a canvas mode.
+// The user-facing name of a canvas mode as a drop-down offers it (the
+// rotation alert's buttons say the same words as titles).
 QString title(RotationCanvasMode mode);

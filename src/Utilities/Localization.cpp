@@ -61,10 +61,12 @@ QString checked(const char* key, const QString& found)
     return found;
 }
 
-// Qt's file dialog in Lumvex's words: its title, labels, buttons, tooltips,
-// column headers and places say what the rest of the window says (资料夹, not
-// 目录; 本机, not 电脑), in every language, English included. Qt's own tables
-// answer what is not listed here.
+// Qt's file dialog and colour picker in Lumvex's words: their titles,
+// labels, buttons, tooltips, column headers and places say what the rest of
+// the window says (资料夹, not 目录; 本机, not 电脑; the sliders' 色相, not
+// 色调), in every language, English included, and without the letters in
+// brackets ("基本颜色(&B)") that no other label shows. Qt's own tables answer
+// what is not listed here.
 struct QtWord {
     const char* context;
     const char* source;
@@ -112,6 +114,20 @@ const QtWord kQtWords[] = {
     // Qt 6.4's tables miss the type column's word for a folder (its
     // context moved in Qt 6).
     {"QAbstractFileIconProvider", "Folder", TEXT_NOOP("文件夹")},
+    {"QColorDialog", "Hu&e:", TEXT_NOOP("色相：")},
+    {"QColorDialog", "&Sat:", TEXT_NOOP("饱和度：")},
+    {"QColorDialog", "&Val:", TEXT_NOOP("亮度：")},
+    {"QColorDialog", "&Red:", TEXT_NOOP("红：")},
+    {"QColorDialog", "&Green:", TEXT_NOOP("绿：")},
+    {"QColorDialog", "Bl&ue:", TEXT_NOOP("蓝：")},
+    {"QColorDialog", "A&lpha channel:", TEXT_NOOP("不透明度：")},
+    {"QColorDialog", "&HTML:", TEXT_NOOP("颜色代码：")},
+    {"QColorDialog", "&Basic colors", TEXT_NOOP("基本颜色")},
+    {"QColorDialog", "&Custom colors", TEXT_NOOP("自定颜色")},
+    {"QColorDialog", "&Add to Custom Colors", TEXT_NOOP("加入自定颜色")},
+    {"QColorDialog", "&Pick Screen Color", TEXT_NOOP("从屏幕取色")},
+    {"QColorDialog", "Select Color", TEXT_NOOP("选择颜色")},
+    {"QColorDialog", "Cursor at %1, %2\nPress ESC to cancel", TEXT_NOOP("指针位置：%1，%2\n按 Esc 取消")},
 };
 
 // The arrow keys as printed on them, the way the tooltips write them

@@ -218,8 +218,9 @@ TEST_F(LumvexBinary, ThePlayersLibraryOpensAfterTheFirstPaintWithoutAVideo)
 
 // The command line: help and version answer on stdout without a display, an
 // unknown option is a usage error on stderr, and a start the toolkit refuses
-// says why (no display only when none was given, with the toolkit's own
-// reason after it) and files no crash report. Each row runs the program once.
+// says why (no display, alone, only when none was given; else the toolkit's
+// own reason after it) and files no crash report. Each row runs the program
+// once.
 TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
 {
     struct Row {
@@ -238,17 +239,17 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
         {"-v after a file", {QStringLiteral("a.jpg"), QStringLiteral("-v")}, "zh_CN.UTF-8", 0, "Lumvex ", {}},
         {"an unknown option", {QStringLiteral("--bogus")}, "zh_CN.UTF-8", 2, {}, {"无法识别的选项“--bogus”"}},
         {"standard input", {QStringLiteral("-")}, "zh_CN.UTF-8", 2, {}, {"用法：lumvex"}},
-        {"no display", {}, "zh_CN.UTF-8", 1, {}, {"找不到可用的显示", "\"xcb\""}},
-        {"no display, in English", {QStringLiteral("x.jpg")}, "en_US.UTF-8", 1, {}, {"cannot find a display"}},
+        {"no display", {}, "zh_CN.UTF-8", 1, {}, {"找不到可用的显示"}, {}, "xcb"},
+        {"no display, in English", {QStringLiteral("x.jpg")}, "en_US.UTF-8", 1, {}, {"can't find a display"}, {}, "Qt"},
         {"a display that does not answer", {}, "zh_CN.UTF-8", 1, {},
          {"图形界面无法启动", "\"xcb\""}, {QStringLiteral("DISPLAY=:54321")}, "找不到可用的显示"},
         {"a platform plugin that is not there", {}, "en_US.UTF-8", 1, {},
-         {"the graphical interface cannot start", "\"nonexistent\""},
-         {QStringLiteral("DISPLAY=:54321"), QStringLiteral("QT_QPA_PLATFORM=nonexistent")}, "cannot find a display"},
+         {"the graphical interface can't start", "\"nonexistent\""},
+         {QStringLiteral("DISPLAY=:54321"), QStringLiteral("QT_QPA_PLATFORM=nonexistent")}, "can't find a display"},
         {"a Wayland display is a display too", {}, "en_US.UTF-8", 1, {},
-         {"the graphical interface cannot start"},
+         {"the graphical interface can't start"},
          {QStringLiteral("WAYLAND_DISPLAY=lumvex-none"), QStringLiteral("QT_QPA_PLATFORM=nonexistent")},
-         "cannot find a display"},
+         "can't find a display"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -288,6 +289,50 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
     }
 }
 
+// Without a display the terminal hears one sentence in the interface's
+// language and nothing else: none of the toolkit's English lines around it
+// ("Reinstalling the application may fix this problem"), whatever platform
+// was asked for. Each row runs the program once.
+TEST_F(LumvexBinary, WithoutADisplayTheTerminalHearsOneSentenceInItsLanguage)
+{
+    const struct {
+        const char* name;
+        const char* variable;
+        const char* value;
+        const char* platform;
+        const char* said;
+    } rows[] = {
+        {"Taiwan by LANGUAGE, xcb asked", "LANGUAGE", "zh_TW", "xcb",
+         "lumvex：找不到可用的圖形顯示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。\n"},
+        {"Taiwan by LANG, the default platform", "LANG", "zh_TW.UTF-8", nullptr,
+         "lumvex：找不到可用的圖形顯示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。\n"},
+        {"English, xcb asked", "LANG", "en_US.UTF-8", "xcb",
+         "lumvex: can't find a display (DISPLAY or WAYLAND_DISPLAY); Lumvex runs on a graphical desktop.\n"},
+        {"mainland China, xcb asked", "LANG", "zh_CN.UTF-8", "xcb",
+         "lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir state;
+        QProcessEnvironment env = environment();
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "LANG", "LANGUAGE", "LC_ALL",
+                                 "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QString::fromLatin1(row.variable), QString::fromLatin1(row.value));
+        if (row.platform)
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(row.platform));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(LUMVEX_BINARY), {});
+        ASSERT_TRUE(app.waitForFinished(20000));
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(app.readAllStandardError()), QString::fromUtf8(row.said));
+        EXPECT_TRUE(app.readAllStandardOutput().isEmpty());
+    }
+}
+
 // The terminal speaks what the window would: the stored language, then
 // LANGUAGE, LC_ALL, LC_MESSAGES and LANG, English for a language we do not
 // offer. Each row runs the program once, in help, usage error and
@@ -314,7 +359,7 @@ TEST_F(LumvexBinary, TheTerminalSpeaksTheWindowsLanguage)
         {"stored English, Chinese system", SettingsManager::AppLanguage::en, Env{{"LANG", "zh_CN.UTF-8"}}, english},
         {"stored Traditional, C system", SettingsManager::AppLanguage::zhHant, Env{{"LANG", "C.UTF-8"}}, traditional},
     };
-    const QByteArray unknownEnglish = "unrecognized option", noDisplayEnglish = "cannot find a display";
+    const QByteArray unknownEnglish = "unrecognized option", noDisplayEnglish = "can't find a display";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QTemporaryDir config;

@@ -286,6 +286,63 @@ class CatalogCheck(unittest.TestCase):
         self.write("translations/latin-names.txt", "# names\njpeg\n")
         self.assertEqual(self.problems(), [])
 
+    def test_the_style_guides_rules_fail_where_a_script_can_see_them(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        self.write("src/c.cpp", 'void g() { box->addItem(Localization::text("每次询问"), -1); '
+                                'box->addItem(title(mode)); Localization::text("保留完整画面"); '
+                                'Localization::text("保留完整画面", "choice"); Localization::text("不调整"); '
+                                'Localization::text("排序顺序"); Localization::text("按顺序排列"); '
+                                'Localization::text("可能已被移走"); }\n')
+        self.write("translations/drop-down-choices.txt", "# listed\n不调整\n")
+        self.write("translations/zh_Hant-terms.tsv", "# terms\norder\t順序\n")
+        entries = {
+            "每次询问": ("Ask every time", "每次詢問"), "保留完整画面": ("Keep Whole Image", "保留完整畫面"),
+            "choice\x04保留完整画面": ("Keep whole image", "保留完整畫面"), "不调整": ("Don't resize", "不調整"),
+            "排序顺序": ("Order", "順序"), "按顺序排列": ("Arrange in order", "依順序排列"),
+            "可能已被移走": ("It might have been moved", "可能已被移走"),
+        }
+        for key, (en, hant) in entries.items():
+            self.catalogs["en"][key] = self.t.Entry(key, [en])
+            self.catalogs["zh_Hant"][key] = self.t.Entry(key, [hant])
+        self.save()
+        # A button keeps its title case beside the same words as a choice.
+        self.assertEqual(self.problems(), [])
+        cases = [
+            # (lang, key, form, what the one problem says)
+            ("en", "可能已被移走", "It may have been moved", '"may"'),
+            ("en", "可能已被移走", "May have been moved", '"may"'),
+            # A choice, however the code hands it to the drop-down.
+            ("en", "每次询问", "Ask Every Time", "Every, Time"),
+            ("en", "choice\x04保留完整画面", "Keep Whole Image", "Whole, Image"),
+            ("en", "不调整", "Don't Resize", "Resize"),
+            # One word for one term: alone, or inside a sentence.
+            ("zh_Hant", "排序顺序", "排序順序", "'順序' alone"),
+            ("zh_Hant", "排序顺序", "順序…", None),
+            ("zh_Hant", "按顺序排列", "依次序排列", "write '順序'"),
+            # Names keep their capitals in a choice; "mayor" is no "may".
+            ("en", "不调整", "Keep as in Lumvex and the Trash, HEIC", None),
+            ("en", "可能已被移走", "The mayor moved it", None),
+        ]
+        for lang, key, form, said in cases:
+            with self.subTest(form=form):
+                saved = self.catalogs[lang][key]
+                self.catalogs[lang][key] = self.t.Entry(key, [form])
+                self.save()
+                problems = self.problems()
+                self.catalogs[lang][key] = saved
+                self.save()
+                if said is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertTrue(problems[0].startswith(lang), problems[0])
+                    self.assertIn(said, problems[0])
+        # A listed choice that no code looks up is reported.
+        self.write("translations/drop-down-choices.txt", "不调整\n已删除的选项\n")
+        problems = self.problems()
+        self.assertEqual(len(problems), 1, problems)
+        self.assertIn("a choice no code looks up: '已删除的选项'", problems[0])
+
     def test_a_desktop_entry_out_of_step_fails(self):
         self.write("translations/not-texts.txt", "漏掉的话\n")
         self.write("data/lumvex.desktop.in", DESKTOP)

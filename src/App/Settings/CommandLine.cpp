@@ -94,7 +94,9 @@ QString noDisplayText()
 
 QString startupFailureText(const QString& toolkitMessage, bool displayGiven)
 {
-    const QString said = displayGiven ? Localization::text("lumvex：图形界面无法启动。Qt 给出的原因：") : noDisplayText();
+    if (!displayGiven)
+        return noDisplayText();
+    const QString said = Localization::text("lumvex：图形界面无法启动。Qt 给出的原因：");
     const QString reason = toolkitMessage.trimmed();
     return reason.isEmpty() ? said : said + QLatin1Char('\n') + reason;
 }

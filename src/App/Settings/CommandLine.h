@@ -26,10 +26,11 @@ QString usage();
 QString unknownOptionText(const QString& option);
 // What the program says when it finds no display to open its window on.
 QString noDisplayText();
-// What the program says when the toolkit cannot start: "no display" only
-// when none was given (`displayGiven`: DISPLAY or WAYLAND_DISPLAY set),
-// otherwise that the interface could not start; either way followed by the
-// toolkit's own reason, which is often the only clue (a missing library).
+// What the program says when the toolkit cannot start: "no display", alone
+// and in the interface's language, when none was given (`displayGiven`:
+// DISPLAY or WAYLAND_DISPLAY set); otherwise that the interface could not
+// start, followed by the toolkit's own reason, which is often the only clue
+// (a missing library).
 QString startupFailureText(const QString& toolkitMessage, bool displayGiven);
 
 } // namespace CommandLine

@@ -467,8 +467,9 @@ void AppState::startPlannedTransfer(const std::shared_ptr<PastePlanning>& planni
         if (!run->failures.isEmpty())
             prompts->reportTransferFailures(run->failures, move);
         else
-            showStatus(move ? Localization::text("这些项目已经在当前文件夹里")
-                            : Localization::text("没有需要复制的项目"));
+            showStatus(!move                      ? Localization::text("没有需要复制的项目")
+                       : run->sources.size() == 1 ? Localization::text("这个项目已经在当前文件夹里")
+                                                  : Localization::text("这些项目已经在当前文件夹里"));
         if (completion)
             completion(false);
         return;

@@ -186,10 +186,11 @@ Alert irreversibleConfirmation(const QString& title, const QString& message, con
     return alert;
 }
 
-Alert discardAddedWatermarks()
+Alert discardAddedWatermarks(qsizetype layers)
 {
-    Alert alert = irreversibleConfirmation(Localization::text("放弃添加的水印？"),
-                                           Localization::text("关闭水印编辑后，这些水印不会保存到图片。"),
+    Alert alert = irreversibleConfirmation(Localization::text("放弃添加的水印？", layers),
+                                           layers == 1 ? Localization::text("关闭水印编辑后，这个水印不会保存到图片。")
+                                                       : Localization::text("关闭水印编辑后，这些水印不会保存到图片。"),
                                            Localization::text("放弃"));
     // "Cancel" beside "Discard" reads as cancelling the discard or the layers.
     alert.buttons[1] = Localization::text("继续编辑");

@@ -116,7 +116,8 @@ Alert reportKeptCopies(const QStringList& conflicts, const QList<FileOperations:
 {
     const QStringList items = conflicts + pathsOf(others);
     Alert alert;
-    // One copy or several: the counted sentences pick their plural by the count.
+    // One copy or several: the counted sentences pick their plural by the count, the
+    // others their own sentence (Chinese has no plural form to pick).
     const qsizetype count = items.size();
     alert.title = conflicts.isEmpty()
         ? Localization::text("原件没能放回原处，无法完全撤销，副本已保留在目标位置。", count)
@@ -131,12 +132,14 @@ Alert reportKeptCopies(const QStringList& conflicts, const QList<FileOperations:
     if (!conflicts.isEmpty()) {
         if (!others.isEmpty())
             paragraphs << Localization::format("另有 %lld 项原件没能放回：%@", others.size(), others.first().description());
-        paragraphs << Localization::text("原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。",
-                                         conflicts.size());
+        paragraphs << (conflicts.size() == 1
+                           ? Localization::text("原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。")
+                           : Localization::text("原件没有放回原处，请保留这些副本。Lumvex 不会覆盖原位置已有的文件。"));
     } else {
         if (!others.isEmpty())
             paragraphs << Localization::format("原因：%@。", others.first().description());
-        paragraphs << Localization::text("Lumvex 不会删除这些副本。", count);
+        paragraphs << (count == 1 ? Localization::text("Lumvex 不会删除这个副本。")
+                                  : Localization::text("Lumvex 不会删除这些副本。"));
     }
     alert.informative = paragraphs.join(QStringLiteral("\n\n"));
     alert.buttons = {Localization::text("好")};

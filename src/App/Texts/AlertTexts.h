@@ -66,9 +66,9 @@ Alert textPrompt(const QString& title, const QString& message, const QString& de
 Alert confirmation(const QString& title, const QString& message, const QString& confirmTitle);
 // The same for an action that cannot be undone: "取消" is the default.
 Alert irreversibleConfirmation(const QString& title, const QString& message, const QString& confirmTitle);
-// Closing the watermark editor with layers not saved: "放弃" or "继续编辑"
+// Closing the watermark editor with `layers` not saved: "放弃" or "继续编辑"
 // (the default).
-Alert discardAddedWatermarks();
+Alert discardAddedWatermarks(qsizetype layers);
 // A warning with the single default button.
 Alert warning(const QString& title, const QString& message);
 Alert renamePrompt(const QString& fileName);

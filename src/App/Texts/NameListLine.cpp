@@ -12,8 +12,14 @@ QString joined(const QStringList& names)
 QString fitted(const QStringList& names, const std::function<QString(const QString& list)>& sentence,
                const std::function<qreal(const QString& line)>& width, qreal room)
 {
+    return fittedTo(names, sentence, [&](const QString& line) { return width(line) <= room; });
+}
+
+QString fittedTo(const QStringList& names, const std::function<QString(const QString& list)>& sentence,
+                 const std::function<bool(const QString& line)>& fitsRoom)
+{
     const QString whole = sentence(joined(names));
-    if (width(whole) <= room)
+    if (fitsRoom(whole))
         return whole;
     const QString ellipsis = QStringLiteral("…");
     const auto shortened = [&](qsizetype count) {
@@ -27,7 +33,7 @@ QString fitted(const QStringList& names, const std::function<QString(const QStri
     qsizetype tooWide = names.size();
     while (tooWide - fits > 1) {
         const qsizetype middle = fits + (tooWide - fits) / 2;
-        if (width(shortened(middle)) <= room)
+        if (fitsRoom(shortened(middle)))
             fits = middle;
         else
             tooWide = middle;

@@ -20,4 +20,9 @@ QString joined(const QStringList& names);
 QString fitted(const QStringList& names, const std::function<QString(const QString& list)>& sentence,
                const std::function<qreal(const QString& line)>& width, qreal room);
 
+// The same, where `fits` says whether a line fits its room (one that wraps
+// onto the lines it has, say).
+QString fittedTo(const QStringList& names, const std::function<QString(const QString& list)>& sentence,
+                 const std::function<bool(const QString& line)>& fits);
+
 } // namespace NameListLine

@@ -6,9 +6,10 @@
 #include <functional>
 
 // A line of the batch summary that names files: as many whole names as its
-// width holds, then "…" (NameListLine). The whole sentence is the tooltip and
-// what a screen reader hears; the line never asks for more width than the
-// sheet has.
+// width holds, then "…" (NameListLine); it wraps onto as many lines as its
+// first name needs to show whole, never fewer names than one. The whole
+// sentence is the tooltip and what a screen reader hears; the line never asks
+// for more width than the sheet has.
 class NameListLabel : public QLabel {
     Q_OBJECT
 public:

@@ -194,7 +194,7 @@ WatermarkEditorWindow::WatermarkEditorWindow(AppState& state, const QString& ima
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     headerRow->addWidget(new ElidedLayerName(DisplayName::oneLine(QFileInfo(imagePath).fileName()), header), 1);
-    m_addText = barButton(Localization::text("添加文字…"), header);
+    m_addText = barButton(Localization::text("添加文字"), header);
     m_addLogo = barButton(Localization::text("添加图片…"), header);
     headerRow->addWidget(m_addText);
     headerRow->addWidget(m_addLogo);
@@ -414,7 +414,7 @@ void WatermarkEditorWindow::closeEvent(QCloseEvent* event)
 {
     // A save in flight keeps the layers; an unsaved set is asked about.
     if (!m_saved && !m_model->isSaving() && !m_model->layers().isEmpty()) {
-        const AlertTexts::Alert question = AlertTexts::discardAddedWatermarks();
+        const AlertTexts::Alert question = AlertTexts::discardAddedWatermarks(m_model->layers().size());
         bool discard = false;
         if (m_services.confirmDiscard) {
             discard = m_services.confirmDiscard(question.title, question.informative, question.buttons.value(0));

@@ -20,7 +20,7 @@ class WatermarkEditorModel;
 class WatermarkSidePanel;
 
 // The watermark editor of one image, a window of its own titled "水印编辑":
-// the file name with "添加文字…" and "添加图片…" on top, the canvas and the
+// the file name with "添加文字" and "添加图片…" on top, the canvas and the
 // side panel in the middle (a spinner while the picture loads, the warning
 // triangle and "无法加载图片" when it cannot), and the save bar below. While
 // the window is active and no text field or combo box has the focus it takes

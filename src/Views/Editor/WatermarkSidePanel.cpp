@@ -218,7 +218,7 @@ WatermarkSidePanel::WatermarkSidePanel(WatermarkEditorModel& model, QWidget* par
     column->addWidget(m_title);
 
     m_emptyHint = new QLabel(
-        Localization::text("还没有添加内容，点击右上角“添加文字…”或“添加图片…”。图片建议使用透明背景的 PNG。"), self);
+        Localization::text("还没有添加内容，点击右上角“添加文字”或“添加图片…”。图片建议使用透明背景的 PNG。"), self);
     m_emptyHint->setWordWrap(true);
     m_emptyHint->setFont(TextStyle::font(TextStyle::Style::caption, font()));
     column->addWidget(m_emptyHint);

@@ -194,10 +194,15 @@ TEST_F(TransferTest, CutPasteMovesOnceThenUndoMovesBack)
     EXPECT_TRUE(pasteboard.isCut());
     EXPECT_EQ(status(*state), QStringLiteral("已剪切 2 项，到目标文件夹按 Ctrl+V 移动过去"));
 
-    // Pasting a cut into its own folder moves nothing.
+    // Pasting a cut into its own folder moves nothing; one item is "this item".
     pasteAndWait(*state);
     EXPECT_EQ(status(*state), QStringLiteral("这些项目已经在当前文件夹里"));
     EXPECT_EQ(tree(src), before);
+    state->cutToPasteboard({src + QStringLiteral("/c.jpg")}, {});
+    pasteAndWait(*state);
+    EXPECT_EQ(status(*state), QStringLiteral("这个项目已经在当前文件夹里"));
+    EXPECT_EQ(tree(src), before);
+    state->cutToPasteboard({src + QStringLiteral("/a.jpg"), src + QStringLiteral("/b.jpg")}, {});
 
     navigateAndWait(*state, first);
     startPaste(*state);

@@ -87,11 +87,15 @@ TEST(AlertTextsFiles, DeletingAnAlbumSaysWhatItHolds)
 
 TEST(AlertTextsFiles, DiscardingWatermarksOffersToKeepEditing)
 {
-    const Alert alert = discardAddedWatermarks();
-    EXPECT_EQ(alert.title, QStringLiteral("放弃添加的水印？"));
-    EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("放弃"), QStringLiteral("继续编辑")}));
-    EXPECT_EQ(alert.destructiveButton, 0);
-    EXPECT_EQ(alert.defaultButton, 1);
+    for (const qsizetype layers : {1, 3}) {
+        const Alert alert = discardAddedWatermarks(layers);
+        EXPECT_EQ(alert.title, QStringLiteral("放弃添加的水印？"));
+        EXPECT_EQ(alert.informative, layers == 1 ? QStringLiteral("关闭水印编辑后，这个水印不会保存到图片。")
+                                                 : QStringLiteral("关闭水印编辑后，这些水印不会保存到图片。"));
+        EXPECT_EQ(alert.buttons, (QStringList{QStringLiteral("放弃"), QStringLiteral("继续编辑")}));
+        EXPECT_EQ(alert.destructiveButton, 0);
+        EXPECT_EQ(alert.defaultButton, 1);
+    }
 }
 
 TEST(AlertTextsFiles, FailureReports)
@@ -272,6 +276,31 @@ TEST_F(AlertTextsFilesInLanguage, ATrashFailureCallsOneFileTheFile)
             EXPECT_TRUE(alert.informative.endsWith(QStringLiteral(".\n\n") + tail)
                         || alert.informative.endsWith(QStringLiteral("。\n\n") + tail))
                 << alert.informative.toStdString();
+    }
+}
+
+// One watermark layer is "this watermark", several "these watermarks".
+TEST_F(AlertTextsFilesInLanguage, DiscardingOneWatermarkOrSeveral)
+{
+    const struct {
+        QLocale locale;
+        qsizetype layers;
+        const char* title;
+        const char* message;
+    } cases[] = {
+        {english(), 1, "Discard the added watermark?",
+         "If you close the watermark editor, this watermark won't be saved to the image."},
+        {english(), 2, "Discard the added watermarks?",
+         "If you close the watermark editor, these watermarks won't be saved to the image."},
+        {taiwan(), 1, "要放棄新增的浮水印嗎？", "關閉浮水印編輯器後，這個浮水印不會儲存到圖片。"},
+        {taiwan(), 2, "要放棄新增的浮水印嗎？", "關閉浮水印編輯器後，這些浮水印不會儲存到圖片。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        ASSERT_TRUE(Localization::installCatalog(c.locale));
+        const Alert alert = discardAddedWatermarks(c.layers);
+        EXPECT_EQ(alert.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(alert.informative, QString::fromUtf8(c.message));
     }
 }
 

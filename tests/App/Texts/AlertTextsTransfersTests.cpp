@@ -1,6 +1,7 @@
 #include "App/Texts/AlertTexts.h"
 #include "Services/FileOperationsFixture.h"
 #include "TestSupport.h"
+#include "Utilities/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -126,15 +127,51 @@ TEST(AlertTextsTransfers, KeptCopiesReport)
     EXPECT_EQ(both.title, QStringLiteral("由于原位置存在同名文件，无法完全撤销，副本已保留在目标位置。"));
     EXPECT_EQ(both.informative, QStringLiteral("保留的副本：a.jpg、b.jpg、f1.jpg\n位置：/dst\n\n另有 1 项原件没能放回：")
                                     + others.first().description()
-                                    + QStringLiteral("\n\n原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。"));
+                                    + QStringLiteral("\n\n原件没有放回原处，请保留这些副本。Lumvex 不会覆盖原位置已有的文件。"));
     EXPECT_EQ(both.buttons, QStringList{QStringLiteral("好")});
 
     const auto onlyConflicts = AlertTexts::reportKeptCopies(conflicts, {});
     EXPECT_EQ(onlyConflicts.informative,
-              QStringLiteral("保留的副本：a.jpg、b.jpg\n位置：/dst\n\n原件没有放回原处，请保留这个副本。Lumvex 不会覆盖原位置已有的文件。"));
+              QStringLiteral("保留的副本：a.jpg、b.jpg\n位置：/dst\n\n原件没有放回原处，请保留这些副本。Lumvex 不会覆盖原位置已有的文件。"));
 
     const auto many = AlertTexts::reportKeptCopies({}, failures(6));
     EXPECT_EQ(many.title, QStringLiteral("原件没能放回原处，无法完全撤销，副本已保留在目标位置。"));
     EXPECT_EQ(many.informative, QStringLiteral("保留的副本：f1.jpg、f2.jpg、f3.jpg、f4.jpg、f5.jpg 等 6 项\n位置：/pics/Trip\n\n原因：")
                                     + failures(1).first().description() + QStringLiteral("。\n\nLumvex 不会删除这些副本。"));
+
+    // One copy is "this copy", in every language: Chinese has no plural form
+    // to pick, so each count has its sentence.
+    const auto oneConflict = AlertTexts::reportKeptCopies({QStringLiteral("/dst/a.jpg")}, {});
+    EXPECT_TRUE(oneConflict.informative.endsWith(QStringLiteral("请保留这个副本。Lumvex 不会覆盖原位置已有的文件。")))
+        << oneConflict.informative.toStdString();
+    const auto oneKept = AlertTexts::reportKeptCopies({}, failures(1));
+    EXPECT_TRUE(oneKept.informative.endsWith(QStringLiteral("Lumvex 不会删除这个副本。"))) << oneKept.informative.toStdString();
+    const QLocale taiwan(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const struct {
+        QLocale locale;
+        bool conflicts;
+        int count;
+        const char* ending;
+    } cases[] = {
+        {taiwan, false, 1, "Lumvex 不會刪除這個副本。"},
+        {taiwan, false, 2, "Lumvex 不會刪除這些副本。"},
+        {taiwan, true, 1, "請保留這個副本。Lumvex 不會覆蓋原位置已有的檔案。"},
+        {taiwan, true, 2, "請保留這些副本。Lumvex 不會覆蓋原位置已有的檔案。"},
+        {english, false, 1, "Lumvex doesn't delete this copy."},
+        {english, false, 2, "Lumvex doesn't delete these copies."},
+        {english, true, 1, "please keep this copy. Lumvex never overwrites files already in the original place."},
+        {english, true, 2, "please keep these copies. Lumvex never overwrites files already in the original places."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ending);
+        ASSERT_TRUE(Localization::installCatalog(c.locale));
+        QStringList conflicting;
+        for (int i = 0; i < c.count; ++i)
+            conflicting << QStringLiteral("/dst/c%1.jpg").arg(i);
+        const auto alert = c.conflicts ? AlertTexts::reportKeptCopies(conflicting, {})
+                                       : AlertTexts::reportKeptCopies({}, failures(c.count));
+        EXPECT_TRUE(alert.informative.endsWith(QString::fromUtf8(c.ending))) << alert.informative.toStdString();
+    }
+    Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
 }

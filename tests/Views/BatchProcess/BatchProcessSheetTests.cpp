@@ -732,6 +732,62 @@ TEST_F(BatchProcessSheetTest, FailuresAndKeptSizesReadWhole)
     EXPECT_GE(TextContrast::ratio(red, failed->palette().color(QPalette::Window)), TextContrast::kSmallText);
 }
 
+// A line that names files shows at least one of them whole, in each
+// language and look, at the sheet's width and its narrowest: where the
+// sentence is longer than the sheet is wide (the English depth note) it
+// wraps onto the lines its one file name needs instead of showing "…" alone.
+TEST_F(BatchProcessSheetTest, AResultLineShowsTheFileItNames)
+{
+    const QString name = QStringLiteral("harbour at dusk 16-bit.png");
+    auto runner = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress&,
+                     std::stop_token, std::stop_token, const BatchProcessor::Activity&, const BatchProcessor::LongEncode&) {
+        BatchSummary summary;
+        BatchItemResult reduced{images[0].path, images[0].filename, images[0].path};
+        reduced.reducedToBits = 8;
+        summary.results << reduced;
+        return summary;
+    };
+    const QString shots = qEnvironmentVariable("LUMVEX_SHOTS");
+    const auto restore = qScopeGuard([] {
+        Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China));
+        Appearance::apply(AppearanceMode::light);
+    });
+    const struct {
+        QLocale locale;
+        const char* tag;
+    } languages[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "en"},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), "zh_Hant"},
+        {QLocale(QLocale::Chinese, QLocale::China), "zh_Hans"},
+    };
+    for (const auto& language : languages) {
+        for (const auto mode : {AppearanceMode::light, AppearanceMode::dark}) {
+            const bool dark = mode == AppearanceMode::dark;
+            SCOPED_TRACE(std::string(language.tag) + (dark ? " dark" : " light"));
+            Localization::installCatalog(language.locale);
+            Appearance::apply(mode);
+            BatchProcessSheet sheet({image(QStringLiteral("/p/") + name)}, false, {}, environment(runner));
+            sheet.show();
+            sheet.model().start();
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+            settle();
+            auto* line = sheet.findChild<NameListLabel*>(QStringLiteral("depthReducedLine"));
+            ASSERT_TRUE(line);
+            for (const int width : {sheet.width(), sheet.minimumWidth()}) {
+                sheet.resize(width, sheet.height());
+                settle();
+                EXPECT_EQ(line->text(), line->wholeText()) << line->text().toStdString();
+                EXPECT_TRUE(line->text().contains(name));
+                // Every line it wraps to is shown, within the sheet.
+                EXPECT_GE(line->height(), line->heightForWidth(line->width()));
+                EXPECT_LE(line->mapTo(&sheet, QPoint(line->width(), 0)).x(), sheet.width());
+                if (!shots.isEmpty() && width == sheet.minimumWidth())
+                    sheet.grab().save(shots + "/batch-result-" + language.tag + (dark ? "-dark" : "-light") + ".png");
+            }
+        }
+    }
+}
+
 // While it runs the sheet is a compact stack, named for a screen reader, and
 // shows work going on before the first image is done.
 TEST_F(BatchProcessSheetTest, RunningIsACompactStackThatMovesFromTheStart)

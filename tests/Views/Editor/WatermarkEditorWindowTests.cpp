@@ -697,8 +697,9 @@ TEST_F(WatermarkEditorTest, EscapeCtrlWAndCancelAskBeforeDiscardingLayers)
         settle();
         ASSERT_TRUE(watched && watched->isVisible()) << "kept when the user says no";
         EXPECT_EQ(watched->model().layers().size(), 1);
+        // One layer is "this watermark".
         EXPECT_EQ(questions.first().toStdString(),
-                  "放弃添加的水印？|关闭水印编辑后，这些水印不会保存到图片。|放弃");
+                  "放弃添加的水印？|关闭水印编辑后，这个水印不会保存到图片。|放弃");
         discardAnswers = {true};
         way.close(editor);
         ASSERT_TRUE(waitUntil([&] {

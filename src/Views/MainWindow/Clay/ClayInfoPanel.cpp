@@ -35,6 +35,8 @@ class Card : public QWidget, public ClayShadowSource {
 public:
     explicit Card(QWidget* parent) : QWidget(parent)
     {
+        // The location card hides under a video; the path card moves up.
+        followShadowOf(this);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(10, 10, 10, 10);
         layout->setSpacing(7);

@@ -8,10 +8,13 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -119,10 +122,59 @@ void paintChildShadows(QPainter& painter, const QWidget* parent)
     }
 }
 
+namespace {
+
+// Where the shadow of a face at `face` can reach.
+QRect shadowArea(const QRect& face)
+{
+    return face.adjusted(-14, -14, 14, 18);
+}
+
+// Qt repaints a widget's own rectangle as it hides, moves or changes size;
+// the shadow its parent paints around it goes with it only when asked.
+class ShadowFollower : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* source = static_cast<QWidget*>(watched);
+        QWidget* parent = source->parentWidget();
+        if (!parent)
+            return false;
+        switch (event->type()) {
+        case QEvent::Hide:
+        case QEvent::Show: parent->update(shadowArea(source->geometry())); break;
+        case QEvent::Move:
+            if (source->isVisible()) {
+                parent->update(shadowArea(QRect(static_cast<QMoveEvent*>(event)->oldPos(), source->size())));
+                parent->update(shadowArea(source->geometry()));
+            }
+            break;
+        case QEvent::Resize:
+            if (source->isVisible()) {
+                parent->update(shadowArea(QRect(source->pos(), static_cast<QResizeEvent*>(event)->oldSize())));
+                parent->update(shadowArea(source->geometry()));
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void updateShadowOf(QWidget* child)
 {
     if (QWidget* parent = child->parentWidget())
-        parent->update(child->geometry().adjusted(-14, -14, 14, 18));
+        parent->update(shadowArea(child->geometry()));
+}
+
+void followShadowOf(QWidget* source)
+{
+    source->installEventFilter(new ShadowFollower(source));
 }
 
 namespace {

@@ -54,6 +54,10 @@ public:
 void paintChildShadows(QPainter& painter, const QWidget* parent);
 // Asks `child`'s parent to repaint the shadow around it.
 void updateShadowOf(QWidget* child);
+// Has `source`'s parent repaint the shadow around it wherever it was and is
+// whenever it hides, shows, moves or changes size: a face that hides takes
+// its shadow with it.
+void followShadowOf(QWidget* source);
 // How far a lifted surface's shadow reaches below and beside it.
 inline constexpr int claySurfaceReach = 12;
 

@@ -1,11 +1,16 @@
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
 #include "App/Theme/ClayPalette.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
+
+#include <functional>
 
 #include <algorithm>
 #include <vector>
@@ -162,5 +167,72 @@ TEST(ClaySurface, KeptPictureShowsWhatPaintingInPlaceShows)
             }
         }
         EXPECT_LE(most, 2);
+    }
+}
+
+namespace {
+
+// A ground that paints its faces' shadows and remembers where it painted.
+class Ground : public QWidget {
+public:
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted += event->region();
+        QPainter painter(this);
+        painter.fillRect(rect(), ClayPalette::base(false));
+        paintChildShadows(painter, this);
+    }
+};
+
+class FaceWidget : public QWidget, public ClayShadowSource {
+public:
+    using QWidget::QWidget;
+    void paintDropShadow(QPainter& painter, const QRectF& face) const override
+    {
+        paintClayDrop(painter, face, 12, false, false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), ClayPalette::surface(false)); }
+};
+
+} // namespace
+
+// A face that hides, moves or shrinks takes its shadow along: its parent
+// repaints the strip below where the face was, which Qt's own repaint of the
+// face's rectangle leaves with the old shadow (two empty outlines under the
+// info panel's path card once a video hides the location card).
+TEST(ClaySurface, AFaceThatHidesOrMovesTakesItsShadowWithIt)
+{
+    const QRect at(50, 50, 100, 60);
+    // Under the face's bottom edge, where its drop shadow lies.
+    const QRect below(at.left(), at.bottom() + 1, at.width(), 6);
+    const struct {
+        const char* name;
+        std::function<void(FaceWidget*)> change;
+    } cases[] = {
+        {"hides", [](FaceWidget* face) { face->hide(); }},
+        {"moves up", [](FaceWidget* face) { face->move(50, 20); }},
+        {"moves down", [](FaceWidget* face) { face->move(50, 150); }},
+        {"shrinks", [](FaceWidget* face) { face->resize(100, 30); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ground ground;
+        ground.resize(300, 300);
+        auto* face = new FaceWidget(&ground);
+        face->setGeometry(at);
+        followShadowOf(face);
+        ground.show();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !ground.painted.isEmpty(); }));
+        ground.painted = QRegion();
+        c.change(face);
+        // The face's old rectangle is repainted in any case; the strip with it.
+        const QRegion own(QRect(at.topLeft(), QSize(at.width(), 30)));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return (own - ground.painted).isEmpty(); }));
+        EXPECT_TRUE((QRegion(below) - ground.painted).isEmpty()) << "left unpainted below the old face";
     }
 }
