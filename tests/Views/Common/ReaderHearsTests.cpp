@@ -1153,7 +1153,7 @@ TEST_F(FocusTrailTest, TheSlideshowKeySaysWhyItWaitsThenStartsAfterTheComparison
         key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_TRUE(waitUntil([&] { return state->statusMessage().has_value(); }));
         EXPECT_EQ(*state->statusMessage(),
-                  QStringLiteral("\"Slideshow\" isn't available now: comparing; press Esc to leave the comparison first"));
+                  QStringLiteral("\"Slideshow\" isn't available now: two images are being compared; press Esc to leave the comparison first"));
         EXPECT_FALSE(state->isSlideshowRunning());
 
         key(Qt::Key_Escape);
