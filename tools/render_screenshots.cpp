@@ -5,8 +5,9 @@
 // With a theme, the window in that theme instead, light and dark, at
 // 1040 × 640 and 1600 × 1000: start screen, empty folder, 10,000 files as
 // grid, list and details, long names, the sidebar hidden, the dock, a status
-// message, both, each state of the information panel, viewer, comparison
-// and editing, and the comparison and the viewer with the sidebar hidden
+// message, both, each state of the information panel, viewer (and a failure
+// reported over it), comparison and editing, and the comparison and the
+// viewer with the sidebar hidden
 // (the bars' room for the window buttons); grid and details scrolled halfway
 // and to the end.
 //   render_screenshots out-folder --theme aurora
@@ -17,6 +18,7 @@
 #include "App/LumvexApp.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Theme/LumvexTheme.h"
+#include "Utilities/Localization.h"
 #include "Utilities/RawValueEnum.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
@@ -267,6 +269,9 @@ void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, 
                 state.openViewer(*record);
                 settle(800);
                 save("viewer");
+                // A failure reported while the viewer covers the window.
+                state.showStatus(Localization::format("无法打开：%@", record->filename));
+                save("viewer-status");
                 state.setEditingImage(true);
                 save("editing");
                 state.setEditingImage(false);

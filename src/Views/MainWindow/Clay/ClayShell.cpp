@@ -20,6 +20,7 @@
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/MainWindow/Shell/ShellRegions.h"
 #include "Views/MainWindow/Shell/ThemeShellSetup.h"
+#include "Views/MainWindow/Shell/ViewerStatusCapsule.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 
@@ -181,7 +182,15 @@ void ClayShell::relayout()
         ShellRegions::placeColumn(m_column, m_panes, m_header, m_header->preferredHeight(), browserPadding);
     else
         ShellRegions::placeColumn(m_column, m_panes, nullptr, 0, 0);
-    m_pill->place(QRect(QPoint(0, 0), column.size()));
+    // Over the viewer or the comparison the pill floats above their bars.
+    QRect pillArea(QPoint(0, 0), column.size());
+    for (QWidget* pane : {m_panes.compare.data(), m_panes.viewer.data()}) {
+        if (pane && pane->isVisibleTo(m_column)) {
+            pillArea.setBottom(std::min(pillArea.bottom(), pane->y() + ViewerStatusCapsule::controlsTop(pane) - 1));
+            break;
+        }
+    }
+    m_pill->place(pillArea);
     m_pill->raise();
     m_handle->raise();
     const QSize buttons(WindowButtons::roomWidth, barHeight);
