@@ -36,8 +36,9 @@ QAccessibleInterface* capsuleFactory(const QString& className, QObject* object)
     return nullptr;
 }
 
-// The bars along the bottom of `pane` that the capsule stays above.
-QList<QWidget*> bottomBars(const QWidget* pane)
+} // namespace
+
+QList<QWidget*> ViewerStatusCapsule::bottomBars(const QWidget* pane)
 {
     QList<QWidget*> bars;
     if (const auto* viewer = qobject_cast<const ImageViewerView*>(pane)) {
@@ -59,8 +60,6 @@ QList<QWidget*> bottomBars(const QWidget* pane)
     }
     return bars;
 }
-
-} // namespace
 
 ViewerStatusCapsule::ViewerStatusCapsule(AppState& state, QWidget* parent)
     : QWidget(parent)

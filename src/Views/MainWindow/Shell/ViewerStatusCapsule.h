@@ -38,6 +38,8 @@ public:
     // viewer's toolbar, video bar and editing bars, the comparison's
     // toolbar; its height where none shows.
     static int controlsTop(const QWidget* pane);
+    // Those bars (the comparison's as they lie now).
+    static QList<QWidget*> bottomBars(const QWidget* pane);
 
 protected:
     ViewerStatusCapsule(AppState& state, QWidget* parent);

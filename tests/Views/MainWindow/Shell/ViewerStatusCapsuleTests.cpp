@@ -148,6 +148,15 @@ TEST_F(ViewerStatusFixture, AFailureFromTheViewerShowsInEveryLook)
             EXPECT_TRUE(globalRect(viewer).contains(capsule));
             EXPECT_FALSE(capsule.intersects(globalRect(viewer->toolbar())));
             EXPECT_LE(capsule.bottom(), globalRect(viewer->toolbar()).top() - 1);
+
+            // A taller bar (a video's, an editing mode's) lifts it.
+            QWidget* toolbar = viewer->toolbar();
+            toolbar->setGeometry(toolbar->geometry().adjusted(0, -60, 0, 0));
+            settle();
+            const QRect lifted = floatingCapsule(window);
+            ASSERT_FALSE(lifted.isEmpty());
+            EXPECT_LE(lifted.bottom(), globalRect(toolbar).top() - 1);
+            EXPECT_LT(lifted.top(), capsule.top());
         }
     }
 }
