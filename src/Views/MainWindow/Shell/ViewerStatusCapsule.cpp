@@ -27,6 +27,15 @@ public:
             return QAccessibleWidget::text(t);
         return Accessibility::readable(static_cast<const ViewerStatusCapsule*>(widget())->text());
     }
+
+    // The capsule, not the room around it its shadow takes.
+    QRect rect() const override
+    {
+        const auto* capsule = static_cast<const ViewerStatusCapsule*>(widget());
+        if (!capsule->isVisible())
+            return {};
+        return QRect(capsule->mapToGlobal(capsule->capsule().topLeft()), capsule->capsule().size());
+    }
 };
 
 QAccessibleInterface* capsuleFactory(const QString& className, QObject* object)

@@ -146,6 +146,8 @@ TEST_F(ViewerStatusFixture, AFailureFromTheViewerShowsInEveryLook)
         } else {
             ASSERT_FALSE(capsule.isEmpty());
             EXPECT_TRUE(globalRect(viewer).contains(capsule));
+            if (kind != ThemeKind::clay)
+                EXPECT_EQ(bar->rect(), capsule); // a reader's outline is the capsule, not its shadow
             EXPECT_FALSE(capsule.intersects(globalRect(viewer->toolbar())));
             EXPECT_LE(capsule.bottom(), globalRect(viewer->toolbar()).top() - 1);
 
