@@ -5,8 +5,9 @@
 // With a theme, the window in that theme instead, light and dark, at
 // 1040 × 640 and 1600 × 1000: start screen, empty folder, 10,000 files as
 // grid, list and details, long names, the sidebar hidden, the dock, a status
-// message, both, each state of the information panel, viewer, comparison
-// and editing, and the comparison and the viewer with the sidebar hidden
+// message, both, each state of the information panel, viewer and comparison
+// (each also with a failure reported over it) and editing, and the
+// comparison and the viewer with the sidebar hidden
 // (the bars' room for the window buttons); grid and details scrolled halfway
 // and to the end.
 //   render_screenshots out-folder --theme aurora
@@ -17,6 +18,7 @@
 #include "App/LumvexApp.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Theme/LumvexTheme.h"
+#include "Utilities/Localization.h"
 #include "Utilities/RawValueEnum.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
@@ -267,6 +269,11 @@ void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, 
                 state.openViewer(*record);
                 settle(800);
                 save("viewer");
+                // A failure reported while the viewer covers the window.
+                state.showStatus(Localization::format("无法打开：%@", record->filename));
+                save("viewer-status");
+                // Gone, and faded out, before the next picture.
+                settle(AppState::statusMilliseconds + 400);
                 state.setEditingImage(true);
                 save("editing");
                 state.setEditingImage(false);
@@ -274,6 +281,9 @@ void renderTheme(ThemeKind theme, LumvexApp& lumvex, SettingsManager& settings, 
                     state.setCompareImages(AppState::ComparePair{*record, *other});
                     settle(800);
                     save("compare");
+                    state.showStatus(Localization::format("无法打开：%@", other->filename));
+                    save("compare-status");
+                    settle(AppState::statusMilliseconds + 400);
                     layout.setSidebarVisible(false);
                     save("compare-sidebar-hidden");
                     state.setCompareImages(std::nullopt);

@@ -13,6 +13,7 @@
 #include "Views/MainWindow/Aurora/AuroraSidebarPanel.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/MainWindow/Aurora/AuroraViewerBar.h"
+#include "Views/MainWindow/Aurora/AuroraViewerStatus.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/MainWindow/Shell/ShellRegions.h"
 #include "Views/MainWindow/Shell/ThemeShellSetup.h"
@@ -124,6 +125,7 @@ AuroraShell::AuroraShell(const PaneContext& context, QWidget* parent)
     m_header = new AuroraContentHeader(env, panes, m_panel);
     m_viewerBar = new AuroraViewerBar(m_state, m_panel);
     m_dock = new ActionDock(m_state, CommandBarModel(m_state, window->commands(), panes), m_panel);
+    m_viewerStatus = new AuroraViewerStatus(m_state, m_panel);
     for (Qt::Corner corner : {Qt::TopLeftCorner, Qt::TopRightCorner, Qt::BottomLeftCorner, Qt::BottomRightCorner})
         m_corners << new PanelCorner(corner, m_background, m_panel);
 
@@ -175,6 +177,8 @@ void AuroraShell::refreshNow()
     m_header->setLeadingInset(inset);
     m_viewerBar->setLeadingInset(inset);
     showContentPanes(m_panes, comparing, viewing);
+    // The dock, with its status capsule, is put away over the viewer.
+    m_viewerStatus->follow(comparing ? m_panes.compare.data() : viewing ? m_panes.viewer.data() : nullptr);
     setShown(m_card, m_state.isInfoPanelVisible() && !m_state.isEditingImage());
     relayout();
 }
@@ -221,6 +225,8 @@ void AuroraShell::relayout()
     else
         ShellRegions::placeColumn(m_panel, m_panes, m_viewerBar, AuroraViewerBar::barHeight, 0);
     m_dock->reposition();
+    if (m_viewerStatus->isVisible())
+        m_viewerStatus->raise();
     for (QWidget* corner : m_corners)
         static_cast<PanelCorner*>(corner)->place();
     const QSize buttons = m_buttons->sizeHint();

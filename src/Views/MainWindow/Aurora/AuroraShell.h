@@ -15,6 +15,7 @@ class AuroraInfoCard;
 class AuroraScrollBars;
 class AuroraSidebarPanel;
 class AuroraViewerBar;
+class AuroraViewerStatus;
 class MainWindowLayout;
 class SidebarResizeHandle;
 class WindowButtons;
@@ -51,6 +52,8 @@ public:
     AuroraContentHeader* header() const { return m_header; }
     AuroraViewerBar* viewerBar() const { return m_viewerBar; }
     ActionDock* dock() const { return m_dock; }
+    // The status capsule over the viewer and the comparison.
+    AuroraViewerStatus* viewerStatus() const { return m_viewerStatus; }
     AuroraInfoCard* infoCard() const { return m_card; }
     WindowButtons* windowButtons() const { return m_buttons; }
     AuroraScrollBars* scrollBars() const { return m_scrollBars; }
@@ -78,6 +81,7 @@ private:
     AuroraContentHeader* m_header = nullptr;
     AuroraViewerBar* m_viewerBar = nullptr;
     ActionDock* m_dock = nullptr;
+    AuroraViewerStatus* m_viewerStatus = nullptr;
     AuroraInfoCard* m_card = nullptr;
     WindowButtons* m_buttons = nullptr;
     AuroraScrollBars* m_scrollBars = nullptr;

@@ -20,6 +20,7 @@
 #include "Views/MainWindow/Shell/MainWindow.h"
 #include "Views/MainWindow/Shell/ShellRegions.h"
 #include "Views/MainWindow/Shell/ThemeShellSetup.h"
+#include "Views/MainWindow/Shell/ViewerStatusCapsule.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
 #include "Views/MainWindow/Sidebar/SidebarView.h"
 
@@ -120,6 +121,10 @@ void ClayShell::adopt(const BuiltPanes& panes)
         if (pane && pane->parentWidget() != m_column)
             pane->setParent(m_column);
     }
+    if (panes.viewer) {
+        for (QWidget* bar : ViewerStatusCapsule::bottomBars(panes.viewer))
+            bar->installEventFilter(this);
+    }
     refreshNow();
 }
 
@@ -160,6 +165,37 @@ QList<QWidget*> ClayShell::tabRegions() const
             m_panes.viewer, m_panes.compare, m_pill,         m_info};
 }
 
+void ClayShell::placePill()
+{
+    // Over the viewer or the comparison the pill floats above their bars.
+    QRect area = m_column->rect();
+    for (QWidget* pane : {m_panes.compare.data(), m_panes.viewer.data()}) {
+        if (pane && pane->isVisibleTo(m_column)) {
+            area.setBottom(std::min(area.bottom(), pane->y() + ViewerStatusCapsule::controlsTop(pane) - 1));
+            break;
+        }
+    }
+    m_pill->place(area);
+}
+
+bool ClayShell::eventFilter(QObject* watched, QEvent* event)
+{
+    // The viewer's bars change with the file (a video's is taller) and the
+    // editing modes.
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (m_pill->isVisible())
+            placePill();
+        break;
+    default:
+        break;
+    }
+    return ThemeShell::eventFilter(watched, event);
+}
+
 void ClayShell::relayout()
 {
     const QRect area = rect();
@@ -181,7 +217,7 @@ void ClayShell::relayout()
         ShellRegions::placeColumn(m_column, m_panes, m_header, m_header->preferredHeight(), browserPadding);
     else
         ShellRegions::placeColumn(m_column, m_panes, nullptr, 0, 0);
-    m_pill->place(QRect(QPoint(0, 0), column.size()));
+    placePill();
     m_pill->raise();
     m_handle->raise();
     const QSize buttons(WindowButtons::roomWidth, barHeight);

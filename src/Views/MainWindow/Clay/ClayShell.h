@@ -57,10 +57,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     QList<QWidget*> tabRegions() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ClayShell(const PaneContext& context, QWidget* parent);
     void relayout();
+    // Over the column's bottom, or above the viewer's or comparison's bars.
+    void placePill();
 
     AppState& m_state;
     MainWindowLayout& m_layout;

@@ -2,6 +2,7 @@
 
 #include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
+#include "Views/Common/Accessibility.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
@@ -15,6 +16,8 @@ ClayStatusPill::ClayStatusPill(AppState& state, QWidget* parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    // Read as the status line is: a status bar named by the message.
+    Accessibility::setRole(this, QAccessible::StatusBar);
     setFont(clayFont(font(), 11.5, QFont::DemiBold));
     connect(&m_state, &AppState::statusMessageChanged, this, &ClayStatusPill::refresh);
     m_text = m_state.statusMessage().value_or(QString());

@@ -14,6 +14,7 @@
 #include "Views/MainWindow/Pop/PopSidebarBand.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 #include "Views/MainWindow/Pop/PopViewerBar.h"
+#include "Views/MainWindow/Pop/PopViewerStatus.h"
 #include "Views/MainWindow/Shell/ShellRegions.h"
 #include "Views/MainWindow/Shell/ThemeShellSetup.h"
 #include "Views/MainWindow/Sidebar/SidebarResizeHandle.h"
@@ -77,6 +78,7 @@ PopShell::PopShell(const PaneContext& context, QWidget* parent)
     m_column = new ContentColumn(this);
     m_header = new PopContentHeader(env, panes, m_column);
     m_viewerBar = new PopViewerBar(m_state, m_column);
+    m_viewerStatus = new PopViewerStatus(m_state, m_column);
     m_panel = ContentView::reuseInfoPanel<PopInfoPanel>(this, [this] { return new PopInfoPanel(m_state, this); });
     m_buttons = new WindowButtons(this);
     m_buttons->setVerticalCentre(buttonsCentre);
@@ -158,6 +160,8 @@ void PopShell::refreshNow()
     m_header->setLeadingInset(inset);
     m_viewerBar->setLeadingInset(inset);
     showContentPanes(m_panes, comparing, viewing);
+    // The header, with its status capsule, is put away over the viewer.
+    m_viewerStatus->follow(comparing ? m_panes.compare.data() : viewing ? m_panes.viewer.data() : nullptr);
     setShown(m_panel, m_state.isInfoPanelVisible() && !m_state.isEditingImage());
     m_buttons->setVerticalCentre(browsing ? buttonsCentre : PopViewerBar::topPadding + PopViewerBar::toggleDiameter / 2);
     restyleButtons();
@@ -211,6 +215,8 @@ void PopShell::relayout()
         ShellRegions::placeColumn(m_column, m_panes, m_header, m_header->heightForWidth(column.width()), 0);
     else
         ShellRegions::placeColumn(m_column, m_panes, m_viewerBar, PopViewerBar::barHeight, 0);
+    if (m_viewerStatus->isVisible())
+        m_viewerStatus->raise();
     // Centred in the room the bars keep free at the top left.
     const QSize buttons = m_buttons->sizeHint();
     m_buttons->setGeometry((buttonsRoom - WindowButtons::roomWidth) / 2, 0, buttons.width(), buttons.height());

@@ -11,6 +11,7 @@ class PopContentHeader;
 class PopInfoPanel;
 class PopSidebarBand;
 class PopViewerBar;
+class PopViewerStatus;
 class SidebarResizeHandle;
 class WindowButtons;
 
@@ -44,6 +45,8 @@ public:
     QWidget* contentColumn() const { return m_column; }
     PopContentHeader* header() const { return m_header; }
     PopViewerBar* viewerBar() const { return m_viewerBar; }
+    // The status capsule over the viewer and the comparison.
+    PopViewerStatus* viewerStatus() const { return m_viewerStatus; }
     PopInfoPanel* infoPanel() const { return m_panel; }
     WindowButtons* windowButtons() const { return m_buttons; }
     CapsuleScrollBars* scrollBars() const { return m_scrollBars; }
@@ -73,6 +76,7 @@ private:
     QWidget* m_column = nullptr;
     PopContentHeader* m_header = nullptr;
     PopViewerBar* m_viewerBar = nullptr;
+    PopViewerStatus* m_viewerStatus = nullptr;
     PopInfoPanel* m_panel = nullptr;
     WindowButtons* m_buttons = nullptr;
     CapsuleScrollBars* m_scrollBars = nullptr;
