@@ -46,10 +46,19 @@ void watchMenuBar()
     });
 }
 
-QWidget* keysComeBackTo()
+// Where the keys come back when `menu` closes: its window's control with the
+// keys (the application may name none while a popup grabs them), else the
+// one the menu bar took them from.
+QWidget* keysComeBackTo(const QMenu* menu)
 {
-    QWidget* focused = QApplication::focusWidget();
-    return qobject_cast<QMenuBar*>(focused) ? beforeMenuBar().data() : focused;
+    QWidget* window = nullptr;
+    for (const QWidget* w = menu; w && !window; w = w->parentWidget())
+        window = qobject_cast<const QMenu*>(w) ? nullptr : w->window();
+    if (!window)
+        window = QApplication::activeWindow();
+    QWidget* focused = window ? window->focusWidget() : QApplication::focusWidget();
+    return !focused || qobject_cast<QMenuBar*>(focused) || qobject_cast<QMenu*>(focused) ? beforeMenuBar().data()
+                                                                                         : focused;
 }
 
 // Every menu open, the deepest first; a menu bar left highlighted lets go.
@@ -84,7 +93,7 @@ protected:
         QAction* chosen = menu ? choiceOf(menu, event) : nullptr;
         if (!chosen || chosen->menu() || chosen->isSeparator() || !chosen->isEnabled() || !chosen->isVisible())
             return false;
-        QPointer<QWidget> back = m_control ? m_control.data() : keysComeBackTo();
+        QPointer<QWidget> back = m_control ? m_control.data() : keysComeBackTo(menu);
         chosen->trigger();
         if (back)
             FocusLanding::land(back);
