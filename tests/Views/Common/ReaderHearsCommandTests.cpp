@@ -13,6 +13,7 @@
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 #include "Views/Viewer/FakePlayerViewer.h"
+#include "Views/Viewer/FullScreenCover.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/VideoPlayerView.h"
@@ -405,8 +406,9 @@ TEST_F(ReaderHearsCommandTest, AValueChosenFromAButtonsMenuIsItsNameWhenTheKeysC
     }
 }
 
-// Full screen from its button is heard as the video, its file and its place;
-// Escape from Mute on it lands on a control that shows, heard once.
+// Full screen from its button is heard as the video, its file and its place,
+// and Shift+Tab goes round its controls without the cover; Escape from Mute
+// on it lands on a control that shows.
 TEST_F(ReaderHearsCommandTest, FullScreenIsHeardAsTheVideoAndLeavingItLandsOnAShownControl)
 {
     AccessibilityTest::Listener listener;
@@ -432,6 +434,13 @@ TEST_F(ReaderHearsCommandTest, FullScreenIsHeardAsTheVideoAndLeavingItLandsOnASh
         << trail(focus).toStdString();
     expectEveryFocusNamedAndShown(listener);
 
+    // Round the controls on the cover and back: never onto the cover itself.
+    for (int i = 0; i < 12; ++i) {
+        key(Qt::Key_Backtab);
+        settle();
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_FALSE(dynamic_cast<FullScreenCover*>(QApplication::focusWidget())) << "Shift+Tab reached the cover";
+    }
     ASSERT_TRUE(tabTo(Localization::text("静音")));
     listener.clear();
     key(Qt::Key_Escape);
