@@ -113,8 +113,12 @@ bool SlideshowController::start(Request request)
     }
     m_window->setPicture(nullptr);
     m_window->hideHint();
-    // Named before its first slide, so a reader does not meet a nameless window.
-    m_window->setPlace(Localization::text("幻灯片放映"));
+    // Named for its first slide before it takes the keys, as each slide
+    // names it: a reader keeps the name it hears with the focus.
+    const int first = std::clamp(m_request.startIndex, 0, int(m_request.paths.size()) - 1);
+    m_window->setPlace(Localization::format("%@，%@",
+                                            DisplayName::oneLine(QFileInfo(m_request.paths[first]).fileName()),
+                                            ViewerTexts::positionText(first, m_request.paths.size())));
     m_window->setScreen(screen);
     m_window->setGeometry(screen->geometry());
     m_window->showFullScreen();

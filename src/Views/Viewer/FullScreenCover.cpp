@@ -75,11 +75,20 @@ void FullScreenCover::keyPressEvent(QKeyEvent* event)
 
 bool FullScreenCover::focusNextPrevChild(bool next)
 {
-    QList<QWidget*> stops{this};
+    // The ring starts at what the cover holds (the video, named as its
+    // file), never at the cover, a filler a reader would hear as such.
+    QWidget* home = this;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isVisibleTo(this) && child->isEnabled() && child->focusPolicy() != Qt::NoFocus) {
+            home = child;
+            break;
+        }
+    }
+    QList<QWidget*> stops{home};
     QWidget* top = window();
     for (QWidget* w = top->nextInFocusChain(); w && w != top; w = w->nextInFocusChain()) {
-        if (isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this)
-            && w->isEnabled())
+        if (w != home && w != this && isAncestorOf(w) && !w->focusProxy() && (w->focusPolicy() & Qt::TabFocus)
+            && w->isVisibleTo(this) && w->isEnabled())
             stops << w;
     }
     const qsizetype at = stops.indexOf(QApplication::focusWidget());

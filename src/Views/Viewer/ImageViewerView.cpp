@@ -355,6 +355,15 @@ void ImageViewerView::nameKeyHomes()
     const AppState::ViewerPosition position = m_state.viewerPosition();
     const QString shownName = DisplayName::oneLine(m_record->filename);
     const QString place = position.index ? ViewerTexts::positionText(*position.index, position.total) : QString();
+    // The viewer itself reads as the file only while a video cannot play.
+    // Emptied while it still has the keys, it would be heard blank before
+    // they move on: its words go once they have (refreshLoadingChrome).
+    const auto readAs = [this](const QString& name, const QString& description) {
+        if (name.isEmpty() && hasFocus())
+            return;
+        QuietAccessibleText::setDescription(this, description);
+        QuietAccessibleText::setName(this, name);
+    };
     // The picture holds the focus, so a screen reader names the file from
     // it; a video's area instead. Only the one shown is named: the other,
     // hidden, keeps its old name until it shows again.
@@ -364,12 +373,10 @@ void ImageViewerView::nameKeyHomes()
         // A video that cannot play leaves the keys with the viewer itself:
         // it reads as the file, why it shows no picture, and its place.
         const QString why = videoFailureText();
-        QuietAccessibleText::setDescription(
-            this, why.isEmpty() ? QString() : place.isEmpty() ? why : Localization::format("%@，%@", why, place));
-        QuietAccessibleText::setName(this, why.isEmpty() ? QString() : shownName);
+        readAs(why.isEmpty() ? QString() : shownName,
+               why.isEmpty() ? QString() : place.isEmpty() ? why : Localization::format("%@，%@", why, place));
     } else {
-        QuietAccessibleText::setName(this, QString());
-        QuietAccessibleText::setDescription(this, QString());
+        readAs(QString(), QString());
         // The place first: a reader told the new name asks for the
         // description then, and would hear the old place.
         QuietAccessibleText::setDescription(m_canvas, place);
@@ -400,6 +407,9 @@ void ImageViewerView::refreshLoadingChrome()
             m_playerView->setFocus(Qt::OtherFocusReason);
         else if (!video && !m_canvas->hasFocus() && !m_canvasState.isCropping() && !m_canvasState.isMarkingUp())
             m_canvas->setFocus(Qt::OtherFocusReason);
+        // The words the viewer kept while it had the keys go now.
+        if (!hasFocus())
+            nameKeyHomes();
     }
     const bool editing = m_edits->isEditing();
     // The bar hides before it takes another file's buttons, and takes them

@@ -16,6 +16,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Viewer/FullScreenCover.h"
 #include "Views/Viewer/MpvRenderWindow.h"
 #include "Views/Viewer/QuietAccessibleText.h"
@@ -587,6 +588,13 @@ void VideoPlayerView::setFullScreenShown(bool shown)
         // button, the picture), not to what follows the cover in the window.
         m_focusBeforeFullScreen.remember(window->focusWidget(), window);
         m_homeWindowState = window->windowState();
+        // Named as the file it plays, the video takes the keys before it
+        // moves onto the cover: moving takes them from any control inside,
+        // which a reader would hear as that control ("Full screen") again.
+        tellReader();
+        if (isAncestorOf(QApplication::focusWidget()))
+            FocusLanding::land(this);
+        FocusLanding::letGoBeforeMoving(this);
         auto* cover = new FullScreenCover(window, [self] { if (self) self->setFullScreenShown(false); },
                                           [self] { if (self) self->m_state.togglePlayPause(); });
         auto* layout = new QHBoxLayout(cover);
@@ -599,14 +607,25 @@ void VideoPlayerView::setFullScreenShown(bool shown)
         cover->show();
         cover->raise();
         window->setWindowState((m_homeWindowState & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
-        cover->setFocus(Qt::OtherFocusReason);
+        // Heard as the video with its file and place, never as the cover.
+        if (!FocusLanding::land(this))
+            cover->setFocus(Qt::OtherFocusReason);
         qApp->installEventFilter(this);
     } else {
         QWidget* cover = m_fullScreenWindow;
         m_fullScreenWindow = nullptr;
         QWidget* window = cover->parentWidget();
-        cover->hide();
+        // Named for leaving, the control the keys go back to takes them
+        // while it still shows on the cover (the video when that control is
+        // hidden), so moving home takes them from nothing hidden.
+        refreshFullScreenButton();
+        if (isAncestorOf(QApplication::focusWidget())) {
+            QWidget* back = m_focusBeforeFullScreen.widget();
+            FocusLanding::land(back && isAncestorOf(back) ? back : this);
+        }
+        FocusLanding::letGoBeforeMoving(this);
         setParent(m_homeParent);
+        cover->hide();
         if (m_homeParent) {
             setGeometry(m_homeGeometry);
             if (m_homeAbove && m_homeAbove->parentWidget() == m_homeParent)

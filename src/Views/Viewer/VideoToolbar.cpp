@@ -10,6 +10,7 @@
 #include "Utilities/Localization.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/ElidedLabel.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/ProminentButton.h"
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/Symbols.h"
@@ -118,10 +119,19 @@ void reachableByTab(QWidget* control)
 }
 
 // The rate button to a screen reader: a menu button named with the rate in
-// use, whose entries are in the tree even while its menu is closed.
+// use, whose entries are in the tree even while its menu is closed. The name
+// follows the rate shown, so the text's own change is the one event that
+// tells it.
 class MenuButtonAccessible : public QAccessibleWidget {
 public:
     explicit MenuButtonAccessible(QToolButton* button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+    QString text(QAccessible::Text type) const override
+    {
+        if (type == QAccessible::Name)
+            return Localization::format("播放速度：%@", static_cast<QToolButton*>(widget())->text());
+        return QAccessibleWidget::text(type);
+    }
 
     int childCount() const override { return menu() ? 1 : 0; }
     QAccessibleInterface* child(int index) const override
@@ -292,6 +302,7 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
         connect(action, &QAction::triggered, this, [this, rate] { m_video.setRate(rate); });
     }
     m_rate->setMenu(m_rateMenu);
+    FocusLanding::chooseBeforeClosing(m_rateMenu, m_rate);
     connect(m_rateMenu, &QMenu::aboutToShow, this, [this] {
         for (QAction* action : m_rateMenu->actions())
             action->setChecked(float(action->data().toDouble()) == m_video.rate());
@@ -444,11 +455,8 @@ void VideoToolbar::refresh()
     m_playPause->setEnabled(hasPlayer);
     m_rate->setEnabled(hasPlayer);
     const QString rateText = ViewerTexts::rateLabel(m_video.rate());
-    if (m_rate->text() != rateText) {
+    if (m_rate->text() != rateText)
         m_rate->setText(rateText);
-        // A screen reader hears the rate in use with the control's name.
-        m_rate->setAccessibleName(Localization::format("播放速度：%@", rateText));
-    }
     m_rotate->setEnabled(canEdit);
     m_saveTurned->setVisible(m_video.quarterTurns() != 0);
     m_saveTurned->setEnabled(canEdit);

@@ -11,6 +11,7 @@
 #include "App/UndoManager.h"
 #include "Services/ThumbnailCache.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/RevealNotice.h"
 #include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Browser/ImageListView.h"
@@ -93,6 +94,9 @@ BrowserCoreView::BrowserCoreView(AppState& state, MainWindowLayout& layout, QSet
         styleMessages();
         m_list->themeChanged();
     });
+    // The keys landing here find the page and its name of the state now,
+    // never the folder or view a command has just left.
+    FocusLanding::setCatchUp(this, [this] { refresh(); });
     refreshNow();
 }
 
@@ -345,12 +349,20 @@ void BrowserCoreView::showPage(Page page, QWidget* widget)
         return;
     const QWidget* focused = QApplication::focusWidget();
     const bool hadFocus = focused && (focused == this || isAncestorOf(focused));
-    setCurrentWidget(widget);
     // Focusing the pane focuses the page's keys: the grid or the table, else
     // the pane itself.
     QWidget* keys = page == Page::Grid ? static_cast<QWidget*>(m_grid)
                   : page == Page::List ? static_cast<QWidget*>(m_list->table())
                                        : nullptr;
+    if (hadFocus && keys && currentWidget()) {
+        // The new page shows and takes the keys before the old one hides:
+        // the stack would clear the focus on the page it hides (heard as
+        // that view again) and rest it on the new page's first control.
+        widget->setGeometry(currentWidget()->geometry());
+        widget->show();
+        keys->setFocus(Qt::OtherFocusReason);
+    }
+    setCurrentWidget(widget);
     setFocusProxy(keys);
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -157,6 +158,10 @@ void BrowserTableView::tellCurrent()
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !hasFocus() || !isVisible() || !Accessibility::isActive())
+        return;
+    // A row of the folder just left, kept until the new one's listing comes:
+    // gone by the time a reader asks for it. The new rows tell their own.
+    if (m_inputs.currentFolder && QFileInfo(m_rows->idAt(current.row())).absolutePath() != *m_inputs.currentFolder)
         return;
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
     QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;

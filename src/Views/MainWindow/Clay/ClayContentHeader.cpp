@@ -6,6 +6,7 @@
 #include "App/Theme/ClayPalette.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/EntryMenus.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
 #include "Views/MainWindow/Clay/ClayMenuKey.h"
@@ -117,6 +118,9 @@ ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus,
     m_sortMenu->setAccessibleName(m_sort->toolTip());
     m_sort->setMenu(m_sortMenu);
     connect(m_sortMenu, &QMenu::aboutToShow, this, &ClayContentHeader::fillSortMenu);
+    // The button reads the order chosen before the menu gives it the keys back.
+    FocusLanding::chooseBeforeClosing(m_sortMenu, m_sort);
+    FocusLanding::setCatchUp(this, [this] { refreshNow(); });
 
     for (auto signal : {&AppState::sortKeyChanged, &AppState::sortAscendingChanged, &AppState::currentFolderChanged,
                         &AppState::currentAlbumChanged, &AppState::imagesChanged, &AppState::displayedImagesChanged,

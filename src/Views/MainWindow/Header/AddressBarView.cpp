@@ -475,11 +475,13 @@ void AddressBarView::commit()
         return;
     const AppState::TypedPathResult result = m_state.navigateToTypedPath(m_field->text());
     if (result.opened) {
-        // The keys go on in the folder that opened.
-        const bool hadFocus = m_field->hasFocus();
-        endEditing();
-        if (hadFocus)
+        // The keys go on in the folder that opened, straight from the field:
+        // never back first to the control that had them before Ctrl+L.
+        if (m_field->hasFocus()) {
+            m_focusBefore = nullptr;
             ContentView::focusBrowser(this);
+        }
+        endEditing();
         return;
     }
     if (!result.error.isEmpty()) {

@@ -5,6 +5,7 @@
 #include "App/Theme/LumvexTheme.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/SettingsManager.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
 #include "Views/MainWindow/Shell/ClassicShell.h"
 
@@ -161,7 +162,7 @@ void ContentView::keepInfoPanel(ThemeShell* old)
 void ContentView::focusBrowser()
 {
     if (m_panes.browser)
-        m_panes.browser->setFocus(Qt::OtherFocusReason);
+        FocusLanding::land(m_panes.browser, Qt::OtherFocusReason);
 }
 
 void ContentView::focusFirstShown()

@@ -10,6 +10,7 @@
 #include "Views/Common/Accessibility.h"
 #include "Views/Common/ApplicationAccessible.h"
 #include "Views/Common/ComboBoxAccessible.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/ToolButtonAccessible.h"
 #include "Views/Common/ScrollAreaAccessible.h"
 #include "Views/Common/FirstFrame.h"
@@ -321,6 +322,9 @@ void MainWindow::syncMenu(QMenu* menu, const QList<MenuEntry>& entries)
                     auto* group = new QActionGroup(sub);
                     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
                     sub->setProperty("lumvexGroup", QVariant::fromValue(static_cast<QObject*>(group)));
+                    // A choice (a sort order, a view mode) changes what the
+                    // keys come back to: it is made before they do.
+                    FocusLanding::chooseBeforeClosing(sub);
                 }
                 action = sub->menuAction();
                 menu->addAction(action);

@@ -328,6 +328,49 @@ TEST(BrowserTableViewTest, WrittenSelectionMatchesSelectedRows)
     }
 }
 
+// The keys landing on the table tell its current row, unless that row is
+// one of the folder just left, kept until the new folder's listing comes: a
+// reader asking for it then finds it gone. The new rows tell their own.
+TEST(BrowserTableViewTest, LandingTellsARowOnlyOfTheFolderShown)
+{
+    const struct {
+        const char* what;
+        std::optional<QString> shown;
+        bool told;
+    } cases[] = {
+        {"the folder its rows list", QStringLiteral("/f"), true},
+        {"another folder, its listing still to come", QStringLiteral("/g"), false},
+        {"an album, rows from anywhere", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BrowserRowsModel model;
+        model.setShowsDetails(true);
+        model.setRows({}, records({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+        QWidget window;
+        window.resize(500, 300);
+        auto* table = new BrowserTableView(&model, &window);
+        table->setGeometry(window.rect());
+        BrowserInputs in;
+        in.currentFolder = c.shown;
+        in.placeName = QStringLiteral("place");
+        table->setInputs(in);
+        AccessibilityTest::Listener reader;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        table->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(table->hasFocus());
+        // The row is told from a call queued by the focus.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        bool rowTold = false;
+        for (const AccessibilityTest::Listener::Heard& h : reader.heard())
+            rowTold = rowTold || (h.type == QAccessible::Focus && h.object == table && h.name == QStringLiteral("a.jpg"));
+        EXPECT_EQ(rowTold, c.told);
+    }
+}
+
 // Clicks over many rows write what the rows say: the files and folders of
 // the selected rows, every displayed file as select all when every file row
 // is selected, the focus as a click leaves it; and the next refresh leaves

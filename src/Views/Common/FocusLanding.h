@@ -1,0 +1,51 @@
+#pragma once
+
+#include <Qt>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+// One rule for every command that changes what the control with the keys
+// stands for (a typed path, a view switch, a value chosen from a button's
+// menu, full screen, the slideshow): the control's new name, description and
+// value are set first, then the keys land or come back to it, and never on
+// a control that is hidden or going. A reader then hears the new state as
+// the first thing, as a step in the viewer is heard.
+namespace FocusLanding {
+
+// A part that brings what it shows and reads up to date on a later turn (a
+// coalesced refresh) gives `catchUp`, which does it now; landing runs it
+// first. It lives as long as `widget`; a second call replaces it.
+void setCatchUp(QWidget* widget, std::function<void()> catchUp);
+// Runs the catch-ups of `widget`'s ancestors, `widget` and its focus
+// proxies, the outermost first (a pane's refresh gives its page new inputs).
+void catchUp(QWidget* widget);
+
+// Whether the keys can land on `widget` now (through its focus proxy): shown
+// and enabled in its window.
+bool canLand(const QWidget* widget);
+
+// Catches `target` up and gives it the keys, else its nearest ancestor that
+// can take them once caught up (a view the command hid gives way to its
+// pane, which shows the new one). With the keyboard's ring after a key, as
+// after a click otherwise, unless `reason` says. True when the keys are there.
+bool land(QWidget* target);
+bool land(QWidget* target, Qt::FocusReason reason);
+
+// For a part about to move to another parent (the video going full screen
+// and back): the control inside it that has the keys lets go of them while
+// it still shows. Qt lets go of them itself once the part has hidden, which
+// a reader hears as a hidden control taking the keys. Land them after the move.
+void letGoBeforeMoving(QWidget* part);
+
+// A menu whose entries set a value the keys' control shows or stands for (a
+// rate, a sort order, a view mode): a choice is made, the control caught up
+// and the keys landed before the menu closes, instead of after the keys have
+// come back to a control still reading the old value. `control` is where the
+// keys come back (the button the menu belongs to); none means the control
+// that had them before the menu bar took them.
+void chooseBeforeClosing(QMenu* menu, QWidget* control = nullptr);
+
+} // namespace FocusLanding

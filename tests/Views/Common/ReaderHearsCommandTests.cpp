@@ -1,0 +1,522 @@
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
+
+#include "App/Settings/InterfaceLanguage.h"
+#include "App/Theme/ThemeKind.h"
+#include "App/Viewer/FakeMediaPlayer.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/MainWindow/Browser/BrowserTableView.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Clay/ClayContentHeader.h"
+#include "Views/MainWindow/Header/AddressBarView.h"
+#include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/Slideshow/SlideshowWindow.h"
+#include "Views/Viewer/FakePlayerViewer.h"
+#include "Views/Viewer/FullScreenCover.h"
+#include "Views/Viewer/ImageCanvasView.h"
+#include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/VideoPlayerView.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace TestSupport;
+using Heard = AccessibilityTest::Listener::Heard;
+
+// Named: in a batched build these helpers meet their namesakes of the other reader tests.
+namespace readerCommands {
+
+void writePhoto(const QString& path)
+{
+    QImage image(QSize(160, 120), QImage::Format_RGB32);
+    image.fill(QColor(90, 120, 60));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+}
+
+QString nameOf(const QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QObject*>(object));
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+QString describe(const Heard& h)
+{
+    const QString kind = h.object ? QString::fromLatin1(h.object->metaObject()->className()) : QStringLiteral("?");
+    return kind + QStringLiteral(" \"") + h.name + QStringLiteral("\" \"") + h.description + QStringLiteral("\"")
+           + (h.shown ? QString() : QStringLiteral(" hidden"));
+}
+
+QList<Heard> focusEvents(const AccessibilityTest::Listener& listener)
+{
+    QList<Heard> found;
+    for (const Heard& h : listener.heard()) {
+        if (h.type == QAccessible::Focus)
+            found << h;
+    }
+    return found;
+}
+
+QString trail(const QList<Heard>& heard)
+{
+    QStringList out;
+    for (const Heard& h : heard)
+        out << describe(h);
+    return out.join(QStringLiteral(" → "));
+}
+
+// No focus a reader hears lands on a part that is hidden, gone or has no name.
+void expectEveryFocusNamedAndShown(const AccessibilityTest::Listener& listener)
+{
+    const QList<Heard> focus = focusEvents(listener);
+    for (const Heard& h : focus) {
+        EXPECT_TRUE(h.shown) << "hidden: " << trail(focus).toStdString();
+        EXPECT_FALSE(h.name.isEmpty()) << "unnamed or gone: " << trail(focus).toStdString();
+    }
+}
+
+// Where the name event of `object` falls against the first event of `type`
+// (a menu's end): -1 when no name came.
+qsizetype indexOf(const AccessibilityTest::Listener& listener, QAccessible::Event type, const QObject* object = nullptr)
+{
+    const QList<Heard>& heard = listener.heard();
+    for (qsizetype i = 0; i < heard.size(); ++i) {
+        if (heard[i].type == type && (!object || heard[i].object == object))
+            return i;
+    }
+    return -1;
+}
+
+// A folder of two clips and two photos with a folder of two more photos in
+// it, in the real window; the viewer plays clips with a stand-in player.
+class ReaderHearsCommandTest : public ThemeShellFixture {
+protected:
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    QPointer<FakeMediaPlayer> player;
+    QString folder;
+    QString trip;
+
+    void TearDown() override
+    {
+        InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
+        ThemeShellFixture::TearDown();
+    }
+
+    void startIn(ThemeKind theme)
+    {
+        InterfaceLanguage::apply(SettingsManager::AppLanguage::en, QLocale::c());
+        folder = root.filePath(QStringLiteral("mixed"));
+        trip = folder + QStringLiteral("/trip");
+        QDir().mkpath(trip);
+        writePhoto(file(QStringLiteral("b_photo.jpg")));
+        writePhoto(file(QStringLiteral("c_photo.jpg")));
+        for (const char* clip : {"a_clip.mp4", "d_movie.mov"})
+            writeFile(file(QString::fromLatin1(clip)), "not read: the stand-in player plays anything");
+        writePhoto(trip + QStringLiteral("/d.jpg"));
+        writePhoto(trip + QStringLiteral("/e.jpg"));
+        LumvexApp::Options o = themeOptions();
+        o.panes.viewer = viewerWithFakePlayer(player);
+        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
+        state = app->state();
+        state->setSortKey(AppState::SortKey::Filename);
+        state->setSortAscending(true);
+        QApplication::setActiveWindow(window);
+        open(folder, 4);
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                             : QApplication::focusWidget();
+        ASSERT_TRUE(target);
+        QTest::keyClick(target, Qt::Key(k), mods);
+    }
+
+    ImageViewerView* viewer() const { return qobject_cast<ImageViewerView*>(window->content()->panes().viewer); }
+
+    // The grid or the table shown with the keys of the browser.
+    QWidget* browserKeys() const
+    {
+        for (auto* grid : window->findChildren<ThumbnailGridView*>()) {
+            if (grid->isVisible())
+                return grid;
+        }
+        for (auto* table : window->findChildren<BrowserTableView*>()) {
+            if (table->isVisible())
+                return table;
+        }
+        return nullptr;
+    }
+
+    // `name` chosen in the browser, which has the keys, and opened with Return.
+    ImageViewerView* openByKey(const QString& name)
+    {
+        state->setSelection({file(name)});
+        state->setFocusedID(file(name));
+        window->content()->focusBrowser();
+        settle();
+        key(Qt::Key_Return);
+        const bool video = name.endsWith(QLatin1String(".mp4")) || name.endsWith(QLatin1String(".mov"));
+        if (!waitUntil([&] {
+                ImageViewerView* v = viewer();
+                return v && state->viewerImage() && state->viewerImage()->filename == name
+                       && QApplication::focusWidget()
+                              == (video ? static_cast<QWidget*>(v->videoPlayer()) : static_cast<QWidget*>(v->canvas()))
+                       && !v->canvasState().isLoading();
+            }))
+            return nullptr;
+        settle();
+        return viewer();
+    }
+
+    // Tab until the control named `name` has the keys.
+    QWidget* tabTo(const QString& name)
+    {
+        for (int i = 0; i < 16 && nameOf(QApplication::focusWidget()) != name; ++i) {
+            key(Qt::Key_Tab);
+            settle();
+        }
+        return nameOf(QApplication::focusWidget()) == name ? QApplication::focusWidget() : nullptr;
+    }
+
+    // Opens `button`'s menu from the keys and chooses `entry` with Return.
+    static void chooseFromMenu(QToolButton* button, const std::function<QAction*(QMenu*)>& entry)
+    {
+        bool chose = false;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QAction* action = menu ? entry(menu) : nullptr;
+            if (!action) {
+                if (menu)
+                    menu->close();
+                return;
+            }
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            chose = true;
+        });
+        QTest::keyClick(button, Qt::Key_Space);
+        settle();
+        ASSERT_TRUE(chose) << "the menu did not open or had no such entry";
+    }
+};
+
+// Ctrl+L, a path and Return from the grid and from the Details table: the
+// first focus a reader hears is the view, or its row, already named for the
+// folder now shown, and nothing before it: neither the control the keys had
+// before Ctrl+L nor a row of the table the new folder replaced.
+TEST_F(ReaderHearsCommandTest, AFolderTypedInTheAddressBarIsHeardByItsOwnName)
+{
+    for (AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::Details}) {
+        SCOPED_TRACE(int(mode));
+        AccessibilityTest::Listener listener;
+        startIn(ThemeKind::classic);
+        state->setViewMode(mode);
+        settle();
+        window->content()->focusBrowser();
+        settle();
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_TRUE(before && before == browserKeys());
+
+        key(Qt::Key_L, Qt::ControlModifier);
+        settle();
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(field) << "Ctrl+L gave the keys to no field";
+        QTest::keyClicks(field, trip);
+        listener.clear();
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return !state->isScanning() && state->displayedImages().size() == 2 && browserKeys()
+                   && QApplication::focusWidget() == browserKeys();
+        }));
+        settle();
+
+        const QList<Heard> focus = focusEvents(listener);
+        ASSERT_FALSE(focus.isEmpty());
+        EXPECT_EQ(focus.first().object, browserKeys()) << trail(focus).toStdString();
+        const QStringList newNames{QStringLiteral("trip"), QStringLiteral("d.jpg"), QStringLiteral("e.jpg")};
+        EXPECT_TRUE(newNames.contains(focus.first().name)) << trail(focus).toStdString();
+        for (const Heard& h : focus)
+            EXPECT_EQ(h.object, browserKeys()) << trail(focus).toStdString();
+        expectEveryFocusNamedAndShown(listener);
+        app.reset();
+    }
+}
+
+// A view switch from the menu bar (F10, View, View Mode): the first focus is
+// the new view's, named, and none passes through the view it hides or the
+// table it replaces.
+TEST_F(ReaderHearsCommandTest, AViewSwitchFromTheMenuIsHeardFromTheNewViewOnly)
+{
+    const struct {
+        AppState::ViewMode from;
+        const char* action;
+        AppState::ViewMode to;
+    } switches[] = {
+        {AppState::ViewMode::Grid, "view.mode.list", AppState::ViewMode::List},
+        {AppState::ViewMode::List, "view.mode.details", AppState::ViewMode::Details},
+        {AppState::ViewMode::Details, "view.mode.grid", AppState::ViewMode::Grid},
+    };
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    QMenuBar* bar = window->menuBar();
+    ASSERT_TRUE(bar && bar->isVisible());
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.action);
+        state->setViewMode(s.from);
+        settle();
+        state->setSelection({file(QStringLiteral("b_photo.jpg"))});
+        state->setFocusedID(file(QStringLiteral("b_photo.jpg")));
+        QApplication::setActiveWindow(window);
+        window->content()->focusBrowser();
+        settle();
+        QAction* choice = window->action(QString::fromLatin1(s.action));
+        ASSERT_TRUE(choice);
+        QMenu* modes = nullptr;
+        for (QObject* o : choice->associatedObjects())
+            modes = modes ? modes : qobject_cast<QMenu*>(o);
+        ASSERT_TRUE(modes);
+
+        key(Qt::Key_F10);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
+        // Across to the menu holding the view modes, down into them.
+        for (int i = 0; i < 8; ++i) {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (open && open->actions().contains(modes->menuAction()))
+                break;
+            key(Qt::Key_Right);
+            settle();
+        }
+        auto* viewMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(viewMenu && viewMenu->actions().contains(modes->menuAction()));
+        // Made current, it opens its submenu.
+        viewMenu->setActiveAction(modes->menuAction());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == modes; }));
+        modes->setActiveAction(choice);
+        listener.clear();
+        key(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return state->viewMode() == s.to && !QApplication::activePopupWidget(); }));
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(waitUntil([&] { return browserKeys() && QApplication::focusWidget() == browserKeys(); }))
+            << "the keys are on " << QApplication::focusWidget();
+        settle();
+        const QList<Heard> focus = focusEvents(listener);
+        ASSERT_FALSE(focus.isEmpty());
+        EXPECT_EQ(focus.first().object, browserKeys()) << trail(focus).toStdString();
+        // The view named for its folder, then its row: a reader ends on the file.
+        EXPECT_TRUE(focus.first().name == QStringLiteral("mixed") || focus.first().name == QStringLiteral("b_photo.jpg"))
+            << trail(focus).toStdString();
+        EXPECT_EQ(focus.last().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
+        for (const Heard& h : focus)
+            EXPECT_EQ(h.object, browserKeys()) << trail(focus).toStdString();
+        expectEveryFocusNamedAndShown(listener);
+    }
+}
+
+// A button that shows a value (the video's rate in Classic and Aurora,
+// Clay's sort order) has its new name before its menu gives the keys back,
+// told once.
+TEST_F(ReaderHearsCommandTest, AValueChosenFromAButtonsMenuIsItsNameWhenTheKeysComeBack)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(theme);
+        ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
+        ASSERT_TRUE(v);
+        ASSERT_TRUE(player);
+        player->answerLoaded();
+        settle();
+        const QString before = Localization::format("播放速度：%@", ViewerTexts::rateLabel(1.0f));
+        auto* rate = qobject_cast<QToolButton*>(tabTo(before));
+        ASSERT_TRUE(rate) << "Tab never reached the rate";
+        const QString after = Localization::format("播放速度：%@", ViewerTexts::rateLabel(0.5f));
+        listener.clear();
+        chooseFromMenu(rate, [](QMenu* menu) -> QAction* {
+            for (QAction* a : menu->actions()) {
+                if (qFuzzyCompare(a->data().toDouble(), 0.5))
+                    return a;
+            }
+            return nullptr;
+        });
+        ASSERT_TRUE(waitUntil([&] { return !QApplication::activePopupWidget(); }));
+        // What the window manager does for the window a menu leaves.
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == rate && nameOf(rate) == after; }));
+        settle();
+        QList<Heard> named;
+        for (const Heard& h : listener.heard()) {
+            if (h.type == QAccessible::NameChanged && h.object == rate)
+                named << h;
+        }
+        ASSERT_EQ(named.size(), 1) << trail(named).toStdString();
+        EXPECT_EQ(named.first().name, after);
+        const qsizetype menuEnd = indexOf(listener, QAccessible::PopupMenuEnd);
+        EXPECT_LT(indexOf(listener, QAccessible::NameChanged, rate), menuEnd) << "named after the menu closed";
+        for (const Heard& h : focusEvents(listener)) {
+            if (h.object == rate)
+                EXPECT_EQ(h.name, after) << trail(focusEvents(listener)).toStdString();
+        }
+        app.reset();
+    }
+
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::clay);
+    auto* header = window->findChild<ClayContentHeader*>();
+    ASSERT_TRUE(header);
+    QToolButton* sort = header->sortButton();
+    ASSERT_TRUE(sort && sort->isVisible());
+    sort->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(nameOf(sort), QStringLiteral("Name, ascending"));
+    listener.clear();
+    chooseFromMenu(sort, [](QMenu* menu) -> QAction* {
+        for (QAction* a : menu->actions()) {
+            if (a->text().remove(u'&') == AppState::title(AppState::SortKey::ModifiedAt))
+                return a;
+        }
+        return nullptr;
+    });
+    const QString after = QStringLiteral("Date Modified, ascending");
+    ASSERT_TRUE(waitUntil([&] { return state->sortKey() == AppState::SortKey::ModifiedAt; }));
+    settle();
+    EXPECT_EQ(nameOf(sort), after);
+    QList<Heard> named;
+    for (const Heard& h : listener.heard()) {
+        if (h.type == QAccessible::NameChanged && h.object == sort)
+            named << h;
+    }
+    ASSERT_EQ(named.size(), 1) << trail(named).toStdString();
+    EXPECT_EQ(named.first().name, after);
+    EXPECT_LT(indexOf(listener, QAccessible::NameChanged, sort), indexOf(listener, QAccessible::PopupMenuEnd))
+        << "named after the menu closed";
+    for (const Heard& h : focusEvents(listener)) {
+        if (h.object == sort)
+            EXPECT_EQ(h.name, after);
+    }
+}
+
+// Full screen from its button is heard as the video, its file and its place,
+// and Shift+Tab goes round its controls without the cover; Escape from Mute
+// on it lands on a control that shows.
+TEST_F(ReaderHearsCommandTest, FullScreenIsHeardAsTheVideoAndLeavingItLandsOnAShownControl)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(player);
+    player->answerLoaded();
+    settle();
+    VideoPlayerView* video = v->videoPlayer();
+    ASSERT_TRUE(tabTo(Localization::text("全屏")));
+
+    listener.clear();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return video->isFullScreenShown() && QApplication::focusWidget() == video; }))
+        << "the keys are on " << nameOf(QApplication::focusWidget()).toStdString();
+    settle();
+    QList<Heard> focus = focusEvents(listener);
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.first().object, video) << trail(focus).toStdString();
+    EXPECT_EQ(focus.first().name, QStringLiteral("a_clip.mp4")) << trail(focus).toStdString();
+    EXPECT_EQ(focus.first().description, Localization::format("视频，%@", ViewerTexts::positionText(0, 4)))
+        << trail(focus).toStdString();
+    expectEveryFocusNamedAndShown(listener);
+
+    // Round the controls on the cover and back: never onto the cover itself.
+    for (int i = 0; i < 12; ++i) {
+        key(Qt::Key_Backtab);
+        settle();
+        ASSERT_TRUE(QApplication::focusWidget());
+        EXPECT_FALSE(dynamic_cast<FullScreenCover*>(QApplication::focusWidget())) << "Shift+Tab reached the cover";
+    }
+    ASSERT_TRUE(tabTo(Localization::text("静音")));
+    listener.clear();
+    key(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !video->isFullScreenShown(); }));
+    settle();
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+    focus = focusEvents(listener);
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.first().object, QApplication::focusWidget()) << trail(focus).toStdString();
+    for (const Heard& h : focus)
+        EXPECT_EQ(h.object, QApplication::focusWidget()) << trail(focus).toStdString();
+    expectEveryFocusNamedAndShown(listener);
+}
+
+// Stepping off a clip that cannot play: the viewer that has the keys keeps
+// its words until the keys have moved on to the picture shown, which is the
+// first focus heard.
+TEST_F(ReaderHearsCommandTest, SteppingOffABrokenClipNeverBlanksWhatHasTheKeys)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(player);
+    player->answerUnplayable();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == v; }));
+    settle();
+    listener.clear();
+    key(Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] {
+        return state->viewerImage() && state->viewerImage()->filename == QStringLiteral("b_photo.jpg")
+               && QApplication::focusWidget() == v->canvas();
+    }));
+    settle();
+    for (const Heard& h : listener.heard()) {
+        if (h.object == v && h.hadKeys && (h.type == QAccessible::NameChanged || h.type == QAccessible::DescriptionChanged))
+            EXPECT_FALSE(h.name.isEmpty() && h.type == QAccessible::NameChanged) << "blanked while it had the keys";
+        if (h.object == v && h.hadKeys && h.type == QAccessible::DescriptionChanged)
+            EXPECT_FALSE(h.description.isEmpty()) << "blanked while it had the keys";
+    }
+    const QList<Heard> focus = focusEvents(listener);
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.first().object, v->canvas()) << trail(focus).toStdString();
+    EXPECT_EQ(focus.first().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
+}
+
+// The slideshow's window is named for its first slide before it takes the
+// keys: a reader never keeps a name it no longer has.
+TEST_F(ReaderHearsCommandTest, TheSlideshowOpensNamedForItsFirstSlide)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    ASSERT_TRUE(openByKey(QStringLiteral("b_photo.jpg")));
+    listener.clear();
+    state->startSlideshow();
+    SlideshowWindow* slideshow = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* s = qobject_cast<SlideshowWindow*>(w); s && s->isVisible())
+                slideshow = s;
+        }
+        return slideshow && slideshow->hasFocus() && nameOf(slideshow).startsWith(QStringLiteral("b_photo.jpg"));
+    }));
+    settle();
+    const QString live = nameOf(slideshow);
+    QList<Heard> focus;
+    for (const Heard& h : focusEvents(listener)) {
+        if (h.object == slideshow)
+            focus << h;
+    }
+    ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.first().name, live) << trail(focus).toStdString();
+    QTest::keyClick(slideshow, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !state->isSlideshowRunning(); }));
+    settle();
+}
+
+} // namespace readerCommands
