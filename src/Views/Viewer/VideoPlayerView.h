@@ -136,6 +136,8 @@ private:
     WheelStepper m_stepper;
     QTimer m_hideControls;
     bool m_wasTrimming = false;
+    // The bar missed the player's changes while out of sight.
+    bool m_controlsBehind = false;
     QMetaObject::Connection m_awaitingKeysLeave;
     QString m_readName;
     QString m_readDescription;
