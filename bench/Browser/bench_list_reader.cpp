@@ -26,6 +26,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -49,6 +50,8 @@ const QString kRole = QStringLiteral("LUMVEX_BENCH_READER_ROLE");
 const QString kFolder = QStringLiteral("LUMVEX_BENCH_READER_FOLDER");
 const QString kListened = QStringLiteral("LUMVEX_BENCH_READER_LISTENED");
 const QString kLook = QStringLiteral("LUMVEX_BENCH_READER_LOOK");
+// Set to 1: the folder holds small photos (links to one JPEG) instead of empty files.
+const QString kPhotos = QStringLiteral("LUMVEX_BENCH_READER_PHOTOS");
 // Each letter narrows the list: "1" keeps most of IMG_000000 … IMG_019999, "19999" one.
 constexpr const char* kTyped = "19999";
 struct Step {
@@ -57,7 +60,22 @@ struct Step {
 };
 // What the app does, in order, after its start (mark 0).
 constexpr int kArrows = 10;
-const Step kSteps[] = {{"open", 1}, {"search", 5}, {"clear", 1}, {"arrows", kArrows}};
+const Step kSteps[] = {{"open", 1}, {"search", 5}, {"clear", 1}, {"land", 1}, {"arrows", kArrows}};
+
+// `count` small photos in `folder`: one JPEG and hard links to it, so each
+// is read as a picture with its size, as a camera's folder is.
+void makeSmallPhotos(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    const auto name = [&folder](int i) { return folder + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')); };
+    QImage photo(QSize(64, 48), QImage::Format_RGB32);
+    photo.fill(QColor(120, 90, 60));
+    if (count <= 0 || !photo.save(name(0), "JPEG", 90))
+        return;
+    const QByteArray first = QFile::encodeName(name(0));
+    for (int i = 1; i < count; ++i)
+        ::link(first.constData(), QFile::encodeName(name(i)).constData());
+}
 
 // ---- the app, under a display and a bus ----
 
@@ -247,12 +265,13 @@ int runApp(int argc, char** argv)
     endStep(kSteps[2].name, took.nsecsElapsed() / 1e6);
 
     // The grid with the keys on its first file, then one file on per arrow.
+    took.restart();
     const QString first = state.displayedImages().constFirst().path;
     state.setSelection({first});
     state.setFocusedID(first);
     window->content()->focusBrowser();
-    runFor(300);
     QWidget* grid = QApplication::focusWidget();
+    endStep(kSteps[3].name, took.nsecsElapsed() / 1e6);
     took.restart();
     for (int i = 0; i < kArrows && grid; ++i) {
         const std::optional<QString> before = state.focusedID();
@@ -261,7 +280,7 @@ int runApp(int argc, char** argv)
             std::fprintf(stderr, "an arrow did not move the keys\n");
         QApplication::processEvents();
     }
-    endStep(kSteps[3].name, took.nsecsElapsed() / 1e6);
+    endStep(kSteps[4].name, took.nsecsElapsed() / 1e6);
     lumvex.quit();
     return 0;
 }
@@ -373,7 +392,10 @@ int runSession(const QString& self, int files, int pairs, const QString& look)
 {
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("photos"));
-    makeEmptyImages(folder, files);
+    if (qEnvironmentVariable(kPhotos.toLatin1()) == QLatin1String("1"))
+        makeSmallPhotos(folder, files);
+    else
+        makeEmptyImages(folder, files);
     // XDG folders of its own, so the app's settings and thumbnails start empty.
     for (const char* d : {"home", "config", "cache", "data"}) {
         QDir().mkpath(root.filePath(QString::fromLatin1(d)));
