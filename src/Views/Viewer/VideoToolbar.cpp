@@ -281,7 +281,10 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_rate->setPopupMode(QToolButton::InstantPopup);
     m_rate->setToolTip(Localization::text("播放速度"));
     m_rate->setFont(TextStyle::monospaced(TextStyle::Style::body, font()));
-    m_rateMenu = new QMenu(Localization::text("倍速"), m_rate);
+    // The bar's, not the button's: the button's enabling, which follows the
+    // player, would reach the closed menu and tell a reader of a hidden one.
+    m_rateMenu = new QMenu(Localization::text("倍速"), this);
+    m_rateMenu->setFont(m_rate->font());
     auto* rates = new QActionGroup(m_rateMenu);
     rates->setExclusive(true);
     for (const float rate : VideoPlaybackState::rates) {

@@ -292,8 +292,8 @@ private:
     QAccessible::UpdateHandler m_previous = nullptr;
 };
 
-// Whatever a reader heard from a part of `window` out of sight then and
-// still: a hidden button told enabled is one more thing a reader counts as
+// Whatever a reader heard from a part of `window` (or a popup of one) out
+// of sight then and still: a hidden button told enabled is one more thing a reader counts as
 // there. That a part hid is news, and so is the going of one deleted. A
 // text field's own scroll bar, turned off for good, is no part a reader can
 // reach: Qt moves it as the text changes.
@@ -313,7 +313,11 @@ inline QStringList heardFromHiddenParts(const AccessibilityTest::Listener& liste
         if (qobject_cast<QScrollBar*>(part) && field && field->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
             && field->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
             continue;
-        if (part && !part->isVisible() && window->isAncestorOf(part))
+        // Inside the window, or a popup of one of its parts (a button's menu).
+        bool inside = false;
+        for (const QWidget* w = part; w && !inside; w = w->parentWidget())
+            inside = w == window;
+        if (part && part != window && !part->isVisible() && inside)
             found << QStringLiteral("0x%1 %2 '%3' in %4")
                          .arg(int(h.type), 0, 16)
                          .arg(QString::fromLatin1(part->metaObject()->className()), h.name,
