@@ -1,13 +1,16 @@
 // A large folder under a screen reader: the main window on its own X display
 // and accessibility bus opens a folder of `files` files in the grid (until
 // their pixel sizes are read), takes a search typed letter by letter into the
-// search field and has it cleared (Escape), with nobody listening and with a
+// search field and has it cleared (Escape), then steps through the grid with
+// the arrow keys, in a look of the app's own (as it starts, with every look's
+// shell at hand), with nobody listening and with a
 // listener in another process (list_reader_listener.py) that hears the events
 // a reader hears and reads what each is about, runs of both side by side. Prints, per step, the
 // events the listener heard (and per change: one folder, one letter, one
-// clear) and the window's longest wait (the main thread's longest lateness
+// clear, one arrow) and the window's longest wait (the main thread's longest lateness
 // on a 5 ms timer), with the ratio of the listened runs to the quiet ones.
-//   bench_list_reader [files] [runs]   (defaults 20000, 3 of each, turn about)
+//   bench_list_reader [files] [runs] [look]   (defaults 20000, 3 of each, turn
+//   about, classic; the looks: classic, aurora, pop, clay)
 // Needs xvfb-run, dbus-run-session, at-spi2-core and python3-pyatspi
 // (scripts/install-deps.sh).
 #include "AppStores.h"
@@ -15,13 +18,15 @@
 
 #include "App/LumvexApp.h"
 #include "App/State/AppState.h"
-#include "Views/MainWindow/Header/BrowserHeaderView.h"
+#include "App/Theme/ThemeKind.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
+#include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/MainWindow/Shell/MainWindow.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -44,6 +49,9 @@ namespace {
 const QString kRole = QStringLiteral("LUMVEX_BENCH_READER_ROLE");
 const QString kFolder = QStringLiteral("LUMVEX_BENCH_READER_FOLDER");
 const QString kListened = QStringLiteral("LUMVEX_BENCH_READER_LISTENED");
+const QString kLook = QStringLiteral("LUMVEX_BENCH_READER_LOOK");
+// Set to 1: the folder holds small photos (links to one JPEG) instead of empty files.
+const QString kPhotos = QStringLiteral("LUMVEX_BENCH_READER_PHOTOS");
 // Each letter narrows the list: "1" keeps most of IMG_000000 … IMG_019999, "19999" one.
 constexpr const char* kTyped = "19999";
 struct Step {
@@ -51,7 +59,23 @@ struct Step {
     int changes;
 };
 // What the app does, in order, after its start (mark 0).
-const Step kSteps[] = {{"open", 1}, {"search", 5}, {"clear", 1}};
+constexpr int kArrows = 10;
+const Step kSteps[] = {{"open", 1}, {"search", 5}, {"clear", 1}, {"land", 1}, {"arrows", kArrows}};
+
+// `count` small photos in `folder`: one JPEG and hard links to it, so each
+// is read as a picture with its size, as a camera's folder is.
+void makeSmallPhotos(const QString& folder, int count)
+{
+    QDir().mkpath(folder);
+    const auto name = [&folder](int i) { return folder + QStringLiteral("/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0')); };
+    QImage photo(QSize(64, 48), QImage::Format_RGB32);
+    photo.fill(QColor(120, 90, 60));
+    if (count <= 0 || !photo.save(name(0), "JPEG", 90))
+        return;
+    const QByteArray first = QFile::encodeName(name(0));
+    for (int i = 1; i < count; ++i)
+        ::link(first.constData(), QFile::encodeName(name(i)).constData());
+}
 
 // ---- the app, under a display and a bus ----
 
@@ -158,14 +182,30 @@ int runApp(int argc, char** argv)
 
     QTemporaryDir root;
     AppStores stores(root.path());
+    ThemeKind look = ThemeKind::classic;
+    for (ThemeKind kind : EnumCases<ThemeKind>::all) {
+        if (rawValue(kind) == qEnvironmentVariable(kLook.toLatin1()))
+            look = kind;
+    }
+    stores.settings.setThemeKind(look);
     LumvexApp::Options options = stores.options(root.filePath(QStringLiteral("none")));
     options.panes = LumvexApp::classicPanes();
+    options.shells = LumvexApp::themeShells();
     LumvexApp lumvex(options);
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1400, 900);
     QApplication::setActiveWindow(window);
     AppState& state = *lumvex.state();
-    QLineEdit* field = window->findChild<BrowserHeaderView*>()->searchField()->field();
+    // The search field of the look shown.
+    QLineEdit* field = nullptr;
+    for (SearchFieldView* search : window->findChildren<SearchFieldView*>()) {
+        if (search->isVisible())
+            field = search->field();
+    }
+    if (!field) {
+        std::fprintf(stderr, "no search field shows\n");
+        return 1;
+    }
 
     StallWatch watch;
     int marks = 0;
@@ -223,6 +263,24 @@ int runApp(int argc, char** argv)
     if (!idleUntil([&] { return state.searchText().isEmpty() && state.displayedImages().size() == files; }))
         std::fprintf(stderr, "the search was not cleared\n");
     endStep(kSteps[2].name, took.nsecsElapsed() / 1e6);
+
+    // The grid with the keys on its first file, then one file on per arrow.
+    took.restart();
+    const QString first = state.displayedImages().constFirst().path;
+    state.setSelection({first});
+    state.setFocusedID(first);
+    window->content()->focusBrowser();
+    QWidget* grid = QApplication::focusWidget();
+    endStep(kSteps[3].name, took.nsecsElapsed() / 1e6);
+    took.restart();
+    for (int i = 0; i < kArrows && grid; ++i) {
+        const std::optional<QString> before = state.focusedID();
+        QTest::keyClick(grid, Qt::Key_Right);
+        if (!idleUntil([&] { return state.focusedID() != before; }, 10000))
+            std::fprintf(stderr, "an arrow did not move the keys\n");
+        QApplication::processEvents();
+    }
+    endStep(kSteps[4].name, took.nsecsElapsed() / 1e6);
     lumvex.quit();
     return 0;
 }
@@ -249,7 +307,7 @@ void startReading(QProcess& p, const std::function<void(const QByteArray&)>& lin
 // `listened`: a listener in another process turns the reader setting on;
 // else `bridgeOn` turns the app's accessibility on with nobody listening.
 std::map<std::string, StepFigures> runOnce(const QString& self, const QString& folder, const QString& listenerScript,
-                                           bool listened, bool bridgeOn = false)
+                                           const QString& look, bool listened, bool bridgeOn = false)
 {
     std::map<std::string, StepFigures> figures;
     QProcess listener;
@@ -298,6 +356,7 @@ std::map<std::string, StepFigures> runOnce(const QString& self, const QString& f
     env.insert(kRole, QStringLiteral("app"));
     env.insert(kFolder, folder);
     env.insert(kListened, listened ? QStringLiteral("1") : QStringLiteral("0"));
+    env.insert(kLook, look);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
     if (bridgeOn)
@@ -329,11 +388,14 @@ void readerSettingOff()
     set.waitForFinished(5000);
 }
 
-int runSession(const QString& self, int files, int pairs)
+int runSession(const QString& self, int files, int pairs, const QString& look)
 {
     QTemporaryDir root;
     const QString folder = root.filePath(QStringLiteral("photos"));
-    makeEmptyImages(folder, files);
+    if (qEnvironmentVariable(kPhotos.toLatin1()) == QLatin1String("1"))
+        makeSmallPhotos(folder, files);
+    else
+        makeEmptyImages(folder, files);
     // XDG folders of its own, so the app's settings and thumbnails start empty.
     for (const char* d : {"home", "config", "cache", "data"}) {
         QDir().mkpath(root.filePath(QString::fromLatin1(d)));
@@ -363,15 +425,15 @@ int runSession(const QString& self, int files, int pairs)
     std::map<std::string, std::vector<double>> quietBusy, bridgeBusy, listenedBusy;
     for (int i = 0; i < pairs; ++i) {
         readerSettingOff();
-        for (const auto& [step, f] : runOnce(self, folder, script, false)) {
+        for (const auto& [step, f] : runOnce(self, folder, script, look, false)) {
             quietWaits[step].push_back(f.longestWaitMs);
             quietBusy[step].push_back(f.longestBusyMs);
         }
-        for (const auto& [step, f] : runOnce(self, folder, script, false, true)) {
+        for (const auto& [step, f] : runOnce(self, folder, script, look, false, true)) {
             bridgeWaits[step].push_back(f.longestWaitMs);
             bridgeBusy[step].push_back(f.longestBusyMs);
         }
-        for (const auto& [step, f] : runOnce(self, folder, script, true)) {
+        for (const auto& [step, f] : runOnce(self, folder, script, look, true)) {
             listenedWaits[step].push_back(f.longestWaitMs);
             listenedBusy[step].push_back(f.longestBusyMs);
             events[step].push_back(f.events);
@@ -381,10 +443,10 @@ int runSession(const QString& self, int files, int pairs)
     bus.terminate();
     bus.waitForFinished(5000);
 
-    std::printf("%d files in the grid, %d runs each; medians of the window's longest wait (ms) with nobody "
+    std::printf("%d files in the grid, the %s look, %d runs each; medians of the window's longest wait (ms) with nobody "
                 "listening (accessibility off, and on as a reader's setting turns it on) and with a listener in "
                 "another process, and of the events that listener heard\n",
-                files, pairs);
+                files, qPrintable(look), pairs);
     std::printf("%-8s %8s %8s %8s %7s %7s %8s %12s %16s\n", "step", "quiet", "on", "listened", "l/quiet", "l/on",
                 "events", "per change", "children-changed");
     for (const Step& s : kSteps) {
@@ -426,8 +488,9 @@ int main(int argc, char** argv)
     const QString self = QCoreApplication::applicationFilePath();
     const int files = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int pairs = argc > 2 ? std::atoi(argv[2]) : 3;
+    const QString look = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("classic");
     if (role == QLatin1String("session"))
-        return runSession(self, files, pairs);
+        return runSession(self, files, pairs, look);
     // A display and a session bus of its own, so the accessibility bus and
     // its listener are this run's alone.
     QProcess inside;
@@ -442,7 +505,7 @@ int main(int argc, char** argv)
     inside.start(QStringLiteral("xvfb-run"),
                  {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24 -nolisten tcp"),
                   QStringLiteral("dbus-run-session"), QStringLiteral("--"), self, QString::number(files),
-                  QString::number(pairs)});
+                  QString::number(pairs), look});
     if (!inside.waitForStarted()) {
         std::fprintf(stderr, "xvfb-run did not start (xvfb?)\n");
         return 1;

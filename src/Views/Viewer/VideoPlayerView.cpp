@@ -236,15 +236,21 @@ void VideoPlayerView::refresh()
     layoutChildren();
 }
 
-// The bar works only with a player. Qt tells a reader that a focused control
-// it disables took the keys, so a bar holding them waits until the step or
-// the close that dropped the player has moved them on.
+// The bar works only with a player. Only its controls on screen follow it:
+// one out of sight (the bar aside or under a photo, or a control the trim
+// leaves out) would tell a reader of each player that goes and comes, and
+// catches up as it shows. Qt tells a reader that a focused control it
+// disables took the keys, so a bar holding them waits until the step or the
+// close that dropped the player has moved them on.
 void VideoPlayerView::followPlayerInControls()
 {
     const bool playable = m_state.hasPlayer();
     const bool holdsKeys = m_controls->isAncestorOf(QApplication::focusWidget());
-    if (playable || !holdsKeys || !m_controls->isEnabled()) {
-        m_controls->setEnabled(playable);
+    if (playable || !holdsKeys) {
+        for (QWidget* control : m_controls->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->isVisible())
+                control->setEnabled(playable);
+        }
         return;
     }
     if (m_awaitingKeysLeave)
@@ -254,7 +260,7 @@ void VideoPlayerView::followPlayerInControls()
             return;
         disconnect(m_awaitingKeysLeave);
         m_awaitingKeysLeave = {};
-        m_controls->setEnabled(m_state.hasPlayer());
+        followPlayerInControls();
     });
 }
 
@@ -283,6 +289,8 @@ void VideoPlayerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     tellReader();
+    if (m_controlsBehind)
+        refreshPlayback();
 }
 
 bool VideoPlayerView::focusNextPrevChild(bool next)
@@ -430,6 +438,11 @@ void VideoPlayerView::setFocusRing(bool shown)
 
 void VideoPlayerView::refreshPlayback()
 {
+    // Out of sight (the viewer shows a photo), the bar tells a reader
+    // nothing as the player goes and comes: it catches up as it shows.
+    m_controlsBehind = !isVisible();
+    if (m_controlsBehind)
+        return;
     const MediaPlayer* player = m_state.hasPlayer() ? m_state.mediaPlayer() : nullptr;
     const bool paused = !player || player->isPaused();
     if (m_shownPaused != paused) {
@@ -513,6 +526,9 @@ bool VideoPlayerView::eventFilter(QObject* watched, QEvent* event)
         if (isVisible() && (widget == over || over->isAncestorOf(widget)))
             showControlsForAWhile();
     }
+    // The bar back from aside takes the player it missed.
+    if (watched == m_controls && event->type() == QEvent::Show)
+        followPlayerInControls();
     return QWidget::eventFilter(watched, event);
 }
 

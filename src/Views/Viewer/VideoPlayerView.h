@@ -141,6 +141,8 @@ private:
     bool m_wasTrimming = false;
     // A key worked the range since the focus came: its keys need no telling.
     bool m_trimKeysTold = false;
+    // The bar missed the player's changes while out of sight.
+    bool m_controlsBehind = false;
     QMetaObject::Connection m_awaitingKeysLeave;
     QString m_readName;
     QString m_readDescription;

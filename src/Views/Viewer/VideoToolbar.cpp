@@ -291,7 +291,10 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     m_rate->setPopupMode(QToolButton::InstantPopup);
     m_rate->setToolTip(Localization::text("播放速度"));
     m_rate->setFont(TextStyle::monospaced(TextStyle::Style::body, font()));
-    m_rateMenu = new QMenu(Localization::text("倍速"), m_rate);
+    // The bar's, not the button's: the button's enabling, which follows the
+    // player, would reach the closed menu and tell a reader of a hidden one.
+    m_rateMenu = new QMenu(Localization::text("倍速"), this);
+    m_rateMenu->setFont(m_rate->font());
     auto* rates = new QActionGroup(m_rateMenu);
     rates->setExclusive(true);
     for (const float rate : VideoPlaybackState::rates) {
@@ -451,19 +454,26 @@ void VideoToolbar::refresh()
 
     m_hint->setVisible(trimming);
     m_bar->setVisible(!trimming);
+    m_saveTurned->setVisible(m_video.quarterTurns() != 0);
+    // Only a control on screen follows the clip: one out of sight (the bar
+    // under a photo, or while trimming) would tell a reader each change from
+    // a control not there. It catches up as it shows, which passes here.
+    const auto enable = [](QWidget* control, bool on) {
+        if (control->isVisible())
+            control->setEnabled(on);
+    };
     const bool canEdit = m_edits.canEditVideo();
-    m_playPause->setEnabled(hasPlayer);
-    m_rate->setEnabled(hasPlayer);
+    enable(m_playPause, hasPlayer);
+    enable(m_rate, hasPlayer);
     const QString rateText = ViewerTexts::rateLabel(m_video.rate());
     if (m_rate->text() != rateText)
         m_rate->setText(rateText);
-    m_rotate->setEnabled(canEdit);
-    m_saveTurned->setVisible(m_video.quarterTurns() != 0);
-    m_saveTurned->setEnabled(canEdit);
-    m_trim->setEnabled(canEdit);
-    m_capture->setEnabled(m_edits.canCapture());
+    enable(m_rotate, canEdit);
+    enable(m_saveTurned, canEdit);
+    enable(m_trim, canEdit);
+    enable(m_capture, m_edits.canCapture());
     if (m_compress)
-        m_compress->setEnabled(!trimming && !exporting);
+        enable(m_compress, !trimming && !exporting);
     updateGeometry();
     adjustSize();
 }
@@ -482,6 +492,12 @@ void VideoToolbar::refreshIcons()
     }
     m_bannerIcon->setPixmap(Symbols::icon(QStringLiteral("checkmark.circle.fill"), LumvexTheme::Token::systemGreen)
                                 .pixmap(QSize(16, 16), devicePixelRatioF()));
+}
+
+void VideoToolbar::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
 }
 
 void VideoToolbar::changeEvent(QEvent* event)

@@ -92,14 +92,13 @@ void ViewerToolbar::setEditButtons(const ViewerToolbarModel::EditButtons& button
     // Named by the edit; a reader's description says why it is off, and a
     // reader that stays is told when that changes (Qt sends the change).
     forEachEditButton([](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
-        button->setEnabled(look.enabled);
         button->setToolTip(look.toolTip);
         // The edit's name, which never changes with the file.
         if (button->accessibleName() != look.name)
             button->setAccessibleName(look.name);
     });
-    // Hidden (a video is shown), the bar tells a reader nothing: its words
-    // follow when it shows.
+    // Hidden (a video is shown), the bar tells a reader nothing: its
+    // buttons' enabling and words follow when it shows.
     m_readingBehind = !isVisible();
     if (!m_readingBehind)
         tellEditButtons();
@@ -109,6 +108,7 @@ void ViewerToolbar::tellEditButtons()
 {
     // Each step refreshes them: only a real change is news.
     forEachEditButton([](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
+        button->setEnabled(look.enabled);
         if (button->accessibleDescription() != look.toolTip)
             button->setAccessibleDescription(look.toolTip);
     });

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QWidget>
 #include <QHash>
 #include <QPointer>
 #include <QRect>
+#include <QScrollBar>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -288,5 +291,44 @@ private:
     QHash<QObject*, std::pair<QPointer<QObject>, QString>> m_kept;
     QAccessible::UpdateHandler m_previous = nullptr;
 };
+
+// Whatever a reader heard from a part of `window` (or a popup of one) out
+// of sight then and still: a hidden button told enabled is one more thing a reader counts as
+// there. That a part hid is news, and so is the going of one deleted. A
+// text field's own scroll bar, turned off for good, is no part a reader can
+// reach: Qt moves it as the text changes.
+inline QStringList heardFromHiddenParts(const AccessibilityTest::Listener& listener, const QWidget* window)
+{
+    QStringList found;
+    const QList<QWidget*> widgets = QApplication::allWidgets();
+    for (const Listener::Heard& h : listener.heard()) {
+        if (h.shown || h.type == QAccessible::ObjectHide || h.type == QAccessible::ObjectDestroyed)
+            continue;
+        auto* part = static_cast<QWidget*>(nullptr);
+        for (QWidget* w : widgets)
+            part = w == h.object ? w : part;
+        const auto* field = part && part->parentWidget()
+                                ? qobject_cast<QAbstractScrollArea*>(part->parentWidget()->parentWidget())
+                                : nullptr;
+        if (qobject_cast<QScrollBar*>(part) && field && field->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+            && field->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            continue;
+        // Inside the window, or a popup of one of its parts (a button's menu).
+        bool inside = false;
+        for (const QWidget* w = part; w && !inside; w = w->parentWidget())
+            inside = w == window;
+        if (part && part != window && !part->isVisible() && inside)
+            found << QStringLiteral("0x%1 %2 '%3' in %4")
+                         .arg(int(h.type), 0, 16)
+                         .arg(QString::fromLatin1(part->metaObject()->className()), h.name,
+                              [part] {
+                                  QStringList chain;
+                                  for (QWidget* w = part->parentWidget(); w && chain.size() < 3; w = w->parentWidget())
+                                      chain << QString::fromLatin1(w->metaObject()->className());
+                                  return chain.join(QLatin1Char('/'));
+                              }());
+    }
+    return found;
+}
 
 } // namespace AccessibilityTest

@@ -259,6 +259,46 @@ TEST_F(ReaderHearsBrowserTest, ChoosingFilesIsHeardOnlyFromWhatShows)
     }
 }
 
+// An arrow in the grid is heard only from what shows, in every look: the
+// command bars of the looks left out keep their buttons as they were while
+// the selection changes what those could do, and catch up as they show.
+TEST_F(ReaderHearsBrowserTest, AnArrowInTheGridIsHeardOnlyFromWhatShows)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en, theme);
+        state->setSelection({});
+        state->setSelectedFolders({trip});
+        state->setFocusedID(trip);
+        window->content()->focusBrowser();
+        settle();
+        QWidget* grid = QApplication::focusWidget();
+        ASSERT_TRUE(grid && grid->isVisible());
+        // Folder to file, file to file, and back onto the folder: each
+        // changes what a command bar's buttons may do.
+        const struct {
+            Qt::Key key;
+            const char* lands;
+        } steps[] = {{Qt::Key_Right, "a.jpg"}, {Qt::Key_Right, "b.jpg"}, {Qt::Key_Left, "a.jpg"}, {Qt::Key_Left, "trip"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.lands);
+            listener.clear();
+            QTest::keyClick(grid, step.key);
+            settle();
+            const QString lands = QString::fromLatin1(step.lands);
+            if (lands == QLatin1String("trip"))
+                EXPECT_EQ(state->selectedFolders(), QSet<QString>{trip});
+            else
+                EXPECT_EQ(state->focusedID(), std::optional<QString>(file(lands)));
+            const QStringList hidden = AccessibilityTest::heardFromHiddenParts(listener, window);
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.size() << " from hidden parts:\n"
+                                          << hidden.join(QLatin1Char('\n')).toStdString();
+        }
+        app.reset();
+    }
+}
+
 // The List and Details views land on a row a reader hears: Tab onto them
 // with nothing chosen tells the first row (the folder "trip", as in the
 // grid), and the first Down chooses it instead of stepping over it; after another folder is shown under the keys

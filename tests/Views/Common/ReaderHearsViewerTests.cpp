@@ -7,6 +7,10 @@
 #include "App/Viewer/ViewerTexts.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/MainWindow/Aurora/ActionDock.h"
+#include "Views/MainWindow/Clay/ClayTopBar.h"
+#include "Views/MainWindow/Header/CommandBarView.h"
+#include "Views/MainWindow/Pop/PopActionRow.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
@@ -327,6 +331,70 @@ TEST_F(ViewerReaderTest, SteppingBetweenAVideoAndAPhotoIsNotHeardFromHiddenPanel
                 if (!h.shown && tells(h) && part && window->isAncestorOf(part))
                     ADD_FAILURE() << "heard from a hidden part: " << describe(h).toStdString();
             }
+        }
+        app.reset();
+    }
+}
+
+// Nothing hidden speaks at all as the viewer steps between a clip and a
+// photo, in every look: not the video's bar as it hides with its player
+// (its volume, mute, time and seek bar follow the player only on screen),
+// nor the command bar the viewer covers, whose buttons' enabling follows
+// the file shown.
+TEST_F(ViewerReaderTest, SteppingBetweenAClipAndAPhotoIsHeardOnlyFromWhatShows)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(theme);
+        ImageViewerView* v = openByKey(QStringLiteral("b_photo.jpg"));
+        ASSERT_TRUE(v);
+        const struct {
+            int key;
+            const char* file;
+        } steps[] = {{Qt::Key_Left, "a_clip.mp4"}, {Qt::Key_Right, "b_photo.jpg"}, {Qt::Key_Left, "a_clip.mp4"},
+                     {Qt::Key_Right, "b_photo.jpg"}, {Qt::Key_End, "e_shot.dng"}, {Qt::Key_Left, "d_movie.mov"},
+                     {Qt::Key_Right, "e_shot.dng"}, {Qt::Key_Left, "d_movie.mov"}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.file);
+            listener.clear();
+            key(step.key);
+            ASSERT_TRUE(waitUntil([&] { return shows(QString::fromLatin1(step.file)); }));
+            settle();
+            const QStringList hidden = AccessibilityTest::heardFromHiddenParts(listener, window);
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.size() << " from hidden parts:\n"
+                                          << hidden.join(QLatin1Char('\n')).toStdString();
+            // The bar caught up as it showed: its controls work the player.
+            if (isVideo(QString::fromLatin1(step.file))) {
+                for (QWidget* control : v->videoPlayer()->controls()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    EXPECT_TRUE(!control->isVisible() || control->isEnabled()) << nameOf(control).toStdString();
+            }
+        }
+
+        // Back in the browser from a clip, what hid catches up as it shows:
+        // the grid tells that its selection changed, and the command bars'
+        // buttons are what a refresh now would make them.
+        listener.clear();
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state->viewerImage(); }));
+        settle();
+        EXPECT_FALSE(heardOf(listener, QAccessible::SelectionWithin).isEmpty());
+        QHash<QWidget*, bool> enabled;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->isVisible())
+                enabled.insert(w, w->isEnabled());
+        }
+        for (CommandBarView* bar : window->findChildren<CommandBarView*>())
+            bar->refresh();
+        for (PopActionRow* row : window->findChildren<PopActionRow*>())
+            row->refreshNow();
+        for (ClayTopBar* bar : window->findChildren<ClayTopBar*>())
+            bar->refreshNow();
+        for (ActionDock* dock : window->findChildren<ActionDock*>())
+            dock->refreshNow();
+        for (auto it = enabled.cbegin(); it != enabled.cend(); ++it) {
+            EXPECT_EQ(it.key()->isEnabled(), it.value())
+                << "behind: " << it.key()->metaObject()->className() << " " << nameOf(it.key()).toStdString();
         }
         app.reset();
     }

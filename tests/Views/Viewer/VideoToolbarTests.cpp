@@ -208,9 +208,12 @@ TEST_F(VideoBarFixture, ControlsFollowThePlayerTheTrimmingAndTheExportOfThisVide
     ASSERT_TRUE(video->beginTrimming([](auto) {}));
     EXPECT_TRUE(bar->hint()->isVisible());
     EXPECT_FALSE(bar->controlBar()->isVisible());
-    EXPECT_FALSE(enabled(capture) || enabled(compress) || enabled(rotate));
+    // Out of sight with the bar, they wait as they were, telling a reader
+    // nothing; shown again, they follow the video.
+    EXPECT_FALSE(control(capture)->isVisible() || control(compress)->isVisible() || control(rotate)->isVisible());
     video->cancelTrimming();
     EXPECT_TRUE(bar->controlBar()->isVisible());
+    EXPECT_TRUE(enabled(capture) && enabled(compress) && enabled(rotate));
 
     player->answerUnplayable();
     EXPECT_FALSE(enabled(rotate) || enabled(trim) || enabled(capture) || enabled(play));

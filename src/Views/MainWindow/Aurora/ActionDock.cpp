@@ -256,13 +256,7 @@ void ActionDock::refreshNow()
         layoutButtons();
         update();
     }
-    const QList<CommandBarItem> items = m_commands.items();
-    for (const CommandBarItem& item : items) {
-        RoundIconButton* b = m_buttons.value(item.id);
-        if (b && b->isEnabled() != item.enabled)
-            b->setEnabled(item.enabled);
-    }
-    tellWords(items);
+    tellWords(m_commands.items());
     const std::optional<QString> message = m_state.statusMessage();
     if (message && !message->isEmpty() && *message != m_statusText) {
         m_statusText = *message;
@@ -287,8 +281,8 @@ void ActionDock::refreshNow()
     place();
 }
 
-// The count and the buttons' words, told only from a dock on screen: it
-// hides with nothing chosen, and tells them as it shows.
+// The count and the buttons' enabling and words, told only from a dock on
+// screen: it hides with nothing chosen, and tells them as it shows.
 void ActionDock::tellWords(const QList<CommandBarItem>& items)
 {
     if (!isVisible())
@@ -296,8 +290,12 @@ void ActionDock::tellWords(const QList<CommandBarItem>& items)
     if (accessibleName() != m_countText)
         setAccessibleName(m_countText);
     for (const CommandBarItem& item : items) {
-        if (RoundIconButton* b = m_buttons.value(item.id))
-            b->setHelp(item.toolTip);
+        RoundIconButton* b = m_buttons.value(item.id);
+        if (!b)
+            continue;
+        if (b->isEnabled() != item.enabled)
+            b->setEnabled(item.enabled);
+        b->setHelp(item.toolTip);
     }
 }
 

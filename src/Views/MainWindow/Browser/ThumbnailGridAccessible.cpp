@@ -154,6 +154,13 @@ void ThumbnailGridAccessible::selectionChanged(ThumbnailGridView* grid, const st
 {
     if (selected.empty() && deselected.empty())
         return;
+    // Out of sight (the viewer covers it and steps through the files), the
+    // grid follows without a word; it tells the change as it shows.
+    if (!grid->isVisible()) {
+        if (ThumbnailGridAccessible* self = existing(grid))
+            self->m_selectionUntold = true;
+        return;
+    }
     // Select all, a band: one event for the whole list, a reader asks again.
     if (selected.size() + deselected.size() > size_t(Accessibility::kItemEvents)) {
         QAccessibleEvent event(grid, QAccessible::SelectionWithin);
@@ -192,6 +199,19 @@ void ThumbnailGridAccessible::focusMoved(ThumbnailGridView* grid)
         return;
     QAccessibleEvent event(grid, QAccessible::Focus);
     event.setChild(*index);
+    Accessibility::send(event);
+}
+
+void ThumbnailGridAccessible::shown(ThumbnailGridView* grid)
+{
+    ThumbnailGridAccessible* self = existing(grid);
+    if (!self || !self->m_selectionUntold)
+        return;
+    self->m_selectionUntold = false;
+    if (!Accessibility::isActive())
+        return;
+    // One event for the whole list, as for a select-all: a reader asks again.
+    QAccessibleEvent event(grid, QAccessible::SelectionWithin);
     Accessibility::send(event);
 }
 

@@ -31,6 +31,8 @@ public:
     // The keyboard's item or the grid's focus may have changed.
     static void focusMoved(ThumbnailGridView* grid);
     static void listChanged(ThumbnailGridView* grid);
+    // The grid shows again: a selection it changed out of sight is told.
+    static void shown(ThumbnailGridView* grid);
 
     // QAccessibleInterface
     void* interface_cast(QAccessible::InterfaceType type) override;
@@ -75,6 +77,9 @@ private:
     std::optional<QString> defaultName() const override;
     // Forgets the items whose folder or file is no longer shown.
     void forgetStale();
+
+    // The selection changed while the grid was out of sight.
+    bool m_selectionUntold = false;
 
     // What the items read of the grid (the grid's friend is this class).
     static int count(const ThumbnailGridView* grid);

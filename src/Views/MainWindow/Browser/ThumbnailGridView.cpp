@@ -295,6 +295,7 @@ void ThumbnailGridView::showEvent(QShowEvent* event)
     QAbstractScrollArea::showEvent(event);
     relayout();
     scrollToPending();
+    ThumbnailGridAccessible::shown(this);
 }
 
 void ThumbnailGridView::scrollContentsBy(int dx, int dy)

@@ -246,20 +246,27 @@ void ClayTopBar::refreshNow()
     setShown(m_back, !m_browsing);
     setShown(m_viewerInfo, !m_browsing && m_state.viewerImage().has_value());
 
-    const QList<NavigationCommand> navigation = NavigationCommand::all();
-    for (int i = 0; i < m_navigation.size(); ++i)
-        m_navigation[i]->setEnabled(navigation[i].isEnabled(m_state));
-    for (QAbstractButton* b : m_modes) {
-        auto* segment = static_cast<ClayModeSegment*>(b);
-        segment->setActive(segment->mode() == m_state.viewMode());
-    }
+    // The browser's keys, out of sight under the viewer or in a look not
+    // shown, would tell a reader their enabling and words at every step:
+    // they catch up as they show (the bar refreshes as it shows and as the
+    // browser comes back).
+    m_keysBehind = !m_browsing || !isVisible();
     const bool panelShown = m_state.isInfoPanelVisible();
-    m_info->setOn(panelShown);
-    m_info->setHelp(ShellCommands::infoPanelToggleTip(m_state));
-    m_info->setEnabled(m_panes.infoPanel);
-    const std::optional<CommandBarItem> batch = m_commands.item(QStringLiteral("batch"));
-    m_primary->setEnabled(batch && batch->enabled);
-    m_primary->setHelp(batch ? batch->toolTip : QString());
+    if (!m_keysBehind) {
+        const QList<NavigationCommand> navigation = NavigationCommand::all();
+        for (int i = 0; i < m_navigation.size(); ++i)
+            m_navigation[i]->setEnabled(navigation[i].isEnabled(m_state));
+        for (QAbstractButton* b : m_modes) {
+            auto* segment = static_cast<ClayModeSegment*>(b);
+            segment->setActive(segment->mode() == m_state.viewMode());
+        }
+        m_info->setOn(panelShown);
+        m_info->setHelp(ShellCommands::infoPanelToggleTip(m_state));
+        m_info->setEnabled(m_panes.infoPanel);
+        const std::optional<CommandBarItem> batch = m_commands.item(QStringLiteral("batch"));
+        m_primary->setEnabled(batch && batch->enabled);
+        m_primary->setHelp(batch ? batch->toolTip : QString());
+    }
 
     const bool editing = m_state.isEditingImage();
     m_viewerInfo->setEnabled(!editing && m_panes.infoPanel);
@@ -271,6 +278,13 @@ void ClayTopBar::refreshNow()
         m_back->setAccessibleName(title);
     }
     relayout();
+}
+
+void ClayTopBar::showEvent(QShowEvent* event)
+{
+    ThemedBar::showEvent(event);
+    if (m_keysBehind && m_browsing)
+        refreshNow();
 }
 
 QMenu* ClayTopBar::moreMenu()

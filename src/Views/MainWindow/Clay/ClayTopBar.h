@@ -61,6 +61,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void relayout() override;
@@ -72,6 +73,7 @@ private:
     CommandBarModel m_commands;
     AppState& m_state;
     bool m_browsing = true;
+    bool m_keysBehind = false;
     CoalescedCall m_refresh{this, [this] { refreshNow(); }};
 
     QList<ClayKey*> m_navigation;

@@ -115,17 +115,19 @@ void CommandBarView::scheduleRefresh()
 
 void CommandBarView::refresh()
 {
-    // Out of sight (another look's shell shows), its buttons' words would
-    // reach a reader from a bar not there: they catch up as it shows.
-    const bool shown = isVisible();
-    m_wordsBehind = !shown;
+    // Out of sight (another look's shell shows, or the viewer covers it),
+    // its buttons' enabling and words would reach a reader from a bar not
+    // there at every step: they catch up as it shows.
+    m_wordsBehind = !isVisible();
+    if (m_wordsBehind)
+        return;
     for (const CommandBarItem& item : m_model.items()) {
         CommandButton* button = m_buttons.value(item.id);
         if (!button)
             continue;
         if (button->isEnabled() != item.enabled)
             button->setEnabled(item.enabled);
-        if (item.kind == CommandBarItem::Kind::Button && shown)
+        if (item.kind == CommandBarItem::Kind::Button)
             button->setHelp(item.toolTip);
         button->setSymbolName(item.symbol);
     }

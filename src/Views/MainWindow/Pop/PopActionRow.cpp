@@ -155,6 +155,13 @@ void PopActionRow::restyle()
     update();
 }
 
+void PopActionRow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_pillsBehind)
+        refreshNow();
+}
+
 void PopActionRow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
@@ -176,7 +183,10 @@ void PopActionRow::refreshNow()
         sizes = true;
     }
     // items() works out every command's enabling: once for all the pills.
-    const QList<CommandBarItem> items = m_commands.items();
+    // Out of sight (the viewer covers the row), the pills would tell a reader
+    // their enabling and words at every step: they catch up as the row shows.
+    m_pillsBehind = !isVisible();
+    const QList<CommandBarItem> items = m_pillsBehind ? QList<CommandBarItem>() : m_commands.items();
     for (PopPillButton* pill : m_order) {
         const QString id = m_pills.key(pill);
         const auto item =

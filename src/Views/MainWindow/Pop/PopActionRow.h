@@ -85,6 +85,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void restyle();
@@ -109,4 +110,5 @@ private:
     qreal m_statusOpacity = 0;
     QVariantAnimation* m_fade = nullptr;
     CoalescedCall m_refresh{this, [this] { refreshNow(); }};
+    bool m_pillsBehind = false;
 };
