@@ -112,6 +112,9 @@ TEST_F(ViewerStatusFixture, AFailureFromTheViewerShowsInEveryLook)
         settle();
         auto* viewer = qobject_cast<ImageViewerView*>(window->content()->panes().viewer.data());
         ASSERT_TRUE(viewer && viewer->isVisible());
+        // The picture in place, so no later layout of the viewer's bars undoes the lift below.
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !viewer->canvasState().isLoading(); }));
+        settle();
 
         // Share → Open with another application, which nothing takes.
         EventLog log;
@@ -146,8 +149,9 @@ TEST_F(ViewerStatusFixture, AFailureFromTheViewerShowsInEveryLook)
         } else {
             ASSERT_FALSE(capsule.isEmpty());
             EXPECT_TRUE(globalRect(viewer).contains(capsule));
-            if (kind != ThemeKind::clay)
+            if (kind != ThemeKind::clay) {
                 EXPECT_EQ(bar->rect(), capsule); // a reader's outline is the capsule, not its shadow
+            }
             EXPECT_FALSE(capsule.intersects(globalRect(viewer->toolbar())));
             EXPECT_LE(capsule.bottom(), globalRect(viewer->toolbar()).top() - 1);
 
