@@ -1,62 +1,242 @@
 #include "Platform/QuitSignals.h"
 
-#include <QSocketNotifier>
+#include <QMetaObject>
+#include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+
+namespace QuitSignals {
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
-constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+using Clock = std::chrono::steady_clock;
 
-void restoreDefaults()
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Not a signal's number: the state changed, look again.
+constexpr unsigned char kWake = 0;
+
+int g_pipe[2] = {-1, -1};
+
+struct State {
+    std::mutex mutex;
+    QObject* context = nullptr; // cleared by its owner before it goes
+    std::function<void(int)> receiver;
+    std::function<void()> lastSave;
+    int signal = 0; // the first one taken
+    Clock::time_point signalAt;
+    bool handedOver = false;
+    bool loopRunning = false;
+    Clock::time_point loopAt;
+    std::optional<Clock::time_point> quitAt;
+    std::optional<int> savedStatus;
+};
+
+// Outlives main: the thread reads it to the process's end.
+State& state()
 {
-    for (int s : kQuitSignals)
-        std::signal(s, SIG_DFL);
+    static State* s = new State;
+    return *s;
 }
 
 extern "C" void onQuitSignal(int signalNumber)
 {
     const int saved = errno;
-    restoreDefaults();
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     errno = saved;
 }
 
+void wake()
+{
+    if (g_pipe[1] < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &kWake, 1);
+}
+
+// Under the lock: the receiver is asked on its own thread, in a later turn.
+void handOver(State& s)
+{
+    if (s.handedOver || !s.signal || !s.context || !s.receiver)
+        return;
+    s.handedOver = true;
+    QMetaObject::invokeMethod(
+        s.context,
+        [receiver = s.receiver, signal = s.signal] { receiver(signal); }, Qt::QueuedConnection);
+}
+
+void writeError(const char* text)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+[[noreturn]] void forceEnd()
+{
+    State& s = state();
+    std::function<void()> save;
+    std::optional<int> status;
+    int signal = 0;
+    bool began = false;
+    {
+        const std::lock_guard lock(s.mutex);
+        save = s.lastSave;
+        status = s.savedStatus;
+        signal = s.signal;
+        began = s.quitAt.has_value();
+    }
+    writeError(began ? "Lumvex: the quit did not finish in time; ending now\n"
+                     : "Lumvex: the interface did not answer the quit signal; ending now\n");
+    if (!status && save)
+        save();
+    // Not stdio's: a frozen thread may hold its lock.
+    ::_exit(status ? *status : signal ? 128 + signal : 1);
+}
+
+std::optional<Clock::time_point> deadline(const State& s)
+{
+    if (s.savedStatus)
+        return s.quitAt ? std::optional(*s.quitAt + kQuitLimit) : std::nullopt;
+    if (s.quitAt)
+        return *s.quitAt + kQuitLimit;
+    if (!s.signal)
+        return std::nullopt;
+    if (!s.loopRunning)
+        return s.signalAt + kStartLimit;
+    return std::max(s.signalAt, s.loopAt) + kAnswerLimit;
+}
+
+void watch()
+{
+    State& s = state();
+    for (;;) {
+        std::optional<Clock::time_point> until;
+        {
+            const std::lock_guard lock(s.mutex);
+            until = deadline(s);
+        }
+        int timeout = -1;
+        if (until) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*until - Clock::now()).count();
+            if (left <= 0)
+                forceEnd();
+            timeout = int(std::min<long long>(left, 1 << 30));
+        }
+        pollfd ready{g_pipe[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, timeout);
+        if (polled <= 0)
+            continue;
+        unsigned char bytes[16];
+        const ssize_t got = ::read(g_pipe[0], bytes, sizeof bytes);
+        const std::lock_guard lock(s.mutex);
+        for (ssize_t i = 0; i < got; ++i) {
+            if (bytes[i] == kWake || s.signal || s.quitAt)
+                continue;
+            s.signal = bytes[i];
+            s.signalAt = Clock::now();
+            handOver(s);
+        }
+    }
+}
+
 } // namespace
 
-QuitSignals::QuitSignals(QObject* parent)
-    : QObject(parent)
+bool install()
 {
-    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readPipe);
+    if (g_pipe[0] >= 0)
+        return true;
+    if (::pipe2(g_pipe, O_CLOEXEC) != 0)
+        return false;
+    try {
+        std::thread(watch).detach();
+    } catch (const std::system_error&) {
+        ::close(g_pipe[0]);
+        ::close(g_pipe[1]);
+        g_pipe[0] = g_pipe[1] = -1;
+        return false;
+    }
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int s : kQuitSignals)
-        sigaction(s, &action, nullptr);
+        ::sigaction(s, &action, nullptr);
+    return true;
 }
 
-QuitSignals::~QuitSignals()
+bool isInstalled()
 {
-    if (!m_notifier)
+    return g_pipe[0] >= 0;
+}
+
+void setReceiver(QObject* context, std::function<void(int)> quit)
+{
+    State& s = state();
+    {
+        const std::lock_guard lock(s.mutex);
+        s.context = context;
+        s.receiver = context ? std::move(quit) : nullptr;
+        handOver(s);
+    }
+    if (!context)
         return;
-    restoreDefaults();
-    delete m_notifier;
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    // The first turn of the loop: from then on a frozen interface is told
+    // from a busy start.
+    QTimer::singleShot(0, context, [] {
+        State& s = state();
+        {
+            const std::lock_guard lock(s.mutex);
+            if (s.loopRunning)
+                return;
+            s.loopRunning = true;
+            s.loopAt = Clock::now();
+        }
+        wake();
+    });
 }
 
-void QuitSignals::readPipe()
+void setLastSave(std::function<void()> save)
 {
-    unsigned char byte = 0;
-    while (::read(g_pipe[0], &byte, 1) == 1)
-        Q_EMIT received(int(byte));
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    s.lastSave = std::move(save);
 }
+
+void quitBegan()
+{
+    if (!isInstalled())
+        return;
+    State& s = state();
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.quitAt)
+            return;
+        s.quitAt = Clock::now();
+    }
+    wake();
+}
+
+void quitSaved(int status)
+{
+    if (!isInstalled())
+        return;
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    s.savedStatus = status;
+}
+
+void endNow(int status)
+{
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+} // namespace QuitSignals

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <atomic>
+
+// Threads the process stopped waiting for whose work may hold the dynamic
+// loader's lock for ever (a library load at a file that never answers).
+// While one is left, the process ends without its exit handlers, which take
+// that lock. A mark counts from its making to its end, on any thread.
+namespace LeftBehind {
+
+inline std::atomic_int& counter()
+{
+    static std::atomic_int count{0};
+    return count;
+}
+
+inline int count()
+{
+    return counter().load();
+}
+
+class Mark {
+public:
+    Mark() { counter().fetch_add(1); }
+    ~Mark() { counter().fetch_sub(1); }
+    Mark(const Mark&) = delete;
+    Mark& operator=(const Mark&) = delete;
+};
+
+} // namespace LeftBehind
