@@ -135,7 +135,7 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
         QuitSignals::setReceiver(this, [this](int) { quit(0); });
         // A quit that cannot finish still leaves the settings the saver
         // was handed on disk.
-        QuitSignals::setLastSave([] { JsonSettingsFormat::waitForSaves(std::chrono::seconds(1)); });
+        QuitSignals::setLastSave([] { JsonSettingsFormat::waitForSaves(std::chrono::milliseconds(300)); });
     }
     m_keyGuard = new TextFieldKeyGuard(this);
     qApp->installEventFilter(m_keyGuard);

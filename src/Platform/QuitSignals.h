@@ -22,7 +22,7 @@
 // a quit are absorbed: the deadline ends it.
 namespace QuitSignals {
 
-inline constexpr std::chrono::milliseconds kAnswerLimit{2000};
+inline constexpr std::chrono::milliseconds kAnswerLimit{1500};
 inline constexpr std::chrono::milliseconds kQuitLimit{5000};
 // A signal that comes before the interface's event loop runs is answered
 // once it does; a start that never gets there ends this long after it.
