@@ -6,14 +6,19 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <link.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <sys/auxv.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace QuitSignals {
 
@@ -26,6 +31,64 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr unsigned char kWake = 0;
 
 int g_pipe[2] = {-1, -1};
+// How often a quit's interface thread is looked at.
+constexpr std::chrono::milliseconds kLook{100};
+
+// The dynamic loader's writable memory, where its locks live: read at
+// install, before any load can be under way.
+struct Span {
+    uintptr_t from = 0;
+    uintptr_t to = 0;
+};
+std::vector<Span> g_loaderData;
+
+void findLoaderData()
+{
+    const uintptr_t base = uintptr_t(::getauxval(AT_BASE));
+    if (!base)
+        return; // linked statically: no loader
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            if (info->dlpi_addr != *static_cast<const uintptr_t*>(data))
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W))
+                    g_loaderData.push_back({info->dlpi_addr + segment.p_vaddr,
+                                            info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
+            }
+            return 1;
+        },
+        const_cast<uintptr_t*>(&base));
+}
+
+// Whether thread `tid` waits on a lock in the loader's memory.
+bool waitsOnTheLoader(pid_t tid)
+{
+    if (!tid || g_loaderData.empty())
+        return false;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", int(tid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[256];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    text[got] = '\0';
+    char* end = nullptr;
+    const long call = std::strtol(text, &end, 10);
+    if (end == text || call != SYS_futex)
+        return false;
+    const uintptr_t address = uintptr_t(std::strtoull(end, nullptr, 16));
+    for (const Span& span : g_loaderData) {
+        if (address >= span.from && address < span.to)
+            return true;
+    }
+    return false;
+}
 
 struct State {
     std::mutex mutex;
@@ -39,6 +102,7 @@ struct State {
     Clock::time_point loopAt;
     std::optional<Clock::time_point> quitAt;
     std::optional<int> savedStatus;
+    pid_t interfaceThread = 0;
 };
 
 // Outlives main: the thread reads it to the process's end.
@@ -79,7 +143,7 @@ void writeError(const char* text)
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
 }
 
-[[noreturn]] void forceEnd()
+[[noreturn]] void forceEnd(const char* why = nullptr)
 {
     State& s = state();
     std::function<void()> save;
@@ -93,8 +157,9 @@ void writeError(const char* text)
         signal = s.signal;
         began = s.quitAt.has_value();
     }
-    writeError(began ? "Lumvex: the quit did not finish in time; ending now\n"
-                     : "Lumvex: the interface did not answer the quit signal; ending now\n");
+    writeError(why     ? why
+               : began ? "Lumvex: the quit did not finish in time; ending now\n"
+                       : "Lumvex: the interface did not answer the quit signal; ending now\n");
     if (!status && save)
         save();
     // Not stdio's: a frozen thread may hold its lock.
@@ -117,11 +182,16 @@ std::optional<Clock::time_point> deadline(const State& s)
 void watch()
 {
     State& s = state();
+    std::optional<Clock::time_point> onTheLoaderSince;
     for (;;) {
         std::optional<Clock::time_point> until;
+        pid_t watched = 0;
         {
             const std::lock_guard lock(s.mutex);
             until = deadline(s);
+            // A quit under way, or a signal the interface has yet to answer.
+            if (s.quitAt || (s.signal && s.loopRunning))
+                watched = s.interfaceThread;
         }
         int timeout = -1;
         if (until) {
@@ -130,6 +200,19 @@ void watch()
                 forceEnd();
             timeout = int(std::min<long long>(left, 1 << 30));
         }
+        // An interface held by the loader's lock never goes on: the quit
+        // ends once the wait has lasted, not at the deadline.
+        if (watched && waitsOnTheLoader(watched)) {
+            const auto now = Clock::now();
+            if (!onTheLoaderSince)
+                onTheLoaderSince = now;
+            else if (now - *onTheLoaderSince >= kLoaderWait)
+                forceEnd("Lumvex: the interface waits on the dynamic loader, held by a load that does not return; ending now\n");
+        } else {
+            onTheLoaderSince.reset();
+        }
+        if (watched)
+            timeout = timeout < 0 ? int(kLook.count()) : std::min(timeout, int(kLook.count()));
         pollfd ready{g_pipe[0], POLLIN, 0};
         const int polled = ::poll(&ready, 1, timeout);
         if (polled <= 0)
@@ -155,6 +238,7 @@ bool install()
         return true;
     if (::pipe2(g_pipe, O_CLOEXEC) != 0)
         return false;
+    findLoaderData();
     try {
         std::thread(watch).detach();
     } catch (const std::system_error&) {
@@ -184,6 +268,8 @@ void setReceiver(QObject* context, std::function<void(int)> quit)
         const std::lock_guard lock(s.mutex);
         s.context = context;
         s.receiver = context ? std::move(quit) : nullptr;
+        if (context)
+            s.interfaceThread = pid_t(::gettid());
         handOver(s);
     }
     if (!context)

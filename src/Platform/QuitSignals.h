@@ -18,12 +18,16 @@
 // quit has begun (from a signal, a menu or the window), it has kQuitLimit to
 // end the process; past that, what the last save hands over is written and
 // the process ends: with the quit's status when its saves were done, else
-// as for a signal (1 for a quit no signal asked for). Further signals during
-// a quit are absorbed: the deadline ends it.
+// as for a signal (1 for a quit no signal asked for). A quit, or a signal,
+// whose interface thread waits kLoaderWait on a lock of the dynamic
+// loader's (held by a load that never returns: every thread started, every
+// library loaded waits on it) ends the process as soon as that is seen. Further signals during a quit are
+// absorbed: the deadline ends it.
 namespace QuitSignals {
 
 inline constexpr std::chrono::milliseconds kAnswerLimit{1500};
 inline constexpr std::chrono::milliseconds kQuitLimit{5000};
+inline constexpr std::chrono::milliseconds kLoaderWait{1000};
 // A signal that comes before the interface's event loop runs is answered
 // once it does; a start that never gets there ends this long after it.
 inline constexpr std::chrono::milliseconds kStartLimit{15000};
@@ -33,7 +37,8 @@ inline constexpr std::chrono::milliseconds kStartLimit{15000};
 bool install();
 bool isInstalled();
 
-// Interface thread: `quit` is called on `context`'s thread for the first
+// Interface thread (the one watched during the quit): `quit` is called on
+// `context`'s thread for the first
 // signal (one that came earlier is handed over now); null stops that, and
 // is set before `context` goes.
 void setReceiver(QObject* context, std::function<void(int signalNumber)> quit);

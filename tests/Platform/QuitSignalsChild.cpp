@@ -6,6 +6,9 @@
 //   frozen   never answers: the thread stops for good once its loop runs
 //   stuck    begins the quit and never ends it
 //   saved    begins the quit, saves, and never ends
+//   loader   a thread loads argv[2], a FIFO no writer opens, holding the
+//            loader's lock for good; the quit then starts a thread, which
+//            waits on that lock
 // It writes "ready" once a signal may come, and "last save" when the quit's
 // watchdog runs what it was handed.
 #include "Platform/QuitSignals.h"
@@ -15,6 +18,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -52,12 +57,17 @@ int main(int argc, char** argv)
         QuitSignals::quitBegan();
         if (mode == "stuck")
             stopForGood();
+        if (mode == "loader")
+            std::thread([] {}).join();
         QuitSignals::quitSaved(0);
         if (mode == "saved")
             stopForGood();
         QCoreApplication::exit(0);
     });
-    QTimer::singleShot(0, &app, [mode] {
+    const QByteArray fifo = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    QTimer::singleShot(0, &app, [mode, fifo] {
+        if (mode == "loader")
+            std::thread([fifo] { ::dlopen(fifo.constData(), RTLD_NOW); }).detach();
         if (mode != "late")
             say("ready");
         if (mode == "frozen")

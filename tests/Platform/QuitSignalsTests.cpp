@@ -3,21 +3,42 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 
 using namespace TestSupport;
 using std::chrono::milliseconds;
+
+namespace {
+
+bool waitsOnAFifo(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile channel(tasks.filePath(task + QStringLiteral("/wchan")));
+        if (channel.open(QIODevice::ReadOnly) && channel.readAll().trimmed() == "wait_for_partner")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 // A quit signal ends the process however its interface thread takes it: in
 // order with the quit's status; an interface that never answers within the
 // answer limit, or a quit that does not end within the quit limit, by the
 // watchdog, with 128 + the signal unless the quit's saves were done (then
-// its status), after running the last save it was handed. A second signal
-// during a quit never ends it by the signal's default action.
+// its status), after running the last save it was handed; a quit held on
+// the dynamic loader's lock (a load of a FIFO holds it for good) ends once
+// that wait has lasted. A second signal during a quit never ends it by the
+// signal's default action.
 TEST(QuitSignals, EveryQuitEndsWithItsStatus)
 {
     struct Row {
@@ -35,11 +56,16 @@ TEST(QuitSignals, EveryQuitEndsWithItsStatus)
         {"frozen", SIGINT, 1, 128 + SIGINT, QuitSignals::kAnswerLimit, true},
         {"stuck", SIGTERM, 2, 128 + SIGTERM, QuitSignals::kQuitLimit, true},
         {"saved", SIGTERM, 2, 0, QuitSignals::kQuitLimit, false},
+        {"loader", SIGTERM, 1, 128 + SIGTERM, QuitSignals::kLoaderWait, true},
     };
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString fifo = scratch.filePath(QStringLiteral("libheld.so"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.signal));
         QProcess child;
-        child.start(QStringLiteral(QUIT_SIGNALS_CHILD), {QString::fromLatin1(row.mode)});
+        child.start(QStringLiteral(QUIT_SIGNALS_CHILD), {QString::fromLatin1(row.mode), fifo});
         ASSERT_TRUE(child.waitForStarted(5000));
         QByteArray out;
         ASSERT_TRUE(waitUntil([&] {
@@ -47,6 +73,8 @@ TEST(QuitSignals, EveryQuitEndsWithItsStatus)
             return out.contains("ready\n") || child.state() == QProcess::NotRunning;
         }));
         ASSERT_EQ(child.state(), QProcess::Running);
+        if (QByteArray(row.mode) == "loader")
+            ASSERT_TRUE(waitUntil([&] { return waitsOnAFifo(child.processId()); }));
         QElapsedTimer sinceSignal;
         sinceSignal.start();
         for (int i = 0; i < row.signals; ++i)
