@@ -40,7 +40,12 @@ struct Span {
     uintptr_t from = 0;
     uintptr_t to = 0;
 };
-std::vector<Span> g_loaderData;
+// Never destroyed: the thread reads it while the exit handlers run.
+std::vector<Span>& loaderData()
+{
+    static auto* spans = new std::vector<Span>;
+    return *spans;
+}
 
 void findLoaderData()
 {
@@ -54,7 +59,7 @@ void findLoaderData()
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 const ElfW(Phdr)& segment = info->dlpi_phdr[i];
                 if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W))
-                    g_loaderData.push_back({info->dlpi_addr + segment.p_vaddr,
+                    loaderData().push_back({info->dlpi_addr + segment.p_vaddr,
                                             info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
             }
             return 1;
@@ -65,7 +70,7 @@ void findLoaderData()
 // Whether thread `tid` waits on a lock in the loader's memory.
 bool waitsOnTheLoader(pid_t tid)
 {
-    if (!tid || g_loaderData.empty())
+    if (!tid || loaderData().empty())
         return false;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", int(tid));
@@ -83,7 +88,7 @@ bool waitsOnTheLoader(pid_t tid)
     if (end == text || call != SYS_futex)
         return false;
     const uintptr_t address = uintptr_t(std::strtoull(end, nullptr, 16));
-    for (const Span& span : g_loaderData) {
+    for (const Span& span : loaderData()) {
         if (address >= span.from && address < span.to)
             return true;
     }
