@@ -15,7 +15,10 @@
 #include <clocale>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -126,10 +129,32 @@ void setDemuxerOptions(const MpvLibrary& lib, mpv_handle* mpv)
 
 } // namespace
 
+void MpvPlayer::CloseAside::operator()(ReadOnlyFile* file) const
+{
+    if (file && file->isOpen()) {
+        try {
+            std::thread([file] { delete file; }).detach();
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    delete file;
+}
+
 struct MpvPlayer::Opened {
     ReadOnlyFile file;
     bool playable = false;
     std::optional<DisplayMatrix> matrix;
+
+    Opened() = default;
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    // Wherever a result is dropped, its file does not close there.
+    ~Opened()
+    {
+        if (file.isOpen())
+            CloseAside()(new ReadOnlyFile(std::move(file)));
+    }
 };
 
 // What the starting thread made: the library and a started handle, or why
@@ -202,6 +227,41 @@ void startOn(MpvPlayer::Start& start, const QByteArray& library, bool silent, qu
         return;
     }
     start.mpv = mpv;
+}
+
+// How long closing a player waits for mpv to end.
+constexpr std::chrono::milliseconds kEndWait{500};
+
+// mpv's end joins its threads, and one reading a file on a mount that went
+// away never returns: it ends on a thread of its own, waited for a moment,
+// then left to itself (counted, so the process ends without its exit
+// handlers while it runs).
+void endAside(const MpvLibrary* lib, mpv_handle* mpv)
+{
+    struct Ending {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto ending = std::make_shared<Ending>();
+    try {
+        std::thread([lib, mpv, ending] {
+            {
+                const LeftBehind::Mark running;
+                lib->terminate_destroy(mpv);
+            }
+            {
+                const std::lock_guard lock(ending->mutex);
+                ending->done = true;
+            }
+            ending->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        lib->terminate_destroy(mpv);
+        return;
+    }
+    std::unique_lock lock(ending->mutex);
+    ending->ended.wait_for(lock, kEndWait, [&] { return ending->done; });
 }
 
 } // namespace
@@ -318,14 +378,14 @@ MpvPlayer::~MpvPlayer()
                 std::swap(orphan, m_start->mpv);
         }
         if (orphan)
-            m_start->lib->terminate_destroy(orphan);
+            endAside(m_start->lib, orphan);
         return;
     }
     if (!m_mpv)
         return;
     Q_EMIT aboutToShutDown();
     m_lib->set_wakeup_callback(m_mpv, nullptr, nullptr);
-    m_lib->terminate_destroy(m_mpv);
+    endAside(m_lib, m_mpv);
     m_mpv = nullptr;
 }
 
@@ -402,7 +462,7 @@ void MpvPlayer::opened(quint64 generation, const std::shared_ptr<Opened>& result
         Q_EMIT unplayable();
         return;
     }
-    m_file = std::make_unique<ReadOnlyFile>(std::move(result->file));
+    m_file.reset(new ReadOnlyFile(std::move(result->file)));
     m_matrix = result->matrix;
     // Still starting: the player goes on with the file once it has started.
     if (m_mpv)
