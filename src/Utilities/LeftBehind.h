@@ -2,10 +2,12 @@
 
 #include <atomic>
 
-// Threads the process stopped waiting for whose work may hold the dynamic
-// loader's lock for ever (a library load at a file that never answers).
-// While one is left, the process ends without its exit handlers, which take
-// that lock. A mark counts from its making to its end, on any thread.
+// Threads the process stopped waiting for whose work may never end: a
+// library load at a file that never answers (it holds the dynamic loader's
+// lock, which the exit handlers take), a video library's end joining a read
+// on a mount that went away (it still uses what the exit handlers free).
+// While one is left, the process ends without its exit handlers. A mark
+// counts from its making to its end, on any thread.
 namespace LeftBehind {
 
 inline std::atomic_int& counter()
