@@ -31,8 +31,10 @@ constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr unsigned char kWake = 0;
 
 int g_pipe[2] = {-1, -1};
-// How often a quit's interface thread is looked at.
+// How often a quit's interface thread is looked at, from how long after the
+// quit or the signal on (most quits are over by then and are never looked at).
 constexpr std::chrono::milliseconds kLook{100};
+constexpr std::chrono::milliseconds kLookAfter{250};
 
 // The dynamic loader's writable memory, where its locks live: read at
 // install, before any load can be under way.
@@ -190,12 +192,17 @@ void watch()
     std::optional<Clock::time_point> onTheLoaderSince;
     for (;;) {
         std::optional<Clock::time_point> until;
+        std::optional<Clock::time_point> lookFrom;
         pid_t watched = 0;
         {
             const std::lock_guard lock(s.mutex);
             until = deadline(s);
             // A quit under way, or a signal the interface has yet to answer.
-            if (s.quitAt || (s.signal && s.loopRunning))
+            if (s.quitAt)
+                lookFrom = *s.quitAt + kLookAfter;
+            else if (s.signal && s.loopRunning)
+                lookFrom = std::max(s.signalAt, s.loopAt) + kLookAfter;
+            if (lookFrom && Clock::now() >= *lookFrom)
                 watched = s.interfaceThread;
         }
         int timeout = -1;
@@ -216,8 +223,13 @@ void watch()
         } else {
             onTheLoaderSince.reset();
         }
-        if (watched)
-            timeout = timeout < 0 ? int(kLook.count()) : std::min(timeout, int(kLook.count()));
+        if (lookFrom) {
+            const auto toLook = std::max<long long>(
+                watched ? kLook.count()
+                        : std::chrono::duration_cast<std::chrono::milliseconds>(*lookFrom - Clock::now()).count() + 1,
+                1);
+            timeout = timeout < 0 ? int(toLook) : int(std::min<long long>(timeout, toLook));
+        }
         pollfd ready{g_pipe[0], POLLIN, 0};
         const int polled = ::poll(&ready, 1, timeout);
         if (polled <= 0)
