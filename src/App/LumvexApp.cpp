@@ -132,8 +132,10 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
         m_slideshow = m_ownSlideshow.get();
     }
     if (m_options.handleSignals) {
-        m_signals = new QuitSignals(this);
-        connect(m_signals, &QuitSignals::received, this, [this] { quit(0); });
+        QuitSignals::setReceiver(this, [this](int) { quit(0); });
+        // A quit that cannot finish still leaves the settings the saver
+        // was handed on disk.
+        QuitSignals::setLastSave([] { JsonSettingsFormat::waitForSaves(std::chrono::milliseconds(300)); });
     }
     m_keyGuard = new TextFieldKeyGuard(this);
     qApp->installEventFilter(m_keyGuard);
@@ -155,6 +157,8 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
 
 LumvexApp::~LumvexApp()
 {
+    if (m_options.handleSignals)
+        QuitSignals::setReceiver(nullptr, nullptr);
     if (!m_quitDone) {
         // Never inside a nested loop here: finish the quit at once.
         m_quitRequested = true;
@@ -605,6 +609,9 @@ void LumvexApp::quit(int exitCode)
 {
     if (m_quitDone)
         return;
+    // From here the process ends within a few seconds, whatever holds it.
+    if (m_options.handleSignals && !m_quitRequested)
+        QuitSignals::quitBegan();
     m_quitRequested = true;
     // An open question is answered as cancel; the rest of the quit waits
     // until its nested event loop has returned to the main one.
@@ -645,6 +652,8 @@ void LumvexApp::quit(int exitCode)
     QThreadPool::globalInstance()->waitForDone();
     // Settings the closing windows and the state saved are on disk.
     JsonSettingsFormat::waitForSaves();
+    if (m_options.handleSignals)
+        QuitSignals::quitSaved(exitCode);
     m_instance.reset();
     QCoreApplication::exit(exitCode);
     Q_EMIT quitFinished(exitCode);

@@ -27,7 +27,6 @@ class MainWindow;
 class MainWindowLayout;
 class Pasteboard;
 class QSettings;
-class QuitSignals;
 class SettingsManager;
 class SingleInstance;
 class SlideshowController;
@@ -64,7 +63,7 @@ public:
         std::map<ThemeKind, ContentView::ShellMaker> shells;
         std::optional<QString> picturesFolder;
         bool restoreLastFolder = true;
-        bool handleSignals = false;            // install the quit-signal handlers
+        bool handleSignals = false;            // answer the quit signals; a stuck quit ends the process
         QString instanceName;                  // the single-instance socket; empty: none
         std::function<void()> beep;
         // The executable a relaunch starts again (the start-time
@@ -151,7 +150,6 @@ private:
     std::unique_ptr<SlideshowController> m_ownSlideshow;
     SlideshowLauncher* m_slideshow = nullptr;
     std::unique_ptr<SingleInstance> m_instance;
-    QuitSignals* m_signals = nullptr;
     TextFieldKeyGuard* m_keyGuard = nullptr;
     FormWheelGuard* m_wheelGuard = nullptr;
     std::unique_ptr<DiagnosticsCommands> m_diagnostics;

@@ -7,8 +7,10 @@
 #include "Platform/CrashHandler.h"
 #include "Platform/MpvLibrary.h"
 #include "Platform/ProbeChild.h"
+#include "Platform/QuitSignals.h"
 #include "Services/DiagnosticsCollector.h"
 #include "Services/LogStore.h"
+#include "Utilities/LeftBehind.h"
 #include "Utilities/Localization.h"
 
 #include <QApplication>
@@ -119,6 +121,9 @@ int main(int argc, char** argv)
     if (parsed.action != CommandLine::Action::run)
         return answerInTerminal(parsed, argc, argv);
 
+    // Before any thread, and for the rest of the process: a quit signal at
+    // any moment of the start or the quit ends it in order.
+    QuitSignals::install();
     // Before anything can crash.
     CrashHandler::install(CrashHandler::defaultDirectory(), BuildInfo::appVersion().toStdString());
     LogStore::install();
@@ -143,6 +148,10 @@ int main(int argc, char** argv)
         // The collector starts after the window's first paint (LumvexApp::run).
         status = LumvexApp::run(parsed.files);
         DiagnosticsCollector::shared().waitForDone();
+        // Everything is saved; a thread left in a library load would hold
+        // the toolkit's teardown and the exit handlers on the loader's lock.
+        if (LeftBehind::count() > 0 && !LumvexApp::relaunchRequested())
+            QuitSignals::endNow(status);
         if (LumvexApp::relaunchRequested())
             relaunchArguments = RelaunchArguments::forRelaunch(original, QApplication::arguments());
     }

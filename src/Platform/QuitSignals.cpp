@@ -1,62 +1,345 @@
 #include "Platform/QuitSignals.h"
 
-#include <QSocketNotifier>
+#include <QMetaObject>
+#include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <link.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
+#include <sys/auxv.h>
+#include <sys/syscall.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <vector>
+
+namespace QuitSignals {
 
 namespace {
 
-int g_pipe[2] = {-1, -1};
-constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+using Clock = std::chrono::steady_clock;
 
-void restoreDefaults()
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Not a signal's number: the state changed, look again.
+constexpr unsigned char kWake = 0;
+
+int g_pipe[2] = {-1, -1};
+// How often a quit's interface thread is looked at, from how long after the
+// quit or the signal on (most quits are over by then and are never looked at).
+constexpr std::chrono::milliseconds kLook{100};
+constexpr std::chrono::milliseconds kLookAfter{250};
+
+// The dynamic loader's writable memory, where its locks live: read at
+// install, before any load can be under way.
+struct Span {
+    uintptr_t from = 0;
+    uintptr_t to = 0;
+};
+// Never destroyed: the thread reads it while the exit handlers run.
+std::vector<Span>& loaderData()
 {
-    for (int s : kQuitSignals)
-        std::signal(s, SIG_DFL);
+    static auto* spans = new std::vector<Span>;
+    return *spans;
+}
+
+void findLoaderData()
+{
+    const uintptr_t base = uintptr_t(::getauxval(AT_BASE));
+    if (!base)
+        return; // linked statically: no loader
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            if (info->dlpi_addr != *static_cast<const uintptr_t*>(data))
+                return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type == PT_LOAD && (segment.p_flags & PF_W))
+                    loaderData().push_back({info->dlpi_addr + segment.p_vaddr,
+                                            info->dlpi_addr + segment.p_vaddr + segment.p_memsz});
+            }
+            return 1;
+        },
+        const_cast<uintptr_t*>(&base));
+}
+
+// Whether thread `tid` waits on a lock in the loader's memory.
+bool waitsOnTheLoader(pid_t tid)
+{
+    if (!tid || loaderData().empty())
+        return false;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", int(tid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[256];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0)
+        return false;
+    text[got] = '\0';
+    char* end = nullptr;
+    const long call = std::strtol(text, &end, 10);
+    if (end == text || call != SYS_futex)
+        return false;
+    const uintptr_t address = uintptr_t(std::strtoull(end, nullptr, 16));
+    for (const Span& span : loaderData()) {
+        if (address >= span.from && address < span.to)
+            return true;
+    }
+    return false;
+}
+
+struct State {
+    std::mutex mutex;
+    QObject* context = nullptr; // cleared by its owner before it goes
+    std::function<void(int)> receiver;
+    std::function<void()> lastSave;
+    int signal = 0; // the first one taken
+    Clock::time_point signalAt;
+    bool handedOver = false;
+    bool loopRunning = false;
+    Clock::time_point loopAt;
+    std::optional<Clock::time_point> quitAt;
+    std::optional<int> savedStatus;
+    pid_t interfaceThread = 0;
+};
+
+// Outlives main: the thread reads it to the process's end.
+State& state()
+{
+    static State* s = new State;
+    return *s;
 }
 
 extern "C" void onQuitSignal(int signalNumber)
 {
     const int saved = errno;
-    restoreDefaults();
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &byte, 1);
     errno = saved;
 }
 
+void wake()
+{
+    if (g_pipe[1] < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(g_pipe[1], &kWake, 1);
+}
+
+// Under the lock: the receiver is asked on its own thread, in a later turn.
+void handOver(State& s)
+{
+    if (s.handedOver || !s.signal || !s.context || !s.receiver)
+        return;
+    s.handedOver = true;
+    QMetaObject::invokeMethod(
+        s.context,
+        [receiver = s.receiver, signal = s.signal] { receiver(signal); }, Qt::QueuedConnection);
+}
+
+void writeError(const char* text)
+{
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
+[[noreturn]] void forceEnd(const char* why = nullptr)
+{
+    State& s = state();
+    std::function<void()> save;
+    std::optional<int> status;
+    int signal = 0;
+    bool began = false;
+    {
+        const std::lock_guard lock(s.mutex);
+        save = s.lastSave;
+        status = s.savedStatus;
+        signal = s.signal;
+        began = s.quitAt.has_value();
+    }
+    writeError(why     ? why
+               : began ? "Lumvex: the quit did not finish in time; ending now\n"
+                       : "Lumvex: the interface did not answer the quit signal; ending now\n");
+    if (!status && save)
+        save();
+    // Not stdio's: a frozen thread may hold its lock.
+    ::_exit(status ? *status : signal ? 128 + signal : 1);
+}
+
+std::optional<Clock::time_point> deadline(const State& s)
+{
+    if (s.savedStatus)
+        return s.quitAt ? std::optional(*s.quitAt + kQuitLimit) : std::nullopt;
+    if (s.quitAt)
+        return *s.quitAt + kQuitLimit;
+    if (!s.signal)
+        return std::nullopt;
+    if (!s.loopRunning)
+        return s.signalAt + kStartLimit;
+    return std::max(s.signalAt, s.loopAt) + kAnswerLimit;
+}
+
+void watch()
+{
+    State& s = state();
+    std::optional<Clock::time_point> onTheLoaderSince;
+    for (;;) {
+        std::optional<Clock::time_point> until;
+        std::optional<Clock::time_point> lookFrom;
+        pid_t watched = 0;
+        {
+            const std::lock_guard lock(s.mutex);
+            until = deadline(s);
+            // A quit under way, or a signal the interface has yet to answer.
+            if (s.quitAt)
+                lookFrom = *s.quitAt + kLookAfter;
+            else if (s.signal && s.loopRunning)
+                lookFrom = std::max(s.signalAt, s.loopAt) + kLookAfter;
+            if (lookFrom && Clock::now() >= *lookFrom)
+                watched = s.interfaceThread;
+        }
+        int timeout = -1;
+        if (until) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*until - Clock::now()).count();
+            if (left <= 0)
+                forceEnd();
+            timeout = int(std::min<long long>(left, 1 << 30));
+        }
+        // An interface held by the loader's lock never goes on: the quit
+        // ends once the wait has lasted, not at the deadline.
+        if (watched && waitsOnTheLoader(watched)) {
+            const auto now = Clock::now();
+            if (!onTheLoaderSince)
+                onTheLoaderSince = now;
+            else if (now - *onTheLoaderSince >= kLoaderWait)
+                forceEnd("Lumvex: the interface waits on the dynamic loader, held by a load that does not return; ending now\n");
+        } else {
+            onTheLoaderSince.reset();
+        }
+        if (lookFrom) {
+            const auto toLook = std::max<long long>(
+                watched ? kLook.count()
+                        : std::chrono::duration_cast<std::chrono::milliseconds>(*lookFrom - Clock::now()).count() + 1,
+                1);
+            timeout = timeout < 0 ? int(toLook) : int(std::min<long long>(timeout, toLook));
+        }
+        pollfd ready{g_pipe[0], POLLIN, 0};
+        const int polled = ::poll(&ready, 1, timeout);
+        if (polled <= 0)
+            continue;
+        unsigned char bytes[16];
+        const ssize_t got = ::read(g_pipe[0], bytes, sizeof bytes);
+        const std::lock_guard lock(s.mutex);
+        for (ssize_t i = 0; i < got; ++i) {
+            if (bytes[i] == kWake || s.signal || s.quitAt)
+                continue;
+            s.signal = bytes[i];
+            s.signalAt = Clock::now();
+            handOver(s);
+        }
+    }
+}
+
 } // namespace
 
-QuitSignals::QuitSignals(QObject* parent)
-    : QObject(parent)
+bool install()
 {
-    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::readPipe);
+    if (g_pipe[0] >= 0)
+        return true;
+    if (::pipe2(g_pipe, O_CLOEXEC) != 0)
+        return false;
+    findLoaderData();
+    try {
+        std::thread(watch).detach();
+    } catch (const std::system_error&) {
+        ::close(g_pipe[0]);
+        ::close(g_pipe[1]);
+        g_pipe[0] = g_pipe[1] = -1;
+        return false;
+    }
     struct sigaction action = {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int s : kQuitSignals)
-        sigaction(s, &action, nullptr);
+        ::sigaction(s, &action, nullptr);
+    return true;
 }
 
-QuitSignals::~QuitSignals()
+bool isInstalled()
 {
-    if (!m_notifier)
+    return g_pipe[0] >= 0;
+}
+
+void setReceiver(QObject* context, std::function<void(int)> quit)
+{
+    State& s = state();
+    {
+        const std::lock_guard lock(s.mutex);
+        s.context = context;
+        s.receiver = context ? std::move(quit) : nullptr;
+        if (context)
+            s.interfaceThread = pid_t(::gettid());
+        handOver(s);
+    }
+    if (!context)
         return;
-    restoreDefaults();
-    delete m_notifier;
-    ::close(g_pipe[0]);
-    ::close(g_pipe[1]);
-    g_pipe[0] = g_pipe[1] = -1;
+    // The first turn of the loop: from then on a frozen interface is told
+    // from a busy start.
+    QTimer::singleShot(0, context, [] {
+        State& s = state();
+        {
+            const std::lock_guard lock(s.mutex);
+            if (s.loopRunning)
+                return;
+            s.loopRunning = true;
+            s.loopAt = Clock::now();
+        }
+        wake();
+    });
 }
 
-void QuitSignals::readPipe()
+void setLastSave(std::function<void()> save)
 {
-    unsigned char byte = 0;
-    while (::read(g_pipe[0], &byte, 1) == 1)
-        Q_EMIT received(int(byte));
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    s.lastSave = std::move(save);
 }
+
+void quitBegan()
+{
+    if (!isInstalled())
+        return;
+    State& s = state();
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.quitAt)
+            return;
+        s.quitAt = Clock::now();
+    }
+    wake();
+}
+
+void quitSaved(int status)
+{
+    if (!isInstalled())
+        return;
+    State& s = state();
+    const std::lock_guard lock(s.mutex);
+    s.savedStatus = status;
+}
+
+void endNow(int status)
+{
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+} // namespace QuitSignals

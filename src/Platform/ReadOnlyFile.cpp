@@ -2,13 +2,27 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+std::atomic<ReadOnlyFile::OpenHook> openHook{nullptr};
+
+} // namespace
+
+void ReadOnlyFile::setOpenHook(OpenHook hook)
+{
+    openHook.store(hook);
+}
+
 ReadOnlyFile ReadOnlyFile::open(const QString& path)
 {
+    if (const OpenHook hook = openHook.load())
+        hook(path);
     ReadOnlyFile file;
     const QByteArray name = QFile::encodeName(path);
     if (name.isEmpty())

@@ -33,6 +33,12 @@ public:
     // descriptor's own position is left alone.
     QByteArray readAt(qint64 offset, qint64 length) const;
 
+    // Runs before every open(), on the thread that opens: tests stand in for
+    // a file on a dead mount, whose open never returns, with a hook that
+    // waits. None in the application.
+    using OpenHook = void (*)(const QString& path);
+    static void setOpenHook(OpenHook hook);
+
 private:
     int m_fd = -1;
     qint64 m_size = 0;

@@ -4,14 +4,21 @@
 #include "Platform/ReadOnlyFile.h"
 #include "Services/MediaInput.h"
 #include "Utilities/Async.h"
+#include "Utilities/DetachedCall.h"
+#include "Utilities/LeftBehind.h"
 #include "Utilities/Localization.h"
 
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QThreadPool>
 
 #include <clocale>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -19,6 +26,9 @@ namespace {
 constexpr double kDefaultFps = 30;
 // A file that takes longer than this to be checked is not waited for.
 constexpr std::chrono::seconds kReadDeadline{15};
+// A check that has not returned a moment past its deadline is stuck in the
+// kernel (a dead mount) and is left to its thread.
+constexpr std::chrono::seconds kStuckRead{17};
 
 // Property ids of the observed values.
 enum Observed : uint64_t {
@@ -119,21 +129,46 @@ void setDemuxerOptions(const MpvLibrary& lib, mpv_handle* mpv)
 
 } // namespace
 
+void MpvPlayer::CloseAside::operator()(ReadOnlyFile* file) const
+{
+    if (file && file->isOpen()) {
+        try {
+            std::thread([file] { delete file; }).detach();
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    delete file;
+}
+
 struct MpvPlayer::Opened {
     ReadOnlyFile file;
     bool playable = false;
     std::optional<DisplayMatrix> matrix;
+
+    Opened() = default;
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    // Wherever a result is dropped, its file does not close there.
+    ~Opened()
+    {
+        if (file.isOpen())
+            CloseAside()(new ReadOnlyFile(std::move(file)));
+    }
 };
 
 // What the starting thread made: the library and a started handle, or why
-// not. The handle is taken on the main thread, or freed by the destructor
-// when the player went before its start arrived.
+// not. The handle is taken on the main thread; when the player went before
+// its start arrived, whichever of the two comes last frees it (the player
+// never waits for the start: a library load may wait for ever on a file).
 struct MpvPlayer::Start {
     const MpvLibrary* lib = nullptr;
     mpv_handle* mpv = nullptr;
     QString libraryError;
     bool libraryFailed = false;
-    std::atomic_bool taken{false};
+    std::mutex mutex;
+    bool done = false;
+    bool gone = false;
 };
 
 namespace {
@@ -194,11 +229,49 @@ void startOn(MpvPlayer::Start& start, const QByteArray& library, bool silent, qu
     start.mpv = mpv;
 }
 
+// How long closing a player waits for mpv to end.
+constexpr std::chrono::milliseconds kEndWait{500};
+
+// mpv's end joins its threads, and one reading a file on a mount that went
+// away never returns: it ends on a thread of its own, waited for a moment,
+// then left to itself (counted, so the process ends without its exit
+// handlers while it runs).
+void endAside(const MpvLibrary* lib, mpv_handle* mpv)
+{
+    struct Ending {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+    };
+    auto ending = std::make_shared<Ending>();
+    try {
+        std::thread([lib, mpv, ending] {
+            {
+                const LeftBehind::Mark running;
+                lib->terminate_destroy(mpv);
+            }
+            {
+                const std::lock_guard lock(ending->mutex);
+                ending->done = true;
+            }
+            ending->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        lib->terminate_destroy(mpv);
+        return;
+    }
+    std::unique_lock lock(ending->mutex);
+    ending->ended.wait_for(lock, kEndWait, [&] { return ending->done; });
+}
+
 } // namespace
 
 void MpvPlayer::loadLibraryAhead(const QByteArray& library)
 {
-    startPool().start([library, askedAt = MpvLibrary::stops()] { MpvLibrary::load(library, nullptr, askedAt); });
+    startPool().start([library, askedAt = MpvLibrary::stops()] {
+        const LeftBehind::Mark loading;
+        MpvLibrary::load(library, nullptr, askedAt);
+    });
 }
 
 MpvPlayer::MpvPlayer(Options options, QObject* parent)
@@ -212,12 +285,23 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
     Async::run(
         this, &startPool(),
         [start = m_start, library = m_options.library, silent = m_options.silent, askedAt = MpvLibrary::stops()] {
+            // Counted while it may hold the loader's lock.
+            const LeftBehind::Mark loading;
             // Nothing may leave a pool's task.
             try {
                 startOn(*start, library, silent, askedAt);
             } catch (...) {
                 start->libraryFailed = start->lib == nullptr;
             }
+            mpv_handle* orphan = nullptr;
+            {
+                const std::lock_guard lock(start->mutex);
+                start->done = true;
+                if (start->gone)
+                    std::swap(orphan, start->mpv);
+            }
+            if (orphan)
+                start->lib->terminate_destroy(orphan);
         },
         [this] { started(); });
 }
@@ -225,7 +309,6 @@ MpvPlayer::MpvPlayer(Options options, QObject* parent)
 void MpvPlayer::started()
 {
     m_starting = false;
-    m_start->taken = true;
     m_lib = m_start->lib;
     m_mpv = m_start->mpv;
     if (m_start->libraryFailed) {
@@ -278,25 +361,31 @@ void MpvPlayer::started()
 MpvPlayer::~MpvPlayer()
 {
     ++m_generation;
-    // A check still reading stops at its next look at the token; it is
-    // joined so no FFmpeg read outlives the viewer at quit.
+    // A check still reading is not waited for: it stops at its next look at
+    // the token, or, stuck in the kernel, is left to its thread.
     m_readToken.cancel();
-    readerPool().waitForDone();
     if (m_starting) {
-        // Gone before its start arrived: the handle made meanwhile goes too.
-        // A trial of the library is not waited for (a file that holds the
-        // loader would hold the quit).
+        // Gone before its start arrived: the handle made meanwhile goes too,
+        // here or on the start thread when it is done. Neither a trial of the
+        // library nor the reads and loads of its opening are waited for (a
+        // file that holds the loader would hold the quit).
         MpvLibrary::stopTrials();
-        startPool().waitForDone();
-        if (!m_start->taken && m_start->mpv)
-            m_start->lib->terminate_destroy(m_start->mpv);
+        mpv_handle* orphan = nullptr;
+        {
+            const std::lock_guard lock(m_start->mutex);
+            m_start->gone = true;
+            if (m_start->done)
+                std::swap(orphan, m_start->mpv);
+        }
+        if (orphan)
+            endAside(m_start->lib, orphan);
         return;
     }
     if (!m_mpv)
         return;
     Q_EMIT aboutToShutDown();
     m_lib->set_wakeup_callback(m_mpv, nullptr, nullptr);
-    m_lib->terminate_destroy(m_mpv);
+    endAside(m_lib, m_mpv);
     m_mpv = nullptr;
 }
 
@@ -335,22 +424,30 @@ void MpvPlayer::load(const QString& path)
     Async::run(
         this, &readerPool(),
         [path, token = m_readToken] {
-            auto result = std::make_shared<Opened>();
-            result->file = ReadOnlyFile::open(path);
-            if (!result->file.isOpen())
-                return result;
-            MediaInput::Options options;
-            options.deadline = kReadDeadline;
-            options.token = token;
-            // Through our own descriptor: the file checked is the file played.
-            const MediaInput input =
-                MediaInput::open(QString::fromLocal8Bit(result->file.descriptorPath()), options);
-            if (!input.isOpen())
-                return result;
-            result->playable = true;
-            if (const std::optional<MediaInput::VideoTrack> video = input.firstVideoTrack())
-                result->matrix = video->matrix;
-            return result;
+            // The open and the reads run on a thread of their own: on a dead
+            // mount they never return, and the player, the next file and the
+            // quit do not wait for them.
+            const std::optional<std::shared_ptr<Opened>> read = DetachedCall::run<std::shared_ptr<Opened>>(
+                [path, token] {
+                    auto result = std::make_shared<Opened>();
+                    result->file = ReadOnlyFile::open(path);
+                    if (!result->file.isOpen())
+                        return result;
+                    MediaInput::Options options;
+                    options.deadline = kReadDeadline;
+                    options.token = token;
+                    // Through our own descriptor: the file checked is the file played.
+                    const MediaInput input =
+                        MediaInput::open(QString::fromLocal8Bit(result->file.descriptorPath()), options);
+                    if (!input.isOpen())
+                        return result;
+                    result->playable = true;
+                    if (const std::optional<MediaInput::VideoTrack> video = input.firstVideoTrack())
+                        result->matrix = video->matrix;
+                    return result;
+                },
+                kStuckRead, token, QFileInfo(path).absolutePath());
+            return read ? *read : std::make_shared<Opened>();
         },
         [this, generation](const std::shared_ptr<Opened>& result) { opened(generation, result); });
 }
@@ -365,7 +462,7 @@ void MpvPlayer::opened(quint64 generation, const std::shared_ptr<Opened>& result
         Q_EMIT unplayable();
         return;
     }
-    m_file = std::make_unique<ReadOnlyFile>(std::move(result->file));
+    m_file.reset(new ReadOnlyFile(std::move(result->file)));
     m_matrix = result->matrix;
     // Still starting: the player goes on with the file once it has started.
     if (m_mpv)

@@ -119,8 +119,13 @@ private:
     bool m_renderAttached = false;
     bool m_renderWasLost = false;
 
+    // Closes a file on a thread of its own: on a mount that went away,
+    // close() may wait for ever (the file system flushes at close).
+    struct CloseAside {
+        void operator()(ReadOnlyFile* file) const;
+    };
     // The file on screen, held open until the next load.
-    std::unique_ptr<ReadOnlyFile> m_file;
+    std::unique_ptr<ReadOnlyFile, CloseAside> m_file;
     quint64 m_generation = 0;
     CancellationToken m_readToken;
     bool m_reading = false;       // MediaInput reads the file

@@ -331,6 +331,7 @@ public:
     }
 
     void wait() { m_pool.waitForDone(); }
+    bool wait(std::chrono::milliseconds limit) { return m_pool.waitForDone(int(limit.count())); }
 
 private:
     Saver() { m_pool.setMaxThreadCount(1); }
@@ -463,6 +464,11 @@ void saveLater(const QSettings& settings)
 void waitForSaves()
 {
     Saver::shared().wait();
+}
+
+bool waitForSaves(std::chrono::milliseconds limit)
+{
+    return Saver::shared().wait(limit);
 }
 
 bool sync(QSettings& settings)

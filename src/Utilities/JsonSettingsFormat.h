@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // A QSettings format that keeps value types across processes: Booleans,
@@ -42,6 +43,8 @@ void remove(QSettings& settings, const QString& key);
 void saveLater(const QSettings& settings);
 // Returns once every save asked for so far has ended (quitting, tests).
 void waitForSaves();
+// The same, for at most `limit`; false when a save is still writing.
+bool waitForSaves(std::chrono::milliseconds limit);
 
 // Writes pending changes on the calling thread and checks that they reached
 // the file. The first failure of a run posts one start-up notice; a later

@@ -16,6 +16,7 @@
 #include <QUuid>
 
 #include <csignal>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,6 +131,49 @@ TEST_F(LumvexBinary, EachQuitSignalDuringALargeScanExitsCleanly)
         DatabaseManager database(home.filePath(QStringLiteral("data/Lumvex/lumvex.sqlite")));
         EXPECT_TRUE(database.isOnDisk());
         EXPECT_NO_THROW(database.fetchAlbums());
+    }
+}
+
+// Whether the process catches SIGTERM now (its handler is installed):
+// before that, the dynamic loader is still loading the libraries and no
+// program has a say.
+bool catchesTerm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
+// SIGTERM at every moment of a fresh user's start with a 100,000-file folder,
+// from the first instruction of the program on (its handler is in place
+// before anything else runs): each start quits in order with status 0,
+// never by the signal's default action. The delays are the inputs.
+TEST_F(LumvexBinary, QuitSignalAtEveryMomentOfTheStartExitsCleanly)
+{
+    for (const int ms : {0, 5, 20, 50, 100, 150, 250, 400, 600, 800, 1000, 1250, 1500}) {
+        SCOPED_TRACE(ms);
+        QTemporaryDir fresh;
+        QProcessEnvironment env = environment();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            env.insert(QString::fromLatin1(name), fresh.filePath(QString::fromLatin1(name)));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.setStandardOutputFile(QProcess::nullDevice());
+        app.start(QStringLiteral(LUMVEX_BINARY), {bigFolder()});
+        ASSERT_TRUE(app.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return catchesTerm(app.processId()) || app.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(app.state(), QProcess::Running);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::kill(pid_t(app.processId()), SIGTERM);
+        ASSERT_TRUE(app.waitForFinished(60000)) << "still running a minute after the signal";
+        EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(app.exitCode(), 0);
     }
 }
 

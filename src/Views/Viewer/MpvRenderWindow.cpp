@@ -1,7 +1,9 @@
 #include "Views/Viewer/MpvRenderWindow.h"
 
 #include "Platform/MpvLibrary.h"
+#include "Platform/WaitingFile.h"
 #include "Services/MpvPlayer.h"
+#include "Utilities/LeftBehind.h"
 
 #include <QEvent>
 #include <QMutex>
@@ -12,6 +14,9 @@
 #include <mpv/render_gl.h>
 
 #include <atomic>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -175,21 +180,50 @@ private:
     bool m_hadFrame = false;
 };
 
+// The window as the render thread may still reach it while it makes the
+// context: cleared when the window goes.
+struct MpvRenderWindow::Link {
+    std::mutex mutex;
+    MpvRenderWindow* window = nullptr;
+    std::atomic<pid_t> tid{0};
+};
+
 MpvRenderWindow::MpvRenderWindow(MpvPlayer& player)
     : m_player(&player)
+    , m_thread(new QThread)
+    , m_link(std::make_shared<Link>())
 {
+    m_link->window = this;
     setSurfaceType(QSurface::OpenGLSurface);
     setFlag(Qt::WindowTransparentForInput);
-    m_thread.setObjectName(QStringLiteral("video-render"));
+    m_thread->setObjectName(QStringLiteral("video-render"));
+    m_contextTimer.setSingleShot(true);
+    connect(&m_contextTimer, &QTimer::timeout, this, &MpvRenderWindow::contextLate);
     connect(&player, &MpvPlayer::aboutToShutDown, this, &MpvRenderWindow::release, Qt::DirectConnection);
 }
 
 MpvRenderWindow::~MpvRenderWindow()
 {
+    {
+        const std::lock_guard lock(m_link->mutex);
+        m_link->window = nullptr;
+    }
     release();
-    m_thread.quit();
-    m_thread.wait();
+    if (m_context == Context::making || m_context == Context::givenUp) {
+        // Still in the driver's load, maybe for ever: the thread ends itself
+        // and its renderer once that returns; nothing here waits for it.
+        QThread* thread = m_thread;
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        QMetaObject::invokeMethod(m_renderer, [renderer = m_renderer] {
+            delete renderer;
+            QThread::currentThread()->quit();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    m_thread->quit();
+    m_thread->wait();
     delete m_renderer;
+    delete m_thread;
 }
 
 void MpvRenderWindow::attach()
@@ -197,16 +231,51 @@ void MpvRenderWindow::attach()
     if (m_renderer || !m_player || !m_player->isValid())
         return;
     m_renderer = new Renderer(this, m_player->library(), m_player->handle());
-    m_renderer->moveToThread(&m_thread);
-    m_thread.start();
-    QMetaObject::invokeMethod(m_renderer, [this, renderer = m_renderer] {
-        const bool made = renderer->makeContext();
-        QMetaObject::invokeMethod(this, [this, made] { contextMade(made); }, Qt::QueuedConnection);
+    m_renderer->moveToThread(m_thread);
+    m_thread->start();
+    m_context = Context::making;
+    m_contextTimer.start(kContextLimit);
+    QMetaObject::invokeMethod(m_renderer, [link = m_link, renderer = m_renderer] {
+        link->tid = pid_t(::gettid());
+        bool made = false;
+        {
+            // The driver's load may hold the loader's lock for ever.
+            const LeftBehind::Mark loading;
+            made = renderer->makeContext();
+        }
+        const std::lock_guard lock(link->mutex);
+        if (MpvRenderWindow* window = link->window)
+            QMetaObject::invokeMethod(window, [window, made] { window->contextMade(made); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
+}
+
+void MpvRenderWindow::contextLate()
+{
+    if (m_context != Context::making)
+        return;
+    m_context = Context::givenUp;
+    const QString waiting = WaitingFile::of(m_link->tid);
+    if (waiting.isEmpty())
+        qCWarning(lcVideoLibrary, "Lumvex: the OpenGL driver did not start within %lld s; video is drawn in software",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kContextLimit).count()));
+    else
+        qCWarning(lcVideoLibrary,
+                  "Lumvex: the OpenGL driver did not start within %lld s, waiting on %s; video is drawn in software",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(kContextLimit).count()),
+                  qUtf8Printable(waiting));
+    Q_EMIT renderingFailed();
 }
 
 void MpvRenderWindow::contextMade(bool made)
 {
+    m_contextTimer.stop();
+    if (m_context == Context::givenUp) {
+        // Too late, or the player went: the picture comes another way, if
+        // at all. What it made is freed on its thread.
+        m_context = Context::answered;
+        return;
+    }
+    m_context = Context::answered;
     if (!made) {
         Q_EMIT renderingFailed();
         return;
@@ -256,18 +325,30 @@ bool MpvRenderWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::PlatformSurface && m_renderer) {
         // The native window goes (the container moved to another window):
-        // the render thread lets go of it before it does.
+        // the render thread lets go of it before it does. Before the
+        // context is made nothing draws, and the thread may not answer.
         if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
-            == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
-            QMetaObject::invokeMethod(m_renderer, [renderer = m_renderer] { renderer->stopDrawing(); },
-                                      Qt::BlockingQueuedConnection);
+            == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            if (m_context == Context::answered)
+                QMetaObject::invokeMethod(m_renderer, [renderer = m_renderer] { renderer->stopDrawing(); },
+                                          Qt::BlockingQueuedConnection);
+            else
+                m_renderer->stopDrawing();
+        }
     }
     return QWindow::event(event);
 }
 
 void MpvRenderWindow::release()
 {
-    if (!m_renderer || !m_thread.isRunning())
+    // No render context without a GL context: nothing to free, and the
+    // thread still making one may never answer.
+    if (m_context == Context::making) {
+        // Whatever it answers now is not for this player.
+        m_contextTimer.stop();
+        m_context = Context::givenUp;
+    }
+    if (!m_renderer || !m_thread->isRunning() || m_context != Context::answered)
         return;
     QMetaObject::invokeMethod(m_renderer, [renderer = m_renderer] { renderer->free(); }, Qt::BlockingQueuedConnection);
     if (m_attached) {

@@ -2,8 +2,10 @@
 
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <memory>
 
 class MpvPlayer;
@@ -21,9 +23,20 @@ class QOffscreenSurface;
 // its container goes, so mpv keeps its video output. The render context is
 // made and freed on that thread with the GL context current; release()
 // (and the destructor) wait for it, before the player goes.
+//
+// Loading the GL driver may never end (a library it needs is a file that
+// never answers): a context not made within kContextLimit counts as failed,
+// with the file the thread waits on named in the log, and nothing waits for
+// that thread again. It is left to itself, counted by LeftBehind, and goes
+// if its load ever returns. (While it holds the loader's lock, any thread
+// that starts a thread or loads a library waits too: the interface may
+// freeze all the same, and the quit's watchdog ends the process.)
+
 class MpvRenderWindow : public QWindow {
     Q_OBJECT
 public:
+    static constexpr std::chrono::milliseconds kContextLimit{10000};
+
     explicit MpvRenderWindow(MpvPlayer& player);
     ~MpvRenderWindow() override;
 
@@ -53,15 +66,22 @@ protected:
 
 private:
     class Renderer;
+    struct Link;
+    enum class Context { none, making, answered, givenUp };
     void contextMade(bool made);
+    void contextLate();
     void attached(bool made);
     void tellRenderer();
     void release();
 
     QPointer<MpvPlayer> m_player;
     std::unique_ptr<QOffscreenSurface> m_spare;
-    QThread m_thread;
+    // Left running, never waited for, while it is still making the context.
+    QThread* m_thread;
     Renderer* m_renderer = nullptr; // lives on m_thread
+    std::shared_ptr<Link> m_link;
+    Context m_context = Context::none;
+    QTimer m_contextTimer;
     bool m_attached = false;
     int m_framesShown = 0;
     bool m_hasFrame = false;

@@ -9,6 +9,10 @@
 #include "Services/VideoFixture.h"
 #include "Services/VideoTransform.h"
 #include "Platform/MpvLibrary.h"
+#include "Platform/ReadOnlyFile.h"
+#include "Utilities/DetachedCall.h"
+#include "Utilities/LeftBehind.h"
+#include "Gate.h"
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
@@ -610,6 +614,79 @@ TEST_F(PlayerFixture, ThePlayersLibraryLoadsOffTheInterfaceThreadAndAFailureIsKe
     QString error;
     EXPECT_EQ(MpvLibrary::load("libmpv-absent.so.2", &error), nullptr);
     EXPECT_TRUE(error.contains(QStringLiteral("libmpv-absent.so.2"))) << error.toStdString();
+}
+
+namespace {
+
+// The open of one file waits on a gate, as an open on a mount that went
+// away waits in the kernel.
+Gate* s_deadMount = nullptr;
+std::atomic_bool s_inDeadOpen{false};
+
+void openOnDeadMount(const QString& path)
+{
+    if (!path.endsWith(QStringLiteral("/gone-share.mp4")) || !s_deadMount)
+        return;
+    s_inDeadOpen = true;
+    s_deadMount->pass();
+    s_inDeadOpen = false;
+}
+
+} // namespace
+
+// Closing a player never waits on what it cannot stop: neither a read of a
+// clip whose mount went away (the open never returns) nor its own start,
+// held in the opening of its library. Each is left to its thread, which
+// ends unwatched once let go, freeing the handle made meanwhile.
+TEST_F(PlayerFixture, ClosingAPlayerWaitsNeitherForAStuckReadNorForItsStart)
+{
+    {
+        SCOPED_TRACE("a stuck read");
+        const QString clip = file(QStringLiteral("gone-share.mp4"));
+        ASSERT_TRUE(QFile::copy(lumaClip(), clip));
+        Gate mount(std::chrono::seconds(60));
+        s_deadMount = &mount;
+        ReadOnlyFile::setOpenHook(openOnDeadMount);
+        auto stuck = std::make_unique<VideoPlaybackState>(
+            [] { return std::make_unique<MpvPlayer>(MpvPlayer::Options{true}); });
+        stuck->load(clip);
+        ASSERT_TRUE(waitUntil([] { return s_inDeadOpen.load(); }));
+        stuck.reset();
+        // A closing that waited would have seen the gate give way.
+        EXPECT_TRUE(s_inDeadOpen.load());
+        EXPECT_FALSE(mount.gaveWay());
+        mount.open();
+        ASSERT_TRUE(waitUntil([] { return !s_inDeadOpen.load() && DetachedCall::stuck() == 0; }));
+        ReadOnlyFile::setOpenHook(nullptr);
+        s_deadMount = nullptr;
+    }
+    {
+        SCOPED_TRACE("a start held in the library's opening");
+        // The installed library under a name of its own, so this process
+        // opens it afresh.
+        const MpvLibrary* installed = MpvLibrary::load();
+        ASSERT_TRUE(installed);
+        Dl_info where{};
+        ASSERT_NE(dladdr(reinterpret_cast<void*>(installed->create), &where), 0);
+        const QString alias = file(QStringLiteral("libmpv-alias.so.2"));
+        ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(where.dli_fname), alias));
+        HeldLibraryOpen opening(QFile::encodeName(alias), "libmpv-absent.so.2");
+        auto starting = std::make_unique<VideoPlaybackState>([alias] {
+            MpvPlayer::Options options;
+            options.silent = true;
+            options.library = QFile::encodeName(alias);
+            return std::make_unique<MpvPlayer>(options);
+        });
+        starting->load(lumaClip());
+        ASSERT_TRUE(waitUntil([&] { return opening.openedOn.load() != nullptr; }));
+        starting.reset();
+        // Still held: a closing that waited for the start would find it done.
+        EXPECT_GE(LeftBehind::count(), 1);
+        opening.release.release();
+        ASSERT_TRUE(waitUntil([] { return LeftBehind::count() == 0; }));
+    }
+    // The application's player still plays.
+    EXPECT_TRUE(loadAndWait(lumaClip()));
 }
 
 // Opened ahead (once the window has painted), the library loads on the
