@@ -242,11 +242,12 @@ private:
         return QFile::decodeName(m_whole && !m_lastFile.isEmpty() ? m_lastFile : name);
     }
 
-    std::unique_ptr<ProbeChild::Conversation> m_child;
     QList<QByteArray> m_asked;
     qsizetype m_next = 0;
     bool m_whole = false;
     QByteArray m_lastFile;
+    // Last, so it goes first: its error lines are written to m_lastFile.
+    std::unique_ptr<ProbeChild::Conversation> m_child;
 };
 
 } // namespace

@@ -237,6 +237,10 @@ std::unique_ptr<Conversation> Conversation::start(const QString& program, const 
 Conversation::~Conversation()
 {
     closeInput();
+    // What it still wrote is not passed on: onErrorLine may write into an
+    // owner that is being destroyed around this conversation.
+    closeIfOpen(m_errors);
+    m_onErrorLine = nullptr;
     kill();
     closeIfOpen(m_channel);
     closeIfOpen(m_errors);

@@ -43,7 +43,8 @@ void enterChild();
 // it and lines back. Its standard input and output are /dev/null, so
 // nothing else the child prints (a library it opens) can be taken for an
 // answer; its standard error is read by the caller (or left on ours).
-// Killed and reaped when destroyed.
+// Killed and reaped when destroyed, without a call to onErrorLine: what it
+// wrote and was not read by then is dropped.
 class Conversation {
 public:
     struct Options {

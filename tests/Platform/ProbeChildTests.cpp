@@ -93,3 +93,27 @@ TEST(ProbeChild, AConversationHearsTheChannelAndEveryLineOfErrors)
     EXPECT_EQ(errors.last(), "last");
     EXPECT_EQ(errors.size(), 601);
 }
+
+// A conversation destroyed with lines of errors the child wrote and no one
+// read yet does not pass them on: onErrorLine may write into an owner that
+// is already gone (as a trial's owner, whose members went before it).
+TEST(ProbeChild, AConversationDestroyedPassesOnNoErrorsLeftUnread)
+{
+    QByteArrayList errors;
+    ProbeChild::Conversation::Options options;
+    options.onErrorLine = [&errors](const QByteArray& line) { errors << line; };
+    // "late" is written only once the answer has been read.
+    const QString script = QStringLiteral("echo ready >&3; read go <&3; echo late >&2");
+    int error = 0;
+    auto child = ProbeChild::Conversation::start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, options, &error);
+    ASSERT_TRUE(child) << std::strerror(error);
+    QByteArray line;
+    ASSERT_EQ(child->next(&line, 60s), ProbeChild::Conversation::Heard::Line);
+    EXPECT_EQ(line, "ready");
+    ASSERT_TRUE(child->send("go\n"));
+    // Ended, "late" in the pipe, not reaped.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, id_t(child->pid()), &info, WEXITED | WNOWAIT), 0);
+    child.reset();
+    EXPECT_TRUE(errors.isEmpty()) << QByteArray(errors.join('|')).constData();
+}
