@@ -557,8 +557,9 @@ TEST_F(LumvexBinary, AFreshHomeKeepsLumvexsFilesPrivate)
     ASSERT_TRUE(QFileInfo::exists(settingsFile));
     for (const QString& file : {database, settingsFile, database + QStringLiteral("-wal"),
                                 database + QStringLiteral("-shm")}) {
-        if (QFileInfo::exists(file))
+        if (QFileInfo::exists(file)) {
             EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
+        }
     }
 
     // An earlier version's files, open to others, in a home whose .config

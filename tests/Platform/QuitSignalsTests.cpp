@@ -73,8 +73,9 @@ TEST(QuitSignals, EveryQuitEndsWithItsStatus)
             return out.contains("ready\n") || child.state() == QProcess::NotRunning;
         }));
         ASSERT_EQ(child.state(), QProcess::Running);
-        if (QByteArray(row.mode) == "loader")
+        if (QByteArray(row.mode) == "loader") {
             ASSERT_TRUE(waitUntil([&] { return waitsOnAFifo(child.processId()); }));
+        }
         QElapsedTimer sinceSignal;
         sinceSignal.start();
         for (int i = 0; i < row.signals; ++i)

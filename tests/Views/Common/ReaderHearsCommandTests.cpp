@@ -364,8 +364,9 @@ TEST_F(ReaderHearsCommandTest, AValueChosenFromAButtonsMenuIsItsNameWhenTheKeysC
         const qsizetype menuEnd = indexOf(listener, QAccessible::PopupMenuEnd);
         EXPECT_LT(indexOf(listener, QAccessible::NameChanged, rate), menuEnd) << "named after the menu closed";
         for (const Heard& h : focusEvents(listener)) {
-            if (h.object == rate)
+            if (h.object == rate) {
                 EXPECT_EQ(h.name, after) << trail(focusEvents(listener)).toStdString();
+            }
         }
         app.reset();
     }
@@ -401,8 +402,9 @@ TEST_F(ReaderHearsCommandTest, AValueChosenFromAButtonsMenuIsItsNameWhenTheKeysC
     EXPECT_LT(indexOf(listener, QAccessible::NameChanged, sort), indexOf(listener, QAccessible::PopupMenuEnd))
         << "named after the menu closed";
     for (const Heard& h : focusEvents(listener)) {
-        if (h.object == sort)
+        if (h.object == sort) {
             EXPECT_EQ(h.name, after);
+        }
     }
 }
 
@@ -477,10 +479,12 @@ TEST_F(ReaderHearsCommandTest, SteppingOffABrokenClipNeverBlanksWhatHasTheKeys)
     }));
     settle();
     for (const Heard& h : listener.heard()) {
-        if (h.object == v && h.hadKeys && (h.type == QAccessible::NameChanged || h.type == QAccessible::DescriptionChanged))
+        if (h.object == v && h.hadKeys && (h.type == QAccessible::NameChanged || h.type == QAccessible::DescriptionChanged)) {
             EXPECT_FALSE(h.name.isEmpty() && h.type == QAccessible::NameChanged) << "blanked while it had the keys";
-        if (h.object == v && h.hadKeys && h.type == QAccessible::DescriptionChanged)
+        }
+        if (h.object == v && h.hadKeys && h.type == QAccessible::DescriptionChanged) {
             EXPECT_FALSE(h.description.isEmpty()) << "blanked while it had the keys";
+        }
     }
     const QList<Heard> focus = focusEvents(listener);
     ASSERT_FALSE(focus.isEmpty());
