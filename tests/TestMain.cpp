@@ -17,5 +17,5 @@ int main(int argc, char** argv)
     if (!VipsRuntime::ensureInitialized())
         return 1;
     QGuiApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return TestSupport::endProgram(RUN_ALL_TESTS());
 }

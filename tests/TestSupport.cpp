@@ -2,6 +2,7 @@
 
 #include "Platform/PosixFile.h"
 #include "Services/FolderScanner.h"
+#include "Utilities/LeftBehind.h"
 #include "Utilities/JsonSettingsFormat.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -139,6 +141,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         QThread::msleep(1);
     }
     return true;
+}
+
+int endProgram(int status)
+{
+    if (!waitUntil([] { return LeftBehind::count() == 0; }, std::chrono::seconds(30))) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }
 
 bool waitUntilQuiet(const std::function<bool()>& quiet, std::chrono::milliseconds timeout)

@@ -56,6 +56,12 @@ void bindPermissionsForTheWholeProcess();
 // none writes into a removed folder or runs on past the test.
 void waitForSavesAfterEachTest();
 
+// The test program's status once the work a test stopped waiting for (a
+// player closed while it started, mpv's end) has ended, as the exit
+// handlers free what it still uses; a thread still at it after a generous
+// wait is left behind as the application leaves it, without exit handlers.
+int endProgram(int status);
+
 // Whether permission bits bind this process: false for root when the
 // capabilities that override them could not be dropped, and a failure of
 // the calling test (with false) when the probe cannot make its folder.

@@ -18,5 +18,5 @@ int main(int argc, char** argv)
     if (!VipsRuntime::ensureInitialized())
         return 1;
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return TestSupport::endProgram(RUN_ALL_TESTS());
 }

@@ -126,8 +126,9 @@ TEST(WidgetDesktopServices, AFileNoApplicationTookIsReported)
         ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle() && opened.folders().size() == 1; }));
         EXPECT_EQ(opened.folders(), QList<QUrl>{QUrl::fromLocalFile(clip)});
         EXPECT_EQ(told, answers ? 0 : 1) << answers;
-        if (!answers)
+        if (!answers) {
             EXPECT_EQ(toldOn, QCoreApplication::instance()->thread());
+        }
     }
 
     Opened refusing;
@@ -162,8 +163,9 @@ void writeDesktopFile(const QString& path, const QByteArray& bytes, QFile::Permi
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    if (permissions)
+    if (permissions) {
         ASSERT_TRUE(file.setPermissions(permissions));
+    }
 }
 
 } // namespace
