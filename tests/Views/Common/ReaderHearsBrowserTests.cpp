@@ -6,9 +6,13 @@
 #include "Views/MainWindow/Browser/BrowserTableView.h"
 #include "Views/MainWindow/Clay/ClayContentHeader.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
+#include "Views/MainWindow/Info/InfoPanelView.h"
+#include "Views/MainWindow/Info/PhotoLocationSection.h"
+#include "Views/MainWindow/Info/ThemeInfoPanel.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -424,6 +428,95 @@ TEST_F(ReaderHearsBrowserTest, ClaysSortButtonReadsTheKeyAndDirectionShown)
             const QList<Heard> told = heardOf(listener, QAccessible::NameChanged, sort);
             ASSERT_EQ(told.size(), 1);
             EXPECT_EQ(told.first().name, c.name);
+        }
+        app.reset();
+    }
+}
+
+// Stepping through photos without a place, the information panel tells the
+// new file's texts and nothing of its location line when the answer comes
+// before the loading line's wait is over: no "Reading the location…" on each
+// step, no hide and show of "No location", in every look.
+TEST_F(ReaderHearsBrowserTest, SteppingThroughPhotosTellsOnlyTheSettledLocation)
+{
+    // A loaded machine may take longer than the usual wait to answer.
+    PhotoLocationSection::setLoadingDelayForTesting(60000);
+    const auto restore = qScopeGuard([] { PhotoLocationSection::setLoadingDelayForTesting(-1); });
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en, theme);
+        // Photos of their own per look: a location read before is remembered
+        // and shows without any wait.
+        const QString folder = root.filePath(QStringLiteral("steps-") + rawValue(theme));
+        QDir().mkpath(folder);
+        const QStringList names{QStringLiteral("p1.jpg"), QStringLiteral("p2.jpg"), QStringLiteral("p3.jpg"),
+                                QStringLiteral("p4.jpg")};
+        for (const QString& name : names)
+            writePhoto(folder + QLatin1Char('/') + name);
+        open(folder, names.size());
+        const QString first = folder + QStringLiteral("/p1.jpg");
+        state->setInfoPanelVisible(true);
+        state->setSelectedFolders({});
+        state->setSelection({first});
+        state->setFocusedID(first);
+        window->content()->focusBrowser();
+        settle();
+        PhotoLocationSection* section = shown<PhotoLocationSection>();
+        ASSERT_TRUE(section);
+        ASSERT_TRUE(waitUntil(
+            [&] { return std::holds_alternative<PhotoLocationState::NoLocation>(section->view()); }));
+        settle();
+        QWidget* panel = section->parentWidget();
+        while (panel && !qobject_cast<InfoPanelView*>(panel) && !qobject_cast<ThemeInfoPanel*>(panel))
+            panel = panel->parentWidget();
+        ASSERT_TRUE(panel);
+        QWidget* grid = QApplication::focusWidget();
+        ASSERT_TRUE(grid && grid->isVisible());
+
+        const auto within = [](const QObject* object, const QWidget* part) {
+            for (auto* w = qobject_cast<const QWidget*>(object); w; w = w->parentWidget()) {
+                if (w == part)
+                    return true;
+            }
+            return false;
+        };
+        const QString loading = Localization::text("正在读取位置信息…");
+        ASSERT_EQ(loading, QStringLiteral("Reading the location\u2026"));
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i].toStdString());
+            listener.clear();
+            QTest::keyClick(grid, Qt::Key_Right);
+            const QString now = folder + QLatin1Char('/') + names[i];
+            ASSERT_EQ(state->focusedID(), std::optional<QString>(now));
+            ASSERT_TRUE(waitUntil([&] {
+                return section->file() && section->file()->path == now
+                       && std::holds_alternative<PhotoLocationState::NoLocation>(section->view());
+            }));
+            settle();
+            EXPECT_FALSE(section->showsLoadingLine());
+            int fromLocation = 0;
+            int fromPanel = 0;
+            int namesFromPanel = 0;
+            QStringList told;
+            for (const Heard& h : listener.heard()) {
+                EXPECT_FALSE(h.name.contains(loading) || h.text.contains(loading) || h.description.contains(loading))
+                    << "told " << h.name.toStdString();
+                fromLocation += within(h.object, section) ? 1 : 0;
+                if (!within(h.object, panel))
+                    continue;
+                ++fromPanel;
+                namesFromPanel += h.type == QAccessible::NameChanged || h.type == QAccessible::DescriptionChanged;
+                told << QStringLiteral("0x%1 %2 '%3' '%4'")
+                            .arg(int(h.type), 0, 16)
+                            .arg(QString::fromLatin1(h.object->metaObject()->className()), h.name, h.text);
+            }
+            // "No location" then, and still: nothing of that line changed.
+            EXPECT_EQ(fromLocation, 0);
+            // Only the file name's field is renamed; it and the path field
+            // tell their new text (the text change and the caret each).
+            EXPECT_LE(namesFromPanel, 1) << told.join(QLatin1Char('\n')).toStdString();
+            EXPECT_LE(fromPanel, 6) << told.join(QLatin1Char('\n')).toStdString();
         }
         app.reset();
     }

@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kWords = "lumvexWords";
 
+int loadingDelayMs = PhotoLocationSection::kLoadingDelayMs;
+
 // A label's words wait for it to show (see giveWords): a label told its name
 // while hidden speaks to a reader from nowhere. The format goes first: set
 // after the text, it sets the text again, and a reader hears it twice.
@@ -116,6 +118,12 @@ PhotoLocationSection::PhotoLocationSection(QWidget* parent, PhotoLocationLoader&
     column->addWidget(m_located);
 
     connect(m_mapsButton, &QPushButton::clicked, this, &PhotoLocationSection::openInMaps);
+    m_loadingDelay.setSingleShot(true);
+    connect(&m_loadingDelay, &QTimer::timeout, this, [this] {
+        const PhotoLocationState::View view = m_state.view();
+        if (std::holds_alternative<PhotoLocationState::Loading>(view))
+            showView(view);
+    });
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &PhotoLocationSection::applyFinished);
     connect(&AppNotifications::instance(), &AppNotifications::themeDidChange, this, &PhotoLocationSection::restyle);
     restyle();
@@ -158,9 +166,35 @@ void PhotoLocationSection::applyFinished()
         render();
 }
 
+void PhotoLocationSection::setLoadingDelayForTesting(int ms)
+{
+    loadingDelayMs = ms < 0 ? kLoadingDelayMs : ms;
+}
+
 void PhotoLocationSection::render()
 {
     const PhotoLocationState::View view = m_state.view();
+    if (!std::holds_alternative<PhotoLocationState::Loading>(view)) {
+        m_loadingDelay.stop();
+        showView(view);
+        return;
+    }
+    if (m_shown && std::holds_alternative<PhotoLocationState::Loading>(*m_shown))
+        return; // the loading line already shows
+    // Until the answer or the delay, "no location" may stay: a reader then
+    // hears nothing when the next file has none either. The last file's
+    // place never stays to be read as this one's.
+    if (!m_shown || std::holds_alternative<PhotoLocationState::Located>(*m_shown)) {
+        InfoPanelFocus::release(m_located);
+        for (QWidget* part : {m_loadingLine, static_cast<QWidget*>(m_noLocation), m_located})
+            part->setVisible(false);
+        m_shown.reset();
+    }
+    m_loadingDelay.start(loadingDelayMs);
+}
+
+void PhotoLocationSection::showView(const PhotoLocationState::View& view)
+{
     if (m_shown == view)
         return;
     m_shown = view;
@@ -210,6 +244,8 @@ void PhotoLocationSection::restyle()
 
 void PhotoLocationSection::openInMaps()
 {
+    if (!m_shown)
+        return;
     const auto* located = std::get_if<PhotoLocationState::Located>(&*m_shown);
     if (!located)
         return;

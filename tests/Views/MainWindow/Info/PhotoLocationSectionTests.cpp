@@ -163,6 +163,42 @@ TEST_F(PhotoLocationSectionTest, KeysDecideWhenALookupRuns)
     EXPECT_EQ(latitude(section), QStringLiteral("5.000000"));
 }
 
+// The loading line waits a moment for the answer; the last file's place
+// never stays meanwhile, "no location" may, and a slow read shows the line.
+TEST_F(PhotoLocationSectionTest, TheLoadingLineWaitsAMomentAndTheLastPlaceNeverStays)
+{
+    QWidget window;
+    auto* section = new PhotoLocationSection(&window, *loader);
+    window.show();
+    section->setFile(QStringLiteral("/p/7.jpg"), 1);
+    ASSERT_TRUE(waitUntil([&] { return latitude(*section) == QStringLiteral("7.000000"); }));
+    EXPECT_TRUE(section->mapsButton()->isVisible());
+
+    const QString slow = QStringLiteral("/p/8.jpg");
+    reader.hold(slow);
+    section->setFile(slow, 1);
+    EXPECT_FALSE(section->mapsButton()->isVisible());
+    EXPECT_FALSE(section->showsLoadingLine());
+    ASSERT_TRUE(waitUntil([&] { return section->showsLoadingLine(); }));
+    reader.release(slow);
+    ASSERT_TRUE(waitUntil([&] { return latitude(*section) == QStringLiteral("8.000000"); }));
+    EXPECT_FALSE(section->showsLoadingLine());
+    EXPECT_TRUE(section->mapsButton()->isVisible());
+
+    // From "no location" to a file whose answer is late: the line still
+    // shows once the wait is over, and the place when it comes.
+    section->setFile(QStringLiteral("/p/0.jpg"), 1);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<PhotoLocationState::NoLocation>(section->view()); }));
+    const QString later = QStringLiteral("/p/9.jpg");
+    reader.hold(later);
+    section->setFile(later, 1);
+    EXPECT_FALSE(section->showsLoadingLine());
+    ASSERT_TRUE(waitUntil([&] { return section->showsLoadingLine(); }));
+    reader.release(later);
+    ASSERT_TRUE(waitUntil([&] { return latitude(*section) == QStringLiteral("9.000000"); }));
+    EXPECT_FALSE(section->showsLoadingLine());
+}
+
 TEST_F(PhotoLocationSectionTest, OpenInMapsHandsOverTheAddressOrSaysWhyNot)
 {
     QWidget window;
