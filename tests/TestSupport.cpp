@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -150,6 +151,17 @@ int endProgram(int status)
         std::_Exit(status);
     }
     return status;
+}
+
+bool waitsOnAFifo(qint64 pid)
+{
+    const QDir tasks(pid ? QStringLiteral("/proc/%1/task").arg(pid) : QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile channel(tasks.filePath(task + QStringLiteral("/wchan")));
+        if (channel.open(QIODevice::ReadOnly) && channel.readAll().trimmed() == "wait_for_partner")
+            return true;
+    }
+    return false;
 }
 
 bool waitUntilQuiet(const std::function<bool()>& quiet, std::chrono::milliseconds timeout)

@@ -62,6 +62,10 @@ void waitForSavesAfterEachTest();
 // wait is left behind as the application leaves it, without exit handlers.
 int endProgram(int status);
 
+// Whether a thread of process `pid` (this one by default) waits in the open
+// of a FIFO no writer opens: a load or a read held for good.
+bool waitsOnAFifo(qint64 pid = 0);
+
 // Whether permission bits bind this process: false for root when the
 // capabilities that override them could not be dropped, and a failure of
 // the calling test (with false) when the probe cannot make its folder.

@@ -14,22 +14,6 @@
 
 using namespace TestSupport;
 
-namespace {
-
-// Whether a thread of `pid` waits in the open of a FIFO no writer opens.
-bool waitsOnAFifo(qint64 pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile channel(tasks.filePath(task + QStringLiteral("/wchan")));
-        if (channel.open(QIODevice::ReadOnly) && channel.readAll().trimmed() == "wait_for_partner")
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 // A FIFO named like a library the graphics driver needs, where the loader
 // looks first: the video's render thread, loading the driver for its OpenGL
 // context, waits in the loader for ever, holding its lock, and the interface
@@ -38,8 +22,7 @@ bool waitsOnAFifo(qint64 pid)
 TEST(LumvexBinaryDisplay, SigtermEndsAProgramFrozenByTheGraphicsDriversLoad)
 {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    if (ffmpeg.isEmpty())
-        GTEST_SKIP() << "no ffmpeg to make the clip";
+    ASSERT_FALSE(ffmpeg.isEmpty()) << "ffmpeg makes the clip (scripts/install-deps.sh installs it)";
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     QDir(scratch.path()).mkpath(QStringLiteral("media"));
@@ -76,10 +59,11 @@ TEST(LumvexBinaryDisplay, SigtermEndsAProgramFrozenByTheGraphicsDriversLoad)
     waitUntil([&] { return waitsOnAFifo(app.processId()) || app.state() == QProcess::NotRunning; },
               std::chrono::seconds(60));
     ASSERT_EQ(app.state(), QProcess::Running);
+    // Debian 12's Mesa (libgl1-mesa-dri, from scripts/install-deps.sh) loads libLLVM-15.so.1.
     if (!waitsOnAFifo(app.processId())) {
         app.kill();
         app.waitForFinished();
-        GTEST_SKIP() << "the graphics driver here needs no libLLVM-15.so.1";
+        FAIL() << "the graphics driver's load never reached the FIFO named libLLVM-15.so.1";
     }
     QElapsedTimer sinceSignal;
     sinceSignal.start();

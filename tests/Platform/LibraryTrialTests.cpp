@@ -379,8 +379,7 @@ TEST(LibraryTrial, LibmpvOpensWithALibraryThatPrintsInItsTree)
             break;
         }
     }
-    if (name.isEmpty())
-        GTEST_SKIP() << "libmpv here needs none of the unversioned libraries this test stands in for";
+    ASSERT_FALSE(name.isEmpty()) << "libmpv here needs none of the unversioned libraries this test stands in for";
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     WalkTree tree(temporary.path());

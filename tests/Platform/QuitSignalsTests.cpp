@@ -16,21 +16,6 @@
 using namespace TestSupport;
 using std::chrono::milliseconds;
 
-namespace {
-
-bool waitsOnAFifo(qint64 pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile channel(tasks.filePath(task + QStringLiteral("/wchan")));
-        if (channel.open(QIODevice::ReadOnly) && channel.readAll().trimmed() == "wait_for_partner")
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 // A quit signal ends the process however its interface thread takes it: in
 // order with the quit's status; an interface that never answers within the
 // answer limit, or a quit that does not end within the quit limit, by the

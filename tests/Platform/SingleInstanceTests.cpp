@@ -207,8 +207,8 @@ TEST_F(NoRuntimeFolder, TheFallbackFolderStaysTheUsers)
                            "not a folder");
     const QString ours = temporary.filePath(QStringLiteral("lumvex-%1").arg(::geteuid()));
     const QString name = nameOn(":35");
-    if (!name.startsWith(ours + QLatin1Char('/')))
-        GTEST_SKIP() << "the toolkit found a runtime folder of its own: " << name.toStdString();
+    ASSERT_TRUE(name.startsWith(ours + QLatin1Char('/'))) << "the toolkit found a runtime folder of its own: "
+                                                         << name.toStdString();
     expectPrivateFolder(name);
 
     ASSERT_EQ(::chmod(QFile::encodeName(ours).constData(), 0755), 0);

@@ -41,17 +41,6 @@ void keepMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         g_previous(type, context, message);
 }
 
-bool waitsOnAFifo()
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile channel(tasks.filePath(task + QStringLiteral("/wchan")));
-        if (channel.open(QIODevice::ReadOnly) && channel.readAll().trimmed() == "wait_for_partner")
-            return true;
-    }
-    return false;
-}
-
 class DriverStall : public VideoFixture {};
 
 } // namespace
@@ -95,7 +84,7 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         state.load(clip);
-        EXPECT_TRUE(waitUntil(waitsOnAFifo, std::chrono::seconds(20))) << "the driver's load never reached the FIFO";
+        EXPECT_TRUE(waitUntil([] { return waitsOnAFifo(); }, std::chrono::seconds(20))) << "the driver's load never reached the FIFO";
         EXPECT_TRUE(waitUntil([&] { return view.softwareView() != nullptr; },
                               MpvRenderWindow::kContextLimit + std::chrono::seconds(20)))
             << "no software frames after the context's limit";
