@@ -517,39 +517,56 @@ TEST_F(ReaderHearsCommandTest, TheSlideshowOpensNamedForItsFirstSlide)
     settle();
 }
 
-// Leaving a slideshow brings the keys back where it was started from: a
-// slideshow started over a clip begins at the next photo, which the viewer
-// then shows; its picture takes the keys, named for that photo, and the
-// first focus heard is it, never a header button the window fell back on.
+// Leaving a slideshow brings the keys back where it was started from. Over
+// a clip it begins at the next photo, which the viewer then shows: its
+// picture takes the keys, named for that photo. From the grid, the grid
+// does. The first focus heard is that control, never a header button the
+// window fell back on.
 TEST_F(ReaderHearsCommandTest, LeavingTheSlideshowLandsWhereItWasStarted)
 {
-    AccessibilityTest::Listener listener;
-    startIn(ThemeKind::classic);
-    ImageViewerView* v = openByKey(QStringLiteral("a_clip.mp4"));
-    ASSERT_TRUE(v);
-    state->startSlideshow();
-    SlideshowWindow* slideshow = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* s = qobject_cast<SlideshowWindow*>(w); s && s->isVisible())
-                slideshow = s;
+    for (bool overClip : {true, false}) {
+        SCOPED_TRACE(overClip ? "over a clip" : "from the grid");
+        AccessibilityTest::Listener listener;
+        startIn(ThemeKind::classic);
+        ImageViewerView* v = nullptr;
+        if (overClip) {
+            v = openByKey(QStringLiteral("a_clip.mp4"));
+            ASSERT_TRUE(v);
+        } else {
+            state->setSelection({file(QStringLiteral("b_photo.jpg"))});
+            state->setFocusedID(file(QStringLiteral("b_photo.jpg")));
+            window->content()->focusBrowser();
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), browserKeys());
         }
-        return slideshow && slideshow->hasFocus();
-    }));
-    settle();
-    listener.clear();
-    QTest::keyClick(slideshow, Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] {
-        return !state->isSlideshowRunning() && QApplication::activeWindow() == window && QApplication::focusWidget();
-    }));
-    settle();
-    EXPECT_EQ(QApplication::focusWidget(), v->canvas())
-        << QApplication::focusWidget()->metaObject()->className() << " \"" << nameOf(QApplication::focusWidget()).toStdString() << "\"";
-    const QList<Heard> focus = focusEvents(listener);
-    ASSERT_FALSE(focus.isEmpty());
-    EXPECT_EQ(focus.first().object, v->canvas()) << trail(focus).toStdString();
-    EXPECT_EQ(focus.first().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
-    expectEveryFocusNamedAndShown(listener);
+        QWidget* expected = overClip ? static_cast<QWidget*>(v->canvas()) : browserKeys();
+        state->startSlideshow();
+        SlideshowWindow* slideshow = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* s = qobject_cast<SlideshowWindow*>(w); s && s->isVisible())
+                    slideshow = s;
+            }
+            return slideshow && slideshow->hasFocus();
+        }));
+        settle();
+        listener.clear();
+        QTest::keyClick(slideshow, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] {
+            return !state->isSlideshowRunning() && QApplication::activeWindow() == window
+                   && QApplication::focusWidget();
+        }));
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << QApplication::focusWidget()->metaObject()->className() << " \""
+            << nameOf(QApplication::focusWidget()).toStdString() << "\"";
+        const QList<Heard> focus = focusEvents(listener);
+        ASSERT_FALSE(focus.isEmpty());
+        EXPECT_EQ(focus.first().object, expected) << trail(focus).toStdString();
+        if (overClip)
+            EXPECT_EQ(focus.first().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
+        expectEveryFocusNamedAndShown(listener);
+    }
 }
 
 // Stepping onto a clip that cannot play and off it again before the event
