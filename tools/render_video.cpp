@@ -1,6 +1,7 @@
 // Renders the viewer's video screen offscreen for looking at, light and dark:
 // the control bar, an export's progress at 42 %, the saved banner with a long
-// Chinese name, the trimming handles, a video that cannot be played, and a
+// Chinese name, the trimming handles with their hint (at the window's
+// narrowest too), a video that cannot be played, and a
 // clip turned by its own matrix and a quarter more; the bar's time while the
 // player does not know the length yet, and once it does.
 // Usage: render_video OUTPUT_FOLDER
@@ -173,6 +174,11 @@ int main(int argc, char** argv)
             video.setTrimStart(1.2);
             video.setTrimEnd(4.4);
             save(QStringLiteral("video-trimming-") + look);
+            // The hint with its keys at the window's narrowest.
+            window->resize(window->minimumWidth(), 800);
+            std::fprintf(stderr, "viewer width at the narrowest window: %d\n", viewer->width());
+            save(QStringLiteral("video-trimming-narrow-") + look);
+            window->resize(1280, 800);
             video.cancelTrimming();
         }
         if (open(QStringLiteral("C 坏的.mp4")))

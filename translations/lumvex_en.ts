@@ -2128,8 +2128,12 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Drag to draw; click a mark to select or drag it, Delete removes the selection</translation>
     </message>
     <message>
-        <source>拖动进度条两端的黄色手柄选择范围，点“修剪”另存为副本，点“取消”放弃</source>
-        <translation>Drag the yellow handles at the ends of the bar to choose a range; Trim saves it as a copy, Cancel discards it</translation>
+        <source>拖动黄色手柄，或按 ← → 移动、↑ ↓ 换手柄
+Shift+← → 一秒，Page Up/Down 十秒，Home/End 到两端
+Enter 或“修剪”另存为副本，Esc 或“取消”放弃</source>
+        <translation>Drag the yellow handles, or press ← → to move, ↑ ↓ to switch
+Shift+← → one second, Page Up/Down ten, Home/End the ends
+Enter or &quot;Trim&quot; saves a copy, Esc or &quot;Cancel&quot; discards it</translation>
     </message>
     <message>
         <source>拷贝</source>

@@ -1927,8 +1927,12 @@
         <translation>拖曳繪製；點選已有標註可選取/拖曳，Delete 刪除選取</translation>
     </message>
     <message>
-        <source>拖动进度条两端的黄色手柄选择范围，点“修剪”另存为副本，点“取消”放弃</source>
-        <translation>拖曳進度條兩端的黃色控點選擇範圍，點「修剪」另存為副本，點「取消」放棄</translation>
+        <source>拖动黄色手柄，或按 ← → 移动、↑ ↓ 换手柄
+Shift+← → 一秒，Page Up/Down 十秒，Home/End 到两端
+Enter 或“修剪”另存为副本，Esc 或“取消”放弃</source>
+        <translation>拖曳黃色控點，或按 ← → 移動、↑ ↓ 換控點
+Shift+← → 一秒，Page Up/Down 十秒，Home/End 到兩端
+Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
     </message>
     <message>
         <source>拷贝</source>

@@ -19,6 +19,22 @@ QHash<const QObject*, std::function<void()>>& catchUps()
     return registered;
 }
 
+QHash<const QObject*, std::function<QWidget*()>>& keyHomes()
+{
+    static QHash<const QObject*, std::function<QWidget*()>> registered;
+    return registered;
+}
+
+// The child `part` hands its keys to, when it names one that can take them.
+QWidget* keyHomeOf(QWidget* part)
+{
+    const auto found = keyHomes().constFind(part);
+    if (found == keyHomes().constEnd())
+        return part;
+    QWidget* home = (*found)();
+    return home && part->isAncestorOf(home) && FocusLanding::canLand(home) ? home : part;
+}
+
 QWidget* deepestProxy(QWidget* widget)
 {
     while (widget && widget->focusProxy())
@@ -137,6 +153,15 @@ void setCatchUp(QWidget* widget, std::function<void()> catchUp)
     catchUps().insert(widget, std::move(catchUp));
 }
 
+void setKeyHome(QWidget* part, std::function<QWidget*()> home)
+{
+    if (!part)
+        return;
+    if (!keyHomes().contains(part))
+        QObject::connect(part, &QObject::destroyed, [part] { keyHomes().remove(part); });
+    keyHomes().insert(part, std::move(home));
+}
+
 void catchUp(QWidget* widget)
 {
     if (!widget || catchUps().isEmpty())
@@ -177,6 +202,7 @@ bool land(QWidget* target, Qt::FocusReason reason)
     for (QWidget* w = guard.data(); w; w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (!canLand(w))
             continue;
+        w = keyHomeOf(w);
         if (QApplication::focusWidget() != deepestProxy(w))
             w->setFocus(reason);
         return true;

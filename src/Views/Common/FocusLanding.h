@@ -23,13 +23,19 @@ void setCatchUp(QWidget* widget, std::function<void()> catchUp);
 // proxies, the outermost first (a pane's refresh gives its page new inputs).
 void catchUp(QWidget* widget);
 
+// A part that hands the keys on to one of its children by what it shows
+// (the viewer: a picture's canvas, a video's area) gives `home`, which
+// answers that child or none; landing on the part lands there, so the keys
+// never stop on the part, unnamed, on their way. A second call replaces it.
+void setKeyHome(QWidget* part, std::function<QWidget*()> home);
+
 // Whether the keys can land on `widget` now (through its focus proxy): shown
 // and enabled in its window.
 bool canLand(const QWidget* widget);
 
 // Catches `target` up and gives it the keys, else its nearest ancestor that
 // can take them once caught up (a view the command hid gives way to its
-// pane, which shows the new one). With the keyboard's ring after a key, as
+// pane, which shows the new one), at that part's key home if it names one. With the keyboard's ring after a key, as
 // after a click otherwise, unless `reason` says. True when the keys are there.
 bool land(QWidget* target);
 bool land(QWidget* target, Qt::FocusReason reason);

@@ -7,6 +7,7 @@
 #include "App/Viewer/ViewerTexts.h"
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Slideshow/SlideshowWindow.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -87,6 +89,8 @@ bool SlideshowController::start(Request request)
         return false;
 
     m_request = std::move(request);
+    // Where the keys come back when the show ends.
+    m_keysFrom = host ? host->focusWidget() : nullptr;
     ++m_showSerial;
     m_shownPath.clear();
     m_finishing = false;
@@ -336,4 +340,11 @@ void SlideshowController::finish()
     m_request.onFinish = nullptr;
     if (onFinish)
         onFinish(last);
+    // Once the window shows the file shown last: the control the show was
+    // started from, or the part now showing that file where the control
+    // went with the file it stood for (a clip's area gives way to the
+    // viewer's picture). Left to the window, the keys would fall on its
+    // first button when the control they had is hidden.
+    if (const QPointer<QWidget> from = std::exchange(m_keysFrom, nullptr))
+        FocusLanding::land(from);
 }

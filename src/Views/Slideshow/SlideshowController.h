@@ -25,8 +25,9 @@ class ViewerImageLoader;
 // one on screen and the next two ahead. The cursor is hidden until the mouse
 // moves.
 // Finishing (Esc, Return, a click, stop()) runs once: the timer stops, the
-// window hides, the cursor comes back, the main window is activated again
-// and onFinish learns the file shown last.
+// window hides, the cursor comes back, the main window is activated again,
+// onFinish learns the file shown last, and the keys land where the show was
+// started from.
 class SlideshowController : public QObject, public SlideshowLauncher {
     Q_OBJECT
 public:
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<SlideshowSchedule> m_schedule;
     std::unique_ptr<ViewerImageLoader> m_loader;
     QPointer<SlideshowWindow> m_window;
+    QPointer<QWidget> m_keysFrom;
     QTimer m_timer;
     QTimer m_hintTimer;
     QElapsedTimer m_clock;

@@ -26,6 +26,7 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/AlertPresenter.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
@@ -202,6 +203,7 @@ ImageViewerView::ImageViewerView(AppState& state, Services services, QWidget* pa
 {
     // The keys' home for a video; Tab passes it by for the canvas and the bars.
     setFocusPolicy(Qt::ClickFocus);
+    FocusLanding::setKeyHome(this, [this] { return keyHome(); });
     if (!m_services.thumbnails)
         m_services.thumbnails = &ThumbnailCache::shared();
     if (!m_services.share) {
@@ -668,11 +670,18 @@ void ImageViewerView::showEvent(QShowEvent* event)
 void ImageViewerView::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    if (QWidget* home = keyHome())
+        home->setFocus(event->reason());
+}
+
+QWidget* ImageViewerView::keyHome() const
+{
     // A picture's keys and ring are its canvas's, a video's its area's.
     if (!isVideo() && m_canvas->isVisible() && !m_canvasState.isCropping() && !m_canvasState.isMarkingUp())
-        m_canvas->setFocus(event->reason());
-    else if (isVideo() && m_playerView->isVisible())
-        m_playerView->setFocus(event->reason());
+        return m_canvas;
+    if (isVideo() && m_playerView->isVisible())
+        return m_playerView;
+    return nullptr;
 }
 
 void ImageViewerView::hideEvent(QHideEvent* event)

@@ -152,6 +152,8 @@ private:
     bool isVideo() const;
     int placeholderPixelSize() const;
     void returnFocusToBrowser();
+    // The child the keys go on to from the viewer itself; none keeps them here.
+    QWidget* keyHome() const;
     void updateCanvasBackground();
     void buildEditModes();
     void syncEditing();

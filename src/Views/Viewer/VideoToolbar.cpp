@@ -268,8 +268,12 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
     // Bottom slot: the trimming hint…
     m_hint = new ViewerCapsule(this);
     QHBoxLayout* hintRow = capsuleRow(m_hint, 16, 8, 0);
-    auto* hintText = new QLabel(
-        Localization::text("拖动进度条两端的黄色手柄选择范围，点“修剪”另存为副本，点“取消”放弃"), m_hint);
+    // Short lines, the keys too: the capsule fits the viewer at its narrowest.
+    auto* hintText = new QLabel(Localization::text("拖动黄色手柄，或按 ← → 移动、↑ ↓ 换手柄\n"
+                                                   "Shift+← → 一秒，Page Up/Down 十秒，Home/End 到两端\n"
+                                                   "Enter 或“修剪”另存为副本，Esc 或“取消”放弃"),
+                                m_hint);
+    hintText->setAlignment(Qt::AlignHCenter);
     hintText->setFont(callout);
     hintRow->addWidget(hintText);
 

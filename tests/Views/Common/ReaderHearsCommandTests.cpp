@@ -249,7 +249,6 @@ TEST_F(ReaderHearsCommandTest, AFolderTypedInTheAddressBarIsHeardByItsOwnName)
         for (const Heard& h : focus)
             EXPECT_EQ(h.object, browserKeys()) << trail(focus).toStdString();
         expectEveryFocusNamedAndShown(listener);
-        app.reset();
     }
 }
 
@@ -368,7 +367,6 @@ TEST_F(ReaderHearsCommandTest, AValueChosenFromAButtonsMenuIsItsNameWhenTheKeysC
                 EXPECT_EQ(h.name, after) << trail(focusEvents(listener)).toStdString();
             }
         }
-        app.reset();
     }
 
     AccessibilityTest::Listener listener;
@@ -521,6 +519,121 @@ TEST_F(ReaderHearsCommandTest, TheSlideshowOpensNamedForItsFirstSlide)
     QTest::keyClick(slideshow, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !state->isSlideshowRunning(); }));
     settle();
+}
+
+// Leaving a slideshow brings the keys back where it was started from. Over
+// a clip it begins at the next photo, which the viewer then shows: its
+// picture takes the keys, named for that photo. From the grid, the grid
+// does. The first focus heard is that control, never a header button the
+// window fell back on.
+TEST_F(ReaderHearsCommandTest, LeavingTheSlideshowLandsWhereItWasStarted)
+{
+    for (bool overClip : {true, false}) {
+        SCOPED_TRACE(overClip ? "over a clip" : "from the grid");
+        AccessibilityTest::Listener listener;
+        startIn(ThemeKind::classic);
+        ImageViewerView* v = nullptr;
+        if (overClip) {
+            v = openByKey(QStringLiteral("a_clip.mp4"));
+            ASSERT_TRUE(v);
+        } else {
+            state->setSelection({file(QStringLiteral("b_photo.jpg"))});
+            state->setFocusedID(file(QStringLiteral("b_photo.jpg")));
+            window->content()->focusBrowser();
+            settle();
+            ASSERT_EQ(QApplication::focusWidget(), browserKeys());
+        }
+        QWidget* expected = overClip ? static_cast<QWidget*>(v->canvas()) : browserKeys();
+        state->startSlideshow();
+        SlideshowWindow* slideshow = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* s = qobject_cast<SlideshowWindow*>(w); s && s->isVisible())
+                    slideshow = s;
+            }
+            return slideshow && slideshow->hasFocus();
+        }));
+        settle();
+        listener.clear();
+        QTest::keyClick(slideshow, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] {
+            return !state->isSlideshowRunning() && QApplication::activeWindow() == window
+                   && QApplication::focusWidget();
+        }));
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), expected)
+            << QApplication::focusWidget()->metaObject()->className() << " \""
+            << nameOf(QApplication::focusWidget()).toStdString() << "\"";
+        const QList<Heard> focus = focusEvents(listener);
+        ASSERT_FALSE(focus.isEmpty());
+        EXPECT_EQ(focus.first().object, expected) << trail(focus).toStdString();
+        if (overClip)
+            EXPECT_EQ(focus.first().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
+        expectEveryFocusNamedAndShown(listener);
+    }
+}
+
+// Stepping onto a clip that cannot play and off it again before the event
+// loop has caught up (its failure before, with or after the next step, or
+// told twice): the keys end on the picture shown, and no focus a reader
+// hears is the viewer unnamed or a part hidden.
+TEST_F(ReaderHearsCommandTest, SteppingOnAndOffABrokenClipQuicklyNeverFocusesTheViewerUnnamed)
+{
+    enum class Order { failThenStep, stepThenFail, failSettledStep, failStepSettled, failEventsStep, failTwiceStep };
+    for (Order order : {Order::failThenStep, Order::stepThenFail, Order::failSettledStep, Order::failStepSettled,
+                        Order::failEventsStep, Order::failTwiceStep}) {
+        SCOPED_TRACE(int(order));
+        AccessibilityTest::Listener listener;
+        startIn(ThemeKind::classic);
+        ImageViewerView* v = openByKey(QStringLiteral("b_photo.jpg"));
+        ASSERT_TRUE(v);
+        listener.clear();
+        key(Qt::Key_Left);
+        ASSERT_TRUE(waitUntil([&] { return bool(player); }));
+        switch (order) {
+        case Order::failThenStep:
+            player->answerUnplayable();
+            key(Qt::Key_Right);
+            break;
+        case Order::stepThenFail:
+            key(Qt::Key_Right);
+            player->answerUnplayable();
+            break;
+        case Order::failSettledStep:
+            QCoreApplication::processEvents();
+            player->answerUnplayable();
+            QCoreApplication::processEvents();
+            key(Qt::Key_Right);
+            break;
+        case Order::failStepSettled:
+            QCoreApplication::processEvents();
+            player->answerUnplayable();
+            key(Qt::Key_Right);
+            break;
+        case Order::failEventsStep:
+            player->answerUnplayable();
+            QCoreApplication::processEvents();
+            key(Qt::Key_Right);
+            break;
+        case Order::failTwiceStep:
+            player->answerUnplayable();
+            QCoreApplication::processEvents();
+            player->answerUnplayable();
+            key(Qt::Key_Right);
+            player->answerUnplayable();
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return state->viewerImage() && state->viewerImage()->filename == QStringLiteral("b_photo.jpg")
+                   && QApplication::focusWidget() == v->canvas() && !v->canvasState().isLoading();
+        }));
+        settle();
+        const QList<Heard> focus = focusEvents(listener);
+        ASSERT_FALSE(focus.isEmpty());
+        EXPECT_EQ(focus.last().object, v->canvas()) << trail(focus).toStdString();
+        EXPECT_EQ(focus.last().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
+        expectEveryFocusNamedAndShown(listener);
+    }
 }
 
 } // namespace readerCommands
