@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
