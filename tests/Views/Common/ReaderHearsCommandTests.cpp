@@ -567,8 +567,9 @@ TEST_F(ReaderHearsCommandTest, LeavingTheSlideshowLandsWhereItWasStarted)
         const QList<Heard> focus = focusEvents(listener);
         ASSERT_FALSE(focus.isEmpty());
         EXPECT_EQ(focus.first().object, expected) << trail(focus).toStdString();
-        if (overClip)
+        if (overClip) {
             EXPECT_EQ(focus.first().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
+        }
         expectEveryFocusNamedAndShown(listener);
     }
 }
