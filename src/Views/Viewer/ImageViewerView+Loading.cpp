@@ -14,6 +14,7 @@
 #include "Views/Viewer/ViewerBackdrop.h"
 #include "Views/Viewer/ViewerToolbar.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QTimer>
 
@@ -65,6 +66,10 @@ void ImageViewerView::follow()
         return;
     }
     const bool changed = !m_record || !sameVersion(*m_record, *record);
+    if (m_record && m_record->path != record->path) {
+        QWidget* keys = QApplication::focusWidget();
+        m_stepFromBar = keys && m_toolbar->isAncestorOf(keys);
+    }
     // The same file with new content: written by another program, or by an
     // in-place save the canvas has already read back.
     const bool rewritten = changed && m_record && m_record->path == record->path && !isVideo();

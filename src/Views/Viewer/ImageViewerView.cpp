@@ -64,6 +64,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -396,8 +397,12 @@ void ImageViewerView::refreshLoadingChrome()
     // button, they would wait there unheard.
     QWidget* keys = QApplication::focusWidget();
     const auto holds = [keys](const QWidget* part) { return keys && (keys == part || part->isAncestorOf(keys)); };
+    // From the photo bar too on a step: its buttons stand for the picture
+    // left (the edits go off while the next one loads, and Qt would walk
+    // the keys through each as it goes), and a reader asked for another file.
+    const bool stepFromBar = std::exchange(m_stepFromBar, false);
     const bool hadFocus = keys == this || holds(m_canvas) || keys == m_playerView || holds(m_videoFailure)
-                          || (video ? holds(m_toolbar) : holds(m_playerView) || holds(m_videoToolbar));
+                          || (video || stepFromBar ? holds(m_toolbar) : holds(m_playerView) || holds(m_videoToolbar));
     m_canvas->setVisible(!video);
     refreshVideoChrome();
     // Named before the keys land, so the focus event carries the file now shown.

@@ -219,6 +219,8 @@ private:
     MenuPresenter m_menuPresenter;
     QPointer<ViewerFocusFrame> m_focusFrame;
     bool m_wasEditing = false;
+    // A step taken while the photo bar had the keys, until the chrome follows it.
+    bool m_stepFromBar = false;
     QPointer<QWidget> m_focusBeforeEdit;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
 };

@@ -1,12 +1,14 @@
 #include "Views/Viewer/ViewerToolbar.h"
 
 #include "Utilities/Localization.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/SendButton.h"
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ToolbarDivider.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -106,6 +108,15 @@ void ViewerToolbar::setEditButtons(const ViewerToolbarModel::EditButtons& button
 
 void ViewerToolbar::tellEditButtons()
 {
+    // A button with the keys that goes off (the photo shown read again)
+    // hands them to the part that holds the bar first, which lands them on
+    // the file now shown: Qt would walk them on through each next button as
+    // it goes off too, and a reader would hear every one before the file.
+    QWidget* keys = QApplication::focusWidget();
+    forEachEditButton([this, keys](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
+        if (button == keys && button->isEnabled() && !look.enabled && parentWidget())
+            FocusLanding::land(parentWidget());
+    });
     // Each step refreshes them: only a real change is news.
     forEachEditButton([](QToolButton* button, const ViewerToolbarModel::EditButton& look) {
         button->setEnabled(look.enabled);

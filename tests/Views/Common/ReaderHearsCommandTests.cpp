@@ -17,8 +17,11 @@
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/VideoPlayerView.h"
+#include "Views/Viewer/ViewerToolbar.h"
 
 #include <QApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -635,6 +638,104 @@ TEST_F(ReaderHearsCommandTest, SteppingOnAndOffABrokenClipQuicklyNeverFocusesThe
         EXPECT_EQ(focus.last().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
         expectEveryFocusNamedAndShown(listener);
     }
+}
+
+// An arrow key from a button of the photo bar steps the viewer, as it does
+// from the picture. The edit buttons go off while the next photo loads: the
+// keys go straight to the picture, already named for it, instead of walking
+// through each next button of the bar as it goes off; a step to a clip and
+// back lands on the clip, then on the photo.
+TEST_F(ReaderHearsCommandTest, SteppingFromAPhotoBarButtonLandsOnTheFileShownWithoutWalkingTheBar)
+{
+    for (const char* buttonName : {"裁剪", "标注（箭头 / 矩形 / 椭圆 / 画笔 / 文字）"}) {
+        SCOPED_TRACE(buttonName);
+        AccessibilityTest::Listener listener;
+        startIn(ThemeKind::classic);
+        ImageViewerView* v = openByKey(QStringLiteral("b_photo.jpg"));
+        ASSERT_TRUE(v);
+        auto* bar = v->findChild<ViewerToolbar*>();
+        ASSERT_TRUE(bar);
+        const struct {
+            int key;
+            const char* file;
+            bool fromBar;
+        } steps[] = {{Qt::Key_Right, "c_photo.jpg", true},
+                     {Qt::Key_Right, "d_movie.mov", true},
+                     {Qt::Key_Left, "c_photo.jpg", false}};
+        for (const auto& step : steps) {
+            const QString name = QString::fromLatin1(step.file);
+            SCOPED_TRACE(step.file);
+            if (step.fromBar) {
+                QToolButton* button = bar->button(Localization::text(buttonName));
+                ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+                button->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == button; }));
+                settle();
+            }
+            listener.clear();
+            key(step.key);
+            const bool video = name.endsWith(QLatin1String(".mov"));
+            QWidget* home = video ? static_cast<QWidget*>(v->videoPlayer()) : static_cast<QWidget*>(v->canvas());
+            ASSERT_TRUE(waitUntil([&] {
+                return state->viewerImage() && state->viewerImage()->filename == name && !v->canvasState().isLoading()
+                       && (video || bar->button(Localization::text(buttonName))->isEnabled());
+            }));
+            settle();
+            EXPECT_EQ(QApplication::focusWidget(), home) << "the keys are on " << nameOf(QApplication::focusWidget()).toStdString();
+
+            const QList<Heard> focus = focusEvents(listener);
+            ASSERT_FALSE(focus.isEmpty()) << "the keys stayed on the bar";
+            EXPECT_EQ(focus.first().object, home) << trail(focus).toStdString();
+            EXPECT_EQ(focus.first().name, name) << trail(focus).toStdString();
+            const QList<QObject*> barParts = bar->findChildren<QObject*>();
+            for (const Heard& h : focus)
+                EXPECT_FALSE(barParts.contains(h.object)) << "walked the bar: " << trail(focus).toStdString();
+            expectEveryFocusNamedAndShown(listener);
+        }
+    }
+}
+
+// The photo shown is written again by another program while a button of
+// the photo bar has the keys: its edits go off while it is read again, and
+// the keys go to the picture instead of walking on through each next button
+// as it goes off.
+TEST_F(ReaderHearsCommandTest, APhotoReadAgainWhileABarButtonHasTheKeysNeverWalksTheBar)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    ImageViewerView* v = openByKey(QStringLiteral("b_photo.jpg"));
+    ASSERT_TRUE(v);
+    auto* bar = v->findChild<ViewerToolbar*>();
+    ASSERT_TRUE(bar);
+    QToolButton* crop = bar->button(Localization::text("裁剪"));
+    ASSERT_TRUE(crop && crop->isEnabled());
+    crop->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == crop; }));
+    settle();
+    const double before = state->viewerImage()->modifiedAt;
+    listener.clear();
+    QImage image(QSize(200, 150), QImage::Format_RGB32);
+    image.fill(QColor(30, 60, 150));
+    ASSERT_TRUE(image.save(file(QStringLiteral("b_photo.jpg")), "JPEG", 90));
+    {
+        QFile written(file(QStringLiteral("b_photo.jpg")));
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(QDateTime::currentDateTime().addSecs(10), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return state->viewerImage() && state->viewerImage()->modifiedAt != before && !v->canvasState().isLoading()
+               && crop->isEnabled();
+    }));
+    settle();
+    const QList<Heard> focus = focusEvents(listener);
+    const QList<QObject*> barParts = bar->findChildren<QObject*>();
+    for (const Heard& h : focus)
+        EXPECT_FALSE(barParts.contains(h.object)) << "walked the bar: " << trail(focus).toStdString();
+    if (!focus.isEmpty()) {
+        EXPECT_EQ(focus.first().object, v->canvas()) << trail(focus).toStdString();
+        EXPECT_EQ(focus.first().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
+    }
+    expectEveryFocusNamedAndShown(listener);
 }
 
 } // namespace readerCommands
