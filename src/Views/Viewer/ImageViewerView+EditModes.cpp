@@ -21,6 +21,7 @@
 #include "Utilities/DisplayName.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/AlertPresenter.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/FocusReturn.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
@@ -279,6 +280,10 @@ void ImageViewerView::buildEditModes()
     connect(&m_canvasState, &ImageCanvasState::isSavingChanged, this, [this] {
         m_cropOverlay->setLocked(m_canvasState.isSaving());
         layoutLayers();
+        if (m_canvasState.isSaving())
+            handKeysForSave();
+        else
+            takeKeysBackAfterSave();
     });
     // The bar's hint changes its width.
     connect(&m_canvasState, &ImageCanvasState::hasCropSelectionChanged, this, &ImageViewerView::layoutLayers);
@@ -332,6 +337,7 @@ void ImageViewerView::restoreFocusAfterEdit()
     // Back to what opened the mode (its toolbar button), else the canvas.
     QWidget* before = m_focusBeforeEdit;
     m_focusBeforeEdit = nullptr;
+    m_focusBeforeSave.reset();
     if (before && before->window() == window() && before->isVisible() && before->isEnabled()
         && (before->focusPolicy() & Qt::TabFocus))
         before->setFocus(Qt::OtherFocusReason);
@@ -339,6 +345,43 @@ void ImageViewerView::restoreFocusAfterEdit()
         m_canvas->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
+}
+
+void ImageViewerView::handKeysForSave()
+{
+    // The save question gives the keys back to the mode as it closes, and
+    // a save that works closes the mode soon after: a reader would hear the
+    // crop area (or the mode's control) first, gone by the time it is read.
+    // The keys go now where the closing puts them, the picture while the
+    // mode's opener is hidden with the toolbar, and stay there.
+    if (!m_edits->isEditing() || !isVisible())
+        return;
+    QWidget* before = m_focusBeforeEdit;
+    QWidget* home = before && FocusLanding::canLand(before) ? before : m_canvas;
+    if (!FocusLanding::canLand(home))
+        return;
+    m_focusBeforeSave = QPointer<QWidget>(before);
+    m_focusBeforeEdit = home;
+    FocusLanding::land(home);
+}
+
+void ImageViewerView::takeKeysBackAfterSave()
+{
+    if (!m_focusBeforeSave)
+        return;
+    // After the ending save's own steps (a failure's alert, the mode's close).
+    QTimer::singleShot(0, this, [this] {
+        if (!m_focusBeforeSave || m_canvasState.isSaving())
+            return;
+        const QPointer<QWidget> before = *m_focusBeforeSave;
+        m_focusBeforeSave.reset();
+        // The save failed and the mode stays: the keys go back into it.
+        if (m_edits->isEditing()) {
+            m_focusBeforeEdit = before;
+            if (isVisible())
+                focusModeHome();
+        }
+    });
 }
 
 EditCanvasMapping ImageViewerView::canvasMapping() const

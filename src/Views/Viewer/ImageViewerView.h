@@ -160,6 +160,9 @@ private:
     // Where the keys go when a mode opens, and back when it closes.
     void focusModeHome();
     void restoreFocusAfterEdit();
+    // A save begins and ends: the keys wait outside the mode it will close.
+    void handKeysForSave();
+    void takeKeysBackAfterSave();
     void reloadShown();
     // An in-place save ended: `standIn` (what the edit made, when there is
     // one) shows until the saved file is decoded.
@@ -222,5 +225,7 @@ private:
     // A step taken while the photo bar had the keys, until the chrome follows it.
     bool m_stepFromBar = false;
     QPointer<QWidget> m_focusBeforeEdit;
+    // Where the mode's closing returns the keys, while a save has moved them there.
+    std::optional<QPointer<QWidget>> m_focusBeforeSave;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
 };

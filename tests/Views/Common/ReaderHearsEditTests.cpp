@@ -14,14 +14,17 @@
 #include "Views/Common/Appearance.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Viewer/CropOverlayView.h"
+#include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/MarkupToolbarView.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QPointer>
+#include <QSet>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace TestSupport;
@@ -418,6 +421,114 @@ TEST_F(ReaderHearsEditTest, TheCropFrameTellsWhichEdgeAKeyMovedAndWhereItStands)
         before = *r;
     }
     viewer->edits().cancelCrop();
+}
+
+// Return in crop and "Save a Copy" in the question: the keys go straight to
+// where they stay once the mode has closed (the picture), not back to the
+// crop area the save is about to close; a save that fails keeps the mode
+// and the keys come back into it after its alert. No focus a reader hears
+// is on a control that is hidden or unnamed.
+TEST_F(ReaderHearsEditTest, SavingACropIsHeardFromWhereTheKeysStayNotFromTheClosingCropArea)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::zhHant);
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    ASSERT_EQ(QApplication::focusWidget(), viewer->canvas());
+    CropOverlayView* crop = viewer->cropOverlay();
+
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "the save fails" : "the save works");
+        viewer->edits().enterCropMode();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), crop);
+        QTest::keyClick(crop, Qt::Key_Down); // the whole picture
+        QTest::keyClick(crop, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+        settle();
+        ASSERT_TRUE(viewer->canvasState().hasCropSelection());
+        const qsizetype files = QDir(folder).entryList(QDir::Files).size();
+        if (fails)
+            ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/a.jpg")));
+
+        // The question as a reader answers it: "Save a Copy" with Space; the
+        // failure's alert with Return.
+        int copyChosen = 0;
+        int failureTold = 0;
+        QSet<const QObject*> alerts; // the question and the failure's alert, not heard here
+        QTimer asked;
+        asked.setInterval(10);
+        QObject::connect(&asked, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible())
+                return; // not asked yet
+            alerts << box;
+            for (QObject* part : box->findChildren<QObject*>())
+                alerts << part;
+            QAbstractButton* copy = nullptr;
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+                if (b->text() == Localization::text("另存副本"))
+                    copy = b;
+            }
+            if (copy) {
+                copy->setFocus(Qt::TabFocusReason);
+                listener.clear();
+                ++copyChosen;
+                QTest::keyClick(copy, Qt::Key_Space);
+            } else {
+                ++failureTold;
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            }
+            // The window manager gives the window its keys back on a later turn.
+            QTimer::singleShot(0, window, [this] { QApplication::setActiveWindow(window); });
+        });
+        asked.start();
+        QTest::keyClick(crop, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return copyChosen == 1; })) << "no save question";
+        ASSERT_TRUE(waitUntil([&] {
+            return !viewer->canvasState().isSaving() && !QApplication::activeModalWidget()
+                   && (fails ? failureTold == 1 : !viewer->canvasState().isCropping());
+        }));
+        asked.stop();
+        QApplication::setActiveWindow(window);
+        settle();
+        EXPECT_EQ(copyChosen, 1);
+        EXPECT_EQ(failureTold, fails ? 1 : 0);
+        EXPECT_EQ(viewer->canvasState().isCropping(), fails);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), fails ? files - 1 : files + 1);
+
+        QStringList trail;
+        QList<AccessibilityTest::Listener::Heard> focus;
+        for (const auto& h : listener.heard()) {
+            if (h.type != QAccessible::Focus || alerts.contains(h.object))
+                continue;
+            focus << h;
+            trail << (h.object == crop                ? QStringLiteral("crop area")
+                      : h.object == viewer->canvas() ? QStringLiteral("picture")
+                                                      : QStringLiteral("other"))
+                         + QStringLiteral(" \"") + h.name + QStringLiteral("\"")
+                         + (h.shown ? QString() : QStringLiteral(" hidden"));
+        }
+        const std::string heard = trail.join(QStringLiteral(" → ")).toStdString();
+        ASSERT_FALSE(focus.isEmpty()) << heard;
+        for (const auto& h : focus) {
+            EXPECT_TRUE(h.shown) << heard;
+            EXPECT_FALSE(h.name.isEmpty()) << heard;
+        }
+        // A save that works is heard from the picture, never the crop area
+        // it closes; one that fails ends on the crop area, which stays.
+        if (fails) {
+            EXPECT_EQ(focus.last().object, static_cast<QObject*>(crop)) << heard;
+        } else {
+            EXPECT_EQ(focus.first().object, viewer->canvas()) << heard;
+            for (const auto& h : focus)
+                EXPECT_NE(h.object, static_cast<QObject*>(crop)) << heard;
+        }
+        EXPECT_EQ(QApplication::focusWidget(), fails ? static_cast<QWidget*>(crop) : viewer->canvas()) << heard;
+        if (fails) {
+            viewer->edits().cancelCrop();
+            settle();
+        }
+    }
 }
 
 // The chosen markup tool wears the accent colour, and no other tool does,
