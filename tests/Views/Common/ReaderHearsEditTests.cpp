@@ -447,8 +447,9 @@ TEST_F(ReaderHearsEditTest, SavingACropIsHeardFromWhereTheKeysStayNotFromTheClos
         settle();
         ASSERT_TRUE(viewer->canvasState().hasCropSelection());
         const qsizetype files = QDir(folder).entryList(QDir::Files).size();
-        if (fails)
+        if (fails) {
             ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/a.jpg")));
+        }
 
         // The question as a reader answers it: "Save a Copy" with Space; the
         // failure's alert with Return.
