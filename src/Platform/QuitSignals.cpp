@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -111,6 +112,9 @@ struct State {
     std::optional<int> savedStatus;
     pid_t interfaceThread = 0;
 };
+
+// The last step of work a quit waits for, in Clock ticks.
+std::atomic<Clock::rep> g_lastProgress{0};
 
 // Outlives main: the thread reads it to the process's end.
 State& state()
@@ -325,6 +329,11 @@ void quitBegan()
         s.quitAt = Clock::now();
     }
     wake();
+}
+
+void noteProgress()
+{
+    g_lastProgress.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
 }
 
 void quitSaved(int status)

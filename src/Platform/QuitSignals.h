@@ -48,6 +48,10 @@ void setLastSave(std::function<void()> save);
 
 // The orderly quit began (any thread; the first call counts).
 void quitBegan();
+// Work the quit waits for made a step (any thread, cheap: an atomic
+// store). A quit is ended for lack of progress, not for its length.
+void noteProgress();
+
 // What the orderly quit saves is saved: a forced end from now on ends with
 // `status`.
 void quitSaved(int status);
