@@ -43,7 +43,7 @@ QString DatabaseManager::defaultPath()
     const QString folder =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Lumvex");
     // A failure shows up when the file is opened.
-    PrivateFiles::makeFolder(folder);
+    PrivateFiles::makeOwnFolder(folder, folder);
     return folder + QStringLiteral("/lumvex.sqlite");
 }
 

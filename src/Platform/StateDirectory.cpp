@@ -25,7 +25,7 @@ QString path()
 
 int make(const QString& folder)
 {
-    return PrivateFiles::makeFolder(folder);
+    return PrivateFiles::makeOwnFolder(folder, path());
 }
 
 } // namespace StateDirectory

@@ -14,8 +14,10 @@ QString path();
 std::string nativePath();
 
 // Makes `folder` and the folders missing above it (0700, like the XDG base
-// folders); 0 once it is there, else the errno of the step that failed, so a
-// read-only or full disk is told apart from a missing permission.
+// folders); Lumvex's state folder and those below it down to `folder` are
+// narrowed to 0700 where an older Lumvex left them open to others. 0 once it
+// is there, else the errno of the step that failed, so a read-only or full
+// disk is told apart from a missing permission.
 int make(const QString& folder);
 
 } // namespace StateDirectory

@@ -28,36 +28,6 @@ Q_LOGGING_CATEGORY(lcDiagnostics, "com.corvan.lumvex.Diagnostics")
 
 namespace {
 
-// Makes `folder` and the folders above it (0700, like the state folder that
-// holds them); 0, or the errno of the first that could not be made.
-int makeReportFolders(const QString& folder)
-{
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    QStringList missing;
-    QString at = clean;
-    struct stat st;
-    while (!at.isEmpty() && ::stat(QFile::encodeName(at).constData(), &st) != 0) {
-        if (errno != ENOENT)
-            return errno;
-        missing.prepend(at);
-        const QString parent = QFileInfo(at).path();
-        if (parent == at)
-            break;
-        at = parent;
-    }
-    if (missing.isEmpty() && !S_ISDIR(st.st_mode))
-        return ENOTDIR;
-    for (const QString& path : std::as_const(missing)) {
-        if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
-            return errno;
-    }
-    return 0;
-}
-
-} // namespace
-
-namespace {
-
 QString hashOf(const QByteArray& json)
 {
     return QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha256).left(6).toHex());
@@ -155,7 +125,7 @@ std::optional<int> DiagnosticsCollector::prune(const QString& folder, int keep, 
 std::optional<QString> DiagnosticsCollector::save(const QByteArray& json, const QDateTime& timestamp,
                                                   const QString& folder, QString* error)
 {
-    if (const int failure = makeReportFolders(folder); failure != 0) {
+    if (const int failure = StateDirectory::make(QDir::cleanPath(QDir(folder).absolutePath())); failure != 0) {
         if (error)
             *error = SystemErrorText::of(failure);
         return std::nullopt;

@@ -121,10 +121,16 @@ void LogStore::append(const QByteArray& line)
         ::rename(path.constData(), QFile::encodeName(m_directory + QStringLiteral("/lumvex.1.jsonl")).constData());
     }
     if (m_fd < 0) {
-        PrivateFiles::makeFolder(m_directory);
+        StateDirectory::make(m_directory);
         m_fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0)
             return; // logging never stops the app
+        // An older Lumvex's log (file and library paths) was open to others.
+        if (!m_narrowed) {
+            m_narrowed = true;
+            PrivateFiles::narrowFile(currentFile());
+            PrivateFiles::narrowFile(m_directory + QStringLiteral("/lumvex.1.jsonl"));
+        }
         struct stat st {};
         m_size = ::fstat(m_fd, &st) == 0 ? st.st_size : 0;
         // Another process may have filled it meanwhile.

@@ -57,5 +57,6 @@ private:
     mutable QMutex m_mutex;
     int m_fd = -1;
     qint64 m_size = 0;
+    bool m_narrowed = false; // the files an older Lumvex left open to others
     std::deque<Entry> m_memory;
 };

@@ -1,5 +1,6 @@
 #include "Services/ThumbnailCache.h"
 
+#include "Platform/PrivateFiles.h"
 #include "Platform/ProcessMemory.h"
 #include "Platform/SharedThumbnails.h"
 #include "Services/FolderScanner.h"
@@ -13,6 +14,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -259,7 +261,14 @@ std::optional<QImage> themeIcon(const QString& path, int size, bool byName = fal
 ThumbnailCache& ThumbnailCache::shared()
 {
     // Lives as long as the process; never destroyed, so no worker outlives it.
-    static ThumbnailCache* cache = new ThumbnailCache(defaultCacheDirectory());
+    static ThumbnailCache* cache = [] {
+        // Lumvex's folder in the cache (an older Lumvex made it open to
+        // others); the folder of the thumbnails narrows itself and its files.
+        const QString directory = defaultCacheDirectory();
+        const QString own = QFileInfo(directory).path();
+        PrivateFiles::makeOwnFolder(own, own);
+        return new ThumbnailCache(directory);
+    }();
     return *cache;
 }
 

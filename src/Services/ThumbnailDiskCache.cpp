@@ -2,6 +2,7 @@
 
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Platform/PrivateFiles.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -79,18 +80,9 @@ QString diskName(const QString& hash, int size, qint64 time)
 // itself to 0700 where it is ours and wider; true when it was narrowed.
 bool makePrivateFolder(const QString& folder)
 {
-    const QByteArray path = PosixFile::encoded(folder);
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) {
-        const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
-        if (slash > 0)
-            makePrivateFolder(folder.left(slash));
-        ::mkdir(path.constData(), 0700);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) == 0)
-        return false;
-    return ::chmod(path.constData(), 0700) == 0;
+    bool narrowed = false;
+    PrivateFiles::makeOwnFolder(folder, folder, &narrowed);
+    return narrowed;
 }
 
 bool endsWithEndOfImage(const QByteArray& bytes)

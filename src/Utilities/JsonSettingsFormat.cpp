@@ -1,5 +1,6 @@
 #include "Utilities/JsonSettingsFormat.h"
 
+#include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Platform/PrivateFiles.h"
 #include "Utilities/Localization.h"
@@ -24,6 +25,8 @@
 #include <QtDebug>
 
 #include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -303,6 +306,19 @@ void reportSave(const QString& file, bool saved)
 // touches a settings object: Qt's own save holds the file's settings while it
 // writes and syncs the disk, and the main thread would wait for that. Only
 // the newest snapshot of a file still waiting is written.
+// Qt's save makes its temporary beside a missing file with the umask's mode
+// (0644) and 0600 beside one that is there: before the first save the file
+// is made, empty and the user's alone, so no save's contents are ever open
+// to others, not even in the moment before writeJson narrows them.
+void makeBeforeFirstSave(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 || errno != ENOENT)
+        return;
+    // Taken by another save meanwhile: that one is the user's alone too.
+    AtomicFileWriter::write(path, QByteArrayLiteral("{}\n"), 0600);
+}
+
 class Saver {
 public:
     static Saver& shared()
@@ -347,6 +363,7 @@ private:
         // take the same lock.
         QLockFile lock(path + QStringLiteral(".lock"));
         lock.lock();
+        makeBeforeFirstSave(path);
         QSaveFile file(path); // a temporary beside it, synced to disk, renamed in
         const bool saved = file.open(QIODevice::WriteOnly) && writeJson(file, snapshot) && file.commit();
         reportSave(path, saved);
@@ -364,16 +381,26 @@ private:
 class CheckedSettings : public QSettings {
 public:
     explicit CheckedSettings(const QString& path) : QSettings(path, JsonSettingsFormat::format()) {}
+    // Qt saves what is left unsaved as the object goes, after this.
+    ~CheckedSettings() override
+    {
+        if (m_changed)
+            makeBeforeFirstSave(fileName());
+    }
 
 protected:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::UpdateRequest) {
+            m_changed = true;
             JsonSettingsFormat::saveLater(*this);
             return true;
         }
         return QSettings::event(event);
     }
+
+private:
+    bool m_changed = false;
 };
 
 } // namespace
@@ -416,7 +443,11 @@ bool readFile(const QString& filePath, QSettings::SettingsMap& map, int* error)
 std::unique_ptr<QSettings> open(const QString& filePath)
 {
     const QString path = QDir::cleanPath(filePath.isEmpty() ? defaultFilePath() : filePath);
-    PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    // Lumvex's own configuration folder is narrowed too; a folder named for
+    // another settings file (a test's) is only made.
+    const bool own = path == QDir::cleanPath(defaultFilePath());
+    PrivateFiles::makeOwnFolder(folder, own ? folder : QString());
     PrivateFiles::narrowFile(path);
     // Checked before the settings object parses it: a file beyond the
     // ceilings or malformed is moved aside for the user, and reading starts

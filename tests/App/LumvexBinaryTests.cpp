@@ -514,9 +514,10 @@ TEST_F(LumvexBinary, TheMainWindowComesBackWhereItWasLeft)
 }
 
 // A fresh home: the folders Lumvex makes for its state, data, settings and
-// cache are 0700, its database and settings 0600, whatever the umask allows;
-// an older database and settings file that others could read are narrowed
-// at the next start, and a base folder someone else made keeps its mode.
+// cache are 0700, its database and settings 0600, whatever the umask allows,
+// and the home itself keeps its mode; an older Lumvex's folders, log,
+// database and settings that others could read are narrowed at the next
+// start, and the base folders someone else made keep their modes.
 TEST_F(LumvexBinary, AFreshHomeKeepsLumvexsFilesPrivate)
 {
     QProcessEnvironment env = environment();
@@ -546,6 +547,8 @@ TEST_F(LumvexBinary, AFreshHomeKeepsLumvexsFilesPrivate)
         return folders;
     };
     const mode_t previousMask = ::umask(022);
+    // A home others may read into (group access, ~/public_html).
+    ASSERT_EQ(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
     {
         QProcess app;
         ASSERT_TRUE(runToExit(app, env, 30000)) << "no first paint within 30 s";
@@ -562,26 +565,40 @@ TEST_F(LumvexBinary, AFreshHomeKeepsLumvexsFilesPrivate)
         }
     }
 
-    // An earlier version's files, open to others, in a home whose .config
-    // another program made.
+    EXPECT_EQ(modeOf(home.path()), 0755u);
+
+    // An earlier version's folders and files, open to others, in a home
+    // whose base folders other programs made.
     ASSERT_TRUE(QDir(home.filePath(QStringLiteral(".config"))).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral(".config"))));
-    ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(QStringLiteral(".config"))).constData(), 0755), 0);
     {
         auto settings = JsonSettingsFormat::open(settingsFile);
         settings->setValue(QStringLiteral("slideshowInterval"), 5);
         settings->sync();
     }
-    for (const QString& file : {database, settingsFile})
+    const QString log = home.filePath(QStringLiteral(".local/state/Lumvex/log/lumvex.jsonl"));
+    ASSERT_TRUE(QFileInfo::exists(log));
+    const QStringList bases = {QStringLiteral(".config"), QStringLiteral(".local"), QStringLiteral(".local/share"),
+                               QStringLiteral(".local/state"), QStringLiteral(".cache")};
+    for (const QString& base : bases)
+        ASSERT_EQ(::chmod(QFile::encodeName(home.filePath(base)).constData(), 0755), 0);
+    const QStringList older = ownFolders().mid(int(bases.size()));
+    ASSERT_GE(older.size(), 5);
+    for (const QString& folder : older)
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    for (const QString& file : {database, settingsFile, log})
         ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
     {
         QProcess app;
         ASSERT_TRUE(runToExit(app, env, 30000)) << "no first paint within 30 s";
         EXPECT_EQ(app.exitCode(), 0);
     }
-    EXPECT_EQ(modeOf(home.filePath(QStringLiteral(".config"))), 0755u);
-    EXPECT_EQ(modeOf(home.filePath(QStringLiteral(".config/Lumvex"))), 0700u);
-    EXPECT_EQ(modeOf(database), 0600u);
-    EXPECT_EQ(modeOf(settingsFile), 0600u);
+    EXPECT_EQ(modeOf(home.path()), 0755u);
+    for (const QString& base : bases)
+        EXPECT_EQ(modeOf(home.filePath(base)), 0755u) << base.toStdString();
+    for (const QString& folder : ownFolders().mid(int(bases.size())))
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+    for (const QString& file : {database, settingsFile, log})
+        EXPECT_EQ(modeOf(file), 0600u) << file.toStdString();
     ::umask(previousMask);
 }

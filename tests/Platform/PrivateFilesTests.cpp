@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cerrno>
@@ -103,4 +104,62 @@ TEST_F(PrivateFilesTest, FilesLoseTheGroupsAndOthersAccess)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     EXPECT_EQ(PrivateFiles::narrowFile(fifo), 0);
     EXPECT_EQ(modeOf(fifo), 0644u);
+}
+
+// Lumvex's own folders are made or narrowed to 0700, from the folder it keeps
+// under a base folder down; the home and the base folders keep their modes,
+// whether they were there or not.
+TEST_F(PrivateFilesTest, OnlyLumvexsOwnFoldersAreNarrowed)
+{
+    struct Row {
+        const char* name;
+        bool cacheThere;   // ~/.cache made by someone else, 0755
+        mode_t ownBefore;  // ~/.cache/Lumvex and Thumbnails, when there (0: missing)
+        bool narrowed;     // the thumbnails folder itself was wider
+    } rows[] = {
+        {"fresh home, no ~/.cache", false, 0, false},
+        {"fresh Lumvex in an existing ~/.cache", true, 0, false},
+        {"an older Lumvex's open folders", true, 0755, true},
+        {"already private", true, 0700, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString home = root.filePath(QString::fromLatin1(row.name).replace(QLatin1Char(' '), QLatin1Char('_')));
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0755), 0);
+        const QString cache = home + QStringLiteral("/.cache");
+        const QString own = cache + QStringLiteral("/Lumvex");
+        const QString thumbnails = own + QStringLiteral("/Thumbnails");
+        if (row.cacheThere) {
+            ASSERT_TRUE(QDir().mkpath(cache));
+            ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0755), 0);
+        }
+        if (row.ownBefore) {
+            ASSERT_TRUE(QDir().mkpath(thumbnails));
+            for (const QString& folder : {own, thumbnails})
+                ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), row.ownBefore), 0);
+        }
+        bool narrowed = !row.narrowed;
+        EXPECT_EQ(PrivateFiles::makeOwnFolder(thumbnails, own, &narrowed), 0);
+        EXPECT_EQ(narrowed, row.narrowed);
+        EXPECT_EQ(modeOf(home), 0755u);
+        EXPECT_EQ(modeOf(cache), row.cacheThere ? 0755u : 0700u);
+        EXPECT_EQ(modeOf(own), 0700u);
+        EXPECT_EQ(modeOf(thumbnails), 0700u);
+    }
+
+    // A link in Lumvex's place is not followed; a folder outside Lumvex's
+    // own is only made.
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    const QString linked = root.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(elsewhere, linked));
+    EXPECT_EQ(PrivateFiles::makeOwnFolder(linked, linked), 0);
+    EXPECT_EQ(modeOf(elsewhere), 0755u);
+    const QString outside = elsewhere + QStringLiteral("/made");
+    EXPECT_EQ(PrivateFiles::makeOwnFolder(outside, root.filePath(QStringLiteral("own"))), 0);
+    EXPECT_EQ(modeOf(elsewhere), 0755u);
+    EXPECT_EQ(modeOf(outside), 0700u);
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("own"))));
 }

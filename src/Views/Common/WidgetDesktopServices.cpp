@@ -1,5 +1,6 @@
 #include "Views/Common/WidgetDesktopServices.h"
 
+#include "Utilities/DetachedCall.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/FileChooser.h"
 
@@ -13,8 +14,12 @@
 #include <QThreadPool>
 #include <QTimer>
 
-#include <gio/gio.h>
 #include <QUrl>
+
+#include <atomic>
+#include <memory>
+
+#include <gio/gio.h>
 
 namespace {
 
@@ -44,6 +49,51 @@ void tellNothingOpened(const std::function<void()>& whenNothingOpened, const QPo
         Qt::QueuedConnection);
 }
 
+// On the pool: opens each of `addresses` in turn, then tells when none took
+// it. GIO reads the file (its type) and may never return from a share that
+// stopped answering: each launch runs on a thread of its own and the pool
+// waits for it only `budget`, so later opens and reveals go on. A launch
+// given up on tells its own failure, once, if it ever returns; one not even
+// started (its share already holds one) is told at once.
+void launch(const WidgetDesktopServices::Opener& opener, const QList<QUrl>& addresses,
+            std::chrono::milliseconds budget, const std::function<void()>& whenNothingOpened,
+            const QPointer<QObject>& replies)
+{
+    bool opened = false;
+    bool pending = false;
+    for (const QUrl& address : addresses) {
+        // 0 running, 1 given up, 2 returned; `took` is written before 2.
+        struct Launch {
+            std::atomic_bool started = false;
+            std::atomic_int state = 0;
+            std::atomic_bool took = false;
+        };
+        auto shared = std::make_shared<Launch>();
+        const std::optional<bool> took = DetachedCall::run<bool>(
+            [opener, address, shared, whenNothingOpened, replies] {
+                shared->started.store(true);
+                const bool ok = opener(address);
+                shared->took.store(ok);
+                if (shared->state.exchange(2) == 1 && !ok && whenNothingOpened)
+                    tellNothingOpened(whenNothingOpened, replies);
+                return ok;
+            },
+            budget, CancellationToken::never(), QFileInfo(address.toLocalFile()).absolutePath());
+        if (took) {
+            opened = *took || opened;
+        } else if (shared->started.load()) {
+            int running = 0;
+            if (shared->state.compare_exchange_strong(running, 1))
+                pending = true; // it answers for itself when it returns
+            else
+                opened = shared->took.load() || opened;
+        }
+    }
+    if (opened || pending || !whenNothingOpened)
+        return;
+    tellNothingOpened(whenNothingOpened, replies);
+}
+
 } // namespace
 
 WidgetDesktopServices::WidgetDesktopServices(QWidget* window)
@@ -60,10 +110,12 @@ WidgetDesktopServices::WidgetDesktopServices(QWidget* window)
 {
 }
 
-WidgetDesktopServices::WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, Opener opener)
+WidgetDesktopServices::WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, Opener opener,
+                                             std::chrono::milliseconds launchBudget)
     : m_window(window)
     , m_bus(bus)
     , m_open(std::move(opener))
+    , m_launchBudget(launchBudget)
 {
 }
 
@@ -76,11 +128,8 @@ void WidgetDesktopServices::openInDefaultApplication(const QString& path, const 
 {
     // Asked off the main thread: the first lookup reads every desktop file.
     QPointer<QObject> replies(&m_replies);
-    launchPool().start([opener = m_open, url = QUrl::fromLocalFile(path), whenNothingOpened, replies] {
-        if (opener(url) || !whenNothingOpened)
-            return;
-        tellNothingOpened(whenNothingOpened, replies);
-    });
+    launchPool().start([opener = m_open, url = QUrl::fromLocalFile(path), budget = m_launchBudget, whenNothingOpened,
+                        replies] { launch(opener, {url}, budget, whenNothingOpened, replies); });
 }
 
 bool WidgetDesktopServices::isIdle() const
@@ -107,20 +156,15 @@ void WidgetDesktopServices::revealInFileManager(const QStringList& paths, const 
     call << uris << QString();
     // No file manager service: open the folders that hold the items.
     QPointer<QObject> replies(&m_replies);
-    auto openFolders = [opener = m_open, paths, whenNothingOpened, replies] {
-        QStringList folders;
+    auto openFolders = [opener = m_open, paths, budget = m_launchBudget, whenNothingOpened, replies] {
+        QList<QUrl> folders;
         for (const QString& p : paths) {
-            const QString folder = QFileInfo(p).absolutePath();
+            const QUrl folder = QUrl::fromLocalFile(QFileInfo(p).absolutePath());
             if (!folders.contains(folder))
                 folders << folder;
         }
-        launchPool().start([opener, folders, whenNothingOpened, replies] {
-            bool opened = false;
-            for (const QString& folder : std::as_const(folders))
-                opened = opener(QUrl::fromLocalFile(folder)) || opened;
-            if (opened || !whenNothingOpened)
-                return;
-            tellNothingOpened(whenNothingOpened, replies);
+        launchPool().start([opener, folders, budget, whenNothingOpened, replies] {
+            launch(opener, folders, budget, whenNothingOpened, replies);
         });
     };
     if (!m_bus.isConnected()) {

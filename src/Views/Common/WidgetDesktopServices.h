@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 
 // The desktop as the state object sees it in the running application: the
@@ -21,9 +22,14 @@ public:
     // lookup reads every desktop file).
     using Opener = std::function<bool(const QUrl& address)>;
 
+    // How long a launch is waited for before the next one starts (a share
+    // that stopped answering holds GIO's look at the file for good).
+    static constexpr std::chrono::milliseconds kLaunchBudget{3000};
+
     explicit WidgetDesktopServices(QWidget* window = nullptr);
     // Tests: another bus and a recorded fallback.
-    WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, Opener opener);
+    WidgetDesktopServices(QWidget* window, const QDBusConnection& bus, Opener opener,
+                          std::chrono::milliseconds launchBudget = kLaunchBudget);
 
     std::optional<QString> chooseFolder(const QString& prompt, const QString& startFolder) override;
     void openInDefaultApplication(const QString& path, const std::function<void()>& whenNothingOpened) override;
@@ -41,5 +47,6 @@ private:
     QPointer<QWidget> m_window;
     QDBusConnection m_bus;
     Opener m_open;
+    std::chrono::milliseconds m_launchBudget;
     QObject m_replies; // parent of the pending calls' watchers
 };

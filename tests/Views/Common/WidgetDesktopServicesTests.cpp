@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "Utilities/DetachedCall.h"
 #include "Views/Common/WidgetDesktopServices.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QWaitCondition>
 #include <QTemporaryDir>
 
 // The file manager's ShowItems on a private bus of its own thread, answered
@@ -291,6 +293,55 @@ TEST(WidgetDesktopServices, ASlowFileManagerNeverBlocksAndItsAnswerDecidesTheFal
     QMetaObject::invokeMethod(server, [&] { delete server; }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
+}
+
+// GIO's look at a file on a share that stopped answering never returns: the
+// launch is given up on after its budget, the next open goes on, another
+// file of that folder is told at once as not opened, and the stuck launch
+// tells its own failure, once, if it ever returns.
+TEST(WidgetDesktopServices, AnOpenOnAShareThatStoppedAnsweringNeverHoldsTheNextOpen)
+{
+    const QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                  QStringLiteral("open-stuck"));
+    const QString stuckFolder = QStringLiteral("/share-that-stopped");
+    QMutex mutex;
+    QWaitCondition answered;
+    bool shareAnswers = false;
+    QList<QUrl> asked;
+    const WidgetDesktopServices::Opener opener = [&](const QUrl& address) {
+        QMutexLocker lock(&mutex);
+        asked << address;
+        if (address.toLocalFile().startsWith(stuckFolder)) {
+            while (!shareAnswers)
+                answered.wait(&mutex);
+            return false; // the share came back without the file
+        }
+        return true;
+    };
+    const auto askedSoFar = [&] {
+        QMutexLocker lock(&mutex);
+        return asked;
+    };
+    WidgetDesktopServices desktop(nullptr, nowhere, opener, std::chrono::milliseconds(50));
+    int told = 0;
+    desktop.openInDefaultApplication(stuckFolder + QStringLiteral("/a.jpg"), [&] { ++told; });
+    desktop.openInDefaultApplication(QStringLiteral("/photos/b.jpg"), [&] { ++told; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return askedSoFar().size() == 2; }));
+    EXPECT_EQ(askedSoFar().last(), QUrl::fromLocalFile(QStringLiteral("/photos/b.jpg")));
+
+    desktop.openInDefaultApplication(stuckFolder + QStringLiteral("/c.jpg"), [&] { ++told; });
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle() && told == 1; }));
+    EXPECT_EQ(askedSoFar().size(), 2); // never started: its folder holds one
+
+    {
+        QMutexLocker lock(&mutex);
+        shareAnswers = true;
+    }
+    answered.wakeAll();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return told == 2; }));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return DetachedCall::stuck() == 0; }));
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle(); }));
+    EXPECT_EQ(told, 2);
 }
 
 #include "WidgetDesktopServicesTests.moc"
