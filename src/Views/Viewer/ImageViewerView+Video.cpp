@@ -226,7 +226,12 @@ void ImageViewerView::refreshVideoChrome()
 
 bool ImageViewerView::keysAwaitVideo() const
 {
-    return isVideo() && m_video->isOpening() && m_videoAnswerWait.isActive();
+    if (!isVideo())
+        return false;
+    // Not loaded yet (inside follow()): the player's state is the file's before.
+    if (m_video->currentPath() != m_record->path)
+        return true;
+    return m_video->isOpening() && m_videoAnswerWait.isActive();
 }
 
 bool ImageViewerView::videoFailed() const

@@ -702,6 +702,12 @@ void ImageViewerView::resizeEvent(QResizeEvent* event)
 void ImageViewerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Shown before the state's new file reached it (the shell follows the
+    // same change first): it follows now, so the keys land on that file,
+    // never on a picture still named for none.
+    const std::optional<ImageRecord>& wanted = m_state.viewerImage();
+    if (wanted && (!m_record || m_record->path != wanted->path))
+        follow();
     m_keys->install();
     layoutLayers();
     // A video still opening: the viewer takes the keys, read as the file,
