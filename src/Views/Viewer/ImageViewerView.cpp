@@ -50,6 +50,7 @@
 #include "Views/Viewer/ViewerToolbar.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -361,10 +362,15 @@ void ImageViewerView::nameKeyHomes()
     // The viewer itself reads as the file only while a video cannot play.
     // Emptied while it still has the keys, it would be heard blank before
     // they move on: its words go once they have (refreshLoadingChrome).
-    const auto readAs = [this](const QString& name, const QString& description) {
+    const auto readAs = [this, &shownName](const QString& name, const QString& description) {
         // The window's control with the keys even while another window is
         // active: a reader comes back to it.
         if (name.isEmpty() && (hasFocus() || window()->focusWidget() == this))
+            return;
+        // Read as this very file a moment ago (it held the keys while the
+        // video opened), it keeps its words while the file shows: a reader
+        // still asking after that focus would hear it blank.
+        if (name.isEmpty() && !accessibleName().isEmpty() && accessibleName() == shownName)
             return;
         QuietAccessibleText::setDescription(this, description);
         QuietAccessibleText::setName(this, name);
@@ -718,6 +724,11 @@ void ImageViewerView::showEvent(QShowEvent* event)
     QWidget* home = !isVideo() ? static_cast<QWidget*>(m_canvas) : keyHome();
     if (!home || !FocusLanding::canLand(home))
         home = this;
+    // Qt tells a reader that the viewer shows only once this returns, after
+    // the focus landing here: a reader would hear the keys land on a part
+    // it still holds hidden (its parts have told already).
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
     home->setFocus(Qt::OtherFocusReason);
 }
 
