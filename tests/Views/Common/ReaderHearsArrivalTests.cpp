@@ -225,6 +225,58 @@ TEST_F(ReaderHearsArrivalTest, TheNewFileIsHeardFirstOnEveryPathOntoAndOffABroke
     }
 }
 
+// Opening the viewer from the grid on a photo and on a clip: a reader is
+// told the viewer shows before the keys land in it, never after (it would
+// hear them land on a part it still holds hidden), and every focus is on a
+// part then shown and named.
+TEST_F(ReaderHearsArrivalTest, TheViewerIsToldShownBeforeTheKeysLandInIt)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    for (const char* opened : {"a_photo.jpg", "b_clip.mp4", "a_photo.jpg"}) {
+        SCOPED_TRACE(opened);
+        const QString name = QString::fromLatin1(opened);
+        state->setSelection({file(name)});
+        state->setFocusedID(file(name));
+        window->content()->focusBrowser();
+        settle();
+        listener.clear();
+        key(Qt::Key_Return);
+        if (name.endsWith(QLatin1String(".mp4"))) {
+            ASSERT_TRUE(player);
+            player->answerRead();
+        }
+        ImageViewerView* v = viewer();
+        ASSERT_TRUE(v);
+        QWidget* home = name.endsWith(QLatin1String(".mp4")) ? static_cast<QWidget*>(v->videoPlayer())
+                                                              : static_cast<QWidget*>(v->canvas());
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == home && !v->canvasState().isLoading(); }));
+        settle();
+        qsizetype shown = -1;
+        qsizetype landed = -1;
+        const QList<Heard>& heard = listener.heard();
+        for (qsizetype i = 0; i < heard.size(); ++i) {
+            if (shown < 0 && heard[i].type == QAccessible::ObjectShow && heard[i].object == v)
+                shown = i;
+            const auto* part = qobject_cast<const QWidget*>(heard[i].object);
+            if (landed < 0 && heard[i].type == QAccessible::Focus && part && (part == v || v->isAncestorOf(part)))
+                landed = i;
+        }
+        ASSERT_GE(landed, 0) << trail(listener).toStdString();
+        ASSERT_GE(shown, 0);
+        EXPECT_LT(shown, landed) << "the keys landed in the viewer before it was told shown";
+        for (const Heard& h : heard) {
+            if (h.type == QAccessible::Focus) {
+                EXPECT_TRUE(h.shown) << trail(listener).toStdString();
+                EXPECT_FALSE(h.name.isEmpty()) << trail(listener).toStdString();
+            }
+        }
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state->viewerImage(); }));
+        settle();
+    }
+}
+
 // A player that never says whether it can play the clip (its file on a
 // mount that hangs) still has the keys land on it after a short wait, read
 // as the video with its place, never left on the picture stepped from.
