@@ -16,7 +16,8 @@ public:
 
     // Opens `path` and starts playing once it is ready; answers with
     // loaded() or unplayable(), never for a file that was replaced
-    // meanwhile. The turns shown start at 0.
+    // meanwhile, and with readable() first once the file was read and looks
+    // playable. The turns shown start at 0.
     virtual void load(const QString& path) = 0;
     // Stops and lets go of the file.
     virtual void unload() = 0;
@@ -61,6 +62,8 @@ public:
     virtual QString unavailableReason() const { return {}; }
 
 Q_SIGNALS:
+    // The file was read and the player takes it on; playing may still fail.
+    void readable();
     void loaded();
     void unplayable();
     // Pause, position, duration, speed, volume or the end state changed.

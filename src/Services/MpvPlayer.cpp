@@ -406,6 +406,9 @@ void MpvPlayer::opened(quint64 generation, const std::shared_ptr<Opened>& result
     }
     m_file.reset(new ReadOnlyFile(std::move(result->file)));
     m_matrix = result->matrix;
+    Q_EMIT readable();
+    if (generation != m_generation)
+        return;
     // Still starting: the player goes on with the file once it has started.
     if (m_mpv)
         proceedWithFile();

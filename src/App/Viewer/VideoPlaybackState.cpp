@@ -68,6 +68,7 @@ void VideoPlaybackState::load(const std::optional<QString>& path)
     m_currentPath = path;
     m_loadFailed = false;
     m_isReady = false;
+    m_isRead = false;
     m_quarterTurns = 0;
     m_isTrimming = false;
     m_lastOutput.reset();
@@ -81,6 +82,7 @@ void VideoPlaybackState::load(const std::optional<QString>& path)
     if (!m_player && m_makePlayer) {
         m_player = m_makePlayer();
         if (m_player) {
+            connect(m_player.get(), &MediaPlayer::readable, this, &VideoPlaybackState::onReadable);
             connect(m_player.get(), &MediaPlayer::loaded, this, &VideoPlaybackState::onLoaded);
             connect(m_player.get(), &MediaPlayer::unplayable, this, &VideoPlaybackState::onUnplayable);
             connect(m_player.get(), &MediaPlayer::playbackChanged, this, &VideoPlaybackState::onPlaybackChanged);
@@ -95,6 +97,14 @@ void VideoPlaybackState::load(const std::optional<QString>& path)
     m_player->setSpeed(m_rate);
     m_hasPlayer = true;
     m_player->load(*path);
+    Q_EMIT changed();
+}
+
+void VideoPlaybackState::onReadable()
+{
+    if (!m_hasPlayer || m_isRead)
+        return;
+    m_isRead = true;
     Q_EMIT changed();
 }
 

@@ -55,6 +55,9 @@ public:
     double shownPosition() const;
     // The file was read and shows (turns applied).
     bool isReady() const { return m_isReady; }
+    // A video is loading and the player has not said yet whether it can
+    // play it (it answers once it has read the file).
+    bool isOpening() const { return m_currentPath && m_hasPlayer && !m_isRead && !m_isReady && !m_loadFailed; }
     float rate() const { return m_rate; }
     int quarterTurns() const { return m_quarterTurns; }
     bool isTrimming() const { return m_isTrimming; }
@@ -116,6 +119,7 @@ Q_SIGNALS:
     void playbackChanged();
 
 private:
+    void onReadable();
     void onLoaded();
     void onUnplayable();
     void onPlaybackChanged();
@@ -127,6 +131,7 @@ private:
     bool m_hasPlayer = false;
     bool m_loadFailed = false;
     bool m_isReady = false;
+    bool m_isRead = false;
     float m_rate = 1.0f;
     int m_quarterTurns = 0;
     bool m_isTrimming = false;

@@ -2,6 +2,7 @@
 
 #include "Views/Common/FocusKeys.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
@@ -140,6 +141,30 @@ private:
     QPointer<QWidget> m_control;
 };
 
+// The control letting go of the keys before its part moves, while it does:
+// Qt tells a reader of a control that lets go as if it took them.
+QPointer<QObject>& lettingGo()
+{
+    static QPointer<QObject> object;
+    return object;
+}
+
+QAccessible::UpdateHandler& handlerBefore()
+{
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
+}
+
+void withoutLettingGoFocus(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::Focus && event->object() && event->object() == lettingGo())
+        return;
+    // On to whoever listened before (the platform's bridge when none did).
+    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(handlerBefore());
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
+
 } // namespace
 
 namespace FocusLanding {
@@ -213,8 +238,16 @@ bool land(QWidget* target, Qt::FocusReason reason)
 void letGoBeforeMoving(QWidget* part)
 {
     QWidget* keys = QApplication::focusWidget();
-    if (part && keys && (keys == part || part->isAncestorOf(keys)))
-        keys->clearFocus();
+    if (!part || !keys || (keys != part && !part->isAncestorOf(keys)))
+        return;
+    // Letting go is no news to a reader, landing after the move is: one
+    // focus event per landing.
+    lettingGo() = keys;
+    handlerBefore() = QAccessible::installUpdateHandler(&withoutLettingGoFocus);
+    keys->clearFocus();
+    QAccessible::installUpdateHandler(handlerBefore());
+    handlerBefore() = nullptr;
+    lettingGo() = nullptr;
 }
 
 void chooseBeforeClosing(QMenu* menu, QWidget* control)

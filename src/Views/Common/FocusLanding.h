@@ -42,8 +42,9 @@ bool land(QWidget* target, Qt::FocusReason reason);
 
 // For a part about to move to another parent (the video going full screen
 // and back): the control inside it that has the keys lets go of them while
-// it still shows. Qt lets go of them itself once the part has hidden, which
-// a reader hears as a hidden control taking the keys. Land them after the move.
+// it still shows, without a word to a reader. Qt lets go of them itself once
+// the part has hidden, which a reader hears as a hidden control taking the
+// keys. Land them after the move: that is the one focus a reader hears.
 void letGoBeforeMoving(QWidget* part);
 
 // A menu whose entries set a value the keys' control shows or stands for (a

@@ -167,6 +167,9 @@ void ImageViewerView::buildVideo()
     });
 
     connect(m_video, &VideoPlaybackState::changed, this, [this] { m_chrome.schedule(); });
+    m_videoAnswerWait.setSingleShot(true);
+    m_videoAnswerWait.setInterval(m_services.videoAnswerWait);
+    connect(&m_videoAnswerWait, &QTimer::timeout, this, [this] { m_chrome.schedule(); });
     // The slideshow covers the screen; the video must not play on behind it.
     connect(&AppNotifications::instance(), &AppNotifications::slideshowWillStart, m_video,
             &VideoPlaybackState::pause);
@@ -175,8 +178,10 @@ void ImageViewerView::buildVideo()
 void ImageViewerView::followVideo()
 {
     if (m_record && isVideo()) {
-        if (m_video->currentPath() != m_record->path)
+        if (m_video->currentPath() != m_record->path) {
             showVideoPoster(*m_record);
+            m_videoAnswerWait.start();
+        }
         m_video->load(m_record->path);
         m_videoToolbar->setPath(m_record->path);
     } else {
@@ -199,27 +204,44 @@ void ImageViewerView::showVideoPoster(const ImageRecord& record)
 void ImageViewerView::refreshVideoChrome()
 {
     const bool video = isVideo() && m_record.has_value();
-    const bool failed = video && m_video->loadFailed();
+    const bool failed = videoFailed();
     if (failed || !video)
         m_playerView->setFullScreenShown(false);
     const bool hadFocus = m_playerView->hasFocus();
-    m_playerView->setVisible(video && !failed);
     auto* column = static_cast<VideoFailureColumn*>(m_videoFailure);
     if (column->keepOutcomeOnlyFor(failed ? m_record->path : QString()))
         layoutVideo();
     if (failed)
         column->setReason(m_video->unavailableReason());
     m_videoFailure->setVisible(failed);
-    // A video that cannot play keeps the keys in the viewer, named first.
+    // A video that cannot play keeps the keys in the viewer, named first,
+    // and taken while the video's area still shows: hidden with them, it
+    // would pass them on to whatever follows it.
     nameKeyHomes();
     if (hadFocus && video && failed && isVisible())
         setFocus(Qt::OtherFocusReason);
+    m_playerView->setVisible(video && !failed);
     m_videoToolbar->setVisible(video);
+}
+
+bool ImageViewerView::keysAwaitVideo() const
+{
+    if (!isVideo())
+        return false;
+    // Not loaded yet (inside follow()): the player's state is the file's before.
+    if (m_video->currentPath() != m_record->path)
+        return true;
+    return m_video->isOpening() && m_videoAnswerWait.isActive();
+}
+
+bool ImageViewerView::videoFailed() const
+{
+    return isVideo() && m_video->currentPath() == m_record->path && m_video->loadFailed();
 }
 
 QString ImageViewerView::videoFailureText() const
 {
-    if (!isVideo() || !m_record || !m_video->loadFailed())
+    if (!videoFailed())
         return {};
     return static_cast<VideoFailureColumn*>(m_videoFailure)->text();
 }

@@ -50,6 +50,7 @@
 #include "Views/Viewer/ViewerToolbar.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -361,8 +362,15 @@ void ImageViewerView::nameKeyHomes()
     // The viewer itself reads as the file only while a video cannot play.
     // Emptied while it still has the keys, it would be heard blank before
     // they move on: its words go once they have (refreshLoadingChrome).
-    const auto readAs = [this](const QString& name, const QString& description) {
-        if (name.isEmpty() && hasFocus())
+    const auto readAs = [this, &shownName](const QString& name, const QString& description) {
+        // The window's control with the keys even while another window is
+        // active: a reader comes back to it.
+        if (name.isEmpty() && (hasFocus() || window()->focusWidget() == this))
+            return;
+        // Read as this very file a moment ago (it held the keys while the
+        // video opened), it keeps its words while the file shows: a reader
+        // still asking after that focus would hear it blank.
+        if (name.isEmpty() && !accessibleName().isEmpty() && accessibleName() == shownName)
             return;
         QuietAccessibleText::setDescription(this, description);
         QuietAccessibleText::setName(this, name);
@@ -371,13 +379,25 @@ void ImageViewerView::nameKeyHomes()
     // it; a video's area instead. Only the one shown is named: the other,
     // hidden, keeps its old name until it shows again.
     if (isVideo()) {
-        m_playerView->setReading(shownName, place.isEmpty() ? Localization::text("视频")
-                                                           : Localization::format("视频，%@", place));
+        // Until its player answers, the video's area keeps the words of the
+        // clip before: read as a video now, a clip that cannot play would be
+        // heard as one before it is heard as what it is. One that cannot
+        // play is not read as a video at all as its area goes.
+        const bool opening = keysAwaitVideo();
+        if (!opening && !videoFailed())
+            m_playerView->setReading(shownName, place.isEmpty() ? Localization::text("视频")
+                                                               : Localization::format("视频，%@", place));
         // A video that cannot play leaves the keys with the viewer itself:
-        // it reads as the file, why it shows no picture, and its place.
+        // it reads as the file, why it shows no picture, and its place. So
+        // does the viewer that took the keys while the video opened, without
+        // the why it does not know yet.
         const QString why = videoFailureText();
-        readAs(why.isEmpty() ? QString() : shownName,
-               why.isEmpty() ? QString() : place.isEmpty() ? why : Localization::format("%@，%@", why, place));
+        if (!why.isEmpty())
+            readAs(shownName, place.isEmpty() ? why : Localization::format("%@，%@", why, place));
+        else if (opening && m_keysOnViewerWhileOpening)
+            readAs(shownName, place);
+        else
+            readAs(QString(), QString());
     } else {
         readAs(QString(), QString());
         // The place first: a reader told the new name asks for the
@@ -390,6 +410,10 @@ void ImageViewerView::nameKeyHomes()
 void ImageViewerView::refreshLoadingChrome()
 {
     const bool video = isVideo();
+    // Following a new clip, before the player has it: its state still
+    // answers for the file before. follow() refreshes once it has.
+    if (video && m_video->currentPath() != m_record->path)
+        return;
     const bool loading = m_canvasState.isLoading();
     const bool failed = m_canvasState.loadFailed();
     // The keys follow the file between a picture's canvas and a video's area,
@@ -403,21 +427,42 @@ void ImageViewerView::refreshLoadingChrome()
     const bool stepFromBar = std::exchange(m_stepFromBar, false);
     const bool hadFocus = keys == this || holds(m_canvas) || keys == m_playerView || holds(m_videoFailure)
                           || (video || stepFromBar ? holds(m_toolbar) : holds(m_playerView) || holds(m_videoToolbar));
-    m_canvas->setVisible(!video);
+    // While a video opens, the keys wait where they are, on the picture
+    // left (kept on screen, empty, under the video), the video before or
+    // the viewer itself, until the player says whether it can play it: the
+    // first thing heard is then the clip as it is. From elsewhere (a bar
+    // going away) the viewer takes them, read as the file and its place.
+    const bool awaiting = video && keysAwaitVideo();
+    const bool canvasWaits = awaiting && hadFocus && holds(m_canvas) && isVisible();
+    if (!awaiting)
+        m_keysOnViewerWhileOpening = false;
+    else if (hadFocus && isVisible() && !canvasWaits && keys != m_playerView && keys != this)
+        m_keysOnViewerWhileOpening = true;
+    if (!video)
+        m_canvas->setVisible(true);
     refreshVideoChrome();
     // Named before the keys land, so the focus event carries the file now shown.
     nameKeyHomes();
     // Closing, the keys stay where they are until the viewer hides, and
     // then go straight back to the browser.
     if (hadFocus && isVisible() && m_record) {
-        if (video && !m_playerView->isHidden() && !m_playerView->hasFocus())
-            m_playerView->setFocus(Qt::OtherFocusReason);
-        else if (!video && !m_canvas->hasFocus() && !m_canvasState.isCropping() && !m_canvasState.isMarkingUp())
-            m_canvas->setFocus(Qt::OtherFocusReason);
+        QWidget* home = nullptr;
+        if (!video)
+            home = m_canvasState.isCropping() || m_canvasState.isMarkingUp() ? nullptr : m_canvas;
+        else if (videoFailed() || m_keysOnViewerWhileOpening)
+            home = this;
+        else if (!awaiting)
+            home = m_playerView;
+        // Only onto a control on screen, never one merely not hidden.
+        if (home && QApplication::focusWidget() != home && FocusLanding::canLand(home))
+            home->setFocus(Qt::OtherFocusReason);
         // The words the viewer kept while it had the keys go now.
         if (!hasFocus())
             nameKeyHomes();
     }
+    // The picture hides once the keys have left it.
+    if (video && !canvasWaits)
+        m_canvas->setVisible(false);
     const bool editing = m_edits->isEditing();
     // The bar hides before it takes another file's buttons, and takes them
     // before it shows: a reader hears them once, from a bar on screen.
@@ -663,13 +708,28 @@ void ImageViewerView::resizeEvent(QResizeEvent* event)
 void ImageViewerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Shown before the state's new file reached it (the shell follows the
+    // same change first): it follows now, so the keys land on that file,
+    // never on a picture still named for none.
+    const std::optional<ImageRecord>& wanted = m_state.viewerImage();
+    if (wanted && (!m_record || m_record->path != wanted->path))
+        follow();
     m_keys->install();
     layoutLayers();
+    // A video still opening: the viewer takes the keys, read as the file,
+    // until its player answers.
+    if (keysAwaitVideo())
+        m_keysOnViewerWhileOpening = true;
     nameKeyHomes();
-    if (isVideo())
-        (m_playerView->isHidden() ? static_cast<QWidget*>(this) : m_playerView)->setFocus(Qt::OtherFocusReason);
-    else
-        m_canvas->setFocus(Qt::OtherFocusReason);
+    QWidget* home = !isVideo() ? static_cast<QWidget*>(m_canvas) : keyHome();
+    if (!home || !FocusLanding::canLand(home))
+        home = this;
+    // Qt tells a reader that the viewer shows only once this returns, after
+    // the focus landing here: a reader would hear the keys land on a part
+    // it still holds hidden (its parts have told already).
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+    home->setFocus(Qt::OtherFocusReason);
 }
 
 void ImageViewerView::focusInEvent(QFocusEvent* event)
@@ -684,7 +744,9 @@ QWidget* ImageViewerView::keyHome() const
     // A picture's keys and ring are its canvas's, a video's its area's.
     if (!isVideo() && m_canvas->isVisible() && !m_canvasState.isCropping() && !m_canvasState.isMarkingUp())
         return m_canvas;
-    if (isVideo() && m_playerView->isVisible())
+    // A video's area once its player has taken the file; the viewer itself
+    // while it opens or when it cannot play.
+    if (isVideo() && m_playerView->isVisible() && !videoFailed() && !m_keysOnViewerWhileOpening)
         return m_playerView;
     return nullptr;
 }

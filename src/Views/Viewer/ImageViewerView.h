@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -71,6 +72,11 @@ public:
         // How long a photo stays shown before it is decoded in full: steps
         // quicker than this never pay for a full decode.
         std::chrono::milliseconds fullDecodeDelay{300};
+        // How long the keys wait for the player to say whether it can play
+        // a clip stepped to: it answers once it has read the file, within a
+        // few milliseconds from a local disk; a slower read (a network
+        // mount) has them land on the clip meanwhile.
+        std::chrono::milliseconds videoAnswerWait{500};
     };
 
     ImageViewerView(AppState& state, Services services, QWidget* parent = nullptr);
@@ -179,6 +185,12 @@ private:
     // Why the video shown has no picture, as the viewer shows it; empty
     // when there is no such video.
     QString videoFailureText() const;
+    // The video shown is still opening, and the keys wait for its player's
+    // answer (for a short while at most) before they land on it.
+    bool keysAwaitVideo() const;
+    // The video shown cannot play (the player's state is this file's, not
+    // the one before's, which it keeps until the file is loaded).
+    bool videoFailed() const;
 
     AppState& m_state;
     Services m_services;
@@ -227,5 +239,9 @@ private:
     QPointer<QWidget> m_focusBeforeEdit;
     // Where the mode's closing returns the keys, while a save has moved them there.
     std::optional<QPointer<QWidget>> m_focusBeforeSave;
+    // Runs while the keys may wait for a video's player to answer.
+    QTimer m_videoAnswerWait;
+    // The viewer itself took the keys while the video opened: it reads as the file.
+    bool m_keysOnViewerWhileOpening = false;
     CoalescedCall m_chrome{this, [this] { refreshChrome(); }};
 };

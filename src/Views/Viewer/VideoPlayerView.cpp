@@ -604,12 +604,9 @@ void VideoPlayerView::setFullScreenShown(bool shown)
         // button, the picture), not to what follows the cover in the window.
         m_focusBeforeFullScreen.remember(window->focusWidget(), window);
         m_homeWindowState = window->windowState();
-        // Named as the file it plays, the video takes the keys before it
-        // moves onto the cover: moving takes them from any control inside,
-        // which a reader would hear as that control ("Full screen") again.
+        // Named as the file it plays before it takes the keys on the cover;
+        // the control inside that has them lets go unheard as it moves.
         tellReader();
-        if (isAncestorOf(QApplication::focusWidget()))
-            FocusLanding::land(this);
         FocusLanding::letGoBeforeMoving(this);
         auto* cover = new FullScreenCover(window, [self] { if (self) self->setFullScreenShown(false); },
                                           [self] { if (self) self->m_state.togglePlayPause(); });
@@ -631,14 +628,9 @@ void VideoPlayerView::setFullScreenShown(bool shown)
         QWidget* cover = m_fullScreenWindow;
         m_fullScreenWindow = nullptr;
         QWidget* window = cover->parentWidget();
-        // Named for leaving, the control the keys go back to takes them
-        // while it still shows on the cover (the video when that control is
-        // hidden), so moving home takes them from nothing hidden.
+        // Named for leaving before the keys go back to it; they let go
+        // unheard as the video moves home, and land once it is there.
         refreshFullScreenButton();
-        if (isAncestorOf(QApplication::focusWidget())) {
-            QWidget* back = m_focusBeforeFullScreen.widget();
-            FocusLanding::land(back && isAncestorOf(back) ? back : this);
-        }
         FocusLanding::letGoBeforeMoving(this);
         setParent(m_homeParent);
         cover->hide();
@@ -658,7 +650,7 @@ void VideoPlayerView::setFullScreenShown(bool shown)
     layoutChildren();
     showControlsForAWhile();
     if (!shown && m_homeParent)
-        m_focusBeforeFullScreen.give(window(), m_homeParent);
+        m_focusBeforeFullScreen.give(window(), this);
 }
 
 void VideoPlayerView::refreshFullScreenButton()

@@ -5,7 +5,8 @@
 #include <QStringList>
 
 // A player that does what it is told at once and answers loads when the
-// test says so. `refusedTurns` stands for a turned picture the player
+// test says so; it reads each file at once, unless `readsAtOnce` is off for
+// a test that answers the read itself. `refusedTurns` stands for a turned picture the player
 // cannot build.
 class FakeMediaPlayer : public MediaPlayer {
 public:
@@ -26,6 +27,7 @@ public:
     QList<double> seeks;
     // What unavailableReason() answers (a player without its library).
     QString reason;
+    static inline bool readsAtOnce = true;
 
     void load(const QString& path) override
     {
@@ -34,6 +36,8 @@ public:
         at = 0;
         atEnd = false;
         paused = false;
+        if (readsAtOnce)
+            Q_EMIT readable();
     }
     void unload() override { ++unloads; }
     void play() override
@@ -83,6 +87,7 @@ public:
             shownTurns = 0;
         Q_EMIT loaded();
     }
+    void answerRead() { Q_EMIT readable(); }
     void answerUnplayable() { Q_EMIT unplayable(); }
     void moveTo(double seconds, bool playing = true)
     {

@@ -410,8 +410,8 @@ TEST_F(ReaderHearsCommandTest, AValueChosenFromAButtonsMenuIsItsNameWhenTheKeysC
 }
 
 // Full screen from its button is heard as the video, its file and its place,
-// and Shift+Tab goes round its controls without the cover; Escape from Mute
-// on it lands on a control that shows.
+// once, and Shift+Tab goes round its controls without the cover; Escape from
+// Mute on it lands on a control that shows, heard once.
 TEST_F(ReaderHearsCommandTest, FullScreenIsHeardAsTheVideoAndLeavingItLandsOnAShownControl)
 {
     AccessibilityTest::Listener listener;
@@ -431,6 +431,7 @@ TEST_F(ReaderHearsCommandTest, FullScreenIsHeardAsTheVideoAndLeavingItLandsOnASh
     settle();
     QList<Heard> focus = focusEvents(listener);
     ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.size(), 1) << trail(focus).toStdString();
     EXPECT_EQ(focus.first().object, video) << trail(focus).toStdString();
     EXPECT_EQ(focus.first().name, QStringLiteral("a_clip.mp4")) << trail(focus).toStdString();
     EXPECT_EQ(focus.first().description, Localization::format("视频，%@", ViewerTexts::positionText(0, 4)))
@@ -453,6 +454,7 @@ TEST_F(ReaderHearsCommandTest, FullScreenIsHeardAsTheVideoAndLeavingItLandsOnASh
     EXPECT_TRUE(QApplication::focusWidget()->isVisible());
     focus = focusEvents(listener);
     ASSERT_FALSE(focus.isEmpty());
+    EXPECT_EQ(focus.size(), 1) << trail(focus).toStdString();
     EXPECT_EQ(focus.first().object, QApplication::focusWidget()) << trail(focus).toStdString();
     for (const Heard& h : focus)
         EXPECT_EQ(h.object, QApplication::focusWidget()) << trail(focus).toStdString();

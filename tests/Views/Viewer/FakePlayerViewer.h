@@ -6,13 +6,16 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 
 // The real viewer over the window, playing videos with a stand-in player
 // that `player` names once the viewer makes it.
-inline ShellPanes::PaneFactory viewerWithFakePlayer(QPointer<FakeMediaPlayer>& player)
+// `answerWait`: how long the keys wait for the player's answer to a clip.
+inline ShellPanes::PaneFactory viewerWithFakePlayer(QPointer<FakeMediaPlayer>& player,
+                                                    std::chrono::milliseconds answerWait = std::chrono::hours(1))
 {
-    return [&player](const PaneContext& c) -> QWidget* {
+    return [&player, answerWait](const PaneContext& c) -> QWidget* {
         ImageViewerView::Services services;
         services.settings = c.settings;
         services.panes = c.panes;
@@ -20,6 +23,7 @@ inline ShellPanes::PaneFactory viewerWithFakePlayer(QPointer<FakeMediaPlayer>& p
         services.editSaves = c.editSaves;
         services.editPrompts = c.editPrompts;
         services.exportLog = c.exportLog;
+        services.videoAnswerWait = answerWait;
         services.makePlayer = [&player] {
             auto made = std::make_unique<FakeMediaPlayer>();
             player = made.get();
