@@ -26,7 +26,7 @@ if [ "$listed" != "$found" ]; then
   fail "the installed files differ from the manifest (< listed only, > installed only)"
 fi
 
-for f in usr/bin/lumvex usr/libexec/lumvex/lumvex-library-trial usr/share/icons/hicolor/256x256/apps/lumvex.png usr/share/applications/lumvex.desktop \
+for f in usr/bin/lumvex usr/libexec/lumvex/lumvex-library-trial usr/libexec/lumvex/lumvex-graphics-trial usr/share/icons/hicolor/256x256/apps/lumvex.png usr/share/applications/lumvex.desktop \
          usr/share/metainfo/com.corvan.lumvex.metainfo.xml usr/share/man/man1/lumvex.1; do
   [ -e "$root/$f" ] || fail "$f was not installed"
 done

@@ -12,6 +12,7 @@
 #include "Editing/EditSaveRunner.h"
 #include "Editing/ReplacementJournal.h"
 #include "Models/VideoCompressModel.h"
+#include "Platform/GraphicsDriverTrial.h"
 #include "Platform/QuitSignals.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/StaleTemporaries.h"
@@ -36,6 +37,7 @@
 #include "Utilities/VipsRuntime.h"
 #include "Editing/ExportLog.h"
 #include "Views/BatchProcess/VideoCompressSheet.h"
+#include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Common/AlertPresenter.h"
 #include "Views/Common/Appearance.h"
 #include "Views/MainWindow/Header/BrowserHeaderView.h"
@@ -273,8 +275,13 @@ int LumvexApp::run(const QStringList& files)
             DiagnosticsCollector::shared().start();
             // The video player's library (some eighty libraries) opens on its
             // own thread a moment later, when the folder has been listed, so
-            // the first video does not wait for it.
-            QTimer::singleShot(kPlayerLibraryDelay, qApp, [] { MpvPlayer::loadLibraryAhead(); });
+            // the first video does not wait for it; so does the graphics
+            // driver's trial, which the first video's OpenGL context awaits.
+            QTimer::singleShot(kPlayerLibraryDelay, qApp, [] {
+                MpvPlayer::loadLibraryAhead();
+                if (VideoPlayerView::usesOpenGL())
+                    GraphicsDriverTrial::shared().start();
+            });
         });
         if (qEnvironmentVariableIntValue("LUMVEX_REPORT_FIRST_PAINT") == 1) {
             QObject::connect(window, &MainWindow::firstPainted, &app, [&app] {

@@ -5,6 +5,7 @@
 #include "App/Settings/RelaunchArguments.h"
 #include "Editing/ImageEncoder.h"
 #include "Platform/CrashHandler.h"
+#include "Platform/GraphicsDriverTrial.h"
 #include "Platform/MpvLibrary.h"
 #include "Platform/ProbeChild.h"
 #include "Platform/QuitSignals.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv)
     // from is gone or another program.
     ImageEncoder::setProbeProgram(QString::fromLatin1(ProbeChild::kSelf));
     MpvLibrary::setTrialProgram(MpvLibrary::trialProgramFor(QFile::symLinkTarget(QString::fromLatin1(ProbeChild::kSelf))));
+    GraphicsDriverTrial::setProgram(GraphicsDriverTrial::programFor(QFile::symLinkTarget(QString::fromLatin1(ProbeChild::kSelf))));
 
     int status = 0;
     QStringList relaunchArguments;

@@ -1,5 +1,6 @@
 #include "Views/Viewer/MpvRenderWindow.h"
 
+#include "Platform/GraphicsDriverTrial.h"
 #include "Platform/MpvLibrary.h"
 #include "Platform/WaitingFile.h"
 #include "Services/MpvPlayer.h"
@@ -228,8 +229,37 @@ MpvRenderWindow::~MpvRenderWindow()
 
 void MpvRenderWindow::attach()
 {
-    if (m_renderer || !m_player || !m_player->isValid())
+    if (m_renderer || m_context != Context::none || !m_player || !m_player->isValid())
         return;
+    GraphicsDriverTrial& trial = GraphicsDriverTrial::shared();
+    if (trial.verdict() == GraphicsDriverTrial::Verdict::loads) {
+        makeContext();
+        return;
+    }
+    // Nothing of the driver is loaded here before its trial has loaded it:
+    // the poster shows meanwhile.
+    m_context = Context::trial;
+    connect(&trial, &GraphicsDriverTrial::decided, this, &MpvRenderWindow::trialAnswered, Qt::UniqueConnection);
+    trial.start();
+}
+
+void MpvRenderWindow::trialAnswered(bool loads)
+{
+    disconnect(&GraphicsDriverTrial::shared(), &GraphicsDriverTrial::decided, this, nullptr);
+    // Released meanwhile: the player goes.
+    if (m_context != Context::trial)
+        return;
+    m_context = Context::none;
+    if (!loads) {
+        Q_EMIT renderingFailed();
+        return;
+    }
+    if (m_player && m_player->isValid())
+        makeContext();
+}
+
+void MpvRenderWindow::makeContext()
+{
     m_renderer = new Renderer(this, m_player->library(), m_player->handle());
     m_renderer->moveToThread(m_thread);
     m_thread->start();
@@ -341,6 +371,11 @@ bool MpvRenderWindow::event(QEvent* event)
 
 void MpvRenderWindow::release()
 {
+    if (m_context == Context::trial) {
+        disconnect(&GraphicsDriverTrial::shared(), &GraphicsDriverTrial::decided, this, nullptr);
+        m_context = Context::none;
+        return;
+    }
     // No render context without a GL context: nothing to free, and the
     // thread still making one may never answer.
     if (m_context == Context::making) {

@@ -24,8 +24,11 @@ class QOffscreenSurface;
 // made and freed on that thread with the GL context current; release()
 // (and the destructor) wait for it, before the player goes.
 //
-// Loading the GL driver may never end (a library it needs is a file that
-// never answers): a context not made within kContextLimit counts as failed,
+// The GL driver is first tried in a process of its own, once per run
+// (GraphicsDriverTrial): a driver whose load never returns or crashes then
+// fails the context without ever being loaded here, and video is drawn in
+// software. Should a load here still never end after the trial, a context
+// not made within kContextLimit counts as failed,
 // with the file the thread waits on named in the log, and nothing waits for
 // that thread again. It is left to itself, counted by LeftBehind, and goes
 // if its load ever returns. (While it holds the loader's lock, any thread
@@ -67,7 +70,9 @@ protected:
 private:
     class Renderer;
     struct Link;
-    enum class Context { none, making, answered, givenUp };
+    enum class Context { none, trial, making, answered, givenUp };
+    void trialAnswered(bool loads);
+    void makeContext();
     void contextMade(bool made);
     void contextLate();
     void attached(bool made);

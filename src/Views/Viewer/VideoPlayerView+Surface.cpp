@@ -1,6 +1,7 @@
 #include "Views/Viewer/VideoPlayerView.h"
 
 #include "App/Viewer/VideoPlaybackState.h"
+#include "Platform/GraphicsDriverTrial.h"
 #include "Services/MpvPlayer.h"
 #include "Views/Viewer/MpvRenderWindow.h"
 #include "Views/Viewer/MpvSoftwareView.h"
@@ -23,7 +24,7 @@ bool openGLFailed = false;
 bool VideoPlayerView::usesOpenGL()
 {
 #ifdef LUMVEX_OPENGL_VIDEO
-    if (openGLFailed)
+    if (openGLFailed || GraphicsDriverTrial::shared().verdict() == GraphicsDriverTrial::Verdict::fails)
         return false;
     // Whether a GL context can be had is found out on the render thread
     // (MpvRenderWindow): a failure there falls back to the software renderer.
@@ -49,6 +50,10 @@ void VideoPlayerView::ensureSurface()
     auto* player = qobject_cast<MpvPlayer*>(m_state.mediaPlayer());
     if (!player || player == m_surfacePlayer)
         return;
+    // The driver's trial runs while the player starts, so the first OpenGL
+    // context seldom waits for it.
+    if (usesOpenGL())
+        GraphicsDriverTrial::shared().start();
     if (!player->isValid()) {
         // A render context needs the started handle.
         if (player->isStarting())
