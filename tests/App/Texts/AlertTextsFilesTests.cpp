@@ -312,7 +312,7 @@ TEST_F(AlertTextsFilesInLanguage, ASystemReasonReadsAsPartOfItsSentence)
     EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/Trip"), EXDEV),
               QStringLiteral("Couldn't open this folder: Trip (can't do this between two disks)"));
     EXPECT_EQ(FileOperations::SystemError(EIO, true).errorDescription(),
-              QStringLiteral("Its disk has no usable Trash (error reading or writing the disk)"));
+              QStringLiteral("its disk has no usable Trash (error reading or writing the disk)"));
     ASSERT_TRUE(Localization::installCatalog(taiwan()));
     EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/Trip"), EXDEV), QStringLiteral("無法開啟這個資料夾：Trip（不能在兩個磁碟之間這樣做）"));
 }
