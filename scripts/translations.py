@@ -24,7 +24,11 @@
            addItem/insertItem, those looked up with the disambiguation
            "choice", and those listed in translations/drop-down-choices.txt);
            a Traditional text that says another word for an English term
-           than translations/zh_Hant-terms.tsv gives.
+           than translations/zh_Hant-terms.tsv gives; "were not" and the
+           like where the rest contracts; a reason (disambiguation
+           "reason") starting with a capital; a number apart from its unit
+           ("128 kbps") without a no-break space; a point's coordinates
+           joined by 、 in Traditional.
   import   LANG FILE: sets translations from a tab-separated file
            (key, translation[, plural]) with "\\n" for a line break.
   keys     prints every key with where it is used.
@@ -234,6 +238,20 @@ def listed_lines(relative):
 
 # "May" is for permission; a possibility is "might".
 MAY = re.compile(r"(?i)(?<![A-Za-z])may(?![A-Za-z])")
+# The rest of the interface contracts: "weren't", "couldn't", "can't".
+UNCONTRACTED = re.compile(r"(?i)(?<![A-Za-z])(?:(?:are|were|is|was|could|can|do|does|did|has|have|had|will|would|"
+                          r"should|must) not|cannot)(?![A-Za-z])")
+# A reason stands inside the sentence that gives it ("Couldn't rename: an
+# item named…"): keys looked up with this disambiguation are reasons.
+REASON_DISAMBIGUATION = "reason"
+# A number and its unit stay on one line: "128\u00a0kbps", never "128 kbps".
+UNITS = r"(?:[kMG]bps|[kKMGT]B|px|fps|ms|s|dpi|k?Hz|MP)"
+UNIT_APART = re.compile(r"(?:(?<![A-Za-z])\d+|%(?:\d{1,2}\$)?(?:lld|@)) " + UNITS + r"(?![A-Za-z])")
+# A point's two coordinates, which a key joins with ", ", are one value: the
+# Traditional text joins them with "，", not the list mark "、".
+VALUE = r"%(?:\d{1,2}\$)?(?:lld|@)%?"
+COORDINATES = re.compile(VALUE + r", ?" + VALUE)
+LISTED_COORDINATES = re.compile(VALUE + "、" + VALUE)
 # Words every English sentence writes with a capital.
 CAPITALISED = {"Trash", "Lumvex", "Fn", "Esc", "Ctrl", "Shift", "Alt", "Enter", "Space", "Tab", "I"}
 
@@ -703,6 +721,15 @@ def check():
                     problems.append("%s: positions: %r %s (%r)" % (lang, form, position_problem(form, text), key))
             if needs_plural(lang, key, e):
                 problems.append("%s: plural forms missing (one and other) for a count: %r (%r)" % (lang, e.forms, key))
+            for form in e.forms:
+                for apart in UNIT_APART.findall(form):
+                    problems.append("%s: %r breaks between the number and its unit (join them with a no-break "
+                                    "space, U+00A0): %r (%r)" % (lang, apart, form, key))
+            if lang == "zh_Hant" and COORDINATES.search(text):
+                for form in e.forms:
+                    for pair in LISTED_COORDINATES.findall(form):
+                        problems.append("%s: a point's coordinates %r joined by the list mark 、 (write %r): %r (%r)" % (
+                            lang, pair, pair.replace("、", "，"), form, key))
             if lang == "zh_Hant":
                 found = sorted({c for form in e.forms for c in form if c in hans})
                 if found:
@@ -740,6 +767,12 @@ def check():
         for form in e.forms:
             if MAY.search(form):
                 problems.append('en: "may" in %r (%r): a possibility is "might" (a permission: "can")' % (form, key))
+            for said in UNCONTRACTED.findall(form):
+                problems.append("en: %r in %r (%r): contract it as the rest does (\"weren't\", \"can't\")" % (
+                    said, form, key))
+            if key.partition(SEP)[0] == REASON_DISAMBIGUATION and SEP in key and re.match(r"[\"'(]?[A-Z][a-z]", form):
+                problems.append("en: a reason starts in lower case inside the sentence that gives it, not %r (%r)" % (
+                    form, key))
             if key in choices and title_case_words(form, names):
                 problems.append("en: a drop-down's choice in sentence case, not %r (%s capitalised): %r" % (
                     form, ", ".join(title_case_words(form, names)), key))

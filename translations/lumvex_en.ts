@@ -16,6 +16,14 @@
         <translation> frame %@</translation>
     </message>
     <message>
+        <source>%1
+找不到这个文件夹。
+请检查文件夹名称是否正确。</source>
+        <translation>%1
+Can't find this folder.
+Check that its name is right.</translation>
+    </message>
+    <message>
         <source>%@ → %@</source>
         <translation>%1$@ → %2$@</translation>
     </message>
@@ -309,13 +317,67 @@
         <translation>lumvex: unrecognized option '%@'</translation>
     </message>
     <message>
+        <source>lumvex：显示“%@”没有响应，Lumvex 需要在图形桌面中运行。</source>
+        <translation>lumvex: the display &quot;%@&quot; doesn't answer; Lumvex runs on a graphical desktop.</translation>
+    </message>
+    <message>
         <source>mimeapps.list 无法读取，未改动</source>
         <translation>mimeapps.list can't be read; nothing was changed</translation>
+    </message>
+    <message>
+        <source>复制出的“%@”和原件核对不一致（大小不同或缺少项目）</source>
+        <comment>reason</comment>
+        <translation>the copied &quot;%@&quot; doesn't match the original (different size or missing items)</translation>
+    </message>
+    <message>
+        <source>复制时出错（%@）</source>
+        <comment>reason</comment>
+        <translation>error while copying (%@)</translation>
     </message>
     <message>
         <source>已取消</source>
         <comment>reason</comment>
         <translation>canceled</translation>
+    </message>
+    <message>
+        <source>已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样</source>
+        <comment>reason</comment>
+        <translation>copied to the destination, but the original &quot;%1$@&quot; wasn't deleted from its disk: %2$@. The original was left as it is</translation>
+    </message>
+    <message>
+        <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
+        <comment>reason</comment>
+        <translation>copied to the destination, but the original &quot;%@&quot; couldn't be moved to the Trash (its disk might have no Trash); the original was left as it is</translation>
+    </message>
+    <message>
+        <source>已存在同名项目“%@”</source>
+        <comment>reason</comment>
+        <translation>an item named &quot;%@&quot; already exists</translation>
+    </message>
+    <message>
+        <source>所在磁盘没有可用的废纸篓（%@）</source>
+        <comment>reason</comment>
+        <translation>its disk has no usable Trash (%@)</translation>
+    </message>
+    <message>
+        <source>找不到要复制的项目，可能已被移动或删除</source>
+        <comment>reason</comment>
+        <translation>the item to copy can't be found; it might have been moved or deleted</translation>
+    </message>
+    <message>
+        <source>目标位置已有同名项目</source>
+        <comment>reason</comment>
+        <translation>the destination already has an item of the same name</translation>
+    </message>
+    <message>
+        <source>目标位置拒绝写入（%@）</source>
+        <comment>reason</comment>
+        <translation>the destination refused writing (%@)</translation>
+    </message>
+    <message>
+        <source>目标磁盘空间不足</source>
+        <comment>reason</comment>
+        <translation>not enough space on the destination disk</translation>
     </message>
     <message>
         <source>显示信息面板</source>
@@ -1311,20 +1373,12 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>When copying or moving (including paste and drag and drop) more items than this, ask before starting. Default: %@.</translation>
     </message>
     <message>
-        <source>复制出的“%@”和原件核对不一致（大小不同或缺少项目）</source>
-        <translation>The copied &quot;%@&quot; doesn't match the original (different size or missing items)</translation>
-    </message>
-    <message>
         <source>复制图层</source>
         <translation>Duplicate Layer</translation>
     </message>
     <message>
         <source>复制失败</source>
         <translation>Copy failed</translation>
-    </message>
-    <message>
-        <source>复制时出错（%@）</source>
-        <translation>Error while copying (%@)</translation>
     </message>
     <message>
         <source>复制核对无误后，直接从原磁盘删除</source>
@@ -1484,7 +1538,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>已删除相册“%@”，里面的照片没有删除</source>
-        <translation>Deleted album &quot;%@&quot;; its photos were not deleted</translation>
+        <translation>Deleted album &quot;%@&quot;; its photos weren't deleted</translation>
     </message>
     <message>
         <source>已到边缘，裁剪 %@ × %@，位于 %@, %@</source>
@@ -1549,7 +1603,7 @@ Replace Original: the original goes to the Trash first (you can restore it), the
     </message>
     <message>
         <source>已取消，剩余未处理</source>
-        <translation>Canceled; the rest were not processed</translation>
+        <translation>Canceled; the rest weren't processed</translation>
     </message>
     <message>
         <source>已另存副本：%@</source>
@@ -1586,20 +1640,8 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         </translation>
     </message>
     <message>
-        <source>已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样</source>
-        <translation>Copied to the destination, but the original &quot;%1$@&quot; wasn't deleted from its disk: %2$@. The original was left as it is</translation>
-    </message>
-    <message>
-        <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
-        <translation>Copied to the destination, but the original &quot;%@&quot; couldn't be moved to the Trash (its disk might have no Trash); the original was left as it is</translation>
-    </message>
-    <message>
         <source>已复制图片，到聊天窗口按 Ctrl+V 粘贴</source>
         <translation>Image copied; press Ctrl+V in a chat window to paste it</translation>
-    </message>
-    <message>
-        <source>已存在同名项目“%@”</source>
-        <translation>An item named &quot;%@&quot; already exists</translation>
     </message>
     <message numerus="yes">
         <source>已完成 %lld 张：%@</source>
@@ -1953,10 +1995,6 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Couldn't capture the frame</translation>
     </message>
     <message>
-        <source>所在磁盘没有可用的废纸篓（%@）</source>
-        <translation>Its disk has no usable Trash (%@)</translation>
-    </message>
-    <message>
         <source>所有文件 (%@)</source>
         <translation>All files (%@)</translation>
     </message>
@@ -2086,10 +2124,6 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <translation>Folder not found: %@ (it might have been deleted, moved to the Trash, or be on a disconnected disk; right-click to unpin it)</translation>
     </message>
     <message>
-        <source>找不到要复制的项目，可能已被移动或删除</source>
-        <translation>The item to copy can't be found; it might have been moved or deleted</translation>
-    </message>
-    <message>
         <source>找不到路径：%@</source>
         <translation>Path not found: %@</translation>
     </message>
@@ -2131,8 +2165,8 @@ Replace Original: the original goes to the Trash first (you can restore it), the
         <source>拖动黄色手柄，或按 ← → 移动、↑ ↓ 换手柄
 Shift+← → 一秒，Page Up/Down 十秒，Home/End 到两端
 Enter 或“修剪”另存为副本，Esc 或“取消”放弃</source>
-        <translation>Drag the yellow handles, or press ← → to move, ↑ ↓ to switch
-Shift+← → one second, Page Up/Down ten, Home/End the ends
+        <translation>Drag the yellow handles, or press ← → to move a handle, ↑ ↓ to switch handles
+Shift+← → moves one second, Page Up/Down ten seconds, Home/End go to the ends
 Enter or &quot;Trim&quot; saves a copy, Esc or &quot;Cancel&quot; discards it</translation>
     </message>
     <message>
@@ -2603,7 +2637,7 @@ Press Esc to cancel</translation>
     </message>
     <message>
         <source>显示的仍是原来的相册。</source>
-        <translation>The album shown before is still shown.</translation>
+        <translation>The previous album is still shown.</translation>
     </message>
     <message>
         <source>显示设置</source>
@@ -2807,8 +2841,8 @@ Press Esc to cancel</translation>
     <message numerus="yes">
         <source>正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，预计还需约 %lld 秒</source>
         <translation>
-            <numerusform>Stopping… waiting for %1$lld image to finish. HEIC and AVIF images can't be interrupted while they're being encoded (about %2$lld s left)</numerusform>
-            <numerusform>Stopping… waiting for %1$lld images to finish. HEIC and AVIF images can't be interrupted while they're being encoded (about %2$lld s left)</numerusform>
+            <numerusform>Stopping… waiting for %1$lld image to finish. HEIC and AVIF images can't be interrupted while they're being encoded (about %2$lld s left)</numerusform>
+            <numerusform>Stopping… waiting for %1$lld images to finish. HEIC and AVIF images can't be interrupted while they're being encoded (about %2$lld s left)</numerusform>
         </translation>
     </message>
     <message numerus="yes">
@@ -3212,24 +3246,12 @@ Options:
         <translation>White</translation>
     </message>
     <message>
-        <source>目标位置已有同名项目</source>
-        <translation>The destination already has an item of the same name</translation>
-    </message>
-    <message>
-        <source>目标位置拒绝写入（%@）</source>
-        <translation>The destination refused writing (%@)</translation>
-    </message>
-    <message>
         <source>目标位置留下了不完整的“%@”（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：%@</source>
         <translation>An incomplete &quot;%1$@&quot; was left at the destination (maybe an empty 0-byte file). Lumvex never deletes files permanently; please delete it in the file manager: %2$@</translation>
     </message>
     <message>
         <source>目标位置的“%@”没能移到废纸篓，所以没有替换（不会覆盖已有文件）</source>
         <translation>&quot;%@&quot; at the destination couldn't be moved to the Trash, so it wasn't replaced (existing files are never overwritten)</translation>
-    </message>
-    <message>
-        <source>目标磁盘空间不足</source>
-        <translation>Not enough space on the destination disk</translation>
     </message>
     <message>
         <source>直接删除：文件复制到目标位置、核对大小一致后，从%@删除原件（和文件管理器的移动一致）。
@@ -3262,8 +3284,8 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     <message numerus="yes">
         <source>相册里的 %lld 项不会被删除，照片仍在原来的文件夹里。删除相册后不能撤销。</source>
         <translation>
-            <numerusform>The %lld item in the album won't be deleted; the photo stays in its folder. Deleting an album can't be undone.</numerusform>
-            <numerusform>The %lld items in the album won't be deleted; the photos stay in their folders. Deleting an album can't be undone.</numerusform>
+            <numerusform>The album's %lld item won't be deleted; the photo stays in its folder. Deleting an album can't be undone.</numerusform>
+            <numerusform>The album's %lld items won't be deleted; the photos stay in their folders. Deleting an album can't be undone.</numerusform>
         </translation>
     </message>
     <message>
@@ -3439,11 +3461,11 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     </message>
     <message>
         <source>结果保存为新文件，原图不会被修改；重名时自动加序号，不覆盖任何文件。</source>
-        <translation>Results are saved as new files and the originals are not changed; a number is added on a name clash, so no file is overwritten.</translation>
+        <translation>Results are saved as new files and the originals aren't changed; a number is added on a name clash, so no file is overwritten.</translation>
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
-        <translation>Always writes MP4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution applies to the short edge and never upscales; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
+        <translation>Always writes MP4, saved next to the original (name-compressed.mp4); the original isn't changed. Resolution applies to the short edge and never upscales; the bit rate never exceeds the original's. Audio becomes AAC 128 kbps.</translation>
     </message>
     <message>
         <source>继续播放</source>
@@ -3759,7 +3781,7 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
     </message>
     <message>
         <source>请到 %@ 报告问题，可以附上用“帮助 › 导出诊断信息…”导出的 zip 文件。</source>
-        <translation>Please report the problem at %@. You can attach a zip file made with Help › Export Diagnostics….</translation>
+        <translation>Please report the problem at %@. You can attach the zip file that Help › Export Diagnostics… makes.</translation>
     </message>
     <message>
         <source>请把问题描述和诊断 zip 发送到 %@。</source>

@@ -16,6 +16,14 @@
         <translation> 影格 %@</translation>
     </message>
     <message>
+        <source>%1
+找不到这个文件夹。
+请检查文件夹名称是否正确。</source>
+        <translation>%1
+找不到這個資料夾。
+請檢查資料夾名稱是否正確。</translation>
+    </message>
+    <message>
         <source>%@ → %@</source>
         <translation>%1$@ → %2$@</translation>
     </message>
@@ -282,13 +290,67 @@
         <translation>lumvex：無法辨識的選項「%@」</translation>
     </message>
     <message>
+        <source>lumvex：显示“%@”没有响应，Lumvex 需要在图形桌面中运行。</source>
+        <translation>lumvex：圖形顯示「%@」沒有回應，Lumvex 需要在圖形桌面環境中執行。</translation>
+    </message>
+    <message>
         <source>mimeapps.list 无法读取，未改动</source>
         <translation>mimeapps.list 無法讀取，未改動</translation>
+    </message>
+    <message>
+        <source>复制出的“%@”和原件核对不一致（大小不同或缺少项目）</source>
+        <comment>reason</comment>
+        <translation>複製出的「%@」和原件核對不一致（大小不同或缺少項目）</translation>
+    </message>
+    <message>
+        <source>复制时出错（%@）</source>
+        <comment>reason</comment>
+        <translation>複製時出錯（%@）</translation>
     </message>
     <message>
         <source>已取消</source>
         <comment>reason</comment>
         <translation>已取消</translation>
+    </message>
+    <message>
+        <source>已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样</source>
+        <comment>reason</comment>
+        <translation>已複製到目標位置，但原件「%1$@」沒有從原來的磁碟刪除：%2$@。原件保持原樣</translation>
+    </message>
+    <message>
+        <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
+        <comment>reason</comment>
+        <translation>已複製到目標位置，但原件「%@」未能移到垃圾桶（所在磁碟可能沒有垃圾桶），原件保持原樣</translation>
+    </message>
+    <message>
+        <source>已存在同名项目“%@”</source>
+        <comment>reason</comment>
+        <translation>已存在同名項目「%@」</translation>
+    </message>
+    <message>
+        <source>所在磁盘没有可用的废纸篓（%@）</source>
+        <comment>reason</comment>
+        <translation>所在磁碟沒有可用的垃圾桶（%@）</translation>
+    </message>
+    <message>
+        <source>找不到要复制的项目，可能已被移动或删除</source>
+        <comment>reason</comment>
+        <translation>找不到要複製的項目，可能已被移動或刪除</translation>
+    </message>
+    <message>
+        <source>目标位置已有同名项目</source>
+        <comment>reason</comment>
+        <translation>目標位置已有同名項目</translation>
+    </message>
+    <message>
+        <source>目标位置拒绝写入（%@）</source>
+        <comment>reason</comment>
+        <translation>目標位置拒絕寫入（%@）</translation>
+    </message>
+    <message>
+        <source>目标磁盘空间不足</source>
+        <comment>reason</comment>
+        <translation>目標磁碟空間不足</translation>
     </message>
     <message>
         <source>显示信息面板</source>
@@ -486,7 +548,7 @@
     </message>
     <message>
         <source>下边 %@，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>下邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@、%5$@</translation>
+        <translation>下邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@，%5$@</translation>
     </message>
     <message>
         <source>不使用预设</source>
@@ -614,7 +676,7 @@
     </message>
     <message>
         <source>位置 %lld%, %lld%，大小 %lld%</source>
-        <translation>位置 %1$lld%、%2$lld%，大小 %3$lld%</translation>
+        <translation>位置 %1$lld%，%2$lld%，大小 %3$lld%</translation>
     </message>
     <message>
         <source>位置：</source>
@@ -1072,7 +1134,7 @@
     </message>
     <message>
         <source>右边 %@，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>右邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@、%5$@</translation>
+        <translation>右邊 %1$@，裁切 %2$@ × %3$@，位於 %4$@，%5$@</translation>
     </message>
     <message>
         <source>名称</source>
@@ -1227,20 +1289,12 @@
         <translation>複製、移動（含貼上和拖放）的項目數超過這個數量時，開始前先跳出視窗確認。預設 %@。</translation>
     </message>
     <message>
-        <source>复制出的“%@”和原件核对不一致（大小不同或缺少项目）</source>
-        <translation>複製出的「%@」和原件核對不一致（大小不同或缺少項目）</translation>
-    </message>
-    <message>
         <source>复制图层</source>
         <translation>複製圖層</translation>
     </message>
     <message>
         <source>复制失败</source>
         <translation>複製失敗</translation>
-    </message>
-    <message>
-        <source>复制时出错（%@）</source>
-        <translation>複製時出錯（%@）</translation>
     </message>
     <message>
         <source>复制核对无误后，直接从原磁盘删除</source>
@@ -1392,7 +1446,7 @@
     </message>
     <message>
         <source>已到边缘，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>已到邊緣，裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
+        <translation>已到邊緣，裁切 %1$@ × %2$@，位於 %3$@，%4$@</translation>
     </message>
     <message>
         <source>已剪切 %lld 项，到目标文件夹按 Ctrl+V 移动过去</source>
@@ -1475,20 +1529,8 @@
         <translation>已複製 %lld 項，Ctrl+Z 復原</translation>
     </message>
     <message>
-        <source>已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样</source>
-        <translation>已複製到目標位置，但原件「%1$@」沒有從原來的磁碟刪除：%2$@。原件保持原樣</translation>
-    </message>
-    <message>
-        <source>已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样</source>
-        <translation>已複製到目標位置，但原件「%@」未能移到垃圾桶（所在磁碟可能沒有垃圾桶），原件保持原樣</translation>
-    </message>
-    <message>
         <source>已复制图片，到聊天窗口按 Ctrl+V 粘贴</source>
         <translation>已複製圖片，到聊天視窗按 Ctrl+V 貼上</translation>
-    </message>
-    <message>
-        <source>已存在同名项目“%@”</source>
-        <translation>已存在同名項目「%@」</translation>
     </message>
     <message>
         <source>已完成 %lld 张：%@</source>
@@ -1632,7 +1674,7 @@
     </message>
     <message>
         <source>已移动，裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>已移動，裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
+        <translation>已移動，裁切 %1$@ × %2$@，位於 %3$@，%4$@</translation>
     </message>
     <message>
         <source>已覆盖原图（原图在废纸篓中可放回）</source>
@@ -1767,10 +1809,6 @@
         <translation>擷取影格失敗</translation>
     </message>
     <message>
-        <source>所在磁盘没有可用的废纸篓（%@）</source>
-        <translation>所在磁碟沒有可用的垃圾桶（%@）</translation>
-    </message>
-    <message>
         <source>所有文件 (%@)</source>
         <translation>所有檔案 (%@)</translation>
     </message>
@@ -1889,10 +1927,6 @@
     <message>
         <source>找不到文件夹：%@（可能已被删除、移到废纸篓，或所在磁盘未连接；可右键取消固定）</source>
         <translation>找不到資料夾：%@（可能已被刪除、移到垃圾桶，或所在磁碟未連線；可按右鍵取消固定）</translation>
-    </message>
-    <message>
-        <source>找不到要复制的项目，可能已被移动或删除</source>
-        <translation>找不到要複製的項目，可能已被移動或刪除</translation>
     </message>
     <message>
         <source>找不到路径：%@</source>
@@ -2939,24 +2973,12 @@ Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
         <translation>白色</translation>
     </message>
     <message>
-        <source>目标位置已有同名项目</source>
-        <translation>目標位置已有同名項目</translation>
-    </message>
-    <message>
-        <source>目标位置拒绝写入（%@）</source>
-        <translation>目標位置拒絕寫入（%@）</translation>
-    </message>
-    <message>
         <source>目标位置留下了不完整的“%@”（可能是 0 字节的空文件），Lumvex 不会永久删除文件，请在文件管理器里手动删除：%@</source>
         <translation>目標位置留下了不完整的「%1$@」（可能是 0 位元組的空檔案），Lumvex 不會永久刪除檔案，請在檔案管理員裡手動刪除：%2$@</translation>
     </message>
     <message>
         <source>目标位置的“%@”没能移到废纸篓，所以没有替换（不会覆盖已有文件）</source>
         <translation>目標位置的「%@」未能移到垃圾桶，所以沒有替換（不會覆蓋已有檔案）</translation>
-    </message>
-    <message>
-        <source>目标磁盘空间不足</source>
-        <translation>目標磁碟空間不足</translation>
     </message>
     <message>
         <source>直接删除：文件复制到目标位置、核对大小一致后，从%@删除原件（和文件管理器的移动一致）。
@@ -3164,7 +3186,7 @@ Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
     </message>
     <message>
         <source>统一输出 mp4，另存在原视频旁边（名称-压缩.mp4），不改动原文件。分辨率按短边算，只缩小不放大；码率不会超过原视频。音频转为 AAC 128 kbps。</source>
-        <translation>統一輸出 MP4，另存在原影片旁邊（名稱-壓縮.mp4），不改動原檔案。解析度依短邊計算，只縮小不放大；位元速率不會超過原影片。音訊轉為 AAC 128 kbps。</translation>
+        <translation>統一輸出 MP4，另存在原影片旁邊（名稱-壓縮.mp4），不改動原檔案。解析度依短邊計算，只縮小不放大；位元速率不會超過原影片。音訊轉為 AAC 128 kbps。</translation>
     </message>
     <message>
         <source>继续播放</source>
@@ -3292,7 +3314,7 @@ Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
     </message>
     <message>
         <source>裁剪 %@ × %@，位于 %@, %@</source>
-        <translation>裁切 %1$@ × %2$@，位於 %3$@、%4$@</translation>
+        <translation>裁切 %1$@ × %2$@，位於 %3$@，%4$@</translation>
     </message>
     <message>
         <source>裁剪…</source>
@@ -3712,7 +3734,7 @@ Lumvex 會在當機後的下一次啟動時儲存報告。</translation>
     </message>
     <message>
         <source>选择要作为水印的图片（建议透明背景 PNG）</source>
-        <translation>選擇要作為浮水印的圖片（建議透明背景 PNG）</translation>
+        <translation>選擇要作為浮水印的圖片（建議使用透明背景的 PNG）</translation>
     </message>
     <message>
         <source>选择颜色</source>

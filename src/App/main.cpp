@@ -5,6 +5,7 @@
 #include "App/Settings/RelaunchArguments.h"
 #include "Editing/ImageEncoder.h"
 #include "Platform/CrashHandler.h"
+#include "Platform/DisplayAnswer.h"
 #include "Platform/GraphicsDriverTrial.h"
 #include "Platform/MpvLibrary.h"
 #include "Platform/ProbeChild.h"
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,15 @@ void passOnHeld()
     }
 }
 
+// The platform asked for by "-platform" (read before the toolkit starts),
+// empty when the environment or the default decides.
+QByteArray g_platformArgument;
+
+QByteArray askedPlatform()
+{
+    return g_platformArgument.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : g_platformArgument;
+}
+
 // A display was named to the toolkit: a failure to start is not for want of one.
 bool displayGiven()
 {
@@ -61,10 +72,11 @@ bool displayGiven()
 // While the toolkit looks for a display: its fatal message (no display, one
 // that does not answer, a platform plugin that cannot load) ends the start
 // with a sentence and status 1 instead of an abort, so no crash report is
-// filed for it. What the toolkit said before is held: without a display the
-// sentence is all there is to say, in the interface's language alone (Qt's
-// English lines would advise reinstalling); with one, its lines and reason
-// follow as before.
+// filed for it. What the toolkit said before is held: without a display, or
+// with one named that does not answer, the sentence is all there is to say,
+// in the interface's language alone (Qt's English lines would advise
+// reinstalling); with one that answers, or one that cannot be told, its
+// lines and reason follow as before.
 void startupHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (type != QtFatalMsg) {
@@ -73,11 +85,14 @@ void startupHandler(QtMsgType type, const QMessageLogContext& context, const QSt
         return;
     }
     const bool given = displayGiven();
-    if (given)
+    const std::optional<QByteArray> silent = given ? DisplayAnswer::silentDisplay(askedPlatform()) : std::nullopt;
+    if (given && !silent)
         passOnHeld();
     // The application object exists by now: the window's language answers.
     InterfaceLanguage::applyStored();
-    const QByteArray text = CommandLine::startupFailureText(message, given).toLocal8Bit() + '\n';
+    const QString said = silent ? CommandLine::silentDisplayText(QString::fromLocal8Bit(*silent))
+                                : CommandLine::startupFailureText(message, given);
+    const QByteArray text = said.toLocal8Bit() + '\n';
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.constData(), size_t(text.size()));
     ::_exit(1);
 }
@@ -136,6 +151,11 @@ int main(int argc, char** argv)
     ImageEncoder::setProbeProgram(QString::fromLatin1(ProbeChild::kSelf));
     MpvLibrary::setTrialProgram(MpvLibrary::trialProgramFor(QFile::symLinkTarget(QString::fromLatin1(ProbeChild::kSelf))));
     GraphicsDriverTrial::setProgram(GraphicsDriverTrial::programFor(QFile::symLinkTarget(QString::fromLatin1(ProbeChild::kSelf))));
+
+    for (int i = 1; i + 1 < argc && qstrcmp(argv[i], "--") != 0; ++i) {
+        if (qstrcmp(argv[i], "-platform") == 0 || qstrcmp(argv[i], "--platform") == 0)
+            g_platformArgument = argv[i + 1];
+    }
 
     int status = 0;
     QStringList relaunchArguments;

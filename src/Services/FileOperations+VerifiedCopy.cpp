@@ -23,16 +23,16 @@ QString copyFailureReason(int code)
     case EPERM:
     case EACCES:
     case EROFS:
-        return Localization::format("目标位置拒绝写入（%@）", SystemErrorText::of(code));
+        return Localization::fill(Localization::text("目标位置拒绝写入（%@）", "reason"), {}, {SystemErrorText::of(code)});
     case ENOENT:
-        return Localization::text("找不到要复制的项目，可能已被移动或删除");
+        return Localization::text("找不到要复制的项目，可能已被移动或删除", "reason");
     case EEXIST:
-        return Localization::text("目标位置已有同名项目");
+        return Localization::text("目标位置已有同名项目", "reason");
     case ENOSPC:
     case EDQUOT:
-        return Localization::text("目标磁盘空间不足");
+        return Localization::text("目标磁盘空间不足", "reason");
     default:
-        return Localization::format("复制时出错（%@）", SystemErrorText::of(code));
+        return Localization::fill(Localization::text("复制时出错（%@）", "reason"), {}, {SystemErrorText::of(code)});
     }
 }
 

@@ -91,11 +91,14 @@ OperationError OperationError::originalNotRemoved(const QString& name, const QSt
     return OperationError(Kind::OriginalNotRemoved, name, reason);
 }
 
+// Each description is a reason, said inside the sentence that gives it
+// ("Couldn't rename: an item named…", "Reason: …."), so it starts in lower
+// case: one that opens with a word, not a quoted name, is looked up as a reason.
 QString OperationError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::DestinationExists:
-        return Localization::format("已存在同名项目“%@”", m_name);
+        return Localization::fill(Localization::text("已存在同名项目“%@”", "reason"), {}, {m_name});
     case Kind::MissingInTrash:
         return Localization::format("废纸篓里找不到“%@”，可能已被清空或手动移走", m_name);
     case Kind::IntoItself:
@@ -103,7 +106,9 @@ QString OperationError::errorDescription() const
     case Kind::ReplaceFailed:
         return Localization::format("目标位置的“%@”没能移到废纸篓，所以没有替换（不会覆盖已有文件）", m_name);
     case Kind::OriginalNotTrashed:
-        return Localization::format("已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样", m_name);
+        return Localization::fill(
+            Localization::text("已复制到目标位置，但原件“%@”没能移到废纸篓（所在磁盘可能没有废纸篓），原件保持原样", "reason"), {},
+            {m_name});
     case Kind::CopyFailed:
         return m_reason;
     case Kind::TransferFailed: {
@@ -120,9 +125,10 @@ QString OperationError::errorDescription() const
         return paragraphs.join(QStringLiteral("\n\n"));
     }
     case Kind::VerifyFailed:
-        return Localization::format("复制出的“%@”和原件核对不一致（大小不同或缺少项目）", m_name);
+        return Localization::fill(Localization::text("复制出的“%@”和原件核对不一致（大小不同或缺少项目）", "reason"), {}, {m_name});
     case Kind::OriginalNotRemoved:
-        return Localization::format("已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样", m_name, m_reason);
+        return Localization::fill(Localization::text("已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样", "reason"),
+                                  {}, {m_name, m_reason});
     }
     return QString();
 }
@@ -130,7 +136,7 @@ QString OperationError::errorDescription() const
 QString SystemError::errorDescription() const
 {
     if (m_noTrash)
-        return Localization::format("所在磁盘没有可用的废纸篓（%@）", SystemErrorText::of(m_code));
+        return Localization::fill(Localization::text("所在磁盘没有可用的废纸篓（%@）", "reason"), {}, {SystemErrorText::of(m_code)});
     return SystemErrorText::of(m_code);
 }
 

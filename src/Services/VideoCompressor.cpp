@@ -59,7 +59,8 @@ QString bitrateTitle(double mbps)
 {
     if (mbps == 0)
         return Localization::text("自动（按分辨率推荐）");
-    return QLocale().toString(mbps, 'g', 6) + QStringLiteral(" Mbps");
+    // A no-break space: the number and its unit stay on one line.
+    return QLocale().toString(mbps, 'g', 6) + QStringLiteral("\u00a0Mbps");
 }
 
 const QSet<QString>& supportedExtensions()

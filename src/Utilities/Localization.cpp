@@ -77,6 +77,10 @@ const QtWord kQtWords[] = {
     {"QFileDialog", "Find Directory", TEXT_NOOP("打开文件夹")},
     {"QFileDialog", "Look in:", TEXT_NOOP("位置：")},
     {"QFileDialog", "Directory:", TEXT_NOOP("文件夹：")},
+    // The type filter of a folder chooser.
+    {"QFileDialog", "Directories", TEXT_NOOP("文件夹")},
+    {"QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given.",
+     TEXT_NOOP("%1\n找不到这个文件夹。\n请检查文件夹名称是否正确。")},
     {"QFileDialog", "File &name:", TEXT_NOOP("文件名：")},
     {"QFileDialog", "Files of type:", TEXT_NOOP("类型：")},
     {"QFileDialog", "Parent Directory", TEXT_NOOP("上一级文件夹")},

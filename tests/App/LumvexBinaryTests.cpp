@@ -262,8 +262,8 @@ TEST_F(LumvexBinary, ThePlayersLibraryOpensAfterTheFirstPaintWithoutAVideo)
 
 // The command line: help and version answer on stdout without a display, an
 // unknown option is a usage error on stderr, and a start the toolkit refuses
-// says why (no display, alone, only when none was given; else the toolkit's
-// own reason after it) and files no crash report. Each row runs the program
+// says why (no display, alone, when none was given or the one given does not
+// answer; else the toolkit's own reason after it) and files no crash report. Each row runs the program
 // once.
 TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
 {
@@ -286,7 +286,10 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
         {"no display", {}, "zh_CN.UTF-8", 1, {}, {"找不到可用的显示"}, {}, "xcb"},
         {"no display, in English", {QStringLiteral("x.jpg")}, "en_US.UTF-8", 1, {}, {"can't find a display"}, {}, "Qt"},
         {"a display that does not answer", {}, "zh_CN.UTF-8", 1, {},
-         {"图形界面无法启动", "\"xcb\""}, {QStringLiteral("DISPLAY=:54321")}, "找不到可用的显示"},
+         {"lumvex：显示“:54321”没有响应"}, {QStringLiteral("DISPLAY=:54321")}, "xcb"},
+        {"a display that does not answer, xcb asked by -platform", {QStringLiteral("-platform"), QStringLiteral("xcb")},
+         "en_US.UTF-8", 1, {}, {"the display \":54321\" doesn't answer"}, {QStringLiteral("DISPLAY=:54321")},
+         "Reinstalling"},
         {"a platform plugin that is not there", {}, "en_US.UTF-8", 1, {},
          {"the graphical interface can't start", "\"nonexistent\""},
          {QStringLiteral("DISPLAY=:54321"), QStringLiteral("QT_QPA_PLATFORM=nonexistent")}, "can't find a display"},
@@ -333,8 +336,8 @@ TEST_F(LumvexBinary, CommandLineAnswersWithoutADisplay)
     }
 }
 
-// Without a display the terminal hears one sentence in the interface's
-// language and nothing else: none of the toolkit's English lines around it
+// Without a display, or with one that does not answer, the terminal hears
+// one sentence in the interface's language and nothing else: none of the toolkit's English lines around it
 // ("Reinstalling the application may fix this problem"), whatever platform
 // was asked for. Each row runs the program once.
 TEST_F(LumvexBinary, WithoutADisplayTheTerminalHearsOneSentenceInItsLanguage)
@@ -345,6 +348,7 @@ TEST_F(LumvexBinary, WithoutADisplayTheTerminalHearsOneSentenceInItsLanguage)
         const char* value;
         const char* platform;
         const char* said;
+        const char* display = nullptr; // DISPLAY, naming one that does not answer
     } rows[] = {
         {"Taiwan by LANGUAGE, xcb asked", "LANGUAGE", "zh_TW", "xcb",
          "lumvex：找不到可用的圖形顯示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在圖形桌面環境中執行。\n"},
@@ -354,6 +358,10 @@ TEST_F(LumvexBinary, WithoutADisplayTheTerminalHearsOneSentenceInItsLanguage)
          "lumvex: can't find a display (DISPLAY or WAYLAND_DISPLAY); Lumvex runs on a graphical desktop.\n"},
         {"mainland China, xcb asked", "LANG", "zh_CN.UTF-8", "xcb",
          "lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。\n"},
+        {"Taiwan, a display that does not answer", "LANG", "zh_TW.UTF-8", nullptr,
+         "lumvex：圖形顯示「:54321」沒有回應，Lumvex 需要在圖形桌面環境中執行。\n", ":54321"},
+        {"English, a display that does not answer, xcb asked", "LANG", "en_US.UTF-8", "xcb",
+         "lumvex: the display \":54321\" doesn't answer; Lumvex runs on a graphical desktop.\n", ":54321"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -365,6 +373,8 @@ TEST_F(LumvexBinary, WithoutADisplayTheTerminalHearsOneSentenceInItsLanguage)
         env.insert(QString::fromLatin1(row.variable), QString::fromLatin1(row.value));
         if (row.platform)
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(row.platform));
+        if (row.display)
+            env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(row.display));
         env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
         QProcess app;
         app.setProcessEnvironment(env);

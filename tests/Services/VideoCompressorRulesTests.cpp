@@ -87,7 +87,8 @@ TEST(VideoCompressorRules, RawValuesOutsideTheTablesAreRefused)
     EXPECT_EQ(title(Resolution::original), QStringLiteral("保持原尺寸"));
     EXPECT_EQ(title(Codec::hevc), QStringLiteral("HEVC / H.265（同画质更小）"));
     EXPECT_EQ(bitrateTitle(0), QStringLiteral("自动（按分辨率推荐）"));
-    EXPECT_TRUE(bitrateTitle(8).endsWith(QStringLiteral("8 Mbps")));
+    // The number and its unit never break apart.
+    EXPECT_TRUE(bitrateTitle(8).endsWith(QStringLiteral("8\u00a0Mbps"))) << bitrateTitle(8).toStdString();
 }
 
 TEST(VideoCompressorRules, SupportedExtensionsIgnoreCase)

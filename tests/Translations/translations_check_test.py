@@ -343,6 +343,63 @@ class CatalogCheck(unittest.TestCase):
         self.assertEqual(len(problems), 1, problems)
         self.assertIn("a choice no code looks up: '已删除的选项'", problems[0])
 
+    def test_contractions_reasons_units_and_coordinates_are_written_as_the_guide_says(self):
+        self.write("translations/not-texts.txt", "漏掉的话\n")
+        self.write("src/c.cpp", 'void g() { Localization::text("照片没有删除"); '
+                                'Localization::text("已存在同名项目“%@”", "reason"); '
+                                'Localization::format("重命名失败：%@", r); Localization::format("音频 %lld kbps", n); '
+                                'Localization::format("位于 %@, %@", x, y); Localization::format("%@、%@", a, b); }\n')
+        self.write("tests/Utilities/PlaceholderOrderTests.cpp", ORDER_ROWS.replace(
+            "};", '    {"位于 %@, %@", "AB", "AB"},\n    {"%@、%@", "AB", "AB"},\n};'))
+        nbsp = "\u00a0"
+        entries = {
+            "照片没有删除": ("Its photos weren't deleted", "照片沒有刪除"),
+            "reason\x04已存在同名项目“%@”": ('an item named "%@" already exists', "已存在同名項目「%@」"),
+            "重命名失败：%@": ("Couldn't rename: %@", "無法重新命名：%@"),
+            "音频 %lld kbps": (["Audio %lld" + nbsp + "kbps", "Audio %lld" + nbsp + "kbps"], "音訊 %lld" + nbsp + "kbps"),
+            "位于 %@, %@": ("At %1$@, %2$@", "位於 %1$@，%2$@"),
+            "%@、%@": ("%1$@, %2$@", "%1$@、%2$@"),
+        }
+        for key, (en, hant) in entries.items():
+            en = en if isinstance(en, list) else [en]
+            self.catalogs["en"][key] = self.t.Entry(key, en, len(en) > 1)
+            self.catalogs["zh_Hant"][key] = self.t.Entry(key, [hant])
+        self.save()
+        self.assertEqual(self.problems(), [])
+        cases = [
+            # (lang, key, forms, what the one problem says)
+            ("en", "照片没有删除", ["Its photos were not deleted"], "'were not'"),
+            ("en", "照片没有删除", ["They cannot be deleted"], "'cannot'"),
+            ("en", "照片没有删除", ["Its photos Are Not deleted"], "'Are Not'"),
+            ("en", "reason\x04已存在同名项目“%@”", ['An item named "%@" already exists'], "lower case"),
+            ("en", "reason\x04已存在同名项目“%@”", ['"An item named %@ exists'], "lower case"),
+            ("en", "音频 %lld kbps", ["Audio %lld kbps", "Audio %lld" + nbsp + "kbps"], "'%lld kbps'"),
+            ("en", "音频 %lld kbps", ["Audio 128 kbps at %lld", "Audio at %lld"], "'128 kbps'"),
+            ("zh_Hant", "音频 %lld kbps", ["音訊 %lld kbps"], "'%lld kbps'"),
+            ("zh_Hant", "位于 %@, %@", ["位於 %1$@、%2$@"], "'%1$@、%2$@'"),
+            # Not faults: a word that only holds "not", a name's capital
+            # after the reason's start, a unit standing alone, a list.
+            ("en", "照片没有删除", ["Its photos are noted; nothing is knotted"], None),
+            ("en", "reason\x04已存在同名项目“%@”", ['"%@" already exists in Lumvex'], None),
+            ("en", "音频 %lld kbps", ["Audio in kbps: %lld", "Audio in kbps: %lld"], None),
+            ("en", "音频 %lld kbps", ["Audio %lld kbits", "Audio %lld kbits"], None),
+            ("zh_Hant", "%@、%@", ["%1$@、%2$@"], None),
+        ]
+        for lang, key, forms, said in cases:
+            with self.subTest(lang=lang, forms=forms):
+                saved = self.catalogs[lang][key]
+                self.catalogs[lang][key] = self.t.Entry(key, forms, len(forms) > 1)
+                self.save()
+                problems = self.problems()
+                self.catalogs[lang][key] = saved
+                self.save()
+                if said is None:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1, problems)
+                    self.assertTrue(problems[0].startswith(lang), problems[0])
+                    self.assertIn(said, problems[0])
+
     def test_a_desktop_entry_out_of_step_fails(self):
         self.write("translations/not-texts.txt", "漏掉的话\n")
         self.write("data/lumvex.desktop.in", DESKTOP)

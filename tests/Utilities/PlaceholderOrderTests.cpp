@@ -12,7 +12,8 @@ namespace {
 
 // Every key that fills two or more values of one kind, and where its values
 // land in each catalog: "1A2" reads "the first count, then the first text,
-// then the second count". scripts/translations.py check fails on such a key
+// then the second count". A key looked up with a disambiguation is written
+// "reason\x04key", as the catalogs hold it. scripts/translations.py check fails on such a key
 // without a row here; one row a line.
 struct Row {
     const char* key;
@@ -38,7 +39,7 @@ const Row kRows[] = {
         {"修剪范围：%@ 至 %@，正在调整终点", "AB", "AB"},
         {"修剪范围：%@ 至 %@，正在调整起点", "AB", "AB"},
         {"已复制 %lld 项，%lld 项失败，Ctrl+Z 撤销", "12", "12"},
-        {"已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样", "AB", "AB"},
+        {"reason\x04已复制到目标位置，但原件“%@”没有从原来的磁盘删除：%@。原件保持原样", "AB", "AB"},
         {"没有读取 %@ 的权限：不能打开它所在的文件夹 %@。", "AB", "AB"},
         {"已添加 %lld 项到“%@”（%lld 项本来就在），Ctrl+Z 撤销", "1A2", "1A2"},
         {"已移到废纸篓 %lld 项，%lld 项失败", "12", "12"},
@@ -132,16 +133,23 @@ TEST_F(PlaceholderOrder, EachValueLandsWhereItsSentenceSaysInEveryCatalog)
     for (const auto& language : languages) {
         ASSERT_TRUE(Localization::installCatalog(language.locale));
         for (const Row& row : kRows) {
-            const QString key = QString::fromUtf8(row.key);
+            const QByteArray whole(row.key);
+            const qsizetype separator = whole.indexOf('\x04');
+            const QByteArray disambiguation = separator < 0 ? QByteArray() : whole.left(separator);
+            const QByteArray keyBytes = whole.mid(separator + 1);
+            const char* text = keyBytes.constData();
+            const QString key = QString::fromUtf8(text);
             const Filled filled = valuesFor(key);
-            const QString sentence = filled.integers.isEmpty() ? Localization::text(row.key)
-                                                               : Localization::text(row.key, filled.integers.first());
+            const QString sentence = !disambiguation.isEmpty() ? Localization::text(text, disambiguation.constData())
+                                     : filled.integers.isEmpty() ? Localization::text(text)
+                                                                 : Localization::text(text, filled.integers.first());
             // The catalog's own sentence reaches the screen, not the key in
             // its place.
-            QString raw = QCoreApplication::translate("Lumvex", row.key, nullptr,
+            const char* sense = disambiguation.isEmpty() ? nullptr : disambiguation.constData();
+            QString raw = QCoreApplication::translate("Lumvex", text, sense,
                                                       filled.integers.isEmpty() ? -1 : int(filled.integers.first()));
             if (raw == key)
-                raw = QCoreApplication::translate("Lumvex", row.key);
+                raw = QCoreApplication::translate("Lumvex", text, sense);
             EXPECT_EQ(sentence, raw) << language.locale.name().toStdString() << ": refused " << row.key;
             const QString shown = Localization::fill(sentence, filled.integers, filled.texts);
             EXPECT_EQ(order(shown, filled).toStdString(), std::string(row.*language.expected))

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -45,6 +48,49 @@ TEST(QtDialogWords, TheColourPickerSpeaksLumvexsWords)
         if (!shots.isEmpty()) {
             dialog.show();
             dialog.grab().save(shots + QStringLiteral("/colour-picker-") + c.locale.name() + QStringLiteral(".png"));
+        }
+    }
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    Localization::installCatalog(chinese);
+    Localization::installQtTranslations(chinese);
+}
+
+// Qt's folder chooser calls a folder a folder in every language: its type
+// filter says what the type column says, never "Directories" (目錄 in Qt's
+// Taiwanese table), and no label, button or tooltip says "directory".
+TEST(QtDialogWords, TheFolderChooserSaysFolderNotDirectory)
+{
+    const struct {
+        QLocale locale;
+        const char* type;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Folder"},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), "資料夾"},
+        {QLocale(QLocale::Chinese, QLocale::China), "文件夹"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        Localization::installCatalog(c.locale);
+        Localization::installQtTranslations(c.locale);
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QStringList texts;
+        for (int i = 0; i < types->count(); ++i)
+            texts << types->itemText(i);
+        EXPECT_EQ(types->currentText(), QString::fromUtf8(c.type)) << texts.join(QLatin1Char('|')).toStdString();
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text() << label->toolTip();
+        for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            texts << button->text() << button->toolTip();
+        texts << dialog.windowTitle();
+        for (const QString& text : texts) {
+            EXPECT_FALSE(text.contains(QStringLiteral("irector"), Qt::CaseInsensitive) || text.contains(QStringLiteral("目錄"))
+                         || text.contains(QStringLiteral("目录")))
+                << text.toStdString();
         }
     }
     const QLocale chinese(QLocale::Chinese, QLocale::China);

@@ -92,6 +92,11 @@ QString noDisplayText()
     return Localization::text("lumvex：找不到可用的显示（DISPLAY 或 WAYLAND_DISPLAY），Lumvex 需要在图形桌面中运行。");
 }
 
+QString silentDisplayText(const QString& display)
+{
+    return Localization::format("lumvex：显示“%@”没有响应，Lumvex 需要在图形桌面中运行。", display);
+}
+
 QString startupFailureText(const QString& toolkitMessage, bool displayGiven)
 {
     if (!displayGiven)

@@ -26,6 +26,9 @@ QString usage();
 QString unknownOptionText(const QString& option);
 // What the program says when it finds no display to open its window on.
 QString noDisplayText();
+// What the program says when the display it was given (`display`, DISPLAY's
+// or WAYLAND_DISPLAY's value) does not answer.
+QString silentDisplayText(const QString& display);
 // What the program says when the toolkit cannot start: "no display", alone
 // and in the interface's language, when none was given (`displayGiven`:
 // DISPLAY or WAYLAND_DISPLAY set); otherwise that the interface could not

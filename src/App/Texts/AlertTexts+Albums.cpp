@@ -8,7 +8,7 @@ Alert albumDelete(const QString& albumName, qsizetype itemCount)
 {
     Alert alert;
     alert.title = Localization::format("要删除相册“%@”吗？", albumName);
-    // "The 0 items in the album won't be deleted" says nothing of an empty one.
+    // "The album's 0 items won't be deleted" says nothing of an empty one.
     alert.informative =
         itemCount == 0
             ? Localization::text("相册是空的，删除后不能撤销。")

@@ -262,13 +262,16 @@ WatermarkSidePanel::WatermarkSidePanel(WatermarkEditorModel& model, QWidget* par
     connect(m_delete, &QPushButton::clicked, this, [this] { m_model.deleteSelection(); });
 
     column->addStretch(1);
+    // Below the scrolling part, whole at any height: a wrapped label at the
+    // foot of a scroll area had its last line cut.
     m_usage = new QLabel(QStringList{Localization::text("拖动移动位置；拖右下角圆点缩放，拖顶部圆点旋转。"),
                                      Localization::text("可在空白处拖动框选多个图层，或 Ctrl/Shift 点选；Ctrl+C/Ctrl+V 复制粘贴，Delete 删除。")}
                              .join(QLatin1Char('\n')),
-                         self);
+                         this);
     m_usage->setWordWrap(true);
     m_usage->setFont(TextStyle::font(TextStyle::Style::caption, font()));
-    column->addWidget(m_usage);
+    m_usage->setContentsMargins(12, 8, 12, 12);
+    outer->addWidget(m_usage);
 
     m_fonts = new QStandardItemModel(this);
 

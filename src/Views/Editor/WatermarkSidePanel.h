@@ -37,6 +37,7 @@ public:
 
     QListView* layerList() const { return m_list; }
     QLabel* emptyHint() const { return m_emptyHint; }
+    QLabel* usageHint() const { return m_usage; }
     // The property rows' titles in order; empty without them.
     QStringList rowTitles() const;
     QWidget* row(const QString& title) const;

@@ -54,9 +54,9 @@ TEST_F(CropReadingTest, TheWordsPutEachNumberInItsPlaceInEveryLanguage)
         {QLocale(QLocale::English), M::nothing, "Crop 800 × 600 at 120, 40"},
         {QLocale(QLocale::English), M::stopped, "At the edge; crop 800 × 600 at 120, 40"},
         {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), M::stopped,
-         "已到邊緣，裁切 800 × 600，位於 120、40"},
+         "已到邊緣，裁切 800 × 600，位於 120，40"},
         {QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan), M::rightEdge,
-         "右邊 920，裁切 800 × 600，位於 120、40"},
+         "右邊 920，裁切 800 × 600，位於 120，40"},
         {QLocale(QLocale::Chinese, QLocale::China), M::bottomEdge, "下边 640，裁剪 800 × 600，位于 120, 40"},
     };
     for (const auto& c : cases) {

@@ -312,7 +312,41 @@ TEST_F(AlertTextsFilesInLanguage, ASystemReasonReadsAsPartOfItsSentence)
     EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/Trip"), EXDEV),
               QStringLiteral("Couldn't open this folder: Trip (can't do this between two disks)"));
     EXPECT_EQ(FileOperations::SystemError(EIO, true).errorDescription(),
-              QStringLiteral("Its disk has no usable Trash (error reading or writing the disk)"));
+              QStringLiteral("its disk has no usable Trash (error reading or writing the disk)"));
     ASSERT_TRUE(Localization::installCatalog(taiwan()));
     EXPECT_EQ(folderNotListed(QStringLiteral("/home/u/Trip"), EXDEV), QStringLiteral("無法開啟這個資料夾：Trip（不能在兩個磁碟之間這樣做）"));
+}
+
+// A file operation's reason stands inside the sentence that gives it, after a
+// colon or "Reason:", so in English it starts in lower case; the name it
+// quotes keeps its own capitals.
+TEST_F(AlertTextsFilesInLanguage, AReasonReadsInsideTheSentenceThatGivesIt)
+{
+    using FileOperations::OperationError;
+    using FileOperations::SystemError;
+    ASSERT_TRUE(Localization::installCatalog(english()));
+    const QString name = QStringLiteral("A-red.jpg");
+    EXPECT_EQ(Localization::format("重命名失败：%@", OperationError::destinationExists(name).errorDescription()),
+              QStringLiteral("Couldn't rename: an item named \"A-red.jpg\" already exists"));
+    EXPECT_EQ(Localization::format("原因：%@。", SystemError(EIO, true).errorDescription()),
+              QStringLiteral("Reason: its disk has no usable Trash (error reading or writing the disk)."));
+    const struct {
+        OperationError error;
+        const char* starts;
+    } reasons[] = {
+        {OperationError::destinationExists(name), "an item named \"A-red.jpg\""},
+        {OperationError::originalNotTrashed(name), "copied to the destination, but the original \"A-red.jpg\""},
+        {OperationError::verifyFailed(name), "the copied \"A-red.jpg\" doesn't match"},
+        {OperationError::originalNotRemoved(name, SystemError(EACCES).errorDescription()),
+         "copied to the destination, but the original \"A-red.jpg\" wasn't deleted from its disk: no permission. "},
+        {OperationError::transferFailed(name, SystemError(ENOSPC).errorDescription(), std::nullopt, false),
+         "not enough disk space. The original \"A-red.jpg\""},
+    };
+    for (const auto& r : reasons) {
+        const QString said = r.error.errorDescription();
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(r.starts))) << said.toStdString();
+        const Alert alert = reportTransferFailures({{QStringLiteral("/p/A-red.jpg"), r.error}}, true);
+        EXPECT_TRUE(alert.informative.contains(QStringLiteral("Reason: ") + said + QLatin1Char('.')))
+            << alert.informative.toStdString();
+    }
 }

@@ -6,6 +6,7 @@
 #include "App/WindowRegistry.h"
 #include "Editing/EditFixtures.h"
 #include "Views/Common/AccessibilityTestSupport.h"
+#include "Utilities/Localization.h"
 #include "Views/Common/ThemeColor.h"
 #include "Views/Editor/WatermarkCanvasView.h"
 #include "Views/Editor/WatermarkEditorWindow.h"
@@ -766,4 +767,28 @@ TEST_F(WatermarkEditorTest, TabReachesTheLayersRowsBeforeCancelAndSave)
         EXPECT_FALSE(button && button->parentWidget() == cancel->parentWidget())
             << button->text().toStdString() << " comes before the layer's rows end";
     }
+}
+
+// In English at the editor's default size, with a text layer's controls
+// shown, the usage hint shows whole, its last line ("…Delete removes.")
+// included: the controls above it scroll, the hint does not.
+TEST_F(WatermarkEditorTest, TheUsageHintShowsWholeInEnglishAtTheDefaultSize)
+{
+    struct English {
+        English() { Localization::installCatalog(QLocale(QLocale::English, QLocale::UnitedStates)); }
+        ~English() { Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::China)); }
+    } english;
+    open({QStringLiteral("a.jpg")});
+    WatermarkEditorWindow* editor = editorFor(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(editor);
+    ASSERT_EQ(editor->size(), QSize(1000, 700));
+    editor->model().addText();
+    settle();
+    WatermarkSidePanel* panel = editor->sidePanel();
+    QLabel* hint = panel->usageHint();
+    ASSERT_TRUE(hint->isVisible());
+    ASSERT_TRUE(hint->text().endsWith(QStringLiteral("Delete removes."))) << hint->text().toStdString();
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width()));
+    EXPECT_EQ(hint->visibleRegion(), QRegion(hint->rect()));
+    EXPECT_TRUE(panel->rect().contains(QRect(hint->mapTo(panel, QPoint()), hint->size())));
 }
