@@ -3768,6 +3768,18 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
         <translation>The settings file still holds the previous language</translation>
     </message>
     <message>
+        <source>要停止正在进行的工作并退出吗？</source>
+        <translation>Stop the work under way and quit?</translation>
+    </message>
+    <message>
+        <source>正在批处理、拷贝或移动文件。Lumvex 会等正在处理的这一项完成后再停止并退出，已经完成的都会保留。</source>
+        <translation>Files are being processed, copied or moved. Lumvex stops and quits once the item under way is done; everything already done is kept.</translation>
+    </message>
+    <message>
+        <source>停止并退出</source>
+        <translation>Stop and Quit</translation>
+    </message>
+    <message>
         <source>诊断信息已导出</source>
         <translation>Diagnostics Exported</translation>
     </message>

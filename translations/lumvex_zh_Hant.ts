@@ -3471,6 +3471,18 @@ Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
         <translation>設定檔案裡還是原來的語言</translation>
     </message>
     <message>
+        <source>要停止正在进行的工作并退出吗？</source>
+        <translation>要停止正在進行的工作並結束嗎？</translation>
+    </message>
+    <message>
+        <source>正在批处理、拷贝或移动文件。Lumvex 会等正在处理的这一项完成后再停止并退出，已经完成的都会保留。</source>
+        <translation>正在批次處理、複製或移動檔案。Lumvex 會等正在處理的這一項完成後再停止並結束，已經完成的都會保留。</translation>
+    </message>
+    <message>
+        <source>停止并退出</source>
+        <translation>停止並結束</translation>
+    </message>
+    <message>
         <source>诊断信息已导出</source>
         <translation>診斷資訊已匯出</translation>
     </message>

@@ -68,6 +68,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -83,6 +84,8 @@
 namespace {
 
 constexpr int kRetryMilliseconds = 50;
+// The menu's Quit.
+constexpr QKeyCombination kQuitKeys(Qt::ControlModifier, Qt::Key_Q);
 // How long the first paint may wait for the first frame of a video opened
 // alone; a slower file shows its name until the frame is read.
 constexpr std::chrono::milliseconds kVideoAheadBudget{200};
@@ -144,6 +147,7 @@ LumvexApp::LumvexApp(Options options, QObject* parent)
     m_wheelGuard = new FormWheelGuard(this);
     qApp->installEventFilter(m_wheelGuard);
     qApp->installEventFilter(new FocusKeys(this));
+    qApp->installEventFilter(this);
     DiagnosticsCommands::Environment diagnostics;
     diagnostics.reveal = [this](const QString& path, const std::function<void()>& whenNothingOpened) {
         DesktopServices* desktop = m_options.desktop ? m_options.desktop : m_ownDesktop.get();
@@ -391,7 +395,7 @@ MainWindow* LumvexApp::showMainWindow()
         MenuCommands::Features features = m_options.panes.features();
         features.slideshow = m_slideshow != nullptr;
         MenuCommands::Hooks hooks;
-        hooks.quit = [this] { quit(0); };
+        hooks.quit = [this] { requestQuit(); };
         if (m_options.panes.settingsWindow)
             hooks.openSettings = [this] { openSettingsWindow(); };
         hooks.showAbout = [this] { showAbout(); };
@@ -405,7 +409,7 @@ MainWindow* LumvexApp::showMainWindow()
         }
         hooks.textFieldCanEdit = &TextFieldKeyGuard::canEdit;
         hooks.textFieldEdit = &TextFieldKeyGuard::edit;
-        auto* window = new MainWindow(MainWindow::Environment{content, features, hooks, [this] { quit(0); }});
+        auto* window = new MainWindow(MainWindow::Environment{content, features, hooks, [this] { requestQuit(); }});
         if (m_ownPrompts)
             m_ownPrompts->setParentWindow(window);
         connect(window, &MainWindow::firstShown, this, [this] {
@@ -612,14 +616,89 @@ EditPrompts& LumvexApp::editPrompts()
     return *m_ownPrompts;
 }
 
+bool LumvexApp::eventFilter(QObject* watched, QEvent* event)
+{
+    // A sheet over the main window (the batch's progress) or a question
+    // holds the main window's shortcuts: Ctrl+Q would do nothing there.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QObject::eventFilter(watched, event);
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+    if (!modal || static_cast<QWidget*>(watched)->window() != modal || pressed != kQuitKeys
+        || !mainWindow() || m_quitRequested)
+        return QObject::eventFilter(watched, event);
+    key->accept();
+    // Asked after the key, outside its delivery; never twice at once.
+    if (!key->isAutoRepeat() && !m_askingToQuit)
+        QTimer::singleShot(0, this, [this] { requestQuit(); });
+    return true;
+}
+
+bool LumvexApp::isChangingFiles() const
+{
+    if (m_state && (m_state->isTransferring() || m_state->isSwappingBatch()))
+        return true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* sheet = qobject_cast<BatchProcessSheet*>(window); sheet && sheet->model().isRunning())
+            return true;
+    }
+    return false;
+}
+
+bool LumvexApp::stopBatchRuns()
+{
+    bool running = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* sheet = qobject_cast<BatchProcessSheet*>(window);
+        if (!sheet || !sheet->model().isRunning())
+            continue;
+        // As the sheet's "取消": what is under way finishes and is recorded,
+        // and the sheet says it is stopping.
+        sheet->model().cancel();
+        running = true;
+    }
+    return running;
+}
+
+void LumvexApp::requestQuit()
+{
+    if (m_quitDone || m_quitRequested || m_askingToQuit)
+        return;
+    if (isChangingFiles()) {
+        AppPrompts* prompts = m_options.prompts ? m_options.prompts : m_ownPrompts.get();
+        if (!prompts) {
+            m_ownPrompts = std::make_unique<AlertPresenter>();
+            prompts = m_ownPrompts.get();
+        }
+        m_askingToQuit = true;
+        const bool stop = prompts->confirm(
+            Localization::text("要停止正在进行的工作并退出吗？"),
+            Localization::text("正在批处理、拷贝或移动文件。Lumvex 会等正在处理的这一项完成后再停止并退出，已经完成的都会保留。"),
+            Localization::text("停止并退出"));
+        m_askingToQuit = false;
+        // Kept working; or a signal's quit came meanwhile and goes on.
+        if (!stop || m_quitRequested)
+            return;
+    }
+    quit(0);
+}
+
 void LumvexApp::quit(int exitCode)
 {
     if (m_quitDone)
         return;
-    // From here the process ends within a few seconds, whatever holds it.
+    // From here the process ends once the work it waits for makes no step
+    // for a few seconds, whatever holds it.
     if (m_options.handleSignals && !m_quitRequested)
         QuitSignals::quitBegan();
     m_quitRequested = true;
+    // A batch run stops after the images under way, waited for here while
+    // its sheet says so: answering its sheet as cancel would cut them off.
+    if (stopBatchRuns()) {
+        QTimer::singleShot(kRetryMilliseconds, this, [this, exitCode] { quit(exitCode); });
+        return;
+    }
     // An open question is answered as cancel; the rest of the quit waits
     // until its nested event loop has returned to the main one.
     if (QWidget* modal = QApplication::activeModalWidget()) {

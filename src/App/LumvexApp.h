@@ -39,9 +39,10 @@ class ViewerImageLoader;
 // The application: owns the state object, the window layout, the one undo
 // manager, the registry of windows, the edit-save runner and the viewer's
 // decoder; starts in order and quits in order. Quitting (Ctrl+Q, closing the
-// main window, SIGTERM, SIGINT, SIGHUP) answers an open question as cancel,
-// closes the windows, stops and joins the saves and decodes, then the
-// state's work, and only then lets the libraries shut down.
+// main window, SIGTERM, SIGINT, SIGHUP) lets a batch run finish the pictures
+// under way, answers an open question as cancel, closes the windows, stops
+// and joins the saves and decodes, then the state's work, and only then lets
+// the libraries shut down.
 class LumvexApp : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +93,12 @@ public:
     bool claimInstance();
     // Makes (once) and shows the main window, which makes the state object.
     MainWindow* showMainWindow();
+    // Ctrl+Q and closing the main window: while files are being changed (a
+    // batch run, a copy or move) asks first whether to stop after the item
+    // under way and quit.
+    void requestQuit();
+    // Quits without asking (a signal, a relaunch): a batch run stops after
+    // the images under way, which are waited for as its sheet shows.
     void quit(int exitCode = 0);
     // Quits in order so that main() starts the executable again (a new
     // interface language): refused with a beep while work would be cut off
@@ -119,7 +126,15 @@ public:
 Q_SIGNALS:
     void quitFinished(int exitCode);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Whether a quit now would stop work that changes files.
+    bool isChangingFiles() const;
+    // Asks every batch run to stop after the images under way; true while
+    // one still runs.
+    bool stopBatchRuns();
     AppState& ensureState();
     // Stops and joins what the panes started on the application's workers.
     void stopPaneWork();
@@ -153,6 +168,7 @@ private:
     TextFieldKeyGuard* m_keyGuard = nullptr;
     FormWheelGuard* m_wheelGuard = nullptr;
     std::unique_ptr<DiagnosticsCommands> m_diagnostics;
+    bool m_askingToQuit = false;
     bool m_quitRequested = false;
     bool m_quitDone = false;
     bool m_noticesShown = false;

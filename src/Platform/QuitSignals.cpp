@@ -98,6 +98,102 @@ bool waitsOnTheLoader(pid_t tid)
     return false;
 }
 
+// What the process's other threads have done so far: CPU time, pages read
+// in and bytes read, summed over every thread but `skip` (the watchdog's
+// own reads of /proc would count). A load that progresses (relocating,
+// running constructors, faulting pages in from a cold disk) moves it; one
+// held by a FIFO or a dead mount does not. Raw system calls only: a thread
+// frozen in a load may hold malloc's or stdio's lock.
+struct Effort {
+    unsigned long long cpu = 0;
+    unsigned long long faults = 0;
+    unsigned long long read = 0;
+    int threads = 0;
+    bool operator==(const Effort&) const = default;
+};
+
+// The text of a small /proc file, or empty.
+size_t readSmall(const char* path, char* text, size_t size)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t got = ::read(fd, text, size - 1);
+    ::close(fd);
+    if (got <= 0)
+        return 0;
+    text[got] = '\0';
+    return size_t(got);
+}
+
+void addTaskEffort(pid_t tid, Effort& effort)
+{
+    char path[64];
+    char text[1024];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(tid));
+    if (readSmall(path, text, sizeof text)) {
+        // After the name, which may hold spaces and parentheses: the
+        // state, then numbers (minflt is the 7th of them, majflt the 9th,
+        // utime and stime the 11th and 12th).
+        if (const char* at = std::strrchr(text, ')')) {
+            at += 2;
+            while (*at && *at != ' ')
+                ++at;
+            for (int field = 1; field <= 12 && *at; ++field) {
+                char* end = nullptr;
+                const unsigned long long value = std::strtoull(at, &end, 10);
+                if (end == at)
+                    break;
+                at = end;
+                if (field == 7 || field == 9)
+                    effort.faults += value;
+                else if (field == 11 || field == 12)
+                    effort.cpu += value;
+            }
+        }
+    }
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/io", int(tid));
+    if (readSmall(path, text, sizeof text)) {
+        for (const char* key : {"rchar: ", "read_bytes: "}) {
+            if (const char* at = std::strstr(text, key))
+                effort.read += std::strtoull(at + std::strlen(key), nullptr, 10);
+        }
+    }
+    ++effort.threads;
+}
+
+Effort othersEffort(pid_t skip)
+{
+    Effort effort;
+    const int fd = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return effort;
+    alignas(8) char buffer[4096];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            struct Entry {
+                uint64_t inode;
+                int64_t next;
+                unsigned short length;
+                unsigned char type;
+                char name[1];
+            };
+            const auto* entry = reinterpret_cast<const Entry*>(buffer + at);
+            at += entry->length;
+            char* end = nullptr;
+            const long tid = std::strtol(entry->name, &end, 10);
+            if (end == entry->name || *end || tid <= 0 || pid_t(tid) == skip)
+                continue;
+            addTaskEffort(pid_t(tid), effort);
+        }
+    }
+    ::close(fd);
+    return effort;
+}
+
 struct State {
     std::mutex mutex;
     QObject* context = nullptr; // cleared by its owner before it goes
@@ -177,12 +273,19 @@ void writeError(const char* text)
     ::_exit(status ? *status : signal ? 128 + signal : 1);
 }
 
+// The quit's limit counts from its last step of work, or from its start.
+Clock::time_point quitDeadline(Clock::time_point quitAt)
+{
+    const Clock::time_point progress{Clock::duration(g_lastProgress.load(std::memory_order_relaxed))};
+    return std::max(quitAt, progress) + kQuitLimit;
+}
+
 std::optional<Clock::time_point> deadline(const State& s)
 {
     if (s.savedStatus)
-        return s.quitAt ? std::optional(*s.quitAt + kQuitLimit) : std::nullopt;
+        return s.quitAt ? std::optional(quitDeadline(*s.quitAt)) : std::nullopt;
     if (s.quitAt)
-        return *s.quitAt + kQuitLimit;
+        return quitDeadline(*s.quitAt);
     if (!s.signal)
         return std::nullopt;
     if (!s.loopRunning)
@@ -193,7 +296,11 @@ std::optional<Clock::time_point> deadline(const State& s)
 void watch()
 {
     State& s = state();
+    const pid_t self = pid_t(::gettid());
+    // Since when the interface has waited on the loader while nothing else
+    // moved, and what the other threads had done then.
     std::optional<Clock::time_point> onTheLoaderSince;
+    Effort effortThen;
     for (;;) {
         std::optional<Clock::time_point> until;
         std::optional<Clock::time_point> lookFrom;
@@ -216,14 +323,19 @@ void watch()
                 forceEnd();
             timeout = int(std::min<long long>(left, 1 << 30));
         }
-        // An interface held by the loader's lock never goes on: the quit
-        // ends once the wait has lasted, not at the deadline.
+        // An interface held by the loader's lock by a load that never
+        // returns never goes on: the quit ends once the wait has lasted with
+        // nothing moving, not at the deadline. A slow load that works (a
+        // cold disk, a driver's constructors) is waited for.
         if (watched && waitsOnTheLoader(watched)) {
             const auto now = Clock::now();
-            if (!onTheLoaderSince)
+            const Effort effort = othersEffort(self);
+            if (!onTheLoaderSince || !(effort == effortThen)) {
                 onTheLoaderSince = now;
-            else if (now - *onTheLoaderSince >= kLoaderWait)
+                effortThen = effort;
+            } else if (now - *onTheLoaderSince >= kLoaderWait) {
                 forceEnd("Lumvex: the interface waits on the dynamic loader, held by a load that does not return; ending now\n");
+            }
         } else {
             onTheLoaderSince.reset();
         }

@@ -15,14 +15,17 @@
 // thread may be frozen (waiting for the dynamic loader's lock, held by a
 // load that never returns): when it has not begun the quit within
 // kAnswerLimit, the process ends with 128 + the signal's number. Once a
-// quit has begun (from a signal, a menu or the window), it has kQuitLimit to
-// end the process; past that, what the last save hands over is written and
-// the process ends: with the quit's status when its saves were done, else
-// as for a signal (1 for a quit no signal asked for). A quit, or a signal,
-// whose interface thread waits kLoaderWait on a lock of the dynamic
-// loader's (held by a load that never returns: every thread started, every
-// library loaded waits on it) ends the process as soon as that is seen. Further signals during a quit are
-// absorbed: the deadline ends it.
+// quit has begun (from a signal, a menu or the window), it ends the process
+// when kQuitLimit passes with no step of the work it waits for
+// (noteProgress), counted from its start when none comes; then what the last
+// save hands over is written and the process ends: with the quit's status
+// when its saves were done, else as for a signal (1 for a quit no signal
+// asked for). A quit, or a signal, whose interface thread waits kLoaderWait
+// on a lock of the dynamic loader's (held by a load that never returns:
+// every thread started, every library loaded waits on it) while no other
+// thread uses the processor, faults a page in or reads, ends the process as
+// soon as that is seen; a load that works, however slowly, is waited for.
+// Further signals during a quit are absorbed: the deadline ends it.
 namespace QuitSignals {
 
 inline constexpr std::chrono::milliseconds kAnswerLimit{1500};

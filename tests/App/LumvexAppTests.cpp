@@ -1,12 +1,18 @@
 #include "Views/MainWindow/Shell/ShellTestSupport.h"
 
 #include "App/WindowRegistry.h"
+#include "Models/BatchProcessModel.h"
+#include "Services/BatchProcessor.h"
+#include "Views/BatchProcess/BatchProcessSheet.h"
 #include "Editing/EditSaveRunner.h"
 #include "Services/FolderScanner.h"
 #include "Services/ViewerImageLoader.h"
 #include "Utilities/StartupNotices.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QScopeGuard>
 #include <QMessageBox>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -18,6 +24,8 @@
 #include <QWindow>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace TestSupport;
 
@@ -300,4 +308,153 @@ TEST_F(ShellFixture, QuitStopsAViewerDecodeAndAnEditSave)
     EXPECT_EQ(images.runningDecodes(), 0);
     EXPECT_TRUE(app->state()->isShutDown());
     EXPECT_FALSE(answered);
+}
+
+// A quit while a batch run converts pictures never cuts off the one under
+// way: asked from the menu, the window's close or Ctrl+Q on the batch's
+// sheet (which holds the main window's keys), it asks first, and keeping on
+// working leaves the run alone; a signal's quit asks nothing. Either way the
+// run stops after the picture under way, which is written whole, and the
+// quit ends once it is: no picture after it starts, the originals are as
+// they were and no temporary is left. The encoder stand-in holds the first
+// picture until the test lets it go, as a large one takes longer than the
+// quit's limit.
+TEST_F(ShellFixture, QuitDuringABatchStopsAfterThePictureUnderWay)
+{
+    enum class Ask { menu, windowClose, quitKey, signal };
+    const struct {
+        const char* name;
+        Ask ask;
+    } rows[] = {{"menu", Ask::menu}, {"window close", Ask::windowClose}, {"Ctrl+Q", Ask::quitKey}, {"signal", Ask::signal}};
+    const auto readAll = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    int made = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The last row's application goes (the fixture's own end, early).
+        TearDown();
+        prompts.calls.clear();
+        prompts.confirmAnswers.clear();
+        const QString folder = makeFolder(QStringLiteral("Pics%1").arg(++made));
+        const QStringList names{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")};
+        QHash<QString, QByteArray> originals;
+        for (const QString& name : names) {
+            QImage picture(64, 48, QImage::Format_RGB32);
+            picture.fill(QColor(40, 90, 160));
+            ASSERT_TRUE(picture.save(folder + QLatin1Char('/') + name, "PNG"));
+            originals.insert(name, readAll(folder + QLatin1Char('/') + name));
+        }
+
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable changed;
+            QString encoding;
+            bool release = false;
+            QStringList startedAfterStop;
+        };
+        const auto gate = std::make_shared<Gate>();
+        const auto releaseGate = qScopeGuard([gate] {
+            std::lock_guard lock(gate->mutex);
+            gate->release = true;
+            gate->changed.notify_all();
+        });
+        BatchProcessModel::Runner runner = [gate](const QList<ImageRecord>& list, const BatchSettings& settings,
+                                                  const BatchProcessor::Progress& progress, std::stop_token stop,
+                                                  std::stop_token abort, const BatchProcessor::Activity& activity,
+                                                  const BatchProcessor::LongEncode& longEncode) {
+            BatchProcessor::Options options;
+            options.workers = 1;
+            options.abort = abort;
+            options.activity = activity;
+            options.longEncode = longEncode;
+            options.hook = [gate, stop](BatchProcessor::Stage stage, const QString& source) {
+                std::unique_lock lock(gate->mutex);
+                if (stage == BatchProcessor::Stage::decoding && stop.stop_requested())
+                    gate->startedAfterStop << QFileInfo(source).fileName();
+                if (stage == BatchProcessor::Stage::encoding && gate->encoding.isEmpty()) {
+                    gate->encoding = QFileInfo(source).fileName();
+                    gate->changed.notify_all();
+                    gate->changed.wait(lock, [&] { return gate->release; });
+                }
+            };
+            return BatchProcessor::run(list, settings, progress, stop, options);
+        };
+        QPointer<BatchProcessSheet> sheet;
+        LumvexApp::Options o = options();
+        o.panes = allPanes();
+        o.panes.batchSheet = [&](const PaneContext& c) -> QDialog* {
+            BatchProcessSheet::Environment env;
+            env.defaults = &c.state.userDefaults();
+            env.settingsManager = &c.state.settingsManager();
+            env.exportLog = c.exportLog;
+            env.runner = runner;
+            sheet = new BatchProcessSheet(c.state.batchTargets(), false, {}, env, c.window);
+            return sheet;
+        };
+        MainWindow* window = start(std::move(o));
+        AppState& s = *app->state();
+        s.navigateTo(folder);
+        ASSERT_TRUE(waitUntil([&] { return s.displayedImages().size() == 3; }));
+        QSet<QString> ids;
+        for (const QString& name : names)
+            ids.insert(folder + QLatin1Char('/') + name);
+        s.openBatchSheet(ids, false);
+        ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isVisible(); }));
+        sheet->model().updateSettings([](BatchSettings& b) { b.format = BatchSettings::OutputFormat::jpeg; });
+        sheet->model().start();
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard lock(gate->mutex);
+            return !gate->encoding.isEmpty();
+        }));
+        QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
+        const auto askToQuit = [&] {
+            switch (row.ask) {
+            case Ask::menu: app->requestQuit(); break;
+            case Ask::windowClose: window->close(); break;
+            case Ask::quitKey: {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == sheet ? focus : sheet.data(), Qt::Key_Q,
+                                Qt::ControlModifier);
+                break;
+            }
+            case Ask::signal: app->quit(0); break;
+            }
+        };
+        if (row.ask != Ask::signal) {
+            // Kept on working: nothing changes.
+            prompts.confirmAnswers = {false};
+            askToQuit();
+            ASSERT_TRUE(waitUntil([&] { return prompts.count(QStringLiteral("confirm")) == 1; }));
+            settle();
+            EXPECT_FALSE(app->isQuitting());
+            EXPECT_TRUE(sheet->model().isRunning());
+            EXPECT_FALSE(sheet->model().isStopping());
+            prompts.confirmAnswers = {true};
+        }
+        askToQuit();
+        ASSERT_TRUE(waitUntil([&] { return app->isQuitting(); }));
+        EXPECT_EQ(prompts.count(QStringLiteral("confirm")), row.ask == Ask::signal ? 0 : 2);
+        // The picture under way holds the quit, and its sheet says it stops.
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->model().isStopping());
+        settle();
+        EXPECT_FALSE(app->hasQuit());
+        EXPECT_EQ(finished.count(), 0);
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->release = true;
+            gate->changed.notify_all();
+        }
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        EXPECT_EQ(finished.front().value(0).toInt(), 0);
+        EXPECT_TRUE(gate->startedAfterStop.isEmpty()) << gate->startedAfterStop.join(QLatin1Char(' ')).toStdString();
+        QStringList expected = names;
+        expected << QFileInfo(gate->encoding).completeBaseName() + QStringLiteral(".jpg");
+        expected.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        for (const QString& name : names)
+            EXPECT_EQ(readAll(folder + QLatin1Char('/') + name), originals.value(name)) << name.toStdString();
+    }
 }

@@ -9,6 +9,13 @@
 //   loader   a thread loads argv[2], a FIFO no writer opens, holding the
 //            loader's lock for good; the quit then starts a thread, which
 //            waits on that lock
+//   slowload a thread loads argv[2], a library whose constructor works for
+//            a while (it says "ready"); the quit waits on the loader's lock
+//            until that load is done, then ends
+//   working  the quit waits for work that makes a step every second, seven
+//            in all, then ends
+//   stalls   the quit waits for work that makes three steps and then no
+//            more
 // It writes "ready" once a signal may come, and "last save" when the quit's
 // watchdog runs what it was handed.
 #include "Platform/QuitSignals.h"
@@ -17,12 +24,31 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+// Work a quit waits for, each step as long as a slow encode's; the quit
+// ends after the last one.
+void work(int steps, bool thenEnd)
+{
+    std::thread([steps, thenEnd] {
+        for (int i = 0; i < steps; ++i) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            QuitSignals::noteProgress();
+        }
+        if (!thenEnd)
+            return;
+        QMetaObject::invokeMethod(qApp, [] {
+            QuitSignals::quitSaved(0);
+            QCoreApplication::exit(0);
+        }, Qt::QueuedConnection);
+    }).detach();
+}
 
 [[noreturn]] void stopForGood()
 {
@@ -59,6 +85,14 @@ int main(int argc, char** argv)
             stopForGood();
         if (mode == "loader")
             std::thread([] {}).join();
+        if (mode == "slowload") {
+            // Waits on the loader's lock while the load works.
+            ::dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+        }
+        if (mode == "working" || mode == "stalls") {
+            work(mode == "working" ? 7 : 3, mode == "working");
+            return;
+        }
         QuitSignals::quitSaved(0);
         if (mode == "saved")
             stopForGood();
@@ -66,9 +100,9 @@ int main(int argc, char** argv)
     });
     const QByteArray fifo = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     QTimer::singleShot(0, &app, [mode, fifo] {
-        if (mode == "loader")
+        if (mode == "loader" || mode == "slowload")
             std::thread([fifo] { ::dlopen(fifo.constData(), RTLD_NOW); }).detach();
-        if (mode != "late")
+        if (mode != "late" && mode != "slowload")
             say("ready");
         if (mode == "frozen")
             stopForGood();

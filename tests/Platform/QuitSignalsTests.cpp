@@ -18,14 +18,17 @@ using std::chrono::milliseconds;
 
 // A quit signal ends the process however its interface thread takes it: in
 // order with the quit's status; an interface that never answers within the
-// answer limit, or a quit that does not end within the quit limit, by the
+// answer limit, or a quit that makes no step for the quit limit, by the
 // watchdog, with 128 + the signal unless the quit's saves were done (then
-// its status), after running the last save it was handed; a quit held on
-// the dynamic loader's lock (a load of a FIFO holds it for good) ends once
-// that wait has lasted. A second signal during a quit never ends it by the
-// signal's default action.
+// its status), after running the last save it was handed. A quit whose work
+// keeps making steps is waited for past the limit, and one whose work stops
+// ends the limit after its last step. A quit held on the dynamic loader's
+// lock by a load that never returns (a FIFO) ends once that wait has lasted;
+// one held by a load that works for longer than that wait is waited for. A
+// second signal during a quit never ends it by the signal's default action.
 TEST(QuitSignals, EveryQuitEndsWithItsStatus)
 {
+    const milliseconds step(1000);
     struct Row {
         const char* mode;
         int signal;
@@ -33,6 +36,7 @@ TEST(QuitSignals, EveryQuitEndsWithItsStatus)
         int status;
         milliseconds atLeast;
         bool lastSave;
+        bool slowLibrary = false; // argv[2]: the slow library, else the FIFO
     } rows[] = {
         {"orderly", SIGTERM, 1, 0, milliseconds(0), false},
         {"late", SIGTERM, 1, 0, milliseconds(0), false},
@@ -42,6 +46,10 @@ TEST(QuitSignals, EveryQuitEndsWithItsStatus)
         {"stuck", SIGTERM, 2, 128 + SIGTERM, QuitSignals::kQuitLimit, true},
         {"saved", SIGTERM, 2, 0, QuitSignals::kQuitLimit, false},
         {"loader", SIGTERM, 1, 128 + SIGTERM, QuitSignals::kLoaderWait, true},
+        {"working", SIGTERM, 2, 0, 7 * step, false},
+        {"stalls", SIGTERM, 1, 128 + SIGTERM, 3 * step + QuitSignals::kQuitLimit, true},
+        // The constructor works for 2.5 s from "ready".
+        {"slowload", SIGTERM, 1, 0, milliseconds(2000), false, true},
     };
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
@@ -50,7 +58,8 @@ TEST(QuitSignals, EveryQuitEndsWithItsStatus)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.mode) + " " + std::to_string(row.signal));
         QProcess child;
-        child.start(QStringLiteral(QUIT_SIGNALS_CHILD), {QString::fromLatin1(row.mode), fifo});
+        child.start(QStringLiteral(QUIT_SIGNALS_CHILD),
+                    {QString::fromLatin1(row.mode), row.slowLibrary ? QStringLiteral(SLOW_LIBRARY) : fifo});
         ASSERT_TRUE(child.waitForStarted(5000));
         QByteArray out;
         ASSERT_TRUE(waitUntil([&] {

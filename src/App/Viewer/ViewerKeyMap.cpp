@@ -152,9 +152,10 @@ ViewerKeyDecision decideOnce(const KeyInput& input, const ViewerKeyContext& cont
 
     if (context.isSlideshowRunning)
         return passOn;
-    // The menus' keys and focus moves are never the viewer's, in no mode.
+    // The menus' keys, Quit and focus moves are never the viewer's, in no
+    // mode (a quit during an edit's save waits for it or asks).
     if (key == Qt::Key_F10 || key == Qt::Key_Alt || key == Qt::Key_Menu || key == Qt::Key_Tab
-        || key == Qt::Key_Backtab)
+        || key == Qt::Key_Backtab || (command && !shift && key == Qt::Key_Q))
         return passOn;
     if (context.isCropping)
         return crop(key);

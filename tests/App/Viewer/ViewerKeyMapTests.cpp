@@ -169,6 +169,11 @@ TEST(ViewerKeyMap, EditModesTakeEveryKey)
         {"adjust: F10 opens the menus", adjusting(), Qt::Key_F10, None, pass},
         {"crop: Alt goes to the menu bar", cropping(), Qt::Key_Alt, Alt, pass},
         {"markup: the Menu key opens a context menu", markingUp(), Qt::Key_Menu, None, pass},
+        // Quit is heard in every mode, also while the edit is being saved.
+        {"crop: Ctrl+Q quits", cropping(), Qt::Key_Q, Ctrl, pass},
+        {"adjust: Ctrl+Q quits", adjusting(), Qt::Key_Q, Ctrl, pass},
+        {"markup: Ctrl+Q quits", markingUp(), Qt::Key_Q, Ctrl, pass},
+        {"crop: q does nothing", cropping(), Qt::Key_Q, None, swallow},
     };
     for (const Case& c : cases)
         check(c);
