@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include <elf.h>
@@ -108,25 +109,31 @@ public:
         bool inZeros = false;
     };
 
+    // Indexed once: a file may hold 65,535 program headers and tens of
+    // thousands of names, each looked up here.
     MappedImage(int fd, const std::vector<ElfW(Phdr)>& segments)
         : m_fd(fd)
         , m_segments(segments)
     {
+        index();
     }
 
-    // Segments are within the file (checked before).
+    // Segments are within the file (checked before). Where loadable
+    // segments overlap, the first in the file's order holds the address.
     std::optional<Place> place(quint64 address) const
     {
-        for (const ElfW(Phdr)& segment : m_segments) {
-            if (segment.p_type != PT_LOAD || address < segment.p_vaddr)
-                continue;
-            const quint64 into = address - segment.p_vaddr;
-            if (into < segment.p_filesz)
-                return Place{segment.p_offset + into, segment.p_filesz - into, segment.p_memsz > segment.p_filesz, false};
-            if (into < segment.p_memsz)
-                return Place{0, 0, true, true};
-        }
-        return std::nullopt;
+        auto piece = std::upper_bound(m_pieces.begin(), m_pieces.end(), address,
+                                      [](quint64 a, const Piece& p) { return a < p.start; });
+        if (piece == m_pieces.begin())
+            return std::nullopt;
+        --piece;
+        if (address >= piece->end)
+            return std::nullopt;
+        const ElfW(Phdr)& segment = m_segments[piece->segment];
+        const quint64 into = address - segment.p_vaddr;
+        if (into < segment.p_filesz)
+            return Place{segment.p_offset + into, segment.p_filesz - into, segment.p_memsz > segment.p_filesz, false};
+        return Place{0, 0, true, true};
     }
 
     enum class Text { Read, Outside, TooLong };
@@ -163,8 +170,57 @@ public:
     }
 
 private:
+    // Addresses [start, end) held by one segment.
+    struct Piece {
+        quint64 start;
+        quint64 end;
+        size_t segment;
+    };
+
+    // The address space cut into pieces, each held by the first loadable
+    // segment that covers it: one sweep over the segments' ends.
+    void index()
+    {
+        struct Edge {
+            quint64 at;
+            bool opens;
+            size_t segment;
+        };
+        std::vector<Edge> edges;
+        for (size_t i = 0; i < m_segments.size(); ++i) {
+            const ElfW(Phdr)& segment = m_segments[i];
+            const quint64 length = std::max<quint64>(segment.p_filesz, segment.p_memsz);
+            if (segment.p_type != PT_LOAD || length == 0)
+                continue;
+            const quint64 vaddr = segment.p_vaddr;
+            const quint64 end = length > std::numeric_limits<quint64>::max() - vaddr ? std::numeric_limits<quint64>::max()
+                                                                                   : vaddr + length;
+            edges.push_back({vaddr, true, i});
+            edges.push_back({end, false, i});
+        }
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.at < b.at; });
+        std::set<size_t> open;
+        for (size_t e = 0; e < edges.size();) {
+            const quint64 at = edges[e].at;
+            for (; e < edges.size() && edges[e].at == at; ++e) {
+                if (edges[e].opens)
+                    open.insert(edges[e].segment);
+                else
+                    open.erase(edges[e].segment);
+            }
+            if (open.empty() || e == edges.size())
+                continue;
+            const size_t holder = *open.begin();
+            if (!m_pieces.empty() && m_pieces.back().segment == holder && m_pieces.back().end == at)
+                m_pieces.back().end = edges[e].at;
+            else
+                m_pieces.push_back({at, edges[e].at, holder});
+        }
+    }
+
     int m_fd;
     const std::vector<ElfW(Phdr)>& m_segments;
+    std::vector<Piece> m_pieces;
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSet>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -142,6 +143,22 @@ public:
                 if (const QByteArray path = fileInLoaderLine(line); !path.isEmpty())
                     m_lastFile = path;
             };
+            // Progress is the loader coming to a file, or to its next step
+            // with one, for the first time: what a constructor prints, or a
+            // loader line it repeats, holds the trial no longer than silence.
+            options.errorLineShowsProgress = [this](const QByteArray& line) {
+                // No path is longer than a page, so neither is a loader line.
+                if (line.size() > 4096 + 64 || m_steps.size() >= kMostLoaderSteps)
+                    return false;
+                const QByteArray path = fileInLoaderLine(line);
+                if (path.isEmpty())
+                    return false;
+                const QByteArray step = line.left(line.indexOf(path)).trimmed() + ' ' + path;
+                if (m_steps.contains(step))
+                    return false;
+                m_steps.insert(step);
+                return true;
+            };
         }
         // The answers come on a descriptor of their own: what the libraries
         // print on the standard output cannot be taken for one.
@@ -235,14 +252,30 @@ public:
     // whole tree.
     QByteArray lastFile() const { return m_whole ? m_lastFile : QByteArray(); }
 
-private:
-    // The file the trial was at when it stopped.
-    QString fileAt(const QByteArray& name) const
+    // A name sent that the trial could not open alone: it comes with what
+    // needs it, and is named if that fails.
+    void failedAlone(const QByteArray& path, const QString& reason)
     {
-        return QFile::decodeName(m_whole && !m_lastFile.isEmpty() ? m_lastFile : name);
+        m_failedAlone << QStringLiteral("%1, which did not open alone (%2)").arg(QFile::decodeName(path), reason);
     }
 
+private:
+    // The file the trial was at when it stopped, and what it was opening
+    // with it that had failed alone.
+    QString fileAt(const QByteArray& name) const
+    {
+        const QString file = QFile::decodeName(m_whole && !m_lastFile.isEmpty() ? m_lastFile : name);
+        return m_failedAlone.isEmpty() ? file
+                                       : QStringLiteral("%1 (opened with %2)").arg(file, m_failedAlone.join(QStringLiteral("; ")));
+    }
+
+    // The loader's steps heard from a whole-tree trial, up to a bound far
+    // above libmpv's tree (some two hundred files, each tried in a few
+    // folders, then relocated and started).
+    static constexpr qsizetype kMostLoaderSteps = 20000;
+    QSet<QByteArray> m_steps;
     QList<QByteArray> m_asked;
+    QStringList m_failedAlone;
     qsizetype m_next = 0;
     bool m_whole = false;
     QByteArray m_lastFile;
@@ -260,13 +293,19 @@ const MpvLibrary* MpvLibrary::load(const QByteArray& name, QString* error, std::
     if (const auto found = libraries.find(name); found != libraries.end())
         return found->second.get();
     if (const auto found = failed().find(name); found != failed().end()) {
-        if (LibraryLoadPlan::unchanged(found->second.looked)) {
+        // A failure that looked at no file (the trial could not even
+        // start: too many processes or open files) says nothing of the
+        // files: the next video tries again.
+        if (!found->second.looked.isEmpty() && LibraryLoadPlan::unchanged(found->second.looked)) {
             if (error)
                 *error = found->second.reason;
             return nullptr;
         }
-        qCInfo(lcVideoLibrary).noquote()
-            << QStringLiteral("Lumvex: %1 is tried again: the library files have changed").arg(QString::fromLocal8Bit(name));
+        qCInfo(lcVideoLibrary).noquote() << QStringLiteral("Lumvex: %1 is tried again: %2")
+                                                .arg(QString::fromLocal8Bit(name),
+                                                     found->second.looked.isEmpty()
+                                                         ? QStringLiteral("the last try did not come to its files")
+                                                         : QStringLiteral("the library files have changed"));
         failed().erase(found);
     }
     QList<LibraryLoadPlan::Looked> looked;
@@ -370,6 +409,15 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
     const auto changedReason = [](const LibraryLoadPlan::Step& step) {
         return QStringLiteral("%1 changed while it was being opened").arg(QFile::decodeName(step.path));
     };
+    // What failed alone in the trial is opened here only with what needs
+    // it, found again by the loader's search: it too must be as it was read.
+    QList<LibraryLoadPlan::Step> deferred;
+    const auto changedAmong = [&](const QList<LibraryLoadPlan::Step>& steps) {
+        for (const LibraryLoadPlan::Step& step : steps)
+            if (changed(step))
+                return changedReason(step);
+        return QString();
+    };
     // Local: mpv's symbols stay out of the lookups of everything else.
     // Lazy: the loader's lock is held for the shortest time (functions bind
     // when first called). What the library needs is opened first, one
@@ -380,13 +428,21 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
     // Each follows the trial's opening of it: the two go on side by side.
     for (const LibraryLoadPlan::Step& step : std::as_const(plan.steps)) {
         // A library that does not declare all it uses fails alone and
-        // comes with the library that needs it, as it does here.
-        if (const Trial::Result result = triedHere(); result != Trial::Result::Opened && result != Trial::Result::NotOpened)
+        // comes with the library that needs it. Not here before that: with
+        // what this process has loaded already it might get as far as its
+        // constructor, which the trial has not run.
+        const Trial::Result result = triedHere();
+        if (result == Trial::Result::NotOpened) {
+            trial->failedAlone(step.path, reason);
+            deferred << step;
+            continue;
+        }
+        if (result != Trial::Result::Opened)
             return trialAnswer(result);
         if (!s_neededFirst)
             continue;
-        if (changed(step))
-            return fail(changedReason(step));
+        if (const QString moved = changedAmong(deferred + QList<LibraryLoadPlan::Step>{step}); !moved.isEmpty())
+            return fail(moved);
         if (beforeOpenHook())
             beforeOpenHook()(step.path);
         dlopen(step.path.constData(), RTLD_LAZY | RTLD_LOCAL);
@@ -395,8 +451,9 @@ const MpvLibrary* MpvLibrary::openUnlocked(const QByteArray& name, QString* erro
         if (const Trial::Result result = triedHere(); result != Trial::Result::Opened)
             return trialAnswer(result);
     trial.reset();
-    if (planned && plan.library.identity.inode != 0 && changed(plan.library))
-        return fail(changedReason(plan.library));
+    if (planned && plan.library.identity.inode != 0)
+        if (const QString moved = changedAmong(deferred + QList<LibraryLoadPlan::Step>{plan.library}); !moved.isEmpty())
+            return fail(moved);
     if (beforeOpenHook())
         beforeOpenHook()(name);
     void* handle = dlopen(planned ? plan.library.path.constData() : name.constData(), RTLD_LAZY | RTLD_LOCAL);

@@ -35,7 +35,8 @@ public:
     // then tells which. A failure is remembered with its reason and with
     // what the walk looked at (its files' and folders' names, sizes and
     // times): the next opening tries again only once one of them has
-    // changed. Opening takes a second or more: call it on a worker, never on
+    // changed, or at once when it looked at none (the trial could not
+    // start). Opening takes a second or more: call it on a worker, never on
     // the interface thread. What the loader would open is read first
     // (LibraryLoadPlan): a file there that would make it wait or fault the
     // process fails the opening, named in `error`, before any is opened.
@@ -46,7 +47,8 @@ public:
     // fails the opening, named in `error`, instead of ending or freezing
     // this process. What the library needs is opened here as soon as the
     // trial has opened it, so the trial costs little more than starting
-    // its process.
+    // its process; what the trial could not open alone comes only with
+    // what needs it, after the trial has opened that.
     //
     // `askedAt`: stops() when the opening was asked for (now when not
     // given); a stop since then fails it without remembering the failure.

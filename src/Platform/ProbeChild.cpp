@@ -231,6 +231,7 @@ std::unique_ptr<Conversation> Conversation::start(const QString& program, const 
     child->m_sending = true;
     child->m_errors = errors[0];
     child->m_onErrorLine = std::move(options.onErrorLine);
+    child->m_errorLineShowsProgress = std::move(options.errorLineShowsProgress);
     return child;
 }
 
@@ -313,13 +314,20 @@ bool Conversation::readErrors()
         return false;
     }
     m_errorBuffer.append(chunk, got);
+    if (!m_errorLineShowsProgress)
+        m_errorProgress = true;
+    const auto passOn = [this](const QByteArray& line) {
+        m_onErrorLine(line);
+        if (m_errorLineShowsProgress && m_errorLineShowsProgress(line))
+            m_errorProgress = true;
+    };
     qsizetype from = 0;
     for (qsizetype end; (end = m_errorBuffer.indexOf('\n', from)) >= 0; from = end + 1)
-        m_onErrorLine(m_errorBuffer.mid(from, end - from));
+        passOn(m_errorBuffer.mid(from, end - from));
     m_errorBuffer.remove(0, from);
     // A line without end is passed on in pieces.
     if (m_errorBuffer.size() > 64 * 1024) {
-        m_onErrorLine(m_errorBuffer);
+        passOn(m_errorBuffer);
         m_errorBuffer.clear();
     }
     return true;
@@ -351,8 +359,10 @@ Conversation::Heard Conversation::next(QByteArray* line, std::chrono::millisecon
             return Heard::Quiet;
         }
         if (m_errors >= 0 && fds[2].revents) {
+            m_errorProgress = false;
             readErrors();
-            deadline = Clock::now() + quiet;
+            if (m_errorProgress)
+                deadline = Clock::now() + quiet;
         }
         if (fds[0].revents) {
             char chunk[4096];

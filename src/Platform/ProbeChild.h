@@ -54,6 +54,9 @@ public:
         QList<QByteArray> environment;
         // Standard error to onErrorLine instead of ours.
         std::function<void(const QByteArray& line)> onErrorLine;
+        // Which of those lines are a sign of progress for next(); unset,
+        // any output is.
+        std::function<bool(const QByteArray& line)> errorLineShowsProgress;
     };
     // Null when it could not start; `error` holds the errno.
     static std::unique_ptr<Conversation> start(const QString& program, const QStringList& arguments,
@@ -72,8 +75,9 @@ public:
         Quiet,   // nothing at all heard for `quiet`: killed
         Stopped, // stop() was called: killed
     };
-    // The next line of its output. Any output, on standard error too,
-    // counts as a sign of life.
+    // The next line of its output. Any output on the channel counts as a
+    // sign of life, and so does standard error as errorLineShowsProgress
+    // says.
     Heard next(QByteArray* line, std::chrono::milliseconds quiet);
     // Waits for its end, at most `limit`, then kills it.
     Outcome finish(std::chrono::milliseconds limit);
@@ -101,6 +105,9 @@ private:
     QByteArray m_outputBuffer;
     QByteArray m_errorBuffer;
     std::function<void(const QByteArray&)> m_onErrorLine;
+    std::function<bool(const QByteArray&)> m_errorLineShowsProgress;
+    // Set by readErrors() when what it read was a sign of progress.
+    bool m_errorProgress = false;
 };
 
 } // namespace ProbeChild

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -228,4 +229,33 @@ TEST(ElfLibraryFile, RefusesNamesThatWouldFillMemoryNamingTheFile)
         EXPECT_LT(run.rssKib, baseKib + 32 * 1024) << "the walk kept what the names say";
         EXPECT_EQ(int(run.loader), int(c.loader)) << run.detail.toStdString();
     }
+}
+
+// A file of 65,535 program headers, all but three loadable segments far
+// from its names, and tens of thousands of needed names, all empty: it is
+// read in a moment (each name's place is found in an index made once, not
+// by a pass over every header), with every name, and the names' places
+// are the ones the segments say.
+TEST(ElfLibraryFile, ReadsManyNamesAmongManyProgramHeadersInAMoment)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("libmany.so.1"));
+    WalkFixture many;
+    many.soname = "libmany.so.1";
+    many.runPath = "/opt/many";
+    many.longNeeded = 30000;
+    many.longLength = 0;
+    many.farSegments = 0xffff - 3;
+    writeWalkFixture(path, many);
+    timespec before{}, after{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    const ElfLibraryFile file = ElfLibraryFile::read(QFile::encodeName(path));
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    const double seconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+    EXPECT_EQ(int(file.verdict), int(ElfLibraryFile::Verdict::Usable)) << file.reason.toStdString();
+    EXPECT_EQ(file.needed.size(), 30000);
+    EXPECT_EQ(file.soname, "libmany.so.1");
+    EXPECT_EQ(file.runPath.value_or(QByteArray()), "/opt/many");
+    EXPECT_LT(seconds, 0.5) << "a pass over the headers for each name";
 }

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,15 @@ std::vector<Logged> s_logged;
 void keepMessage(QtMsgType, const QMessageLogContext& context, const QString& message)
 {
     s_logged.push_back({QString::fromLatin1(context.category ? context.category : ""), message});
+}
+
+template <typename T>
+T copiedAt(const QByteArray& bytes, quint64 offset)
+{
+    T value{};
+    if (offset <= quint64(bytes.size()) && sizeof value <= quint64(bytes.size()) - offset)
+        std::memcpy(&value, bytes.constData() + offset, sizeof value);
+    return value;
 }
 
 QStringList loadedPaths()
@@ -347,20 +357,22 @@ TEST(LibraryTrial, ALibraryThatPrintsPassesItsTrial)
     }
 }
 
-// libmpv opens, and so plays, with a library in its tree that prints as
-// it opens: one of what it needs (an unversioned one, so that nothing else
-// changes) is found first as a stand-in of that name, which needs the real
-// library and the one that prints. The greeting is printed once, by this
-// process: the trial's own standard output goes nowhere.
-TEST(LibraryTrial, LibmpvOpensWithALibraryThatPrintsInItsTree)
+namespace {
+
+// One of libmpv's unversioned needs (so that a stand-in of that name
+// changes nothing else) and where the real one is: loaded here already (by
+// another test), or where the walk finds it.
+struct LibmpvNeed {
+    QByteArray name;
+    QByteArray real;
+};
+LibmpvNeed unversionedNeedOfLibmpv()
 {
     QString undecided;
     const LoaderView view = LoaderView::current(&undecided);
-    ASSERT_TRUE(undecided.isEmpty()) << undecided.toStdString();
+    EXPECT_TRUE(undecided.isEmpty()) << undecided.toStdString();
     const LibraryLoadPlan plan = LibraryLoadPlan::make(MpvLibrary::defaultName, view);
-    ASSERT_EQ(int(plan.outcome), int(LibraryLoadPlan::Outcome::Ready)) << plan.reason.toStdString();
-    // Where each library is: loaded here already (by another test), or
-    // where the walk found it.
+    EXPECT_EQ(int(plan.outcome), int(LibraryLoadPlan::Outcome::Ready)) << plan.reason.toStdString();
     const auto pathOf = [&plan](const QByteArray& soname) -> QByteArray {
         for (const QString& path : loadedPaths())
             if (path.endsWith(QLatin1Char('/') + QString::fromLatin1(soname)))
@@ -371,15 +383,27 @@ TEST(LibraryTrial, LibmpvOpensWithALibraryThatPrintsInItsTree)
         return {};
     };
     const ElfLibraryFile mpv = ElfLibraryFile::read(pathOf(MpvLibrary::defaultName));
-    QByteArray name, real;
     for (const QByteArray& candidate : {QByteArrayLiteral("libmujs.so.2"), QByteArrayLiteral("libuchardet.so.0"),
                                         QByteArrayLiteral("liblcms2.so.2"), QByteArrayLiteral("libass.so.9")}) {
-        if (mpv.needed.contains(candidate) && !(real = pathOf(candidate)).isEmpty()) {
-            name = candidate;
-            break;
-        }
+        if (mpv.needed.contains(candidate))
+            if (const QByteArray real = pathOf(candidate); !real.isEmpty())
+                return {candidate, real};
     }
-    ASSERT_FALSE(name.isEmpty()) << "libmpv here needs none of the unversioned libraries this test stands in for";
+    ADD_FAILURE() << "libmpv here needs none of the unversioned libraries the tests stand in for";
+    return {};
+}
+
+} // namespace
+
+// libmpv opens, and so plays, with a library in its tree that prints as
+// it opens: one of what it needs is found first as a stand-in of that
+// name, which needs the real library and the one that prints. The greeting
+// is printed once, by this process: the trial's own standard output goes
+// nowhere.
+TEST(LibraryTrial, LibmpvOpensWithALibraryThatPrintsInItsTree)
+{
+    const auto [name, real] = unversionedNeedOfLibmpv();
+    ASSERT_FALSE(name.isEmpty());
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     WalkTree tree(temporary.path());
@@ -396,6 +420,108 @@ TEST(LibraryTrial, LibmpvOpensWithALibraryThatPrintsInItsTree)
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_EQ(output.count("hello from a library's constructor"), 1) << output.toStdString();
+}
+
+namespace {
+
+// The library file at `library` with its constructor's address (DT_INIT)
+// turned to 0: the loader calls the file's first byte.
+QByteArray withDamagedConstructor(const QString& library)
+{
+    QFile source(library);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray bytes = source.readAll();
+    const auto header = copiedAt<ElfW(Ehdr)>(bytes, 0);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const auto segment = copiedAt<ElfW(Phdr)>(bytes, header.e_phoff + quint64(i) * sizeof(ElfW(Phdr)));
+        if (segment.p_type != PT_DYNAMIC)
+            continue;
+        for (quint64 at = segment.p_offset; at + sizeof(ElfW(Dyn)) <= segment.p_offset + segment.p_filesz;
+             at += sizeof(ElfW(Dyn))) {
+            auto entry = copiedAt<ElfW(Dyn)>(bytes, at);
+            if (entry.d_tag == DT_INIT) {
+                entry.d_un.d_ptr = 0;
+                putField(bytes, at, entry);
+                return bytes;
+            }
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// In a process with Qt loaded, LD_LIBRARY_PATH holding a library that uses
+// Qt without declaring it and whose constructor address is damaged
+// (LUMVEX_DAMAGED_FILE), found under the name of what LUMVEX_DAMAGED_NAME's
+// tree needs: alone the trial cannot open it, and it is not opened here
+// (where Qt would let it come as far as its constructor); the trial's
+// opening of what needs it crashes, and the opening fails naming it.
+TEST(LibraryTrialChildProcess, RefusesADamagedConstructorThatFailsAlone)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_TRIAL));
+    MpvLibrary::setTrialQuietLimit(std::chrono::seconds(60));
+    const QString file = qEnvironmentVariable("LUMVEX_DAMAGED_FILE");
+    const QString folder = QFileInfo(file).absolutePath();
+    std::vector<QByteArray> opened;
+    MpvLibrary::setBeforeOpenHook([&](const QByteArray& name) { opened.push_back(name); });
+    QString error;
+    EXPECT_EQ(MpvLibrary::load(qgetenv("LUMVEX_DAMAGED_NAME"), &error), nullptr);
+    MpvLibrary::setBeforeOpenHook({});
+    std::printf("%s\n", qUtf8Printable(error));
+    EXPECT_TRUE(error.contains(file)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("ends the loader with SIGSEGV"))) << error.toStdString();
+    for (const QString& path : loadedPaths())
+        EXPECT_FALSE(path.startsWith(folder)) << path.toStdString();
+    for (const QByteArray& name : opened)
+        EXPECT_FALSE(QFile::decodeName(name).startsWith(folder)) << name.constData();
+}
+
+// The damaged file stands in for a library of a small tree, opened a step
+// at a time or whole (an old "tls" subfolder beside it), and for one of
+// libmpv's needs: each time the process that asked goes on.
+TEST(LibraryTrial, RefusesADamagedConstructorThatFailsAlone)
+{
+    const QByteArray damaged = withDamagedConstructor(QStringLiteral(UNDECLARED_NEED_LIBRARY));
+    ASSERT_FALSE(damaged.isEmpty()) << "the test library has no constructor address";
+    QByteArray qtCore;
+    for (const QString& path : loadedPaths())
+        if (path.contains(QLatin1String("/libQt6Core.so")))
+            qtCore = QFile::encodeName(path);
+    ASSERT_FALSE(qtCore.isEmpty());
+    for (const char* row : {"a step", "the whole tree", "libmpv's tree"}) {
+        SCOPED_TRACE(row);
+        const QByteArray which(row);
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        WalkTree tree(temporary.path());
+        QByteArray asked = "libwa.so.1";
+        QString environmentFolders = tree.path(QStringLiteral("bad")) + QLatin1Char(':') + tree.path(QStringLiteral("app"));
+        // What needs the damaged file needs Qt too: with it, the trial
+        // comes as far as the constructor.
+        if (which == "libmpv's tree") {
+            const auto [name, real] = unversionedNeedOfLibmpv();
+            ASSERT_FALSE(name.isEmpty());
+            tree.library(QStringLiteral("shim/") + QFile::decodeName(name), {name, {real, qtCore, "libwb.so.1"}});
+            asked = MpvLibrary::defaultName;
+            environmentFolders = tree.path(QStringLiteral("shim")) + QLatin1Char(':') + tree.path(QStringLiteral("bad"));
+        } else {
+            tree.library(QStringLiteral("app/libwa.so.1"), {{}, {qtCore, "libwb.so.1"}});
+        }
+        tree.folder(QStringLiteral("bad"));
+        if (which == "the whole tree")
+            tree.folder(QStringLiteral("bad/tls"));
+        QFile bad(tree.path(QStringLiteral("bad/libwb.so.1")));
+        ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+        ASSERT_EQ(bad.write(damaged), damaged.size());
+        bad.close();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_LIBRARY_PATH"), environmentFolders);
+        environment.insert(QStringLiteral("LUMVEX_DAMAGED_FILE"), bad.fileName());
+        environment.insert(QStringLiteral("LUMVEX_DAMAGED_NAME"), QString::fromLatin1(asked));
+        runAlone("LibraryTrialChildProcess.RefusesADamagedConstructorThatFailsAlone", environment);
+    }
 }
 
 // A trial failed on bad/libwb.so.1, which aborts as it opens: asked again
@@ -470,6 +596,37 @@ TEST(LibraryTrial, TriesAFailedOpeningAgainOnceItsFilesChange)
     }
 }
 
+// With no descriptor left for it, the trial cannot start and the opening
+// fails saying so; that failure looked at no file, so it stands only until
+// the next opening, which starts its trial and gets past it.
+TEST(LibraryTrialChildProcess, TriesAgainATrialThatCouldNotStart)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_TRIAL));
+    MpvLibrary::setTrialQuietLimit(std::chrono::seconds(60));
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlimit none{STDERR_FILENO + 1, files.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    QString error;
+    const MpvLibrary* starved = MpvLibrary::load("libwa.so.1", &error);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    EXPECT_EQ(starved, nullptr);
+    EXPECT_TRUE(error.contains(QLatin1String("could not start"))) << error.toStdString();
+    error.clear();
+    EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+    EXPECT_TRUE(openedHere(error)) << error.toStdString();
+}
+
+TEST(LibraryTrial, TriesAgainATrialThatCouldNotStart)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    WalkTree tree(temporary.path());
+    tree.library(QStringLiteral("app/libwa.so.1"), {{}, {"libwb.so.1"}});
+    tree.library(QStringLiteral("app/libwb.so.1"), {});
+    runAlone("LibraryTrialChildProcess.TriesAgainATrialThatCouldNotStart", searchingIn(tree, false));
+}
+
 // libwb.so.1's constructor holds the trial's child: it writes its process
 // id to the FIFO LUMVEX_HOLDING_FIFO and waits for ever. Once the child is
 // there, a stop ends the opening at once, the child killed and reaped.
@@ -527,5 +684,38 @@ TEST(LibraryTrial, StopsATrialWhileItsChildRuns)
         QProcessEnvironment environment = searchingIn(tree, false);
         environment.insert(QStringLiteral("LUMVEX_HOLDING_FIFO"), tree.path(QStringLiteral("holding")));
         runAlone("LibraryTrialChildProcess.StopsATrialWhileItsChildRuns", environment);
+    }
+}
+
+// libwb.so.1's constructor keeps printing on its standard error and never
+// returns: what it prints is no progress, so the trial ends at its quiet
+// limit naming the file, whether the whole tree's trial reads the loader's
+// account on that stream (an old "tls" subfolder) or not.
+TEST(LibraryTrialChildProcess, EndsATrialWhoseConstructorKeepsTalking)
+{
+    MpvLibrary::setTrialProgram(QStringLiteral(LIBRARY_TRIAL));
+    MpvLibrary::setTrialQuietLimit(std::chrono::seconds(2));
+    QString error;
+    EXPECT_EQ(MpvLibrary::load("libwa.so.1", &error), nullptr);
+    const QString file = qEnvironmentVariable("LUMVEX_TRIAL_FILE");
+    EXPECT_TRUE(error.startsWith(file + QLatin1Char(' '))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("made no progress for 2 s"))) << error.toStdString();
+}
+
+TEST(LibraryTrial, EndsATrialWhoseConstructorKeepsTalking)
+{
+    for (const bool oldSubfolder : {false, true}) {
+        SCOPED_TRACE(oldSubfolder ? "beside tls" : "planned");
+        QTemporaryDir temporary;
+        ASSERT_TRUE(temporary.isValid());
+        WalkTree tree(temporary.path());
+        tree.library(QStringLiteral("app/libwa.so.1"), {{}, {"libwb.so.1"}});
+        ASSERT_TRUE(QFile::copy(QStringLiteral(HOLDING_LIBRARY), tree.path(QStringLiteral("app/libwb.so.1"))));
+        if (oldSubfolder)
+            tree.folder(QStringLiteral("app/tls"));
+        QProcessEnvironment environment = searchingIn(tree, false);
+        environment.insert(QStringLiteral("LUMVEX_HOLDING_CHATTER"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("LUMVEX_TRIAL_FILE"), tree.path(QStringLiteral("app/libwb.so.1")));
+        runAlone("LibraryTrialChildProcess.EndsATrialWhoseConstructorKeepsTalking", environment);
     }
 }

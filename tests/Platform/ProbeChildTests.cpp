@@ -117,3 +117,46 @@ TEST(ProbeChild, AConversationDestroyedPassesOnNoErrorsLeftUnread)
     child.reset();
     EXPECT_TRUE(errors.isEmpty()) << QByteArray(errors.join('|')).constData();
 }
+
+// What the child prints on its standard error keeps the conversation alive
+// only as far as errorLineShowsProgress says: endless chatter that is no
+// progress ends at the quiet limit, before the child's late answer; lines
+// that are progress, or any line where nothing is said of them, carry it to
+// the answer.
+TEST(ProbeChild, ChatterOnStandardErrorCountsAsProgressOnlyWhereSaid)
+{
+    struct Case {
+        const char* what;
+        const char* script;
+        bool stepsOnly;
+        std::chrono::milliseconds quiet;
+        ProbeChild::Conversation::Heard heard;
+        const char* said; // the line heard, none at the quiet limit
+    };
+    // Chatter twenty times a second for five seconds; a step every half
+    // second for four.
+    const char* chatter = "i=0; while [ $i -lt 100 ]; do echo chatter >&2; sleep 0.05; i=$((i+1)); done; echo done >&3";
+    const char* steps = "i=0; while [ $i -lt 8 ]; do echo step $i >&2; sleep 0.5; i=$((i+1)); done; echo done >&3";
+    using H = ProbeChild::Conversation::Heard;
+    const Case cases[] = {
+        {"chatter that is no progress", chatter, true, 1000ms, H::Quiet, ""},
+        {"steps that are progress", steps, true, 1500ms, H::Line, "done"},
+        {"chatter, nothing said of it", chatter, false, 1000ms, H::Line, "done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int lines = 0;
+        ProbeChild::Conversation::Options options;
+        options.onErrorLine = [&lines](const QByteArray&) { ++lines; };
+        if (c.stepsOnly)
+            options.errorLineShowsProgress = [](const QByteArray& line) { return line.startsWith("step "); };
+        int error = 0;
+        const auto child = ProbeChild::Conversation::start(QStringLiteral("/bin/sh"),
+                                                           {QStringLiteral("-c"), QString::fromLatin1(c.script)}, options, &error);
+        ASSERT_TRUE(child) << std::strerror(error);
+        QByteArray line;
+        EXPECT_EQ(int(child->next(&line, c.quiet)), int(c.heard));
+        EXPECT_EQ(line, QByteArray(c.said));
+        EXPECT_GT(lines, 0);
+    }
+}

@@ -39,6 +39,9 @@ struct WalkFixture {
     // after the file's part of the segment end it).
     int longNeeded = 0;
     qint64 longLength = 0;
+    // That many more loadable segments ahead of the one over the file,
+    // each a page of zeros far above it.
+    int farSegments = 0;
 };
 
 template <typename T>
@@ -76,7 +79,7 @@ inline void writeWalkFixture(const QString& path, const WalkFixture& wanted)
         entry(DT_RUNPATH, text(wanted.runPath));
     if (!wanted.rPath.isEmpty())
         entry(DT_RPATH, text(wanted.rPath));
-    const int segmentCount = 3;
+    const int segmentCount = 3 + wanted.farSegments;
     const quint64 stringsAt = sizeof(ElfW(Ehdr)) + segmentCount * sizeof(ElfW(Phdr));
     const quint64 symbolsAt = (stringsAt + quint64(strings.size()) + 7) & ~quint64(7);
     const quint64 dynamicAt = symbolsAt + sizeof(ElfW(Sym));
@@ -127,9 +130,19 @@ inline void writeWalkFixture(const QString& path, const WalkFixture& wanted)
     stack.p_type = PT_GNU_STACK;
     stack.p_flags = PF_R | PF_W;
     stack.p_align = 16;
-    putField(image, sizeof(ElfW(Ehdr)), load);
-    putField(image, sizeof(ElfW(Ehdr)) + sizeof(ElfW(Phdr)), dynamicSegment);
-    putField(image, sizeof(ElfW(Ehdr)) + 2 * sizeof(ElfW(Phdr)), stack);
+    for (int i = 0; i < wanted.farSegments; ++i) {
+        ElfW(Phdr) far{};
+        far.p_type = PT_LOAD;
+        far.p_flags = PF_R;
+        far.p_vaddr = far.p_paddr = (quint64(1) << 40) + quint64(i) * 0x1000;
+        far.p_memsz = 0x1000;
+        far.p_align = 0x1000;
+        putField(image, sizeof(ElfW(Ehdr)) + quint64(i) * sizeof(ElfW(Phdr)), far);
+    }
+    const quint64 ownAt = sizeof(ElfW(Ehdr)) + quint64(wanted.farSegments) * sizeof(ElfW(Phdr));
+    putField(image, ownAt, load);
+    putField(image, ownAt + sizeof(ElfW(Phdr)), dynamicSegment);
+    putField(image, ownAt + 2 * sizeof(ElfW(Phdr)), stack);
     std::memcpy(image.data() + stringsAt, strings.constData(), size_t(strings.size()));
     std::memcpy(image.data() + dynamicAt, dynamic.data(), dynamicSize);
     if (wanted.keep >= 0)

@@ -79,6 +79,13 @@ void VideoPlaybackState::load(const std::optional<QString>& path)
         Q_EMIT changed();
         return;
     }
+    // A player that can play nothing (its library did not open) is not
+    // kept: the next video takes a new one, whose library is tried again
+    // once its files have changed.
+    if (m_player && !m_player->unavailableReason().isEmpty()) {
+        m_player->disconnect(this);
+        m_player.release()->deleteLater();
+    }
     if (!m_player && m_makePlayer) {
         m_player = m_makePlayer();
         if (m_player) {

@@ -40,7 +40,8 @@ public:
     explicit VideoPlaybackState(PlayerFactory makePlayer, QObject* parent = nullptr);
     ~VideoPlaybackState() override;
 
-    // The player object, once made (it outlives the files it plays).
+    // The player object, once made (it outlives the files it plays; one
+    // that can play nothing is replaced at the next video).
     MediaPlayer* mediaPlayer() const { return m_player.get(); }
     // A video is loaded and not found unplayable: the playback controls work.
     bool hasPlayer() const { return m_hasPlayer; }

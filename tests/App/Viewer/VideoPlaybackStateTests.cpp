@@ -5,6 +5,9 @@
 
 #include <QSignalSpy>
 
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +98,58 @@ TEST(VideoPlaybackState, AnUnplayableFileLeavesNoPlayerAndTheNextLoadClearsTheFa
     f.state.load(clipB);
     EXPECT_FALSE(f.state.loadFailed());
     EXPECT_TRUE(f.state.hasPlayer());
+}
+
+// A player whose library did not open plays nothing and says why; the
+// next video, or the same one after the viewer left it, takes a new player
+// (which tries the library again), while a player that only failed one
+// file is kept.
+TEST(VideoPlaybackState, APlayerWithoutItsLibraryIsReplacedAtTheNextVideo)
+{
+    struct Case {
+        const char* what;
+        QString reason;
+        std::vector<std::optional<QString>> next; // loaded after the failure
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the library did not open, another clip", QStringLiteral("libmpv.so.2 not opened"), {clipB}, true},
+        {"the library did not open, the viewer left and came back", QStringLiteral("libmpv.so.2 not opened"),
+         {std::nullopt, clipA}, true},
+        {"only the file failed", QString(), {clipB}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int made = 0;
+        FakeMediaPlayer* player = nullptr;
+        VideoPlaybackState state([&] {
+            ++made;
+            auto fresh = std::make_unique<FakeMediaPlayer>();
+            player = fresh.get();
+            return fresh;
+        });
+        state.load(clipA);
+        player->reason = c.reason;
+        player->answerUnplayable();
+        ASSERT_TRUE(state.loadFailed());
+        EXPECT_EQ(state.unavailableReason(), c.reason);
+        FakeMediaPlayer* failed = player;
+        for (const std::optional<QString>& path : c.next)
+            state.load(path);
+        EXPECT_EQ(made, c.replaced ? 2 : 1);
+        EXPECT_EQ(state.mediaPlayer(), player);
+        EXPECT_TRUE(state.hasPlayer());
+        EXPECT_FALSE(state.loadFailed());
+        EXPECT_EQ(player->loads.last(), *c.next.back());
+        // The one let go answers nothing more into the state.
+        if (c.replaced) {
+            failed->answerLoaded();
+            EXPECT_FALSE(state.isReady());
+        }
+        player->answerLoaded();
+        EXPECT_TRUE(state.isReady());
+        EXPECT_TRUE(state.unavailableReason().isEmpty());
+    }
 }
 
 TEST(VideoPlaybackState, PlayPauseRestartsOnlyFromTheEnd)

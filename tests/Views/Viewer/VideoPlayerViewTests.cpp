@@ -376,6 +376,48 @@ TEST_F(PlayerFixture, AMissingPlayerLibraryFailsEveryVideoWithItsReason)
     EXPECT_TRUE(state->unavailableReason().isEmpty());
 }
 
+// A library folder mended while Lumvex runs: the player's library is at
+// first a file that is no library, and the video fails naming it; put right
+// (the real library moved into its place), the next video plays, in the
+// same viewer, with a new player, without a restart.
+TEST_F(PlayerFixture, AMendedLibraryFolderPlaysAtTheNextVideo)
+{
+    const MpvLibrary* installed = MpvLibrary::load();
+    ASSERT_TRUE(installed);
+    Dl_info where{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(installed->create), &where), 0);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString library = folder.filePath(QStringLiteral("libmpv.so.2"));
+    {
+        QFile broken(library);
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'x'));
+    }
+    VideoPlaybackState mended([library] {
+        MpvPlayer::Options options;
+        options.silent = true;
+        options.library = QFile::encodeName(library);
+        return std::make_unique<MpvPlayer>(options);
+    });
+    VideoPlayerView shown(mended);
+    shown.resize(400, 400);
+    shown.show();
+    mended.load(lumaClip());
+    ASSERT_TRUE(waitUntil([&] { return mended.loadFailed(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(mended.unavailableReason().contains(library)) << mended.unavailableReason().toStdString();
+    const QString staged = folder.filePath(QStringLiteral("staged"));
+    ASSERT_TRUE(QFile::link(QFile::decodeName(where.dli_fname), staged));
+    ASSERT_EQ(::rename(QFile::encodeName(staged).constData(), QFile::encodeName(library).constData()), 0);
+    mended.load(turnedClip());
+    ASSERT_TRUE(waitUntil([&] { return mended.isReady() || mended.loadFailed(); }, std::chrono::seconds(20)));
+    EXPECT_TRUE(mended.isReady()) << mended.unavailableReason().toStdString();
+    EXPECT_TRUE(mended.unavailableReason().isEmpty());
+    auto* player = qobject_cast<MpvPlayer*>(mended.mediaPlayer());
+    ASSERT_TRUE(player);
+    EXPECT_TRUE(player->isValid());
+}
+
 TEST_F(PlayerFixture, TransportStreamsQuickTimeAndSoundAlonePlayFromZero)
 {
     run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=1"),
