@@ -248,14 +248,31 @@ TEST(ElfLibraryFile, ReadsManyNamesAmongManyProgramHeadersInAMoment)
     many.longLength = 0;
     many.farSegments = 0xffff - 3;
     writeWalkFixture(path, many);
-    timespec before{}, after{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
-    const ElfLibraryFile file = ElfLibraryFile::read(QFile::encodeName(path));
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
-    const double seconds = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+    // The same names among three headers: the reference, read in this
+    // thread's own time, so other work on the machine does not count.
+    const QString fewPath = folder.filePath(QStringLiteral("libfew.so.1"));
+    WalkFixture few = many;
+    few.soname = "libfew.so.1";
+    few.farSegments = 0;
+    writeWalkFixture(fewPath, few);
+    const auto timed = [](const QString& file, ElfLibraryFile* read) {
+        timespec before{}, after{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        *read = ElfLibraryFile::read(QFile::encodeName(file));
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        return double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) / 1e9;
+    };
+    ElfLibraryFile reference;
+    const double fewSeconds = timed(fewPath, &reference);
+    ASSERT_EQ(reference.needed.size(), 30000);
+    ElfLibraryFile file;
+    const double seconds = timed(path, &file);
     EXPECT_EQ(int(file.verdict), int(ElfLibraryFile::Verdict::Usable)) << file.reason.toStdString();
     EXPECT_EQ(file.needed.size(), 30000);
     EXPECT_EQ(file.soname, "libmany.so.1");
     EXPECT_EQ(file.runPath.value_or(QByteArray()), "/opt/many");
-    EXPECT_LT(seconds, 0.5) << "a pass over the headers for each name";
+    // A pass over 65,535 headers for each of 30,000 names costs hundreds of
+    // times the reference; an index made once, a few times.
+    EXPECT_LT(seconds, 50 * fewSeconds + 0.02) << "a pass over the headers for each name: " << seconds << " s against "
+                                               << fewSeconds << " s";
 }
