@@ -1,6 +1,7 @@
 #include "Views/Common/WindowChrome.h"
 
 #include "Utilities/JsonSettingsFormat.h"
+#include "Views/Common/FocusLanding.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -227,6 +228,11 @@ public:
     {
         setObjectName(QStringLiteral("lumvexMenuBarRevealer"));
         qApp->installEventFilter(this);
+        // Moved on from the bar inside the window (a click): nothing to give back.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (old && old == menuBarOf(m_window) && now && now->window() == m_window)
+                m_focusBefore = nullptr;
+        });
     }
 
     // A menu bar made after the chrome was applied (the window builds its
@@ -273,7 +279,7 @@ public:
             return false;
         watchMenus(bar);
         bar->show();
-        bar->setActiveAction(first);
+        openWithKeys(bar, first);
         return true;
     }
 
@@ -288,7 +294,7 @@ public:
             if (action->isVisible() && action->isEnabled() && action->menu()) {
                 rememberFocus();
                 watchMenus(bar);
-                bar->setActiveAction(action);
+                openWithKeys(bar, action);
                 return true;
             }
         }
@@ -298,6 +304,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress && m_focusBefore && watched == menuBarOf(m_window)) {
+            // Escape on the bar after its menu closed (the bar still lit):
+            // the keys go back, as they do after Alt.
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier
+                && !QApplication::activePopupWidget() && holdsKeys()) {
+                giveFocusBack();
+                return true;
+            }
+        }
         if (!m_active) {
             if (event->type() == QEvent::KeyPress && inWindow(watched)) {
                 auto* key = static_cast<QKeyEvent*>(event);
@@ -366,18 +382,43 @@ private:
             m_focusBefore = focus;
     }
 
-    // The menus closed: the keys go back to where they were, not to the next
-    // control after a menu bar that hid with the focus.
+public:
+    // The menus closed, or a command of theirs is about to run: the keys go
+    // back to where they were while the bar still holds them, before a menu
+    // bar that hides would pass them to the next control. A command that put
+    // them elsewhere (a field) keeps them there; with a dialog in front, the
+    // window takes the control back unheard, for when it is active again.
     void giveFocusBack()
     {
-        QWidget* before = m_focusBefore;
+        const QPointer<QWidget> before = m_focusBefore;
+        if (!holdsKeys()) {
+            m_focusBefore = nullptr;
+            return;
+        }
         m_focusBefore = nullptr;
-        if (!before || !before->isVisible() || !before->isEnabled() || before->window() != m_window)
+        if (!before || before->window() != m_window)
             return;
-        QWidget* focus = QApplication::focusWidget();
-        if (focus == before || (focus && focus->window() != m_window))
-            return;
-        before->setFocus(Qt::MenuBarFocusReason);
+        if (before->isVisible() && before->isEnabled())
+            before->setFocus(Qt::MenuBarFocusReason);
+        else
+            FocusLanding::land(before, Qt::MenuBarFocusReason);
+    }
+
+private:
+    // Opens `action`'s menu with the keys on the bar, as Alt does: the bar
+    // then gives them to no other control as Left and Right switch its menus
+    // (Qt hands them back to the control that had them at every switch).
+    void openWithKeys(QMenuBar* bar, QAction* action)
+    {
+        bar->setFocus(Qt::MenuBarFocusReason);
+        bar->setActiveAction(action);
+    }
+
+    // Whether the bar has the keys it took from m_focusBefore.
+    bool holdsKeys() const
+    {
+        QMenuBar* bar = menuBarOf(m_window);
+        return m_focusBefore && bar && m_window->focusWidget() == bar;
     }
 
     bool inWindow(QObject* watched) const
@@ -394,8 +435,8 @@ private:
             if (!bar || bar->isHidden() || QApplication::activePopupWidget())
                 return;
             if (m_active && WindowChrome::wantsHiddenTitle(m_window)) {
-                bar->hide();
                 giveFocusBack();
+                bar->hide();
             } else if (!bar->activeAction()) {
                 giveFocusBack();
             }
@@ -474,6 +515,13 @@ bool revealMenuBar(QWidget* window)
 {
     MenuBarRevealer* revealer = window ? MenuBarRevealer::of(window) : nullptr;
     return revealer && revealer->reveal();
+}
+
+void giveMenuKeysBack(QWidget* window)
+{
+    MenuBarRevealer* revealer = window ? MenuBarRevealer::of(window) : nullptr;
+    if (revealer && !QApplication::activePopupWidget())
+        revealer->giveFocusBack();
 }
 
 bool wantsHiddenTitle(const QWidget* window)

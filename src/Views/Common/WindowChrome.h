@@ -54,6 +54,11 @@ void apply(QWidget* window, bool hidesTitleBar);
 // again once its menus close. False when there is no hidden menu bar.
 bool revealMenuBar(QWidget* window);
 
+// Before a command of the menus runs, once they have closed: the keys F10 or
+// Alt's tap gave the menu bar go back to the control they came from, so the
+// command acts there and a dialog it opens gives them back there.
+void giveMenuKeysBack(QWidget* window);
+
 // The value last applied to `window` (false when never applied).
 bool wantsHiddenTitle(const QWidget* window);
 

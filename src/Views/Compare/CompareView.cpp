@@ -229,7 +229,10 @@ void CompareView::follow()
             m_lanes[i]->answered = false;
             m_canvases[i]->clear();
             static_cast<ElidedName*>(m_names[i])->setText(QString());
-            m_canvases[i]->setAccessibleName(QString());
+            // Qt tells every rename, even to the same name: the hidden
+            // comparison would be heard at each folder opened.
+            if (!m_canvases[i]->accessibleName().isEmpty())
+                m_canvases[i]->setAccessibleName(QString());
         }
         return;
     }

@@ -16,6 +16,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/ValueMenu.h"
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ToolbarDivider.h"
 #include "Views/Viewer/ViewerCapsule.h"
@@ -314,6 +315,7 @@ VideoToolbar::VideoToolbar(AppState& state, VideoPlaybackState& video, VideoEdit
         for (QAction* action : m_rateMenu->actions())
             action->setChecked(float(action->data().toDouble()) == m_video.rate());
     });
+    ValueMenu::opensOnChoice(m_rateMenu);
 
     m_rotate = iconButton(m_bar, QStringLiteral("rotate.right"),
                           Localization::text("向右旋转 90°（回车另存副本，ESC 放弃）"));

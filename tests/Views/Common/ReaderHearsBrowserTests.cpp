@@ -11,6 +11,8 @@
 #include "Views/MainWindow/Info/ThemeInfoPanel.h"
 #include "Views/MainWindow/Shell/ContentView.h"
 
+#include <QAbstractScrollArea>
+#include <QFile>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -224,6 +226,85 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
         settle();
         EXPECT_EQ(field->accessibleDescription(), idle);
         EXPECT_EQ(heardOf(listener, QAccessible::DescriptionChanged, field).size(), 1);
+        app.reset();
+    }
+}
+
+// A search in a long folder finds a file far down, Down takes it, and the
+// search is cleared (Ctrl+F, Escape) and left (Escape): the keys land on that
+// file where it now lies, scrolled into view before the first focus a reader
+// hears, in every view. Before, the grid stayed at its top, and the file
+// heard was off screen until the next arrow.
+TEST_F(ReaderHearsBrowserTest, ASearchClearedLandsOnTheFileFoundWhereItShows)
+{
+    for (AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        SCOPED_TRACE(int(mode));
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en);
+        // 600 photos: links to one, as a camera's folder holds many.
+        const QString folder = root.filePath(QStringLiteral("long-%1").arg(int(mode)));
+        QDir().mkpath(folder);
+        const auto name = [](int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')); };
+        writePhoto(folder + QLatin1Char('/') + name(0));
+        for (int i = 1; i < 600; ++i)
+            ASSERT_TRUE(QFile::link(folder + QLatin1Char('/') + name(0), folder + QLatin1Char('/') + name(i)));
+        open(folder, 600);
+        state->setViewMode(mode);
+        settle();
+        chooseNothing();
+        SearchFieldView* search = shown<SearchFieldView>();
+        ASSERT_TRUE(search);
+        QLineEdit* field = search->field();
+        field->setFocus(Qt::ShortcutFocusReason);
+        settle();
+        QTest::keyClicks(field, QStringLiteral("0590"));
+        ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 1; }));
+        settle();
+        QTest::keyClick(field, Qt::Key_Down);
+        settle();
+        const QString found = folder + QLatin1Char('/') + name(590);
+        ASSERT_EQ(state->focusedID(), std::optional<QString>(found));
+        QWidget* view = QApplication::focusWidget();
+        ASSERT_TRUE(view && view != field);
+
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QTest::keyClick(field, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 600; }));
+        settle();
+        listener.clear();
+        QTest::keyClick(field, Qt::Key_Escape);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        EXPECT_EQ(state->focusedID(), std::optional<QString>(found));
+
+        QList<Heard> focus;
+        for (const Heard& h : listener.heard()) {
+            if (h.type == QAccessible::Focus)
+                focus << h;
+        }
+        ASSERT_FALSE(focus.isEmpty());
+        QStringList names;
+        for (const Heard& h : focus)
+            names << h.name;
+        // The view named for its folder may come first; the first file is the one found.
+        const auto firstFile = std::find_if(focus.cbegin(), focus.cend(),
+                                            [](const Heard& h) { return h.name.startsWith(QLatin1String("IMG_")); });
+        ASSERT_NE(firstFile, focus.cend()) << names.join(QStringLiteral(" → ")).toStdString();
+        EXPECT_EQ(firstFile->name, name(590)) << names.join(QStringLiteral(" → ")).toStdString();
+        // The file the view tells as focused lies inside what it shows.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+        ASSERT_TRUE(iface);
+        QAccessibleInterface* item = iface->focusChild();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(QAccessible::Name), name(590));
+        auto* area = qobject_cast<QAbstractScrollArea*>(view);
+        ASSERT_TRUE(area);
+        const QRect shownRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        EXPECT_TRUE(shownRect.contains(item->rect().center()))
+            << "the file lies at " << item->rect().y() << ", the view shows " << shownRect.top() << "–"
+            << shownRect.bottom();
         app.reset();
     }
 }

@@ -217,7 +217,8 @@ protected:
 // Ctrl+L, a path and Return from the grid and from the Details table: the
 // first focus a reader hears is the view, or its row, already named for the
 // folder now shown, and nothing before it: neither the control the keys had
-// before Ctrl+L nor a row of the table the new folder replaced.
+// before Ctrl+L nor a row of the table the new folder replaced; no part out
+// of sight is renamed for the new folder.
 TEST_F(ReaderHearsCommandTest, AFolderTypedInTheAddressBarIsHeardByItsOwnName)
 {
     for (AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::Details}) {
@@ -252,6 +253,17 @@ TEST_F(ReaderHearsCommandTest, AFolderTypedInTheAddressBarIsHeardByItsOwnName)
         for (const Heard& h : focus)
             EXPECT_EQ(h.object, browserKeys()) << trail(focus).toStdString();
         expectEveryFocusNamedAndShown(listener);
+        // No part out of sight renamed (the comparison's two sides were).
+        const QList<QWidget*> widgets = QApplication::allWidgets();
+        for (const Heard& h : listener.heard()) {
+            if (h.shown || (h.type != QAccessible::NameChanged && h.type != QAccessible::DescriptionChanged))
+                continue;
+            for (QWidget* w : widgets) {
+                if (w == h.object && !w->isVisible() && window->isAncestorOf(w))
+                    ADD_FAILURE() << "renamed out of sight: " << w->metaObject()->className() << " \""
+                                  << h.name.toStdString() << "\"";
+            }
+        }
     }
 }
 

@@ -130,6 +130,12 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     // The list a search replaces is often held here alone.
     QList<ImageRecord> outgoing = m_rules.images();
     const bool placeChanged = inputs.placeName != m_inputs.placeName || inputs.currentFolder != m_inputs.currentFolder;
+    // The focused file in view before a new list: it stays in view where the
+    // new list puts it (a search that found it, cleared, moves it far down).
+    const std::optional<int> focusBefore = m_inputs.focusedID ? m_rules.indexOfFile(*m_inputs.focusedID) : std::nullopt;
+    const bool focusWasShown = focusBefore && isVisible()
+                               && std::lround(layout().scrolledToShow(*focusBefore, top(), viewport()->height())) == top();
+    const std::optional<QString> focusedBefore = m_inputs.focusedID;
     m_inputs = std::move(inputs);
     const GridRules::Update update = m_rules.apply(m_inputs.folders, m_inputs.images, width);
     BackgroundRelease::release(std::move(outgoing));
@@ -147,6 +153,8 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
         // to (the anchor of a Shift+click goes below).
         m_topAnchor.reset();
         m_pendingScroll.reset();
+        m_rules.focusScroll(std::nullopt);
+    } else if (update.reloadAll && focusWasShown && m_inputs.focusedID == focusedBefore) {
         m_rules.focusScroll(std::nullopt);
     }
     if (update.reloadAll || oldWidth != width || insetChanged)
@@ -271,11 +279,11 @@ void ThumbnailGridView::resizeEvent(QResizeEvent* event)
         if (frame.top() >= top() && frame.bottom() <= top() + oldHeight)
             keptInView = cursor;
     }
-    const std::optional<int> columns = m_shownLayout ? std::optional<int>(m_shownLayout->columns()) : std::nullopt;
     QAbstractScrollArea::resizeEvent(event);
     relayout();
-    // Another column count keeps the top item instead (relayout).
-    if (keptInView && columns == layout().columns())
+    // Another column count keeps the top item (relayout), and the item the
+    // keys are on still in view (the scroll bar a longer list brings).
+    if (keptInView)
         scrollToItem(*keptInView);
     if (isVisible())
         scrollToPending();

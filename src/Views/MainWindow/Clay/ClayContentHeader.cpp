@@ -8,6 +8,7 @@
 #include "Views/Common/EntryMenus.h"
 #include "Views/Common/FocusLanding.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/ValueMenu.h"
 #include "Views/MainWindow/Clay/ClayKey.h"
 #include "Views/MainWindow/Clay/ClayMenuKey.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
@@ -120,6 +121,7 @@ ClayContentHeader::ClayContentHeader(AppState& state, const MenuCommands& menus,
     connect(m_sortMenu, &QMenu::aboutToShow, this, &ClayContentHeader::fillSortMenu);
     // The button reads the order chosen before the menu gives it the keys back.
     FocusLanding::chooseBeforeClosing(m_sortMenu, m_sort);
+    ValueMenu::opensOnChoice(m_sortMenu);
     FocusLanding::setCatchUp(this, [this] { refreshNow(); });
 
     for (auto signal : {&AppState::sortKeyChanged, &AppState::sortAscendingChanged, &AppState::currentFolderChanged,

@@ -8,6 +8,7 @@
 #include "Views/Common/EntryMenus.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/ValueMenu.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
 #include "Views/MainWindow/Header/SearchFieldView.h"
 #include "Views/MainWindow/Pop/PopActionRow.h"
@@ -75,6 +76,7 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
     m_sortMenu->setAccessibleName(Localization::text("排序方式"));
     connect(m_sortMenu, &QMenu::aboutToShow, this, &PopContentHeader::fillSortMenu);
     m_sort->setMenu(m_sortMenu);
+    ValueMenu::opensOnChoice(m_sortMenu);
 
     m_view = new PopMenuButton(CommandBarModel::viewModeSymbol(m_state.viewMode()), roundDiameter, this);
     m_view->setHelp(Localization::text("查看"));
@@ -82,6 +84,7 @@ PopContentHeader::PopContentHeader(const DisplaySettingsPopover::Environment& en
     m_viewMenu->setAccessibleName(Localization::text("查看"));
     connect(m_viewMenu, &QMenu::aboutToShow, this, &PopContentHeader::fillViewMenu);
     m_view->setMenu(m_viewMenu);
+    ValueMenu::opensOnChoice(m_viewMenu);
 
     m_info = new PopRoundButton(QStringLiteral("sidebar.trailing"), roundDiameter, false, this);
     m_info->setEnabled(panes.infoPanel);

@@ -12,6 +12,7 @@
 #include "Views/Common/ComboBoxAccessible.h"
 #include "Views/Common/FocusLanding.h"
 #include "Views/Common/ToolButtonAccessible.h"
+#include "Views/Common/WindowChrome.h"
 #include "Views/Common/ScrollAreaAccessible.h"
 #include "Views/Common/FirstFrame.h"
 #include "Views/Common/RevealNotice.h"
@@ -386,6 +387,7 @@ void MainWindow::trigger(const QString& id)
 {
     if (changesFiles(id) && !isActiveWindow() && QApplication::activeWindow())
         return;
+    WindowChrome::giveMenuKeysBack(this);
     m_commands->trigger(id);
     scheduleMenuRefresh();
 }

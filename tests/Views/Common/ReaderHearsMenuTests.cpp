@@ -1,0 +1,352 @@
+#include "Views/MainWindow/Shell/ThemeShellTestSupport.h"
+
+#include "App/Settings/InterfaceLanguage.h"
+#include "App/Theme/ThemeKind.h"
+#include "App/Viewer/FakeMediaPlayer.h"
+#include "App/Viewer/ViewerTexts.h"
+#include "Utilities/Localization.h"
+#include "Views/Common/AccessibilityReaderTestSupport.h"
+#include "Views/MainWindow/Browser/ThumbnailGridView.h"
+#include "Views/MainWindow/Clay/ClayContentHeader.h"
+#include "Views/MainWindow/Pop/PopContentHeader.h"
+#include "Views/MainWindow/Pop/PopMenuButton.h"
+#include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/Viewer/FakePlayerViewer.h"
+#include "Views/Viewer/ImageViewerView.h"
+#include "Views/Viewer/VideoPlayerView.h"
+#include "Views/Viewer/VideoToolbar.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace TestSupport;
+using Heard = AccessibilityTest::Listener::Heard;
+
+// Named: in a batched build these helpers meet their namesakes of the other reader tests.
+namespace readerMenus {
+
+void writePhoto(const QString& path)
+{
+    QImage image(QSize(96, 72), QImage::Format_RGB32);
+    image.fill(QColor(70, 110, 140));
+    ASSERT_TRUE(image.save(path, "JPEG", 90));
+}
+
+QString nameOf(const QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QObject*>(object));
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+bool isMenuPart(const QObject* object)
+{
+    return qobject_cast<const QMenuBar*>(object) || qobject_cast<const QMenu*>(object);
+}
+
+QString trail(const QList<Heard>& heard)
+{
+    QStringList out;
+    for (const Heard& h : heard) {
+        const QString kind = h.object ? QString::fromLatin1(h.object->metaObject()->className()) : QStringLiteral("?");
+        out << kind + QStringLiteral(" \"") + h.name + QStringLiteral("\"");
+    }
+    return out.join(QStringLiteral(" → "));
+}
+
+QList<Heard> focusEvents(const AccessibilityTest::Listener& listener)
+{
+    QList<Heard> found;
+    for (const Heard& h : listener.heard()) {
+        if (h.type == QAccessible::Focus)
+            found << h;
+    }
+    return found;
+}
+
+// A folder of a clip and two photos in the real window; the viewer plays
+// the clip with a stand-in player.
+class ReaderHearsMenuTest : public ThemeShellFixture {
+protected:
+    MainWindow* window = nullptr;
+    AppState* state = nullptr;
+    QPointer<FakeMediaPlayer> player;
+    QString folder;
+
+    void TearDown() override
+    {
+        InterfaceLanguage::apply(SettingsManager::AppLanguage::zhHans, QLocale::c());
+        ThemeShellFixture::TearDown();
+    }
+
+    void startIn(ThemeKind theme)
+    {
+        InterfaceLanguage::apply(SettingsManager::AppLanguage::en, QLocale::c());
+        folder = root.filePath(QStringLiteral("menus"));
+        QDir().mkpath(folder);
+        writeFile(file(QStringLiteral("a_clip.mp4")), "not read: the stand-in player plays anything");
+        writePhoto(file(QStringLiteral("b_photo.jpg")));
+        writePhoto(file(QStringLiteral("c_photo.jpg")));
+        LumvexApp::Options o = themeOptions();
+        o.panes.viewer = viewerWithFakePlayer(player);
+        window = ThemeShellFixture::startIn(theme, QSize(1200, 800), std::move(o));
+        state = app->state();
+        state->setSortKey(AppState::SortKey::Filename);
+        state->setSortAscending(true);
+        QApplication::setActiveWindow(window);
+        open(folder, 3);
+    }
+
+    QString file(const QString& name) const { return folder + QLatin1Char('/') + name; }
+
+    static void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                             : QApplication::focusWidget();
+        ASSERT_TRUE(target);
+        QTest::keyClick(target, Qt::Key(k), mods);
+    }
+
+    // The grid with the keys on `name`.
+    ThumbnailGridView* gridOn(const QString& name)
+    {
+        state->setSelection({file(name)});
+        state->setFocusedID(file(name));
+        window->content()->focusBrowser();
+        settle();
+        auto* grid = qobject_cast<ThumbnailGridView*>(QApplication::focusWidget());
+        return grid && grid->isVisible() ? grid : nullptr;
+    }
+
+    // The bar's menu that holds `entry`, open, reached from F10's first menu by Right.
+    QMenu* openMenuHolding(QAction* entry)
+    {
+        key(Qt::Key_F10);
+        if (!waitUntil([] { return QApplication::activePopupWidget() != nullptr; }))
+            return nullptr;
+        for (int i = 0; i < 10; ++i) {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (open && open->actions().contains(entry))
+                return open;
+            key(Qt::Key_Right);
+            settle();
+        }
+        return nullptr;
+    }
+};
+
+// F10 opens the menus with the keys on the menu bar, in the look that shows
+// it and in one that hides it: Right and Left switch menus without the keys
+// going back to the grid for a moment (a reader heard the grid's file between
+// two menus), and Escape gives them back to the grid, heard as its file.
+TEST_F(ReaderHearsMenuTest, F10sMenusKeepTheKeysOnTheMenuBarAsTheySwitch)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(theme);
+        ThumbnailGridView* grid = gridOn(QStringLiteral("b_photo.jpg"));
+        ASSERT_TRUE(grid);
+        QMenuBar* bar = window->menuBar();
+        ASSERT_TRUE(bar);
+
+        listener.clear();
+        key(Qt::Key_F10);
+        ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+        settle();
+        QStringList menus{bar->activeAction() ? bar->activeAction()->text() : QString()};
+        for (int k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) {
+            key(k);
+            settle();
+            ASSERT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget())) << "a switch closed the menus";
+            ASSERT_TRUE(bar->activeAction());
+            menus << bar->activeAction()->text();
+            EXPECT_EQ(window->focusWidget(), bar) << "the keys went to " << nameOf(window->focusWidget()).toStdString();
+        }
+        EXPECT_EQ(menus.size(), 6);
+        EXPECT_NE(menus[1], menus[0]) << "Right moved to no other menu";
+        EXPECT_EQ(menus[4], menus[0]) << "Left came back to the first menu";
+        const QList<Heard> inMenus = focusEvents(listener);
+        ASSERT_FALSE(inMenus.isEmpty());
+        for (const Heard& h : inMenus)
+            EXPECT_TRUE(isMenuPart(h.object)) << "heard outside the menus: " << trail(inMenus).toStdString();
+
+        // Escape closes the menu; a bar still lit takes a second, as after Alt.
+        listener.clear();
+        key(Qt::Key_Escape);
+        settle();
+        if (!QApplication::activePopupWidget() && QApplication::focusWidget() == bar) {
+            key(Qt::Key_Escape);
+            settle();
+        }
+        EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        QList<Heard> back;
+        for (const Heard& h : focusEvents(listener)) {
+            if (!isMenuPart(h.object))
+                back << h;
+        }
+        ASSERT_FALSE(back.isEmpty()) << "the grid's file was not heard again";
+        EXPECT_EQ(back.first().object, grid) << trail(back).toStdString();
+        EXPECT_EQ(back.last().name, QStringLiteral("b_photo.jpg")) << trail(back).toStdString();
+        app.reset();
+    }
+}
+
+// A command from F10's menus that opens a dialog (About): the keys are in
+// the dialog while it shows, and back on the grid's file once it closes,
+// never left on the menu bar; the same after the menu's Escape.
+TEST_F(ReaderHearsMenuTest, ADialogOpenedFromF10sMenusGivesTheKeysBackWhereTheyWere)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(theme);
+        ThumbnailGridView* grid = gridOn(QStringLiteral("c_photo.jpg"));
+        ASSERT_TRUE(grid);
+        QAction* about = window->action(QStringLiteral("help.about"));
+        ASSERT_TRUE(about && about->isEnabled());
+        QMenu* menu = openMenuHolding(about);
+        ASSERT_TRUE(menu);
+        menu->setActiveAction(about);
+
+        bool keysInDialog = false;
+        QWidget* windowKeys = nullptr;
+        QTimer::singleShot(0, [&] {
+            const bool shown = waitUntil([] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                return box && box->isActiveWindow() && QApplication::focusWidget()
+                       && QApplication::focusWidget()->window() == box;
+            });
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            keysInDialog = shown;
+            windowKeys = window->focusWidget();
+            listener.clear();
+            box->reject();
+        });
+        key(Qt::Key_Return);
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(waitUntil([&] { return !QApplication::activeModalWidget() && QApplication::focusWidget(); }));
+        settle();
+        EXPECT_TRUE(keysInDialog) << "the dialog never had the keys";
+        EXPECT_EQ(windowKeys, grid) << "the window kept the keys on "
+                                    << (windowKeys ? windowKeys->metaObject()->className() : "nothing");
+        EXPECT_EQ(QApplication::focusWidget(), grid)
+            << "the keys are on " << QApplication::focusWidget()->metaObject()->className();
+        const QList<Heard> back = focusEvents(listener);
+        ASSERT_FALSE(back.isEmpty());
+        EXPECT_EQ(back.first().object, grid) << trail(back).toStdString();
+        for (const Heard& h : back)
+            EXPECT_FALSE(isMenuPart(h.object)) << trail(back).toStdString();
+        app.reset();
+    }
+}
+
+// A button's menu of values opens on the value it has, that entry told as
+// the menu's focus, and the first Down moves on from it: the video's rate in
+// Classic and Aurora, Clay's sort, Pop's sort and view.
+TEST_F(ReaderHearsMenuTest, AValueMenuOpensOnItsCurrentChoice)
+{
+    struct Case {
+        const char* name;
+        ThemeKind theme;
+        std::function<QToolButton*()> button;
+        QString current;
+        QString next;
+    };
+    const auto rate = [this]() -> QToolButton* {
+        state->setSelection({file(QStringLiteral("a_clip.mp4"))});
+        state->setFocusedID(file(QStringLiteral("a_clip.mp4")));
+        window->content()->focusBrowser();
+        settle();
+        key(Qt::Key_Return);
+        if (!waitUntil([&] { return player && state->viewerImage(); }))
+            return nullptr;
+        player->answerLoaded();
+        settle();
+        for (VideoToolbar* bar : window->findChildren<VideoToolbar*>()) {
+            if (bar->rateButton()->isVisible())
+                return bar->rateButton();
+        }
+        return nullptr;
+    };
+    const auto claySort = [this]() -> QToolButton* {
+        auto* header = window->findChild<ClayContentHeader*>();
+        return header ? header->sortButton() : nullptr;
+    };
+    const auto popSort = [this]() -> QToolButton* {
+        auto* header = window->findChild<PopContentHeader*>();
+        return header ? header->sortButton() : nullptr;
+    };
+    const auto popView = [this]() -> QToolButton* {
+        auto* header = window->findChild<PopContentHeader*>();
+        return header ? header->viewButton() : nullptr;
+    };
+    const Case cases[] = {
+        {"rate, Classic", ThemeKind::classic, rate, ViewerTexts::rateLabel(1.0f), ViewerTexts::rateLabel(1.25f)},
+        {"rate, Aurora", ThemeKind::aurora, rate, ViewerTexts::rateLabel(1.0f), ViewerTexts::rateLabel(1.25f)},
+        {"Clay's sort", ThemeKind::clay, claySort, QStringLiteral("Name"), QStringLiteral("Date Modified")},
+        {"Pop's sort", ThemeKind::pop, popSort, QStringLiteral("Name"), QStringLiteral("Date Modified")},
+        {"Pop's view", ThemeKind::pop, popView, QStringLiteral("Icons"), QStringLiteral("List")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccessibilityTest::Listener listener;
+        startIn(c.theme);
+        QToolButton* button = c.button();
+        ASSERT_TRUE(button && button->isVisible() && button->menu());
+        QMenu* menu = button->menu();
+        button->setFocus(Qt::TabFocusReason);
+        settle();
+
+        QString opened;
+        QString afterDown;
+        // Once the menu has opened, and has handled what its opening posted.
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                if (menu->isVisible() && menu->activeAction())
+                    opened = menu->activeAction()->text().remove(u'&');
+                QTest::keyClick(menu, Qt::Key_Down);
+                if (menu->activeAction())
+                    afterDown = menu->activeAction()->text().remove(u'&');
+                menu->close();
+            });
+        });
+        listener.clear();
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+        settle();
+        EXPECT_EQ(opened, c.current);
+        EXPECT_EQ(afterDown, c.next);
+        // Told: the menu's focus names the choice, after the menu opened.
+        QStringList told;
+        qsizetype openedAt = -1;
+        qsizetype toldAt = -1;
+        const QList<Heard>& heard = listener.heard();
+        for (qsizetype i = 0; i < heard.size(); ++i) {
+            if (heard[i].object != menu)
+                continue;
+            if (heard[i].type == QAccessible::PopupMenuStart && openedAt < 0)
+                openedAt = i;
+            if (heard[i].type == QAccessible::Focus) {
+                told << heard[i].name;
+                if (toldAt < 0)
+                    toldAt = i;
+            }
+        }
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.first(), c.current) << told.join(QStringLiteral(" → ")).toStdString();
+        EXPECT_LT(openedAt, toldAt);
+        app.reset();
+    }
+}
+
+} // namespace readerMenus
