@@ -136,6 +136,16 @@ std::vector<AlbumItem> DatabaseManager::removeFromAllAlbums(const QStringList& p
     });
 }
 
+bool DatabaseManager::hasAlbumItemsAt(const QString& path)
+{
+    const QString prefix = withTrailingSlash(path);
+    return read([&](SqliteConnection& db) {
+        return !db.fetchAll(QStringLiteral("SELECT 1 FROM album_items WHERE path = ? OR substr(path, 1, ?) = ? LIMIT 1"),
+                            {path, qint64(prefix.toUcs4().size()), prefix})
+                    .empty();
+    });
+}
+
 void DatabaseManager::updateAlbumPaths(const std::vector<PathMove>& moves)
 {
     std::vector<PathMove> effective;

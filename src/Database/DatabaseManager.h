@@ -70,6 +70,8 @@ public:
     void deleteAlbumItems(const std::vector<AlbumItem>& items);
     std::vector<AlbumItem> removeFromAllAlbums(const QStringList& paths);
     void updateAlbumPaths(const std::vector<PathMove>& moves);
+    // Whether an album holds `path` or an item under it (a read, no write).
+    bool hasAlbumItemsAt(const QString& path);
 
     // Runs `body` with the connection held, outside any transaction.
     template <typename Body>

@@ -1,5 +1,6 @@
 #include "Editing/EditSaveRunner.h"
 
+#include "Platform/QuitSignals.h"
 #include "Utilities/Async.h"
 
 EditSaveRunner::EditSaveRunner(QObject* parent) : QObject(parent)
@@ -16,7 +17,12 @@ void EditSaveRunner::run(Save save, Done done)
 {
     const CancellationToken token = m_token;
     Async::run(
-        this, &m_pool, [save = std::move(save), token] { return save(token); },
+        this, &m_pool,
+        [save = std::move(save), token] {
+            EditSaveResult result = save(token);
+            QuitSignals::noteProgress();
+            return result;
+        },
         [done = std::move(done)](const EditSaveResult& result) {
             if (done)
                 done(result);

@@ -3,6 +3,7 @@
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Platform/ProbeChild.h"
+#include "Platform/QuitSignals.h"
 #include "Utilities/Localization.h"
 #include "Utilities/LogText.h"
 #include "Utilities/SystemErrorText.h"
@@ -20,9 +21,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace ImageEncoder {
@@ -36,17 +41,138 @@ QString writeFailed(const QString& reason)
     return Localization::format("写入文件失败：%@", reason);
 }
 
+// Encodes still computing in memory, before their first write (WebP and
+// HEIF encode the whole picture first, for seconds, and libvips reports
+// nothing meanwhile): a quit waits for them, so while one computes a step is
+// noted each second. A write that hangs on a dead volume computes nothing
+// and notes nothing. Never destroyed: its thread may outlive exit handlers.
+class ComputingEncodes {
+public:
+    static ComputingEncodes& shared()
+    {
+        static ComputingEncodes* encodes = new ComputingEncodes;
+        return *encodes;
+    }
+
+    void begin()
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread) {
+            m_thread = true;
+            std::thread([this] { beat(); }).detach();
+        }
+        ++m_count;
+        m_changed.notify_all();
+    }
+
+    void end()
+    {
+        std::lock_guard lock(m_mutex);
+        --m_count;
+    }
+
+private:
+    void beat()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_count > 0; });
+            m_changed.wait_for(lock, std::chrono::seconds(1));
+            if (m_count > 0)
+                QuitSignals::noteProgress();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_count = 0;
+    bool m_thread = false;
+};
+
+// One encode's share of the above, until its first write or its end.
+class Computing {
+public:
+    Computing() { ComputingEncodes::shared().begin(); }
+    ~Computing() { done(); }
+    Computing(const Computing&) = delete;
+    Computing& operator=(const Computing&) = delete;
+
+    void done()
+    {
+        if (std::exchange(m_computing, false))
+            ComputingEncodes::shared().end();
+    }
+
+private:
+    bool m_computing = true;
+};
+
+// Watches one encode's computation: each step libvips reports (its pixels'
+// evaluation, the WebP encoder's progress) is a step a quit waits for, and a
+// cancelled token ends the encode at the next one. The kill goes to the image
+// being computed, which the WebP encoder's own check looks at, and to ours;
+// both are taken back at the end, so an image the operation cache hands out
+// again is never found killed.
+class EncodeWatch {
+public:
+    EncodeWatch(const vips::VImage& image, const CancellationToken& token) : m_image(image), m_token(token)
+    {
+        VipsImage* im = m_image.get_image();
+        vips_image_set_progress(im, TRUE);
+        m_handler = g_signal_connect(im, "eval", G_CALLBACK(onEval), this);
+    }
+
+    ~EncodeWatch()
+    {
+        VipsImage* im = m_image.get_image();
+        g_signal_handler_disconnect(im, m_handler);
+        vips_image_set_progress(im, FALSE);
+        vips_image_set_kill(im, FALSE);
+        if (m_killed) {
+            vips_image_set_kill(m_killed, FALSE);
+            g_object_unref(m_killed);
+        }
+    }
+
+    EncodeWatch(const EncodeWatch&) = delete;
+    EncodeWatch& operator=(const EncodeWatch&) = delete;
+
+private:
+    static void onEval(VipsImage* image, VipsProgress* progress, EncodeWatch* self)
+    {
+        QuitSignals::noteProgress();
+        if (!self->m_token.isCancelled())
+            return;
+        vips_image_set_kill(image, TRUE);
+        if (!progress || !progress->im)
+            return;
+        vips_image_set_kill(progress->im, TRUE);
+        std::lock_guard lock(self->m_mutex);
+        if (!self->m_killed)
+            self->m_killed = VIPS_IMAGE(g_object_ref(progress->im));
+    }
+
+    vips::VImage m_image;
+    const CancellationToken& m_token;
+    gulong m_handler = 0;
+    std::mutex m_mutex;
+    VipsImage* m_killed = nullptr;
+};
+
 // A libvips target over our own descriptor that remembers the first system
 // error, so the user hears "磁盘空间不足" rather than a generic
 // failure, and that stops writing once the save is cancelled.
 struct DescriptorTarget {
     int fd;
     const CancellationToken* token;
+    Computing* computing = nullptr;
     int error = 0;
     bool cancelled = false;
 
     static gint64 write(VipsTargetCustom*, const void* data, gint64 length, DescriptorTarget* self)
     {
+        if (self->computing)
+            self->computing->done();
         if (self->token->isCancelled()) {
             self->cancelled = true;
             return -1;
@@ -56,6 +182,7 @@ struct DescriptorTarget {
                 self->error = e;
             return -1;
         }
+        QuitSignals::noteProgress();
         return length;
     }
 
@@ -380,9 +507,11 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
     // end of every file it reads): emptied here, the log shows this save's
     // own reason, not a stale "source: bad seek".
     vips_error_clear();
-    DescriptorTarget sink{fd, &token};
+    Computing computing;
+    DescriptorTarget sink{fd, &token, &computing};
     try {
         vips::VImage image = withoutMetadata(picture);
+        const EncodeWatch watch(image, token);
         const bool sixteen = image.format() == VIPS_FORMAT_USHORT;
         // The savers take the depth from the interpretation: 16-bit values
         // marked as 8-bit sRGB would be cut to 8 bits.

@@ -3,6 +3,7 @@
 #include "Editing/ReplacementJournal.h"
 #include "Utilities/DerivedName.h"
 #include "Platform/PosixFile.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/StateDirectory.h"
 #include "Services/FileOperations.h"
 #include "Utilities/Localization.h"
@@ -47,6 +48,7 @@ std::function<void(Step)>& stepHook()
 
 void reach(Step step)
 {
+    QuitSignals::noteProgress();
     if (stepHook())
         stepHook()(step);
 }

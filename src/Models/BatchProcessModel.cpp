@@ -32,6 +32,14 @@ std::optional<E> restored(const QSettings& defaults, const char* key)
 
 } // namespace
 
+// What the run's thread hands over: each image's result as it finishes, and
+// the summary once the run has ended.
+struct BatchProcessModel::Inbox {
+    std::mutex mutex;
+    QList<BatchItemResult> results;
+    std::optional<BatchSummary> summary;
+};
+
 // The first image at preview size, decoded once for all renders.
 struct BatchProcessModel::PreviewSource {
     std::mutex mutex;
@@ -42,17 +50,12 @@ struct BatchProcessModel::PreviewSource {
 BatchProcessModel::BatchProcessModel(const QList<ImageRecord>& images, ReplacedOriginals onReplacedOriginals,
                                      const Dependencies& dependencies, QObject* parent)
     : QObject(parent), m_images(images), m_onReplacedOriginals(std::move(onReplacedOriginals)), m_deps(dependencies),
-      m_previewSource(std::make_shared<PreviewSource>())
+      m_inbox(std::make_shared<Inbox>()), m_previewSource(std::make_shared<PreviewSource>())
 {
     Q_ASSERT(m_deps.defaults && m_deps.settingsManager && m_deps.exportLog);
-    if (!m_deps.runner) {
-        m_deps.runner = [](const QList<ImageRecord>& i, const BatchSettings& s, const BatchProcessor::Progress& p,
-                           std::stop_token stop, std::stop_token abort, const BatchProcessor::Activity& activity,
-                           const BatchProcessor::LongEncode& longEncode) {
-            BatchProcessor::Options options;
-            options.abort = std::move(abort);
-            options.activity = activity;
-            options.longEncode = longEncode;
+    if (!m_deps.runner && !m_deps.process) {
+        m_deps.process = [](const QList<ImageRecord>& i, const BatchSettings& s, const BatchProcessor::Progress& p,
+                            std::stop_token stop, const BatchProcessor::Options& options) {
             return BatchProcessor::run(i, s, p, std::move(stop), options);
         };
     }
@@ -70,6 +73,13 @@ BatchProcessModel::~BatchProcessModel()
         m_runStop.request_stop();
         m_abortStop.request_stop();
         m_runThread->wait();
+        // Recorded on the way out; nothing is told to views going down with it.
+        std::optional<BatchSummary> summary;
+        {
+            std::lock_guard lock(m_inbox->mutex);
+            summary = m_inbox->summary;
+        }
+        settleRecords(summary.value_or(BatchSummary{}));
     }
     if (m_previewPool)
         m_previewPool->waitForDone();
@@ -122,8 +132,11 @@ void BatchProcessModel::start()
     const std::stop_token token = m_runStop.get_token();
     const std::stop_token abort = m_abortStop.get_token();
     const Runner runner = m_deps.runner;
+    const Process process = m_deps.process;
+    const std::shared_ptr<Inbox> inbox = m_inbox;
+    m_runSettings = settings;
     QPointer<BatchProcessModel> self(this);
-    m_runThread.reset(QThread::create([self, images, settings, token, abort, runner] {
+    m_runThread.reset(QThread::create([self, images, settings, token, abort, runner, process, inbox] {
         ThreadPriority::lowerCurrentThread(ThreadPriority::thumbnails);
         // Reports go to the main thread queued; this thread never waits on it.
         const BatchProcessor::Progress progress = [self](qsizetype completed, const QString& filename) {
@@ -161,12 +174,38 @@ void BatchProcessModel::start()
                 },
                 Qt::QueuedConnection);
         };
-        const BatchSummary summary = runner(images, settings, progress, token, abort, activity, longEncode);
+        BatchSummary summary;
+        if (runner) {
+            summary = runner(images, settings, progress, token, abort, activity, longEncode);
+        } else {
+            BatchProcessor::Options options;
+            options.abort = abort;
+            options.activity = activity;
+            options.longEncode = longEncode;
+            options.finished = [self, inbox](const BatchItemResult& result) {
+                {
+                    std::lock_guard lock(inbox->mutex);
+                    inbox->results.append(result);
+                }
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self] {
+                        if (self)
+                            self->recordFinished();
+                    },
+                    Qt::QueuedConnection);
+            };
+            summary = process(images, settings, progress, token, options);
+        }
+        {
+            std::lock_guard lock(inbox->mutex);
+            inbox->summary = summary;
+        }
         QMetaObject::invokeMethod(
             self.data(),
-            [self, summary, settings] {
+            [self, summary] {
                 if (self)
-                    self->finishRun(summary, settings);
+                    self->finishRun(summary);
             },
             Qt::QueuedConnection);
     }));
@@ -200,22 +239,67 @@ void BatchProcessModel::abort()
 
 void BatchProcessModel::waitForRun()
 {
-    if (m_runThread)
-        m_runThread->wait();
+    if (!m_runThread)
+        return;
+    m_runThread->wait();
+    std::optional<BatchSummary> summary;
+    {
+        std::lock_guard lock(m_inbox->mutex);
+        summary = m_inbox->summary;
+    }
+    // The end the thread queued may never be delivered (a quit): finished here.
+    if (summary && m_phase == Phase::running)
+        finishRun(*summary);
 }
 
-void BatchProcessModel::finishRun(const BatchSummary& summary, const BatchSettings& settings)
+void BatchProcessModel::recordFinished()
 {
-    if (m_runThread)
-        m_runThread->wait();
-    ExportManager::logExports(summary, settings, *m_deps.exportLog);
+    QList<BatchItemResult> results;
+    {
+        std::lock_guard lock(m_inbox->mutex);
+        results.swap(m_inbox->results);
+    }
+    m_heardCount += results.size();
+    record(results);
+}
+
+void BatchProcessModel::record(const QList<BatchItemResult>& results)
+{
+    if (results.isEmpty())
+        return;
+    BatchSummary fresh;
+    fresh.results = results;
     QList<ReplacedFile> replaced;
-    for (const BatchItemResult& r : summary.results) {
+    for (const BatchItemResult& r : results) {
         if (r.outputPath && r.trashedOriginalPath)
             replaced.append({r.sourcePath, *r.outputPath, *r.trashedOriginalPath});
     }
-    if (!replaced.isEmpty())
-        m_replaceUndoRegistered = m_onReplacedOriginals ? m_onReplacedOriginals(replaced) : false;
+    ExportManager::logExports(fresh, m_runSettings, *m_deps.exportLog);
+    m_replaced.append(replaced);
+    if (!replaced.isEmpty() && m_deps.onReplaced)
+        m_deps.onReplaced(replaced);
+}
+
+void BatchProcessModel::settleRecords(const BatchSummary& summary)
+{
+    if (m_settled)
+        return;
+    m_settled = true;
+    recordFinished();
+    // The summary lists the results in the order they were heard; those past
+    // them come from a run that told only its summary.
+    record(summary.results.mid(m_heardCount));
+    if (!m_replaced.isEmpty())
+        m_replaceUndoRegistered = m_onReplacedOriginals ? m_onReplacedOriginals(m_replaced) : false;
+}
+
+void BatchProcessModel::finishRun(const BatchSummary& summary)
+{
+    if (m_phase != Phase::running)
+        return;
+    if (m_runThread)
+        m_runThread->wait();
+    settleRecords(summary);
     m_summary = summary;
     Q_EMIT summaryChanged();
     m_phase = Phase::finished;

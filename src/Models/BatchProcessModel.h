@@ -27,7 +27,10 @@ class SettingsManager;
 // with its progress and summary, and the hand-over of replaced originals for
 // undo. Main thread only; the run and the preview work on threads of their
 // own and report back queued. One model serves one run: its phase only
-// moves forward.
+// moves forward. Each finished image is recorded as it is heard of (export
+// log, album items through `onReplaced`), so a run cut off by a quit has
+// recorded what it did; the undo of the replacements comes once, at the end
+// or on the way out.
 class BatchProcessModel : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +43,8 @@ public:
     };
     // Answers whether an undo step was registered.
     using ReplacedOriginals = std::function<bool(const QList<ReplacedFile>& files)>;
+    // Replacements as they land, a few at a time.
+    using Replaced = std::function<void(const QList<ReplacedFile>& files)>;
 
     // The run itself; the processor's by default.
     // `stop` starts no further image; `abort` (quit) stops those in flight too.
@@ -51,12 +56,24 @@ public:
                                               const BatchProcessor::Activity& activity,
                                               const BatchProcessor::LongEncode& longEncode)>;
 
+    // The run with the processor's options, which the model fills with its
+    // stop for a quit, its reports and each image's result as it finishes.
+    using Process = std::function<BatchSummary(const QList<ImageRecord>& images, const BatchSettings& settings,
+                                               const BatchProcessor::Progress& progress, std::stop_token stop,
+                                               const BatchProcessor::Options& options)>;
+
     struct Dependencies {
         QSettings* defaults = nullptr;                // required
         SettingsManager* settingsManager = nullptr;   // required
         ExportLog* exportLog = nullptr;               // required
         DesktopServices* desktop = nullptr;           // reveal; none: nothing happens
+        // A run that tells only its summary: its images are recorded when it
+        // has ended. Takes the place of `process`.
         Runner runner;
+        Process process;                              // default: the processor
+        // Album items follow each replacement as it lands; none: they follow
+        // with the undo's registration.
+        Replaced onReplaced;
     };
 
     BatchProcessModel(const QList<ImageRecord>& images, ReplacedOriginals onReplacedOriginals,
@@ -94,10 +111,12 @@ public:
     // flight finish and are listed; the run then finishes as cancelled.
     // Stopping shows at once (progressChanged).
     void cancel();
-    // Quitting: the images in flight stop as well.
+    // Quitting: the images in flight stop as well (an encoder is interrupted
+    // where it can be; what it wrote is removed).
     void abort();
     bool isRunning() const { return m_phase == Phase::running; }
-    // Blocks until the run's thread has ended (quit).
+    // Blocks until the run's thread has ended (quit); what it did is then
+    // recorded and the run finished, as if its end had been heard.
     void waitForRun();
 
     void updateWatermarkPreview();
@@ -113,7 +132,15 @@ Q_SIGNALS:
     void revealFailed(const QStringList& paths);
 
 private:
-    void finishRun(const BatchSummary& summary, const BatchSettings& settings);
+    struct Inbox;
+
+    void finishRun(const BatchSummary& summary);
+    // Records what the run has reported since the last call.
+    void recordFinished();
+    void record(const QList<BatchItemResult>& results);
+    // The run's thread has ended: whatever it left unrecorded is recorded
+    // and the undo of its replacements offered, once.
+    void settleRecords(const BatchSummary& summary);
 
     QList<ImageRecord> m_images;
     BatchSettings m_settings;
@@ -130,6 +157,12 @@ private:
     QElapsedTimer m_longEncodeClock;
     ReplacedOriginals m_onReplacedOriginals;
     Dependencies m_deps;
+
+    std::shared_ptr<Inbox> m_inbox;
+    qsizetype m_heardCount = 0; // results recorded as they finished
+    QList<ReplacedFile> m_replaced;
+    bool m_settled = false;
+    BatchSettings m_runSettings;
 
     std::stop_source m_runStop;
     std::stop_source m_abortStop;

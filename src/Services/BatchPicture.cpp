@@ -4,6 +4,7 @@
 #include "Editing/FullSizeDecoder.h"
 #include "Editing/WatermarkRenderer.h"
 #include "Platform/PosixFile.h"
+#include "Platform/QuitSignals.h"
 #include "Services/BatchFailureReason.h"
 #include "Services/BatchProcessor.h"
 #include "Services/DecodeMemoryBudget.h"
@@ -110,7 +111,10 @@ std::variant<BatchPicture, QString> BatchPicture::load(const QString& path, cons
             return Localization::text("解码失败");
         if (adjust) {
             try {
-                VipsDecoder::stopWhenCancelled(image, [t = token] { return t.isCancelled(); });
+                VipsDecoder::stopWhenCancelled(image, [t = token] {
+                    QuitSignals::noteProgress();
+                    return t.isCancelled();
+                });
                 image = adjust->apply(image).copy_memory();
             } catch (const vips::VError&) {
                 vips_error_clear();
@@ -168,7 +172,10 @@ BatchPicture::loadPages(const QString& path, const BatchPlanner::Target& target,
     if (!ImageEncoder::canWrite(type))
         return std::nullopt;
     const std::optional<vips::VImage> opened = VipsDecoder::openPages(
-        path, BatchProcessor::kMaxOutputPixels, [t = token] { return t.isCancelled(); });
+        path, BatchProcessor::kMaxOutputPixels, [t = token] {
+            QuitSignals::noteProgress();
+            return t.isCancelled();
+        });
     if (!opened)
         return std::nullopt;
     using Result = std::pair<ImageEncoder::Type, std::variant<BatchPicture, QString>>;

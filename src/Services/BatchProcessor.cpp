@@ -6,6 +6,7 @@
 #include "Editing/OriginalSaver.h"
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/ThreadPriority.h"
 #include "Services/BatchFailureReason.h"
 #include "Services/BatchPicture.h"
@@ -253,6 +254,7 @@ std::optional<QString> copyBytes(const QString& source, int out, const Cancellat
             error = cannotWrite(e);
             break;
         }
+        QuitSignals::noteProgress();
     }
     struct stat st {};
     if (!error && ::fstat(in, &st) == 0) {
@@ -593,8 +595,11 @@ BatchSummary BatchProcessor::run(const QList<ImageRecord>& images, const BatchSe
             done.pop_front();
         }
         --inFlight;
+        QuitSignals::noteProgress();
         if (item.second) {
             reported[item.first] = true;
+            if (options.finished)
+                options.finished(*item.second);
             summary.results.append(std::move(*item.second));
             if (progress)
                 progress(summary.results.size(), summary.results.back().filename);

@@ -34,6 +34,10 @@ public:
     // speed of this run's earlier ones; with nothing when it has ended.
     using LongEncode = std::function<void(std::optional<double> expectedSeconds)>;
 
+    // Called on the run's thread with each image's result as it is reported,
+    // before `progress`: what a run cut off later has done so far.
+    using Finished = std::function<void(const BatchItemResult& result)>;
+
     // HEIC/AVIF encoding speed assumed before a run has timed one: a
     // 24-MP picture of noise took 31 s on a busy 8-core machine.
     static constexpr double kAssumedHeifPixelsPerSecond = 750'000;
@@ -49,6 +53,7 @@ public:
         StageHook hook;
         Activity activity;
         LongEncode longEncode;
+        Finished finished;
         // Quitting: also stops the images in flight, which leave nothing and
         // get no result (one inside a HEIC or AVIF encoder, which cannot be
         // interrupted, is still written and reported).

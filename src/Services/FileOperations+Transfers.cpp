@@ -2,6 +2,7 @@
 
 #include "Platform/FreedesktopTrash.h"
 #include "Platform/PosixFile.h"
+#include "Platform/QuitSignals.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ TransferPlan planTransfer(const QStringList& sources, const QString& folder, boo
 
 TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool move,
                                std::optional<NoTrashMoveMode> noTrashMode, const CancellationToken& token,
-                               const TransferProgressCallback& progress)
+                               const TransferProgressCallback& progress, const TransferItemDone& itemDone)
 {
     TransferResult result;
     const auto bin = currentTrash();
@@ -101,6 +102,7 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
     state.itemCount = int(plan.size());
     auto bytesWritten = [&](qint64 bytes) {
         state.bytesCopied += bytes;
+        QuitSignals::noteProgress();
         if (progress)
             progress(state);
     };
@@ -112,6 +114,7 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
         }
         const TransferPlanItem& item = plan[index];
         state.itemIndex = int(index);
+        QuitSignals::noteProgress();
         if (progress)
             progress(state);
         const QString name = PosixFile::nameOf(item.source);
@@ -153,6 +156,8 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
             const int e = PosixFile::renameNoReplace(item.source, item.destination);
             if (e == 0) {
                 result.done.push_back({item.source, item.destination, true, std::nullopt, replaced, false});
+                if (itemDone)
+                    itemDone(result.done.back());
                 continue;
             }
             if (e == EEXIST)
@@ -221,6 +226,8 @@ TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool m
             }
         }
         result.done.push_back(done);
+        if (itemDone)
+            itemDone(done);
     }
     return result;
 }

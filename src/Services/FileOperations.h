@@ -258,6 +258,10 @@ using TransferProgressCallback = std::function<void(const TransferProgress&)>;
 TransferPlan planTransfer(const QStringList& sources, const QString& folder, bool move,
                           const ConflictResolver& resolve);
 
+// Told each item done as soon as it is (on the transfer's thread), the same
+// that `TransferResult::done` lists at the end.
+using TransferItemDone = std::function<void(const TransferredItem&)>;
+
 // Carries out a plan item by item; an item that fails never stops the others.
 // Copies are placed whole (a name taken while copying moves the copy to the
 // next free name, which `TransferredItem::destination` then holds); a moved
@@ -265,7 +269,8 @@ TransferPlan planTransfer(const QStringList& sources, const QString& folder, boo
 TransferResult executeTransfer(const std::vector<TransferPlanItem>& plan, bool move,
                                std::optional<NoTrashMoveMode> noTrashMode,
                                const CancellationToken& token = CancellationToken::never(),
-                               const TransferProgressCallback& progress = {});
+                               const TransferProgressCallback& progress = {},
+                               const TransferItemDone& itemDone = {});
 
 // Undoes direct moves. Never throws.
 PutBackResult moveBack(const std::vector<TransferredItem>& items);

@@ -198,6 +198,40 @@ TEST_F(ImageEncoderTest, EveryTypeReportsAWriteThatFails)
     }
 }
 
+// A cancelled encode ends with the cancel as its reason, and the picture it
+// was given is written whole by the next encode: the stop is not left on the
+// picture, or on what libvips keeps of it, for the next one to trip over.
+TEST_F(ImageEncoderTest, ACancelledEncodeStopsAndLeavesThePictureWritable)
+{
+    using T = ImageEncoder::Type;
+    auto noise = [](int seed) {
+        return vips::VImage::gaussnoise(640, 480, vips::VImage::option()->set("sigma", 90.0)->set("seed", seed))
+            .cast(VIPS_FORMAT_UCHAR);
+    };
+    DecodedPicture picture;
+    picture.image = noise(1).bandjoin(noise(2)).bandjoin(noise(3)).copy(
+        vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    for (const T type : {T::jpeg, T::png, T::webp, T::tiff, T::gif}) {
+        SCOPED_TRACE(int(type));
+        const CancellationToken cancelled;
+        cancelled.cancel();
+        const QString stopped = path(QStringLiteral("stopped-%1").arg(int(type)));
+        const int fd = ::open(stopped.toUtf8().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        const auto error = ImageEncoder::encode(picture.image, picture.metadata, type, fd, stopped, cancelled);
+        ::close(fd);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(error->contains(SystemErrorText::of(ECANCELED))) << error->toStdString();
+
+        const QString whole = path(QStringLiteral("whole-%1").arg(int(type)));
+        const auto again = encodeTo(picture, type, whole);
+        EXPECT_FALSE(again) << again.value_or(QString()).toStdString();
+        const vips::VImage out = vips::VImage::new_from_file(whole.toUtf8().constData());
+        EXPECT_EQ(out.width(), 640);
+        EXPECT_EQ(out.height(), 480);
+    }
+}
+
 // An encoder built without high bit depth refuses 12 bits, or 10 too: a
 // 16-bit picture is written at the most its encoder takes, and at 8 bits
 // (the top byte of each value) where it takes no more, never failed.

@@ -175,7 +175,7 @@ void repointAlbums(DatabaseManager* database, const PathMoves& moves)
 
 } // namespace
 
-bool AppState::registerBatchReplaceUndo(const QList<ReplacedFile>& files)
+void AppState::followBatchReplaced(const QList<ReplacedFile>& files)
 {
     PathMoves moves;
     QHash<QString, QString> outputOf;
@@ -188,6 +188,12 @@ bool AppState::registerBatchReplaceUndo(const QList<ReplacedFile>& files)
     // its entries follow them.
     m_fileWork->run(this, [database = m_deps.database, moves] { repointAlbums(database, moves); },
                     [this, outputOf] { showReplacedInAlbum(outputOf); });
+}
+
+bool AppState::registerBatchReplaceUndo(const QList<ReplacedFile>& files, bool albumsFollowed)
+{
+    if (!albumsFollowed)
+        followBatchReplaced(files);
     if (!m_undoManager)
         return false;
     QList<FileSwap> swaps;

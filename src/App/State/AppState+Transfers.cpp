@@ -10,6 +10,7 @@
 #include "Platform/VolumeInfo.h"
 #include "Services/FileOperations.h"
 #include "Services/ImageLoader.h"
+#include "Services/MovedAlbumEntries.h"
 #include "Utilities/Async.h"
 #include "Utilities/FileUrl.h"
 #include "Utilities/FileWork.h"
@@ -103,16 +104,6 @@ std::optional<FileOperations::Error> restoreMovedSource(const TransferredItem& i
 bool leftItsSource(const TransferredItem& item)
 {
     return item.movedDirectly || item.sourceInTrash || item.sourceDeleted;
-}
-
-std::vector<DatabaseManager::PathMove> movesOf(const std::vector<TransferredItem>& done)
-{
-    std::vector<DatabaseManager::PathMove> moves;
-    for (const TransferredItem& item : done) {
-        if (leftItsSource(item))
-            moves.push_back({item.source, item.destination});
-    }
-    return moves;
 }
 
 // Album entries are best effort; the files have moved either way.
@@ -493,9 +484,10 @@ void AppState::startPlannedTransfer(const std::shared_ptr<PastePlanning>& planni
                     : Localization::format("正在复制 %lld 项…", plan.plan.size()));
     m_fileWork->run(this,
                     [items = plan.plan, move, mode, token = m_quitting, database = m_deps.database] {
-                        FileOperations::TransferResult result = FileOperations::executeTransfer(items, move, mode, token);
-                        repointMovedAlbums(database, movesOf(result.done));
-                        return result;
+                        MovedAlbumEntries albums(database);
+                        return FileOperations::executeTransfer(
+                            items, move, mode, token, {},
+                            [&albums](const TransferredItem& item) { albums.follow(item); });
                     },
                     [this, run, completion = std::move(completion)](const FileOperations::TransferResult& result) {
                         setTransferring(false);

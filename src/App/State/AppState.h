@@ -279,7 +279,11 @@ public:
     // True when an undo step was registered.
     bool registerEditSaveUndo(const QString& output, const std::optional<QString>& trashedOriginal,
                               const QString& actionName);
-    bool registerBatchReplaceUndo(const QList<ReplacedFile>& files);
+    // The album items of a batch's replaced originals follow the outputs
+    // (on the file worker, in order), unless `albumsFollowed` says they did
+    // as each landed (followBatchReplaced).
+    bool registerBatchReplaceUndo(const QList<ReplacedFile>& files, bool albumsFollowed = false);
+    void followBatchReplaced(const QList<ReplacedFile>& files);
     // A batch undo or redo is running on the file worker.
     bool isSwappingBatch() const { return bool(m_batchSwap); }
     // A trash or its put back is running on the file worker.

@@ -99,6 +99,7 @@ BatchProcessSheet::BatchProcessSheet(const QList<ImageRecord>& images, bool star
     deps.exportLog = m_env.exportLog;
     deps.desktop = m_env.desktop;
     deps.runner = m_env.runner;
+    deps.onReplaced = m_env.onReplaced;
     m_model = std::make_unique<BatchProcessModel>(images, std::move(onReplacedOriginals), deps);
     if (startsWithWatermark)
         m_model->updateSettings([](BatchSettings& s) { s.watermark.enabled = true; });
@@ -176,13 +177,20 @@ std::function<QDialog*(const PaneContext&)> BatchProcessSheet::paneFactory()
         env.desktop = &state.desktopServices();
         env.presets = &WatermarkPresetStore::shared();
         QPointer<AppState> target(&state);
-        auto replaced = [target](const QList<BatchProcessModel::ReplacedFile>& files) {
-            if (!target)
-                return false;
+        auto listed = [](const QList<BatchProcessModel::ReplacedFile>& files) {
             QList<AppState::ReplacedFile> list;
             for (const auto& f : files)
                 list.append({f.original, f.output, f.trashedOriginal});
-            return target->registerBatchReplaceUndo(list);
+            return list;
+        };
+        env.onReplaced = [target, listed](const QList<BatchProcessModel::ReplacedFile>& files) {
+            if (target)
+                target->followBatchReplaced(listed(files));
+        };
+        auto replaced = [target, listed](const QList<BatchProcessModel::ReplacedFile>& files) {
+            if (!target)
+                return false;
+            return target->registerBatchReplaceUndo(listed(files), true);
         };
         // The targets are taken once: later selection changes do not reach the sheet.
         return new BatchProcessSheet(state.batchTargets(), state.batchStartsWithWatermark(), replaced, env, c.window);

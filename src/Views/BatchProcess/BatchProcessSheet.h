@@ -56,6 +56,8 @@ public:
         std::function<std::optional<QString>(const QString& startFolder)> chooseFolder;
         std::function<std::optional<QString>()> chooseLogo;
         BatchProcessModel::Runner runner; // default: the processor
+        // Album items follow each replacement as it lands.
+        BatchProcessModel::Replaced onReplaced;
         // The encoders this system has (tests choose).
         std::optional<bool> webp;
         std::optional<bool> avif;
