@@ -62,6 +62,7 @@ public:
             std::thread([this] { beat(); }).detach();
         }
         ++m_count;
+        m_begunAt = std::chrono::steady_clock::now();
         m_changed.notify_all();
     }
 
@@ -78,13 +79,18 @@ private:
         for (;;) {
             m_changed.wait(lock, [this] { return m_count > 0; });
             m_changed.wait_for(lock, std::chrono::seconds(1));
-            if (m_count > 0)
+            // An encode computing far longer than any real picture takes is
+            // stuck, not working: the quit's limit may end it.
+            if (m_count > 0 && std::chrono::steady_clock::now() - m_begunAt < kLongestCompute)
                 QuitSignals::noteProgress();
         }
     }
 
+    static constexpr std::chrono::minutes kLongestCompute{2};
+
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    std::chrono::steady_clock::time_point m_begunAt;
     int m_count = 0;
     bool m_thread = false;
 };
