@@ -89,19 +89,21 @@ TEST_F(ReaderHearsEditTest, NoHiddenEditBarSpeaksWhileAnEditIsSaved)
     ViewerEditController& edits = viewer->edits();
     const QList<QWidget*> bars{viewer->cropBar(), viewer->adjustPanel(), viewer->markupBar()};
 
+    // The mode's own bar closes as its save ends; the others stay hidden throughout.
     const struct {
         const char* mode;
+        QWidget* own;
         std::function<void()> edit;
         std::function<void()> save;
     } saves[] = {
-        {"crop",
+        {"crop", viewer->cropBar(),
          [&] {
              edits.enterCropMode();
              QTest::keyClick(viewer->cropOverlay(), Qt::Key_Down);
              QTest::keyClick(viewer->cropOverlay(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
          },
          [&] { edits.applyCrop(); }},
-        {"adjust",
+        {"adjust", viewer->adjustPanel(),
          [&] {
              edits.enterAdjustMode();
              ImageAdjustments a = canvas.adjustments();
@@ -109,7 +111,7 @@ TEST_F(ReaderHearsEditTest, NoHiddenEditBarSpeaksWhileAnEditIsSaved)
              canvas.setAdjustments(a);
          },
          [&] { edits.applyAdjustments(); }},
-        {"markup",
+        {"markup", viewer->markupBar(),
          [&] {
              edits.enterMarkupMode();
              settle();
@@ -142,7 +144,7 @@ TEST_F(ReaderHearsEditTest, NoHiddenEditBarSpeaksWhileAnEditIsSaved)
             if (h.shown || !part || h.type == QAccessible::ObjectHide)
                 continue;
             for (QWidget* bar : bars) {
-                if (bar == part || bar->isAncestorOf(part))
+                if (bar != s.own && (bar == part || bar->isAncestorOf(part)))
                     heard << QStringLiteral("%1 0x%2 '%3'")
                                  .arg(QString::fromLatin1(bar->metaObject()->className()))
                                  .arg(int(h.type), 0, 16)
