@@ -1,8 +1,8 @@
 // Renders the viewer's crop mode offscreen for looking at, light and dark:
 // the selection with its size label above, and below when it touches the
 // top; the crop bar while saving; the save and rotation prompts; a long
-// Chinese name after leaving the mode.
-// Usage: render_editmodes OUTPUT_FOLDER
+// Chinese name after leaving the mode; markup's layer focused after Space.
+// Usage: render_editmodes OUTPUT_FOLDER [en|zh_Hant]
 
 #include "ToolSupport.h"
 
@@ -17,7 +17,9 @@
 #include <QLineEdit>
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "Utilities/Localization.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,6 +58,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
+    // The interface language, before any text is looked up; the files' names say it.
+    const QString language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (language == QLatin1String("en"))
+        Localization::installCatalog(QLocale(QLocale::English));
+    else if (language == QLatin1String("zh_Hant"))
+        Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
 
     const QString trip = home.filePath(QStringLiteral("trip"));
     QDir().mkpath(trip);
@@ -74,7 +82,8 @@ int main(int argc, char** argv)
     ToolSupport::waitScan(state);
 
     auto save = [&](QWidget* widget, const QString& file) {
-        const QString path = out + QLatin1Char('/') + file + QStringLiteral(".png");
+        const QString path = out + QLatin1Char('/') + (language.isEmpty() ? QString() : language + QLatin1Char('-'))
+                             + file + QStringLiteral(".png");
         widget->grab().save(path);
         std::printf("%s\n", qPrintable(path));
     };
@@ -170,6 +179,14 @@ int main(int argc, char** argv)
         ToolSupport::settle();
         save(bar, QStringLiteral("markup-compact-") + look);
         bar->setAvailableWidth(viewer->width());
+        // The keys on the layer: Space places the arrow in the middle.
+        viewer->canvasState().setMarkupTool(MarkupTool::arrow);
+        markup->setFocus(Qt::TabFocusReason);
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QApplication::sendEvent(markup, &space);
+        ToolSupport::settle();
+        save(window, QStringLiteral("markup-space-") + look);
+        std::printf("  markup layer says: %s\n", qPrintable(markup->accessibleDescription()));
         viewer->edits().exitMarkupMode();
         ToolSupport::settle();
 

@@ -48,6 +48,10 @@ Check that its name is right.</translation>
         <translation>%1$@. The original &quot;%2$@&quot; was left as it is, not moved or deleted</translation>
     </message>
     <message>
+        <source>%@已放置，位于 %@, %@</source>
+        <translation>%1$@ placed at %2$@, %3$@</translation>
+    </message>
+    <message>
         <source>%@是网络磁盘，没有废纸篓。移动后，那里的原件怎么处理？</source>
         <translation>%@ is a network disk without a Trash. What should happen to the originals there after the move?</translation>
     </message>
@@ -3354,6 +3358,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
     <message>
         <source>空格暂停　← / → 切换　Esc 退出</source>
         <translation>Space pauses   ← / → switch   Esc exits</translation>
+    </message>
+    <message>
+        <source>空格键在图片中央放置所选工具的标注（文字会打开输入框），Delete 删除选中的标注，Ctrl+Z 撤销上一个标注，Enter 保存，Esc 取消</source>
+        <translation>Space places the chosen tool's mark in the middle of the image (&quot;Text&quot; opens a field to type in), Delete removes the selected mark, Ctrl+Z undoes the last mark, Enter saves, Esc cancels</translation>
     </message>
     <message>
         <source>立体黏土</source>

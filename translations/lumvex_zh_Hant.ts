@@ -48,6 +48,10 @@
         <translation>%1$@。原件「%2$@」保持原樣，沒有被移動或刪除</translation>
     </message>
     <message>
+        <source>%@已放置，位于 %@, %@</source>
+        <translation>%1$@已放置，位於 %2$@，%3$@</translation>
+    </message>
+    <message>
         <source>%@是网络磁盘，没有废纸篓。移动后，那里的原件怎么处理？</source>
         <translation>%@是網路磁碟，沒有垃圾桶。移動後，那裡的原件怎麼處理？</translation>
     </message>
@@ -3075,6 +3079,10 @@ Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
     <message>
         <source>空格暂停　← / → 切换　Esc 退出</source>
         <translation>空白鍵暫停　← / → 切換　Esc 結束</translation>
+    </message>
+    <message>
+        <source>空格键在图片中央放置所选工具的标注（文字会打开输入框），Delete 删除选中的标注，Ctrl+Z 撤销上一个标注，Enter 保存，Esc 取消</source>
+        <translation>空白鍵在圖片中央放置所選工具的標註（文字會開啟輸入框），Delete 刪除選取的標註，Ctrl+Z 復原上一個標註，Enter 儲存，Esc 取消</translation>
     </message>
     <message>
         <source>立体黏土</source>

@@ -69,6 +69,7 @@ const Row kRows[] = {
         {"已到边缘，裁剪 %@ × %@，位于 %@, %@", "ABCD", "ABCD"},
         {"右边 %@，裁剪 %@ × %@，位于 %@, %@", "ABCDE", "ABCDE"},
         {"下边 %@，裁剪 %@ × %@，位于 %@, %@", "ABCDE", "ABCDE"},
+        {"%@已放置，位于 %@, %@", "ABC", "ABC"},
 };
 
 // Distinct values that no sentence holds by itself: counts 4001, 4002 …

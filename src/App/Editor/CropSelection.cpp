@@ -75,6 +75,8 @@ std::optional<bool> CropSelection::step(double dx, double dy, bool resize)
                                .intersected(m_mapping.viewportBounds());
     if (picture.width() < minSelectionSide || picture.height() < minSelectionSide)
         return std::nullopt;
+    if (m_mapping.filePixels())
+        return stepInFilePixels(dx, dy, resize, picture);
     const std::optional<QRectF> shown = selectionRect();
     if (!shown) {
         setSelectionRect(picture);
@@ -90,6 +92,55 @@ std::optional<bool> CropSelection::step(double dx, double dy, bool resize)
         r.moveTop(std::clamp(r.top() + dy, picture.top(), std::max(picture.top(), picture.bottom() - r.height())));
     }
     setSelectionRect(r);
+    return isUsable();
+}
+
+namespace {
+
+// A step of `points` as whole file pixels: never none, so each key moves.
+int wholePixels(double points, double pixelsPerPoint)
+{
+    if (points == 0)
+        return 0;
+    const int pixels = std::max(1, int(std::lround(std::abs(points) * pixelsPerPoint)));
+    return points < 0 ? -pixels : pixels;
+}
+
+} // namespace
+
+std::optional<bool> CropSelection::stepInFilePixels(double dx, double dy, bool resize, const QRectF& picture)
+{
+    // The frame stands on whole file pixels, the ones the save writes: a
+    // move keeps its size, where moving both edges by a fraction of a pixel
+    // would round them apart by one in turn.
+    const std::optional<QRect> bounds = m_mapping.pixelRectInside(m_mapping.toDecoded(picture));
+    if (!bounds)
+        return std::nullopt;
+    const QSizeF perPoint = m_mapping.filePixelsPerPointXY();
+    // The smallest usable frame in whole pixels.
+    constexpr double noise = 1e-9;
+    const int minWidth = int(std::ceil(minSelectionSide * perPoint.width() - noise));
+    const int minHeight = int(std::ceil(minSelectionSide * perPoint.height() - noise));
+    if (bounds->width() < minWidth || bounds->height() < minHeight)
+        return std::nullopt;
+    std::optional<QRect> now = m_selection ? m_mapping.pixelRect(*m_selection) : std::nullopt;
+    if (now)
+        now = now->intersected(*bounds);
+    if (!now || now->isEmpty()) {
+        m_selection = m_mapping.fromPixelRect(*bounds);
+        return isUsable();
+    }
+    int left = now->x(), top = now->y(), width = now->width(), height = now->height();
+    const int right = bounds->x() + bounds->width(), bottom = bounds->y() + bounds->height();
+    const int nx = wholePixels(dx, perPoint.width()), ny = wholePixels(dy, perPoint.height());
+    if (resize) {
+        width = std::clamp(width + nx, minWidth, std::max(minWidth, right - left));
+        height = std::clamp(height + ny, minHeight, std::max(minHeight, bottom - top));
+    } else {
+        left = std::clamp(left + nx, bounds->x(), std::max(bounds->x(), right - width));
+        top = std::clamp(top + ny, bounds->y(), std::max(bounds->y(), bottom - height));
+    }
+    m_selection = m_mapping.fromPixelRect(QRect(left, top, width, height));
     return isUsable();
 }
 

@@ -43,7 +43,9 @@ public:
     // The keyboard: without a selection the first step selects the whole
     // picture; then a step moves the rectangle by (dx, dy) viewport points
     // inside the picture, or with `resize` moves its right and bottom edges,
-    // never below the usable size. Returns the report for hasCropSelection.
+    // never below the usable size. With the file's size known the frame
+    // stands on whole file pixels and a step is the nearest whole number of
+    // them, at least one. Returns the report for hasCropSelection.
     std::optional<bool> step(double dx, double dy, bool resize);
 
     // The corner fixed while the one under `p` is dragged, testing the
@@ -56,6 +58,7 @@ public:
 
 private:
     QPointF clamped(QPointF p) const;
+    std::optional<bool> stepInFilePixels(double dx, double dy, bool resize, const QRectF& picture);
 
     EditCanvasMapping m_mapping;
     std::optional<QRectF> m_selection; // decoded pixels

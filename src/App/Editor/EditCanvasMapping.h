@@ -43,6 +43,18 @@ struct EditCanvasMapping {
     std::optional<QSize> pixelSize(const QRectF& decodedRect) const;
     // The same as a rectangle of the file's pixels: where the crop stands.
     std::optional<QRect> pixelRect(const QRectF& decodedRect) const;
+    // The file's size in whole pixels, as the crop export takes it; none
+    // without it.
+    std::optional<QSize> filePixels() const;
+    // A rectangle of the file's pixels as decoded pixels, exactly: the crop
+    // keys keep the frame on whole file pixels so its size never changes by
+    // rounding as it moves.
+    QRectF fromPixelRect(const QRect& pixels) const;
+    // The file's pixels wholly inside a decoded rectangle (its edges rounded
+    // inwards); none when not one whole pixel is.
+    std::optional<QRect> pixelRectInside(const QRectF& decodedRect) const;
+    // File pixels per viewport point on each axis.
+    QSizeF filePixelsPerPointXY() const;
     // File pixels per viewport point: what a line width or text size drawn on
     // screen becomes in the file.
     double filePixelsPerPoint() const;

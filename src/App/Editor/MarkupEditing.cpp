@@ -121,7 +121,18 @@ std::optional<QUuid> MarkupEditing::press(QPointF raw, int clickCount)
         m_anchor = p;
         return std::nullopt;
     }
+    return startCreating(p);
+}
 
+std::optional<QUuid> MarkupEditing::pressToPlace(QPointF raw)
+{
+    if (m_state.isSaving())
+        return std::nullopt;
+    return startCreating(clamped(raw));
+}
+
+std::optional<QUuid> MarkupEditing::startCreating(QPointF p)
+{
     m_state.setMarkupSelectedID(std::nullopt);
     const MarkupTool tool = m_state.markupTool();
     if (tool == MarkupTool::text) {

@@ -38,6 +38,9 @@ public:
     void reset();
     // A press; returns the text annotation whose field should open.
     std::optional<QUuid> press(QPointF p, int clickCount);
+    // A press that starts a new mark of the tool wherever it lands, over
+    // marks already there too (Space places one where another stands).
+    std::optional<QUuid> pressToPlace(QPointF p);
     void drag(QPointF p);
     void release();
     // The shape being drawn (stored coordinates), not yet in the list.
@@ -61,6 +64,7 @@ private:
     enum class Drag { none, creating, moving, resizing, movingArrowEndpoint };
 
     QPointF clamped(QPointF p) const;
+    std::optional<QUuid> startCreating(QPointF p);
     qsizetype indexOf(const QUuid& id) const;
     void replace(qsizetype index, const MarkupAnnotation& stored);
     void syncToolbarToSelection(const MarkupAnnotation& annotation);

@@ -124,10 +124,15 @@ void ViewerEditController::quickRotateRight()
 
 void ViewerEditController::rotateBy(int quarterTurns)
 {
-    if (!m_canvas.isAdjusting() || m_canvas.isSaving() || !chooseRotationModeIfNeeded())
+    if (!m_canvas.isAdjusting() || m_canvas.isSaving())
+        return;
+    const std::optional<RotationCanvasMode> mode = settleRotationMode();
+    if (!mode)
         return;
     ImageAdjustments a = m_canvas.adjustments();
+    a.rotationCanvasMode = *mode;
     a.rotationQuarterTurns = (((a.rotationQuarterTurns + quarterTurns) % 4) + 4) % 4;
+    m_canvas.setHasChosenRotationMode(true);
     m_canvas.setAdjustments(a);
 }
 
@@ -141,32 +146,48 @@ bool ViewerEditController::changeRotationAngle(double degrees)
     const double total = current.rotationDegrees + 90.0 * current.rotationQuarterTurns;
     if (std::isfinite(total) ? std::fmod(total, 360.0) == degrees : degrees == 0)
         return true;
-    if (!chooseRotationModeIfNeeded())
+    // The mode and the angle in one change: the controls never show the
+    // chosen mode with the old angle, which the key's control would be heard
+    // with as the question gives the keys back.
+    const std::optional<RotationCanvasMode> mode = settleRotationMode();
+    if (!mode)
         return false;
     ImageAdjustments a = m_canvas.adjustments();
+    a.rotationCanvasMode = *mode;
     a.rotationQuarterTurns = 0;
     a.rotationDegrees = degrees;
+    m_canvas.setHasChosenRotationMode(true);
     m_canvas.setAdjustments(a);
     return true;
+}
+
+std::optional<RotationCanvasMode> ViewerEditController::settleRotationMode()
+{
+    if (m_canvas.hasChosenRotationMode())
+        return m_canvas.adjustments().rotationCanvasMode;
+    std::optional<RotationCanvasMode> mode = m_settings ? m_settings->rememberedRotationCanvasMode() : std::nullopt;
+    if (!mode) {
+        const EditPrompts::Answer<RotationCanvasMode> answer = m_prompts.askRotationMode();
+        if (!answer.choice)
+            return std::nullopt;
+        mode = answer.choice;
+        if (answer.remember && m_settings)
+            m_settings->setRememberedRotationCanvasMode(mode);
+    }
+    return mode;
 }
 
 bool ViewerEditController::chooseRotationModeIfNeeded()
 {
     if (m_canvas.hasChosenRotationMode())
         return true;
-    std::optional<RotationCanvasMode> mode = m_settings ? m_settings->rememberedRotationCanvasMode() : std::nullopt;
-    if (!mode) {
-        const EditPrompts::Answer<RotationCanvasMode> answer = m_prompts.askRotationMode();
-        if (!answer.choice)
-            return false;
-        mode = answer.choice;
-        if (answer.remember && m_settings)
-            m_settings->setRememberedRotationCanvasMode(mode);
-    }
+    const std::optional<RotationCanvasMode> mode = settleRotationMode();
+    if (!mode)
+        return false;
     ImageAdjustments a = m_canvas.adjustments();
     a.rotationCanvasMode = *mode;
-    m_canvas.setAdjustments(a);
     m_canvas.setHasChosenRotationMode(true);
+    m_canvas.setAdjustments(a);
     return true;
 }
 

@@ -73,6 +73,9 @@ private:
     bool can(EditKind kind) const;
     bool hasWork(EditKind kind) const;
     std::optional<EditSaveMode> settleSaveMode(EditKind kind);
+    // The canvas mode chosen, remembered or asked for now; none if the
+    // question was cancelled. Writes nothing to the canvas.
+    std::optional<RotationCanvasMode> settleRotationMode();
     void apply(EditKind kind);
     void save(EditKind kind);
     void leave(EditKind kind);

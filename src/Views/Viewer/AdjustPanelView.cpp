@@ -344,6 +344,12 @@ QString AdjustPanelView::valueText(const QString& label) const
 
 void AdjustPanelView::syncAngleText()
 {
+    if (!isVisible()) {
+        // The field takes the stored angle as the panel shows.
+        m_shownTotal = std::nan("");
+        m_behind = true;
+        return;
+    }
     m_angleField->setText(AngleText::formatted(m_canvas.adjustments().totalRotation()));
     refresh();
 }
@@ -354,10 +360,22 @@ bool AdjustPanelView::hasTypedAngle() const
     return typed && *typed != 0;
 }
 
+void AdjustPanelView::showEvent(QShowEvent* event)
+{
+    ViewerCapsule::showEvent(event);
+    if (m_behind)
+        refresh();
+}
+
 void AdjustPanelView::refresh()
 {
     if (m_refreshing)
         return;
+    if (!isVisible()) {
+        m_behind = true;
+        return;
+    }
+    m_behind = false;
     m_refreshing = true;
     const ImageAdjustments& a = m_canvas.adjustments();
     const double total = a.totalRotation();

@@ -48,6 +48,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct SliderRow;
@@ -71,5 +72,8 @@ private:
     QList<SliderRow*> m_rows;
     bool m_cancelledDrag = false;
     bool m_refreshing = false;
+    // Hidden, the controls are left as they are (a reader hears a hidden
+    // control switched off or renamed as news); they catch up as it shows.
+    bool m_behind = false;
     double m_shownTotal = 0;
 };

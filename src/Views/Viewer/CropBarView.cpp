@@ -50,8 +50,22 @@ void CropBarView::changeEvent(QEvent* event)
     ViewerCapsule::changeEvent(event);
 }
 
+void CropBarView::showEvent(QShowEvent* event)
+{
+    ViewerCapsule::showEvent(event);
+    if (m_behind)
+        refresh();
+}
+
+// Hidden, it tells a reader nothing: another mode's save would switch its
+// buttons off and on and rename its hint.
 void CropBarView::refresh()
 {
+    if (!isVisible()) {
+        m_behind = true;
+        return;
+    }
+    m_behind = false;
     const bool saving = m_canvas.isSaving();
     m_hint->setText(saving                           ? Localization::text("正在保存…")
                     : m_canvas.hasCropSelection() ? Localization::text("回车应用裁剪，ESC 取消")

@@ -24,6 +24,7 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refresh();
@@ -33,4 +34,6 @@ private:
     QLabel* m_hint = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_apply = nullptr;
+    // Hidden, the bar is left as it is; it catches up as it shows.
+    bool m_behind = false;
 };

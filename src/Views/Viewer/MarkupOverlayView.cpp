@@ -1,5 +1,6 @@
 #include "Views/Viewer/MarkupOverlayView.h"
 
+#include "App/Editor/MarkupReading.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "Views/Viewer/MarkupOverlayAccessible.h"
 
@@ -23,14 +24,17 @@ MarkupOverlayView::MarkupOverlayView(ImageCanvasState& state, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     ViewerKeyFilter::letWidgetTakeKeys(this, {Qt::Key_Space});
     MarkupOverlayAccessible::install();
-    connect(&m_state, &ImageCanvasState::markupAnnotationsChanged, this,
-            [this] { MarkupOverlayAccessible::annotationsChanged(this); });
+    connect(&m_state, &ImageCanvasState::markupAnnotationsChanged, this, [this] {
+        MarkupOverlayAccessible::annotationsChanged(this);
+        forgetGoneReading();
+    });
     for (auto changed : {&ImageCanvasState::markupAnnotationsChanged, &ImageCanvasState::markupSelectedIDChanged,
                          &ImageCanvasState::markupEditingIDChanged})
         connect(&m_state, changed, this, qOverload<>(&QWidget::update));
     for (auto changed : {&ImageCanvasState::markupColorHexChanged, &ImageCanvasState::markupLineWidthChanged,
                          &ImageCanvasState::markupFontSizeChanged})
         connect(&m_state, changed, this, &MarkupOverlayView::syncFromState);
+    describe();
 }
 
 void MarkupOverlayView::sync()
@@ -47,6 +51,10 @@ void MarkupOverlayView::reset()
         m_field = nullptr;
     }
     m_editing.reset();
+    m_keysTold = false;
+    m_reading.reset();
+    m_readingID = QUuid();
+    describe();
     update();
 }
 
@@ -165,24 +173,64 @@ void MarkupOverlayView::placeAtCentre()
     if (picture.isEmpty())
         return;
     const QPointF centre = picture.center();
+    const QList<MarkupAnnotation> before = m_state.markupAnnotations();
+    std::optional<QUuid> label;
     if (m_state.markupTool() == MarkupTool::text) {
-        if (const std::optional<QUuid> open = m_editing.press(centre, 1))
-            openText(*open);
+        label = m_editing.pressToPlace(centre);
         m_editing.release();
     } else {
         const QPointF reach(picture.width() / 6, picture.height() / 6);
-        m_editing.press(centre - reach, 1);
+        // Never a press on the mark placed before, which would move it.
+        m_editing.pressToPlace(centre - reach);
         m_editing.drag(centre);
         m_editing.drag(centre + reach);
         m_editing.release();
     }
+    // Heard before a label's field takes the keys.
+    const QList<MarkupAnnotation>& after = m_state.markupAnnotations();
+    if (after.size() > before.size()) {
+        const MarkupAnnotation& mark = after.last();
+        const QList<MarkupExporter::PixelAnnotation> pixels = MarkupEditing::pixelAnnotations({mark}, m);
+        m_reading = MarkupReading::placed(mark.kind, MarkupReading::where(pixels.first()));
+        m_readingID = mark.id;
+        describe(true);
+    }
+    if (label)
+        openText(*label);
     update();
+}
+
+void MarkupOverlayView::describe(bool placed)
+{
+    // Hidden, it tells nothing; it is described again as it shows.
+    if (!isVisible())
+        return;
+    const QString text = MarkupReading::description(m_reading, !m_keysTold);
+    // Unchanged words are news only as the answer to Space: a second mark
+    // placed on the first.
+    if (text != accessibleDescription() || placed)
+        setAccessibleDescription(text);
+}
+
+void MarkupOverlayView::forgetGoneReading()
+{
+    if (!m_reading)
+        return;
+    for (const MarkupAnnotation& a : m_state.markupAnnotations()) {
+        if (a.id == m_readingID)
+            return;
+    }
+    m_reading.reset();
+    m_readingID = QUuid();
+    describe();
 }
 
 void MarkupOverlayView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && m_state.isMarkingUp() && !m_state.isSaving()) {
         event->accept();
+        // From the first key on, each is answered with the reading alone.
+        m_keysTold = true;
         placeAtCentre();
         return;
     }
@@ -191,6 +239,9 @@ void MarkupOverlayView::keyPressEvent(QKeyEvent* event)
 
 void MarkupOverlayView::focusInEvent(QFocusEvent* event)
 {
+    // Arriving, a reader hears the keys: given before Qt tells it of the focus.
+    m_keysTold = false;
+    describe();
     QWidget::focusInEvent(event);
     update();
 }
@@ -199,6 +250,12 @@ void MarkupOverlayView::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
     update();
+}
+
+void MarkupOverlayView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    describe();
 }
 
 void MarkupOverlayView::wheelEvent(QWheelEvent* event)

@@ -15,6 +15,8 @@ class ImageCanvasState;
 // the mouse for the markup machine and holds the inline text field of the
 // label being typed. Swallows the wheel. Focused, Space places the tool's
 // mark in the middle of the picture (a label opens its field), selected.
+// Its description tells a reader the keys as it takes the focus, and where
+// the mark Space placed landed.
 class MarkupOverlayView : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +48,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -54,8 +57,17 @@ private:
     void openText(const QUuid& id);
     void layoutField();
     void paintAnnotation(QPainter& painter, const MarkupAnnotation& shown, bool selected);
+    void describe(bool placed = false);
+    // The mark Space placed is gone (deleted, undone, a blank label): its
+    // reading goes with it.
+    void forgetGoneReading();
 
     ImageCanvasState& m_state;
     MarkupEditing m_editing;
     QPointer<QLineEdit> m_field;
+    // A key was pressed since the focus came: the keys need no telling.
+    bool m_keysTold = false;
+    // Where the mark Space placed last landed, while it stays.
+    std::optional<QString> m_reading;
+    QUuid m_readingID;
 };

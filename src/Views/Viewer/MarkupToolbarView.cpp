@@ -311,14 +311,28 @@ QWidget* MarkupToolbarView::build(bool wide)
 }
 
 // Only the page on screen follows the state: the other tells a reader
-// nothing, and catches up as it takes the bar's place.
+// nothing, and catches up as it takes the bar's place. The whole bar hidden
+// (a save in another mode switches every control off and on, and renames
+// "Done") tells nothing either, and catches up as it shows.
 void MarkupToolbarView::refresh()
 {
     refresh(isWide() ? m_wide : m_compact);
 }
 
+void MarkupToolbarView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_behind)
+        refresh();
+}
+
 void MarkupToolbarView::refresh(QWidget* page)
 {
+    if (!isVisible()) {
+        m_behind = true;
+        return;
+    }
+    m_behind = false;
     const bool saving = m_state.isSaving();
     const bool empty = m_state.markupAnnotations().isEmpty();
     // The size edits what is selected, else what the tool draws.

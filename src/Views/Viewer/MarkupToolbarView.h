@@ -32,6 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* build(bool wide);
@@ -42,4 +43,6 @@ private:
     ViewerEditController& m_controller;
     QWidget* m_wide = nullptr;
     QWidget* m_compact = nullptr;
+    // Hidden, the controls are left as they are; they catch up as it shows.
+    bool m_behind = false;
 };

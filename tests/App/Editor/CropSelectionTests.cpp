@@ -213,3 +213,90 @@ TEST(CropSelection, KeyboardStepsSelectThePictureThenMoveAndResizeInsideIt)
         expectRect(s.selectionRect(), c.expected);
     }
 }
+
+// With the file's size known the keys keep the frame on whole file pixels:
+// however the picture is zoomed or reduced, a move never changes the frame's
+// size, each key moves it at least one pixel the way it points, and it stops
+// flush with the picture's edges; Ctrl+arrows change the size alone.
+TEST(CropSelection, KeyboardMovesKeepTheFramesSizeInFilePixelsAtAnyZoom)
+{
+    const struct {
+        const char* name;
+        double magnification;
+        QSizeF document;
+        double pixelScale;
+        QSizeF file;
+    } zooms[] = {
+        {"fitted down", 0.3137, QSizeF(3000, 2000), 1, QSizeF(3000, 2000)},
+        {"an odd size at an odd fit", 0.6667, QSizeF(1183, 789), 1, QSizeF(1183, 789)},
+        {"magnified", 1.7, QSizeF(301, 203), 1, QSizeF(301, 203)},
+        {"magnified past three points a pixel", 3.3, QSizeF(97, 61), 1, QSizeF(97, 61)},
+        {"a reduced decode of a larger file", 0.4513, QSizeF(1000, 750), 1, QSizeF(4032, 3024)},
+        {"a reduced preview of the decode", 0.9, QSizeF(500, 375), 2, QSizeF(1000, 750)},
+    };
+    for (const auto& z : zooms) {
+        SCOPED_TRACE(z.name);
+        EditCanvasMapping m;
+        m.magnification = z.magnification;
+        m.documentSize = z.document;
+        m.pixelScale = z.pixelScale;
+        m.originalPixelSize = z.file;
+        // The picture in the middle of the view, 20 points from each side.
+        m.offset = QPointF(-20, -20);
+        m.viewportSize = z.document * z.magnification + QSizeF(40, 40);
+        CropSelection s;
+        s.setMapping(m);
+        const QRect file(QPoint(), z.file.toSize());
+        const auto pixels = [&] {
+            const std::optional<QRectF> decoded = s.decodedSelection();
+            return decoded ? m.pixelRect(*decoded).value_or(QRect()) : QRect();
+        };
+
+        ASSERT_EQ(s.step(1, 0, false), std::optional<bool>(true));
+        EXPECT_EQ(pixels(), file) << "the first key selects the whole picture";
+        for (int i = 0; i < 3; ++i)
+            s.step(-10, -10, true);
+        const QRect shrunk = pixels();
+        EXPECT_EQ(shrunk.topLeft(), QPoint(0, 0)) << "Ctrl+arrows move the right and bottom edges only";
+        EXPECT_LT(shrunk.width(), file.width());
+        EXPECT_LT(shrunk.height(), file.height());
+
+        const struct {
+            double dx, dy;
+            int presses;
+        } moves[] = {
+            {10, 0, 400}, {0, 1, 3}, {0, 10, 400}, {-1, 0, 5}, {-10, 0, 400}, {1, 0, 7}, {0, -10, 400}, {10, 10, 20},
+        };
+        for (const auto& move : moves) {
+            for (int i = 0; i < move.presses; ++i) {
+                const QRect before = pixels();
+                s.step(move.dx, move.dy, false);
+                const QRect after = pixels();
+                ASSERT_EQ(after.size(), shrunk.size()) << move.dx << "," << move.dy << " press " << i;
+                ASSERT_TRUE(file.contains(after)) << after.x() << "," << after.y();
+                // Each key moves a pixel or more its way, unless the frame is
+                // flush with that edge already.
+                const auto went = [](int by, double way, int at, int low, int high) {
+                    if (way == 0)
+                        return by == 0;
+                    if (way > 0)
+                        return by >= 1 || at == high;
+                    return by <= -1 || at == low;
+                };
+                EXPECT_TRUE(went(after.x() - before.x(), move.dx, before.x(), 0, file.width() - after.width()))
+                    << move.dx << " from " << before.x() << " to " << after.x();
+                EXPECT_TRUE(went(after.y() - before.y(), move.dy, before.y(), 0, file.height() - after.height()))
+                    << move.dy << " from " << before.y() << " to " << after.y();
+            }
+        }
+        // 400 presses of ten points reach every edge.
+        s.step(10000, 10000, false);
+        EXPECT_EQ(pixels().bottomRight(), file.bottomRight()) << "flush with the right and bottom";
+        s.step(-10000, -10000, false);
+        EXPECT_EQ(pixels().topLeft(), file.topLeft()) << "flush with the left and top";
+        EXPECT_EQ(pixels().size(), shrunk.size());
+        // Grown from the top-left as far as it goes: the whole picture again.
+        s.step(10000, 10000, true);
+        EXPECT_EQ(pixels(), file);
+    }
+}

@@ -1,0 +1,237 @@
+#include "Views/Common/ReaderHearsEditSupport.h"
+
+#include "App/Viewer/ImageCanvasState.h"
+#include "Views/Viewer/AdjustPanelView.h"
+#include "Views/Viewer/CropBarView.h"
+#include "Views/Viewer/MarkupOverlayView.h"
+
+// Focused, the markup layer tells its keys; each Space places a new mark,
+// over the one placed before too, and is answered with the mark and where,
+// the same words again included; a mark that goes takes its words with it. Delete and Ctrl+Z, which the keys name, work
+// from the layer.
+TEST_F(ReaderHearsEditTest, TheMarkupLayerTellsItsKeysAndWhereSpacePlacedAMark)
+{
+    const struct {
+        SettingsManager::AppLanguage language;
+        const char* keys;
+        const char* arrow;
+        const char* rectangle;
+    } languages[] = {
+        {SettingsManager::AppLanguage::en,
+         "Space places the chosen tool's mark in the middle of the image (\"Text\" opens a field to type in), "
+         "Delete removes the selected mark, Ctrl+Z undoes the last mark, Enter saves, Esc cancels",
+         "Arrow placed at 320, 240", "Rectangle placed at 320, 240"},
+        {SettingsManager::AppLanguage::zhHant,
+         "空白鍵在圖片中央放置所選工具的標註（文字會開啟輸入框），Delete 刪除選取的標註，Ctrl+Z 復原上一個標註，"
+         "Enter 儲存，Esc 取消",
+         "箭頭已放置，位於 320，240", "矩形已放置，位於 320，240"},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(int(l.language));
+        AccessibilityTest::Listener listener;
+        startIn(l.language);
+        ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+        ASSERT_TRUE(viewer);
+        listener.clear();
+        viewer->edits().enterMarkupMode();
+        settle();
+        MarkupOverlayView* layer = viewer->markupOverlay();
+        ASSERT_EQ(QApplication::focusWidget(), layer);
+        const auto focused = listener.last(QAccessible::Focus, layer);
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->description, QString::fromUtf8(l.keys));
+        EXPECT_EQ(of(layer)->text(QAccessible::Description), QString::fromUtf8(l.keys));
+
+        const ImageCanvasState& canvas = viewer->canvasState();
+        const auto space = [&](const char* heard) {
+            const QList<MarkupAnnotation> before = canvas.markupAnnotations();
+            listener.clear();
+            QTest::keyClick(layer, Qt::Key_Space);
+            settle();
+            // A new mark, the ones there before (under the new one too) as they were.
+            ASSERT_EQ(canvas.markupAnnotations().size(), before.size() + 1) << heard;
+            EXPECT_EQ(canvas.markupAnnotations().mid(0, before.size()), before) << heard;
+            const auto told = listener.last(QAccessible::DescriptionChanged, layer);
+            ASSERT_TRUE(told) << heard;
+            EXPECT_EQ(told->description, QString::fromUtf8(heard));
+            EXPECT_EQ(QApplication::focusWidget(), layer);
+        };
+        space(l.arrow);
+        viewer->canvasState().setMarkupTool(MarkupTool::rectangle);
+        space(l.rectangle);
+        space(l.rectangle); // the same mark again is news too
+        ASSERT_EQ(canvas.markupAnnotations().size(), 3);
+
+        // Delete removes the selected rectangle, and its words go with it.
+        QTest::keyClick(layer, Qt::Key_Delete);
+        settle();
+        ASSERT_EQ(canvas.markupAnnotations().size(), 2);
+        EXPECT_EQ(of(layer)->text(QAccessible::Description), QString());
+        QTest::keyClick(layer, Qt::Key_Z, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(canvas.markupAnnotations().size(), 1);
+        viewer->edits().exitMarkupMode();
+        settle();
+        app.reset();
+    }
+}
+
+// A save in any mode leaves the other modes' hidden bars as they are: no
+// control of theirs is switched off and on or renamed while it runs, and
+// each shows the state of the moment as its mode opens again.
+TEST_F(ReaderHearsEditTest, NoHiddenEditBarSpeaksWhileAnEditIsSaved)
+{
+    startIn(SettingsManager::AppLanguage::en);
+    settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::copy);
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    ImageCanvasState& canvas = viewer->canvasState();
+    ViewerEditController& edits = viewer->edits();
+    const QList<QWidget*> bars{viewer->cropBar(), viewer->adjustPanel(), viewer->markupBar()};
+
+    // The mode's own bar closes as its save ends; the others stay hidden throughout.
+    const struct {
+        const char* mode;
+        QWidget* own;
+        std::function<void()> edit;
+        std::function<void()> save;
+    } saves[] = {
+        {"crop", viewer->cropBar(),
+         [&] {
+             edits.enterCropMode();
+             QTest::keyClick(viewer->cropOverlay(), Qt::Key_Down);
+             QTest::keyClick(viewer->cropOverlay(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         [&] { edits.applyCrop(); }},
+        {"adjust", viewer->adjustPanel(),
+         [&] {
+             edits.enterAdjustMode();
+             ImageAdjustments a = canvas.adjustments();
+             a.brightness = 0.2;
+             canvas.setAdjustments(a);
+         },
+         [&] { edits.applyAdjustments(); }},
+        {"markup", viewer->markupBar(),
+         [&] {
+             edits.enterMarkupMode();
+             settle();
+             QTest::keyClick(viewer->markupOverlay(), Qt::Key_Space);
+         },
+         [&] { edits.applyMarkup(); }},
+    };
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.mode);
+        // The save before lists its copy and shows the picture anew.
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && !canvas.isLoading(); }));
+        settle();
+        s.edit();
+        settle();
+        ASSERT_TRUE(edits.isEditing());
+        AccessibilityTest::Listener listener;
+        int ended = 0;
+        const QMetaObject::Connection c = QObject::connect(&canvas, &ImageCanvasState::isSavingChanged, [&] {
+            if (!canvas.isSaving())
+                ++ended;
+        });
+        s.save();
+        const bool saved = waitUntil([&] { return ended == 1 && !edits.isEditing(); });
+        QObject::disconnect(c);
+        ASSERT_TRUE(saved);
+        settle();
+        QStringList heard;
+        for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+            auto* part = qobject_cast<QWidget*>(h.object);
+            if (h.shown || !part || h.type == QAccessible::ObjectHide)
+                continue;
+            for (QWidget* bar : bars) {
+                if (bar != s.own && (bar == part || bar->isAncestorOf(part)))
+                    heard << QStringLiteral("%1 0x%2 '%3'")
+                                 .arg(QString::fromLatin1(bar->metaObject()->className()))
+                                 .arg(int(h.type), 0, 16)
+                                 .arg(h.name);
+            }
+        }
+        EXPECT_EQ(heard.join(QStringLiteral("; ")).toStdString(), "");
+    }
+
+    // Opened again after the others' saves, each bar shows what is true now.
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning() && !canvas.isLoading(); }));
+    settle();
+    edits.enterAdjustMode();
+    settle();
+    EXPECT_TRUE(viewer->adjustPanel()->applyButton()->isVisible());
+    EXPECT_EQ(viewer->adjustPanel()->applyButton()->text(), Localization::text("应用"));
+    EXPECT_FALSE(viewer->adjustPanel()->applyButton()->isEnabled()) << "nothing to apply yet";
+    EXPECT_TRUE(viewer->adjustPanel()->slider(Localization::text("亮度"))->isEnabled());
+    edits.exitAdjustMode();
+    edits.enterMarkupMode();
+    settle();
+    QWidget* done = viewer->markupBar()->control(Localization::text("完成"));
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(done->isEnabled()) << "no mark yet";
+    EXPECT_TRUE(viewer->markupBar()->control(Localization::text("取消"))->isEnabled());
+    edits.exitMarkupMode();
+    edits.enterCropMode();
+    settle();
+    EXPECT_EQ(viewer->cropBar()->hint()->text(), Localization::text("拖动框选裁剪范围"));
+    EXPECT_TRUE(viewer->cropBar()->cancelButton()->isEnabled());
+    edits.cancelCrop();
+}
+
+// An arrow on the angle slider asks how to fill the corners first; as the
+// question gives the keys back the slider is heard with the angle the arrow
+// chose, never with the angle of before, and keeps it.
+TEST_F(ReaderHearsEditTest, TheAngleSliderIsHeardWithItsNewAngleAfterTheCornersQuestion)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::zhHant);
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    viewer->edits().enterAdjustMode();
+    settle();
+    QSlider* angle = viewer->adjustPanel()->angleSlider();
+    angle->setFocus(Qt::TabFocusReason);
+    settle();
+    ASSERT_EQ(QApplication::focusWidget(), angle);
+    ASSERT_EQ(angle->value(), 0);
+
+    // The question as a reader answers it: Space on "Keep Whole Image".
+    qsizetype asked = -1;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible() || asked >= 0)
+            return;
+        for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+            if (b->text() != Localization::text("保留完整画面"))
+                continue;
+            asked = listener.heard().size();
+            b->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(b, Qt::Key_Space);
+            QTimer::singleShot(0, window, [this] { QApplication::setActiveWindow(window); });
+            return;
+        }
+    });
+    answer.start();
+    QTest::keyClick(angle, Qt::Key_Right);
+    ASSERT_TRUE(waitUntil([&] { return asked >= 0 && !QApplication::activeModalWidget(); }));
+    answer.stop();
+    QApplication::setActiveWindow(window);
+    settle();
+
+    EXPECT_EQ(viewer->canvasState().adjustments().rotationDegrees, 1);
+    EXPECT_TRUE(viewer->canvasState().hasChosenRotationMode());
+    EXPECT_EQ(angle->value(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), angle);
+    QStringList heard;
+    for (qsizetype i = asked; i < listener.heard().size(); ++i) {
+        const AccessibilityTest::Listener::Heard& h = listener.heard()[i];
+        if (h.object == angle)
+            heard << QStringLiteral("0x%1 %2").arg(int(h.type), 0, 16).arg(h.number.toString());
+    }
+    ASSERT_FALSE(heard.isEmpty()) << "the keys came back unheard";
+    for (const QString& h : heard)
+        EXPECT_TRUE(h.endsWith(QStringLiteral(" 1"))) << heard.join(QStringLiteral("; ")).toStdString();
+    viewer->edits().exitAdjustMode();
+}
