@@ -707,9 +707,11 @@ TEST_F(ViewerFixture, AVideoFailureNamesThePlayersOwnReason)
     settle();
     EXPECT_EQ(shownText(), QStringList{QStringLiteral("这个视频的编码无法在应用内播放")});
 
-    player->reason = QStringLiteral("无法载入视频播放组件 libmpv.so.2，应用内不能播放视频");
+    // Its library fails as the next video loads (a player that had failed
+    // already would be replaced by a new one).
     state->openViewer(record(QStringLiteral("movie.mov")));
     settle();
+    player->reason = QStringLiteral("无法载入视频播放组件 libmpv.so.2，应用内不能播放视频");
     player->answerUnplayable();
     settle();
     EXPECT_TRUE(viewer->videoFailure()->isVisible());

@@ -369,6 +369,11 @@ TEST_F(ViewerKeyboardTest, ArrowsMoveAFocusedSliderAndCropsRectangle)
     const QRectF picture = viewer->canvas()->zoom().imageRect();
     EXPECT_NEAR(whole.width(), picture.width(), 1);
     EXPECT_NEAR(whole.height(), picture.height(), 1);
+    // The keys move the frame in whole file pixels: each step lies within
+    // a file pixel of its ten points (or one).
+    const std::optional<QSize> wholePixels = crop->selection().mapping().pixelSize(*crop->decodedSelection());
+    ASSERT_TRUE(wholePixels && wholePixels->width() > 0);
+    const double pixel = whole.width() / wholePixels->width();
     // Half as wide and high: Ctrl+Shift+Left / Up in steps of ten points.
     const int stepsX = int(whole.width() / 2 / 10), stepsY = int(whole.height() / 2 / 10);
     for (int i = 0; i < stepsX; ++i)
@@ -378,10 +383,10 @@ TEST_F(ViewerKeyboardTest, ArrowsMoveAFocusedSliderAndCropsRectangle)
     key(Qt::Key_Right, Qt::ShiftModifier);
     key(Qt::Key_Down);
     const QRectF moved = *crop->selection().selectionRect();
-    EXPECT_NEAR(moved.left(), whole.left() + 10, 0.01);
-    EXPECT_NEAR(moved.top(), whole.top() + 1, 0.01);
-    EXPECT_NEAR(moved.width(), whole.width() - 10 * stepsX, 0.01);
-    EXPECT_NEAR(moved.height(), whole.height() - 10 * stepsY, 0.01);
+    EXPECT_NEAR(moved.left(), whole.left() + 10, pixel);
+    EXPECT_NEAR(moved.top(), whole.top() + 1, pixel);
+    EXPECT_NEAR(moved.width(), whole.width() - 10 * stepsX, pixel * stepsX);
+    EXPECT_NEAR(moved.height(), whole.height() - 10 * stepsY, pixel * stepsY);
     EXPECT_TRUE(viewer->canvasState().hasCropSelection());
     const std::optional<QSize> pixels = crop->selection().mapping().pixelSize(*crop->decodedSelection());
     ASSERT_TRUE(pixels);
