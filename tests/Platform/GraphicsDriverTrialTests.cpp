@@ -72,12 +72,12 @@ bool mappedHere(const QString& path)
 }
 
 QMutex g_logMutex;
-QStringList g_log;
+QStringList g_logged;
 
 void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
 {
     const QMutexLocker lock(&g_logMutex);
-    g_log << message;
+    g_logged << message;
 }
 
 class DriverTrial : public VideoFixture {
@@ -91,7 +91,7 @@ protected:
         GraphicsDriverTrial::shared().forget();
         {
             const QMutexLocker lock(&g_logMutex);
-            g_log.clear();
+            g_logged.clear();
         }
         m_previous = qInstallMessageHandler(keepMessage);
     }
@@ -109,7 +109,7 @@ protected:
     static QStringList logLinesNaming(const QString& text)
     {
         const QMutexLocker lock(&g_logMutex);
-        return g_log.filter(text);
+        return g_logged.filter(text);
     }
 
 private:

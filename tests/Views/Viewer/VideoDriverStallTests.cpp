@@ -28,14 +28,14 @@ using namespace TestSupport;
 namespace {
 
 QMutex g_logMutex;
-QStringList g_log;
+QStringList g_logged;
 QtMessageHandler g_previous = nullptr;
 
 void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     {
         const QMutexLocker lock(&g_logMutex);
-        g_log << message;
+        g_logged << message;
     }
     if (g_previous)
         g_previous(type, context, message);
@@ -91,7 +91,7 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
         EXPECT_EQ(view.renderWindow(), nullptr);
         {
             const QMutexLocker lock(&g_logMutex);
-            EXPECT_TRUE(g_log.filter(driver).size() == 1) << g_log.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(g_logged.filter(driver).size() == 1) << g_logged.join(QLatin1Char('\n')).toStdString();
         }
         // Still in the loader: nothing waited for it.
         EXPECT_TRUE(waitsOnAFifo());

@@ -18,11 +18,11 @@ using namespace TestSupport;
 
 namespace {
 
-QStringList g_log;
+QStringList g_logged;
 
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
 {
-    g_log << message;
+    g_logged << message;
 }
 
 std::map<ThemeKind, ContentView::ShellMaker> standInAurora()
@@ -121,7 +121,7 @@ TEST_F(ShellFixture, ReopenSwitchesShellsKeepingPanes)
     ASSERT_EQ(first->kind(), ThemeKind::classic);
 
     QSignalSpy changed(&AppNotifications::instance(), &AppNotifications::themeDidChange);
-    g_log.clear();
+    g_logged.clear();
     QtMessageHandler previous = qInstallMessageHandler(captureLog);
 
     content->reopenWithSelectedTheme(); // saved == shown
@@ -142,7 +142,7 @@ TEST_F(ShellFixture, ReopenSwitchesShellsKeepingPanes)
     EXPECT_EQ(LumvexTheme::activeKind(), ThemeKind::aurora);
     EXPECT_EQ(layout->shownTheme(), ThemeKind::aurora);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(g_log, QStringList{QStringLiteral("Lumvex theme: classic → aurora (main window rebuilt)")});
+    EXPECT_EQ(g_logged, QStringList{QStringLiteral("Lumvex theme: classic → aurora (main window rebuilt)")});
     // The same browser pane, now inside the new shell.
     EXPECT_EQ(content->panes().browser, browser);
     EXPECT_TRUE(content->shell()->isAncestorOf(browser));
