@@ -110,7 +110,7 @@ TEST(GridRulesUpdate, EachNewFocusScrollsOnceAndAnAbsentFocusIsForgotten)
     // A focus set before its file is listed scrolls when it arrives.
     const QString late = file(QStringLiteral("late.jpg"));
     EXPECT_EQ(rules.focusScroll(late), std::nullopt);
-    QList<ImageRecord> arrived = rules.images();
+    QList<ImageRecord> arrived = rules.images().toList();
     arrived << record(QStringLiteral("late.jpg"));
     rules.apply(rules.folders(), arrived, 120);
     EXPECT_EQ(rules.focusScroll(late), 3);
