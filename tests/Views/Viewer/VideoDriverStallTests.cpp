@@ -95,8 +95,8 @@ void printInterfaceStack(pthread_t interfaceThread)
 // The context that never comes counts as failed once its limit has passed:
 // the view turns to mpv's software frames, the log names the file the load
 // waits on, and the interface keeps turning, never waiting for the render
-// thread, which is left to itself and goes once its load returns. (Nothing
-// plays meanwhile: mpv's threads, like any, start only once the loader's
+// thread, which is left to itself and goes once its load returns. (The file
+// starts only then: mpv's threads, like any, start only once the loader's
 // lock is let go; then the clip plays in software.)
 TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile)
 {
@@ -147,6 +147,13 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
         // Still in the loader: nothing waited for it.
         EXPECT_TRUE(waitsOnAFifo());
         EXPECT_GE(LeftBehind::count(), 1);
+        // Played and paused meanwhile, mpv answers at once: the file waits
+        // for the load. (Started on a core that can start no thread, it would
+        // keep the core locked, and the interface with it, until then.)
+        ASSERT_NE(state.mediaPlayer(), nullptr);
+        state.mediaPlayer()->play();
+        state.mediaPlayer()->pause();
+        EXPECT_TRUE(waitsOnAFifo());
         // mpv starts its threads only once the load lets go of the
         // loader's lock; then the clip plays in software.
         release = true;
