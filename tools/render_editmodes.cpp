@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include "Views/Viewer/ImageCanvasView.h"
 #include "Views/Viewer/ImageViewerView.h"
+#include "App/Settings/InterfaceLanguage.h"
 #include "Utilities/Localization.h"
 
 #include <QKeyEvent>
@@ -58,12 +59,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(out);
-    // The interface language, before any text is looked up; the files' names say it.
     const QString language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (language == QLatin1String("en"))
-        Localization::installCatalog(QLocale(QLocale::English));
-    else if (language == QLatin1String("zh_Hant"))
-        Localization::installCatalog(QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan));
 
     const QString trip = home.filePath(QStringLiteral("trip"));
     QDir().mkpath(trip);
@@ -71,6 +67,16 @@ int main(int argc, char** argv)
     photo(3000, 2000).save(trip + QLatin1Char('/') + name, "JPEG", 90);
 
     ToolSupport::AppStores stores(home);
+    // The stores apply the stored (system) language, so the one asked for
+    // comes after them, before any window looks a text up; its font with it.
+    if (language == QLatin1String("en") || language == QLatin1String("zh_Hant")) {
+        const QLocale interface = InterfaceLanguage::apply(language == QLatin1String("en")
+                                                               ? SettingsManager::AppLanguage::en
+                                                               : SettingsManager::AppLanguage::zhHant);
+        QFont font(InterfaceLanguage::fontFamily(interface));
+        font.setPixelSize(13);
+        QApplication::setFont(font);
+    }
     LumvexApp lumvex(stores.options(trip));
     MainWindow* window = lumvex.showMainWindow();
     window->resize(1280, 800);

@@ -3788,6 +3788,10 @@ Keep Both: the incoming item is renamed to &quot;name (2)&quot;.</translation>
         <translation>Stop and Quit</translation>
     </message>
     <message>
+        <source>正在保存编辑。停止并退出会放弃这次保存，原文件保持原样。</source>
+        <translation>An edit is being saved. &quot;Stop and Quit&quot; abandons this save and leaves the original file as it was.</translation>
+    </message>
+    <message>
         <source>诊断信息已导出</source>
         <translation>Diagnostics Exported</translation>
     </message>

@@ -3491,6 +3491,10 @@ Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
         <translation>停止並結束</translation>
     </message>
     <message>
+        <source>正在保存编辑。停止并退出会放弃这次保存，原文件保持原样。</source>
+        <translation>正在儲存編輯。「停止並結束」會放棄這次儲存，原檔案保持原樣。</translation>
+    </message>
+    <message>
         <source>诊断信息已导出</source>
         <translation>診斷資訊已匯出</translation>
     </message>

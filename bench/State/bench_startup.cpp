@@ -3,8 +3,10 @@
 // files against one with no folder at all, and spawn → first paint of the
 // smallest Qt Widgets window (bench_startup_reference, built beside this
 // program) as the reference, all run in turn so they see the same machine.
-// Every run must paint within the deadline.
-//   bench_startup LUMVEX_BINARY [count] [runs]   (defaults 100000, 7)
+// Every run must paint within the deadline. Given a second program (a
+// build of an earlier commit), each run starts both in turn, the order
+// alternating, and the figures end with this build's as a ratio to it.
+//   bench_startup LUMVEX_BINARY [count] [runs] [BASE_BINARY]   (defaults 100000, 7)
 #include "BenchSupport.h"
 
 #include "App/Theme/ThemeKind.h"
@@ -106,18 +108,45 @@ Run runOnce(const QString& binary, const QProcessEnvironment& env)
     return run;
 }
 
+// The figures of one program in one theme.
+struct Figures {
+    std::vector<double> paintEmpty, paintFull, quitEmpty, quitFull;
+};
+
+// Both homes, either first in turn: neither always starts on the heels of
+// the reference or of the other.
+bool runBoth(const QString& binary, const Home& empty, const Home& full, bool emptyFirst, Figures& into)
+{
+    Run e, f;
+    if (emptyFirst) {
+        e = runOnce(binary, empty.env);
+        f = runOnce(binary, full.env);
+    } else {
+        f = runOnce(binary, full.env);
+        e = runOnce(binary, empty.env);
+    }
+    if (e.firstPaintMs < 0 || f.firstPaintMs < 0)
+        return false;
+    into.paintEmpty.push_back(e.firstPaintMs);
+    into.paintFull.push_back(f.firstPaintMs);
+    into.quitEmpty.push_back(e.quitMs);
+    into.quitFull.push_back(f.quitMs);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_startup LUMVEX_BINARY [count] [runs]\n");
+        std::fprintf(stderr, "usage: bench_startup LUMVEX_BINARY [count] [runs] [BASE_BINARY]\n");
         return 2;
     }
     const QString binary = QString::fromLocal8Bit(argv[1]);
     const int count = argc > 2 ? std::atoi(argv[2]) : 100000;
     const int runs = argc > 3 ? std::atoi(argv[3]) : 7;
+    const QString base = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     QString reference = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_startup_reference");
     if (!QFileInfo(reference).isExecutable()) {
         std::printf("no reference program at %s: absolute times only\n", qPrintable(reference));
@@ -131,6 +160,8 @@ int main(int argc, char** argv)
     std::printf("medians of %d runs; every run paints within %d s; aim: the window within %.0f ms on a quiet "
                 "machine\n",
                 runs, kDeadlineMs / 1000, kAimMs);
+    if (!base.isEmpty())
+        std::printf("this build %s against the base %s, in turn\n", qPrintable(binary), qPrintable(base));
     bool failed = false;
     for (ThemeKind theme : EnumCases<ThemeKind>::all) {
         Home empty{QString(), theme};
@@ -138,39 +169,37 @@ int main(int argc, char** argv)
         // Warm the page cache and the font cache.
         if (!reference.isEmpty())
             runOnce(reference, empty.env);
-        runOnce(binary, empty.env);
-        runOnce(binary, full.env);
+        for (const QString& program : {binary, base}) {
+            if (program.isEmpty())
+                continue;
+            runOnce(program, empty.env);
+            runOnce(program, full.env);
+        }
 
-        std::vector<double> paintReference, paintEmpty, paintFull, quitEmpty, quitFull;
-        for (int i = 0; i < runs; ++i) {
+        std::vector<double> paintReference;
+        Figures here, there;
+        bool complete = true;
+        for (int i = 0; i < runs && complete; ++i) {
             const Run r = reference.isEmpty() ? Run{} : runOnce(reference, empty.env);
-            // Either home goes first in turn: neither always starts on the
-            // heels of the reference or of the other.
-            Run e, f;
-            if (i % 2 == 0) {
-                e = runOnce(binary, empty.env);
-                f = runOnce(binary, full.env);
-            } else {
-                f = runOnce(binary, full.env);
-                e = runOnce(binary, empty.env);
-            }
-            if (e.firstPaintMs < 0 || f.firstPaintMs < 0)
-                break;
-            if (r.firstPaintMs >= 0)
+            const bool emptyFirst = i % 2 == 0;
+            // The base goes first every other run too.
+            const bool baseFirst = !base.isEmpty() && (i / 2) % 2 == 1;
+            if (baseFirst)
+                complete = runBoth(base, empty, full, emptyFirst, there);
+            complete = complete && runBoth(binary, empty, full, emptyFirst, here);
+            if (complete && !base.isEmpty() && !baseFirst)
+                complete = runBoth(base, empty, full, emptyFirst, there);
+            if (complete && r.firstPaintMs >= 0)
                 paintReference.push_back(r.firstPaintMs);
-            paintEmpty.push_back(e.firstPaintMs);
-            paintFull.push_back(f.firstPaintMs);
-            quitEmpty.push_back(e.quitMs);
-            quitFull.push_back(f.quitMs);
         }
         const QByteArray name = rawValue(theme).toUtf8();
-        if (int(paintEmpty.size()) < runs) {
+        if (!complete) {
             std::printf("%-8s a run reported no first paint within %d s\n", name.constData(), kDeadlineMs / 1000);
             failed = true;
             continue;
         }
-        const double pe = median(paintEmpty), pf = median(paintFull);
-        const double qe = median(quitEmpty), qf = median(quitFull);
+        const double pe = median(here.paintEmpty), pf = median(here.paintFull);
+        const double qe = median(here.quitEmpty), qf = median(here.quitFull);
         if (!paintReference.empty()) {
             const double pr = median(paintReference);
             std::printf("%-8s spawn -> first paint: reference window %.1f ms; empty home %.1f ms = %.2fx the "
@@ -184,6 +213,14 @@ int main(int argc, char** argv)
                     name.constData(), count, pf, pf / pe);
         std::printf("%-8s first paint -> exit:  empty %.1f ms, %d files %.1f ms, ratio %.3f\n", name.constData(), qe,
                     count, qf, qf / qe);
+        if (!base.isEmpty()) {
+            const double be = median(there.paintEmpty), bf = median(there.paintFull);
+            const double bqe = median(there.quitEmpty), bqf = median(there.quitFull);
+            std::printf("%-8s against the base: first paint empty %.1f / %.1f ms = %.3f, %d files %.1f / %.1f ms "
+                        "= %.3f; exit empty %.1f / %.1f ms = %.3f, %d files %.1f / %.1f ms = %.3f\n",
+                        name.constData(), pe, be, pe / be, count, pf, bf, pf / bf, qe, bqe, qe / bqe, count, qf, bqf,
+                        qf / bqf);
+        }
         std::fflush(stdout);
     }
     return failed ? 1 : 0;

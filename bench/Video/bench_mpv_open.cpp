@@ -17,7 +17,10 @@
 //   self-trial one-by-one with this program itself as the trial process,
 //              as where the trial program is missing
 //   untried    one-by-one without the trial process
-//   bench_mpv_open [RUNS]
+// Given the same program built at an earlier commit, each way runs in both
+// in turn (the order alternating), and the figures end with this build's
+// as a ratio to the base's.
+//   bench_mpv_open [RUNS] [BASE_BENCH_MPV_OPEN]
 #include "Platform/MpvLibrary.h"
 #include "Platform/ProbeChild.h"
 #include "Services/MpvPlayer.h"
@@ -118,10 +121,10 @@ int child(const QString& way, const QString& clip, double referenceMs)
     std::_Exit(0);
 }
 
-QList<QByteArray> runChild(const QStringList& arguments)
+QList<QByteArray> runChild(const QString& program, const QStringList& arguments)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), arguments);
+    p.start(program, arguments);
     p.waitForFinished(-1);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
@@ -155,25 +158,39 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("%s; %d runs each, fresh processes\n", MpvLibrary::defaultName, runs);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString base = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    std::printf("%s; %d runs each, fresh processes%s%s\n", MpvLibrary::defaultName, runs,
+                base.isEmpty() ? "" : "; against the base ", qPrintable(base));
 
     const QStringList ways = {QStringLiteral("reference"), QStringLiteral("whole"), QStringLiteral("one-by-one"),
                               QStringLiteral("self-trial"), QStringLiteral("untried")};
+    // Keyed by way, and by "base " and the way for the base's runs.
     std::map<QString, std::vector<double>> total, stall;
     double lastFirstVideo = 1000;
     for (int run = 0; run < runs; ++run) {
         for (const QString& way : ways) {
-            const QList<QByteArray> figures =
-                runChild({QStringLiteral("--child"), way, clip, QString::number(lastFirstVideo)});
-            const QList<QByteArray> pair = figures.isEmpty() ? QList<QByteArray>{} : figures.last().split(' ');
-            if (pair.size() != 2) {
-                std::fprintf(stderr, "a %s run failed\n", qPrintable(way));
-                return 1;
+            QList<std::pair<QString, QString>> programs{{self, way}};
+            // The reference is the same loop in either build.
+            if (!base.isEmpty() && way != QLatin1String("reference")) {
+                if (run % 2 == 0)
+                    programs.append({base, QStringLiteral("base ") + way});
+                else
+                    programs.prepend({base, QStringLiteral("base ") + way});
             }
-            total[way].push_back(pair[0].toDouble());
-            stall[way].push_back(pair[1].toDouble());
-            if (way == QLatin1String("whole"))
-                lastFirstVideo = pair[0].toDouble();
+            for (const auto& [program, key] : programs) {
+                const QList<QByteArray> figures =
+                    runChild(program, {QStringLiteral("--child"), way, clip, QString::number(lastFirstVideo)});
+                const QList<QByteArray> pair = figures.isEmpty() ? QList<QByteArray>{} : figures.last().split(' ');
+                if (pair.size() != 2) {
+                    std::fprintf(stderr, "a %s run failed\n", qPrintable(key));
+                    return 1;
+                }
+                total[key].push_back(pair[0].toDouble());
+                stall[key].push_back(pair[1].toDouble());
+                if (key == QLatin1String("whole"))
+                    lastFirstVideo = pair[0].toDouble();
+            }
         }
     }
     const double reference = BenchSupport::median(stall[QStringLiteral("reference")]);
@@ -184,6 +201,19 @@ int main(int argc, char** argv)
                     "%5.1fx the reference\n",
                     qPrintable(way), BenchSupport::median(total[way]), median, *std::max_element(s.begin(), s.end()),
                     reference > 0 ? median / reference : 0.0);
+    }
+    if (!base.isEmpty()) {
+        for (const QString& way : ways) {
+            const QString key = QStringLiteral("base ") + way;
+            if (!total.count(key))
+                continue;
+            const double here = BenchSupport::median(total[way]), there = BenchSupport::median(total[key]);
+            const double stallHere = BenchSupport::median(stall[way]), stallThere = BenchSupport::median(stall[key]);
+            std::printf("%-10s against the base: first video %5.0f / %5.0f ms = %.3f; longest stall %6.1f / %6.1f ms "
+                        "= %.3f\n",
+                        qPrintable(way), here, there, here / there, stallHere, stallThere,
+                        stallThere > 0 ? stallHere / stallThere : 0.0);
+        }
     }
     return 0;
 }

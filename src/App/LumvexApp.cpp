@@ -578,7 +578,7 @@ void LumvexApp::relaunch()
         return;
     }
     s_relaunchRequested = true;
-    quit(0);
+    quitLater(0);
 }
 
 void LumvexApp::showAbout()
@@ -665,23 +665,43 @@ void LumvexApp::requestQuit()
 {
     if (m_quitDone || m_quitRequested || m_askingToQuit)
         return;
-    if (isChangingFiles()) {
+    const bool changingFiles = isChangingFiles();
+    // A save the quit would cancel is asked about as a batch is: most end
+    // within a second, but a video's export runs for minutes.
+    if (changingFiles || m_editSaves->isBusy()) {
         AppPrompts* prompts = m_options.prompts ? m_options.prompts : m_ownPrompts.get();
         if (!prompts) {
             m_ownPrompts = std::make_unique<AlertPresenter>();
             prompts = m_ownPrompts.get();
         }
         m_askingToQuit = true;
+        // The window the keys were in: a batch's sheet, say, over the main
+        // window it blocks.
+        const QPointer<QWidget> had = QApplication::activeWindow();
         const bool stop = prompts->confirm(
             Localization::text("要停止正在进行的工作并退出吗？"),
-            Localization::text("正在批处理、拷贝或移动文件。Lumvex 会等正在处理的这一项完成后再停止并退出，已经完成的都会保留。"),
+            changingFiles
+                ? Localization::text("正在批处理、拷贝或移动文件。Lumvex 会等正在处理的这一项完成后再停止并退出，已经完成的都会保留。")
+                : Localization::text("正在保存编辑。停止并退出会放弃这次保存，原文件保持原样。"),
             Localization::text("停止并退出"));
         m_askingToQuit = false;
         // Kept working; or a signal's quit came meanwhile and goes on.
-        if (!stop || m_quitRequested)
+        if (!stop || m_quitRequested) {
+            // The window manager hands the focus to the question's parent,
+            // the main window, where a sheet over it would leave every key
+            // unheard: it goes back where it was.
+            if (!m_quitRequested && had && had->isVisible() && had != QApplication::activeWindow())
+                had->activateWindow();
             return;
+        }
     }
-    quit(0);
+    quitLater(0);
+}
+
+void LumvexApp::quitLater(int exitCode)
+{
+    m_closeLater = true;
+    quit(exitCode);
 }
 
 void LumvexApp::quit(int exitCode)
@@ -711,6 +731,13 @@ void LumvexApp::quit(int exitCode)
     }
     if (QThread::currentThread()->loopLevel() > 1) {
         QTimer::singleShot(kRetryMilliseconds, this, [this, exitCode] { quit(exitCode); });
+        return;
+    }
+    // Asked from a window's menu, key or button: the windows go in a later
+    // turn, never under the call that asked (its window would be deleted
+    // while its code still runs).
+    if (std::exchange(m_closeLater, false)) {
+        QTimer::singleShot(0, this, [this, exitCode] { quit(exitCode); });
         return;
     }
     m_quitDone = true;

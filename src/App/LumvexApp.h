@@ -95,7 +95,8 @@ public:
     MainWindow* showMainWindow();
     // Ctrl+Q and closing the main window: while files are being changed (a
     // batch run, a copy or move) asks first whether to stop after the item
-    // under way and quit.
+    // under way and quit; while an edit is being saved, whether to cancel it
+    // and quit.
     void requestQuit();
     // Quits without asking (a signal, a relaunch): a batch run stops after
     // the images under way, which are waited for as its sheet shows.
@@ -130,6 +131,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Quits as quit() does, but closes the windows in a later turn.
+    void quitLater(int exitCode);
     // Whether a quit now would stop work that changes files.
     bool isChangingFiles() const;
     // Asks every batch run to stop after the images under way; true while
@@ -169,6 +172,7 @@ private:
     FormWheelGuard* m_wheelGuard = nullptr;
     std::unique_ptr<DiagnosticsCommands> m_diagnostics;
     bool m_askingToQuit = false;
+    bool m_closeLater = false;
     bool m_quitRequested = false;
     bool m_quitDone = false;
     bool m_noticesShown = false;

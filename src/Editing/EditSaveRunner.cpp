@@ -16,6 +16,7 @@ EditSaveRunner::~EditSaveRunner()
 void EditSaveRunner::run(Save save, Done done)
 {
     const CancellationToken token = m_token;
+    ++m_busy;
     Async::run(
         this, &m_pool,
         [save = std::move(save), token] {
@@ -23,7 +24,8 @@ void EditSaveRunner::run(Save save, Done done)
             QuitSignals::noteProgress();
             return result;
         },
-        [done = std::move(done)](const EditSaveResult& result) {
+        [this, done = std::move(done)](const EditSaveResult& result) {
+            --m_busy;
             if (done)
                 done(result);
         });

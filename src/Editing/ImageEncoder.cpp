@@ -1,5 +1,7 @@
 #include "Editing/ImageEncoder.h"
 
+#include "Editing/EncodeHeartbeat.h"
+
 #include "Platform/AtomicFileWriter.h"
 #include "Platform/PosixFile.h"
 #include "Platform/ProbeChild.h"
@@ -21,12 +23,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <unistd.h>
 
@@ -40,78 +40,6 @@ QString writeFailed(const QString& reason)
 {
     return Localization::format("写入文件失败：%@", reason);
 }
-
-// Encodes still computing in memory, before their first write (WebP and
-// HEIF encode the whole picture first, for seconds, and libvips reports
-// nothing meanwhile): a quit waits for them, so while one computes a step is
-// noted each second. A write that hangs on a dead volume computes nothing
-// and notes nothing. Never destroyed: its thread may outlive exit handlers.
-class ComputingEncodes {
-public:
-    static ComputingEncodes& shared()
-    {
-        static ComputingEncodes* encodes = new ComputingEncodes;
-        return *encodes;
-    }
-
-    void begin()
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_thread) {
-            m_thread = true;
-            std::thread([this] { beat(); }).detach();
-        }
-        ++m_count;
-        m_begunAt = std::chrono::steady_clock::now();
-        m_changed.notify_all();
-    }
-
-    void end()
-    {
-        std::lock_guard lock(m_mutex);
-        --m_count;
-    }
-
-private:
-    void beat()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_count > 0; });
-            m_changed.wait_for(lock, std::chrono::seconds(1));
-            // An encode computing far longer than any real picture takes is
-            // stuck, not working: the quit's limit may end it.
-            if (m_count > 0 && std::chrono::steady_clock::now() - m_begunAt < kLongestCompute)
-                QuitSignals::noteProgress();
-        }
-    }
-
-    static constexpr std::chrono::minutes kLongestCompute{2};
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::chrono::steady_clock::time_point m_begunAt;
-    int m_count = 0;
-    bool m_thread = false;
-};
-
-// One encode's share of the above, until its first write or its end.
-class Computing {
-public:
-    Computing() { ComputingEncodes::shared().begin(); }
-    ~Computing() { done(); }
-    Computing(const Computing&) = delete;
-    Computing& operator=(const Computing&) = delete;
-
-    void done()
-    {
-        if (std::exchange(m_computing, false))
-            ComputingEncodes::shared().end();
-    }
-
-private:
-    bool m_computing = true;
-};
 
 // Watches one encode's computation: each step libvips reports (its pixels'
 // evaluation, the WebP encoder's progress) is a step a quit waits for, and a
@@ -171,7 +99,7 @@ private:
 struct DescriptorTarget {
     int fd;
     const CancellationToken* token;
-    Computing* computing = nullptr;
+    EncodeHeartbeat::Computing* computing = nullptr;
     int error = 0;
     bool cancelled = false;
 
@@ -513,7 +441,8 @@ std::optional<QString> encode(const vips::VImage& picture, const EditMetadata& m
     // end of every file it reads): emptied here, the log shows this save's
     // own reason, not a stale "source: bad seek".
     vips_error_clear();
-    Computing computing;
+    // Until the first write: WebP and HEIF compute the whole file first.
+    EncodeHeartbeat::Computing computing;
     DescriptorTarget sink{fd, &token, &computing};
     try {
         vips::VImage image = withoutMetadata(picture);

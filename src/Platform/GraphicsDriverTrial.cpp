@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMutex>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -23,6 +24,7 @@ struct DriverTrialState {
     // A forget() makes the answer of a trial still running count for nothing.
     int generation = 0;
     std::chrono::milliseconds limit = GraphicsDriverTrial::kLimit;
+    std::chrono::milliseconds ceiling{0};
 };
 
 DriverTrialState& driverTrialState()
@@ -33,6 +35,13 @@ DriverTrialState& driverTrialState()
 
 // Time for the trial's own report to arrive after its limit.
 constexpr std::chrono::milliseconds kReportGrace{3000};
+// A load that keeps working is waited for this many limits at most.
+constexpr int kCeilingLimits = 6;
+
+std::chrono::milliseconds ceilingFor(std::chrono::milliseconds limit, std::chrono::milliseconds ceiling)
+{
+    return ceiling.count() > 0 ? ceiling : kCeilingLimits * limit;
+}
 
 QString seconds(std::chrono::milliseconds limit)
 {
@@ -90,7 +99,7 @@ int GraphicsDriverTrial::trials() const
     return s.trials;
 }
 
-void GraphicsDriverTrial::forget(std::chrono::milliseconds limit)
+void GraphicsDriverTrial::forget(std::chrono::milliseconds limit, std::chrono::milliseconds ceiling)
 {
     DriverTrialState& s = driverTrialState();
     const QMutexLocker lock(&s.mutex);
@@ -99,6 +108,7 @@ void GraphicsDriverTrial::forget(std::chrono::milliseconds limit)
     s.failure.clear();
     s.trials = 0;
     s.limit = limit;
+    s.ceiling = ceiling;
 }
 
 void GraphicsDriverTrial::start()
@@ -106,6 +116,7 @@ void GraphicsDriverTrial::start()
     DriverTrialState& s = driverTrialState();
     QString program;
     std::chrono::milliseconds limit;
+    std::chrono::milliseconds ceiling;
     int generation = 0;
     {
         const QMutexLocker lock(&s.mutex);
@@ -125,6 +136,7 @@ void GraphicsDriverTrial::start()
         ++s.trials;
         program = s.program;
         limit = s.limit;
+        ceiling = ceilingFor(s.limit, s.ceiling);
         generation = s.generation;
     }
     // The same platform as here (a -platform argument is not in the
@@ -133,14 +145,14 @@ void GraphicsDriverTrial::start()
     // On a thread of its own: the trial takes up to its limit. Counted as
     // left behind while it runs, so a quit meanwhile does not run the exit
     // handlers under it; its process ends with it.
-    std::thread([this, program, platform, limit, generation] {
+    std::thread([this, program, platform, limit, ceiling, generation] {
         const LeftBehind::Mark running;
-        run(program, platform, limit, generation);
+        run(program, platform, limit, ceiling, generation);
     }).detach();
 }
 
 void GraphicsDriverTrial::run(const QString& program, const QString& platform, std::chrono::milliseconds limit,
-                              int generation)
+                              std::chrono::milliseconds ceiling, int generation)
 {
     constexpr int kChannel = 3;
     QStringList arguments{QStringLiteral("--channel"), QString::number(kChannel), QStringLiteral("--limit"),
@@ -157,7 +169,12 @@ void GraphicsDriverTrial::run(const QString& program, const QString& platform, s
                QStringLiteral("the OpenGL driver's trial (%1) could not start: %2").arg(program, QString::fromLocal8Bit(std::strerror(error))));
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + limit + kReportGrace;
+    // The trial tells when its load has done no work for the limit; while
+    // it works (slowly, on a machine busy many times over) it says so, and
+    // is given another limit, up to the ceiling.
+    const auto started = std::chrono::steady_clock::now();
+    const auto last = started + ceiling;
+    auto deadline = started + limit + kReportGrace;
     QString fault;
     for (;;) {
         const auto left =
@@ -175,8 +192,8 @@ void GraphicsDriverTrial::run(const QString& program, const QString& platform, s
             }
             if (word == QLatin1String("waiting")) {
                 answer(generation, Verdict::fails,
-                       rest.isEmpty() ? QStringLiteral("the OpenGL driver did not start within %1 s").arg(seconds(limit))
-                                      : QStringLiteral("the OpenGL driver did not start within %1 s, waiting on %2").arg(seconds(limit), rest));
+                       rest.isEmpty() ? QStringLiteral("the OpenGL driver's load did no work for %1 s").arg(seconds(limit))
+                                      : QStringLiteral("the OpenGL driver's load did no work for %1 s, waiting on %2").arg(seconds(limit), rest));
                 return;
             }
             if (word == QLatin1String("failed")) {
@@ -185,6 +202,8 @@ void GraphicsDriverTrial::run(const QString& program, const QString& platform, s
             }
             if (word == QLatin1String("fault"))
                 fault = rest;
+            if (word == QLatin1String("working"))
+                deadline = std::max(deadline, std::min(std::chrono::steady_clock::now() + limit + kReportGrace, last));
             continue;
         }
         if (heard == ProbeChild::Conversation::Heard::Ended) {
@@ -202,7 +221,9 @@ void GraphicsDriverTrial::run(const QString& program, const QString& platform, s
                        QStringLiteral("the OpenGL driver could not make a context (its trial ended with status %1)").arg(outcome.status));
             return;
         }
-        answer(generation, Verdict::fails, QStringLiteral("the OpenGL driver did not start within %1 s").arg(seconds(limit)));
+        answer(generation, Verdict::fails,
+               QStringLiteral("the OpenGL driver did not start within %1 s")
+                   .arg(seconds(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started))));
         return;
     }
 }

@@ -18,7 +18,9 @@ class GraphicsDriverTrial : public QObject {
 public:
     enum class Verdict { untried, trying, loads, fails };
 
-    // The trial's time limit: a context not made by then counts as failed.
+    // The trial's time limit: a load that does no work (no CPU time, no
+    // bytes) for this long counts as failed, and so does one still at work
+    // after six times as long.
     static constexpr std::chrono::milliseconds kLimit{10000};
 
     // The one trial of the run. Made on the interface thread.
@@ -44,14 +46,16 @@ public:
     // start tries again. decided() follows, queued, in every case.
     void start();
 
-    // Tests: the next start() tries again, with this limit.
-    void forget(std::chrono::milliseconds limit = kLimit);
+    // Tests: the next start() tries again, with this limit (and ceiling,
+    // six limits when not given).
+    void forget(std::chrono::milliseconds limit = kLimit, std::chrono::milliseconds ceiling = {});
 
 Q_SIGNALS:
     void decided(bool loads);
 
 private:
     GraphicsDriverTrial() = default;
-    void run(const QString& program, const QString& platform, std::chrono::milliseconds limit, int generation);
+    void run(const QString& program, const QString& platform, std::chrono::milliseconds limit,
+             std::chrono::milliseconds ceiling, int generation);
     void answer(int generation, Verdict verdict, const QString& failure);
 };

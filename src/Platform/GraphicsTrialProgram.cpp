@@ -3,9 +3,12 @@
 // given (see GraphicsDriverTrial), one line:
 //   made RENDERER      the context is current and answers
 //   failed REASON      no context could be made
-//   waiting FILE       still loading at the limit, in a call on FILE
+//   working            still loading, and doing work (now and then)
+//   waiting FILE       still loading after the limit without work, in a
+//                      call on FILE
 //   fault SIGNAL FILE  a crash, at an address in FILE's mapping
 // Only Qt's GUI module: Lumvex's own start would cost as much again.
+#include "Platform/ThreadProgress.h"
 #include "Platform/WaitingFile.h"
 
 #include <QByteArray>
@@ -171,19 +174,17 @@ void catchFaults()
         ::sigaction(signal, &action, nullptr);
 }
 
-// Tells, once `limit` has passed with the context not made, which file the
-// main thread waits on: started before the driver's load, which may hold
-// the loader's lock for ever (no thread could start after it).
+// Tells, once the main thread has done no work for `limit` (no CPU time,
+// no bytes: a load blocked for good) with the context not made, which file
+// it waits on; while it works, however slowly on a busy machine, says so
+// now and then, so the trial's caller waits on. Started before the driver's
+// load, which may hold the loader's lock for ever (no thread could start
+// after it).
 class Watch {
 public:
     Watch(pid_t mainThread, std::chrono::milliseconds limit)
-        : m_thread([this, mainThread, limit] {
-            std::unique_lock lock(m_mutex);
-            if (m_done.wait_for(lock, limit, [this] { return m_finished; }))
-                return;
-            lock.unlock();
-            sayLine("waiting " + QFile::encodeName(WaitingFile::of(mainThread)));
-        })
+        : m_work(mainThread)
+        , m_thread([this, mainThread, limit] { watch(mainThread, limit); })
     {
     }
     ~Watch()
@@ -197,9 +198,36 @@ public:
     }
 
 private:
+    static constexpr std::chrono::milliseconds kLook{100};
+    static constexpr std::chrono::milliseconds kTell{1000};
+
+    void watch(pid_t mainThread, std::chrono::milliseconds limit)
+    {
+        auto toldAt = std::chrono::steady_clock::now();
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_done.wait_for(lock, kLook, [this] { return m_finished; }))
+                return;
+            const bool worked = m_work.check();
+            if (m_work.ended() || m_work.quietFor() >= limit) {
+                lock.unlock();
+                sayLine("waiting " + QFile::encodeName(WaitingFile::of(mainThread)));
+                return;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (worked && now - toldAt >= kTell) {
+                sayLine("working");
+                toldAt = now;
+            }
+        }
+    }
+
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;
+    // Read first here: nothing it calls is looked up for the first time
+    // while the driver's load holds the loader.
+    ThreadProgress m_work;
     std::thread m_thread;
 };
 

@@ -1,11 +1,13 @@
 #include "Utilities/DetachedCall.h"
 
 #include "Platform/MountPoints.h"
+#include "Platform/ThreadProgress.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -56,6 +58,9 @@ struct Call {
     std::condition_variable ended;
     bool returned = false;
     bool givenUp = false;
+    // The call's thread's work since it started, for a pulse that counts it;
+    // read by the waiter under the lock.
+    std::optional<ThreadProgress> work;
     QString group; // as counted among the stuck: empty for a call cancelled
     QString volume;
 };
@@ -86,7 +91,12 @@ bool runFor(std::function<void()> work, std::chrono::milliseconds budget, const 
     }
     auto call = std::make_shared<Call>();
     try {
-        std::thread([call, work = std::move(work)] {
+        std::thread([call, work = std::move(work), countsWork = pulse.countsWork()] {
+            if (countsWork) {
+                ThreadProgress here(ThreadProgress::currentThread());
+                const std::lock_guard lock(call->mutex);
+                call->work.emplace(std::move(here));
+            }
             work();
             bool wasGivenUp = false;
             {
@@ -113,7 +123,12 @@ bool runFor(std::function<void()> work, std::chrono::milliseconds budget, const 
     std::uint64_t heard = pulse.beats();
     std::unique_lock lock(call->mutex);
     while (!call->returned && !token.isCancelled() && !abandoned) {
-        const auto now = std::chrono::steady_clock::now();
+        auto now = std::chrono::steady_clock::now();
+        // Read at each wake-up: work pushes the deadline a whole budget on.
+        if (call->work && call->work->check()) {
+            now = std::chrono::steady_clock::now();
+            deadline = now + budget;
+        }
         if (now >= deadline) {
             if (pulse.beats() == heard)
                 break;

@@ -39,12 +39,29 @@ inline constexpr int kMaxStuck = 32;
 // that falls silent for a whole budget is given up. Copies share one count.
 class Pulse {
 public:
-    Pulse() : m_beats(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
-    void beat() const { m_beats->fetch_add(1, std::memory_order_relaxed); }
-    std::uint64_t beats() const { return m_beats->load(std::memory_order_relaxed); }
+    Pulse() : m_state(std::make_shared<State>()) {}
+    // A pulse that also beats whenever the call's thread works, as the
+    // kernel counts it (CPU time, bytes read or written; ThreadProgress):
+    // a call into code that says nothing (a library's lookup) goes on
+    // while it computes or reads, however slowly, and is given up only
+    // after a whole budget without either, as one blocked on a share that
+    // stopped answering is.
+    static Pulse ofWork()
+    {
+        Pulse pulse;
+        pulse.m_state->work = true;
+        return pulse;
+    }
+    void beat() const { m_state->beats.fetch_add(1, std::memory_order_relaxed); }
+    std::uint64_t beats() const { return m_state->beats.load(std::memory_order_relaxed); }
+    bool countsWork() const { return m_state->work; }
 
 private:
-    std::shared_ptr<std::atomic<std::uint64_t>> m_beats;
+    struct State {
+        std::atomic<std::uint64_t> beats{0};
+        bool work = false; // set before any copy is shared
+    };
+    std::shared_ptr<State> m_state;
 };
 
 namespace detail {

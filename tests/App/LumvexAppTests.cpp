@@ -310,6 +310,99 @@ TEST_F(ShellFixture, QuitStopsAViewerDecodeAndAnEditSave)
     EXPECT_FALSE(answered);
 }
 
+// A quit while an edit is being saved: asked from the menu, the window's
+// close or Ctrl+Q, it asks first. "取消" leaves the save to finish (its
+// completion arrives, Lumvex runs on); "停止并退出" cancels the save and
+// quits. A signal's quit asks nothing and cancels it. The save stand-in runs
+// until it is let go or cancelled.
+TEST_F(ShellFixture, AQuitDuringAnEditSaveAsksBeforeCancellingIt)
+{
+    enum class Ask { menu, windowClose, quitKey, signal };
+    const struct {
+        const char* name;
+        Ask ask;
+    } rows[] = {{"menu", Ask::menu}, {"window close", Ask::windowClose}, {"Ctrl+Q", Ask::quitKey}, {"signal", Ask::signal}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        prompts.calls.clear();
+        prompts.confirmAnswers.clear();
+        MainWindow* window = start(options());
+        struct Save {
+            std::mutex mutex;
+            std::condition_variable changed;
+            bool running = false;
+            bool release = false;
+            bool cancelled = false;
+        };
+        // Counted apart from the test's frame: a completion may arrive as the application goes.
+        const auto startSave = [&](const std::shared_ptr<int>& delivered) {
+            const auto save = std::make_shared<Save>();
+            app->editSaves().run(
+                [save](const CancellationToken& token) {
+                    std::unique_lock lock(save->mutex);
+                    save->running = true;
+                    save->changed.notify_all();
+                    // The token has no signal of its own: looked at as a save's stages do.
+                    while (!save->release && !token.isCancelled())
+                        save->changed.wait_for(lock, std::chrono::milliseconds(5));
+                    save->cancelled = !save->release;
+                    return save->cancelled ? EditSaveResult::failure(QStringLiteral("cancelled"))
+                                           : EditSaveResult::written(QStringLiteral("/photos/a-裁剪.jpg"));
+                },
+                [delivered](const EditSaveResult&) { ++*delivered; });
+            std::unique_lock lock(save->mutex);
+            EXPECT_TRUE(save->changed.wait_for(lock, std::chrono::seconds(30), [&] { return save->running; }));
+            return save;
+        };
+        const auto askToQuit = [&] {
+            switch (row.ask) {
+            case Ask::menu: app->requestQuit(); break;
+            case Ask::windowClose: window->close(); break;
+            case Ask::quitKey:
+                QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Q, Qt::ControlModifier);
+                break;
+            case Ask::signal: app->quit(0); break;
+            }
+        };
+        if (row.ask != Ask::signal) {
+            const auto delivered = std::make_shared<int>(0);
+            const auto kept = startSave(delivered);
+            prompts.confirmAnswers = {false};
+            askToQuit();
+            ASSERT_TRUE(waitUntil([&] { return prompts.count(QStringLiteral("confirm")) == 1; }));
+            const QStringList asked = prompts.calls.last().paths;
+            EXPECT_EQ(asked.value(0), QStringLiteral("要停止正在进行的工作并退出吗？"));
+            EXPECT_EQ(asked.value(1), QStringLiteral("正在保存编辑。停止并退出会放弃这次保存，原文件保持原样。"));
+            EXPECT_EQ(asked.value(2), QStringLiteral("停止并退出"));
+            settle();
+            EXPECT_FALSE(app->isQuitting());
+            {
+                const std::lock_guard lock(kept->mutex);
+                kept->release = true;
+            }
+            kept->changed.notify_all();
+            ASSERT_TRUE(waitUntil([&] { return *delivered == 1; }));
+            EXPECT_FALSE(kept->cancelled);
+            EXPECT_FALSE(app->isQuitting());
+            EXPECT_FALSE(app->editSaves().isBusy());
+            prompts.confirmAnswers = {true};
+        }
+        const auto stopped = startSave(std::make_shared<int>(0));
+        QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
+        const QPointer<MainWindow> asking(window);
+        askToQuit();
+        // The window that asked goes in a later turn, not under its own menu's call.
+        if (row.ask != Ask::signal)
+            EXPECT_TRUE(asking);
+        ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+        EXPECT_EQ(finished.front().value(0).toInt(), 0);
+        EXPECT_EQ(prompts.count(QStringLiteral("confirm")), row.ask == Ask::signal ? 0 : 2);
+        const std::lock_guard lock(stopped->mutex);
+        EXPECT_TRUE(stopped->cancelled);
+    }
+}
+
 // A quit while a batch run converts pictures never cuts off the one under
 // way: asked from the menu, the window's close or Ctrl+Q on the batch's
 // sheet (which holds the main window's keys), it asks first, and keeping on

@@ -6,6 +6,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -57,6 +60,48 @@ TEST(EditSaveRunnerTest, ShutdownCancelsRunningSavesAndWaitsForThem)
     }, {});
     runner.shutdown();
     EXPECT_TRUE(cancelledAtStart);
+}
+
+// A quit asks first while a save is busy: from the moment it is asked for,
+// queued behind others or running, until its completion has arrived (undo
+// and status happen there), not only while its thread works.
+TEST(EditSaveRunnerTest, IsBusyFromTheAskUntilTheLastCompletionArrives)
+{
+    EditSaveRunner runner;
+    EXPECT_FALSE(runner.isBusy());
+    std::mutex mutex;
+    std::condition_variable changed;
+    int released = 0;
+    const auto held = [&](const CancellationToken&) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released > 0; });
+        --released;
+        return EditSaveResult::failure(QString());
+    };
+    int delivered = 0;
+    std::vector<bool> busyAtDelivery;
+    const auto done = [&](const EditSaveResult&) {
+        ++delivered;
+        busyAtDelivery.push_back(runner.isBusy());
+    };
+    // Three: the runner works two at a time, so one waits in its queue.
+    for (int i = 0; i < 3; ++i)
+        runner.run(held, done);
+    EXPECT_TRUE(runner.isBusy());
+    const auto release = [&](int count) {
+        {
+            const std::lock_guard lock(mutex);
+            released += count;
+        }
+        changed.notify_all();
+    };
+    release(2);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return delivered == 2; }));
+    EXPECT_TRUE(runner.isBusy());
+    release(1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return delivered == 3; }));
+    EXPECT_FALSE(runner.isBusy());
+    EXPECT_EQ(busyAtDelivery, (std::vector<bool>{true, true, false}));
 }
 
 } // namespace

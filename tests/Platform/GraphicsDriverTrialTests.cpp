@@ -10,6 +10,7 @@
 #include "Views/Viewer/MpvSoftwareView.h"
 #include "Views/Viewer/VideoPlayerView.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QSignalSpy>
@@ -162,6 +163,30 @@ TEST_F(DriverTrial, TellsWhetherTheDriverLoadsWithoutLoadingItHere)
         EXPECT_EQ(decided.last().first().toBool(), c.loads);
         EXPECT_EQ(trial.trials(), 1);
     }
+    EXPECT_TRUE(waitUntil([] { return LeftBehind::count() == 0; }));
+}
+
+// A driver whose load works past the limit (a large driver on a machine
+// busy many times over) is waited for while it works, and loads; only a
+// load without work for the limit counts as failed.
+TEST_F(DriverTrial, ADriverLoadThatWorksPastTheLimitLoads)
+{
+    constexpr auto limit = std::chrono::seconds(2);
+    qputenv("LD_PRELOAD", SLOW_DRIVER_LOAD);
+    qputenv("LUMVEX_SLOW_DRIVER_MS", QByteArray::number(qlonglong(std::chrono::milliseconds(3 * limit).count())));
+    GraphicsDriverTrial& trial = GraphicsDriverTrial::shared();
+    trial.forget(limit, std::chrono::minutes(2));
+    QSignalSpy decided(&trial, &GraphicsDriverTrial::decided);
+    QElapsedTimer took;
+    took.start();
+    trial.start();
+    const bool answered = waitUntil([&] { return decided.count() == 1; }, std::chrono::minutes(3));
+    qunsetenv("LD_PRELOAD");
+    qunsetenv("LUMVEX_SLOW_DRIVER_MS");
+    ASSERT_TRUE(answered);
+    EXPECT_GE(took.elapsed(), 3 * 2000) << "the slow load was not reached";
+    EXPECT_TRUE(decided.first().first().toBool()) << trial.failure().toStdString();
+    EXPECT_EQ(trial.verdict(), GraphicsDriverTrial::Verdict::loads);
     EXPECT_TRUE(waitUntil([] { return LeftBehind::count() == 0; }));
 }
 

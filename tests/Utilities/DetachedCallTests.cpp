@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <ctime>
 #include <fcntl.h>
 #include <list>
 #include <sys/stat.h>
@@ -180,4 +181,70 @@ TEST(DetachedCall, ACallThatSpeaksIsWaitedForUntilItFallsSilent)
         budget, CancellationToken::never(), QStringLiteral("/silent"), silent));
     EXPECT_EQ(hung.started, 1);
     EXPECT_EQ(DetachedCall::stuck(), 1);
+}
+
+namespace {
+
+std::chrono::nanoseconds threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Computes until this thread has had `amount` of CPU, saying nothing.
+void compute(std::chrono::nanoseconds amount)
+{
+    const auto until = threadCpu() + amount;
+    volatile unsigned sink = 0;
+    while (threadCpu() < until)
+        for (int i = 0; i < 1000; ++i)
+            sink = sink + unsigned(i);
+}
+
+} // namespace
+
+// A call into code that says nothing (a default-application lookup reading
+// every desktop file) outlasts many budgets while its thread computes, when
+// its work is counted; uncounted, the same call is given up. One that
+// computes a little and then waits for good (a share that stopped
+// answering) is given up although its work is counted.
+TEST(DetachedCall, AThreadAtWorkIsWaitedForAndAWaitingOneGivenUp)
+{
+    // Long enough that a thread at work is run within it on a busy machine.
+    constexpr auto budget = 250ms;
+    struct Case {
+        const char* name;
+        bool countsWork;
+        std::optional<int> answer;
+    };
+    const Case cases[] = {
+        {"counted", true, 9},
+        {"not counted", false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        // Outlives the wait when the call is given up.
+        auto returned = std::make_shared<std::atomic_bool>(false);
+        const auto answer = DetachedCall::run<int>(
+            [returned, budget] {
+                compute(5 * budget);
+                *returned = true;
+                return 9;
+            },
+            budget, CancellationToken::never(), QStringLiteral("/lookup/") + QLatin1String(c.name),
+            c.countsWork ? DetachedCall::Pulse::ofWork() : DetachedCall::Pulse());
+        EXPECT_EQ(answer, c.answer) << c.name;
+        // Each case has the machine to itself.
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return returned->load(); }, 120s)) << c.name;
+    }
+
+    Hung hung;
+    const std::function<int()> wait = hung.call();
+    EXPECT_FALSE(DetachedCall::run<int>(
+        [wait, budget] {
+            compute(budget / 5);
+            return wait();
+        },
+        budget, CancellationToken::never(), QStringLiteral("/lookup/waits"), DetachedCall::Pulse::ofWork()));
+    EXPECT_EQ(hung.started, 1);
 }

@@ -312,6 +312,10 @@ void ViewerEditController::save(EditKind kind)
     QPointer<ViewerEditController> self(this);
     QPointer<ImageCanvasState> canvas(&m_canvas);
     slot(*mode, [state, self, canvas, kind, mode = *mode](const EditSaveResult& result) {
+        // Listed before anything hears the save end: the viewer's place
+        // counts the copy from the first word after it.
+        if (mode == EditSaveMode::copy && result.outputPath)
+            state->listSavedCopy(*result.outputPath);
         if (canvas)
             canvas->setSaving(false);
         if (result.errorMessage) {

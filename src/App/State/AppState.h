@@ -243,6 +243,10 @@ public:
 
     // ---- folder browsing ----
     void reload();
+    // A copy an edit has just written into the folder shown is listed now,
+    // before the folder is listed again; false when it is not for this
+    // listing (another folder, an album) or is listed already.
+    bool listSavedCopy(const QString& path);
     void openFolder();
     void navigateTo(const QString& folder);
     void setFolder(const QString& folder);

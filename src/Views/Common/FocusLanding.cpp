@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 QHash<const QObject*, std::function<void()>>& catchUps()
@@ -165,6 +167,42 @@ void withoutLettingGoFocus(QAccessibleEvent* event)
     QAccessible::installUpdateHandler(self);
 }
 
+// The parts held, each with whether a focus of its was kept back.
+QList<std::pair<QPointer<QWidget>, bool>>& heldParts()
+{
+    static QList<std::pair<QPointer<QWidget>, bool>> parts;
+    return parts;
+}
+
+QAccessible::UpdateHandler& handlerBeforeHolding()
+{
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
+}
+
+void withoutHeldFocus(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::Focus && event->child() < 0) {
+        for (auto& [part, keptBack] : heldParts()) {
+            if (part && part == event->object()) {
+                keptBack = true;
+                return;
+            }
+        }
+    }
+    const QAccessible::UpdateHandler self = QAccessible::installUpdateHandler(handlerBeforeHolding());
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(self);
+}
+
+// The handler a reader's events pass through now, without changing it.
+QAccessible::UpdateHandler currentHandler()
+{
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(current);
+    return current;
+}
+
 } // namespace
 
 namespace FocusLanding {
@@ -248,6 +286,44 @@ void letGoBeforeMoving(QWidget* part)
     QAccessible::installUpdateHandler(handlerBefore());
     handlerBefore() = nullptr;
     lettingGo() = nullptr;
+}
+
+void hold(QWidget* part)
+{
+    if (!part)
+        return;
+    QList<std::pair<QPointer<QWidget>, bool>>& parts = heldParts();
+    parts.removeIf([](const auto& held) { return !held.first; });
+    const bool already
+        = std::any_of(parts.cbegin(), parts.cend(), [part](const auto& held) { return held.first == part; });
+    if (!already)
+        parts.append({QPointer<QWidget>(part), false});
+    if (currentHandler() != &withoutHeldFocus)
+        handlerBeforeHolding() = QAccessible::installUpdateHandler(&withoutHeldFocus);
+}
+
+void release(QWidget* part, bool tell)
+{
+    QList<std::pair<QPointer<QWidget>, bool>>& parts = heldParts();
+    if (parts.isEmpty())
+        return;
+    bool keptBack = false;
+    parts.removeIf([part, &keptBack](const auto& held) {
+        if (held.first && held.first != part)
+            return false;
+        keptBack = keptBack || (held.first == part && held.second);
+        return true;
+    });
+    // A handler installed over this one since passes events on to it: it
+    // stays, passing everything.
+    if (parts.isEmpty() && currentHandler() == &withoutHeldFocus) {
+        QAccessible::installUpdateHandler(handlerBeforeHolding());
+        handlerBeforeHolding() = nullptr;
+    }
+    if (tell && keptBack && part && part->hasFocus()) {
+        QAccessibleEvent focus(part, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void chooseBeforeClosing(QMenu* menu, QWidget* control)

@@ -47,6 +47,15 @@ bool land(QWidget* target, Qt::FocusReason reason);
 // keys. Land them after the move: that is the one focus a reader hears.
 void letGoBeforeMoving(QWidget* part);
 
+// A part the keys wait on while what it reads is about to change (the
+// picture while an edit saves a copy the folder will list before it): its
+// focus is not told while held, so a reader never hears the words of
+// before first. `release` ends the hold and, when a focus was kept back and
+// the keys are still there, tells it once, with the words it has then
+// (unless `tell` is false: the part has told where they are itself).
+void hold(QWidget* part);
+void release(QWidget* part, bool tell = true);
+
 // A menu whose entries set a value the keys' control shows or stands for (a
 // rate, a sort order, a view mode): a choice is made, the control caught up
 // and the keys landed before the menu closes, instead of after the keys have

@@ -65,14 +65,28 @@ QStringList ToolButtonInterface::actionNames() const
 void ToolButtonInterface::doAction(const QString& action)
 {
     if (widget()->isEnabled() && action == showMenuAction()) {
-        toolButton()->setDown(true);
-        toolButton()->showMenu();
+        ToolButtonAccessible::showMenuLater(toolButton());
         return;
     }
     ButtonInterface::doAction(action);
 }
 
 namespace ToolButtonAccessible {
+
+void showMenuLater(QToolButton* button)
+{
+    // The menu runs its own loop until it closes: opened inside the action,
+    // the reader that asked would get no answer until then.
+    QMetaObject::invokeMethod(
+        button,
+        [button] {
+            if (!button->isEnabled() || !button->isVisible())
+                return;
+            button->setDown(true);
+            button->showMenu();
+        },
+        Qt::QueuedConnection);
+}
 
 QAccessibleInterface* factory(const QString& className, QObject* object)
 {

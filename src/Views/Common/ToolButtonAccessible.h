@@ -37,4 +37,8 @@ void install();
 // The factory itself: a tool button that no choice claims.
 QAccessibleInterface* factory(const QString& className, QObject* object);
 
+// A reader's "show menu": the menu opens on the next turn of the event
+// loop, so the action answers at once.
+void showMenuLater(QToolButton* button);
+
 } // namespace ToolButtonAccessible

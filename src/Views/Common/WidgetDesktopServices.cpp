@@ -51,10 +51,12 @@ void tellNothingOpened(const std::function<void()>& whenNothingOpened, const QPo
 
 // On the pool: opens each of `addresses` in turn, then tells when none took
 // it. GIO reads the file (its type) and may never return from a share that
-// stopped answering: each launch runs on a thread of its own and the pool
-// waits for it only `budget`, so later opens and reveals go on. A launch
-// given up on tells its own failure, once, if it ever returns; one not even
-// started (its share already holds one) is told at once.
+// stopped answering: each launch runs on a thread of its own, and the pool
+// waits for it while its thread works (a first lookup reading every desktop
+// file on a slow disk) and gives it up after `budget` without work, so later
+// opens and reveals go on. A launch given up on tells its own failure, once,
+// if it ever returns; one not even started (its share already holds one) is
+// told at once.
 void launch(const WidgetDesktopServices::Opener& opener, const QList<QUrl>& addresses,
             std::chrono::milliseconds budget, const std::function<void()>& whenNothingOpened,
             const QPointer<QObject>& replies)
@@ -78,7 +80,8 @@ void launch(const WidgetDesktopServices::Opener& opener, const QList<QUrl>& addr
                     tellNothingOpened(whenNothingOpened, replies);
                 return ok;
             },
-            budget, CancellationToken::never(), QFileInfo(address.toLocalFile()).absolutePath());
+            budget, CancellationToken::never(), QFileInfo(address.toLocalFile()).absolutePath(),
+            DetachedCall::Pulse::ofWork());
         if (took) {
             opened = *took || opened;
         } else if (shared->started.load()) {

@@ -22,8 +22,10 @@ public:
     // lookup reads every desktop file).
     using Opener = std::function<bool(const QUrl& address)>;
 
-    // How long a launch is waited for before the next one starts (a share
-    // that stopped answering holds GIO's look at the file for good).
+    // How long a launch whose thread does no work (no CPU time, no bytes)
+    // is waited for before the next one starts: a share that stopped
+    // answering holds GIO's look at the file for good, while a slow lookup
+    // works all along and is waited for to its end.
     static constexpr std::chrono::milliseconds kLaunchBudget{3000};
 
     explicit WidgetDesktopServices(QWidget* window = nullptr);

@@ -155,6 +155,16 @@ void ImageViewerView::buildEditModes()
     env.adjustBuilt = m_services.editSaves != nullptr;
     env.markupBuilt = m_services.editSaves != nullptr;
     m_edits = new ViewerEditController(m_canvasState, m_state, m_services.settings, *m_services.editPrompts, env, this);
+    // Before the modes' bars hear of the save: the keys leave a panel before
+    // it switches its controls off, which would walk them through each one.
+    connect(&m_canvasState, &ImageCanvasState::isSavingChanged, this, [this] {
+        m_cropOverlay->setLocked(m_canvasState.isSaving());
+        layoutLayers();
+        if (m_canvasState.isSaving())
+            handKeysForSave();
+        else
+            takeKeysBackAfterSave();
+    });
 
     m_cropOverlay = new CropOverlayView(this);
     m_cropOverlay->hide();
@@ -277,14 +287,6 @@ void ImageViewerView::buildEditModes()
     for (auto changed : {&ImageCanvasState::isCroppingChanged, &ImageCanvasState::isAdjustingChanged,
                          &ImageCanvasState::isMarkingUpChanged})
         connect(&m_canvasState, changed, this, &ImageViewerView::syncEditing);
-    connect(&m_canvasState, &ImageCanvasState::isSavingChanged, this, [this] {
-        m_cropOverlay->setLocked(m_canvasState.isSaving());
-        layoutLayers();
-        if (m_canvasState.isSaving())
-            handKeysForSave();
-        else
-            takeKeysBackAfterSave();
-    });
     // The bar's hint changes its width.
     connect(&m_canvasState, &ImageCanvasState::hasCropSelectionChanged, this, &ImageViewerView::layoutLayers);
 }
@@ -362,25 +364,34 @@ void ImageViewerView::handKeysForSave()
         return;
     m_focusBeforeSave = QPointer<QWidget>(before);
     m_focusBeforeEdit = home;
+    // Heard only once the save has ended: a copy the folder lists before
+    // the picture moves its place, and the place of before would be heard.
+    if (home == m_canvas)
+        FocusLanding::hold(m_canvas);
     FocusLanding::land(home);
 }
 
 void ImageViewerView::takeKeysBackAfterSave()
 {
-    if (!m_focusBeforeSave)
-        return;
-    // After the ending save's own steps (a failure's alert, the mode's close).
+    // After the ending save's own steps (a failure's alert, the mode's close,
+    // the copy listed).
     QTimer::singleShot(0, this, [this] {
-        if (!m_focusBeforeSave || m_canvasState.isSaving())
+        if (m_canvasState.isSaving())
             return;
-        const QPointer<QWidget> before = *m_focusBeforeSave;
-        m_focusBeforeSave.reset();
-        // The save failed and the mode stays: the keys go back into it.
-        if (m_edits->isEditing()) {
-            m_focusBeforeEdit = before;
-            if (isVisible())
-                focusModeHome();
+        if (m_focusBeforeSave) {
+            const QPointer<QWidget> before = *m_focusBeforeSave;
+            m_focusBeforeSave.reset();
+            // The save failed and the mode stays: the keys go back into it.
+            if (m_edits->isEditing()) {
+                m_focusBeforeEdit = before;
+                if (isVisible())
+                    focusModeHome();
+            }
         }
+        // The picture's words count what the save listed before its focus is told.
+        if (!isVideo())
+            nameKeyHomes();
+        FocusLanding::release(m_canvas);
     });
 }
 

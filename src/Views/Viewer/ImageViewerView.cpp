@@ -460,6 +460,8 @@ void ImageViewerView::refreshLoadingChrome()
         if (!hasFocus())
             nameKeyHomes();
     }
+    if (!awaiting)
+        FocusLanding::release(this);
     // The picture hides once the keys have left it.
     if (video && !canvasWaits)
         m_canvas->setVisible(false);
@@ -717,9 +719,12 @@ void ImageViewerView::showEvent(QShowEvent* event)
     m_keys->install();
     layoutLayers();
     // A video still opening: the viewer takes the keys, read as the file,
-    // until its player answers.
-    if (keysAwaitVideo())
+    // until its player answers; told only then, where they are then (the
+    // video's area moments later would be a second landing).
+    if (keysAwaitVideo()) {
         m_keysOnViewerWhileOpening = true;
+        FocusLanding::hold(this);
+    }
     nameKeyHomes();
     QWidget* home = !isVideo() ? static_cast<QWidget*>(m_canvas) : keyHome();
     if (!home || !FocusLanding::canLand(home))
@@ -754,6 +759,7 @@ QWidget* ImageViewerView::keyHome() const
 void ImageViewerView::hideEvent(QHideEvent* event)
 {
     m_keys->remove();
+    FocusLanding::release(this);
     if (!event->spontaneous() && isAncestorOf(QApplication::focusWidget()))
         returnFocusToBrowser();
     QWidget::hideEvent(event);

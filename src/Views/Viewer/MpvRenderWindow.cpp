@@ -1,6 +1,7 @@
 #include "Views/Viewer/MpvRenderWindow.h"
 
 #include "Platform/GraphicsDriverTrial.h"
+#include "Views/Viewer/DriverLoadWatch.h"
 #include "Platform/MpvLibrary.h"
 #include "Platform/WaitingFile.h"
 #include "Services/MpvPlayer.h"
@@ -187,7 +188,21 @@ struct MpvRenderWindow::Link {
     std::mutex mutex;
     MpvRenderWindow* window = nullptr;
     std::atomic<pid_t> tid{0};
+    // Under the mutex: the load returned; the window stopped waiting for it.
+    bool returned = false;
+    bool givenUp = false;
 };
+
+// The window stopped waiting for a load that has not returned: counted
+// until it does.
+void MpvRenderWindow::giveUpLoad()
+{
+    const std::lock_guard lock(m_link->mutex);
+    if (m_link->returned || m_link->givenUp)
+        return;
+    m_link->givenUp = true;
+    DriverLoadWatch::shared().givenUp();
+}
 
 MpvRenderWindow::MpvRenderWindow(MpvPlayer& player)
     : m_player(&player)
@@ -210,6 +225,8 @@ MpvRenderWindow::~MpvRenderWindow()
         m_link->window = nullptr;
     }
     release();
+    if (m_context == Context::making)
+        giveUpLoad();
     if (m_context == Context::making || m_context == Context::givenUp) {
         // Still in the driver's load, maybe for ever: the thread ends itself
         // and its renderer once that returns; nothing here waits for it.
@@ -274,6 +291,10 @@ void MpvRenderWindow::makeContext()
             made = renderer->makeContext();
         }
         const std::lock_guard lock(link->mutex);
+        link->returned = true;
+        if (link->givenUp)
+            QMetaObject::invokeMethod(&DriverLoadWatch::shared(), [] { DriverLoadWatch::shared().returned(); },
+                                      Qt::QueuedConnection);
         if (MpvRenderWindow* window = link->window)
             QMetaObject::invokeMethod(window, [window, made] { window->contextMade(made); }, Qt::QueuedConnection);
     }, Qt::QueuedConnection);
@@ -284,6 +305,7 @@ void MpvRenderWindow::contextLate()
     if (m_context != Context::making)
         return;
     m_context = Context::givenUp;
+    giveUpLoad();
     const QString waiting = WaitingFile::of(m_link->tid);
     if (waiting.isEmpty())
         qCWarning(lcVideoLibrary, "Lumvex: the OpenGL driver did not start within %lld s; video is drawn in software",

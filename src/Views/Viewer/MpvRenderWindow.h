@@ -70,6 +70,7 @@ protected:
 private:
     class Renderer;
     struct Link;
+    void giveUpLoad();
     enum class Context { none, trial, making, answered, givenUp };
     void trialAnswered(bool loads);
     void makeContext();

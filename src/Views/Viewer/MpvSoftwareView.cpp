@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "Platform/MpvLibrary.h"
+#include "Views/Viewer/DriverLoadWatch.h"
 
 MpvSoftwareView::MpvSoftwareView(MpvPlayer& player, QWidget* parent)
     : QWidget(parent)
@@ -34,7 +35,18 @@ MpvSoftwareView::MpvSoftwareView(MpvPlayer& player, QWidget* parent)
         },
         this);
     connect(&player, &MpvPlayer::aboutToShutDown, this, &MpvSoftwareView::release, Qt::DirectConnection);
-    player.setRenderAttached(true);
+    DriverLoadWatch& loads = DriverLoadWatch::shared();
+    if (!loads.held()) {
+        player.setRenderAttached(true);
+        return;
+    }
+    // A file started now would find no thread to play on and leave mpv's
+    // core waiting with its lock held, and the interface with it at its next
+    // call: the file starts once the driver's load lets go.
+    connect(&loads, &DriverLoadWatch::freed, this, [this] {
+        if (m_context && m_player)
+            m_player->setRenderAttached(true);
+    }, Qt::SingleShotConnection);
 }
 
 MpvSoftwareView::~MpvSoftwareView()

@@ -16,6 +16,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/Common/TextStyle.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/ToolButtonAccessible.h"
 #include "Views/Common/ValueMenu.h"
 #include "Views/Viewer/ShareButton.h"
 #include "Views/Viewer/ToolbarDivider.h"
@@ -153,7 +154,7 @@ public:
     void doAction(const QString& action) override
     {
         if (action == showMenuAction() || action == pressAction())
-            static_cast<QToolButton*>(widget())->showMenu();
+            ToolButtonAccessible::showMenuLater(static_cast<QToolButton*>(widget()));
     }
 
 private:

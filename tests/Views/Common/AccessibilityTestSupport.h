@@ -3,7 +3,10 @@
 #include "Views/Common/Accessibility.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QList>
+#include <QMenu>
 #include <QString>
 #include <QStringList>
 
@@ -50,6 +53,34 @@ inline QAccessibleInterface* find(QAccessibleInterface* root, const std::functio
 inline QAccessibleInterface* findNamed(QAccessibleInterface* root, QAccessible::Role role, const QString& text)
 {
     return find(root, [&](QAccessibleInterface* i) { return i->role() == role && name(i) == text; });
+}
+
+// A reader's "show menu" on `iface`, whose menu is `menu`: whether the
+// action answered before the menu ran (a menu run inside the action keeps
+// the reader waiting for its answer until the menu closes) and whether the
+// menu opened at all. Each opening closes the menu again at once.
+struct MenuByReader {
+    bool answeredFirst = false;
+    bool opened = false;
+};
+
+inline MenuByReader showMenuByReader(QAccessibleInterface* iface, QMenu* menu)
+{
+    MenuByReader out;
+    bool answered = false;
+    const QMetaObject::Connection watch = QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        out.opened = true;
+        out.answeredFirst = answered;
+        QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
+    iface->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    answered = true;
+    QElapsedTimer t;
+    t.start();
+    while (!(out.opened && !menu->isVisible()) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QObject::disconnect(watch);
+    return out;
 }
 
 // The events sent through Accessibility::send while it lives: which, on

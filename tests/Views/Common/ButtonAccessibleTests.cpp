@@ -1,14 +1,18 @@
 #include "TestSupport.h"
 #include "Views/Common/AccessibilityReaderTestSupport.h"
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/AccessibilityTestSupport.h"
 #include "Views/Common/ButtonAccessible.h"
+#include "Views/Common/ToolButtonAccessible.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QWidget>
 
 #include <memory>
@@ -120,4 +124,41 @@ TEST(ButtonAccessible, AChangedTooltipIsToldAsTheNewDescription)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return listener.last(QAccessible::DescriptionChanged, button).has_value(); }));
     EXPECT_EQ(listener.last(QAccessible::DescriptionChanged, button)->description,
               QStringLiteral("Batch process the selected images"));
+}
+
+// A reader's "show menu" on a menu button is answered at once and the menu
+// opens after: run inside the action, the menu's own loop held the reader's
+// call (and the reader) until the menu closed. A disabled button opens none.
+TEST(ButtonAccessible, AReadersShowMenuIsAnsweredBeforeTheMenuOpens)
+{
+    ToolButtonAccessible::install();
+    const struct {
+        const char* name;
+        QToolButton::ToolButtonPopupMode mode;
+        bool enabled;
+    } cases[] = {
+        {"instant menu button", QToolButton::InstantPopup, true},
+        {"split button", QToolButton::MenuButtonPopup, true},
+        {"disabled", QToolButton::InstantPopup, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget holder;
+        auto* button = new QToolButton(&holder);
+        button->setText(QStringLiteral("Sort"));
+        button->setPopupMode(c.mode);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Name"));
+        menu.addAction(QStringLiteral("Size"));
+        button->setMenu(&menu);
+        button->setEnabled(c.enabled);
+        holder.show();
+        QAccessibleInterface* reader = readerOf(button);
+        ASSERT_TRUE(reader && reader->actionInterface());
+        const AccessibilityTest::MenuByReader shown = AccessibilityTest::showMenuByReader(reader, &menu);
+        EXPECT_EQ(shown.opened, c.enabled);
+        // Answered first, the menu opened only after the call came back.
+        EXPECT_EQ(shown.answeredFirst, c.enabled) << "the menu ran inside the reader's call";
+        EXPECT_FALSE(button->isDown());
+    }
 }

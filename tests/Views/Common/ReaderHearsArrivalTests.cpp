@@ -277,6 +277,68 @@ TEST_F(ReaderHearsArrivalTest, TheViewerIsToldShownBeforeTheKeysLandInIt)
     }
 }
 
+// Return on a clip in the grid is one landing: the keys are first heard on
+// the video's area, named as the clip with its place, whether its player
+// answers at once or a turn later; a clip that cannot play lands once on the
+// viewer, read as why.
+TEST_F(ReaderHearsArrivalTest, AClipOpenedFromTheGridIsHeardOnce)
+{
+    AccessibilityTest::Listener listener;
+    startIn(ThemeKind::classic);
+    const struct {
+        const char* what;
+        const char* file;
+        int place;
+        Answer answer;
+        When when;
+    } opens[] = {
+        {"answered at once", "b_clip.mp4", 2, Answer::read, When::atOnce},
+        {"answered a turn later", "b_clip.mp4", 2, Answer::read, When::afterATurn},
+        {"cannot play, a turn later", "c_broken.mp4", 3, Answer::unplayable, When::afterATurn},
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.what);
+        const QString name = QString::fromLatin1(o.file);
+        state->setSelection({file(name)});
+        state->setFocusedID(file(name));
+        window->content()->focusBrowser();
+        settle();
+        listener.clear();
+        key(Qt::Key_Return);
+        if (o.when == When::afterATurn)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(player);
+        if (o.answer == Answer::read)
+            player->answerRead();
+        else
+            player->answerUnplayable();
+        ImageViewerView* v = viewer();
+        ASSERT_TRUE(v);
+        QWidget* home = o.answer == Answer::read ? static_cast<QWidget*>(v->videoPlayer()) : static_cast<QWidget*>(v);
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == home; }));
+        settle();
+        QList<Heard> landings;
+        for (const Heard& h : listener.heard()) {
+            if (h.type == QAccessible::Focus)
+                landings << h;
+        }
+        const std::string heard = trail(listener).toStdString();
+        ASSERT_EQ(landings.size(), 1) << heard;
+        EXPECT_EQ(landings.first().object, home) << heard;
+        EXPECT_EQ(landings.first().name, name) << heard;
+        const QString place = ViewerTexts::positionText(o.place - 1, kFiles);
+        EXPECT_EQ(landings.first().description,
+                  o.answer == Answer::read
+                      ? Localization::format("视频，%@", place)
+                      : Localization::format("%@，%@", Localization::text("这个视频的编码无法在应用内播放"), place))
+            << heard;
+        EXPECT_TRUE(landings.first().shown) << heard;
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state->viewerImage(); }));
+        settle();
+    }
+}
+
 // A player that never says whether it can play the clip (its file on a
 // mount that hangs) still has the keys land on it after a short wait, read
 // as the video with its place, never left on the picture stepped from.

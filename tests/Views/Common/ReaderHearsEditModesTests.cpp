@@ -1,9 +1,13 @@
 #include "Views/Common/ReaderHearsEditSupport.h"
 
 #include "App/Viewer/ImageCanvasState.h"
+#include "App/Viewer/ViewerTexts.h"
 #include "Views/Viewer/AdjustPanelView.h"
 #include "Views/Viewer/CropBarView.h"
 #include "Views/Viewer/MarkupOverlayView.h"
+
+#include <QDateTime>
+#include <QFile>
 
 // Focused, the markup layer tells its keys; each Space places a new mark,
 // over the one placed before too, and is answered with the mark and where,
@@ -234,4 +238,145 @@ TEST_F(ReaderHearsEditTest, TheAngleSliderIsHeardWithItsNewAngleAfterTheCornersQ
     for (const QString& h : heard)
         EXPECT_TRUE(h.endsWith(QStringLiteral(" 1"))) << heard.join(QStringLiteral("; ")).toStdString();
     viewer->edits().exitAdjustMode();
+}
+
+// An edit saved as a copy, newest first, puts the copy before the picture:
+// after the save, the first thing heard of where the keys are (a focus, a
+// new name or place) is the picture with its place counting the copy, and
+// the keys land on it once. Saved at once and through the question, from
+// each mode.
+TEST_F(ReaderHearsEditTest, AfterACopyIsSavedThePictureIsFirstHeardWithItsNewPlace)
+{
+    AccessibilityTest::Listener listener;
+    startIn(SettingsManager::AppLanguage::en);
+    for (const auto& [name, seconds] : {std::pair{"a.jpg", 2000}, std::pair{"clip.mp4", 1000}}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds), QFileDevice::FileModificationTime));
+    }
+    state->setSortKey(AppState::SortKey::ModifiedAt);
+    state->setSortAscending(false);
+    state->reload();
+    ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+    ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(viewer);
+    ASSERT_EQ(viewer->shownPosition(), ViewerTexts::positionText(0, 2));
+    ImageCanvasState& canvas = viewer->canvasState();
+    ViewerEditController& edits = viewer->edits();
+
+    const struct {
+        const char* what;
+        bool asked;
+        std::function<void()> edit;
+        std::function<void()> save;
+    } saves[] = {
+        {"crop", false,
+         [&] {
+             edits.enterCropMode();
+             settle();
+             QTest::keyClick(viewer->cropOverlay(), Qt::Key_Down);
+             QTest::keyClick(viewer->cropOverlay(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         [&] { QTest::keyClick(viewer->cropOverlay(), Qt::Key_Return); }},
+        {"crop, through the question", true,
+         [&] {
+             edits.enterCropMode();
+             settle();
+             QTest::keyClick(viewer->cropOverlay(), Qt::Key_Down);
+             QTest::keyClick(viewer->cropOverlay(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         [&] { QTest::keyClick(viewer->cropOverlay(), Qt::Key_Return); }},
+        {"adjust", false,
+         [&] {
+             edits.enterAdjustMode();
+             ImageAdjustments a = canvas.adjustments();
+             a.brightness = 0.2;
+             canvas.setAdjustments(a);
+         },
+         [&] { edits.applyAdjustments(); }},
+        {"markup", false,
+         [&] {
+             edits.enterMarkupMode();
+             settle();
+             QTest::keyClick(viewer->markupOverlay(), Qt::Key_Space);
+         },
+         [&] { edits.applyMarkup(); }},
+    };
+    qsizetype copies = 0;
+    for (const auto& s : saves) {
+        SCOPED_TRACE(s.what);
+        settings->setEditSaveBehavior(s.asked ? SettingsManager::EditSaveBehavior::ask
+                                              : SettingsManager::EditSaveBehavior::copy);
+        s.edit();
+        settle();
+        ASSERT_TRUE(edits.isEditing());
+        // The question as a reader answers it: "Save a Copy" with Space.
+        QSet<const QObject*> question;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible())
+                return;
+            question << box;
+            for (QObject* part : box->findChildren<QObject*>())
+                question << part;
+            for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+                if (b->text() != Localization::text("另存副本"))
+                    continue;
+                b->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(b, Qt::Key_Space);
+                // The window manager gives the window its keys back on a later turn.
+                QTimer::singleShot(0, window, [this] { QApplication::setActiveWindow(window); });
+                return;
+            }
+        });
+        if (s.asked)
+            answer.start();
+        listener.clear();
+        s.save();
+        ++copies;
+        ASSERT_TRUE(waitUntil([&] {
+            return !canvas.isSaving() && !edits.isEditing() && !QApplication::activeModalWidget()
+                   && state->displayedImages().size() == 2 + copies;
+        }));
+        answer.stop();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(waitUntil([&] { return !state->isScanning(); }));
+        settle();
+
+        const QString place = ViewerTexts::positionText(copies, 2 + copies);
+        QStringList trail;
+        std::optional<AccessibilityTest::Listener::Heard> first;
+        int landings = 0;
+        for (const AccessibilityTest::Listener::Heard& h : listener.heard()) {
+            if (question.contains(h.object))
+                continue;
+            const bool onPicture = h.object == viewer->canvas();
+            const bool told = h.type == QAccessible::Focus
+                              || (onPicture
+                                  && (h.type == QAccessible::NameChanged || h.type == QAccessible::DescriptionChanged));
+            if (!told)
+                continue;
+            trail << QStringLiteral("0x%1 %2 \"%3\" \"%4\"%5")
+                         .arg(int(h.type), 0, 16)
+                         .arg(QString::fromLatin1(h.object ? h.object->metaObject()->className() : "?"), h.name,
+                              h.description, h.shown ? QString() : QStringLiteral(" hidden"));
+            if (!first)
+                first = h;
+            if (h.type == QAccessible::Focus) {
+                landings += onPicture ? 1 : 0;
+                EXPECT_TRUE(h.shown) << trail.join(QStringLiteral("; ")).toStdString();
+            }
+        }
+        const std::string heard = trail.join(QStringLiteral("; ")).toStdString();
+        ASSERT_TRUE(first) << "nothing heard";
+        EXPECT_EQ(first->object, viewer->canvas()) << heard;
+        EXPECT_EQ(first->name, QStringLiteral("a.jpg")) << heard;
+        EXPECT_EQ(first->description, place) << heard;
+        EXPECT_EQ(landings, 1) << heard;
+        EXPECT_EQ(QApplication::focusWidget(), viewer->canvas()) << heard;
+        EXPECT_EQ(of(viewer->canvas())->text(QAccessible::Description), place);
+        EXPECT_EQ(viewer->shownPosition(), place);
+    }
 }

@@ -16,6 +16,8 @@
 #include <QWaitCondition>
 #include <QTemporaryDir>
 
+#include <ctime>
+
 // The file manager's ShowItems on a private bus of its own thread, answered
 // only when the test says so.
 class SlowFileManager : public QObject, protected QDBusContext {
@@ -342,6 +344,60 @@ TEST(WidgetDesktopServices, AnOpenOnAShareThatStoppedAnsweringNeverHoldsTheNextO
     ASSERT_TRUE(TestSupport::waitUntil([] { return DetachedCall::stuck() == 0; }));
     ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle(); }));
     EXPECT_EQ(told, 2);
+}
+
+namespace {
+
+std::chrono::nanoseconds lookupCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+} // namespace
+
+// A first lookup that reads every desktop file on a slow disk works all the
+// while: it is waited for past many budgets, so the next open starts only
+// after it, nothing is told as not opened and no folder is held as stuck.
+TEST(WidgetDesktopServices, ASlowLookupThatWorksIsWaitedForToItsEnd)
+{
+    const QDBusConnection nowhere = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                                  QStringLiteral("open-slow"));
+    // Long enough that a thread at work is run within it on a machine busy
+    // many times over.
+    constexpr auto budget = std::chrono::milliseconds(300);
+    QMutex mutex;
+    QStringList order;
+    const WidgetDesktopServices::Opener opener = [&](const QUrl& address) {
+        const QString name = address.fileName();
+        {
+            QMutexLocker lock(&mutex);
+            order << name + QStringLiteral(" asked");
+        }
+        if (name == QLatin1String("slow.jpg")) {
+            // Five budgets of computing, saying nothing.
+            const auto until = lookupCpu() + 5 * budget;
+            volatile unsigned sink = 0;
+            while (lookupCpu() < until)
+                for (int i = 0; i < 1000; ++i)
+                    sink = sink + unsigned(i);
+        }
+        QMutexLocker lock(&mutex);
+        order << name + QStringLiteral(" opened");
+        return true;
+    };
+    WidgetDesktopServices desktop(nullptr, nowhere, opener, budget);
+    int told = 0;
+    desktop.openInDefaultApplication(QStringLiteral("/photos/slow.jpg"), [&] { ++told; });
+    desktop.openInDefaultApplication(QStringLiteral("/photos/next.jpg"), [&] { ++told; });
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return desktop.isIdle(); }));
+    QMutexLocker lock(&mutex);
+    EXPECT_EQ(order, QStringList({QStringLiteral("slow.jpg asked"), QStringLiteral("slow.jpg opened"),
+                                  QStringLiteral("next.jpg asked"), QStringLiteral("next.jpg opened")}))
+        << "the working lookup was given up";
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(DetachedCall::stuck(), 0);
 }
 
 #include "WidgetDesktopServicesTests.moc"

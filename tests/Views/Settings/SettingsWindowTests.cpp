@@ -670,7 +670,10 @@ TEST_F(SettingsWindowFixture, RelaunchIsRefusedWhileEditingAndChecksTheStoredLan
     // Stored again: the application quits for main() to start it anew.
     settings->setAppLanguage(Language::en);
     app->relaunch();
-    EXPECT_TRUE(app->hasQuit());
+    EXPECT_TRUE(app->isQuitting());
+    // Its windows go in a later turn, not under the button that asked.
+    EXPECT_FALSE(app->hasQuit());
+    ASSERT_TRUE(waitUntil([&] { return app->hasQuit(); }));
     EXPECT_TRUE(LumvexApp::relaunchRequested());
 }
 

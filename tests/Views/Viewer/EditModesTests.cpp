@@ -6,6 +6,7 @@
 #include "Views/Common/InputTestSupport.h"
 #include "App/Viewer/VideoPlaybackState.h"
 #include "App/Editor/ViewerEditController.h"
+#include "Editing/EditSaveRunner.h"
 #include "App/Texts/AlertTexts.h"
 #include "App/UndoManager.h"
 #include "Utilities/Localization.h"
@@ -386,7 +387,49 @@ TEST_F(EditModesTest, GifAndRawShowTheEditButtonsDisabledAndEnterNoMode)
     delete menu;
 }
 
-TEST_F(EditModesTest, QuittingMidSaveLeavesNoTemporaryBehind)
+// Ctrl+Q while a crop is being saved over its original asks first:
+// "取消" lets the save finish; "停止并退出" cancels it and quits, leaving
+// no temporary and the file as it was or the whole crop, never a part.
+TEST_F(EditModesTest, QuittingMidSaveAsksAndLeavesNoTemporaryBehind)
+{
+    open({QStringLiteral("photo.jpg")});
+    show(QStringLiteral("photo.jpg"));
+    const auto quitKey = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window, Qt::Key_Q, Qt::ControlModifier);
+    };
+    startCrop();
+    editPrompts.saveAnswers.push_back({EditSaveMode::overwrite, false});
+    apply();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }));
+    prompts.confirmAnswers = {false};
+    quitKey();
+    ASSERT_TRUE(waitUntil([&] { return prompts.count(QStringLiteral("confirm")) == 1; }));
+    EXPECT_FALSE(app->isQuitting());
+    ASSERT_TRUE(waitUntil([&] { return !app->editSaves().isBusy() && !viewer->canvasState().isSaving(); },
+                          std::chrono::milliseconds(20000)));
+    settle();
+    EXPECT_EQ(imageSize(file(QStringLiteral("photo.jpg"))), QSize(600, 400));
+    EXPECT_FALSE(app->isQuitting());
+
+    show(QStringLiteral("photo.jpg"));
+    startCrop();
+    editPrompts.saveAnswers.push_back({EditSaveMode::overwrite, false});
+    apply();
+    ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }));
+    prompts.confirmAnswers = {true};
+    quitKey();
+    ASSERT_TRUE(waitUntil([&] { return app->hasQuit(); }));
+    EXPECT_EQ(prompts.count(QStringLiteral("confirm")), 2);
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, QStringList{QStringLiteral("photo.jpg")});
+    const QSize size = imageSize(file(QStringLiteral("photo.jpg")));
+    EXPECT_TRUE(size == QSize(600, 400) || size == QSize(300, 200)) << size.width() << "×" << size.height();
+}
+
+// A signal's quit while a crop is being saved asks nothing and cancels it:
+// no temporary is left, and the file is the original or the whole crop.
+TEST_F(EditModesTest, ASignalMidSaveCancelsItAndLeavesNoTemporaryBehind)
 {
     open({QStringLiteral("photo.jpg")});
     show(QStringLiteral("photo.jpg"));
@@ -396,6 +439,7 @@ TEST_F(EditModesTest, QuittingMidSaveLeavesNoTemporaryBehind)
     ASSERT_TRUE(waitUntil([&] { return viewer->canvasState().isSaving(); }));
     app->quit(0);
     EXPECT_TRUE(app->hasQuit());
+    EXPECT_EQ(prompts.count(QStringLiteral("confirm")), 0);
     const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(left, QStringList{QStringLiteral("photo.jpg")});
     // Either the original or the whole crop, never a part.

@@ -18,7 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <execinfo.h>
 #include <fcntl.h>
+#include <fstream>
+#include <pthread.h>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -43,13 +49,54 @@ void keepMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 class DriverStall : public VideoFixture {};
 
+// Far past every wait of the test: reached only when the interface thread
+// itself waited for the load, which the releaser then ends.
+constexpr std::chrono::seconds kSafetyNet{150};
+
+// The interface thread's stack, taken in a signal handler when the safety
+// net is reached. Printed as module and offset: naming symbols would take
+// the loader's lock, which is what the thread may be waiting on.
+void* g_frames[64];
+std::atomic_int g_frameCount{-1};
+
+void takeFrames(int)
+{
+    g_frameCount = ::backtrace(g_frames, 64);
+}
+
+void printInterfaceStack(pthread_t interfaceThread)
+{
+    struct sigaction action {};
+    action.sa_handler = takeFrames;
+    ::sigaction(SIGUSR2, &action, nullptr);
+    ::pthread_kill(interfaceThread, SIGUSR2);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (g_frameCount < 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::fprintf(stderr, "The interface thread when the safety net was reached (addr2line -e module offset):\n");
+    for (int i = 0; i < g_frameCount; ++i) {
+        const auto address = reinterpret_cast<unsigned long>(g_frames[i]);
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            unsigned long start = 0, end = 0, offset = 0;
+            char path[512] = "";
+            if (std::sscanf(line.c_str(), "%lx-%lx %*s %lx %*s %*s %511s", &start, &end, &offset, path) >= 3
+                && address >= start && address < end) {
+                std::fprintf(stderr, "  #%d %s +0x%lx\n", i, path, address - start + offset);
+                break;
+            }
+        }
+    }
+}
+
 } // namespace
 
 // The context that never comes counts as failed once its limit has passed:
 // the view turns to mpv's software frames, the log names the file the load
 // waits on, and the interface keeps turning, never waiting for the render
-// thread, which is left to itself and goes once its load returns. (Nothing
-// plays meanwhile: mpv's threads, like any, start only once the loader's
+// thread, which is left to itself and goes once its load returns. (The file
+// starts only then: mpv's threads, like any, start only once the loader's
 // lock is let go; then the clip plays in software.)
 TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile)
 {
@@ -65,13 +112,17 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
     g_previous = qInstallMessageHandler(keepMessage);
 
     // Made before the stall: a thread started later would wait on the
-    // loader's lock too. It lets the load go at the end, or when the test
-    // fails to get there.
+    // loader's lock too. It lets the load go at the end, or, should the
+    // interface thread never get there, shows where it waits and frees it.
+    // (backtrace() loads its unwinder on first use: loaded here, before.)
+    ::backtrace(g_frames, 1);
     std::atomic_bool release{false};
-    std::thread releaser([&] {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::thread releaser([&, interfaceThread = ::pthread_self()] {
+        const auto giveUp = std::chrono::steady_clock::now() + kSafetyNet;
         while (!release && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!release)
+            printInterfaceStack(interfaceThread);
         const int fd = ::open(QFile::encodeName(driver).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
             ::close(fd);
@@ -96,6 +147,13 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
         // Still in the loader: nothing waited for it.
         EXPECT_TRUE(waitsOnAFifo());
         EXPECT_GE(LeftBehind::count(), 1);
+        // Played and paused meanwhile, mpv answers at once: the file waits
+        // for the load. (Started on a core that can start no thread, it would
+        // keep the core locked, and the interface with it, until then.)
+        ASSERT_NE(state.mediaPlayer(), nullptr);
+        state.mediaPlayer()->play();
+        state.mediaPlayer()->pause();
+        EXPECT_TRUE(waitsOnAFifo());
         // mpv starts its threads only once the load lets go of the
         // loader's lock; then the clip plays in software.
         release = true;

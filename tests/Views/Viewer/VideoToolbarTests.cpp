@@ -163,6 +163,17 @@ TEST_F(VideoBarFixture, EveryControlIsNamedAndReachedByTab)
     EXPECT_EQ(AccessibilityTest::name(AccessibilityTest::of(bar->rateButton())), QStringLiteral("播放速度：2×"));
 }
 
+// A reader's "show menu" on the rate button is answered before the menu
+// runs its loop, and the menu then opens.
+TEST_F(VideoBarFixture, AReadersShowMenuOnTheRateIsAnsweredBeforeTheMenuOpens)
+{
+    ASSERT_TRUE(bar->rateButton()->isVisible());
+    const AccessibilityTest::MenuByReader shown =
+        AccessibilityTest::showMenuByReader(AccessibilityTest::of(bar->rateButton()), bar->rateMenu());
+    EXPECT_TRUE(shown.opened);
+    EXPECT_TRUE(shown.answeredFirst) << "the menu ran inside the reader's call";
+}
+
 TEST_F(VideoBarFixture, TheRateMenuOffersTheNineRatesAndShowsTheChosenOne)
 {
     EXPECT_EQ(bar->rateButton()->text(), QStringLiteral("1×"));

@@ -8,6 +8,7 @@
 #include "Platform/PosixFile.h"
 #include "Views/Common/Accessibility.h"
 #include "Utilities/FolderIcon.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/Common/FocusRingOverlay.h"
 #include "Views/Common/ScrollAreaAccessible.h"
 #include "Views/MainWindow/Browser/BrowserRowsModel.h"
@@ -147,31 +148,43 @@ void BrowserTableView::focusInEvent(QFocusEvent* event)
             selectionModel()->setCurrentIndex(m_rows->index(0, 0), QItemSelectionModel::NoUpdate); // told below
             m_landing = false;
         }
-        // Told after the table's own focus event, which Qt sends once this
-        // returns: a reader then ends on the row, not on the table.
-        QMetaObject::invokeMethod(this, [this] { tellCurrent(); }, Qt::QueuedConnection);
+        // Qt tells the table itself once this returns, and again as a menu
+        // that chose the view closes over it: held, so the row told after
+        // them is the one landing a reader hears (the table, when no row is).
+        FocusLanding::hold(this);
+        if (!m_tellQueued) {
+            m_tellQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_tellQueued = false;
+                    FocusLanding::release(this, !tellCurrent());
+                },
+                Qt::QueuedConnection);
+        }
     }
     QTableView::focusInEvent(event);
 }
 
-void BrowserTableView::tellCurrent()
+bool BrowserTableView::tellCurrent()
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid() || !hasFocus() || !isVisible() || !Accessibility::isActive())
-        return;
+        return false;
     // A row of the folder just left, kept until the new one's listing comes:
     // gone by the time a reader asks for it. The new rows tell their own.
     if (m_inputs.currentFolder && QFileInfo(m_rows->idAt(current.row())).absolutePath() != *m_inputs.currentFolder)
-        return;
+        return false;
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(this);
     QAccessibleTableInterface* cells = table ? table->tableInterface() : nullptr;
     QAccessibleInterface* cell = cells ? cells->cellAt(current.row(), current.column()) : nullptr;
     const int child = cell ? table->indexOfChild(cell) : -1;
     if (child < 0)
-        return;
+        return false;
     QAccessibleEvent told(this, QAccessible::Focus);
     told.setChild(child);
     Accessibility::send(told);
+    return true;
 }
 
 void BrowserTableView::keyPressEvent(QKeyEvent* event)

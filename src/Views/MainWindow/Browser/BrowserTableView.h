@@ -87,8 +87,9 @@ private:
     RowSpans selectedSpans() const;
 
     std::optional<BrowserKeyCommand> decide(const QKeyEvent& event, bool keepBuffer);
-    // Tells a reader the current row's cell has the focus (the table has the keys).
-    void tellCurrent();
+    // Tells a reader the current row's cell has the focus (the table has the
+    // keys); false when there was none to tell.
+    bool tellCurrent();
     void readSelection(const QItemSelection& selected, const QItemSelection& deselected);
     void readAllRows();
     bool updateApplied(const QItemSelection& selected, const QItemSelection& deselected);
@@ -108,6 +109,7 @@ private:
     bool m_applying = false;
     bool m_movingCurrent = false;
     bool m_landing = false; // the keys landing: the row is told after the table
+    bool m_tellQueued = false; // the row is told once for the landings of one turn
     // The selection model's rows as the state's two selections, as last
     // applied or read. Kept as the state has them (shared, never merged), so
     // comparing with the next inputs is mostly a pointer compare.
