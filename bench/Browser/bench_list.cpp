@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     report("open folder, details shown, to first paint", withTable, "ms", "state only", stateOnly);
 
     // One pixel-size pass: every row gets a size, same ids and order.
-    QList<ImageRecord> sized = state.displayedImages();
+    QList<ImageRecord> sized = state.displayedImages().toList();
     for (ImageRecord& r : sized) {
         r.width = 4000;
         r.height = 3000;

@@ -32,22 +32,22 @@ int GridRules::maxPixelSize() const
     return GridLayout(m_itemWidth, 0).maxPixelSize();
 }
 
-GridRules::Update GridRules::apply(QStringList folders, QList<ImageRecord> images, double itemWidth)
+GridRules::Update GridRules::apply(QStringList folders, ImageRows images, double itemWidth)
 {
     const bool foldersChanged = folders != m_folders;
     // The same shared list (a selection or focus change) has nothing to
     // compare; read-only access elsewhere, so neither list detaches.
-    const bool sameList = images.constData() == m_images.constData() && images.size() == m_images.size();
+    const bool sameList = images.isSharedWith(m_images);
     bool idsChanged = images.size() != m_images.size();
     std::vector<int> changed;
     const int offset = int(folders.size());
     if (!sameList) {
-        const ImageRecord* next = images.constData();
-        const ImageRecord* last = m_images.constData();
         for (qsizetype i = 0; !idsChanged && i < images.size(); ++i) {
-            if (next[i].path != last[i].path)
+            const ImageRecord& next = images.at(i);
+            const ImageRecord& last = m_images.at(i);
+            if (next.path != last.path)
                 idsChanged = true;
-            else if (next[i].modifiedAt != last[i].modifiedAt)
+            else if (next.modifiedAt != last.modifiedAt)
                 changed.push_back(offset + int(i));
         }
     }

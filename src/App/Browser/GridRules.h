@@ -2,6 +2,7 @@
 
 #include "App/Browser/BrowserKeyCommands.h"
 #include "Models/ImageRecord.h"
+#include "Models/ImageRows.h"
 
 #include <QHash>
 #include <QList>
@@ -55,7 +56,7 @@ public:
     // Takes the new lists and tile width and says which cells must be made
     // again: everything when the width, the folders or the file ids (in
     // order) changed, else the files whose modification time changed.
-    Update apply(QStringList folders, QList<ImageRecord> images, double itemWidth);
+    Update apply(QStringList folders, ImageRows images, double itemWidth);
     double itemWidth() const { return m_itemWidth; }
     int maxPixelSize() const;
 
@@ -70,7 +71,7 @@ public:
 
     // ---- items ----
     const QStringList& folders() const { return m_folders; }
-    const QList<ImageRecord>& images() const { return m_images; }
+    const ImageRows& images() const { return m_images; }
     int count() const { return int(m_folders.size() + m_images.size()); }
     bool isFolder(int index) const { return index >= 0 && index < m_folders.size(); }
     std::optional<QString> folderAt(int index) const;
@@ -182,7 +183,7 @@ private:
     const std::vector<int>* remembered(const GridBindings& bindings) const;
 
     QStringList m_folders;
-    QList<ImageRecord> m_images;
+    ImageRows m_images;
     QHash<QString, int> m_folderIndex; // first occurrence
     mutable std::optional<QHash<QString, int>> m_fileIndex; // position in m_images, first occurrence
     double m_itemWidth;

@@ -29,7 +29,7 @@ QList<Entry> entries(const Inputs& in)
     const QSet<QString>& clicked = in.clicked;
     if (clicked.isEmpty())
         return {};
-    const QList<ImageRecord>& images = in.images;
+    const ImageRows& images = in.images;
 
     QSet<QString> folders; // F
     for (const QString& f : in.folders) {

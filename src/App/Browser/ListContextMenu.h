@@ -2,6 +2,7 @@
 
 #include "App/Shell/MenuCommands.h"
 #include "Models/ImageRecord.h"
+#include "Models/ImageRows.h"
 
 #include <QList>
 #include <QSet>
@@ -37,7 +38,7 @@ struct Entry {
 struct Inputs {
     QSet<QString> clicked;             // the clicked row, or the selection when the clicked row is selected
     QStringList folders;               // the subfolders
-    QList<ImageRecord> images;         // the displayed files (shared, not copied)
+    ImageRows images;                  // the displayed files (shared, not copied)
     std::function<bool(const QString& folder)> isFolderPinned;
     bool hasAlbumMenu = false;
     MenuCommands::Features features;   // the panes and windows that exist

@@ -10,7 +10,7 @@ namespace SearchResultText {
 
 std::optional<QString> landingPath(const AppState& state)
 {
-    const QList<ImageRecord>& shown = state.displayedImages();
+    const ImageRows& shown = state.displayedImages();
     if (shown.isEmpty())
         return std::nullopt;
     if (const std::optional<QString>& focused = state.focusedID()) {
@@ -29,7 +29,7 @@ Inputs Inputs::from(const AppState& state)
     in.shown = state.displayedImages().size();
     in.total = state.images().size();
     if (const std::optional<QString> path = landingPath(state)) {
-        const QList<ImageRecord>& shown = state.displayedImages();
+        const ImageRows& shown = state.displayedImages();
         const auto it = std::find_if(shown.cbegin(), shown.cend(), [&](const ImageRecord& r) { return r.path == *path; });
         if (it != shown.cend())
             in.landing = it->filename;

@@ -5,7 +5,7 @@
 namespace SelectionRules {
 
 std::optional<QString> focusAfterSelection(const QSet<QString>& selection, const std::optional<QString>& focus,
-                                           const QList<ImageRecord>& displayed)
+                                           const ImageRows& displayed)
 {
     if (selection.isEmpty())
         return std::nullopt;
@@ -35,7 +35,7 @@ Split split(const QSet<QString>& ids, const QStringList& folders)
 }
 
 DragCarry dragCarry(const QString& pressed, const QSet<QString>& selection, const QSet<QString>& folderSelection,
-                    const QStringList& folders, const QList<ImageRecord>& images)
+                    const QStringList& folders, const ImageRows& images)
 {
     DragCarry out;
     if (selection.contains(pressed) || folderSelection.contains(pressed)) {
@@ -64,7 +64,7 @@ DragCarry dragCarry(const QString& pressed, const QSet<QString>& selection, cons
     return out;
 }
 
-OpenTarget openTarget(const QSet<QString>& ids, const QStringList& folders, const QList<ImageRecord>& images)
+OpenTarget openTarget(const QSet<QString>& ids, const QStringList& folders, const ImageRows& images)
 {
     if (ids.isEmpty())
         return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ImageRecord.h"
+#include "Models/ImageRows.h"
 
 #include <QList>
 #include <QSet>
@@ -20,7 +21,7 @@ namespace SelectionRules {
 // else is selected (then the smallest, so the choice never depends on a hash
 // order).
 std::optional<QString> focusAfterSelection(const QSet<QString>& selection, const std::optional<QString>& focus,
-                                           const QList<ImageRecord>& displayed);
+                                           const ImageRows& displayed);
 
 // The list's selection: the selected files and the selected folders' paths.
 QSet<QString> merged(const QSet<QString>& selection, const QSet<QString>& folderSelection);
@@ -44,7 +45,7 @@ struct DragCarry {
     bool operator==(const DragCarry&) const = default;
 };
 DragCarry dragCarry(const QString& pressed, const QSet<QString>& selection, const QSet<QString>& folderSelection,
-                    const QStringList& folders, const QList<ImageRecord>& images);
+                    const QStringList& folders, const ImageRows& images);
 
 // What a double-click or Return on the ids opens: the first of them in row
 // order (`folders` as shown, then `images`); a folder is navigated into, a
@@ -53,6 +54,6 @@ struct OpenTarget {
     std::optional<QString> folder;
     std::optional<ImageRecord> record;
 };
-OpenTarget openTarget(const QSet<QString>& ids, const QStringList& folders, const QList<ImageRecord>& images);
+OpenTarget openTarget(const QSet<QString>& ids, const QStringList& folders, const ImageRows& images);
 
 } // namespace SelectionRules

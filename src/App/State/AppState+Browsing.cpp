@@ -99,7 +99,7 @@ void AppState::reload()
 
 void AppState::applyScanResult(const QString& folder, QList<ImageRecord> records, QStringList folders)
 {
-    setImages(keepingKnownSizes(records));
+    setImages(keepingKnownSizes(std::move(records)));
     m_subfolders = std::move(folders);
     Q_EMIT subfoldersChanged();
     setScanning(false);
@@ -123,8 +123,10 @@ void AppState::applyScanResult(const QString& folder, QList<ImageRecord> records
     Q_EMIT scanApplied();
 }
 
-QList<ImageRecord> AppState::keepingKnownSizes(const QList<ImageRecord>& fresh) const
+QList<ImageRecord> AppState::keepingKnownSizes(QList<ImageRecord> fresh) const
 {
+    // Taken, not shared: the sizes go into the listing's own records instead
+    // of a copy of every one of them at each rescan.
     QHash<QString, const ImageRecord*> known;
     for (const ImageRecord& r : m_images) {
         if (r.width)
@@ -132,7 +134,7 @@ QList<ImageRecord> AppState::keepingKnownSizes(const QList<ImageRecord>& fresh) 
     }
     if (known.isEmpty())
         return fresh;
-    QList<ImageRecord> out = fresh;
+    QList<ImageRecord> out = std::move(fresh);
     for (ImageRecord& r : out) {
         auto it = known.constFind(r.path);
         if (it != known.constEnd() && (*it)->modifiedAt == r.modifiedAt) {

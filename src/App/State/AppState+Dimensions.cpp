@@ -163,8 +163,6 @@ void AppState::applyDimensions(const QHash<QString, QSize>& batch, const BrowseS
     QList<ImageRecord> images = std::move(m_images);
     applySizes(images, imageRows, batch);
     setImages(std::move(images), true);
-    const QHash<QString, qsizetype>& displayedRows = displayedRowOfPath();
-    QList<ImageRecord> displayed = std::move(m_displayedImages);
-    applySizes(displayed, displayedRows, batch);
-    setDisplayedImages(std::move(displayed), true);
+    // The shown rows point into the records: the same rows of the sized ones.
+    setDisplayedImages(m_displayedImages.withRecords(m_images), true);
 }

@@ -95,8 +95,8 @@ void AppState::sortAllImages()
         std::stable_sort(entries.begin(), entries.end(),
                          [&](const Entry& a, const Entry& b) { return increasing(b, a); });
 
-    SortedRows sorted{m_sortKey, m_sortAscending, {}};
-    sorted.rows.reserve(entries.size());
+    SortedRows sorted{m_sortKey, m_sortAscending, {}, {}, {}};
+    sorted.rows.reserve(qsizetype(entries.size()));
     for (const Entry& e : entries)
         sorted.rows.push_back(e.row);
     m_sortedRows = std::move(sorted);
@@ -113,17 +113,11 @@ void AppState::applyFilterAndSort()
         sortAllImages();
     SortedRows& sorted = *m_sortedRows;
 
-    const std::vector<qsizetype>* picked = &sorted.rows;
-    QList<ImageRecord> displayed;
+    // The shown list is rows into m_images: a keystroke copies row numbers,
+    // never records, and frees none.
+    QList<qsizetype> picked;
     if (needle.isEmpty()) {
-        if (!sorted.all) {
-            QList<ImageRecord> all;
-            all.reserve(qsizetype(sorted.rows.size()));
-            for (const qsizetype row : sorted.rows)
-                all.append(m_images.at(row));
-            sorted.all = std::move(all);
-        }
-        displayed = *sorted.all;
+        picked = sorted.rows;
         sorted.lastNeedle.clear();
         sorted.lastPicked.clear();
     } else {
@@ -136,28 +130,23 @@ void AppState::applyFilterAndSort()
         // A name holding the longer needle holds the shorter one it
         // contains: typing on narrows the last result instead of the whole.
         const bool narrows = !sorted.lastNeedle.isEmpty() && needle.contains(sorted.lastNeedle);
-        const std::vector<qsizetype>& candidates = narrows ? sorted.lastPicked : sorted.rows;
-        std::vector<qsizetype> rows;
-        rows.reserve(candidates.size());
+        const QList<qsizetype> candidates = narrows ? sorted.lastPicked : sorted.rows;
+        picked.reserve(candidates.size());
         for (const qsizetype row : candidates) {
             if (QStringView(m_foldedNames[size_t(row)]).contains(needle))
-                rows.push_back(row);
+                picked.append(row);
         }
-        displayed.reserve(qsizetype(rows.size()));
-        for (const qsizetype row : rows)
-            displayed.append(m_images.at(row));
         sorted.lastNeedle = needle;
-        sorted.lastPicked = std::move(rows);
-        picked = &sorted.lastPicked;
+        sorted.lastPicked = picked;
     }
-    setDisplayedImages(std::move(displayed));
+    setDisplayedImages(ImageRows(m_images, picked));
 
     // Prune what points at records no longer displayed; whether a path is
     // shown is only worked out when something could point at one.
     if (m_selection.isEmpty() && !m_focusedID && !m_viewerImage)
         return;
     std::vector<bool> shownRow(size_t(m_images.size()), false);
-    for (const qsizetype row : *picked)
+    for (const qsizetype row : std::as_const(picked))
         shownRow[size_t(row)] = true;
     const QHash<QString, qsizetype>& rowOfPath = imageRowOfPath();
     // Repeated paths share a name, so the first row answers for all.

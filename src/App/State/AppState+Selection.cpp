@@ -40,7 +40,7 @@ void AppState::selectAllDisplayed()
     Q_EMIT selectionChanged();
 }
 
-std::optional<QSet<QString>> AppState::displayedIdsOf(const QList<ImageRecord>& images)
+std::optional<QSet<QString>> AppState::displayedIdsOf(const ImageRows& images)
 {
     // Only the same list (not merely equal records) is sure to be the one
     // the set was made from.

@@ -392,19 +392,16 @@ void AppState::setImages(QList<ImageRecord> images, bool samePaths)
         m_imageRowOfPath.reset();
         m_sortedRows.reset();
         m_foldedNames.clear();
-    } else if (m_sortedRows) {
-        m_sortedRows->all.reset();
     }
     m_imagesChangeKeepsFiles = samePaths;
     Q_EMIT imagesChanged();
     m_imagesChangeKeepsFiles = false;
 }
 
-void AppState::setDisplayedImages(QList<ImageRecord> images, bool samePaths)
+void AppState::setDisplayedImages(ImageRows images, bool samePaths)
 {
     m_displayedImages = std::move(images);
     if (!samePaths) {
-        m_displayedRowOfPath.reset();
         m_viewerPagesBuilt = false;
         m_selectionIsAllDisplayed = false;
         prepareDisplayedIdSet();
@@ -423,18 +420,6 @@ const QHash<QString, qsizetype>& AppState::imageRowOfPath() const
         m_imageRowOfPath = std::move(rows);
     }
     return *m_imageRowOfPath;
-}
-
-const QHash<QString, qsizetype>& AppState::displayedRowOfPath() const
-{
-    if (!m_displayedRowOfPath) {
-        QHash<QString, qsizetype> rows;
-        rows.reserve(m_displayedImages.size());
-        for (qsizetype i = m_displayedImages.size() - 1; i >= 0; --i)
-            rows.insert(m_displayedImages[i].path, i);
-        m_displayedRowOfPath = std::move(rows);
-    }
-    return *m_displayedRowOfPath;
 }
 
 void AppState::buildViewerPages() const

@@ -6,6 +6,7 @@
 #include "Models/Album.h"
 #include "Models/AlbumItem.h"
 #include "Models/ImageRecord.h"
+#include "Models/ImageRows.h"
 #include "Utilities/Cancellation.h"
 #include "Utilities/RawValueEnum.h"
 
@@ -50,7 +51,7 @@ class AppState : public QObject {
     // Every published field, observable by the views.
     Q_PROPERTY(std::optional<QString> currentFolder READ currentFolder NOTIFY currentFolderChanged)
     Q_PROPERTY(QList<ImageRecord> images READ images NOTIFY imagesChanged)
-    Q_PROPERTY(QList<ImageRecord> displayedImages READ displayedImages NOTIFY displayedImagesChanged)
+    Q_PROPERTY(ImageRows displayedImages READ displayedImages NOTIFY displayedImagesChanged)
     Q_PROPERTY(QStringList subfolders READ subfolders NOTIFY subfoldersChanged)
     Q_PROPERTY(QSet<QString> selection READ selection WRITE setSelection NOTIFY selectionChanged)
     Q_PROPERTY(QSet<QString> selectedFolders READ selectedFolders WRITE setSelectedFolders NOTIFY selectedFoldersChanged)
@@ -153,7 +154,8 @@ public:
     // True while `imagesChanged` reports pixel sizes only: the same files,
     // formats and byte sizes in the same order.
     bool imagesChangeKeepsFiles() const { return m_imagesChangeKeepsFiles; }
-    const QList<ImageRecord>& displayedImages() const { return m_displayedImages; }
+    // The images shown, filtered and sorted: rows into images(), never copies.
+    const ImageRows& displayedImages() const { return m_displayedImages; }
     const QStringList& subfolders() const { return m_subfolders; }
     const QSet<QString>& selection() const { return m_selection; }
     // The selection is every displayed image, as select all made it: a view
@@ -397,7 +399,7 @@ public:
     // The ids of `images` as a set when it is the displayed list itself (a
     // shared copy, not a list with the same records), else nothing. Kept
     // until the list changes.
-    std::optional<QSet<QString>> displayedIdsOf(const QList<ImageRecord>& images);
+    std::optional<QSet<QString>> displayedIdsOf(const ImageRows& images);
     std::optional<QString> typeSelect(const QString& text, bool includeFolders);
     void showNextImage();
     void showPreviousImage();
@@ -538,7 +540,7 @@ private:
     // A folder or album is shown anew: the next place serial.
     void showPlaceAnew();
     void applyFilterAndSort();
-    QList<ImageRecord> keepingKnownSizes(const QList<ImageRecord>& fresh) const;
+    QList<ImageRecord> keepingKnownSizes(QList<ImageRecord> fresh) const;
     void applyScanResult(const QString& folder, QList<ImageRecord> records, QStringList folders);
     void applyPendingSelection(const QStringList& folders);
     void recordRecentFolder(const QString& folder);
@@ -686,7 +688,7 @@ private:
     // `samePaths`: the same records in the same order but for their pixel
     // sizes (the pixel-size pass), so the lookup tables stay valid.
     void setImages(QList<ImageRecord> images, bool samePaths = false);
-    void setDisplayedImages(QList<ImageRecord> images, bool samePaths = false);
+    void setDisplayedImages(ImageRows images, bool samePaths = false);
     void setScanning(bool scanning);
     void updateHistoryFlags();
     // The ids of displayedImages as a set, for select all: dropped when the
@@ -700,7 +702,7 @@ private:
 
     std::optional<QString> m_currentFolder;
     QList<ImageRecord> m_images;
-    QList<ImageRecord> m_displayedImages;
+    ImageRows m_displayedImages;
     QStringList m_subfolders;
     QSet<QString> m_selection;
     bool m_selectionIsAllDisplayed = false;
@@ -791,21 +793,16 @@ private:
     const QHash<QString, qsizetype>& imageRowOfPath() const;
     void buildViewerPages() const;
     mutable std::optional<QHash<QString, qsizetype>> m_imageRowOfPath; // first row in m_images
-    const QHash<QString, qsizetype>& displayedRowOfPath() const;
-    mutable std::optional<QHash<QString, qsizetype>> m_displayedRowOfPath; // first row in m_displayedImages
     // Rows of m_images in display order for one sort, before the search
     // filter; reset when the paths change.
     struct SortedRows {
         SortKey key;
         bool ascending;
-        std::vector<qsizetype> rows;
-        // The records of `rows`, shared by every unfiltered display; reset
-        // when the records change.
-        std::optional<QList<ImageRecord>> all;
+        QList<qsizetype> rows; // shared by every unfiltered display
         // The last search's needle (folded) and the rows it picked, in
         // display order: a longer needle only looks among these.
         QString lastNeedle;
-        std::vector<qsizetype> lastPicked;
+        QList<qsizetype> lastPicked;
     };
     std::optional<SortedRows> m_sortedRows;
     // Case-folded file names by row of m_images, made on the first search

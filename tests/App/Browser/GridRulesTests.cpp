@@ -70,12 +70,12 @@ TEST(GridRulesUpdate, LookupsFollowEachNewListAndTheShownListStaysShared)
     rules.apply({folder(QStringLiteral("A"))}, files, 120);
     // A list applied again (a selection change) is neither compared nor copied.
     EXPECT_EQ(rules.apply({folder(QStringLiteral("A"))}, files, 120), (Update{false, {}}));
-    EXPECT_EQ(rules.images().constData(), files.constData());
+    EXPECT_TRUE(rules.images().records().isSharedWith(files));
     EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("1.jpg"))), 1); // the first of repeated paths
     EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("3.jpg"))), 4);
 
     // Lookups made before a narrower list answer for the new one.
-    rules.apply({folder(QStringLiteral("A"))}, {files[3], files[1]}, 120);
+    rules.apply({folder(QStringLiteral("A"))}, QList<ImageRecord>{files[3], files[1]}, 120);
     EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("3.jpg"))), 1);
     EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("2.jpg"))), 2);
     EXPECT_EQ(rules.indexOfFile(file(QStringLiteral("1.jpg"))), std::nullopt);
@@ -110,7 +110,7 @@ TEST(GridRulesUpdate, EachNewFocusScrollsOnceAndAnAbsentFocusIsForgotten)
     // A focus set before its file is listed scrolls when it arrives.
     const QString late = file(QStringLiteral("late.jpg"));
     EXPECT_EQ(rules.focusScroll(late), std::nullopt);
-    QList<ImageRecord> arrived = rules.images();
+    QList<ImageRecord> arrived = rules.images().toList();
     arrived << record(QStringLiteral("late.jpg"));
     rules.apply(rules.folders(), arrived, 120);
     EXPECT_EQ(rules.focusScroll(late), 3);

@@ -123,7 +123,7 @@ TEST_F(AppStateLookupTest, PixelSizesReachTheirOwnRowsInASortedList)
     open = true;
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
 
-    const auto check = [](const QList<ImageRecord>& list) {
+    const auto check = [](const ImageRows& list) {
         for (const ImageRecord& r : list) {
             if (!r.filename.endsWith(QLatin1String(".jpg")))
                 continue;

@@ -170,7 +170,7 @@ protected:
         ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return state.isQuiet(); }));
     }
 
-    static QStringList names(const QList<ImageRecord>& records)
+    static QStringList names(const ImageRows& records)
     {
         QStringList out;
         for (const auto& r : records)

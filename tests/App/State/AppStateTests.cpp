@@ -926,7 +926,7 @@ TEST_F(AppStateFixture, SelectAllKeepsTheListSharedAndSaysItCoversEveryFile)
                                                            QStringLiteral("c.png")});
     AppState state(dependencies());
     navigateAndWait(state, folder);
-    const QList<ImageRecord> held = state.displayedImages();
+    const ImageRows held = state.displayedImages();
 
     state.selectAll();
     EXPECT_TRUE(held.isSharedWith(state.displayedImages()));
@@ -959,9 +959,8 @@ TEST_F(AppStateFixture, AViewSelectsEveryDisplayedFileAndAsksForTheIdsOfItsOwnLi
     const QString a = folder + QStringLiteral("/a.jpg");
     const QString b = folder + QStringLiteral("/b.jpg");
     const QString c = folder + QStringLiteral("/c.png");
-    const QList<ImageRecord> shown = state.displayedImages();
-    QList<ImageRecord> equal = shown;
-    equal.detach();
+    const ImageRows shown = state.displayedImages();
+    const ImageRows equal = shown.toList();
 
     EXPECT_EQ(state.displayedIdsOf(shown), (QSet<QString>{a, b, c}));
     EXPECT_FALSE(state.displayedIdsOf(equal));

@@ -24,7 +24,7 @@ class QObject;
 // object themselves. Folders are paths, files are record ids (paths).
 struct BrowserInputs {
     QStringList folders;                      // subfolders, in listing order
-    QList<ImageRecord> images;                // displayedImages (shared, not copied)
+    ImageRows images;                         // displayedImages (shared, not copied)
     QSet<QString> selection;
     bool allImagesSelected = false;           // selection is every one of images (select all)
     QSet<QString> folderSelection;
@@ -59,7 +59,7 @@ struct BrowserCallbacks {
     std::function<void()> setAllImagesSelected;
     // The ids of `images` as the state keeps them while it displays that
     // very list; nothing for any other list.
-    std::function<std::optional<QSet<QString>>(const QList<ImageRecord>& images)> displayedIds;
+    std::function<std::optional<QSet<QString>>(const ImageRows& images)> displayedIds;
     std::function<void(const QSet<QString>& folders)> setFolderSelection;
     std::function<void(const std::optional<QString>& id)> setFocusedID;
     std::function<void(AppState::SortKey key)> setSortKey;

@@ -192,7 +192,7 @@ BrowserCallbacks BrowserCoreView::makeCallbacks() const
         if (focus != s->focusedID())
             s->setFocusedID(focus);
     };
-    cb.displayedIds = [s](const QList<ImageRecord>& images) { return s->displayedIdsOf(images); };
+    cb.displayedIds = [s](const ImageRows& images) { return s->displayedIdsOf(images); };
     cb.setFolderSelection = [s](const QSet<QString>& folders) {
         if (folders != s->selectedFolders())
             s->setSelectedFolders(folders);

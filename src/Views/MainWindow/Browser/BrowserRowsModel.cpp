@@ -24,7 +24,7 @@ void BrowserRowsModel::setShowsDetails(bool details)
     endResetModel();
 }
 
-bool BrowserRowsModel::setRows(const QStringList& folders, const QList<ImageRecord>& images)
+bool BrowserRowsModel::setRows(const QStringList& folders, const ImageRows& images)
 {
     bool sameIds = folders == m_folders && images.size() == m_images.size();
     int first = -1;

@@ -2,6 +2,7 @@
 
 #include "App/Browser/DetailsRows.h"
 #include "Models/ImageRecord.h"
+#include "Models/ImageRows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -37,7 +38,7 @@ public:
 
     // Returns true when the rows were reset (ids or their order changed),
     // false when at most one dataChanged went out.
-    bool setRows(const QStringList& folders, const QList<ImageRecord>& images);
+    bool setRows(const QStringList& folders, const ImageRows& images);
 
     // The small icons of the rows, by the row's record (none for a folder row,
     // so that a first paint never builds the index of 100,000 ids); empty for
@@ -60,7 +61,7 @@ public:
 
     int folderCount() const { return int(m_folders.size()); }
     const QStringList& folders() const { return m_folders; }
-    const QList<ImageRecord>& images() const { return m_images; }
+    const ImageRows& images() const { return m_images; }
     QString idAt(int row) const;
     bool isFolderRow(int row) const { return row >= 0 && row < m_folders.size(); }
     const ImageRecord* recordAt(int row) const;
@@ -81,7 +82,7 @@ private:
 
     bool m_details = false;
     QStringList m_folders;
-    QList<ImageRecord> m_images;
+    ImageRows m_images;
     QHash<QString, double> m_folderDates;
     IconSource m_icons;
     ThumbnailSource m_thumbnails;

@@ -128,7 +128,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     const bool folderStyleChanged = inputs.folderStyle != m_inputs.folderStyle;
     const bool insetChanged = inputs.bottomInset != m_inputs.bottomInset;
     // The list a search replaces is often held here alone.
-    QList<ImageRecord> outgoing = m_rules.images();
+    ImageRows outgoing = m_rules.images();
     const bool placeChanged = inputs.placeName != m_inputs.placeName || inputs.currentFolder != m_inputs.currentFolder;
     // The focused file in view before a new list: it stays in view where the
     // new list puts it (a search that found it, cleared, moves it far down).
@@ -138,7 +138,7 @@ void ThumbnailGridView::setInputs(BrowserInputs inputs)
     const std::optional<QString> focusedBefore = m_inputs.focusedID;
     m_inputs = std::move(inputs);
     const GridRules::Update update = m_rules.apply(m_inputs.folders, m_inputs.images, width);
-    BackgroundRelease::release(std::move(outgoing));
+    BackgroundRelease::release(std::move(outgoing).takeRecords());
     if (update.reloadAll) {
         dropAllCells();
         m_topAnchor.reset(); // another list: its indexes mean other items

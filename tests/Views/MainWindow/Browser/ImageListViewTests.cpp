@@ -212,7 +212,7 @@ static void checkWrittenSelection(bool stateIds)
     int allWrites = 0;
     if (stateIds) {
         BrowserCallbacks cb;
-        cb.displayedIds = [](const QList<ImageRecord>& list) {
+        cb.displayedIds = [](const ImageRows& list) {
             QSet<QString> out;
             for (const ImageRecord& r : list)
                 out.insert(r.path);

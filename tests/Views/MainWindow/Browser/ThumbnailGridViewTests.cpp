@@ -709,9 +709,11 @@ TEST_F(ThumbnailGridViewTest, CellsShowThumbnailsFailuresAndReloadOneChangedFile
     // A newer modification time on one file asks again for that one alone.
     const int before = h->grid->requestsStarted();
     BrowserInputs in = h->grid->inputs();
-    for (ImageRecord& r : in.images)
+    QList<ImageRecord> records = in.images.toList();
+    for (ImageRecord& r : records)
         if (r.filename == "other.jpg")
             r.modifiedAt += 10;
+    in.images = records;
     h->grid->setInputs(in);
     EXPECT_EQ(h->grid->requestsStarted(), before + 1);
     EXPECT_EQ(h->grid->cellImage(good), ThumbnailGridView::CellImage::Thumbnail);
@@ -753,7 +755,9 @@ TEST_F(ThumbnailGridViewTest, ACellMadeAgainBeforeItsDecodeEndsNeverShowsTheOldI
     ASSERT_TRUE(h->cache.isIdle());
     BrowserInputs in = h->grid->inputs();
     ASSERT_EQ(in.images.size(), 2);
-    std::swap(in.images[0], in.images[1]);
+    QList<ImageRecord> swapped = in.images.toList();
+    std::swap(swapped[0], swapped[1]);
+    in.images = swapped;
     h->grid->setInputs(in);
     ASSERT_TRUE(waitForBoth());
     showsItsOwnFile();
@@ -854,13 +858,15 @@ TEST(ThumbnailGridViewAlone, AFocusSetBeforeTheFirstShowIsScrolledToOnceTheGridH
     ThumbnailGridView grid({}, cache);
     grid.resize(600, 300);
     BrowserInputs in;
+    QList<ImageRecord> records;
     for (int i = 0; i < 500; ++i) {
         ImageRecord r;
         r.path = dir.filePath(QStringLiteral("missing-%1.jpg").arg(i));
         r.filename = QFileInfo(r.path).fileName();
         r.format = QStringLiteral("jpg");
-        in.images << r;
+        records << r;
     }
+    in.images = records;
     in.focusedID = in.images[400].path;
     grid.setInputs(in);
     grid.show();

@@ -1,0 +1,62 @@
+#include "Models/ImageRows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+QList<ImageRecord> records(const QStringList& names)
+{
+    QList<ImageRecord> out;
+    for (const QString& name : names)
+        out.append(ImageRecord{.path = QStringLiteral("/p/") + name, .filename = name});
+    return out;
+}
+
+QStringList names(const ImageRows& rows)
+{
+    QStringList out;
+    for (const ImageRecord& r : rows)
+        out << r.filename;
+    return out;
+}
+
+} // namespace
+
+// Picked rows read as the records they point at, in the rows' order, through
+// every way a list is read; equality looks at the records, not the lists.
+TEST(ImageRows, PickedRowsReadAsTheirRecordsInOrder)
+{
+    const QList<ImageRecord> listed = records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                               QStringLiteral("d")});
+    const ImageRows picked(listed, QList<qsizetype>{3, 0, 2});
+    EXPECT_EQ(names(picked), (QStringList{QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(picked.size(), 3);
+    EXPECT_EQ(picked.at(1).filename, QStringLiteral("a"));
+    EXPECT_EQ(picked.constLast().filename, QStringLiteral("c"));
+    EXPECT_EQ(picked.value(3).path, QString());
+    EXPECT_EQ(picked.rowAt(0), 3);
+    EXPECT_EQ(std::find_if(picked.cbegin(), picked.cend(), [](const ImageRecord& r) { return r.filename == QLatin1String("c"); })
+                  - picked.cbegin(),
+              2);
+    EXPECT_TRUE(picked.records().isSharedWith(listed));
+    EXPECT_EQ(picked.toList(), records({QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("c")}));
+
+    // Every record, and the same records picked as every row, are equal lists.
+    const ImageRows whole(listed);
+    EXPECT_EQ(whole, ImageRows(listed, QList<qsizetype>{0, 1, 2, 3}));
+    EXPECT_EQ(whole, ImageRows(records({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                        QStringLiteral("d")})));
+    EXPECT_NE(whole, picked);
+    EXPECT_TRUE(ImageRows(listed, {}).isEmpty());
+    EXPECT_FALSE(ImageRows(listed, {}).isSharedWith(ImageRows(listed)));
+
+    // The same rows of records read again keep their order.
+    QList<ImageRecord> sized = listed;
+    sized[3].width = 40;
+    const ImageRows again = picked.withRecords(sized);
+    EXPECT_EQ(again.constFirst().width, 40);
+    EXPECT_EQ(names(again), names(picked));
+    EXPECT_FALSE(again.isSharedWith(picked));
+}
