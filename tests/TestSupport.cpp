@@ -2,6 +2,7 @@
 
 #include "Platform/PosixFile.h"
 #include "Services/FolderScanner.h"
+#include "Services/ThumbnailCache.h"
 #include "Utilities/LeftBehind.h"
 #include "Utilities/JsonSettingsFormat.h"
 
@@ -146,6 +147,8 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
 
 int endProgram(int status)
 {
+    // No thumbnail worker may still write while the exit handlers run.
+    ThumbnailCache::stopShared(std::chrono::seconds(30));
     if (!waitUntil([] { return LeftBehind::count() == 0; }, std::chrono::seconds(30))) {
         std::fflush(nullptr);
         std::_Exit(status);

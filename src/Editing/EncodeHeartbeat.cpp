@@ -1,11 +1,11 @@
 #include "Editing/EncodeHeartbeat.h"
 
 #include "Platform/QuitSignals.h"
+#include "Platform/ThreadProgress.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
@@ -18,60 +18,20 @@ namespace {
 // starts one is inherited).
 constexpr std::string_view kWorkerName = "libvips worker";
 
-// A small /proc file's text, or empty.
-size_t readSmall(const char* path, char* text, size_t size)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    ssize_t got;
-    do {
-        got = ::read(fd, text, size - 1);
-    } while (got < 0 && errno == EINTR);
-    ::close(fd);
-    if (got <= 0)
-        return 0;
-    text[got] = '\0';
-    return size_t(got);
-}
-
-// User and system time of thread `tid` of this process, in clock ticks; 0
-// for a thread that is gone.
-unsigned long long processorTime(pid_t tid)
-{
-    char path[64];
-    char text[1024];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/stat", int(tid));
-    if (!readSmall(path, text, sizeof text))
-        return 0;
-    // After the name, which may hold spaces and parentheses: the state, then
-    // numbers, utime and stime the 11th and 12th of them.
-    const char* at = std::strrchr(text, ')');
-    if (!at)
-        return 0;
-    at += 2;
-    while (*at && *at != ' ')
-        ++at;
-    unsigned long long total = 0;
-    for (int field = 1; field <= 12 && *at; ++field) {
-        char* end = nullptr;
-        const unsigned long long value = std::strtoull(at, &end, 10);
-        if (end == at)
-            return 0;
-        at = end;
-        if (field == 11 || field == 12)
-            total += value;
-    }
-    return total;
-}
-
 bool isWorker(pid_t tid)
 {
     char path[64];
     char name[32];
     std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(tid));
-    const size_t got = readSmall(path, name, sizeof name);
-    return got == kWorkerName.size() + 1 && std::string_view(name, got - 1) == kWorkerName;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ssize_t got;
+    do {
+        got = ::read(fd, name, sizeof name);
+    } while (got < 0 && errno == EINTR);
+    ::close(fd);
+    return got == ssize_t(kWorkerName.size() + 1) && std::string_view(name, size_t(got) - 1) == kWorkerName;
 }
 
 template <typename Each>
@@ -129,7 +89,7 @@ void EncodeHeartbeat::Computing::done()
 void EncodeHeartbeat::begin(pid_t thread)
 {
     // What the thread had used before counts as nothing.
-    const unsigned long long before = processorTime(thread);
+    const ThreadProgress::Reading before = ThreadProgress::ofThread(thread).value_or(ThreadProgress::Reading{});
     {
         const std::lock_guard lock(m_mutex);
         if (m_computing[thread]++ == 0)
@@ -148,18 +108,22 @@ void EncodeHeartbeat::end(pid_t thread)
 
 bool EncodeHeartbeat::look()
 {
-    std::map<pid_t, unsigned long long> now;
+    std::map<pid_t, ThreadProgress::Reading> now;
+    const auto read = [&](pid_t thread) {
+        if (const std::optional<ThreadProgress::Reading> reading = ThreadProgress::ofThread(thread))
+            now[thread] = *reading;
+    };
     for (const auto& [thread, count] : m_computing)
-        now[thread] = processorTime(thread);
+        read(thread);
     eachThread([&](pid_t tid) {
         if (!now.count(tid) && isWorker(tid))
-            now[tid] = processorTime(tid);
+            read(tid);
     });
     bool worked = false;
-    for (const auto& [thread, time] : now) {
+    for (const auto& [thread, reading] : now) {
         // A thread first seen now was started since the last look.
         const auto was = m_seen.find(thread);
-        if (time > (was == m_seen.end() ? 0 : was->second))
+        if (ThreadProgress::advanced(was == m_seen.end() ? ThreadProgress::Reading{} : was->second, reading, m_interval))
             worked = true;
     }
     m_seen = std::move(now);
@@ -177,7 +141,7 @@ void EncodeHeartbeat::run()
             // Where the workers stand as the computation begins: what they
             // did before is no step of it. The encoding threads' own marks
             // were taken as they began.
-            const std::map<pid_t, unsigned long long> marks = m_seen;
+            const std::map<pid_t, ThreadProgress::Reading> marks = m_seen;
             look();
             for (const auto& [thread, time] : marks)
                 m_seen[thread] = time;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/ThreadProgress.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -62,8 +64,8 @@ private:
     std::condition_variable m_changed;
     // Encoding threads and how many encodes each computes.
     std::map<pid_t, int> m_computing;
-    // Processor time, in clock ticks, of each thread when last looked at.
-    std::map<pid_t, unsigned long long> m_seen;
+    // What each thread had done when last looked at.
+    std::map<pid_t, ThreadProgress::Reading> m_seen;
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -12,6 +12,7 @@
 #include <QColorSpace>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -258,6 +259,10 @@ std::optional<QImage> themeIcon(const QString& path, int size, bool byName = fal
 
 } // namespace
 
+namespace {
+std::atomic<ThumbnailCache*> g_shared{nullptr};
+}
+
 ThumbnailCache& ThumbnailCache::shared()
 {
     // Lives as long as the process; never destroyed, so no worker outlives it.
@@ -267,9 +272,25 @@ ThumbnailCache& ThumbnailCache::shared()
         const QString directory = defaultCacheDirectory();
         const QString own = QFileInfo(directory).path();
         PrivateFiles::makeOwnFolder(own, own);
-        return new ThumbnailCache(directory);
+        auto* made = new ThumbnailCache(directory);
+        g_shared = made;
+        return made;
     }();
     return *cache;
+}
+
+void ThumbnailCache::stopShared(std::chrono::milliseconds grace)
+{
+    ThumbnailCache* cache = g_shared.load();
+    if (!cache)
+        return;
+    QThreadPool* const pools[] = {&cache->m_imagePool, &cache->m_filePool, &cache->m_lookupPool};
+    for (QThreadPool* pool : pools)
+        pool->clear();
+    QElapsedTimer waited;
+    waited.start();
+    for (QThreadPool* pool : pools)
+        pool->waitForDone(int(std::max<qint64>(0, grace.count() - waited.elapsed())));
 }
 
 QString ThumbnailCache::defaultCacheDirectory()

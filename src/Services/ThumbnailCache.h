@@ -43,6 +43,11 @@ public:
     // The process-wide cache in the user's cache folder + "Lumvex/Thumbnails".
     static ThumbnailCache& shared();
     static QString defaultCacheDirectory();
+    // At quit, when shared() was ever made: work not begun is dropped and
+    // the work under way waited for, up to `grace` (a read stuck on a dead
+    // mount is left to its thread), so that no worker still decodes or
+    // writes a thumbnail while the exit handlers tear the image plugins down.
+    static void stopShared(std::chrono::milliseconds grace);
 
     explicit ThumbnailCache(const QString& cacheDirectory, int limit = kDefaultLimit,
                             qint64 decodeBudgetBytes = kDecodeBudgetBytes, qint64 memoryBytes = kMemoryCacheBytes);

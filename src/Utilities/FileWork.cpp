@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Workers are detached threads that share this state. One worker is active;
 // a worker whose job was abandoned while running retires once the job ends,
@@ -16,6 +17,9 @@ struct FileWork::Shared {
     quint64 activeWorker = 0; // 0: none
     quint64 lastWorker = 0;
     std::shared_ptr<Job::State> running; // the active worker's job
+    // Every job not yet delivered: one that has ended may still have its
+    // result on the way to the context's thread.
+    std::vector<std::weak_ptr<Job::State>> undelivered;
     bool stopping = false;
     int inBody = 0; // jobs running, abandoned ones still ending alone included
 
@@ -79,6 +83,9 @@ FileWork::~FileWork()
 void FileWork::enqueue(const std::shared_ptr<Job::State>& job)
 {
     std::lock_guard lock(m_shared->mutex);
+    // A delivered job's state goes with its callback.
+    std::erase_if(m_shared->undelivered, [](const std::weak_ptr<Job::State>& j) { return j.expired(); });
+    m_shared->undelivered.push_back(job);
     m_shared->queue.push_back(job);
     if (m_shared->activeWorker == 0)
         m_shared->startWorker(m_shared);
@@ -93,6 +100,11 @@ void FileWork::abandonAll()
         job->body = {};
     }
     m_shared->queue.clear();
+    // Ended, its result queued for delivery but not yet handed over.
+    for (const std::weak_ptr<Job::State>& weak : std::exchange(m_shared->undelivered, {})) {
+        if (const std::shared_ptr<Job::State> job = weak.lock())
+            job->abandoned.store(true);
+    }
     const std::shared_ptr<Job::State> running = m_shared->running;
     lock.unlock();
     if (running)

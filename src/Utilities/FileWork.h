@@ -68,7 +68,8 @@ public:
     // is running no longer holds up the jobs queued after it: they go on on
     // another thread and the stuck one is left to end alone.
     void abandon(const Job& job);
-    // Abandons every job queued or running: what they would report is stale.
+    // Abandons every job queued, running, or ended with its result not yet
+    // delivered: what they would report is stale.
     void abandonAll();
     // Nothing queued and nothing running, abandoned jobs still ending alone
     // included.

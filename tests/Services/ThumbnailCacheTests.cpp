@@ -648,7 +648,9 @@ TEST(ThumbnailCache, PicturesOnADeadMountGetNoThumbnailAndStarveNone)
     {
         constexpr int slots = 2;
         ThumbnailCache cache(f.cacheDir, slots);
-        cache.setPictureOpener(opener, std::chrono::milliseconds(100));
+        // Far past a live read on a loaded machine, which must never be
+        // taken for a dead one.
+        cache.setPictureOpener(opener, std::chrono::seconds(5));
         QList<QFuture<std::optional<QImage>>> deadAsked, liveAsked;
         for (const QString& path : std::as_const(dead))
             deadAsked << cache.thumbnailForAsync(path, std::nullopt, 100);
@@ -683,7 +685,7 @@ TEST(ThumbnailCache, PicturesOnADeadMountGetNoThumbnailAndStarveNone)
     EXPECT_FALSE(gate.gaveWay());
 
     ThumbnailCache cache(f.file("later-cache"));
-    cache.setPictureOpener(opener, std::chrono::milliseconds(100));
+    cache.setPictureOpener(opener, std::chrono::seconds(30));
     const std::optional<QImage> back = cache.thumbnailFor(dead[5], std::nullopt, 100);
     ASSERT_TRUE(back) << "the folder stayed closed once its read returned";
     EXPECT_EQ(back->size(), QSize(100, 75));

@@ -73,6 +73,29 @@ TEST(FileWork, AnAbandonedStuckJobNeitherReportsNorHoldsUpTheQueueNorQuitting)
     EXPECT_EQ(reported, QStringList{QStringLiteral("next")});
 }
 
+// Two requests in one turn of the event loop (two files opened from outside
+// at once): the first's job may end before the second abandons it, with its
+// result still on the way. It must not arrive after the second was asked.
+TEST(FileWork, AbandoningAllDropsAResultAlreadyOnItsWay)
+{
+    QObject context;
+    FileWork work;
+    std::atomic_bool ended {false};
+    QStringList reported;
+    work.run(&context, [&] {
+        ended = true;
+        return QStringLiteral("first");
+    }, [&](const QString& v) { reported << v; });
+    // No event loop turns meanwhile: the result waits to be delivered.
+    while (!ended.load() || !work.isIdle())
+        std::this_thread::sleep_for(1ms);
+    work.abandonAll();
+    work.run(&context, [] { return QStringLiteral("second"); }, [&](const QString& v) { reported << v; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !reported.isEmpty(); }));
+    ASSERT_TRUE(TestSupport::waitUntilQuiet([&] { return work.isIdle(); }));
+    EXPECT_EQ(reported, QStringList{QStringLiteral("second")});
+}
+
 TEST(FileWork, QuittingWaitsForTheRunningJobAndDropsTheQueuedOnes)
 {
     QObject context;

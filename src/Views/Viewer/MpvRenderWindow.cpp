@@ -279,6 +279,7 @@ void MpvRenderWindow::makeContext()
 {
     m_renderer = new Renderer(this, m_player->library(), m_player->handle());
     m_renderer->moveToThread(m_thread);
+    DriverLoadWatch::shared().starting();
     m_thread->start();
     m_context = Context::making;
     m_contextTimer.start(kContextLimit);
@@ -292,6 +293,8 @@ void MpvRenderWindow::makeContext()
         }
         const std::lock_guard lock(link->mutex);
         link->returned = true;
+        QMetaObject::invokeMethod(&DriverLoadWatch::shared(), [] { DriverLoadWatch::shared().ended(); },
+                                  Qt::QueuedConnection);
         if (link->givenUp)
             QMetaObject::invokeMethod(&DriverLoadWatch::shared(), [] { DriverLoadWatch::shared().returned(); },
                                       Qt::QueuedConnection);

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QTest>
+#include <QThreadPool>
+#include <QWaitCondition>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
@@ -136,6 +139,29 @@ TEST_F(DriverStall, AContextThatNeverComesFallsBackToSoftwareFramesNamingTheFile
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
         state.load(clip);
         EXPECT_TRUE(waitUntil([] { return waitsOnAFifo(); }, std::chrono::seconds(20))) << "the driver's load never reached the FIFO";
+        // The shared pool's threads were all started before the load and
+        // kept: work handed to it (Qt's painting spreads over it too) needs
+        // no new thread, which could not start now. All at once, or a
+        // started one would simply be reused.
+        // (Not waitForDone(): that ends the pool's threads.)
+        {
+            QThreadPool* pool = QThreadPool::globalInstance();
+            const int threads = pool->maxThreadCount();
+            auto gate = std::make_shared<std::pair<QMutex, QWaitCondition>>();
+            auto arrived = std::make_shared<std::atomic_int>(0);
+            auto left = std::make_shared<std::atomic_int>(0);
+            for (int i = 0; i < threads; ++i) {
+                pool->start([gate, arrived, left, threads] {
+                    const QMutexLocker lock(&gate->first);
+                    if (++*arrived == threads)
+                        gate->second.wakeAll();
+                    while (*arrived < threads)
+                        gate->second.wait(&gate->first);
+                    ++*left;
+                });
+            }
+            EXPECT_TRUE(waitUntil([&] { return *left == threads; }));
+        }
         EXPECT_TRUE(waitUntil([&] { return view.softwareView() != nullptr; },
                               MpvRenderWindow::kContextLimit + std::chrono::seconds(20)))
             << "no software frames after the context's limit";
