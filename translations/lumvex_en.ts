@@ -3278,6 +3278,10 @@ Both can be undone with Ctrl+Z. Lumvex remembers this choice; change it in Prefe
         <translation>An album only remembers where photos are; it never moves or copies files. Name:</translation>
     </message>
     <message>
+        <source>相册名称</source>
+        <translation>Album name</translation>
+    </message>
+    <message>
         <source>相册已重命名为“%@”</source>
         <translation>Album renamed to &quot;%@&quot;</translation>
     </message>

@@ -3005,6 +3005,10 @@ Enter 或「修剪」另存為副本，Esc 或「取消」放棄</translation>
         <translation>相簿只記錄照片在哪裡，不會移動或複製檔案。名稱：</translation>
     </message>
     <message>
+        <source>相册名称</source>
+        <translation>相簿名稱</translation>
+    </message>
+    <message>
         <source>相册已重命名为“%@”</source>
         <translation>相簿已重新命名為「%@」</translation>
     </message>

@@ -156,7 +156,10 @@ Alert reportEditUndoFailure(bool undoing, const QString& actionName, const QStri
 Alert promptAlbumName(const QString& title, const QString& message, const QString& defaultName,
                       const QString& confirmTitle)
 {
-    return textPrompt(title, message, defaultName, confirmTitle);
+    Alert alert = textPrompt(title, message, defaultName, confirmTitle);
+    // A reader hears the field by a name, not by the album's whole sentence.
+    alert.fieldName = Localization::text("相册名称");
+    return alert;
 }
 
 Alert textPrompt(const QString& title, const QString& message, const QString& defaultText,

@@ -25,6 +25,9 @@ struct Alert {
     QString checkbox;         // empty: none
     bool hasTextField = false;
     QString fieldText;
+    // The field's own short name; the informative sentence then describes
+    // it. Empty: the sentence names it.
+    QString fieldName;
     // How much of fieldText is selected when shown, from its start; -1 all.
     int fieldSelection = -1;
 };

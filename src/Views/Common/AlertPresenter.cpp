@@ -203,8 +203,14 @@ std::unique_ptr<QMessageBox> AlertPresenter::build(const AlertTexts::Alert& aler
         field->setFixedSize(fieldWidth, 24);
         field->setProperty(kFieldSelection, alert.fieldSelection);
         selectFieldText(field);
-        // The question names the field for a reader, and is its label.
-        field->setAccessibleName(alert.informative.isEmpty() ? alert.title : alert.informative);
+        // The question names the field for a reader, and is its label,
+        // unless the field has a short name: then the question describes it.
+        if (!alert.fieldName.isEmpty()) {
+            field->setAccessibleName(alert.fieldName);
+            field->setAccessibleDescription(alert.informative);
+        } else {
+            field->setAccessibleName(alert.informative.isEmpty() ? alert.title : alert.informative);
+        }
         if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
             label->setBuddy(field);
         if (PathLabel* shown = informativeLabel(*box))

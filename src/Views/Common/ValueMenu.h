@@ -10,4 +10,10 @@ namespace ValueMenu {
 
 void opensOnChoice(QMenu* menu);
 
+// A menu opened from the keys (the Menu key, Shift+F10) opens on its first
+// entry that can be chosen: its opening is heard as that entry, not as
+// nothing until the first arrow, and Down goes on to the second. A menu the
+// pointer opens stays as it is: its release must not land on an entry.
+void opensOnFirstEntry(QMenu* menu);
+
 } // namespace ValueMenu

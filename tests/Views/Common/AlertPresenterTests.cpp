@@ -4,6 +4,7 @@
 #include "Views/Common/RevealFallback.h"
 #include "Views/Common/RevealNotice.h"
 #include "Views/Common/AccessibilityTestSupport.h"
+#include "Utilities/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,30 @@ TEST(AlertPresenter, NamePromptsAskAndIrreversibleQuestionsDefaultToCancel)
 
 // Chinese informative lines have no spaces to wrap at; each line that fits the cap
 // must sit on one line rather than break mid-phrase.
+// The album name field is named shortly for a reader; the question it
+// answers, still shown as its label, is its description, for a new album and
+// for a rename.
+TEST(AlertPresenter, TheAlbumNameFieldHasAShortNameAndItsQuestionAsDescription)
+{
+    const QString message[] = {
+        Localization::text("相册只记录照片在哪里，不会移动或复制文件。名称："),
+        Localization::text("新的相册名称："),
+    };
+    for (const QString& question : message) {
+        SCOPED_TRACE(question.toStdString());
+        auto box = AlertPresenter::build(
+            AlertTexts::promptAlbumName(QStringLiteral("t"), question, QStringLiteral("旅行"), QStringLiteral("ok")));
+        QLineEdit* field = AlertPresenter::textField(*box);
+        ASSERT_TRUE(field);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(field);
+        ASSERT_TRUE(iface);
+        EXPECT_EQ(iface->text(QAccessible::Name), Localization::text("相册名称"));
+        EXPECT_EQ(iface->text(QAccessible::Description), question);
+        EXPECT_EQ(box->informativeText(), question);
+        EXPECT_EQ(field->text(), QStringLiteral("旅行"));
+    }
+}
+
 TEST(AlertPresenter, InformativeLinesKeepTheirWidthUpToACap)
 {
     const QList<AlertTexts::Alert> alerts = {

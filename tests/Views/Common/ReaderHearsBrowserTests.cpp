@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -230,6 +231,86 @@ TEST_F(ReaderHearsBrowserTest, ASearchIsToldFromTheFieldOncePerChange)
     }
 }
 
+// Return in the search field takes the keys to the file the field tells of,
+// the first match, chosen alone and first heard as that file from the shown
+// view, in the grid, the list and Details; the keypad's Enter the same.
+// Without a match, the keys stay in the field and nothing changes.
+TEST_F(ReaderHearsBrowserTest, ReturnInTheSearchFieldGoesToTheFirstMatch)
+{
+    const struct {
+        AppState::ViewMode mode;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } runs[] = {
+        {AppState::ViewMode::Grid, Qt::Key_Return, Qt::NoModifier},
+        {AppState::ViewMode::List, Qt::Key_Return, Qt::NoModifier},
+        {AppState::ViewMode::Details, Qt::Key_Return, Qt::NoModifier},
+        {AppState::ViewMode::Grid, Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(int(run.mode));
+        SCOPED_TRACE(int(run.key));
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en);
+        state->setViewMode(run.mode);
+        settle();
+        chooseNothing();
+        SearchFieldView* search = shown<SearchFieldView>();
+        ASSERT_TRUE(search);
+        QLineEdit* field = search->field();
+        field->setFocus(Qt::ShortcutFocusReason);
+        settle();
+
+        // No match: Return changes nothing.
+        QTest::keyClicks(field, QStringLiteral("bbx"));
+        ASSERT_TRUE(waitUntil([&] { return state->displayedImages().isEmpty(); }));
+        settle();
+        listener.clear();
+        QTest::keyClick(field, run.key, run.modifiers);
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(field->text(), QStringLiteral("bbx"));
+        EXPECT_TRUE(state->selection().isEmpty());
+        EXPECT_FALSE(state->focusedID().has_value());
+        EXPECT_FALSE(state->viewerImage().has_value());
+        for (const Heard& h : listener.heard())
+            EXPECT_NE(h.type, QAccessible::Focus) << "heard " << h.name.toStdString();
+
+        // Two matches: the first, b.jpg, before bb.jpg.
+        field->clear();
+        QTest::keyClicks(field, QStringLiteral("b"));
+        ASSERT_TRUE(waitUntil([&] { return state->displayedImages().size() == 2; }));
+        settle();
+        listener.clear();
+        QTest::keyClick(field, run.key, run.modifiers);
+        settle();
+        const QString first = file(QStringLiteral("b.jpg"));
+        EXPECT_EQ(state->focusedID(), std::optional<QString>(first));
+        EXPECT_EQ(state->selection(), QSet<QString>{first});
+        EXPECT_FALSE(state->viewerImage().has_value()) << "Return in the field opens nothing";
+        QWidget* view = QApplication::focusWidget();
+        ASSERT_TRUE(view && view != field && view->isVisible());
+        EXPECT_EQ(state->searchText(), QStringLiteral("b"));
+
+        QStringList names;
+        const Heard* firstFile = nullptr;
+        for (const Heard& h : listener.heard()) {
+            if (h.type != QAccessible::Focus)
+                continue;
+            names << h.name;
+            EXPECT_TRUE(h.shown) << "heard from a hidden control: " << h.name.toStdString();
+            if (!firstFile && h.name.endsWith(QLatin1String(".jpg")))
+                firstFile = &h;
+        }
+        ASSERT_TRUE(firstFile) << names.join(QStringLiteral(" → ")).toStdString();
+        EXPECT_EQ(firstFile->name, QStringLiteral("b.jpg")) << names.join(QStringLiteral(" → ")).toStdString();
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(view)->focusChild();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(QAccessible::Name), QStringLiteral("b.jpg"));
+        app.reset();
+    }
+}
+
 // A search in a long folder finds a file far down, Down takes it, and the
 // search is cleared (Ctrl+F, Escape) and left (Escape): the keys land on that
 // file where it now lies, scrolled into view before the first focus a reader
@@ -302,6 +383,66 @@ TEST_F(ReaderHearsBrowserTest, ASearchClearedLandsOnTheFileFoundWhereItShows)
         auto* area = qobject_cast<QAbstractScrollArea*>(view);
         ASSERT_TRUE(area);
         const QRect shownRect(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+        EXPECT_TRUE(shownRect.contains(item->rect().center()))
+            << "the file lies at " << item->rect().y() << ", the view shows " << shownRect.top() << "–"
+            << shownRect.bottom();
+        app.reset();
+    }
+}
+
+// The keys coming back to a view land on their file where it shows: the
+// view scrolled away from it while the keys were in the search field (by the
+// wheel, or by a long list that moved it) brings it into view before a
+// reader hears it, in the grid, the list and Details.
+TEST_F(ReaderHearsBrowserTest, TheKeysComingBackToAViewBringTheirFileIntoView)
+{
+    for (AppState::ViewMode mode : {AppState::ViewMode::Grid, AppState::ViewMode::List, AppState::ViewMode::Details}) {
+        SCOPED_TRACE(int(mode));
+        AccessibilityTest::Listener listener;
+        startIn(SettingsManager::AppLanguage::en);
+        const QString folder = root.filePath(QStringLiteral("away-%1").arg(int(mode)));
+        QDir().mkpath(folder);
+        const auto name = [](int i) { return QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0')); };
+        writePhoto(folder + QLatin1Char('/') + name(0));
+        for (int i = 1; i < 600; ++i)
+            ASSERT_TRUE(QFile::link(folder + QLatin1Char('/') + name(0), folder + QLatin1Char('/') + name(i)));
+        open(folder, 600);
+        state->setViewMode(mode);
+        settle();
+        const QString far = folder + QLatin1Char('/') + name(590);
+        state->setSelection({far});
+        state->setFocusedID(far);
+        window->content()->focusBrowser();
+        settle();
+        auto* view = qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget());
+        ASSERT_TRUE(view && view->isVisible());
+
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        settle();
+        QLineEdit* field = shown<SearchFieldView>()->field();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        view->verticalScrollBar()->setValue(0);
+        settle();
+        listener.clear();
+        QTest::keyClick(field, Qt::Key_Escape);
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        EXPECT_EQ(state->focusedID(), std::optional<QString>(far));
+        QStringList names;
+        const Heard* firstFile = nullptr;
+        for (const Heard& h : listener.heard()) {
+            if (h.type != QAccessible::Focus)
+                continue;
+            names << h.name;
+            if (!firstFile && h.name.startsWith(QLatin1String("IMG_")))
+                firstFile = &h;
+        }
+        ASSERT_TRUE(firstFile) << names.join(QStringLiteral(" → ")).toStdString();
+        EXPECT_EQ(firstFile->name, name(590)) << names.join(QStringLiteral(" → ")).toStdString();
+        QAccessibleInterface* item = QAccessible::queryAccessibleInterface(view)->focusChild();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(QAccessible::Name), name(590));
+        const QRect shownRect(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
         EXPECT_TRUE(shownRect.contains(item->rect().center()))
             << "the file lies at " << item->rect().y() << ", the view shows " << shownRect.top() << "–"
             << shownRect.bottom();

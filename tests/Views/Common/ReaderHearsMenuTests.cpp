@@ -11,12 +11,15 @@
 #include "Views/MainWindow/Pop/PopContentHeader.h"
 #include "Views/MainWindow/Pop/PopMenuButton.h"
 #include "Views/MainWindow/Shell/ContentView.h"
+#include "Views/MainWindow/Sidebar/SidebarView.h"
 #include "Views/Viewer/FakePlayerViewer.h"
 #include "Views/Viewer/ImageViewerView.h"
 #include "Views/Viewer/VideoPlayerView.h"
 #include "Views/Viewer/VideoToolbar.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -344,6 +347,125 @@ TEST_F(ReaderHearsMenuTest, AValueMenuOpensOnItsCurrentChoice)
         }
         ASSERT_FALSE(told.isEmpty());
         EXPECT_EQ(told.first(), c.current) << told.join(QStringLiteral(" → ")).toStdString();
+        EXPECT_LT(openedAt, toldAt);
+        app.reset();
+    }
+}
+
+// A file's menu opened from the keys is heard as it opens, on its first entry,
+// and Down goes on to the second: in the grid, the list, Details and the
+// sidebar, by the Menu key. Before, it opened silent, with nothing active
+// until the first Down. A menu the pointer opens keeps nothing active, so
+// its button's release lands on no entry.
+TEST_F(ReaderHearsMenuTest, AMenuOpenedFromTheKeysIsHeardOnItsFirstEntry)
+{
+    const auto menuKeyTo = [](QContextMenuEvent::Reason reason) {
+        return [reason] {
+            QWidget* view = QApplication::focusWidget();
+            ASSERT_TRUE(view);
+            if (auto* sidebar = qobject_cast<SidebarView*>(view); sidebar && reason == QContextMenuEvent::Keyboard) {
+                QTest::keyClick(sidebar, Qt::Key_Menu);
+                return;
+            }
+            // The pointer's reaches a scroll area through what it shows.
+            auto* area = qobject_cast<QAbstractScrollArea*>(view);
+            QWidget* target = area && reason == QContextMenuEvent::Mouse ? area->viewport() : view;
+            const QPoint at = target->rect().center();
+            QContextMenuEvent event(reason, at, target->mapToGlobal(at));
+            QApplication::sendEvent(target, &event);
+        };
+    };
+    const struct {
+        const char* name;
+        AppState::ViewMode mode;
+        bool sidebar;
+        QContextMenuEvent::Reason reason;
+    } cases[] = {
+        {"grid", AppState::ViewMode::Grid, false, QContextMenuEvent::Keyboard},
+        {"list", AppState::ViewMode::List, false, QContextMenuEvent::Keyboard},
+        {"details", AppState::ViewMode::Details, false, QContextMenuEvent::Keyboard},
+        {"sidebar", AppState::ViewMode::Grid, true, QContextMenuEvent::Keyboard},
+        {"grid, pointer", AppState::ViewMode::Grid, false, QContextMenuEvent::Mouse},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AccessibilityTest::Listener listener;
+        startIn(ThemeKind::classic);
+        state->setViewMode(c.mode);
+        settle();
+        state->setSelection({file(QStringLiteral("b_photo.jpg"))});
+        state->setFocusedID(file(QStringLiteral("b_photo.jpg")));
+        window->content()->focusBrowser();
+        settle();
+        if (c.sidebar) {
+            SidebarView* sidebar = nullptr;
+            for (SidebarView* s : window->findChildren<SidebarView*>()) {
+                if (s->isVisible())
+                    sidebar = s;
+            }
+            ASSERT_TRUE(sidebar);
+            sidebar->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_TRUE(sidebar->hasFocus());
+        }
+
+        QPointer<QMenu> menu;
+        QString opened = QStringLiteral("(not open)");
+        QString afterDown;
+        QStringList choosable;
+        bool looked = false;
+        // Compared by address only: a menu built for one opening is gone by now.
+        const QObject* opening = nullptr;
+        // Once the menu has opened, and has handled what its opening posted.
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [&] {
+                looked = true;
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                opening = menu;
+                for (QAction* a : menu->actions()) {
+                    if (a->isVisible() && a->isEnabled() && !a->isSeparator() && !a->menu())
+                        choosable << a->text().remove(u'&');
+                }
+                opened = menu->activeAction() ? menu->activeAction()->text().remove(u'&') : QString();
+                QTest::keyClick(menu, Qt::Key_Down);
+                if (menu->activeAction())
+                    afterDown = menu->activeAction()->text().remove(u'&');
+                menu->close();
+            });
+        });
+        listener.clear();
+        menuKeyTo(c.reason)();
+        ASSERT_TRUE(waitUntil([&] { return looked && !QApplication::activePopupWidget(); }));
+        settle();
+        ASSERT_FALSE(choosable.isEmpty()) << opened.toStdString();
+        if (c.reason == QContextMenuEvent::Mouse) {
+            EXPECT_EQ(opened, QString());
+            EXPECT_EQ(afterDown, choosable.first());
+            app.reset();
+            continue;
+        }
+        EXPECT_EQ(opened, choosable.first());
+        // A menu of one entry stays on it.
+        EXPECT_EQ(afterDown, choosable.value(1, choosable.first()));
+        // Told: the menu's focus names the entry, after the menu opened.
+        qsizetype openedAt = -1;
+        qsizetype toldAt = -1;
+        QString told;
+        const QList<Heard>& heard = listener.heard();
+        for (qsizetype i = 0; i < heard.size(); ++i) {
+            if (heard[i].object != opening)
+                continue;
+            if (heard[i].type == QAccessible::PopupMenuStart && openedAt < 0)
+                openedAt = i;
+            if (heard[i].type == QAccessible::Focus && toldAt < 0) {
+                toldAt = i;
+                told = heard[i].name;
+            }
+        }
+        EXPECT_EQ(told, choosable.first());
+        EXPECT_GE(openedAt, 0);
         EXPECT_LT(openedAt, toldAt);
         app.reset();
     }

@@ -16,6 +16,7 @@
 #include "Views/Common/DragImage.h"
 #include "Views/Common/Symbols.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/ValueMenu.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -148,6 +149,9 @@ void BrowserTableView::focusInEvent(QFocusEvent* event)
             selectionModel()->setCurrentIndex(m_rows->index(0, 0), QItemSelectionModel::NoUpdate); // told below
             m_landing = false;
         }
+        // The row the keys land on shows before it is told.
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
         // Qt tells the table itself once this returns, and again as a menu
         // that chose the view closes over it: held, so the row told after
         // them is the one landing a reader hears (the table, when no row is).
@@ -498,6 +502,8 @@ void BrowserTableView::contextMenuEvent(QContextMenuEvent* event)
     if (!menu)
         return;
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ValueMenu::opensOnFirstEntry(menu);
     menu->popup(globalPos);
 }
 

@@ -5,8 +5,10 @@
 #include "Utilities/DisplayName.h"
 #include "Views/Common/Accessibility.h"
 #include "Views/MainWindow/Browser/ThumbnailGridAccessible.h"
+#include "Views/Common/ValueMenu.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QMenu>
@@ -193,6 +195,14 @@ bool ThumbnailGridView::event(QEvent* event)
     // The keyboard's item shows its ring only while the grid has the focus.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
         viewport()->update();
+    // The keys land where they show: their item is scrolled into view before
+    // a reader hears it, also when the list moved it while the keys were
+    // away (a search cleared in a long folder). A click lands where it is.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason
+        && isVisible()) {
+        if (const std::optional<int> cursor = m_rules.keyboardCursor(bindings()))
+            scrollToItem(*cursor);
+    }
     // A reader hears the keyboard's item when the grid gains the focus.
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && Accessibility::isActive()) {
         const bool handled = QAbstractScrollArea::event(event);
@@ -376,6 +386,8 @@ void ThumbnailGridView::contextMenuEvent(QContextMenuEvent* event)
         }
         }
     }
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        ValueMenu::opensOnFirstEntry(&qmenu);
     m_menuPresenter(qmenu, globalPos);
 }
 

@@ -169,22 +169,36 @@ bool SearchFieldView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         // Down goes on to the results: the first, unless one is chosen.
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier && event->type() == QEvent::KeyPress
-            && !m_state.displayedImages().isEmpty()) {
-            const std::optional<QString> landing = SearchResultText::landingPath(m_state);
-            // Chosen alone, whatever was chosen beside it (a folder).
-            if (landing && !m_state.selectedFolders().isEmpty())
-                m_state.setSelectedFolders({});
-            if (landing && m_state.selection() != QSet<QString>{*landing})
-                m_state.setSelection({*landing});
-            if (landing && landing != m_state.focusedID())
-                m_state.setFocusedID(*landing);
-            ContentView::focusBrowser(this);
+        // Return too, as a search is ended by it; without results both stay.
+        const bool down = key->key() == Qt::Key_Down;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = key->modifiers() == Qt::NoModifier
+                           || (key->key() == Qt::Key_Enter && key->modifiers() == Qt::KeypadModifier);
+        if ((down || enter) && plain && !m_state.displayedImages().isEmpty()) {
+            // Return is the field's, not a window command's.
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->accept();
+                return false;
+            }
+            goToResults();
             event->accept();
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SearchFieldView::goToResults()
+{
+    const std::optional<QString> landing = SearchResultText::landingPath(m_state);
+    // Chosen alone, whatever was chosen beside it (a folder).
+    if (landing && !m_state.selectedFolders().isEmpty())
+        m_state.setSelectedFolders({});
+    if (landing && m_state.selection() != QSet<QString>{*landing})
+        m_state.setSelection({*landing});
+    if (landing && landing != m_state.focusedID())
+        m_state.setFocusedID(*landing);
+    ContentView::focusBrowser(this);
 }
 
 void SearchFieldView::paintEvent(QPaintEvent*)

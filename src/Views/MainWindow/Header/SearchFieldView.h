@@ -30,6 +30,8 @@ protected:
 
 private:
     void refresh();
+    // The keys go to the file the field tells of, chosen alone.
+    void goToResults();
 
     AppState& m_state;
     bool m_capsule = false;

@@ -8,6 +8,7 @@
 #include "Views/MainWindow/Shell/ContentView.h"
 #include "Views/MainWindow/Sidebar/SidebarAccessible.h"
 #include "Views/MainWindow/Sidebar/SidebarRowMetrics.h"
+#include "Views/Common/ValueMenu.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -139,13 +140,13 @@ void SidebarView::contextMenuEvent(QContextMenuEvent* event)
     if (event->reason() == QContextMenuEvent::Keyboard) {
         const int line = keyboardLine();
         if (line >= 0)
-            showMenu(line, viewport()->mapToGlobal(lineRect(line).center()));
+            showMenu(line, viewport()->mapToGlobal(lineRect(line).center()), true);
         return;
     }
     showMenu(lineAtViewport(event->pos()), event->globalPos()); // viewport coordinates, as forwarded
 }
 
-void SidebarView::showMenu(int line, const QPoint& globalPos)
+void SidebarView::showMenu(int line, const QPoint& globalPos, bool fromKeys)
 {
     QList<MenuEntry> entries;
     if (const SidebarRow* row = folderRow(line))
@@ -169,6 +170,8 @@ void SidebarView::showMenu(int line, const QPoint& globalPos)
                 action();
         });
     }
+    if (fromKeys)
+        ValueMenu::opensOnFirstEntry(&menu);
     menu.exec(globalPos);
 }
 
@@ -326,7 +329,7 @@ void SidebarView::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Menu:
     case Qt::Key_F10:
-        showMenu(line, viewport()->mapToGlobal(lineRect(line).center()));
+        showMenu(line, viewport()->mapToGlobal(lineRect(line).center()), true);
         break;
     default:
         break;

@@ -144,7 +144,8 @@ private:
     void toggle(int line);
     int keyboardLine() const;
     void moveKeyboardTo(int line);
-    void showMenu(int line, const QPoint& globalPos);
+    // From the keys, the menu opens on its first entry.
+    void showMenu(int line, const QPoint& globalPos, bool fromKeys = false);
     void startPinnedDrag(int line);
     DropRules::SidebarDrop dropFor(int line, const DragInfo& drag) const;
     void setDropKey(const QString& key);
