@@ -192,7 +192,8 @@ TEST_F(BatchReplaceUndoTest, ARunCutOffHasRecordedTheImagesItFinished)
         EXPECT_EQ(undoOffers, 1);
         EXPECT_TRUE(undoRegistered);
         log.waitForDone();
-        waitForFileWork(*state);
+        // The albums follow the last image on the state's file worker.
+        waitForQuiet(*state);
 
         EXPECT_EQ(albumPaths(album), albumAfter(row.replaced));
         EXPECT_EQ(exportRows(), exportsBefore + row.replaced);

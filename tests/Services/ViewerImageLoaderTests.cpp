@@ -654,7 +654,9 @@ TEST_F(ViewerImageLoaderTest, APictureOnADeadMountIsUnreadableAndHoldsNoThread)
     Gate gate(std::chrono::seconds(120));
     std::atomic_int deadReads{0};
     ViewerImageLoader::Options options;
-    options.readBudget = std::chrono::milliseconds(100);
+    // Far past a live read on a loaded machine, which must never be taken
+    // for a dead one.
+    options.readBudget = std::chrono::seconds(5);
     options.beforeDecode = [&](const Key& key, ViewerImageLoader::Stage) {
         if (!key.path.startsWith(live)) {
             ++deadReads;
