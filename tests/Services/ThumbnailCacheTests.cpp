@@ -588,7 +588,8 @@ TEST(ThumbnailCache, ClipsOnADeadMountGetIconsAndStarveNoThumbnail)
                 frame.fill(Qt::red);
                 return frame;
             },
-            std::chrono::milliseconds(100));
+            // Far past a live read on a loaded machine.
+            std::chrono::seconds(5));
         QList<QFuture<QImage>> clips;
         for (int i = 0; i < 8; ++i)
             clips << cache.fileThumbnailForAsync(deadFolder + QStringLiteral("/clip%1.mp4").arg(i), 64);

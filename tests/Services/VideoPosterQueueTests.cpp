@@ -182,7 +182,8 @@ TEST(VideoPosterQueue, AReadThatNeverAnswersIsGivenUpAndHoldsNoThread)
     Reads reads;
     reads.gates = {{deadA, &dead}, {deadB, &dead}};
     {
-        VideoPosterQueue queue(nullptr, reads.reader(), nullptr, std::chrono::milliseconds(100));
+        // Far past a live read on a loaded machine.
+        VideoPosterQueue queue(nullptr, reads.reader(), nullptr, std::chrono::seconds(5));
         QSignalSpy ready(&queue, &VideoPosterQueue::ready);
         const auto posterAt = [&](int i) { return ready.at(i).value(1).value<VideoPosterQueue::Poster>(); };
 

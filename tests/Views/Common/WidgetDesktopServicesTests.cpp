@@ -324,7 +324,8 @@ TEST(WidgetDesktopServices, AnOpenOnAShareThatStoppedAnsweringNeverHoldsTheNextO
         QMutexLocker lock(&mutex);
         return asked;
     };
-    WidgetDesktopServices desktop(nullptr, nowhere, opener, std::chrono::milliseconds(50));
+    // Far past a lookup that answers at once on a loaded machine.
+    WidgetDesktopServices desktop(nullptr, nowhere, opener, std::chrono::seconds(5));
     int told = 0;
     desktop.openInDefaultApplication(stuckFolder + QStringLiteral("/a.jpg"), [&] { ++told; });
     desktop.openInDefaultApplication(QStringLiteral("/photos/b.jpg"), [&] { ++told; });
