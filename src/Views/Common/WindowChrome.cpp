@@ -314,6 +314,18 @@ protected:
                 return true;
             }
         }
+        if (m_active && event->type() == QEvent::KeyPress) {
+            // Escape in a menu of the bar shown for it: the bar goes with the
+            // menu, so the keys go straight back instead of stopping on the
+            // bar's title, which a reader would hear as it hides.
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* menu = qobject_cast<QMenu*>(watched);
+            if (menu && key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && m_watched.contains(menu)
+                && QApplication::activePopupWidget() == menu && holdsKeys()) {
+                closeShownBar(menu);
+                return true;
+            }
+        }
         if (!m_active) {
             if (event->type() == QEvent::KeyPress && inWindow(watched)) {
                 auto* key = static_cast<QKeyEvent*>(event);
@@ -405,6 +417,16 @@ public:
     }
 
 private:
+    // Closes `menu` without lighting the bar's title (Qt's Escape lights it
+    // for the next key), gives the keys back, then hides the bar.
+    void closeShownBar(QMenu* menu)
+    {
+        menu->hide();
+        giveFocusBack();
+        if (QMenuBar* bar = menuBarOf(m_window))
+            bar->hide();
+    }
+
     // Opens `action`'s menu with the keys on the bar, as Alt does: the bar
     // then gives them to no other control as Left and Right switch its menus
     // (Qt hands them back to the control that had them at every switch).

@@ -268,19 +268,18 @@ TEST_F(ReaderHearsCommandTest, AFolderTypedInTheAddressBarIsHeardByItsOwnName)
 }
 
 // A view switch from the menu bar (F10, View, View Mode) is heard from the
-// new view only, ending on its current file; the table never tells itself
-// before its file.
+// new view only, as its current file: neither the table nor the grid tells
+// itself, named for its folder, before its file.
 TEST_F(ReaderHearsCommandTest, AViewSwitchFromTheMenuIsHeardFromTheNewViewOnly)
 {
     const struct {
         AppState::ViewMode from;
         const char* action;
         AppState::ViewMode to;
-        bool namedForFolder; // the view itself may be heard, named for its folder
     } switches[] = {
-        {AppState::ViewMode::Grid, "view.mode.list", AppState::ViewMode::List, false},
-        {AppState::ViewMode::List, "view.mode.details", AppState::ViewMode::Details, false},
-        {AppState::ViewMode::Details, "view.mode.grid", AppState::ViewMode::Grid, true},
+        {AppState::ViewMode::Grid, "view.mode.list", AppState::ViewMode::List},
+        {AppState::ViewMode::List, "view.mode.details", AppState::ViewMode::Details},
+        {AppState::ViewMode::Details, "view.mode.grid", AppState::ViewMode::Grid},
     };
     AccessibilityTest::Listener listener;
     startIn(ThemeKind::classic);
@@ -325,16 +324,15 @@ TEST_F(ReaderHearsCommandTest, AViewSwitchFromTheMenuIsHeardFromTheNewViewOnly)
         ASSERT_TRUE(waitUntil([&] { return browserKeys() && QApplication::focusWidget() == browserKeys(); }))
             << "the keys are on " << QApplication::focusWidget();
         settle();
-        // The table is heard on the file it has current, never alone; the
-        // grid may be named for its folder first. A reader ends on the file.
+        // Every focus is the new view's file. (The test platform may give the
+        // window its activation back as the menu closes, which tells the
+        // same file once more.)
         const QList<Heard> focus = focusEvents(listener);
         ASSERT_FALSE(focus.isEmpty());
         for (const Heard& h : focus) {
             EXPECT_EQ(h.object, browserKeys()) << trail(focus).toStdString();
-            EXPECT_TRUE(h.name == QStringLiteral("b_photo.jpg") || (s.namedForFolder && h.name == QStringLiteral("mixed")))
-                << trail(focus).toStdString();
+            EXPECT_EQ(h.name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
         }
-        EXPECT_EQ(focus.last().name, QStringLiteral("b_photo.jpg")) << trail(focus).toStdString();
         expectEveryFocusNamedAndShown(listener);
     }
 }

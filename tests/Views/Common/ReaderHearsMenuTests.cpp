@@ -145,12 +145,19 @@ protected:
 };
 
 // F10 opens the menus with the keys on the menu bar, in the look that shows
-// it and in one that hides it: Right and Left switch menus without the keys
+// it and in those that hide it: Right and Left switch menus without the keys
 // going back to the grid for a moment (a reader heard the grid's file between
-// two menus), and Escape gives them back to the grid, heard as its file.
+// two menus), and Escape gives them back to the grid, heard once as its file.
+// A bar shown only for its menus goes with the first Escape, its title never
+// lit on the way (a reader heard it as it hid).
 TEST_F(ReaderHearsMenuTest, F10sMenusKeepTheKeysOnTheMenuBarAsTheySwitch)
 {
-    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora}) {
+    const struct {
+        ThemeKind theme;
+        bool barShows;
+    } looks[] = {{ThemeKind::classic, true}, {ThemeKind::aurora, false}, {ThemeKind::pop, false}};
+    for (const auto& look : looks) {
+        const ThemeKind theme = look.theme;
         SCOPED_TRACE(rawValue(theme).toStdString());
         AccessibilityTest::Listener listener;
         startIn(theme);
@@ -180,13 +187,19 @@ TEST_F(ReaderHearsMenuTest, F10sMenusKeepTheKeysOnTheMenuBarAsTheySwitch)
         for (const Heard& h : inMenus)
             EXPECT_TRUE(isMenuPart(h.object)) << "heard outside the menus: " << trail(inMenus).toStdString();
 
-        // Escape closes the menu; a bar still lit takes a second, as after Alt.
+        // Escape closes the menu; a bar that shows stays lit for a second, as after Alt.
         listener.clear();
         key(Qt::Key_Escape);
         settle();
-        if (!QApplication::activePopupWidget() && QApplication::focusWidget() == bar) {
+        if (look.barShows) {
+            EXPECT_EQ(QApplication::focusWidget(), bar);
             key(Qt::Key_Escape);
             settle();
+        } else {
+            for (const Heard& h : focusEvents(listener))
+                EXPECT_FALSE(qobject_cast<QMenuBar*>(h.object)) << "the hiding bar was heard: "
+                                                                << trail(focusEvents(listener)).toStdString();
+            EXPECT_FALSE(bar->isVisible());
         }
         EXPECT_FALSE(QApplication::activePopupWidget());
         EXPECT_EQ(QApplication::focusWidget(), grid);
@@ -195,16 +208,16 @@ TEST_F(ReaderHearsMenuTest, F10sMenusKeepTheKeysOnTheMenuBarAsTheySwitch)
             if (!isMenuPart(h.object))
                 back << h;
         }
-        ASSERT_FALSE(back.isEmpty()) << "the grid's file was not heard again";
-        EXPECT_EQ(back.first().object, grid) << trail(back).toStdString();
-        EXPECT_EQ(back.last().name, QStringLiteral("b_photo.jpg")) << trail(back).toStdString();
+        ASSERT_EQ(back.size(), 1) << "one landing on the grid's file: " << trail(back).toStdString();
+        EXPECT_EQ(back.first().object, grid);
+        EXPECT_EQ(back.first().name, QStringLiteral("b_photo.jpg")) << trail(back).toStdString();
         app.reset();
     }
 }
 
 // A command from F10's menus that opens a dialog (About): the keys are in
 // the dialog while it shows, and back on the grid's file once it closes,
-// never left on the menu bar; the same after the menu's Escape.
+// heard once as the file, never left on the menu bar.
 TEST_F(ReaderHearsMenuTest, ADialogOpenedFromF10sMenusGivesTheKeysBackWhereTheyWere)
 {
     for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora}) {
@@ -244,11 +257,11 @@ TEST_F(ReaderHearsMenuTest, ADialogOpenedFromF10sMenusGivesTheKeysBackWhereTheyW
                                     << (windowKeys ? windowKeys->metaObject()->className() : "nothing");
         EXPECT_EQ(QApplication::focusWidget(), grid)
             << "the keys are on " << QApplication::focusWidget()->metaObject()->className();
+        // One landing, on the file: not the grid first, then its file.
         const QList<Heard> back = focusEvents(listener);
-        ASSERT_FALSE(back.isEmpty());
+        ASSERT_EQ(back.size(), 1) << trail(back).toStdString();
         EXPECT_EQ(back.first().object, grid) << trail(back).toStdString();
-        for (const Heard& h : back)
-            EXPECT_FALSE(isMenuPart(h.object)) << trail(back).toStdString();
+        EXPECT_EQ(back.first().name, QStringLiteral("c_photo.jpg")) << trail(back).toStdString();
         app.reset();
     }
 }

@@ -188,6 +188,16 @@ void ThumbnailGridAccessible::selectionReplaced(ThumbnailGridView* grid, const s
     selectionChanged(grid, added, removed);
 }
 
+bool ThumbnailGridAccessible::focusLanded(ThumbnailGridView* grid)
+{
+    auto* self = dynamic_cast<ThumbnailGridAccessible*>(QAccessible::queryAccessibleInterface(grid));
+    if (!self || !focusedIndex(grid))
+        return false;
+    self->forgetReportedFocus();
+    focusMoved(grid);
+    return true;
+}
+
 void ThumbnailGridAccessible::focusMoved(ThumbnailGridView* grid)
 {
     auto* self = dynamic_cast<ThumbnailGridAccessible*>(QAccessible::queryAccessibleInterface(grid));

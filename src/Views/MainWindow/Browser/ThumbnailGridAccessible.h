@@ -30,6 +30,10 @@ public:
                                   const std::vector<int>& after);
     // The keyboard's item or the grid's focus may have changed.
     static void focusMoved(ThumbnailGridView* grid);
+    // The keys landed on the grid: its item is told even when it was the
+    // last one told (a popup in between need not have taken the focus).
+    // False when there was no item to tell.
+    static bool focusLanded(ThumbnailGridView* grid);
     static void listChanged(ThumbnailGridView* grid);
     // The grid shows again: a selection it changed out of sight is told.
     static void shown(ThumbnailGridView* grid);

@@ -4,6 +4,7 @@
 #include "App/Shell/KeyInput.h"
 #include "Utilities/DisplayName.h"
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/FocusLanding.h"
 #include "Views/MainWindow/Browser/ThumbnailGridAccessible.h"
 #include "Views/Common/ValueMenu.h"
 
@@ -205,13 +206,25 @@ bool ThumbnailGridView::event(QEvent* event)
     }
     // A reader hears the keyboard's item when the grid gains the focus.
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && Accessibility::isActive()) {
+        // Gaining it, Qt tells the grid itself once this returns, and again
+        // as a menu or dialog closes over it: held, so the item told after
+        // them is the one landing a reader hears (the grid, when it has none).
+        if (event->type() == QEvent::FocusIn) {
+            FocusLanding::hold(this);
+            if (!m_landingTellQueued) {
+                m_landingTellQueued = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_landingTellQueued = false;
+                        const bool told = hasFocus() && ThumbnailGridAccessible::focusLanded(this);
+                        FocusLanding::release(this, !told);
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
         const bool handled = QAbstractScrollArea::event(event);
-        // Gaining it, the item is told after the grid's own focus event,
-        // which Qt sends once this returns: a reader ends on the item.
-        if (event->type() == QEvent::FocusIn)
-            QMetaObject::invokeMethod(this, [this] { if (hasFocus()) ThumbnailGridAccessible::focusMoved(this); },
-                                      Qt::QueuedConnection);
-        else
+        if (event->type() == QEvent::FocusOut)
             ThumbnailGridAccessible::focusMoved(this);
         return handled;
     }

@@ -196,6 +196,7 @@ private:
     GridRules m_rules;
     GridSelection m_selection;
     TypeSelectBuffer m_typeSelect;
+    bool m_landingTellQueued = false; // the item is told once for the landings of one turn
     std::map<int, Cell> m_cells;
     FolderDecorationFactory m_decorate;
     struct Request {
