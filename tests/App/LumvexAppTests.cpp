@@ -281,11 +281,6 @@ TEST_F(ShellFixture, QuitStopsAViewerDecodeAndAnEditSave)
     EXPECT_EQ(givenSaves, &app->editSaves());
     EXPECT_EQ(givenImages, &app->viewerImages());
 
-    ViewerImageLoader& images = app->viewerImages();
-    bool answered = false;
-    images.show(ViewerImageKey::of(*FolderScanner::recordFor(big)), nullptr,
-                [&](const ViewerImageLoader::Image&) { answered = true; });
-    ASSERT_TRUE(waitUntil([&] { return images.runningDecodes() == 1; }));
     std::atomic_bool saving = false;
     std::atomic_bool saveStopped = false;
     app->editSaves().run(
@@ -298,6 +293,13 @@ TEST_F(ShellFixture, QuitStopsAViewerDecodeAndAnEditSave)
         },
         {});
     ASSERT_TRUE(waitUntil([&] { return saving.load(); }));
+    // Last, right before the quit: the decode is still under way however
+    // slowly the save's thread started.
+    ViewerImageLoader& images = app->viewerImages();
+    bool answered = false;
+    images.show(ViewerImageKey::of(*FolderScanner::recordFor(big)), nullptr,
+                [&](const ViewerImageLoader::Image&) { answered = true; });
+    ASSERT_TRUE(waitUntil([&] { return images.runningDecodes() == 1; }));
 
     QSignalSpy finished(app.get(), &LumvexApp::quitFinished);
     app->quit();
