@@ -433,6 +433,13 @@ QWidget* BatchProcessSheet::destinationSection()
 
 void BatchProcessSheet::refresh()
 {
+    // Out of sight behind a run, the settings page keeps still: a reader
+    // hears every change of a hidden control. It catches up as it shows.
+    if (m_pages->currentIndex() != 0) {
+        m_settingsBehind = true;
+        return;
+    }
+    m_settingsBehind = false;
     const BatchSettings& s = m_model->settings();
     auto setIndex = [](QComboBox* box, int index) {
         if (box->currentIndex() != index) {

@@ -385,6 +385,13 @@ void BatchProcessSheet::refreshWatermark()
 
 void BatchProcessSheet::refreshProgress()
 {
+    // The running page is told only while it shows (a progress report can
+    // come after the outcome took its place); it is brought up to date as
+    // the run shows it.
+    if (m_pages->currentIndex() != 1) {
+        m_stoppingTick->stop();
+        return;
+    }
     const qsizetype total = m_model->runningTotal();
     const qsizetype done = m_model->completedCount();
     // Until the first image is done (a wave of large ones takes a while) the
@@ -410,6 +417,9 @@ void BatchProcessSheet::refreshProgress()
             text = Localization::format("正在停止…等待 %lld 张处理完。正在编码的 HEIC/AVIF 图片无法中断，需等它编码完成", left);
         else if (left >= 1)
             text = Localization::format("正在停止…等待 %lld 张处理完", left);
+        // Shown before it is worded: a hidden label's words are heard too.
+        if (!m_stopping->isVisible())
+            m_stopping->setVisible(true);
         const bool counting = encodeLeft && *encodeLeft > 0;
         if (m_stoppingTick->isActive() != counting)
             counting ? m_stoppingTick->start() : m_stoppingTick->stop();
@@ -427,8 +437,17 @@ void BatchProcessSheet::refreshProgress()
 void BatchProcessSheet::showPhase()
 {
     switch (m_model->phase()) {
-    case BatchProcessModel::Phase::configure: m_pages->setCurrentIndex(0); break;
+    case BatchProcessModel::Phase::configure:
+        m_pages->setCurrentIndex(0);
+        if (m_settingsBehind)
+            refresh();
+        break;
     case BatchProcessModel::Phase::running:
+        // Start gives up being the default while it shows: as the run's own
+        // buttons take and leave the keys, the dialog would hand it back and
+        // a reader would hear it from the page out of sight.
+        m_start->setAutoDefault(false);
+        m_start->setDefault(false);
         m_pages->setCurrentIndex(1);
         refreshProgress();
         break;

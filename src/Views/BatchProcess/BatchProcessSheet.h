@@ -122,6 +122,8 @@ private:
     std::unique_ptr<CoalescedCall> m_refresh;
     WatermarkSettings m_lastWatermark;
     bool m_closeWhenDone = false;
+    // Settings changed while the settings page was out of sight.
+    bool m_settingsBehind = false;
     std::optional<QUuid> m_selectedPreset;
 
     QStackedWidget* m_pages = nullptr;

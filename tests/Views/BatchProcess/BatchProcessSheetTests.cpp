@@ -1273,3 +1273,63 @@ TEST_F(BatchProcessSheetTest, AdjustmentSlidersAreNamedInTheInterfacesLanguage)
         }
     }
 }
+
+// A run, from Start to its outcome, is heard only from the page that shows:
+// the settings page it leaves and the running page it ends on keep their
+// controls' names, values and states still while out of sight (the bar's
+// progress, Start given up as the default, the stopping note worded before
+// it shows), whether the run ends by itself or is stopped.
+TEST_F(BatchProcessSheetTest, ARunIsHeardOnlyFromThePageThatShows)
+{
+    auto whole = [](const QList<ImageRecord>& images, const BatchSettings&, const BatchProcessor::Progress& progress,
+                    std::stop_token, std::stop_token, const BatchProcessor::Activity& activity,
+                    const BatchProcessor::LongEncode&) {
+        BatchSummary summary;
+        for (int i = 0; i < images.size(); ++i) {
+            activity(1);
+            progress(i + 1, images[i].filename);
+            summary.results << BatchItemResult{images[i].path, images[i].filename, images[i].path};
+        }
+        activity(0);
+        return summary;
+    };
+    const struct {
+        const char* run;
+        BatchProcessModel::Runner runner;
+        bool stopped;
+    } runs[] = {{"to its end", whole, false}, {"stopped", waitingRunner(3), true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.run);
+        QList<ImageRecord> images;
+        for (int i = 0; i < 6; ++i)
+            images << image(QStringLiteral("/p/run-%1.jpg").arg(i));
+        BatchProcessSheet sheet(images, false, {}, environment(r.runner));
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        settle();
+        auto* start = find<QPushButton>(sheet, Localization::text("开始处理"));
+        ASSERT_TRUE(start && start->isVisible() && start->isEnabled());
+        AccessibilityTest::Listener listener;
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(start, Qt::Key_Space);
+        ASSERT_NE(sheet.model().phase(), Phase::configure) << "Start asked something first";
+        if (r.stopped) {
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().completedCount() == 3; }));
+            settle();
+            QTest::keyClick(&sheet, Qt::Key_Escape);
+            EXPECT_TRUE(sheet.model().isStopping());
+        }
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.model().phase() == Phase::finished; }));
+        settle();
+        // Renamed, switched, or moved on: state 0x800a, name 0x800c, description 0x800d, value 0x800e.
+        QStringList hidden;
+        for (const QString& line : AccessibilityTest::heardFromHiddenParts(listener, &sheet)) {
+            for (const char* told : {"0x800a ", "0x800c ", "0x800d ", "0x800e "})
+                hidden << (line.startsWith(QLatin1String(told)) ? line : QString());
+        }
+        hidden.removeAll(QString());
+        EXPECT_TRUE(hidden.isEmpty()) << hidden.size() << " of " << listener.heard().size()
+                                      << " events from hidden parts:\n"
+                                      << hidden.join(QLatin1Char('\n')).toStdString();
+    }
+}

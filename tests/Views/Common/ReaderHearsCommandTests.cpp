@@ -752,4 +752,69 @@ TEST_F(ReaderHearsCommandTest, APhotoReadAgainWhileABarButtonHasTheKeysNeverWalk
     expectEveryFocusNamedAndShown(listener);
 }
 
+
+// In every look, the information panel's toggle (in the browser and in the
+// viewer) is heard only from what shows: the button kept for the other
+// place, the browser's or the viewer's, keeps still until it shows. A folder
+// typed in the address bar renames nothing out of sight (the viewer's back
+// button, a bar's parts).
+TEST_F(ReaderHearsCommandTest, TheInfoToggleAndAFolderTypedInTheAddressBarAreHeardOnlyFromWhatShows)
+{
+    auto toggleInfo = [this] {
+        const bool shown = state->isInfoPanelVisible();
+        state->setInfoPanelVisible(!shown);
+        settle();
+        return state->isInfoPanelVisible() != shown;
+    };
+    auto typeFolder = [this](const QString& path, qsizetype files) {
+        window->content()->focusBrowser();
+        settle();
+        key(Qt::Key_L, Qt::ControlModifier);
+        settle();
+        auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!field)
+            return false;
+        field->selectAll();
+        QTest::keyClicks(field, path);
+        QTest::keyClick(field, Qt::Key_Return);
+        return waitUntil([&] {
+            return state->currentFolder() == path && !state->isScanning() && state->displayedImages().size() == files
+                   && browserKeys() && QApplication::focusWidget() == browserKeys();
+        });
+    };
+    // Everything heard from a hidden part, or only its renaming.
+    auto hiddenParts = [this](const AccessibilityTest::Listener& listener, bool renamesOnly) {
+        QStringList found;
+        for (const QString& line : AccessibilityTest::heardFromHiddenParts(listener, window)) {
+            if (!renamesOnly || line.startsWith(QStringLiteral("0x800c ")) || line.startsWith(QStringLiteral("0x800d ")))
+                found << line;
+        }
+        return found;
+    };
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        SCOPED_TRACE(rawValue(theme).toStdString());
+        AccessibilityTest::Listener listener;
+        startIn(theme);
+        auto check = [&](const char* step, const std::function<bool()>& act, bool renamesOnly) {
+            SCOPED_TRACE(step);
+            listener.clear();
+            ASSERT_TRUE(act());
+            settle();
+            const QStringList hidden = hiddenParts(listener, renamesOnly);
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.size() << " from hidden parts:\n"
+                                          << hidden.join(QLatin1Char('\n')).toStdString();
+        };
+        check("info panel in the browser", toggleInfo, false);
+        check("info panel in the browser, back", toggleInfo, false);
+        ASSERT_TRUE(openByKey(QStringLiteral("b_photo.jpg")));
+        check("info panel in the viewer", toggleInfo, false);
+        check("info panel in the viewer, back", toggleInfo, false);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !state->viewerImage() && QApplication::focusWidget() == browserKeys(); }));
+        check("a folder typed in the address bar", [&] { return typeFolder(trip, 2); }, true);
+        check("its parent typed in the address bar", [&] { return typeFolder(folder, 4); }, true);
+        app.reset();
+    }
+}
+
 } // namespace readerCommands

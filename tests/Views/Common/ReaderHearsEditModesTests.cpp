@@ -1,5 +1,6 @@
 #include "Views/Common/ReaderHearsEditSupport.h"
 
+#include "App/Theme/ThemeKind.h"
 #include "App/Viewer/ImageCanvasState.h"
 #include "App/Viewer/ViewerTexts.h"
 #include "Views/Viewer/AdjustPanelView.h"
@@ -7,6 +8,7 @@
 #include "Views/Viewer/MarkupOverlayView.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 // Focused, the markup layer tells its keys; each Space places a new mark,
@@ -378,5 +380,47 @@ TEST_F(ReaderHearsEditTest, AfterACopyIsSavedThePictureIsFirstHeardWithItsNewPla
         EXPECT_EQ(QApplication::focusWidget(), viewer->canvas()) << heard;
         EXPECT_EQ(of(viewer->canvas())->text(QAccessible::Description), place);
         EXPECT_EQ(viewer->shownPosition(), place);
+    }
+}
+
+// A crop saved as a copy renames nothing out of sight, in every look and in
+// light and dark: the edit bars of the other modes, the browser's bars
+// under the viewer and their buttons keep their words while the copy is
+// written and listed; they catch up as they show.
+TEST_F(ReaderHearsEditTest, ACropSavedAsACopyRenamesNothingOutOfSight)
+{
+    for (ThemeKind theme : {ThemeKind::classic, ThemeKind::aurora, ThemeKind::pop, ThemeKind::clay}) {
+        for (AppearanceMode look : {AppearanceMode::light, AppearanceMode::dark}) {
+            SCOPED_TRACE(rawValue(theme).toStdString() + (look == AppearanceMode::dark ? " dark" : " light"));
+            Appearance::apply(look);
+            AccessibilityTest::Listener listener;
+            startIn(SettingsManager::AppLanguage::en, theme);
+            settings->setEditSaveBehavior(SettingsManager::EditSaveBehavior::copy);
+            ImageViewerView* viewer = showInViewer(QStringLiteral("a.jpg"));
+            ASSERT_TRUE(viewer);
+            ViewerEditController& edits = viewer->edits();
+            edits.enterCropMode();
+            settle();
+            QTest::keyClick(viewer->cropOverlay(), Qt::Key_Down);
+            QTest::keyClick(viewer->cropOverlay(), Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+            settle();
+            listener.clear();
+            QTest::keyClick(viewer->cropOverlay(), Qt::Key_Return);
+            ASSERT_TRUE(waitUntil([&] {
+                return !viewer->canvasState().isSaving() && !edits.isEditing() && !state->isScanning()
+                       && state->displayedImages().size() == 3 && !viewer->canvasState().isLoading();
+            }));
+            settle();
+            QStringList hidden;
+            for (const QString& line : AccessibilityTest::heardFromHiddenParts(listener, window)) {
+                if (line.startsWith(QStringLiteral("0x800c ")) || line.startsWith(QStringLiteral("0x800d ")))
+                    hidden << line;
+            }
+            EXPECT_TRUE(hidden.isEmpty()) << hidden.size() << " of " << listener.heard().size()
+                                          << " events from hidden parts:\n"
+                                          << hidden.join(QLatin1Char('\n')).toStdString();
+            app.reset();
+            QDir(folder).removeRecursively();
+        }
     }
 }

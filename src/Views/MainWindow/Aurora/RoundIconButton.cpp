@@ -5,6 +5,7 @@
 #include "Views/Common/Symbols.h"
 #include "Views/MainWindow/Aurora/AuroraSurfaces.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -36,10 +37,14 @@ void RoundIconButton::setSymbol(const QString& symbol)
 
 void RoundIconButton::setHelp(const QString& help)
 {
-    if (toolTip() != help)
-        setToolTip(help);
-    if (accessibleName() != help)
-        setAccessibleName(help);
+    // Out of sight (its bar under the viewer) it takes its words as it
+    // shows, unheard until then.
+    WhenShown::apply(this, QStringLiteral("help"), [this, help] {
+        if (toolTip() != help)
+            setToolTip(help);
+        if (accessibleName() != help)
+            setAccessibleName(help);
+    });
 }
 
 void RoundIconButton::setFrameSize(const QSize& size)

@@ -4,6 +4,7 @@
 #include "App/Shell/MenuCommands.h"
 #include "App/State/AppState.h"
 #include "App/Theme/ClayPalette.h"
+#include "Views/Common/WhenShown.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/EntryMenus.h"
 #include "Views/Common/FocusLanding.h"
@@ -193,8 +194,9 @@ void ClayContentHeader::refreshNow()
         m_title = title;
         m_stats = stats;
         m_count = count;
-        setAccessibleName(title);
-        setAccessibleDescription(stats);
+        // Under the viewer it is told as it shows again.
+        WhenShown::setName(this, title);
+        WhenShown::setDescription(this, stats);
     }
     relayout();
 }

@@ -4,6 +4,7 @@
 #include "Views/Common/FocusRing.h"
 #include "Views/Common/PaintShapes.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Clay/ClaySurface.h"
 
 #include <QEvent>
@@ -78,13 +79,17 @@ void ClayKey::paintDropShadow(QPainter& painter, const QRectF& face) const
 
 void ClayKey::setHelp(const QString& help)
 {
-    if (toolTip() == help)
-        return;
-    // Named last: a reader told the new name reads the new description
-    // with it, never the old one beside it.
-    setToolTip(help);
-    setAccessibleDescription(help);
-    setAccessibleName(text().isEmpty() ? help : text());
+    // A key out of sight (the viewer's twin while browsing) takes its words
+    // as it shows, unheard until then.
+    WhenShown::apply(this, QStringLiteral("help"), [this, help] {
+        if (toolTip() == help)
+            return;
+        // Named last: a reader told the new name reads the new description
+        // with it, never the old one beside it.
+        setToolTip(help);
+        setAccessibleDescription(help);
+        setAccessibleName(text().isEmpty() ? help : text());
+    });
 }
 
 ClayKey::Face ClayKey::face() const

@@ -2,6 +2,7 @@
 
 #include "Views/Common/ChoiceGroup.h"
 #include "Views/Common/FocusRing.h"
+#include "Views/Common/WhenShown.h"
 #include "App/AppNotifications.h"
 #include "App/Header/AddressSearchSplit.h"
 #include "App/Header/BrowsingSummary.h"
@@ -272,11 +273,16 @@ void ClayTopBar::refreshNow()
     m_viewerInfo->setEnabled(!editing && m_panes.infoPanel);
     m_viewerInfo->setOn(panelShown && !editing);
     m_viewerInfo->setHelp(ShellCommands::infoPanelToggleHelp(m_state));
-    const QString title = backTitle();
-    if (m_back->text() != title) {
-        m_back->setText(title);
-        m_back->setAccessibleName(title);
-    }
+    // Out of sight while browsing, the back key takes the title of where it
+    // leads as it shows, not at every folder opened.
+    WhenShown::apply(m_back, QStringLiteral("title"), [this] {
+        const QString title = backTitle();
+        if (m_back->text() != title) {
+            m_back->setText(title);
+            m_back->setAccessibleName(title);
+            relayout();
+        }
+    });
     relayout();
 }
 

@@ -1,6 +1,7 @@
 #include "Views/MainWindow/Header/AddressBarAccessible.h"
 
 #include "Views/Common/Accessibility.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Header/AddressBarView.h"
 
 #include <QLineEdit>
@@ -122,9 +123,15 @@ void AddressBarAccessible::changed(AddressBarView* bar)
 {
     if (!Accessibility::isActive())
         return;
-    QAccessibleEvent name(bar, QAccessible::NameChanged);
-    Accessibility::send(name);
-    Accessibility::childrenChanged(bar);
+    // A bar out of sight (under the viewer, or in a look not shown) is told
+    // as it shows, not at every folder opened meanwhile.
+    WhenShown::apply(bar, QStringLiteral("crumbs"), [bar] {
+        if (!Accessibility::isActive())
+            return;
+        QAccessibleEvent name(bar, QAccessible::NameChanged);
+        Accessibility::send(name);
+        Accessibility::childrenChanged(bar);
+    });
 }
 
 AddressBarView* AddressBarAccessible::bar() const

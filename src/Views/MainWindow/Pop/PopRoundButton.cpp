@@ -4,6 +4,7 @@
 #include "App/Theme/PopPalette.h"
 #include "Views/Common/PaintCache.h"
 #include "Views/Common/ThemeColor.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
 #include <QPainter>
@@ -36,10 +37,14 @@ void PopRoundButton::setSymbol(const QString& symbol)
 
 void PopRoundButton::setHelp(const QString& help)
 {
-    if (toolTip() == help)
-        return;
-    setToolTip(help);
-    setAccessibleName(help);
+    // Out of sight (its bar under the viewer) it takes its words as it
+    // shows, unheard until then.
+    WhenShown::apply(this, QStringLiteral("help"), [this, help] {
+        if (toolTip() == help)
+            return;
+        setToolTip(help);
+        setAccessibleName(help);
+    });
 }
 
 bool PopRoundButton::isHighlighted() const

@@ -2,6 +2,7 @@
 
 #include "App/Theme/PopGeometry.h"
 #include "App/Theme/PopPalette.h"
+#include "Views/Common/WhenShown.h"
 #include "Views/MainWindow/Pop/PopStyle.h"
 
 #include <QEvent>
@@ -23,7 +24,8 @@ void PopStarSticker::setText(const QString& text)
     if (m_text == text)
         return;
     m_text = text;
-    setAccessibleName(text);
+    // Hidden while a folder is listed, it is named as it shows again.
+    WhenShown::setName(this, text);
     fit();
     update();
 }

@@ -4,6 +4,7 @@
 #include "App/State/AppState.h"
 #include "App/Shell/MainWindowLayout.h"
 #include "App/Shell/ShellCommands.h"
+#include "Views/Common/WhenShown.h"
 #include "Utilities/Localization.h"
 #include "Views/Common/BandedPainting.h"
 #include "Views/Common/FocusRingOverlay.h"
@@ -231,8 +232,16 @@ void ClassicShell::refresh()
     m_spacerAction->setVisible(true);
     m_infoAction->setVisible(viewing && !comparing);
     m_infoAction->setEnabled(!editing);
-    m_infoAction->setText(ShellCommands::infoPanelToggleTitle(m_state));
-    m_infoAction->setToolTip(ShellCommands::infoPanelToggleHelp(m_state));
+    // Its button, out of sight while browsing, takes its words as it shows:
+    // a reader would hear it renamed at every toggle of the panel.
+    auto words = [this] {
+        m_infoAction->setText(ShellCommands::infoPanelToggleTitle(m_state));
+        m_infoAction->setToolTip(ShellCommands::infoPanelToggleHelp(m_state));
+    };
+    if (QWidget* button = m_toolBar->widgetForAction(m_infoAction))
+        WhenShown::apply(button, QStringLiteral("words"), words);
+    else
+        words();
 
     // Rows.
     setShown(m_headerSlot, browsing && m_panes.header);

@@ -4,6 +4,7 @@
 #include "App/Shell/ShellCommands.h"
 #include "App/State/AppState.h"
 #include "Utilities/Localization.h"
+#include "Views/Common/WhenShown.h"
 
 #include <QAbstractButton>
 
@@ -57,19 +58,27 @@ QSize ThemedViewerBar::sizeHint() const
 
 void ThemedViewerBar::refreshNow()
 {
-    const QString title = backTitle();
-    if (m_back->text() != title) {
-        m_back->setText(title);
-        m_back->updateGeometry();
-    }
+    // Out of sight while browsing, the back button takes the title of
+    // where it leads as it shows, not at every folder opened.
+    WhenShown::apply(m_back, QStringLiteral("title"), [this] {
+        const QString title = backTitle();
+        if (m_back->text() != title) {
+            m_back->setText(title);
+            m_back->updateGeometry();
+            relayout();
+        }
+    });
     const bool viewing = m_state.viewerImage().has_value();
     const bool editing = m_state.isEditingImage();
     const QString help = ShellCommands::infoPanelToggleHelp(m_state);
-    // The toggle shows no text: its help is also its accessible name.
-    if (m_toggle->toolTip() != help) {
-        m_toggle->setToolTip(help);
-        m_toggle->setAccessibleName(help);
-    }
+    // The toggle shows no text: its help is also its accessible name. Out
+    // of sight (the browser shows) it takes it as it shows, unheard.
+    WhenShown::apply(m_toggle, QStringLiteral("help"), [toggle = m_toggle, help] {
+        if (toggle->toolTip() != help) {
+            toggle->setToolTip(help);
+            toggle->setAccessibleName(help);
+        }
+    });
     if (m_toggle->isEnabled() == editing)
         m_toggle->setEnabled(!editing);
     if (m_toggle->isVisibleTo(this) != viewing)
