@@ -30,11 +30,11 @@ bool BrowserRowsModel::setRows(const QStringList& folders, const ImageRows& imag
     int first = -1;
     int last = -1;
     if (sameIds && !images.isSharedWith(m_images)) {
-        const ImageRows::Reader next = images.reader();
-        const ImageRows::Reader last = m_images.reader();
+        const ImageRows::Reader incoming = images.reader();
+        const ImageRows::Reader held = m_images.reader();
         for (qsizetype i = 0; i < images.size(); ++i) {
-            const ImageRecord& a = next[i];
-            const ImageRecord& b = last[i];
+            const ImageRecord& a = incoming[i];
+            const ImageRecord& b = held[i];
             if (a.path != b.path) {
                 sameIds = false;
                 break;
